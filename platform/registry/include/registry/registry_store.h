@@ -1,0 +1,66 @@
+// The registry store: a tree of keys with typed values, kept in one file so that every process
+// of the system sees the same keys. Key names compare without regard to letter case and keep the
+// case they were created with. Paths separate keys with "\" and start with a root name such as
+// "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace registry {
+
+// Value type codes as stored; they are the platform's numbers, so callers can pass them through.
+inline constexpr uint32_t kRegNone = 0;
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+
+struct Value {
+  uint32_t type = kRegNone;
+  std::vector<uint8_t> data;  // exactly the bytes written (a REG_SZ keeps its closing NUL if written with one)
+};
+
+class RegistryStore {
+ public:
+  // The store file; every call reads or rewrites it under a lock, and a rewrite goes through a
+  // temporary file and a rename so an interrupted write leaves the previous file whole.
+  explicit RegistryStore(std::filesystem::path file);
+
+  // The store of this user: $REGISTRY_STORE, else $XDG_DATA_HOME/orabel/registry.store
+  // (XDG_DATA_HOME defaulting to ~/.local/share).
+  static RegistryStore& user();
+
+  const std::filesystem::path& file() const { return file_; }
+
+  bool keyExists(std::string_view path) const;
+  // Creates every missing key along the path.
+  bool createKey(std::string_view path);
+  // Deletes a key that has no subkeys (its values go with it); false when it has subkeys or is missing.
+  bool deleteKey(std::string_view path);
+  // Deletes a key with everything below it.
+  bool deleteTree(std::string_view path);
+
+  // Names of the direct subkeys and of the values, in the order they were created.
+  std::vector<std::string> subKeys(std::string_view path) const;
+  std::vector<std::string> valueNames(std::string_view path) const;
+
+  // "" names the key's default value. Setting a value on a missing key fails.
+  std::optional<Value> value(std::string_view path, std::string_view name) const;
+  bool setValue(std::string_view path, std::string_view name, const Value& value);
+  bool deleteValue(std::string_view path, std::string_view name);
+
+  // Conveniences: strings are stored as REG_SZ with a closing NUL; reading one drops a trailing NUL.
+  std::optional<std::string> stringValue(std::string_view path, std::string_view name) const;
+  bool setString(std::string_view path, std::string_view name, std::string_view text);
+  std::optional<uint32_t> dwordValue(std::string_view path, std::string_view name) const;
+  bool setDword(std::string_view path, std::string_view name, uint32_t value);
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace registry
