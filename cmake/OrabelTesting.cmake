@@ -1,22 +1,22 @@
 # orabel_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # A GUI test links the shared main that makes a QApplication on the offscreen platform;
-# any other test links gtest_main. Every test runs from the folder of the binaries, with
-# a private registry store and program folder so tests never touch the user's files.
+# any other test links the plain shared main. Every test runs from the folder of the binaries;
+# both mains give each test case an empty scratch folder ($ORABEL_TEST_SCRATCH) with its own
+# $REGISTRY_STORE and $XDG_DATA_HOME, so tests never touch each other's or the user's files.
 function(orabel_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orabel_gui_test_main GTest::gtest GTest::gmock)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orabel_test_main GTest::gmock)
   endif()
   target_compile_definitions(${name} PRIVATE
     ORABEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REGISTRY_STORE=${scratch}/registry.store;XDG_DATA_HOME=${scratch}/xdg;ORABEL_TEST_SCRATCH=${scratch}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

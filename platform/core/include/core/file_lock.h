@@ -1,0 +1,25 @@
+// An advisory lock (flock) held on a companion lock file for as long as the object lives, so that
+// readers and writers in different processes take turns on a file that is replaced by rename.
+#pragma once
+
+#include <filesystem>
+
+namespace core {
+
+class FileLock {
+ public:
+  enum class Mode { Shared, Exclusive };
+
+  // Waits for the lock on `lockFile`, creating it and its folder when `mode` is Exclusive.
+  FileLock(const std::filesystem::path& lockFile, Mode mode);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace core

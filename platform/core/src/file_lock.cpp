@@ -1,0 +1,36 @@
+#include "core/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace core {
+
+FileLock::FileLock(const std::filesystem::path& lockFile, Mode mode) {
+  int flags = O_RDWR | O_CLOEXEC;
+  if (mode == Mode::Exclusive) {
+    std::error_code ec;
+    if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), ec);
+    flags |= O_CREAT;
+  }
+  fd_ = ::open(lockFile.c_str(), flags, 0666);
+  // A reader in a read-only folder may still open an existing lock file for reading.
+  if (fd_ < 0 && mode == Mode::Shared) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  int op = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
+  while (::flock(fd_, op) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+}
+
+}  // namespace core
