@@ -1,0 +1,23 @@
+// The text being spoken or rendered, cut into the entries handed to the engine one at a time.
+// Each entry remembers where it starts in the whole text, so the spoken word can be selected in
+// the editor and the caret placed when speaking ends.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+struct LineQueue {
+  // Longest entry; a longer line is cut into several entries at exactly this many characters.
+  static constexpr int32_t kMaxEntryLength = 1024;
+
+  QStringList Lines;                // the entries, in text order, tabs turned into spaces
+  std::vector<int32_t> LineStarts;  // one-based start of each entry in the text that was split
+  int32_t LineCount = 0;
+
+  // Replaces the whole queue by the entries of `text`. Lines end at CR LF only; a lone CR or LF is
+  // ordinary text. Lengths and starts count characters as the editor does, a CR LF as two.
+  void split(const QString& text);
+  void clear();
+};

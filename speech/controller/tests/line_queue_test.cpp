@@ -1,0 +1,75 @@
+#include "controller/line_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Entry {
+  QString text;
+  int32_t start;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.text.size() << " chars at " << e.start << "}";
+}
+
+std::vector<Entry> entriesOf(const LineQueue& queue) {
+  std::vector<Entry> entries;
+  for (int32_t i = 0; i < queue.LineCount; ++i) entries.push_back({queue.Lines[i], queue.LineStarts[i]});
+  return entries;
+}
+
+QString repeated(char c, int n) {
+  return QString(n, QLatin1Char(c));
+}
+
+struct SplitCase {
+  const char* name;
+  QString text;
+  std::vector<Entry> expected;
+};
+
+TEST(LineQueueTest, SplitsAtCrLfOnlyAndCutsLongLines) {
+  const std::vector<SplitCase> cases = {
+      {"empty text", "", {}},
+      {"one line", "abc", {{"abc", 1}}},
+      {"two lines", "a\r\nb", {{"a", 1}, {"b", 4}}},
+      {"trailing break", "a\r\n", {{"a", 1}, {"", 4}}},
+      {"break alone", "\r\n", {{"", 1}, {"", 3}}},
+      {"lone LF stays", "a\nb", {{"a\nb", 1}}},
+      {"lone CR stays", "a\rb\r\nc", {{"a\rb", 1}, {"c", 6}}},
+      {"exactly 1024", repeated('x', 1024), {{repeated('x', 1024), 1}}},
+      {"1025 characters", repeated('x', 1025), {{repeated('x', 1024), 1}, {"x", 1025}}},
+      {"2500 then x",
+       repeated('w', 2500) + "\r\nx",
+       {{repeated('w', 1024), 1}, {repeated('w', 1024), 1025}, {repeated('w', 452), 2049}, {"x", 2503}}},
+      {"tab becomes space", "a\tb\r\nc", {{"a b", 1}, {"c", 6}}},
+      {"tabs across a cut", repeated('x', 1023) + "\t\ty", {{repeated('x', 1023) + " ", 1}, {" y", 1025}}},
+      {"long line ending in a break",
+       repeated('z', 1030) + "\r\n",
+       {{repeated('z', 1024), 1}, {"zzzzzz", 1025}, {"", 1033}}},
+  };
+  for (const auto& c : cases) {
+    LineQueue queue;
+    queue.split(c.text);
+    EXPECT_EQ(entriesOf(queue), c.expected) << c.name;
+    EXPECT_EQ(queue.LineCount, static_cast<int32_t>(c.expected.size())) << c.name;
+    EXPECT_EQ(queue.LineStarts.size(), c.expected.size()) << c.name;
+  }
+}
+
+TEST(LineQueueTest, SplitReplacesTheWholeQueueAndClearEmptiesIt) {
+  LineQueue queue;
+  queue.split("a\r\nb\r\nc");
+  queue.split("z");
+  EXPECT_EQ(entriesOf(queue), (std::vector<Entry>{{"z", 1}}));
+  queue.clear();
+  EXPECT_EQ(queue.LineCount, 0);
+  EXPECT_TRUE(queue.Lines.isEmpty());
+  EXPECT_TRUE(queue.LineStarts.empty());
+}
+
+}  // namespace
