@@ -1,0 +1,51 @@
+// The clock seam: everything that asks for the time goes through core::clock(), so tests can
+// install a FakeClock and step time exactly.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace core {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Wall-clock time.
+  virtual std::chrono::system_clock::time_point now() const = 0;
+  // A steady count of milliseconds that never goes back; its origin means nothing.
+  virtual std::chrono::milliseconds steady() const = 0;
+
+  // Seconds since local midnight, with fractions (the shape timed waits and seeds count in).
+  double secondsSinceMidnight() const;
+};
+
+class SystemClock : public Clock {
+ public:
+  std::chrono::system_clock::time_point now() const override;
+  std::chrono::milliseconds steady() const override;
+};
+
+// Time stands still until a test moves it; both readings move together.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{})
+      : now_(start) {}
+  std::chrono::system_clock::time_point now() const override { return now_; }
+  std::chrono::milliseconds steady() const override { return steady_; }
+  void advance(std::chrono::milliseconds by) {
+    now_ += by;
+    steady_ += by;
+  }
+  void setNow(std::chrono::system_clock::time_point at) { now_ = at; }
+
+ private:
+  std::chrono::system_clock::time_point now_;
+  std::chrono::milliseconds steady_{0};
+};
+
+// The clock in use (a SystemClock unless a test installed another).
+Clock& clock();
+// Installs `replacement` (not owned; nullptr restores the system clock) and returns the previous one.
+Clock* setClock(Clock* replacement);
+
+}  // namespace core

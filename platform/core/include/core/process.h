@@ -1,0 +1,57 @@
+// Starting outside programs from an argument vector (never through a shell) and waiting for them
+// while the event loop keeps running, so windows, timers and an Abort button stay alive.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+
+struct StartOptions {
+  // Added to the child's nice value (a low-priority encoder uses a positive number).
+  int niceIncrement = 0;
+  // The child's standard output and error go to /dev/null unless they are to be shown.
+  bool quiet = true;
+};
+
+class ChildProcess {
+ public:
+  // Starts argv[0] (looked up on PATH when it holds no "/") with the rest as its arguments; the
+  // child inherits the environment and the current folder. Nothing when it could not be started.
+  static std::optional<ChildProcess> start(const std::vector<std::string>& argv,
+                                           const StartOptions& options = {});
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // A child still running is left to run; it is reaped in the background when it ends.
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+  bool running();
+  // Waits for the end. With a Qt application object the event loop runs meanwhile (at least every
+  // 100 ms, at once when events arrive); else `pump`, when given, is called every 100 ms.
+  // The result is the exit code, or 128 + the signal number when a signal ended the child.
+  int wait(const std::function<void()>& pump = {});
+  // Ends the child at once (SIGKILL); a waiting wait() then returns.
+  void kill();
+
+ private:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  bool reap(bool block);
+
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
+
+// Finds a program the way the system runs outside tools: `name` in `folder` first, then on PATH.
+// Empty when it is nowhere.
+std::string findProgram(const std::string& name, const std::string& folder);
+
+}  // namespace core

@@ -1,0 +1,46 @@
+#include "core/clock.h"
+
+#include <ctime>
+
+namespace core {
+namespace {
+
+Clock*& installedClock() {
+  static Clock* installed = nullptr;
+  return installed;
+}
+
+}  // namespace
+
+double Clock::secondsSinceMidnight() const {
+  auto at = now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  auto whole = std::chrono::system_clock::from_time_t(seconds);
+  double fraction = std::chrono::duration<double>(at - whole).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+std::chrono::system_clock::time_point SystemClock::now() const {
+  return std::chrono::system_clock::now();
+}
+
+std::chrono::milliseconds SystemClock::steady() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+Clock& clock() {
+  static SystemClock system;
+  Clock* installed = installedClock();
+  return installed ? *installed : system;
+}
+
+Clock* setClock(Clock* replacement) {
+  Clock* previous = &clock();
+  installedClock() = replacement;
+  return previous;
+}
+
+}  // namespace core

@@ -1,0 +1,56 @@
+#include "core/power.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/process.h"
+
+namespace core {
+namespace {
+
+PowerControl*& installedPower() {
+  static PowerControl* installed = nullptr;
+  return installed;
+}
+
+std::vector<std::string> commandFor(ShutdownAction action) {
+  switch (action) {
+    case ShutdownAction::LogOff: {
+      const char* session = std::getenv("XDG_SESSION_ID");
+      if (!session || !*session) return {};
+      return {"loginctl", "terminate-session", session};
+    }
+    case ShutdownAction::Reboot:
+      return {"systemctl", "reboot"};
+    case ShutdownAction::PowerOff:
+      return {"systemctl", "poweroff"};
+    case ShutdownAction::ForcedPowerOff:
+      return {"systemctl", "poweroff", "--force"};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool SystemPower::shutdown(ShutdownAction action) {
+  // A build or test machine must never be switched off by a test that forgot its fake.
+  if (const char* ci = std::getenv("CI"); ci && *ci) return false;
+  std::vector<std::string> command = commandFor(action);
+  if (command.empty()) return false;
+  auto child = ChildProcess::start(command);
+  return child && child->wait() == 0;
+}
+
+PowerControl& power() {
+  static SystemPower system;
+  PowerControl* installed = installedPower();
+  return installed ? *installed : system;
+}
+
+PowerControl* setPower(PowerControl* replacement) {
+  PowerControl* previous = &power();
+  installedPower() = replacement;
+  return previous;
+}
+
+}  // namespace core

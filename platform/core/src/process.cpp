@@ -1,0 +1,201 @@
+#include "core/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace core {
+namespace {
+
+constexpr int kPollMs = 100;
+
+// A descriptor that becomes readable when the process ends; -1 on kernels without pidfd.
+int openPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Runs in the forked child: only async-signal-safe calls until exec.
+[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int errorPipe) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+  if (options.niceIncrement != 0) {
+    errno = 0;
+    int current = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, 0, current + options.niceIncrement);
+  }
+  if (options.quiet) {
+    int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      ::dup2(devNull, STDOUT_FILENO);
+      ::dup2(devNull, STDERR_FILENO);
+      if (devNull > STDERR_FILENO) ::close(devNull);
+    }
+  }
+  ::execvp(argv[0], argv);
+  int error = errno;
+  ssize_t ignored = ::write(errorPipe, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
+                                                const StartOptions& options) {
+  if (argv.empty() || argv[0].empty()) return std::nullopt;
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) return std::nullopt;
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(errorPipe[0]);
+    ::close(errorPipe[1]);
+    return std::nullopt;
+  }
+  if (pid == 0) execChild(args.data(), options, errorPipe[1]);
+
+  ::close(errorPipe[1]);
+  // The pipe closes unread on a successful exec; an errno arrives when exec failed.
+  int error = 0;
+  ssize_t n;
+  do {
+    n = ::read(errorPipe[0], &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  ::close(errorPipe[0]);
+  ChildProcess child(pid);
+  if (n > 0) {
+    child.reap(true);
+    return std::nullopt;
+  }
+  return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), ended_(other.ended_), exitCode_(other.exitCode_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    this->~ChildProcess();
+    pid_ = std::exchange(other.pid_, -1);
+    ended_ = other.ended_;
+    exitCode_ = other.exitCode_;
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0 || ended_ || reap(false)) return;
+  // Leave it running, but collect it when it ends so it never lingers as a zombie.
+  std::thread([pid = pid_] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+bool ChildProcess::reap(bool block) {
+  if (ended_) return true;
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  ended_ = true;
+  if (r < 0) {
+    exitCode_ = -1;  // someone else collected it
+  } else if (WIFEXITED(status)) {
+    exitCode_ = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    exitCode_ = 128 + WTERMSIG(status);
+  }
+  return true;
+}
+
+bool ChildProcess::running() {
+  return pid_ > 0 && !reap(false);
+}
+
+int ChildProcess::wait(const std::function<void()>& pump) {
+  if (reap(false)) return exitCode_;
+  int pidFd = openPidFd(pid_);
+  if (QCoreApplication::instance()) {
+    QEventLoop loop;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (pidFd >= 0) {
+      notifier = std::make_unique<QSocketNotifier>(pidFd, QSocketNotifier::Read);
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(pidFd >= 0 ? kPollMs : 10);
+    while (!reap(false)) loop.exec();
+  } else if (pump) {
+    while (!reap(false)) {
+      pump();
+      if (pidFd >= 0) {
+        pollfd fd{pidFd, POLLIN, 0};
+        ::poll(&fd, 1, kPollMs);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  } else {
+    reap(true);
+  }
+  if (pidFd >= 0) ::close(pidFd);
+  return exitCode_;
+}
+
+void ChildProcess::kill() {
+  if (pid_ > 0 && !ended_) ::kill(pid_, SIGKILL);
+}
+
+std::string findProgram(const std::string& name, const std::string& folder) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
+  if (!folder.empty() && isExecutableFile(std::filesystem::path(folder) / name))
+    return (std::filesystem::path(folder) / name).string();
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+    if (isExecutableFile(candidate)) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace core

@@ -1,0 +1,83 @@
+#include "core/process.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace core {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Process, RunsFromAnArgumentVectorAndReportsTheExitCode) {
+  // Arguments reach the program as written: no shell splits or expands them.
+  const std::string scratch = std::getenv("ORABEL_TEST_SCRATCH");
+  const std::string out = scratch + "/args.txt";
+  auto child = ChildProcess::start(
+      {"sh", "-c", "printf '%s|' \"$@\" > \"$0\"; exit 3", out, "a b", "$HOME", "*", "'q'"});
+  ASSERT_TRUE(child);
+  EXPECT_GT(child->pid(), 0);
+  EXPECT_EQ(child->wait(), 3);
+  std::ifstream in(out);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "a b|$HOME|*|'q'|");
+  EXPECT_FALSE(child->running());
+}
+
+TEST(Process, MissingProgramStartsNothing) {
+  EXPECT_FALSE(ChildProcess::start({"/nonexistent/program"}));
+  EXPECT_FALSE(ChildProcess::start({"no-such-program-anywhere"}));
+  EXPECT_FALSE(ChildProcess::start({}));
+}
+
+TEST(Process, WaitKeepsTheEventLoopRunningAndKillEndsIt) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+
+  auto child = ChildProcess::start({"sleep", "30"});
+  ASSERT_TRUE(child);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 3) child->kill();  // as an Abort button would, from inside the wait
+  });
+  timer.start(20);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(child->wait(), 128 + 9);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(Process, WaitWithoutEventLoopCallsThePump) {
+  auto child = ChildProcess::start({"sleep", "0.25"});
+  ASSERT_TRUE(child);
+  int pumps = 0;
+  EXPECT_EQ(child->wait([&] { ++pumps; }), 0);
+  EXPECT_GE(pumps, 2);
+}
+
+TEST(Process, FindsProgramsInTheFolderFirstThenOnPath) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "bin";
+  fs::create_directories(folder);
+  const fs::path local = folder / "sh";
+  std::ofstream(local) << "#!/bin/sh\n";
+  fs::permissions(local, fs::perms::owner_all);
+  std::ofstream(folder / "notexec") << "x";
+
+  EXPECT_EQ(findProgram("sh", folder), local.string());
+  EXPECT_EQ(findProgram("sleep", folder), findProgram("sleep", ""));
+  EXPECT_NE(findProgram("sleep", ""), "");
+  EXPECT_EQ(findProgram("notexec", folder), "");
+  EXPECT_EQ(findProgram("no-such-program-anywhere", folder), "");
+  EXPECT_EQ(findProgram(local.string(), ""), local.string());
+}
+
+}  // namespace
+}  // namespace core
