@@ -10,8 +10,11 @@
 namespace core {
 
 FileLock::FileLock(const std::filesystem::path& lockFile, Mode mode) {
+  std::error_code dirError;
   int flags = O_RDWR | O_CLOEXEC;
-  if (mode == Mode::Exclusive) {
+  if (std::filesystem::is_directory(lockFile, dirError)) {
+    flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  } else if (mode == Mode::Exclusive) {
     std::error_code ec;
     if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), ec);
     flags |= O_CREAT;

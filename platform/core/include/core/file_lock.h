@@ -11,6 +11,7 @@ class FileLock {
   enum class Mode { Shared, Exclusive };
 
   // Waits for the lock on `lockFile`, creating it and its folder when `mode` is Exclusive.
+  // An existing folder can be the lock itself: it is locked and nothing is created.
   FileLock(const std::filesystem::path& lockFile, Mode mode);
   ~FileLock();
   FileLock(const FileLock&) = delete;
