@@ -1,0 +1,64 @@
+// The one audio mixer: every sound of the process (voices, sounds played over them, tones) plays
+// through it, so a second voice can speak over the first.
+//
+// Summary: Mixer::instance().openChannel(deviceId, format) gives a Channel that accepts sample bytes
+// in its own format and marks. The mixer keeps one mixing thread per output device in use; it
+// converts each channel to the device's format, adds the channels that have sound and are not
+// paused, and writes the sum to the device, which paces it (a real device and the null output play
+// in real time, the file sink takes everything at once). A mark is called on the mixing thread
+// when the mix reaches its place in the channel: that is how word events are timed to playback.
+// Channels are thread-safe; a channel whose device cannot be opened falls back to the null output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "audio/audio_format.h"
+
+namespace audio {
+
+struct MixerState;
+
+class Channel {
+ public:
+  // A mark's callback: reached is true when the mix got to it, false when clear() dropped it.
+  using Mark = std::function<void(bool reached)>;
+
+  virtual ~Channel() = default;
+  const WaveFormat& format() const { return format_; }
+
+  virtual void write(std::span<const uint8_t> samples) = 0;
+  virtual void mark(Mark callback) = 0;
+  // A paused channel keeps what it holds and plays nothing until resumed.
+  virtual void setPaused(bool paused) = 0;
+  // Drops every sound not yet played; each mark not yet reached is called with reached = false.
+  virtual void clear() = 0;
+  // Nothing left to play and no mark pending.
+  virtual bool drained() const = 0;
+
+ protected:
+  explicit Channel(const WaveFormat& format) : format_(format) {}
+  WaveFormat format_;
+};
+
+class Mixer {
+ public:
+  static Mixer& instance();
+
+  // A channel on the output device with that id (see devices.h); an unknown id plays on the default
+  // output. The channel is removed from the mix when the last shared_ptr to it goes.
+  std::shared_ptr<Channel> openChannel(const std::string& deviceId, const WaveFormat& format);
+
+  // Stops every mixing thread and closes the devices, so that the next channel opens its device
+  // afresh. Channels still open then play nothing; close them first.
+  void shutdown();
+
+ private:
+  Mixer() = default;
+  std::shared_ptr<MixerState> deviceMixer(const std::string& deviceId);
+};
+
+}  // namespace audio

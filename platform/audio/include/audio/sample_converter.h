@@ -1,0 +1,43 @@
+// Converting PCM samples between wave formats (rate, 8/16 bit, mono/stereo) with libswresample.
+//
+// Summary: a SampleConverter converts a stream of sample bytes from one WaveFormat to another,
+// keeping the resampler's state between calls; flush() returns what the resampler still holds.
+// When both formats are equal the bytes pass through untouched.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "audio/audio_format.h"
+
+struct SwrContext;
+
+namespace audio {
+
+class SampleConverter {
+ public:
+  SampleConverter(const WaveFormat& from, const WaveFormat& to);
+  ~SampleConverter();
+  SampleConverter(const SampleConverter&) = delete;
+  SampleConverter& operator=(const SampleConverter&) = delete;
+
+  const WaveFormat& from() const { return from_; }
+  const WaveFormat& to() const { return to_; }
+  bool passThrough() const { return from_ == to_; }
+
+  // Converts whole frames of input; a trailing partial frame is kept for the next call.
+  std::vector<uint8_t> convert(std::span<const uint8_t> input);
+  std::vector<uint8_t> flush();
+
+ private:
+  WaveFormat from_, to_;
+  SwrContext* swr_ = nullptr;
+  std::vector<uint8_t> carry_;
+};
+
+// Converts a whole buffer at once.
+std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from, const WaveFormat& to);
+
+}  // namespace audio

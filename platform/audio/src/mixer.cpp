@@ -1,0 +1,254 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/devices.h"
+#include "audio/sample_converter.h"
+#include "output_backend.h"
+
+namespace audio {
+namespace {
+
+// About 46 ms at the mix rate: the granularity at which marks follow playback.
+constexpr size_t kBlockFrames = 1024;
+
+struct Item {
+  std::vector<int16_t> samples;
+  size_t offset = 0;
+  Channel::Mark mark;  // set for a mark, empty for sound
+};
+
+}  // namespace
+
+class ChannelImpl;
+
+// What the channels of one device share with its mixing thread. It owns no thread, so whichever
+// thread lets go of it last may destroy it.
+struct MixerState {
+  std::mutex mutex;  // guards every channel's queue too
+  std::condition_variable cv;
+  std::vector<std::weak_ptr<ChannelImpl>> channels;
+  bool stopping = false;
+  int sampleRate = 22050;
+};
+
+// One output device in use: its backend and the thread that mixes the channels into it.
+class DeviceMixer {
+ public:
+  explicit DeviceMixer(const std::string& deviceId)
+      : state_(std::make_shared<MixerState>()), backend_(openOutputBackend(deviceId)) {
+    state_->sampleRate = backend_->sampleRate();
+    thread_ = std::thread([this] { run(); });
+  }
+  ~DeviceMixer() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->stopping = true;
+    }
+    state_->cv.notify_all();
+    thread_.join();
+  }
+  const std::shared_ptr<MixerState>& state() const { return state_; }
+
+ private:
+  void run();
+
+  std::shared_ptr<MixerState> state_;
+  std::unique_ptr<OutputBackend> backend_;
+  std::thread thread_;
+};
+
+class ChannelImpl : public Channel {
+ public:
+  ChannelImpl(std::shared_ptr<MixerState> mixer, const WaveFormat& format)
+      : Channel(format), mixer_(std::move(mixer)), converter_(format, WaveFormat{mixer_->sampleRate, 16, 1}) {}
+  ~ChannelImpl() override { clear(); }
+
+  void write(std::span<const uint8_t> samples) override {
+    std::vector<uint8_t> mixBytes;
+    {
+      std::lock_guard lock(convertMutex_);
+      mixBytes = converter_.convert(samples);
+    }
+    if (mixBytes.empty()) return;
+    Item item;
+    item.samples.resize(mixBytes.size() / 2);
+    std::memcpy(item.samples.data(), mixBytes.data(), item.samples.size() * 2);
+    {
+      std::lock_guard lock(mixer_->mutex);
+      items_.push_back(std::move(item));
+    }
+    mixer_->cv.notify_all();
+  }
+
+  void mark(Mark callback) override {
+    {
+      std::lock_guard lock(mixer_->mutex);
+      items_.push_back(Item{{}, 0, std::move(callback)});
+    }
+    mixer_->cv.notify_all();
+  }
+
+  void setPaused(bool paused) override {
+    {
+      std::lock_guard lock(mixer_->mutex);
+      paused_ = paused;
+    }
+    mixer_->cv.notify_all();
+  }
+
+  void clear() override {
+    std::deque<Item> dropped;
+    {
+      std::lock_guard lock(mixer_->mutex);
+      dropped.swap(items_);
+    }
+    for (Item& item : dropped)
+      if (item.mark) item.mark(false);
+  }
+
+  bool drained() const override {
+    std::lock_guard lock(mixer_->mutex);
+    return items_.empty();
+  }
+
+  // The members below are used by the mixing thread with the mixer's mutex held.
+  bool paused() const { return paused_; }
+  bool hasItems() const { return !items_.empty(); }
+  size_t available() const {
+    size_t n = 0;
+    for (const Item& item : items_) n += item.samples.size() - item.offset;
+    return n;
+  }
+  void takeLeadingMarks(std::vector<Mark>& due) {
+    while (!items_.empty() && items_.front().mark) {
+      due.push_back(std::move(items_.front().mark));
+      items_.pop_front();
+    }
+  }
+  // Adds up to frames samples into mix; marks passed on the way go to due.
+  void mixInto(std::vector<int32_t>& mix, size_t frames, std::vector<Mark>& due) {
+    size_t done = 0;
+    while (done < frames && !items_.empty()) {
+      Item& item = items_.front();
+      if (item.mark) {
+        due.push_back(std::move(item.mark));
+        items_.pop_front();
+        continue;
+      }
+      size_t n = std::min(frames - done, item.samples.size() - item.offset);
+      for (size_t i = 0; i < n; ++i) mix[done + i] += item.samples[item.offset + i];
+      done += n;
+      item.offset += n;
+      if (item.offset == item.samples.size()) items_.pop_front();
+    }
+  }
+
+ private:
+  std::shared_ptr<MixerState> mixer_;
+  std::mutex convertMutex_;
+  SampleConverter converter_;
+  std::deque<Item> items_;
+  bool paused_ = false;
+};
+
+void DeviceMixer::run() {
+  MixerState& st = *state_;
+  std::vector<int32_t> mix;
+  std::vector<int16_t> out;
+  std::vector<std::shared_ptr<ChannelImpl>> live;
+  std::unique_lock lock(st.mutex);
+  while (!st.stopping) {
+    std::erase_if(st.channels, [](const auto& weak) { return weak.expired(); });
+    for (auto& weak : st.channels)
+      if (auto ch = weak.lock(); ch && !ch->paused()) live.push_back(std::move(ch));
+
+    std::vector<Channel::Mark> before, after;
+    size_t frames = 0;
+    for (auto& ch : live) {
+      ch->takeLeadingMarks(before);
+      frames = std::max(frames, ch->available());
+    }
+    frames = std::min(frames, kBlockFrames);
+    if (frames == 0 && before.empty()) {
+      // A channel may be released here for the last time; its destructor takes the mutex.
+      lock.unlock();
+      live.clear();
+      backend_->idle();
+      lock.lock();
+      if (st.stopping) break;
+      bool pending = std::any_of(st.channels.begin(), st.channels.end(), [](const auto& weak) {
+        auto ch = weak.lock();
+        return ch && !ch->paused() && ch->hasItems();
+      });
+      if (!pending) st.cv.wait(lock);
+      continue;
+    }
+    mix.assign(frames, 0);
+    for (auto& ch : live) ch->mixInto(mix, frames, after);
+    lock.unlock();
+    live.clear();
+    for (auto& m : before) m(true);
+    if (frames > 0) {
+      out.resize(frames);
+      for (size_t i = 0; i < frames; ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
+      backend_->write(out);
+    }
+    for (auto& m : after) m(true);
+    lock.lock();
+  }
+}
+
+namespace {
+std::mutex& mixersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, std::unique_ptr<DeviceMixer>>& mixers() {
+  static std::map<std::string, std::unique_ptr<DeviceMixer>> m;
+  return m;
+}
+}  // namespace
+
+Mixer& Mixer::instance() {
+  static Mixer mixer;
+  return mixer;
+}
+
+std::shared_ptr<MixerState> Mixer::deviceMixer(const std::string& deviceId) {
+  std::string id = deviceId;
+  auto outputs = outputDevices();
+  if (std::none_of(outputs.begin(), outputs.end(), [&](const DeviceInfo& d) { return d.id == id; }))
+    id = outputs.front().id;
+  std::lock_guard lock(mixersMutex());
+  auto& slot = mixers()[id];
+  if (!slot) slot = std::make_unique<DeviceMixer>(id);
+  return slot->state();
+}
+
+std::shared_ptr<Channel> Mixer::openChannel(const std::string& deviceId, const WaveFormat& format) {
+  auto state = deviceMixer(deviceId);
+  auto channel = std::make_shared<ChannelImpl>(state, format);
+  {
+    std::lock_guard lock(state->mutex);
+    state->channels.push_back(channel);
+  }
+  return channel;
+}
+
+void Mixer::shutdown() {
+  std::map<std::string, std::unique_ptr<DeviceMixer>> old;
+  {
+    std::lock_guard lock(mixersMutex());
+    old.swap(mixers());
+  }
+}
+
+}  // namespace audio

@@ -1,0 +1,50 @@
+// Numbers of the speech API: speak flags, running states, event interests, priorities, stream modes.
+#pragma once
+
+namespace sapi {
+
+// Speak flags (combine with |).
+inline constexpr long SVSFDefault = 0;
+inline constexpr long SVSFlagsAsync = 1;         // return at once; progress comes as events
+inline constexpr long SVSFPurgeBeforeSpeak = 2;  // drop what the voice is speaking or has queued first
+inline constexpr long SVSFIsFilename = 4;        // not supported: the text is always spoken as text
+inline constexpr long SVSFIsXML = 8;             // parse the text's tags (see voice.h)
+inline constexpr long SVSFIsNotXML = 16;
+inline constexpr long SVSFPersistXML = 32;  // the tags' state stays in force for the following calls
+
+// Status().RunningState
+inline constexpr long SRSEDone = 1;
+inline constexpr long SRSEIsSpeaking = 2;
+
+// Event interests (SpVoice::setEventInterests); each names the signal it lets through.
+inline constexpr long SVEStartInputStream = 2;
+inline constexpr long SVEEndInputStream = 4;
+inline constexpr long SVEVoiceChange = 8;
+inline constexpr long SVEBookmark = 16;
+inline constexpr long SVEWordBoundary = 32;
+inline constexpr long SVEPhoneme = 64;
+inline constexpr long SVESentenceBoundary = 128;
+inline constexpr long SVEViseme = 256;
+inline constexpr long SVEAudioLevel = 512;
+inline constexpr long SVEPrivate = 32768;
+inline constexpr long SVEAllEvents = 33790;
+// What a new voice reports: everything but audio levels.
+inline constexpr long SVEDefaultInterests = SVEAllEvents & ~SVEAudioLevel;
+
+// Priority
+inline constexpr long SVPNormal = 0;
+inline constexpr long SVPAlert = 1;
+inline constexpr long SVPOver = 2;  // speaks over normal voices instead of waiting for them
+
+// SpFileStream::Open modes
+inline constexpr long SSFMOpenForRead = 0;
+inline constexpr long SSFMOpenReadWrite = 1;
+inline constexpr long SSFMCreate = 2;
+inline constexpr long SSFMCreateForWrite = 3;
+
+// Seek origins
+inline constexpr long SSSPTRelativeToStart = 0;
+inline constexpr long SSSPTRelativeToCurrentPosition = 1;
+inline constexpr long SSSPTRelativeToEnd = 2;
+
+}  // namespace sapi

@@ -1,0 +1,40 @@
+// Which speech engine the voices use, and the fake engine's record of what it was asked.
+//
+// Summary: the real engine is espeak-ng; the fake engine is deterministic for exact tests: it makes
+// kFakeSamplesPerCharacter samples for every character of a segment, a square wave whose amplitude
+// is 32767 x volume / 100 (so its audio level equals the volume) and whose half-period shrinks as
+// the pitch rises, with a word boundary at each run of non-blank characters. Every call is recorded
+// with the parameters it was given. The engine is chosen once per process, before the first voice:
+// by selectEngine(), else by $SAPI_ENGINE ("fake" or "espeak-ng", the default). Each engine
+// registers its own voice tokens; GetVoices lists those of the engine in use.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace sapi {
+
+enum class EngineKind { EspeakNg, Fake };
+
+void selectEngine(EngineKind kind);
+EngineKind selectedEngine();
+
+inline constexpr int kFakeSamplesPerCharacter = 220;  // 10 ms at 22050 Hz
+inline constexpr int kFakeSampleRate = 22050;
+
+// One synthesis call of the fake engine: the text of one segment and its effective parameters.
+struct FakeEngineCall {
+  QString voiceName;  // the Name attribute of the voice token
+  QString text;
+  long rate = 0;      // -10..10: voice Rate + tag rate
+  long volume = 100;  // 0..100: voice Volume x tag level / 100
+  long pitch = 0;     // -10..10: tag pitch
+  bool spell = false;
+  bool emphasis = false;
+  bool operator==(const FakeEngineCall&) const = default;
+};
+
+std::vector<FakeEngineCall> fakeEngineTranscript();
+void clearFakeEngineTranscript();
+
+}  // namespace sapi

@@ -1,0 +1,105 @@
+// SpVoice: a text-to-speech voice.
+//
+// Summary:
+// - Speak(text, flags) speaks a text; with SVSFlagsAsync it returns at once, else when the text has
+//   been played (to a device) or written (to a stream). SVSFPurgeBeforeSpeak first drops what the
+//   voice speaks or has queued, at once. Each call is a stream with a number (1, 2, ...), which
+//   Speak returns (0 when the call failed). SpeakStream plays a WAV stream (SpFileStream) the same way.
+// - Status().RunningState is SRSEIsSpeaking (2) from the moment an asynchronous Speak returns until
+//   the voice has nothing left to play, and SRSEDone (1) whenever it is idle, a new voice included.
+// - Pause() and Resume() are counted: two Pause calls need two Resume calls.
+// - Volume (0..100), Rate (-10..10), Voice (a token of GetVoices; voices compare by token Id),
+//   AudioOutput (a token of GetAudioOutputs), AudioOutputStream (the device output SpMMAudioOut, or
+//   a SpFileStream / SpMemoryStream set by the caller; its Format.Type is live: set it and assign
+//   the stream again to change the voice's format), AllowAudioOutputFormatChangesOnNextSet (while
+//   true, assigning a device output stream gives it the voice's preferred format), Priority
+//   (SVPOver speaks over normal voices through the mixer; normal voices on one device take turns),
+//   EventInterests (SVE* bits; SVEDefaultInterests for a new voice).
+// - Tags with SVSFIsXML, in any letter case, unknown tags ignored: <PITCH ABSMIDDLE="n"> (-10..10),
+//   <RATE ABSSPEED="n"> (-10..10), <VOLUME LEVEL="n"> (0..100), each empty ("/>") or as a container
+//   up to its closing tag; <SILENCE MSEC="n"/>; <VOICE REQUIRED="Name=..."> (container or empty);
+//   <SPELL>...</SPELL>; <EMPH>...</EMPH>. The rate spoken is Rate + tag rate and the volume is
+//   Volume x level / 100. The tags' state lasts for the call, or for the following calls too with
+//   SVSFPersistXML.
+// - Events are Qt signals, emitted on the thread that owns the voice (the UI thread), through
+//   queued calls from the voice's threads: Word (zero-based position and length of the word in the
+//   text given to Speak, tags included), StartStream, EndStream (also after SpeakStream and after a
+//   purge of a stream that had started), AudioLevel (0..100 from the samples). To a device they
+//   come as the sound is played; into a stream as soon as the sound is written. Only the events
+//   whose interest bit is set are emitted.
+// Synthesis runs on one engine thread shared by every voice (the engine is not re-entrant); each
+// voice has a thread that hands its sound to the mixer or its stream. All members are called on
+// the UI thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "sapi/constants.h"
+#include "sapi/stream.h"
+#include "sapi/token.h"
+
+namespace sapi {
+
+struct SpVoiceStatus {
+  long RunningState = SRSEDone;
+  long CurrentStreamNumber = 0;     // stream being spoken, or the last one
+  long LastStreamNumberQueued = 0;
+  long InputWordPosition = 0;       // last word reported, in the caller's text
+  long InputWordLength = 0;
+};
+
+class VoiceWorker;
+
+class SpVoice : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SpVoice(QObject* parent = nullptr);
+  ~SpVoice() override;
+
+  long Speak(const QString& text, long flags = SVSFDefault);
+  // Plays the sound of a stream opened for reading, from its current position to its end.
+  long SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags = SVSFDefault);
+  void Pause();
+  void Resume();
+  SpVoiceStatus Status() const;
+  // Waits until the voice is idle; false after msTimeout milliseconds (-1: no limit).
+  bool WaitUntilDone(long msTimeout);
+
+  std::vector<SpObjectToken> GetVoices(const QString& requiredAttributes = {},
+                                       const QString& optionalAttributes = {}) const;
+  std::vector<SpObjectToken> GetAudioOutputs(const QString& requiredAttributes = {},
+                                             const QString& optionalAttributes = {}) const;
+
+  SpObjectToken Voice() const;
+  bool setVoice(const SpObjectToken& token);  // false for a token that is not a voice of the engine
+  SpObjectToken AudioOutput() const;
+  bool setAudioOutput(const SpObjectToken& token);  // false for a token that is not an audio output
+  std::shared_ptr<SpBaseStream> AudioOutputStream() const;
+  bool setAudioOutputStream(std::shared_ptr<SpBaseStream> stream);  // false for a non-PCM format
+  bool AllowAudioOutputFormatChangesOnNextSet() const;
+  void setAllowAudioOutputFormatChangesOnNextSet(bool allow);
+
+  long Volume() const;
+  void setVolume(long volume);  // clamped to 0..100
+  long Rate() const;
+  void setRate(long rate);  // clamped to -10..10
+  long Priority() const;
+  void setPriority(long priority);
+  long EventInterests() const;
+  void setEventInterests(long interests);
+
+ signals:
+  void StartStream(long streamNumber, qint64 streamPosition);
+  void EndStream(long streamNumber, qint64 streamPosition);
+  void Word(long streamNumber, qint64 streamPosition, long characterPosition, long length);
+  void AudioLevel(long streamNumber, qint64 streamPosition, long audioLevel);
+
+ private:
+  std::unique_ptr<VoiceWorker> worker_;
+};
+
+}  // namespace sapi
