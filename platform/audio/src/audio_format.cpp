@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::array<int, 9> kPcmRates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 constexpr std::array<const char*, 9> kPcmRateNames = {"8", "11", "12", "16", "22", "24", "32", "44", "48"};
-constexpr std::array<const char*, 5> kLowTypes = {"Default", "No Format Assigned", "Text Format", "Non Standard",
-                                                  "Extended Audio Format"};
+constexpr std::array<const char*, 5> kLowTypes = {"Default", "No Format Assigned", "Text Format",
+                                                  "Non Standard", "Extended Audio Format"};
 constexpr std::array<const char*, 4> kCompressedRates = {"8", "11", "22", "44"};
 
 std::string compressedName(const char* family, int index, bool withStereo) {

@@ -51,7 +51,10 @@ class FileSource : public CaptureStream {
 class PortAudioSource : public CaptureStream {
  public:
   PortAudioSource(const WaveFormat& format, PaStream* stream, const WaveFormat& deviceFormat)
-      : CaptureStream(format), stream_(stream), deviceFormat_(deviceFormat), converter_(deviceFormat, format) {}
+      : CaptureStream(format),
+        stream_(stream),
+        deviceFormat_(deviceFormat),
+        converter_(deviceFormat, format) {}
   ~PortAudioSource() override {
     std::lock_guard lock(portAudioMutex());
     Pa_StopStream(stream_);

@@ -36,7 +36,8 @@ std::vector<DeviceInfo> portAudioDevices(bool input) {
 
 std::vector<DeviceInfo> outputDevices() {
   std::vector<DeviceInfo> list;
-  if (envSet("AUDIO_SINK_FILE")) list.push_back({kFileSinkDeviceId, "File sink", DeviceKind::FileSink, false});
+  if (envSet("AUDIO_SINK_FILE"))
+    list.push_back({kFileSinkDeviceId, "File sink", DeviceKind::FileSink, false});
   auto real = portAudioDevices(false);
   list.insert(list.end(), real.begin(), real.end());
   if (list.empty()) list.push_back({kNullDeviceId, "No sound device", DeviceKind::Null, false});
@@ -52,6 +53,8 @@ std::vector<DeviceInfo> inputDevices() {
   return list;
 }
 
-DeviceInfo defaultOutputDevice() { return outputDevices().front(); }
+DeviceInfo defaultOutputDevice() {
+  return outputDevices().front();
+}
 
 }  // namespace audio

@@ -1,8 +1,8 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -68,7 +68,9 @@ class DeviceMixer {
 class ChannelImpl : public Channel {
  public:
   ChannelImpl(std::shared_ptr<MixerState> mixer, const WaveFormat& format)
-      : Channel(format), mixer_(std::move(mixer)), converter_(format, WaveFormat{mixer_->sampleRate, 16, 1}) {}
+      : Channel(format),
+        mixer_(std::move(mixer)),
+        converter_(format, WaveFormat{mixer_->sampleRate, 16, 1}) {}
   ~ChannelImpl() override { clear(); }
 
   void write(std::span<const uint8_t> samples) override {

@@ -10,7 +10,9 @@ extern "C" {
 namespace audio {
 namespace {
 
-AVSampleFormat sampleFormat(const WaveFormat& f) { return f.bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16; }
+AVSampleFormat sampleFormat(const WaveFormat& f) {
+  return f.bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+}
 
 AVChannelLayout layout(const WaveFormat& f) {
   AVChannelLayout l;
@@ -23,14 +25,16 @@ AVChannelLayout layout(const WaveFormat& f) {
 SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to) : from_(from), to_(to) {
   if (passThrough()) return;
   AVChannelLayout inLayout = layout(from_), outLayout = layout(to_);
-  if (swr_alloc_set_opts2(&swr_, &outLayout, sampleFormat(to_), to_.sampleRate, &inLayout, sampleFormat(from_),
-                          from_.sampleRate, 0, nullptr) < 0 ||
+  if (swr_alloc_set_opts2(&swr_, &outLayout, sampleFormat(to_), to_.sampleRate, &inLayout,
+                          sampleFormat(from_), from_.sampleRate, 0, nullptr) < 0 ||
       swr_init(swr_) < 0) {
     swr_free(&swr_);
   }
 }
 
-SampleConverter::~SampleConverter() { swr_free(&swr_); }
+SampleConverter::~SampleConverter() {
+  swr_free(&swr_);
+}
 
 std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
   if (passThrough()) return {input.begin(), input.end()};
@@ -66,7 +70,8 @@ std::vector<uint8_t> SampleConverter::flush() {
   return out;
 }
 
-std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from, const WaveFormat& to) {
+std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from,
+                                    const WaveFormat& to) {
   SampleConverter c(from, to);
   auto out = c.convert(input);
   auto tail = c.flush();

@@ -6,6 +6,7 @@
 
 #include "audio/devices.h"
 #include "audio/mixer.h"
+#include "core/beep.h"
 
 namespace audio {
 
@@ -17,7 +18,8 @@ std::vector<int16_t> makeTone(int frequencyHz, int durationMs, int sampleRate, i
     double gain = 1.0;
     if (i < fade) gain = double(i) / fade;
     if (count - 1 - i < fade) gain = double(count - 1 - i) / fade;
-    samples[i] = int16_t(std::lround(amplitude * gain * std::sin(2 * std::numbers::pi * frequencyHz * i / sampleRate)));
+    samples[i] = int16_t(
+        std::lround(amplitude * gain * std::sin(2 * std::numbers::pi * frequencyHz * i / sampleRate)));
   }
   return samples;
 }
@@ -33,6 +35,11 @@ bool beep(int frequencyHz, int durationMs) {
   channel->mark([&played](bool) { played.set_value(); });
   played.get_future().wait();
   return true;
+}
+
+void installBeepOutput() {
+  core::setBeepOutput(
+      [](uint32_t frequencyHz, uint32_t durationMs) { beep(int(frequencyHz), int(durationMs)); });
 }
 
 }  // namespace audio

@@ -6,8 +6,12 @@
 namespace audio {
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
 void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -22,7 +26,8 @@ constexpr size_t kHeaderProbe = 64 * 1024;
 }  // namespace
 
 std::optional<WavInfo> parseWavHeader(std::span<const uint8_t> bytes, uint64_t fileSize) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return std::nullopt;
   std::optional<WavInfo> info;
   bool haveFmt = false;
@@ -97,7 +102,9 @@ std::optional<WavData> readWavFile(const std::filesystem::path& file) {
   return data;
 }
 
-WavWriter::~WavWriter() { close(); }
+WavWriter::~WavWriter() {
+  close();
+}
 
 bool WavWriter::open(const std::filesystem::path& file, const WaveFormat& format) {
   close();

@@ -38,6 +38,7 @@ class SampleConverter {
 };
 
 // Converts a whole buffer at once.
-std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from, const WaveFormat& to);
+std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from,
+                                    const WaveFormat& to);
 
 }  // namespace audio

@@ -16,4 +16,7 @@ std::vector<int16_t> makeTone(int frequencyHz, int durationMs, int sampleRate, i
 // 37..32767 Hz or a negative duration, as the platform's Beep refuses them.
 bool beep(int frequencyHz, int durationMs);
 
+// Makes core::beeper() play through beep() above (call once at start-up).
+void installBeepOutput();
+
 }  // namespace audio

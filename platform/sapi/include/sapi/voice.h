@@ -45,9 +45,9 @@ namespace sapi {
 
 struct SpVoiceStatus {
   long RunningState = SRSEDone;
-  long CurrentStreamNumber = 0;     // stream being spoken, or the last one
+  long CurrentStreamNumber = 0;  // stream being spoken, or the last one
   long LastStreamNumberQueued = 0;
-  long InputWordPosition = 0;       // last word reported, in the caller's text
+  long InputWordPosition = 0;  // last word reported, in the caller's text
   long InputWordLength = 0;
 };
 
