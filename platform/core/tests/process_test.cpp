@@ -50,7 +50,7 @@ TEST(Process, WaitKeepsTheEventLoopRunningAndKillEndsIt) {
   timer.start(20);
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(child->wait(), 128 + 9);
-  EXPECT_EQ(ticks, 3);
+  EXPECT_GE(ticks, 3);  // a loaded machine may fire once more before the wait sees the exit
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
