@@ -1,6 +1,10 @@
 #include <sapi4/flite_engine_control.h>
 
+#include <audio/devices.h>
+#include <audio/mixer.h>
+#include <audio/wav_file.h>
 #include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -192,9 +196,9 @@ TEST_F(FliteEngineControlTest, PlaysToTheDeviceWhenNoFileIsSet) {
   EXPECT_TRUE(readWav(path("before.wav")).samples.empty());
 }
 
-// The null device keeps real time, so a long text is still sounding while the test acts.
+// The null output keeps real time, so a long text is still sounding while the test acts.
 TEST_F(FliteEngineControlTest, PauseHidesTheStatusAndStopDropsEverythingAtOnce) {
-  FliteEngineControl control;
+  FliteEngineControl control([] { return makeDeviceSink(audio::kNullDeviceId); });
   ASSERT_TRUE(control.setInitialized(1));
   QSignalSpy stops(&control, &EngineControl::AudioStop);
   ASSERT_TRUE(control.speak(kLongText));
@@ -212,6 +216,22 @@ TEST_F(FliteEngineControlTest, PauseHidesTheStatusAndStopDropsEverythingAtOnce) 
   EXPECT_FALSE(stops.wait(300));  // the dropped texts raise nothing more
   EXPECT_EQ(stops.count(), 1);
   EXPECT_EQ(control.status(), kStatusIdle);
+}
+
+TEST_F(FliteEngineControlTest, TheDefaultDeviceIsTheAudioLayersOutput) {
+  qputenv("AUDIO_SINK_FILE", QByteArray::fromStdString(path("sink.wav")));
+  {
+    FliteEngineControl control;
+    ASSERT_TRUE(control.setInitialized(1));
+    QSignalSpy stops(&control, &EngineControl::AudioStop);
+    ASSERT_TRUE(control.speak("Hi."));
+    ASSERT_TRUE(stops.wait(10000));
+  }
+  audio::Mixer::instance().shutdown();
+  qunsetenv("AUDIO_SINK_FILE");
+  const std::optional<audio::WavData> heard = audio::readWavFile(path("sink.wav"));
+  ASSERT_TRUE(heard);
+  EXPECT_GT(heard->samples.size(), 1000u);
 }
 
 TEST_F(FliteEngineControlTest, TheFactoryMakesFreshControls) {

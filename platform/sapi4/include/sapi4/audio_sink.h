@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace sapi4 {
 
@@ -25,9 +26,11 @@ class AudioSink {
 
 using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;
 
-// The device sink that new flite controls use; by default a null device that plays in real time
-// without making a sound, so timing and status behave as with a sound card.
+// A sink on an output device of the audio layer (its ids: audio/devices.h), played through the
+// process's mixer at the device's pace.
+std::unique_ptr<AudioSink> makeDeviceSink(const std::string& deviceId);
+// What new flite controls play on: the audio layer's default output (a null output that keeps
+// real time on a machine without sound, the file sink when $AUDIO_SINK_FILE is set).
 AudioSinkFactory defaultDeviceSinkFactory();
-std::unique_ptr<AudioSink> makeNullDeviceSink();
 
 }  // namespace sapi4
