@@ -1,0 +1,57 @@
+#include "outside_programs.h"
+
+#include <core/process.h>
+#include <core/text_codec.h>
+
+#include <string>
+#include <vector>
+
+namespace KelStartProgram {
+namespace {
+
+// The largest nice increment: the program gets the processor only when nothing else wants it.
+constexpr int kIdleNiceIncrement = 19;
+
+// The program being waited for; it doubles as the guard against a second start during the wait.
+core::ChildProcess* waitedFor = nullptr;
+
+void WaitForProgram(core::ChildProcess& child) {
+  struct WaitingGuard {
+    explicit WaitingGuard(core::ChildProcess& child) { waitedFor = &child; }
+    ~WaitingGuard() { waitedFor = nullptr; }
+  } guard(child);
+  child.wait();
+}
+
+}  // namespace
+
+std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
+                                   Priority priority) {
+  if (program.isEmpty() || waitedFor) return std::nullopt;
+  std::vector<std::string> argv{core::toAnsi(program)};
+  for (const QString& argument : arguments) argv.push_back(core::toAnsi(argument));
+  core::StartOptions options;
+  options.niceIncrement = priority == Priority::Idle ? kIdleNiceIncrement : 0;
+  options.quiet = !show;
+  std::optional<core::ChildProcess> child = core::ChildProcess::start(argv, options);
+  if (!child) return std::nullopt;
+  qint64 pid = child->pid();
+  if (wait) WaitForProgram(*child);
+  return pid;
+}
+
+void KillStartedProgram() {
+  if (waitedFor) waitedFor->kill();
+}
+
+std::optional<qint64> StartShellCommandLine(const QString& commandLine) {
+  if (commandLine.trimmed().isEmpty()) return std::nullopt;
+  core::StartOptions options;
+  options.quiet = false;
+  std::optional<core::ChildProcess> child =
+      core::ChildProcess::start({"/bin/sh", "-c", core::toAnsi(commandLine)}, options);
+  if (!child) return std::nullopt;
+  return child->pid();
+}
+
+}  // namespace KelStartProgram

@@ -1,0 +1,36 @@
+// Starting outside programs: the MP3 encoder and decoder, the PDF converter, the restart after a
+// change of interface language, and the command line of a "#EXECUTE" script line.
+// Everything here runs on the user-interface thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace KelStartProgram {
+
+enum class Priority {
+  Normal,
+  Idle,  // only runs when the machine has nothing else to do: long encodings in the background
+};
+
+// Starts `program` (a path, or a bare name looked up on PATH) with `arguments`, each reaching the
+// program as one argument exactly as given: no shell ever sees them. A hidden program's own output
+// is discarded; a shown one writes to the speech program's terminal.
+// With `wait`, returns only when the program has ended, and meanwhile keeps processing events, so
+// timers, windows and an Abort button (KillStartedProgram) go on working.
+// The result is the new process's id, or nothing when nothing was started: an empty or missing
+// program, or a call made while a program started here is being waited for (a handler that runs
+// inside that wait cannot start a second one).
+std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
+                                   Priority priority);
+
+// Ends the program that StartProgram is waiting for, so that its wait returns; nothing when none.
+void KillStartedProgram();
+
+// Runs a user's own command line through the shell, shown and not waited for. Only the
+// "#EXECUTE" script line uses it, because running what the user wrote there is its job.
+std::optional<qint64> StartShellCommandLine(const QString& commandLine);
+
+}  // namespace KelStartProgram
