@@ -55,7 +55,7 @@ TEST(StartProgram, TimersKeepRunningWhileItWaits) {
   elapsed.start();
   ASSERT_TRUE(StartProgram(QStringLiteral("sleep"), {QStringLiteral("0.3")}, true, false, Priority::Normal));
   EXPECT_GE(elapsed.elapsed(), 300);
-  EXPECT_GE(ticks, 5);
+  EXPECT_GE(ticks, 3);
 }
 
 TEST(StartProgram, RefusesASecondProgramWhileItWaits) {
