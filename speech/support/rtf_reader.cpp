@@ -66,47 +66,38 @@ constexpr auto kSymbols = std::to_array<Symbol>({
     {"zwj", u'\u200D'},
 });
 
-// The Windows code page of an \fcharset value; 0 means "the document's \ansicpg" (the default
-// and symbol character sets).
+struct CharsetCodePage {
+  int charset;
+  int codePage;
+};
+
+// Windows code pages of the \fcharset values that name one.
+constexpr auto kCharsetCodePages = std::to_array<CharsetCodePage>({
+    {0, 1252},
+    {77, 10000},
+    {128, 932},
+    {129, 949},
+    {130, 1361},
+    {134, 936},
+    {136, 950},
+    {161, 1253},
+    {162, 1254},
+    {163, 1258},
+    {177, 1255},
+    {178, 1256},
+    {186, 1257},
+    {204, 1251},
+    {222, 874},
+    {238, 1250},
+    {255, 437},
+});
+
+// 0 for the default and symbol character sets: those follow the document's \ansicpg.
 int codePageOfCharset(int charset) {
-  switch (charset) {
-    case 0:
-      return 1252;
-    case 77:
-      return 10000;
-    case 128:
-      return 932;
-    case 129:
-      return 949;
-    case 130:
-      return 1361;
-    case 134:
-      return 936;
-    case 136:
-      return 950;
-    case 161:
-      return 1253;
-    case 162:
-      return 1254;
-    case 163:
-      return 1258;
-    case 177:
-      return 1255;
-    case 178:
-      return 1256;
-    case 186:
-      return 1257;
-    case 204:
-      return 1251;
-    case 222:
-      return 874;
-    case 238:
-      return 1250;
-    case 255:
-      return 437;
-    default:
-      return 0;
+  for (const CharsetCodePage& entry : kCharsetCodePages) {
+    if (entry.charset == charset) return entry.codePage;
   }
+  return 0;
 }
 
 bool isAsciiLetter(char16_t c) {
