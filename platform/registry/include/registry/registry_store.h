@@ -21,7 +21,8 @@ inline constexpr uint32_t kRegDword = 4;
 
 struct Value {
   uint32_t type = kRegNone;
-  std::vector<uint8_t> data;  // exactly the bytes written (a REG_SZ keeps its closing NUL if written with one)
+  std::vector<uint8_t>
+      data;  // exactly the bytes written (a REG_SZ keeps its closing NUL if written with one)
 };
 
 class RegistryStore {
