@@ -9,6 +9,7 @@ namespace fs = std::filesystem;
 
 void orabelPrepareTestEnvironment(int argc, char** argv) {
   // CTest runs one case per process and names it with --gtest_filter; a whole-binary run shares "all".
+  // The folder name keeps no dots, so code that looks for a "." in a path meets only the test's own.
   // A death test's child process shares the folder of the case that started it and must not empty it.
   std::string caseName = "all";
   bool deathTestChild = false;
@@ -19,7 +20,7 @@ void orabelPrepareTestEnvironment(int argc, char** argv) {
     if (arg.find("gtest_internal_run_death_test") != std::string_view::npos) deathTestChild = true;
   }
   for (char& c : caseName)
-    if (c == '/' || c == '*' || c == '?' || c == ':') c = '_';
+    if (c == '/' || c == '*' || c == '?' || c == ':' || c == '.') c = '_';
 
   // Binaries live in <build>/bin; scratch folders go to <build>/test-scratch/<binary>/<case>.
   std::error_code ec;
