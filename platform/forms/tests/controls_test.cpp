@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "forms/form.h"
+#include "forms/screen.h"
+
+namespace {
+
+using namespace forms;
+
+TEST(ComboBox, SortedItemsKeepTheirDataAndProgramChoiceRaisesClick) {
+  Form form("F");
+  auto& combo = form.add<ComboBox>("ComboFonts", -1, ComboBox::Style::DropDownList, true);
+  int clicks = 0;
+  combo.onClick = [&] { ++clicks; };
+  const struct {
+    const char* name;
+    intptr_t data;
+    int expectedNewIndex;
+  } rows[] = {{"Verdana", 4, 0}, {"arial", 2, 0}, {"Courier", 1, 1}, {"Arial", 7, 1}, {"@Gothic", 4, 0}};
+  for (const auto& r : rows) {
+    combo.addItem(r.name);
+    EXPECT_EQ(combo.newIndex(), r.expectedNewIndex) << r.name;
+    combo.setItemData(combo.newIndex(), r.data);
+  }
+  EXPECT_EQ(combo.listIndex(), -1);
+  EXPECT_EQ(clicks, 0);
+  QStringList items;
+  for (int i = 0; i < combo.listCount(); ++i) items << combo.list(i);
+  EXPECT_EQ(items, (QStringList{"@Gothic", "arial", "Arial", "Courier", "Verdana"}));
+  EXPECT_EQ(combo.itemData(2), 7);
+
+  combo.setListIndex(3);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo.text(), "Courier");
+  combo.setListIndex(3);
+  EXPECT_EQ(clicks, 2);
+  combo.clear();
+  EXPECT_EQ(combo.listCount(), 0);
+  EXPECT_EQ(combo.newIndex(), -1);
+}
+
+TEST(ComboBox, UnsortedBoxInsertsWhereAsked) {
+  Form form("F");
+  auto& combo = form.add<ComboBox>("C", -1, ComboBox::Style::DropDownCombo);
+  combo.addItem("b");
+  combo.addItem("a");
+  combo.addItem("c", 1);
+  EXPECT_EQ(combo.list(1), "c");
+  EXPECT_EQ(combo.newIndex(), 1);
+  combo.setText("typed");
+  EXPECT_EQ(combo.text(), "typed");
+}
+
+TEST(Controls, CaptionsToolTipsAndStatesByKind) {
+  Form form("F");
+  auto& check = form.add<CheckBox>("Check1");
+  int clicks = 0;
+  check.onClick = [&] { ++clicks; };
+  check.setValue(1);
+  EXPECT_EQ(check.value(), 1);
+  EXPECT_EQ(clicks, 1);
+
+  auto& text = form.add<TextBox>("Text1", -1, true);
+  text.setText("a\r\nb");
+  EXPECT_EQ(text.text(), "a\r\nb");
+
+  auto& timer = form.add<Timer>("Timer1");
+  auto& menu = form.add<MenuItem>("menuX", -1, nullptr);
+  menu.setChecked(true);
+  int menuClicks = 0;
+  menu.onClick = [&] { ++menuClicks; };
+  menu.action()->trigger();
+  EXPECT_EQ(menuClicks, 1);
+  EXPECT_TRUE(menu.checked());  // a check mark changes only from code
+  menu.setEnabled(false);
+  menu.click();
+  EXPECT_EQ(menuClicks, 1);
+
+  for (Control* c : std::vector<Control*>{&check, &text, &timer, &menu}) {
+    c->setToolTip("tip");
+    c->setCaption("cap");
+  }
+  EXPECT_EQ(check.toolTip(), "tip");
+  EXPECT_EQ(check.caption(), "cap");
+  EXPECT_EQ(text.caption(), "");
+  EXPECT_EQ(timer.toolTip(), "");
+  EXPECT_EQ(menu.toolTip(), "");
+  EXPECT_EQ(menu.caption(), "cap");
+
+  auto& line = form.add<Line>("Line1");
+  line.setPoints(150, 150, 1500, 150);
+  line.setX2(3000);
+  EXPECT_EQ(line.x2(), 3000);
+  EXPECT_EQ(line.x1(), 150);
+  EXPECT_FALSE(line.geometry().has_value());
+}
+
+TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
+  Form form("F");
+  auto& timer = form.add<Timer>("TimerSpeech");
+  int ticks = 0;
+  timer.onTimer = [&] { ++ticks; };
+  timer.setInterval(1);
+  QElapsedTimer clock;
+  clock.start();
+  while (ticks < 2 && clock.elapsed() < 5000) doEvents();
+  EXPECT_GE(ticks, 2);
+  timer.setEnabled(false);
+  int stopped = ticks;
+  clock.restart();
+  while (clock.elapsed() < 20) doEvents();
+  EXPECT_EQ(ticks, stopped);
+}
+
+}  // namespace
