@@ -1,6 +1,8 @@
-// Application helpers: the program folder, inserting a string, and whether an array has storage.
+// Application helpers: the program folder, centring a window, inserting a string, and whether an
+// array has storage.
 #pragma once
 
+#include <forms/form.h>
 #include <QString>
 #include <cstdint>
 
@@ -8,6 +10,10 @@ namespace KelAppEx {
 
 // The program folder ending in exactly one "/".
 QString AppPathWithSlash();
+
+// Centres the window on the whole screen (not the work area); a window larger than the screen
+// gets a negative position. Half twips of an odd difference are kept.
+void CenterForm(forms::Form& form);
 
 // `text` with `insertion` after its first `position` characters; "" when `position` is below 0 or
 // beyond the end of `text`.
