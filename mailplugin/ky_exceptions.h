@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace smtp {
+
 class ESocketError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -39,3 +41,5 @@ class ERASError : public std::runtime_error {
  private:
   unsigned code_;
 };
+
+}  // namespace smtp

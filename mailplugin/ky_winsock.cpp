@@ -6,6 +6,8 @@
 #include "library_loader.h"
 #include "string_table.h"
 
+namespace smtp {
+
 TkyWinsock::~TkyWinsock() {
   Unload();
 }
@@ -132,3 +134,5 @@ int TkyWinsock::WSACancelAsyncRequest(ws::HANDLE handle) {
 int TkyWinsock::WSAAsyncSelect(ws::SOCKET s, ws::HWND hWnd, ws::u_int wMsg, long lEvent) {
   return bind<ws::WSAAsyncSelectProc>("WSAAsyncSelect")(s, hWnd, wMsg, lEvent);
 }
+
+}  // namespace smtp

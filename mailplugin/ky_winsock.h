@@ -6,6 +6,8 @@
 
 #include <winsock/winsock_api.h>
 
+namespace smtp {
+
 class TkyWinsock {
  public:
   // The library file this binding loads; tests point it elsewhere to play a missing library.
@@ -61,3 +63,5 @@ class TkyWinsock {
   void* handle_ = nullptr;
   std::string libraryName_ = kDefaultLibrary;
 };
+
+}  // namespace smtp

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+namespace smtp {
+
 std::string OwnLibraryFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) == 0 || !info.dli_fname) return ".";
@@ -18,3 +20,5 @@ void* LoadSiblingLibrary(const std::string& fileName) {
 void FreeSiblingLibrary(void* handle) {
   if (handle) dlclose(handle);
 }
+
+}  // namespace smtp

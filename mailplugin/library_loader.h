@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace smtp {
+
 // The folder of the shared object that holds this code (the plug-in, or the test binary).
 std::string OwnLibraryFolder();
 // dlopen of `fileName` in that folder; null when it cannot be loaded.
 void* LoadSiblingLibrary(const std::string& fileName);
 void FreeSiblingLibrary(void* handle);
+
+}  // namespace smtp

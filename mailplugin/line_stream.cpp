@@ -1,14 +1,13 @@
 #include "line_stream.h"
 
-TLineStream::TLineStream() {
-  open(QIODevice::ReadWrite);
-}
+namespace smtp {
 
 void TLineStream::Reset() {
   index_ = -1;
   lines_.clear();
   endOfInput_ = false;
-  seek(0);
+  clear();
+  seekg(0);
   lastBlock_ = false;
 }
 
@@ -26,23 +25,27 @@ void TLineStream::ReadLine(std::string& line) {
   line = lines_[size_t(index_)];
 }
 
+std::size_t TLineStream::readSome(char* into, std::size_t count) {
+  read(into, std::streamsize(count));
+  auto got = std::size_t(gcount());
+  if (eof()) clear();  // a short read is the last block, not a broken stream
+  return got;
+}
+
 void TLineStream::readBlock() {
   std::string buffer(blockSize_, '\0');
-  qint64 got = read(buffer.data(), blockSize_);
-  if (got < 0) got = 0;
-  buffer.resize(size_t(got));
-  lastBlock_ = got < blockSize_;
+  buffer.resize(readSome(buffer.data(), blockSize_));
+  lastBlock_ = buffer.size() < blockSize_;
   // A line longer than a block is read on until its line feed, so it is handed out whole.
   while (!lastBlock_ && buffer.find('\n') == std::string::npos) {
     std::string more(blockSize_, '\0');
-    qint64 extra = read(more.data(), blockSize_);
-    if (extra < 0) extra = 0;
-    buffer.append(more.data(), size_t(extra));
-    lastBlock_ = extra < blockSize_;
+    more.resize(readSome(more.data(), blockSize_));
+    buffer += more;
+    lastBlock_ = more.size() < blockSize_;
   }
   if (!lastBlock_) {
     size_t lineStart = buffer.rfind('\n') + 1;
-    seek(pos() - qint64(buffer.size() - lineStart));
+    seekg(tellg() - std::streamoff(buffer.size() - lineStart));
     buffer.resize(lineStart);
   }
   lines_.clear();
@@ -55,3 +58,5 @@ void TLineStream::readBlock() {
   }
   if (start < buffer.size()) lines_.push_back(buffer.substr(start));
 }
+
+}  // namespace smtp

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace smtp {
+
 namespace {
 
 const std::map<int, std::string>& table() {
@@ -84,3 +86,5 @@ std::optional<std::string> FindStr(int id) {
 std::string LoadStr(int id) {
   return FindStr(id).value_or(std::string());
 }
+
+}  // namespace smtp

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace smtp {
+
 namespace strings {
 
 inline constexpr int kTimedOut = 57000;
@@ -25,3 +27,5 @@ inline constexpr int kMailMessageRequired = 57102;
 std::optional<std::string> FindStr(int id);
 // The text under `id`, or "" when the table has none.
 std::string LoadStr(int id);
+
+}  // namespace smtp

@@ -1,25 +1,29 @@
 #include "temp_file_stream.h"
 
+#include <cstdio>
 #include <stdexcept>
-#include <string>
 
-#include <unistd.h>
 #include <QDir>
+#include <unistd.h>
+
+namespace smtp {
 
 TTempFileStream::TTempFileStream() {
-  std::string pattern = QDir::tempPath().toStdString() + "/vxXXXXXX";
+  fileName_ = QDir::tempPath().toStdString() + "/vxXXXXXX";
   // mkstemp both picks the unique name and creates the empty file, so no other process can take it.
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("Cannot create file \"" + pattern + "\"");
+  int fd = mkstemp(fileName_.data());
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + fileName_ + "\"");
   ::close(fd);
-  setFileName(QString::fromStdString(pattern));
-  if (!open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-    QFile::remove(fileName());
-    throw std::runtime_error("Cannot open file \"" + pattern + "\"");
+  open(fileName_, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!is_open()) {
+    std::remove(fileName_.c_str());
+    throw std::runtime_error("Cannot open file \"" + fileName_ + "\"");
   }
 }
 
 TTempFileStream::~TTempFileStream() {
   close();
-  QFile::remove(fileName());  // a file that cannot be removed is left behind silently
+  std::remove(fileName_.c_str());  // a file that cannot be removed is left behind silently
 }
+
+}  // namespace smtp

@@ -2,11 +2,21 @@
 // that is deleted when the stream is destroyed. The message is encoded into one before sending.
 #pragma once
 
-#include <QFile>
+#include <fstream>
+#include <string>
 
-class TTempFileStream : public QFile {
+namespace smtp {
+
+class TTempFileStream : public std::fstream {
  public:
   // Throws std::runtime_error when the file cannot be created or opened.
   TTempFileStream();
   ~TTempFileStream() override;
+
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  std::string fileName_;
 };
+
+}  // namespace smtp

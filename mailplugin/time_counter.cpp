@@ -1,5 +1,7 @@
 #include "time_counter.h"
 
+namespace smtp {
+
 TTimeCounter::TTimeCounter(QObject* parent) : QObject(parent) {
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -18,3 +20,5 @@ void TTimeCounter::tick() {
   --remaining_;
   if (remaining_ <= 0) Expired = true;
 }
+
+}  // namespace smtp

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace smtp {
+
 class TTimeCounter : public QObject {
  public:
   explicit TTimeCounter(QObject* parent = nullptr);
@@ -28,3 +30,5 @@ class TTimeCounter : public QObject {
   QTimer timer_;
   int remaining_ = 0;
 };
+
+}  // namespace smtp

@@ -1,0 +1,405 @@
+#include "ky_socket.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "ky_exceptions.h"
+#include "ky_ras.h"
+#include "ky_winsock.h"
+#include "string_table.h"
+
+namespace smtp {
+
+namespace {
+
+constexpr int kReadEvents = 51;  // readable, writable, connected, closed
+constexpr int kLineBufferSize = 1025;
+constexpr int kHostBufferSize = 128;
+constexpr int kStreamBlock = 2047;
+constexpr int kWaitSliceMs = 20;
+
+TkyWinsock& winsock() { return TkyWinsock::instance(); }
+
+std::string hostPart(const std::string& server) { return server.substr(0, server.find(':')); }
+
+std::string portPart(const std::string& server) {
+  auto colon = server.find(':');
+  return colon == std::string::npos ? std::string() : server.substr(colon + 1);
+}
+
+int toPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 0xFFFF ? value : 0;
+}
+
+}  // namespace
+
+TkySocket::TkySocket() {
+  window_ = msgwin::createWindow([this](msgwin::Hwnd hwnd, std::uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
+    if (msg == kWmHostResolved || msg == kWmServiceResolved || msg == kWmSocketEvent) return notice(msg, l);
+    return msgwin::defWindowProc(hwnd, msg, w, l);
+  });
+}
+
+TkySocket::~TkySocket() {
+  // The lookup buffers die with this object; a running lookup must not write into them.
+  if (pendingRequest_ && winsock().IsLoaded()) cancelPendingRequest();
+  msgwin::destroyWindow(window_);
+  if (winsock().IsLoaded()) {
+    if (Connected()) winsock().closesocket(socket_);
+    for (; startupCount_ > 0; --startupCount_) winsock().WSACleanup();
+  }
+  if (!logFileName_.empty()) {
+    std::ofstream out(logFileName_, std::ios::binary | std::ios::trunc);
+    for (auto& line : log_) out << line << "\r\n";
+  }
+}
+
+bool TkySocket::WinsockLoaded() const { return winsock().IsLoaded(); }
+
+void TkySocket::setWinsockLoaded(bool loaded) {
+  if (loaded) {
+    winsock().Load();
+  } else {
+    winsock().Unload();
+  }
+}
+
+void TkySocket::setTickInterval(int milliseconds) {
+  timer_.setTickInterval(milliseconds);
+  replyTimer_.setTickInterval(milliseconds);
+}
+
+msgwin::Lresult TkySocket::notice(std::uint32_t msg, msgwin::Lparam lParam) {
+  errorCode_ = TkyWinsock::WSAGetAsyncError(lParam);
+  errorFlag_ = errorCode_ != 0;
+  if (msg == kWmHostResolved) {
+    hostResolved_ = true;
+  } else if (msg == kWmServiceResolved) {
+    serviceResolved_ = true;
+  } else if (errorCode_ == 0) {
+    switch (TkyWinsock::WSAGetSelectEvent(lParam) & 0xFFFF) {
+      case ws::kFdRead: readable_ = true; break;
+      case ws::kFdWrite: writable_ = true; break;
+      case ws::kFdConnect: connected_ = true; break;
+      case ws::kFdClose: closed_ = true; break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+void TkySocket::wait(const bool& flag, bool endOnError) {
+  timer_.Start();
+  while (!flag && !cancelled_ && !timer_.Expired && !(endOnError && errorFlag_)) msgwin::waitMessage(kWaitSliceMs);
+  timer_.Stop();
+}
+
+void TkySocket::ResetFlags() {
+  cancelled_ = false;
+  timer_.Expired = false;
+  pendingRequest_ = 0;
+  errorFlag_ = false;
+  hostResolved_ = serviceResolved_ = connected_ = false;
+  readable_ = writable_ = closed_ = false;
+}
+
+void TkySocket::Connect() {
+  if (RAS) RAS->Connect();
+  if (OnOpen) OnOpen(this);
+  if (Server.empty()) SocketError(strings::kServerRequired);
+  ws::WSADATA data;
+  if (winsock().WSAStartup(0x0101, &data) != 0) SocketError(strings::kInvalidWinsockVersion);
+  ++startupCount_;
+
+  char name[512] = {};
+  if (winsock().gethostname(name, sizeof name) == 0) {
+    localHostName_ = name;
+  } else {
+    localHostName_ = hostPart(Server);
+  }
+  resolveHost(hostPart(Server));
+  resolvePort(portPart(Server));
+
+  socket_ = winsock().socket(ws::kAfInet, ws::kSockStream, 0);
+  if (socket_ == ws::kInvalidSocket) CheckSocketError(winsock().WSAGetLastError());
+}
+
+void TkySocket::resolveHost(const std::string& host) {
+  // A longer name would not fit the lookup's buffer; cutting it would look up another host.
+  if (host.size() >= kHostBufferSize) SocketError(strings::kErrorResolvingHost);
+  ws::u_long address = winsock().inet_addr(host.c_str());
+  if (address != ws::kInaddrNone) {
+    remoteAddress_ = address;
+    unsigned char b[4];
+    std::memcpy(b, &address, 4);
+    remoteAddressText_ = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                         std::to_string(b[3]);
+    return;
+  }
+  pendingRequest_ = winsock().WSAAsyncGetHostByName(window_, kWmHostResolved, host.c_str(), hostBuffer_.data(),
+                                                    int(hostBuffer_.size()));
+  if (pendingRequest_ == 0) {
+    CheckSocketError(winsock().WSAGetLastError());
+    SocketError(strings::kErrorResolvingHost);
+  }
+  wait(hostResolved_, true);
+  if (!hostResolved_) cancelPendingRequest();
+  pendingRequest_ = 0;
+  if (errorFlag_) SocketError(errorCode_);
+  if (timer_.Expired) TimeOutError();
+  if (cancelled_) CancelError();
+
+  auto* entry = reinterpret_cast<ws::hostent*>(hostBuffer_.data());
+  if (!entry->h_addr_list || !entry->h_addr_list[0]) SocketError(strings::kErrorResolvingHost);
+  unsigned char b[4];
+  std::memcpy(b, entry->h_addr_list[0], 4);
+  remoteAddressText_ =
+      std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+  remoteAddress_ = winsock().inet_addr(remoteAddressText_.c_str());
+  if (remoteAddress_ == ws::kInaddrNone) SocketError(strings::kErrorResolvingHost);
+}
+
+void TkySocket::resolvePort(const std::string& portText) {
+  int fromServer = toPortNumber(portText);
+  if (fromServer != 0) {
+    port_ = std::uint16_t(fromServer);
+    return;
+  }
+  if (serviceName_.empty()) SocketError(strings::kServiceNameRequired);
+  if (cancelled_) CancelError();
+  port_ = DefaultPort;
+  pendingRequest_ = winsock().WSAAsyncGetServByName(window_, kWmServiceResolved, serviceName_.c_str(), "tcp",
+                                                    serviceBuffer_.data(), int(serviceBuffer_.size()));
+  if (pendingRequest_ == 0) return;
+  wait(serviceResolved_, true);
+  if (!serviceResolved_) cancelPendingRequest();
+  pendingRequest_ = 0;
+  if (errorFlag_ || timer_.Expired) return;
+  if (cancelled_) CancelError();
+  auto* entry = reinterpret_cast<ws::servent*>(serviceBuffer_.data());
+  std::uint16_t network = std::uint16_t(entry->s_port);
+  port_ = std::uint16_t((network >> 8) | (network << 8));  // network to host order
+}
+
+void TkySocket::OpenConnection() {
+  if (cancelled_) CancelError();
+  if (winsock().WSAAsyncSelect(socket_, window_, kWmSocketEvent, kReadEvents) != 0) {
+    CheckSocketError(winsock().WSAGetLastError());
+  }
+  timer_.Start();
+  ws::sockaddr_in to{};
+  to.sin_family = ws::kAfInet;
+  to.sin_port = winsock().htons(port_);
+  to.sin_addr.s_addr = remoteAddress_;
+  if (winsock().connect(socket_, reinterpret_cast<const ws::sockaddr*>(&to), sizeof to) != 0) {
+    int error = winsock().WSAGetLastError();
+    if (error != ws::kWsaEwouldblock) CheckSocketError(error);
+  }
+  wait(connected_, true);
+  if (cancelled_) CancelError();
+  if (timer_.Expired) TimeOutError();
+  if (errorFlag_) SocketError(errorCode_);
+}
+
+int TkySocket::ReadLine(std::string& line) {
+  if (!Connected()) SocketError(strings::kNotConnected);
+  wait(readable_, true);
+  if (cancelled_) CancelError();
+  if (timer_.Expired) TimeOutError();
+  if (errorFlag_) SocketError(errorCode_);
+  timer_.Start();
+  readable_ = false;
+  msgwin::processMessages();
+
+  // One byte at a time, so that nothing after the line feed is taken from the socket. A line
+  // that fills the buffer ends there; the rest comes as the next line.
+  std::string buffer;
+  bool gotLineFeed = false;
+  int last = -1;
+  while (!gotLineFeed && int(buffer.size()) < kLineBufferSize - 1) {
+    if (cancelled_ || timer_.Expired) break;
+    if (closed_ && last == 0) break;
+    msgwin::processMessages();
+    char byte;
+    last = Connected() ? winsock().recv(socket_, &byte, 1, 0) : 0;
+    if (last == ws::kSocketError) {
+      int error = winsock().WSAGetLastError();
+      if (error != ws::kWsaEwouldblock && !cancelled_) CheckSocketError(error);
+      last = -1;
+      msgwin::waitMessage(kWaitSliceMs);  // nothing yet: let the notices and the counter run
+    } else if (last == 1) {
+      buffer.push_back(byte);
+      gotLineFeed = byte == '\n';
+    } else {
+      msgwin::waitMessage(kWaitSliceMs);
+    }
+    msgwin::processMessages();
+  }
+  timer_.Stop();
+
+  int code = -1;
+  if (gotLineFeed || int(buffer.size()) >= kLineBufferSize - 1) {
+    while (!buffer.empty() && (buffer.back() == '\r' || buffer.back() == '\n')) buffer.pop_back();
+    line = buffer;
+    code = ReplyCode(line);
+  } else {
+    line.clear();
+  }
+  if (timer_.Expired) TimeOutError();
+  if (cancelled_) CancelError();
+  addToLog(line);
+  return code;
+}
+
+int TkySocket::ReadReply() {
+  // A server that never ends a multi-line reply runs into the whole reply's time limit.
+  replyTimer_.TimeOut = timer_.TimeOut;
+  replyTimer_.Expired = false;
+  replyTimer_.Start();
+  int code = ReadLine(lastReply_);
+  if (code > 0 && lastReply_.find('-') == 3) {
+    for (;;) {
+      if (closed_ || !Connected()) break;
+      if (replyTimer_.Expired) {
+        replyTimer_.Stop();
+        TimeOutError();
+      }
+      int next = ReadLine(lastReply_);
+      if (next == code && lastReply_.find(' ') == 3) break;
+    }
+  }
+  replyTimer_.Stop();
+  return code;
+}
+
+int TkySocket::ReplyCode(const std::string& line) {
+  if (line.size() < 3) return -1;
+  int value = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return -1;
+    value = value * 10 + (line[i] - '0');
+  }
+  return value;
+}
+
+void TkySocket::sendBytes(const char* data, int length, bool restartAfterProgress) {
+  int sent = 0;
+  while (sent < length && !timer_.Expired && !cancelled_) {
+    msgwin::processMessages();
+    int n = winsock().send(socket_, data + sent, length - sent, 0);
+    if (n == ws::kSocketError) {
+      int error = winsock().WSAGetLastError();
+      if (error != ws::kWsaEwouldblock && !cancelled_) CheckSocketError(error);
+      msgwin::waitMessage(kWaitSliceMs);
+    } else {
+      sent += n;
+      if (restartAfterProgress && n > 0) timer_.Start();
+    }
+    msgwin::processMessages();
+  }
+}
+
+void TkySocket::SendLine(const std::string& text) {
+  if (!Connected()) SocketError(strings::kNotConnected);
+  std::string data = text + "\r\n";
+  timer_.Start();
+  sendBytes(data.data(), int(data.size()), false);
+  timer_.Stop();
+  if (timer_.Expired) TimeOutError();
+  if (cancelled_) CancelError();
+  addToLog(text);
+}
+
+void TkySocket::SendStream(std::istream& stream) {
+  stream.clear();
+  stream.seekg(0, std::ios::end);
+  std::streamoff size = stream.tellg();
+  stream.seekg(0);
+  addToLog("Suppressing the message body");
+  timer_.Start();
+  std::streamoff position = 0;
+  for (;;) {
+    char block[kStreamBlock + 1] = {};
+    stream.read(block, kStreamBlock);
+    std::streamsize got = stream.gcount();
+    stream.clear();
+    if (!Connected()) SocketError(strings::kNotConnected);
+    sendBytes(block, int(got), true);
+    position += got;
+    int perc = size > 0 ? int(std::lround(double(position) * 100.0 / double(size))) : 100;
+    if (OnProgress) OnProgress(this, perc, int(position));
+    if (got < kStreamBlock || timer_.Expired || cancelled_) break;
+  }
+  timer_.Stop();
+  if (timer_.Expired) TimeOutError();
+  if (cancelled_) CancelError();
+  if (OnProgress) OnProgress(this, 0, 0);
+}
+
+void TkySocket::Disconnect() {
+  if (Connected()) {
+    if (OnClosing) OnClosing(this);
+    winsock().closesocket(socket_);
+    socket_ = ws::kInvalidSocket;
+    if (OnClosed) OnClosed(this);
+  }
+  if (RAS) RAS->HangUp();
+}
+
+void TkySocket::Cancel() {
+  cancelled_ = true;
+  if (OnCancel) OnCancel(this);
+  cancelPendingRequest();
+  Disconnect();
+}
+
+void TkySocket::cancelPendingRequest() {
+  if (pendingRequest_ && winsock().IsLoaded()) winsock().WSACancelAsyncRequest(pendingRequest_);
+  pendingRequest_ = 0;
+}
+
+void TkySocket::raiseError(std::string& text) {
+  if (OnError) OnError(this, text);
+}
+
+void TkySocket::CheckSocketError(int code) {
+  if (code != 0) SocketError(code);
+}
+
+void TkySocket::SocketError(int code) {
+  timer_.Stop();
+  std::string text = FindStr(code).value_or("Error #" + std::to_string(code));
+  raiseError(text);
+  if (code == ws::kWsaEconnreset) Disconnect();
+  throw ESocketError(text);
+}
+
+void TkySocket::TimeOutError() {
+  timer_.Stop();
+  std::string text = LoadStr(strings::kTimedOut);
+  raiseError(text);
+  cancelPendingRequest();
+  if (winsock().IsLoaded() && winsock().WSAIsBlocking()) winsock().WSACancelBlockingCall();
+  Disconnect();
+  throw ETimedOutError(text);
+}
+
+void TkySocket::CancelError() {
+  timer_.Stop();
+  std::string text = LoadStr(strings::kCanceled);
+  raiseError(text);
+  throw ECanceledError(text);
+}
+
+void TkySocket::addToLog(const std::string& line) {
+  if (!logFileName_.empty()) log_.push_back(line);
+}
+
+}  // namespace smtp
