@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include <QMessageBox>
 #include <dlfcn.h>
+#include <QMessageBox>
 
 #include "ky_exceptions.h"
 #include "library_loader.h"
@@ -25,10 +25,11 @@ void copyText(char* into, size_t capacity, const std::string& text) {
 }  // namespace
 
 TkyRas::TkyRas(const std::string& libraryFile) {
-  window_ = msgwin::createWindow([this](msgwin::Hwnd hwnd, std::uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
-    if (msg == ras::kRasDialEventMessage) return notice(w, l);
-    return msgwin::defWindowProc(hwnd, msg, w, l);
-  });
+  window_ =
+      msgwin::createWindow([this](msgwin::Hwnd hwnd, std::uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
+        if (msg == ras::kRasDialEventMessage) return notice(w, l);
+        return msgwin::defWindowProc(hwnd, msg, w, l);
+      });
   counter_.TimeOut = 120;
   ShowError = [](const std::string& text) {
     QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
@@ -192,16 +193,23 @@ void TkyRas::Cancel() {
 
 std::string TkyRas::StatusText(ras::DWORD state) {
   switch (state) {
-    case ras::kRascsOpenPort: return "Initializing...";
+    case ras::kRascsOpenPort:
+      return "Initializing...";
     case ras::kRascsConnectDevice:
     case ras::kRascsDeviceConnected:
-    case ras::kRascsAllDevicesConnected: return "Dialing...";
+    case ras::kRascsAllDevicesConnected:
+      return "Dialing...";
     case ras::kRascsAuthenticate:
-    case ras::kRascsStartAuthentication: return "Verifying user name and password";
-    case ras::kRascsAuthenticated: return "User name and password verified";
-    case ras::kRascsLogonNetwork: return "Logging on to Network";
-    case ras::kRascsConnected: return "Successfully connected";
-    default: return "";
+    case ras::kRascsStartAuthentication:
+      return "Verifying user name and password";
+    case ras::kRascsAuthenticated:
+      return "User name and password verified";
+    case ras::kRascsLogonNetwork:
+      return "Logging on to Network";
+    case ras::kRascsConnected:
+      return "Successfully connected";
+    default:
+      return "";
   }
 }
 

@@ -19,9 +19,13 @@ constexpr int kHostBufferSize = 128;
 constexpr int kStreamBlock = 2047;
 constexpr int kWaitSliceMs = 20;
 
-TkyWinsock& winsock() { return TkyWinsock::instance(); }
+TkyWinsock& winsock() {
+  return TkyWinsock::instance();
+}
 
-std::string hostPart(const std::string& server) { return server.substr(0, server.find(':')); }
+std::string hostPart(const std::string& server) {
+  return server.substr(0, server.find(':'));
+}
 
 std::string portPart(const std::string& server) {
   auto colon = server.find(':');
@@ -41,10 +45,12 @@ int toPortNumber(const std::string& text) {
 }  // namespace
 
 TkySocket::TkySocket() {
-  window_ = msgwin::createWindow([this](msgwin::Hwnd hwnd, std::uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
-    if (msg == kWmHostResolved || msg == kWmServiceResolved || msg == kWmSocketEvent) return notice(msg, l);
-    return msgwin::defWindowProc(hwnd, msg, w, l);
-  });
+  window_ =
+      msgwin::createWindow([this](msgwin::Hwnd hwnd, std::uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
+        if (msg == kWmHostResolved || msg == kWmServiceResolved || msg == kWmSocketEvent)
+          return notice(msg, l);
+        return msgwin::defWindowProc(hwnd, msg, w, l);
+      });
 }
 
 TkySocket::~TkySocket() {
@@ -61,7 +67,9 @@ TkySocket::~TkySocket() {
   }
 }
 
-bool TkySocket::WinsockLoaded() const { return winsock().IsLoaded(); }
+bool TkySocket::WinsockLoaded() const {
+  return winsock().IsLoaded();
+}
 
 void TkySocket::setWinsockLoaded(bool loaded) {
   if (loaded) {
@@ -85,11 +93,20 @@ msgwin::Lresult TkySocket::notice(std::uint32_t msg, msgwin::Lparam lParam) {
     serviceResolved_ = true;
   } else if (errorCode_ == 0) {
     switch (TkyWinsock::WSAGetSelectEvent(lParam) & 0xFFFF) {
-      case ws::kFdRead: readable_ = true; break;
-      case ws::kFdWrite: writable_ = true; break;
-      case ws::kFdConnect: connected_ = true; break;
-      case ws::kFdClose: closed_ = true; break;
-      default: break;
+      case ws::kFdRead:
+        readable_ = true;
+        break;
+      case ws::kFdWrite:
+        writable_ = true;
+        break;
+      case ws::kFdConnect:
+        connected_ = true;
+        break;
+      case ws::kFdClose:
+        closed_ = true;
+        break;
+      default:
+        break;
     }
   }
   return 0;
@@ -97,7 +114,8 @@ msgwin::Lresult TkySocket::notice(std::uint32_t msg, msgwin::Lparam lParam) {
 
 void TkySocket::wait(const bool& flag, bool endOnError) {
   timer_.Start();
-  while (!flag && !cancelled_ && !timer_.Expired && !(endOnError && errorFlag_)) msgwin::waitMessage(kWaitSliceMs);
+  while (!flag && !cancelled_ && !timer_.Expired && !(endOnError && errorFlag_))
+    msgwin::waitMessage(kWaitSliceMs);
   timer_.Stop();
 }
 
@@ -139,12 +157,12 @@ void TkySocket::resolveHost(const std::string& host) {
     remoteAddress_ = address;
     unsigned char b[4];
     std::memcpy(b, &address, 4);
-    remoteAddressText_ = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-                         std::to_string(b[3]);
+    remoteAddressText_ = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) +
+                         "." + std::to_string(b[3]);
     return;
   }
-  pendingRequest_ = winsock().WSAAsyncGetHostByName(window_, kWmHostResolved, host.c_str(), hostBuffer_.data(),
-                                                    int(hostBuffer_.size()));
+  pendingRequest_ = winsock().WSAAsyncGetHostByName(window_, kWmHostResolved, host.c_str(),
+                                                    hostBuffer_.data(), int(hostBuffer_.size()));
   if (pendingRequest_ == 0) {
     CheckSocketError(winsock().WSAGetLastError());
     SocketError(strings::kErrorResolvingHost);
@@ -160,8 +178,8 @@ void TkySocket::resolveHost(const std::string& host) {
   if (!entry->h_addr_list || !entry->h_addr_list[0]) SocketError(strings::kErrorResolvingHost);
   unsigned char b[4];
   std::memcpy(b, entry->h_addr_list[0], 4);
-  remoteAddressText_ =
-      std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+  remoteAddressText_ = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                       std::to_string(b[3]);
   remoteAddress_ = winsock().inet_addr(remoteAddressText_.c_str());
   if (remoteAddress_ == ws::kInaddrNone) SocketError(strings::kErrorResolvingHost);
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include <QDir>
 #include <unistd.h>
+#include <QDir>
 
 namespace smtp {
 

@@ -44,7 +44,8 @@ std::vector<PhonebookEntry> parsePhonebook(const std::string& text) {
     } else if (sameKey(key, "states")) {
       std::istringstream list(value);
       std::string item;
-      while (std::getline(list, item, ',')) e.states.push_back(std::uint32_t(std::strtoul(item.c_str(), nullptr, 0)));
+      while (std::getline(list, item, ','))
+        e.states.push_back(std::uint32_t(std::strtoul(item.c_str(), nullptr, 0)));
     } else if (sameKey(key, "error")) {
       e.error = std::uint32_t(std::strtoul(value.c_str(), nullptr, 0));
     } else if (sameKey(key, "ip")) {

@@ -77,7 +77,8 @@ RAS_EXPORT DWORD RasEnumConnectionsA(RASCONNA* connections, DWORD* cb, DWORD* co
 RAS_EXPORT DWORD RasGetEntryDialParamsA(const char*, RASDIALPARAMSA* params, int* passwordStored) {
   if (!params || params->dwSize != sizeof(RASDIALPARAMSA)) return kErrorInvalidSize;
   PhonebookEntry entry;
-  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry)) return kErrorCannotFindPhonebookEntry;
+  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry))
+    return kErrorCannotFindPhonebookEntry;
   copyText(params->szPassword, sizeof params->szPassword, entry.password);
   if (passwordStored) *passwordStored = entry.password.empty() ? 0 : 1;
   return kSuccess;
@@ -86,7 +87,8 @@ RAS_EXPORT DWORD RasGetEntryDialParamsA(const char*, RASDIALPARAMSA* params, int
 RAS_EXPORT DWORD RasSetEntryDialParamsA(const char*, RASDIALPARAMSA* params, int removePassword) {
   if (!params || params->dwSize != sizeof(RASDIALPARAMSA)) return kErrorInvalidSize;
   PhonebookEntry entry;
-  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry)) return kErrorCannotFindPhonebookEntry;
+  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry))
+    return kErrorCannotFindPhonebookEntry;
   detail::Dialer::instance().storePassword(entry.name, removePassword ? "" : std::string(params->szPassword));
   return kSuccess;
 }
@@ -96,11 +98,14 @@ RAS_EXPORT DWORD RasDialA(void*, const char*, RASDIALPARAMSA* params, DWORD noti
   if (!params || !connection || params->dwSize != sizeof(RASDIALPARAMSA)) return kErrorInvalidParameter;
   if (notifierType != kNotifierWindow || !notifier) return kErrorInvalidParameter;
   PhonebookEntry entry;
-  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry)) return kErrorCannotFindPhonebookEntry;
+  if (!detail::Dialer::instance().findEntry(params->szEntryName, entry))
+    return kErrorCannotFindPhonebookEntry;
   return detail::Dialer::instance().dial(entry, notifier, *connection);
 }
 
-RAS_EXPORT DWORD RasHangUpA(HRASCONN connection) { return detail::Dialer::instance().hangUp(connection); }
+RAS_EXPORT DWORD RasHangUpA(HRASCONN connection) {
+  return detail::Dialer::instance().hangUp(connection);
+}
 
 RAS_EXPORT DWORD RasGetErrorStringA(unsigned code, char* buffer, DWORD size) {
   if (!buffer || size == 0) return kErrorInvalidParameter;

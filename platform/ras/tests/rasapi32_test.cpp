@@ -19,7 +19,8 @@ namespace {
 
 TEST(Phonebook, ParsesEntriesWithTheirScripts) {
   auto entries = ras::parsePhonebook(
-      "; dial-up entries\n[Office]\nPassword=secret\nStates=0, 2,0x2000\nIp=10.1.2.3\n\n[Home]\nerror=691\nActive=1\n");
+      "; dial-up entries\n[Office]\nPassword=secret\nStates=0, "
+      "2,0x2000\nIp=10.1.2.3\n\n[Home]\nerror=691\nActive=1\n");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "Office");
   EXPECT_EQ(entries[0].password, "secret");

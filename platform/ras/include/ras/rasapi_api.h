@@ -89,10 +89,12 @@ struct RASPPPIPA {
 using RasEnumEntriesProc = DWORD (*)(const char* reserved, const char* phonebook, RASENTRYNAMEA* entries,
                                      DWORD* cb, DWORD* count);
 using RasEnumConnectionsProc = DWORD (*)(RASCONNA* connections, DWORD* cb, DWORD* count);
-using RasGetEntryDialParamsProc = DWORD (*)(const char* phonebook, RASDIALPARAMSA* params, int* passwordStored);
-using RasSetEntryDialParamsProc = DWORD (*)(const char* phonebook, RASDIALPARAMSA* params, int removePassword);
-using RasDialProc = DWORD (*)(void* extensions, const char* phonebook, RASDIALPARAMSA* params, DWORD notifierType,
-                              HWND notifier, HRASCONN* connection);
+using RasGetEntryDialParamsProc = DWORD (*)(const char* phonebook, RASDIALPARAMSA* params,
+                                            int* passwordStored);
+using RasSetEntryDialParamsProc = DWORD (*)(const char* phonebook, RASDIALPARAMSA* params,
+                                            int removePassword);
+using RasDialProc = DWORD (*)(void* extensions, const char* phonebook, RASDIALPARAMSA* params,
+                              DWORD notifierType, HWND notifier, HRASCONN* connection);
 using RasHangUpProc = DWORD (*)(HRASCONN connection);
 using RasGetErrorStringProc = DWORD (*)(unsigned code, char* buffer, DWORD size);
 using RasGetProjectionInfoProc = DWORD (*)(HRASCONN connection, DWORD projection, void* info, DWORD* cb);

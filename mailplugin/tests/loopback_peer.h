@@ -1,0 +1,118 @@
+// A scripted mail server on 127.0.0.1 (an ephemeral port) for the transport and dialogue tests.
+// It sends the first reply as the greeting, then answers every received line with the next reply.
+// After a reply that starts with "354" it collects the message text up to the "." line, which is
+// answered with the next reply. Special replies: "<close>" closes the connection, "<reset>" resets
+// it, "<silence>" sends nothing and waits for the client to go.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace smtp::testing {
+
+class LoopbackPeer {
+ public:
+  explicit LoopbackPeer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<::sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<::sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LoopbackPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+
+  int port() const { return port_; }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  // Waits for the peer to finish, then answers what the client sent, line by line (message text
+  // not included) and the message text with its line ends.
+  std::vector<std::string> transcript() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  std::string data() {
+    if (thread_.joinable()) thread_.join();
+    return data_;
+  }
+
+ private:
+  void serve() {
+    int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    timeval limit{5, 0};  // never hang a test
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    size_t next = 0;
+    bool inData = false;
+    std::string line;
+    while (next < replies_.size() && answer(fd, replies_[next++], inData)) {
+      do {
+        if (!readLine(fd, line)) {
+          ::close(fd);
+          return;
+        }
+        if (inData && line != ".") data_ += line + "\r\n";
+      } while (inData && line != ".");
+      inData = false;
+      received_.push_back(line);
+    }
+    ::close(fd);
+  }
+
+  // Sends one reply; false when the reply ends the conversation.
+  bool answer(int fd, const std::string& reply, bool& inData) {
+    if (reply == "<close>") return false;
+    if (reply == "<reset>") {
+      ::linger hard{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      return false;
+    }
+    if (reply == "<silence>") {
+      char byte;
+      while (::recv(fd, &byte, 1, 0) > 0) {
+      }
+      return false;
+    }
+    std::string wire = reply + "\r\n";
+    ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+    inData = reply.rfind("354", 0) == 0;
+    return true;
+  }
+
+  bool readLine(int fd, std::string& line) {
+    line.clear();
+    char byte;
+    while (::recv(fd, &byte, 1, 0) == 1) {
+      if (byte == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+      line.push_back(byte);
+    }
+    return false;
+  }
+
+  std::vector<std::string> replies_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::vector<std::string> received_;
+  std::string data_;
+};
+
+}  // namespace smtp::testing

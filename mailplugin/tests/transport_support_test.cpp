@@ -1,0 +1,154 @@
+// The blocks under the transport: the line stream, the temporary file stream, the time counter,
+// the Winsock binding and the string table.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <msgwin/msgwin.h>
+
+#include "ky_exceptions.h"
+#include "ky_winsock.h"
+#include "line_stream.h"
+#include "string_table.h"
+#include "temp_file_stream.h"
+#include "time_counter.h"
+
+namespace smtp {
+namespace {
+
+std::vector<std::string> allLines(const std::string& text, std::uint16_t blockSize = 16384) {
+  TLineStream stream;
+  stream.setBlockSize(blockSize);
+  stream << text;
+  stream.Reset();
+  std::vector<std::string> lines;
+  std::string line;
+  for (int guard = 0; guard < 1000; ++guard) {
+    stream.ReadLine(line);
+    if (line == TLineStream::kEndMarker) break;
+    lines.push_back(line);
+  }
+  EXPECT_TRUE(stream.EndOfInput());
+  return lines;
+}
+
+TEST(LineStream, HandsOutLinesThenTheEndMarker) {
+  struct {
+    std::string text;
+    std::uint16_t block;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb", 16384, {"a", "b"}},
+      {"", 16384, {}},
+      {"one\rtwo\nthree\r\n\r\nfive\r\n", 16384, {"one", "two", "three", "", "five"}},
+      // Blocks cut inside a line: the partial line is read again with the next block.
+      {"alpha\r\nbeta\r\ngamma\r\ndelta", 8, {"alpha", "beta", "gamma", "delta"}},
+      // A line longer than a block is handed out whole, not lost.
+      {"short\nthis line is longer than the block\nend\n",
+       8,
+       {"short", "this line is longer than the block", "end"}},
+  };
+  for (auto& c : cases) EXPECT_EQ(allLines(c.text, c.block), c.lines) << c.text;
+}
+
+TEST(LineStream, ResetStartsOver) {
+  TLineStream stream;
+  stream << "x\r\ny\r\n";
+  stream.Reset();
+  std::string line;
+  stream.ReadLine(line);
+  stream.ReadLine(line);
+  stream.Reset();
+  stream.ReadLine(line);
+  EXPECT_EQ(line, "x");
+  EXPECT_FALSE(stream.EndOfInput());
+}
+
+TEST(TempFileStream, LivesExactlyAsLongAsTheStream) {
+  std::string name;
+  {
+    TTempFileStream stream;
+    name = stream.FileName();
+    EXPECT_EQ(std::filesystem::path(name).filename().string().rfind("vx", 0), 0u);
+    stream << "hello";
+    stream.seekg(0);
+    std::string word;
+    stream >> word;
+    EXPECT_EQ(word, "hello");
+    EXPECT_TRUE(std::filesystem::exists(name));
+  }
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST(TimeCounter, ExpiresAfterTimeOutTicksAndStaysExpired) {
+  TTimeCounter counter;
+  counter.setTickInterval(5);
+  counter.TimeOut = 3;
+  counter.Start();
+  int ticksSeen = 0;
+  while (!counter.Expired && ticksSeen < 200) {
+    msgwin::waitMessage(20);
+    ++ticksSeen;
+  }
+  EXPECT_TRUE(counter.Expired);
+  EXPECT_EQ(counter.remaining(), 0);
+  counter.Stop();
+  msgwin::waitMessage(20);
+  EXPECT_TRUE(counter.Expired);
+  EXPECT_FALSE(counter.active());
+}
+
+TEST(Winsock, AvailableLeavesTheBindingAsItFoundIt) {
+  TkyWinsock binding;
+  EXPECT_TRUE(binding.Available());
+  EXPECT_FALSE(binding.IsLoaded());
+  binding.Load();
+  EXPECT_TRUE(binding.Available());
+  EXPECT_TRUE(binding.IsLoaded());
+  EXPECT_EQ(binding.htons(0x0102), 0x0201);
+
+  TkyWinsock missing;
+  missing.setLibraryName("libno_such_winsock.so");
+  EXPECT_FALSE(missing.Available());
+  EXPECT_FALSE(missing.IsLoaded());
+  try {
+    missing.Load();
+    FAIL();
+  } catch (const EWinsockDLLError& e) {
+    EXPECT_STREQ(e.what(), "Winsock not found");
+  }
+}
+
+TEST(Winsock, CallsNeedTheLibraryAndEachFunction) {
+  TkyWinsock binding;
+  try {
+    binding.WSAGetLastError();
+    FAIL();
+  } catch (const EWinsockDLLError& e) {
+    EXPECT_STREQ(e.what(), "Winsock is not loaded");
+  }
+  // A library that lacks the Winsock functions: any shared library of ours will do.
+  binding.setLibraryName("librasapi32.so");
+  binding.Load();
+  try {
+    binding.WSAStartup(0x0101, nullptr);
+    FAIL();
+  } catch (const EWinsockDLLError& e) {
+    EXPECT_STREQ(e.what(), "Function WSAStartup not found");
+  }
+}
+
+TEST(StringTable, TransportAndWinsockTexts) {
+  EXPECT_EQ(LoadStr(57000), "Operation timed out");
+  EXPECT_EQ(LoadStr(10061), "[10061] Connection refused");
+  EXPECT_EQ(LoadStr(10000), "[0] No Error");
+  EXPECT_FALSE(FindStr(12345).has_value());
+  int winsockTexts = 0;
+  for (int id = 10000; id < 12000; ++id) winsockTexts += FindStr(id).has_value();
+  EXPECT_EQ(winsockTexts, 52);
+}
+
+}  // namespace
+}  // namespace smtp
