@@ -1,0 +1,27 @@
+// Translation of the user interface from a language file (*.lng).
+//
+// One table of (English source text, translation) pairs for the whole program, loaded once at
+// start-up. Lookups compare normalised texts: runs of spaces made one, spaces at both ends
+// removed, upper case, every "&" removed. With no table every lookup returns its input.
+#pragma once
+
+#include <QString>
+
+namespace forms {
+class Form;
+}
+
+namespace MultiLang {
+
+// Replaces the table by the file's entries; "" loads the file named after the executable with
+// ".lng" in the program folder. A missing or unreadable file leaves the table empty.
+void LoadLanguageFile(const QString& filePath);
+// Translates the form's caption and, by kind, its controls' captions and tool tips.
+void TranslateForm(forms::Form& form);
+// The translation of the text, or the text itself.
+QString TranslateText(const QString& text);
+QString CollapseSpaces(const QString& text);
+
+int entryCount();
+
+}  // namespace MultiLang
