@@ -1,0 +1,67 @@
+#include "decoder_pool.h"
+
+#include <pocketsphinx.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace recognition {
+namespace {
+
+constexpr char kModelRoot[] = "/usr/share/pocketsphinx/model/en-us";
+
+std::mutex& poolMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, std::vector<ps_decoder_t*>>& pool() {
+  static std::map<std::string, std::vector<ps_decoder_t*>> decoders;
+  return decoders;
+}
+
+}  // namespace
+
+const std::vector<SphinxModel>& installedModels() {
+  static const std::vector<SphinxModel> models = [] {
+    std::vector<SphinxModel> found;
+    const std::string root = kModelRoot;
+    SphinxModel english{"pocketsphinx:en-us", "PocketSphinx US English", root + "/en-us",
+                        root + "/cmudict-en-us.dict", root + "/en-us.lm.bin"};
+    std::error_code error;
+    if (std::filesystem::is_directory(english.acousticModel, error) &&
+        std::filesystem::is_regular_file(english.dictionary, error)) {
+      found.push_back(english);
+    }
+    return found;
+  }();
+  return models;
+}
+
+ps_decoder_s* takeDecoder(const SphinxModel& model) {
+  {
+    std::lock_guard lock(poolMutex());
+    auto& free = pool()[model.id];
+    if (!free.empty()) {
+      ps_decoder_t* decoder = free.back();
+      free.pop_back();
+      return decoder;
+    }
+  }
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-dict",
+                                 model.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+  if (!config) return nullptr;
+  ps_decoder_t* decoder = ps_init(config);
+  cmd_ln_free_r(config);
+  return decoder;
+}
+
+void giveBackDecoder(const SphinxModel& model, ps_decoder_s* decoder) {
+  if (!decoder) return;
+  std::lock_guard lock(poolMutex());
+  pool()[model.id].push_back(decoder);
+}
+
+}  // namespace recognition

@@ -1,0 +1,58 @@
+// The real engine: PocketSphinx listening to the audio layer's file source.
+#include <audio/devices.h>
+
+#include <recognition/recognizer.h>
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+namespace recognition {
+namespace {
+
+std::unique_ptr<RecoContext> listenToFile(const char* file) {
+  qputenv("AUDIO_SOURCE_FILE", QByteArray(ORABEL_TEST_DATA_DIR "/") + file);
+  InprocRecognizer recognizer;
+  for (const Token& input : recognizer.audioInputs()) {
+    if (input.id == audio::kFileSourceDeviceId) recognizer.setAudioInput(input);
+  }
+  return recognizer.createRecoContext();
+}
+
+TEST(SphinxEngine, ListsTheInstalledModel) {
+  const std::vector<Token> recognizers = SharedRecognizer().recognizers();
+  ASSERT_FALSE(recognizers.empty());
+  EXPECT_EQ(recognizers[0].id, "pocketsphinx:en-us");
+}
+
+TEST(SphinxEngine, HearsAKeywordFromTheFileSource) {
+  for (const char* word : {"yes", "no"}) {
+    std::unique_ptr<RecoContext> context = listenToFile((std::string(word) + ".wav").c_str());
+    ASSERT_TRUE(context);
+    QSignalSpy recognized(context.get(), &RecoContext::Recognition);
+    RecoGrammar* grammar = context->createGrammar(0);
+    GrammarRule* rule = grammar->rules().add("NomeRegola", kSRATopLevel, 1);
+    for (const char* keyword : {"yes", "no"}) {
+      ASSERT_TRUE(
+          rule->initialState()->addWordTransition(nullptr, keyword, " ", kSGLexical, "", 0, "", 1.0f));
+    }
+    ASSERT_TRUE(grammar->rules().commit());
+    ASSERT_TRUE(grammar->cmdSetRuleState("NomeRegola", kSGDSActive));
+    ASSERT_TRUE(recognized.wait(10000)) << word;
+    EXPECT_EQ(recognized.first().at(0).value<RecoResult>().text, word);
+  }
+  qunsetenv("AUDIO_SOURCE_FILE");
+}
+
+TEST(SphinxEngine, KnowsOnlyPlainVocabularyWords) {
+  std::unique_ptr<RecoContext> context = listenToFile("yes.wav");
+  ASSERT_TRUE(context);
+  GrammarState* start = context->createGrammar(0)->rules().add("R", kSRATopLevel, 1)->initialState();
+  EXPECT_TRUE(start->addWordTransition(nullptr, "Hello World", " ", kSGLexical, "", 0, "", 1.0f));
+  for (const char* word : {"zzxqvw", "yes;", "<no>", "a|b"}) {
+    EXPECT_FALSE(start->addWordTransition(nullptr, word, " ", kSGLexical, "", 0, "", 1.0f)) << word;
+  }
+  qunsetenv("AUDIO_SOURCE_FILE");
+}
+
+}  // namespace
+}  // namespace recognition
