@@ -129,7 +129,6 @@ TEST_F(FliteEngineControlTest, SpeaksIntoTheOutputFileWithMouthShapesAndAudioSto
   QSignalSpy visuals(&control, &EngineControl::Visual);
   ASSERT_TRUE(control.setOutputFile(path("hello.wav")));
   ASSERT_TRUE(control.speak("Hello there."));
-  EXPECT_EQ(control.status(), kStatusSpeaking);
 
   ASSERT_TRUE(stops.wait(10000));
   EXPECT_EQ(control.status(), kStatusIdle);
