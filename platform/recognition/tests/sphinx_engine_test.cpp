@@ -43,6 +43,19 @@ TEST(SphinxEngine, HearsAKeywordFromTheFileSource) {
   qunsetenv("AUDIO_SOURCE_FILE");
 }
 
+// What dictation makes of synthetic speech varies; that it hears words at all shows the path works.
+TEST(SphinxEngine, DictationHearsWordsFromTheFileSource) {
+  std::unique_ptr<RecoContext> context = listenToFile("hello.wav");
+  ASSERT_TRUE(context);
+  QSignalSpy recognized(context.get(), &RecoContext::Recognition);
+  RecoGrammar* grammar = context->createGrammar(0);
+  ASSERT_TRUE(grammar->dictationLoad("", kSLOStatic));
+  ASSERT_TRUE(grammar->dictationSetState(kSGDSActive));
+  ASSERT_TRUE(recognized.wait(10000));
+  EXPECT_FALSE(recognized.first().at(0).value<RecoResult>().text.empty());
+  qunsetenv("AUDIO_SOURCE_FILE");
+}
+
 TEST(SphinxEngine, KnowsOnlyPlainVocabularyWords) {
   std::unique_ptr<RecoContext> context = listenToFile("yes.wav");
   ASSERT_TRUE(context);
