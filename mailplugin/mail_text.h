@@ -1,0 +1,39 @@
+// Byte-string helpers of the mail plug-in. Its text is single-byte: letter case is folded for ASCII
+// letters only, and trimming drops every byte of code 32 and below, as the mail formats expect.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace smtp {
+
+using TStringList = std::vector<std::string>;
+
+// Fields and lines of the plug-in hold at most this many characters; longer values are cut.
+inline constexpr std::size_t kMaxFieldLength = 255;
+
+std::string cut255(std::string_view text);
+std::string trim(std::string_view text);
+std::string trimLeft(std::string_view text);
+std::string trimRight(std::string_view text);
+std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
+bool sameText(std::string_view a, std::string_view b);
+bool startsWithText(std::string_view text, std::string_view prefix);  // ignoring ASCII case
+// Position of the first occurrence of `needle`, ignoring ASCII case; npos when none.
+std::size_t findText(std::string_view text, std::string_view needle);
+
+// Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a final line end adds no
+// empty line after it.
+TStringList splitLines(std::string_view text);
+// Every line followed by CR LF.
+std::string joinLines(const TStringList& lines);
+
+// The last path component of a file name.
+std::string extractFileName(std::string_view path);
+// The extension with its dot (".txt"), empty when the last component has none.
+std::string extractFileExt(std::string_view path);
+
+}  // namespace smtp

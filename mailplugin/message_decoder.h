@@ -1,0 +1,95 @@
+// Turns the text of a received message into a message object: header-borne fields, body lines and
+// attachments. Reads what the encoder writes, plain messages with uuencoded files, and the forms of
+// two other mailers. Lines of any length are read whole.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+#include "mail_message.h"
+
+namespace smtp {
+
+class TvxCustomDecoder {
+ public:
+  // Copies the whole of `stream`, from its start.
+  explicit TvxCustomDecoder(std::istream& stream);
+  virtual ~TvxCustomDecoder() = default;
+  TvxCustomDecoder(const TvxCustomDecoder&) = delete;
+  TvxCustomDecoder& operator=(const TvxCustomDecoder&) = delete;
+
+  // Fills the message. Errors in the message's own header block propagate; a structure that cannot be
+  // followed after it leaves the error text in the body and the whole input as "original.eml".
+  void Decode();
+
+ protected:
+  void BindMessage(TvxCustomMessage& message) { message_ = &message; }
+  // Hands the message headers to the message.
+  virtual void ApplyHeaders() = 0;
+
+  TvxHeaders messageHeaders_;
+
+ private:
+  // The input as lines (CR LF, CR or LF end a line); false at the end.
+  bool ReadLine(std::string& line);
+  bool AtEnd() const { return position_ >= input_.size(); }
+  void Rewind() { position_ = 0; }
+
+  TvxCustomMessage& Message() { return *message_; }
+  void ReadHeaders(TvxHeaders& list);
+  void DecodeMime();
+  void DecodeTextMessage();
+  void DecodeNonMime();
+  void ReadUUFiles(std::string beginLine);
+  void DecodeMultipart();
+  void ReadFirstPart();
+  void ReadParts();
+  // Reads one part into a new attachment; `endLine` gets the boundary line that ended it (empty at the end).
+  void ReadPart(std::string& endLine);
+  void DecodeAttachmentMessage();
+  void StoreUndecoded(const std::string& text);
+  void RemoveFinalDot();
+  void ReloadBodyFromQuotedPrintable();
+
+  std::string input_;
+  std::size_t position_ = 0;
+  TvxCustomMessage* message_ = nullptr;
+  TvxHeaders partHeaders_;
+  std::string boundary_;
+  std::string outerBoundary_;
+  bool nested_ = false;
+  bool alternative_ = false;
+};
+
+class TvxMessageDecoder : public TvxCustomDecoder {
+ public:
+  using TvxCustomDecoder::TvxCustomDecoder;
+  void SetMessage(TvxMessage& message);
+
+ protected:
+  // A second run (a text message found to hold uuencoded files is read again) first drops the
+  // addresses the first run added, so none is held twice.
+  void ApplyHeaders() override;
+
+ private:
+  TvxMessage* mail_ = nullptr;
+  bool applied_ = false;
+  int recipientCount_ = 0;
+  int ccCount_ = 0;
+  int bccCount_ = 0;
+};
+
+class TvxArticleDecoder : public TvxCustomDecoder {
+ public:
+  using TvxCustomDecoder::TvxCustomDecoder;
+  void SetMessage(TvxArticle& article);
+
+ protected:
+  void ApplyHeaders() override;
+
+ private:
+  TvxArticle* article_ = nullptr;
+};
+
+}  // namespace smtp

@@ -1,0 +1,324 @@
+#include "message_encoder.h"
+
+#include <chrono>
+#include <random>
+
+#include "mail_errors.h"
+#include "mail_pump.h"
+#include "message_texts.h"
+#include "mime_codec.h"
+#include "quoted_printable.h"
+#include "uu_codec.h"
+
+namespace smtp {
+
+namespace {
+
+constexpr const char* kContentTypeAscii = "Content-Type: text/plain; charset=\"us-ascii\"";
+constexpr const char* kContentTypeLatin = "Content-Type: text/plain; charset=\"iso-8859-1\"";
+constexpr const char* kEncoding7Bit = "Content-Transfer-Encoding: 7bit";
+constexpr const char* kEncodingQuotedPrintable = "Content-Transfer-Encoding: quoted-printable";
+constexpr const char* kContentTypeHtml = "Content-Type: text/html";
+constexpr const char* kContentTypeRtf = "Content-Type: text/rtf";
+constexpr const char* kLatinCharSet = "; charset=\"iso-8859-1\"";
+constexpr const char* kAddressIndent = "          ";  // ten columns, the width of an address label
+constexpr std::size_t kLabelWidth = 10;
+
+const char* encodingToken(TAttEncoding encoding) {
+  switch (encoding) {
+    case aeBase64:
+      return "Base64";
+    case aeQuotedPrintable:
+      return "Quoted-Printable";
+    case ae7Bit:
+      break;
+  }
+  return "7bit";
+}
+
+std::string nameParameter(const TvxAttItem& item) {
+  return "; name=\"" + item.HeaderFileName() + "\"";
+}
+
+std::string disposition(const TvxAttItem& item) {
+  return "Content-Disposition: attachment; filename=\"" + item.HeaderFileName() + "\"";
+}
+
+bool isAlternativeName(const TvxAttItem& item) {
+  return item.ShortName().starts_with("_alt.");
+}
+
+// Milliseconds since midnight UTC.
+unsigned timeOfDaySeed() {
+  using namespace std::chrono;
+  auto now = system_clock::now().time_since_epoch();
+  return static_cast<unsigned>(duration_cast<milliseconds>(now).count() % (24LL * 60 * 60 * 1000));
+}
+
+}  // namespace
+
+std::string MakeRandomBoundary() {
+  std::minstd_rand random;
+  for (int i = 0; i < 101; ++i) {
+    random.seed(timeOfDaySeed());
+    pumpMessages();
+  }
+  const unsigned extraRounds = random() % 30 + 1;
+  for (unsigned i = 0; i < extraRounds; ++i) {
+    random.seed(timeOfDaySeed());
+    pumpMessages();
+  }
+  std::string boundary;
+  for (int i = 0; i < 8; ++i) boundary += static_cast<char>('0' + random() % 9);
+  return boundary;
+}
+
+TvxCustomEncoder::TvxCustomEncoder(TvxCustomMessage& message) : message_(message) {
+  for (const std::string& line : message.Body()) {
+    if (line.size() >= 256) {
+      longLines_ = true;
+      break;
+    }
+  }
+}
+
+std::string TvxCustomEncoder::MakeBoundary() {
+  return boundarySource_ ? boundarySource_() : MakeRandomBoundary();
+}
+
+void TvxCustomEncoder::WriteLine(std::string_view text) {
+  if (!stream_) throw EInOutError("No output stream");
+  text = text.substr(0, text.find('\0'));
+  const bool hasBreak = text.find_first_of("\r\n") != std::string_view::npos;
+  const TStringList pieces = hasBreak ? splitLines(text) : TStringList{std::string(text)};
+  for (const std::string& piece : pieces) {
+    if (!piece.empty() && piece[0] == '.') stream_->put('.');
+    stream_->write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    stream_->write("\r\n", 2);
+  }
+  if (!*stream_) throw EInOutError("Stream write error");
+}
+
+std::string TvxCustomEncoder::DisplayName(const std::string& name) {
+  if (name.find('.') != std::string::npos && name.find('"') == std::string::npos) return '"' + name + '"';
+  return name;
+}
+
+void TvxCustomEncoder::RemoveStoredHeaders() {
+  for (const char* name : {"From", "To", "CC", "BCC", "Return-Receipt-To", "X-Priority", "Subject",
+                           "Mime-Version", "Content-Type", "X-Encoding", "Content-Transfer-Encoding"}) {
+    message_.Headers().DeleteHeader(name);
+  }
+}
+
+void TvxCustomEncoder::WriteCommonHeaders() {
+  RemoveStoredHeaders();
+  for (const std::string& line : message_.Headers()) WriteLine(line);
+  if (!message_.Subject().empty()) WriteLine(cut255("Subject:  " + message_.Subject()));
+  if (message_.Encoding == meMIME) WriteLine("Mime-Version: 1.0");
+}
+
+void TvxCustomEncoder::Encode() {
+  if (!stream_) throw EInOutError("No output stream");
+  stream_->seekp(0);
+  WriteHeaders();
+  if (message_.Encoding == meUU) {
+    WriteUUEncoded();
+    return;
+  }
+  const std::string type = message_.ContentType();
+  const TvxAttList& attachments = message_.Attachments();
+  if (type == "multipart/mixed") {
+    WriteMultipart(false);
+  } else if (type == "text/plain") {
+    attachments.Count() == 0 ? WritePlainText() : WriteSinglePart();
+  } else if (type == "text/html" || type == "text/rtf") {
+    // A lone _htmbody.htm or _rtfbody.rtf attachment is the body itself; writing the (empty) body
+    // lines instead would drop it.
+    const bool bodyIsAttachment = message_.Body().empty() && attachments.Count() == 1;
+    bodyIsAttachment ? WriteSinglePart() : WriteFormattedText();
+  } else if (type == "multipart/alternative") {
+    WriteMultipart(true);
+  } else {
+    WriteSinglePart();
+  }
+}
+
+TStringList TvxCustomEncoder::PrepareBodyLines() {
+  if (message_.CharSet == csISO8859 || longLines_) {
+    return TQuotedPrintable::EncodeText(joinLines(message_.Body()));
+  }
+  return message_.Body();
+}
+
+void TvxCustomEncoder::WriteTextPartHeaders() {
+  if (message_.CharSet == csISO8859) {
+    WriteLine(kContentTypeLatin);
+    WriteLine(kEncodingQuotedPrintable);
+  } else {
+    WriteLine(kContentTypeAscii);
+    WriteLine(longLines_ ? kEncodingQuotedPrintable : kEncoding7Bit);
+  }
+}
+
+void TvxCustomEncoder::WritePlainText() {
+  WriteTextPartHeaders();
+  WriteLine("");
+  for (const std::string& line : PrepareBodyLines()) WriteLine(line);
+}
+
+void TvxCustomEncoder::WriteMultipart(bool alternative) {
+  const TvxAttList& attachments = message_.Attachments();
+  const bool noBody = message_.Body().empty() && attachments.Count() > 0;
+  bool htmlBody = noBody && attachments.Items(0).ShortName() == "_htmbody.htm";
+  bool rtfBody = noBody && attachments.Items(0).ShortName() == "_rtfbody.rtf";
+
+  std::string boundary = MakeBoundary();
+  WriteLine(cut255("Content-Type: " + message_.ContentType() + "; boundary=\"") + boundary + "\"");
+  WriteLine("");
+  WriteLine(texts::kPreamble);
+  WriteLine("");
+  WriteLine("--" + boundary);
+
+  bool nested = isAlternativeName(attachments.Items(0));
+  std::string outerBoundary;
+  if (nested && !alternative) {
+    outerBoundary = boundary;
+    boundary = MakeBoundary();
+    WriteLine("Content-Type:  multipart/alternative; boundary=\"" + boundary + "\"");
+    WriteLine(kEncoding7Bit);
+    WriteLine("");
+    WriteLine("--" + boundary);
+  }
+
+  if (!message_.Body().empty()) {
+    WriteTextPartHeaders();
+    WriteLine("");
+    for (const std::string& line : PrepareBodyLines()) WriteLine(line);
+    WriteLine("");
+    WriteLine("--" + boundary);
+  }
+
+  for (int i = 0; i < attachments.Count(); ++i) {
+    const TvxAttItem& item = attachments.Items(i);
+    if (i > 0) {
+      WriteLine("");
+      WriteLine("--" + boundary);
+      htmlBody = rtfBody = false;
+    }
+    const bool plain = !alternative && !nested && !htmlBody && !rtfBody;
+    WriteLine("Content-Type: " + cut255(item.ContentType()) + (plain ? nameParameter(item) : ""));
+    WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
+    if (plain) WriteLine(disposition(item));
+    WriteLine("");
+    WriteAttachmentData(item);
+    WriteLine("");
+    if (i == attachments.Count() - 1) {
+      WriteLine("--" + boundary + "--");
+    } else if (nested && !isAlternativeName(attachments.Items(i + 1))) {
+      WriteLine("--" + boundary + "--");
+      nested = false;
+      boundary = outerBoundary;
+    }
+  }
+}
+
+void TvxCustomEncoder::WriteSinglePart() {
+  const TvxAttList& attachments = message_.Attachments();
+  const TvxAttItem& item = attachments.Items(0);
+  const bool single = attachments.Count() == 1;
+  const bool html = single && item.ShortName() == "_htmbody.htm";
+  const bool rtf = single && item.ShortName() == "_rtfbody.rtf";
+  if (html) {
+    WriteLine(kContentTypeHtml);
+  } else if (rtf) {
+    WriteLine(kContentTypeRtf);
+  } else {
+    WriteLine("Content-Type: " + item.ContentType() + nameParameter(item));
+  }
+  WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
+  if (!html && !rtf) WriteLine(disposition(item));
+  WriteLine("");
+  WriteAttachmentData(item);
+}
+
+void TvxCustomEncoder::WriteFormattedText() {
+  std::string type = message_.ContentType() == "text/html" ? kContentTypeHtml : kContentTypeRtf;
+  if (message_.CharSet == csISO8859) type += kLatinCharSet;
+  WriteLine(type);
+  WriteLine(kEncodingQuotedPrintable);
+  WriteLine("");
+  message_.SetBody(TQuotedPrintable::EncodeText(joinLines(message_.Body())));
+  for (const std::string& line : message_.Body()) WriteLine(line);
+}
+
+void TvxCustomEncoder::WriteUUEncoded() {
+  WriteLine("");
+  for (const std::string& line : message_.Body()) WriteLine(line);
+  const TvxAttList& attachments = message_.Attachments();
+  for (int i = 0; i < attachments.Count(); ++i) {
+    const TvxAttItem& item = attachments.Items(i);
+    WriteLine("");
+    WriteLine("begin 600 " + item.HeaderFileName());
+    const std::string_view data = item.Data();
+    for (std::size_t pos = 0;; pos += kUUChunkSize) {
+      std::string_view chunk = pos < data.size() ? data.substr(pos, kUUChunkSize) : std::string_view();
+      WriteLine(UUEncodeLine(chunk));
+      if (chunk.size() < kUUChunkSize) break;
+    }
+    WriteLine("`");
+    WriteLine("end");
+  }
+}
+
+void TvxCustomEncoder::WriteAttachmentData(const TvxAttItem& item) {
+  const std::string_view data = item.Data();
+  switch (item.Encoding()) {
+    case aeBase64:
+      for (std::size_t pos = 0;; pos += kBase64ChunkSize) {
+        std::string_view chunk = pos < data.size() ? data.substr(pos, kBase64ChunkSize) : std::string_view();
+        WriteLine(Base64EncodeLine(chunk));
+        if (chunk.size() < kBase64ChunkSize) break;
+      }
+      break;
+    case aeQuotedPrintable:
+      for (const std::string& line : TQuotedPrintable::EncodeText(data)) WriteLine(line);
+      break;
+    case ae7Bit:
+      for (const std::string& line : splitLines(data)) WriteLine(line);
+      break;
+  }
+}
+
+void TvxMessageEncoder::WriteHeaders() {
+  const TvxMailAddress& sender = mail_.Sender();
+  WriteLine("From:     " + DisplayName(sender.Name()) + " <" + sender.Address() + ">");
+  WriteAddressHeader("To", mail_.Recipients());
+  WriteAddressHeader("CC", mail_.CC());
+  if (mail_.ReturnReceipt) WriteLine("Return-Receipt-To: <" + sender.Address() + ">");
+  if (mail_.Priority == ptLow) WriteLine("X-Priority: 5");
+  if (mail_.Priority == ptHigh) WriteLine("X-Priority: 1");
+  WriteCommonHeaders();
+}
+
+void TvxMessageEncoder::WriteAddressHeader(std::string_view name, const TvxAddressList& list) {
+  if (list.Count() == 0) return;
+  std::string label(name);
+  if (label.back() != ':') label += ':';
+  if (label.size() < kLabelWidth) label.resize(kLabelWidth, ' ');
+  for (int i = 0; i < list.Count(); ++i) {
+    const TvxMailAddress& address = list.Items(i);
+    std::string line = (i == 0 ? label : std::string(kAddressIndent)) + DisplayName(address.Name()) + " <" +
+                       address.Address() + (i + 1 < list.Count() ? ">," : ">");
+    WriteLine(i == 0 ? cut255(line) : line);
+  }
+}
+
+void TvxArticleEncoder::WriteHeaders() {
+  const TvxMailAddress& sender = article_.Sender();
+  WriteLine(cut255("From:     " + sender.Name() + " <" + sender.Address() + ">"));
+  WriteLine("Newsgroups: " + article_.NewsGroups);
+  WriteCommonHeaders();
+}
+
+}  // namespace smtp

@@ -1,0 +1,36 @@
+// Base64 lines and the encoded words of header values. The line routines work on single-byte text;
+// the encoder feeds them 57-byte chunks, the decoder one received line at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace smtp {
+
+inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+inline constexpr std::size_t kBase64ChunkSize = 57;  // bytes per 76-character line
+
+// 0 to 63 for the characters of the alphabet, 255 for the pad "="; anything else raises
+// EInOutError "Invalid Character".
+uint8_t Base64CharValue(char c);
+
+// One line of base64 text for up to 57 bytes: each group of n bytes gives n + 1 characters, then "="
+// pads the line to a multiple of four. No line end.
+std::string Base64EncodeLine(std::string_view bytes);
+
+// The bytes of one base64 line, at most `maxLen`. A short last group counts its missing characters as
+// padding, so a group of k characters gives k - 1 bytes; every "=" ending the line drops one byte.
+std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimit);
+
+// A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, cut to 255.
+// A word without its closing "?=" cuts the value before it.
+std::string DecodeEncodedWords(std::string_view text);
+
+// The bytes of the text of a Q-encoded word (underscores already turned into blanks): the first line
+// of its quoted-printable decoding.
+std::string DecodeQText(std::string_view text, std::size_t maxLen = kNoLimit);
+
+}  // namespace smtp

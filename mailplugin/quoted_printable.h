@@ -1,0 +1,43 @@
+// Quoted-printable text: bytes to lines of at most 65 source bytes (soft-broken with "=") and back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "mail_text.h"
+
+namespace smtp {
+
+class TQuotedPrintable {
+ public:
+  // A paragraph (one source line, or the decoded lines up to a hard line end) must fit this buffer.
+  static constexpr std::size_t kParagraphSize = 24576;
+  static constexpr std::size_t kLineWidth = 65;
+
+  // Neither reference is owned: Encode reads `stream` and appends to `lines`; Decode reads `lines`
+  // and appends the bytes to `stream`.
+  TQuotedPrintable(std::string& stream, TStringList& lines) : stream_(stream), lines_(lines) {}
+
+  // Every line of the source (ended by CR LF, a lone CR or a lone LF) gives one or more lines; an
+  // empty source gives one empty line. Raises "Paragraph is too large" for a source line over 24,576 bytes.
+  void Encode();
+  // Every line that does not end in a soft break gets CR LF (unless its last byte is 26). Raises
+  // "Paragraph is too large" when a paragraph reaches 24,575 bytes.
+  void Decode();
+
+  static TStringList EncodeText(std::string_view bytes);
+  static std::string DecodeLines(const TStringList& lines);
+
+ private:
+  static void EncodeInto(std::string_view data, TStringList& lines);
+  static void DecodeInto(const TStringList& lines, std::string& stream);
+  static void SplitParagraph(std::string_view paragraph, TStringList& lines);
+  static void EscapeLine(std::string_view segment, std::string& out);
+  static void UnescapeLine(std::string_view line, std::string& out);
+
+  std::string& stream_;
+  TStringList& lines_;
+};
+
+}  // namespace smtp

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mail_errors.h"
+#include "mime_codec.h"
+#include "quoted_printable.h"
+#include "uu_codec.h"
+
+namespace smtp {
+namespace {
+
+TEST(Base64, CharValues) {
+  EXPECT_EQ(Base64CharValue('A'), 0);
+  EXPECT_EQ(Base64CharValue('z'), 51);
+  EXPECT_EQ(Base64CharValue('9'), 61);
+  EXPECT_EQ(Base64CharValue('+'), 62);
+  EXPECT_EQ(Base64CharValue('/'), 63);
+  EXPECT_EQ(Base64CharValue('='), 255);
+  EXPECT_THROW(Base64CharValue('!'), EInOutError);
+}
+
+TEST(Base64, EncodeLineTable) {
+  struct Case {
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"", ""},
+      {"M", "TQ=="},
+      {"Ma", "TWE="},
+      {"Man", "TWFu"},
+      {std::string("\0\xFF\x80", 3), "AP+A"},
+      {std::string(57, 'x'), std::string(76, '\0')},  // only the length is checked below
+  };
+  for (const auto& c : cases) {
+    std::string line = Base64EncodeLine(c.bytes);
+    if (c.bytes.size() == 57) {
+      EXPECT_EQ(line.size(), 76u);
+    } else {
+      EXPECT_EQ(line, c.line) << c.bytes;
+    }
+  }
+}
+
+TEST(Base64, DecodeLineTable) {
+  struct Case {
+    std::string line;
+    std::string bytes;
+  } cases[] = {
+      {"", ""},
+      {"TWFu", "Man"},
+      {"TWE=", "Ma"},
+      {"TQ==", "M"},  // two "=" drop two bytes of the last group
+      {"AP+A", std::string("\0\xFF\x80", 3)},
+      {"TWFuTQ", "ManM"},  // a short last group carries only what its characters hold
+      {"TWFuTWE", "ManMa"},
+      {"T", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Base64DecodeLine(c.line), c.bytes) << c.line;
+  EXPECT_EQ(Base64DecodeLine("TWFu", 2), "Ma");
+}
+
+TEST(Base64, DecodeRejectsCharactersOutsideTheAlphabet) {
+  for (const char* line : {"TW!u", "TWFu ", "TW\xC3\xA9u"}) {
+    try {
+      Base64DecodeLine(line);
+      ADD_FAILURE() << line;
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), "Invalid Character");
+    }
+  }
+}
+
+TEST(Base64, RoundTripOfEveryChunkLength) {
+  std::string data;
+  for (int i = 0; i < 57; ++i) data += static_cast<char>(i * 37);
+  for (std::size_t n = 0; n <= 57; ++n)
+    EXPECT_EQ(Base64DecodeLine(Base64EncodeLine(data.substr(0, n))), data.substr(0, n));
+}
+
+TEST(QuotedPrintable, EncodeTable) {
+  struct Case {
+    std::string source;
+    TStringList lines;
+  } cases[] = {
+      {"", {""}},
+      {"abc", {"abc"}},
+      {"a=b\tc\xE9", {"a=3Db=09c=E9"}},
+      {std::string(70, 'x'), {std::string(65, 'x') + "=", std::string(5, 'x')}},
+      {std::string(65, 'x'), {std::string(65, 'x')}},
+      // Cut at the last blank at or before byte 65; the blank starts the next line.
+      {std::string(60, 'a') + " " + std::string(20, 'b'),
+       {std::string(60, 'a') + "=", " " + std::string(20, 'b')}},
+      {"trailing blank \r\n", {"trailing blank "}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      // LF-only text keeps its blank lines; a final line end adds no line.
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\rb", {"a", "b"}},
+      {std::string("ab\0cd", 5), {"ab"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TQuotedPrintable::EncodeText(c.source), c.lines) << c.source;
+}
+
+TEST(QuotedPrintable, LongWordLineWidthsCountSourceBytes) {
+  TStringList lines = TQuotedPrintable::EncodeText(std::string(100, '\xE9'));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 65u * 3 + 1);
+  EXPECT_EQ(lines[1].size(), 35u * 3);
+}
+
+TEST(QuotedPrintable, ParagraphLimit) {
+  EXPECT_NO_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize, 'a') + "\r\n"));
+  EXPECT_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize + 1, 'a')),
+               EMailError);
+  EXPECT_THROW(TQuotedPrintable::DecodeLines(TStringList(400, std::string(64, 'a') + "=")), EMailError);
+}
+
+TEST(QuotedPrintable, DecodeTable) {
+  struct Case {
+    TStringList lines;
+    std::string bytes;
+  } cases[] = {
+      {{"abc"}, "abc\r\n"},
+      {{"ends in =3D"}, "ends in =\r\n"},
+      {{"soft=", "joined"}, "softjoined\r\n"},
+      {{"=e9=E9"}, "\xE9\xE9\r\n"},
+      {{"=G1 =4"}, "=G1 \x04\r\n"},  // not hex: kept; one digit at the end of the line still counts
+      {{"=3D41"}, "=41\r\n"},        // the new byte is not examined again
+      {{""}, "\r\n"},
+      {{"x\x1A"}, "x\x1A"},
+      {{"last="}, "last"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TQuotedPrintable::DecodeLines(c.lines), c.bytes) << c.lines[0];
+}
+
+TEST(QuotedPrintable, RoundTripKeepsCrLfText) {
+  std::string text =
+      "Gr\xFC\xDF"
+      "e =\tdone\r\n\r\n" +
+      std::string(300, 'w') + " end\r\nlast\r\n";
+  EXPECT_EQ(TQuotedPrintable::DecodeLines(TQuotedPrintable::EncodeText(text)), text);
+}
+
+TEST(EncodedWords, DecodeTable) {
+  struct Case {
+    std::string value;
+    std::string decoded;
+  } cases[] = {
+      {"plain_text", "plain_text"},
+      {"=?iso-8859-1?Q?Gr=FC=DFe_aus?= Bonn",
+       "Gr\xFC\xDF"
+       "e aus Bonn"},
+      {"=?iso-8859-1?q?a?= =?iso-8859-1?B?Yg==?=", "ab"},  // no blank between two words
+      {"Re: =?utf-8?B?w6k=?=", "Re: \xC3\xA9"},
+      {"=?x?Q?=41?=", "A"},  // "?=" right after "?Q" belongs to the text
+      {"before =?x?Q?unclosed", "before "},
+      {"=?x?X?kept?= tail  ", "kept tail"},
+      {std::string(300, 'a'), std::string(255, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeEncodedWords(c.value), c.decoded) << c.value;
+}
+
+TEST(EncodedWords, QTextIsTheFirstDecodedLine) {
+  EXPECT_EQ(DecodeQText("a=0D=0Ab"), "a");
+  EXPECT_EQ(DecodeQText("abc", 2), "ab");
+}
+
+TEST(UUCodec, CharValues) {
+  EXPECT_EQ(UUCharValue(' '), 0);
+  EXPECT_EQ(UUCharValue('`'), 0);
+  EXPECT_EQ(UUCharValue('!'), 1);
+  EXPECT_EQ(UUCharValue('_'), 63);
+  EXPECT_THROW(UUCharValue('a'), EInOutError);
+}
+
+TEST(UUCodec, EncodeAndDecodeLines) {
+  struct Case {
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"", "`"},
+      {"Cat", "#0V%T"},
+      {"C", "!0P"},
+      {"Ca", "\"0V$"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UUEncodeLine(c.bytes), c.line) << c.bytes;
+    EXPECT_EQ(UUDecodeLine(c.line), c.bytes) << c.line;
+  }
+  std::string chunk(45, '\x7F');
+  EXPECT_EQ(UUEncodeLine(chunk).size(), 61u);
+  EXPECT_EQ(UUDecodeLine(UUEncodeLine(chunk)), chunk);
+  // A count larger than the characters carry gives only the decoded bytes.
+  EXPECT_EQ(UUDecodeLine("M0V%T"), "Cat");
+  EXPECT_EQ(UUDecodeLine("#0V"), "C");
+  EXPECT_EQ(UUDecodeLine("#0V%T", 2), "Ca");
+  EXPECT_THROW(UUDecodeLine("#0v%T"), EInOutError);
+}
+
+TEST(UUCodec, BeginLinesAndFileNames) {
+  struct Case {
+    std::string line;
+    bool begin;
+  } cases[] = {
+      {"begin 644 x.bin", true}, {"BEGIN 600 a", true}, {"beginning of the text", false},
+      {"begin 6", false},        {"begin   12", true},  {"begin abc file", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsUUBeginLine(c.line), c.begin) << c.line;
+  EXPECT_EQ(UUFileName("begin 644 \"my file.txt\" rest"), "my file.txt");
+  EXPECT_EQ(UUFileName("begin 644 \"unclosed"), "");
+  EXPECT_EQ(UUFileName("begin 644 report.pdf extra"), "report.pdf");
+  EXPECT_EQ(UUFileName("begin 644"), "");
+}
+
+}  // namespace
+}  // namespace smtp
