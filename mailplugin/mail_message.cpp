@@ -53,7 +53,7 @@ void TvxCustomMessage::SetSubject(std::string_view subject) {
 }
 
 void TvxCustomMessage::Validate() const {
-  if (sender_.Address().empty()) throw EMessageError(texts::kSenderRequired);
+  if (sender_.Address().empty()) throw EMessageError(LoadStr(strings::kSenderRequired));
 }
 
 void TvxCustomMessage::Clear() {
@@ -97,7 +97,7 @@ void TvxMessage::Validate() const {
       if (!list->Items(i).Address().empty()) return;
     }
   }
-  throw EMessageError(texts::kRecipientRequired);
+  throw EMessageError(LoadStr(strings::kRecipientRequired));
 }
 
 void TvxMessage::EncodeToStream(std::ostream& stream) {
@@ -155,8 +155,8 @@ void TvxMessage::Assign(TvxCustomMessage& source) {
 
 void TvxArticle::Validate() const {
   TvxCustomMessage::Validate();
-  if (NewsGroups.empty()) throw EMessageError(texts::kNewsgroupRequired);
-  if (Subject().empty()) throw EMessageError(texts::kSubjectRequired);
+  if (NewsGroups.empty()) throw EMessageError(LoadStr(strings::kNewsgroupRequired));
+  if (Subject().empty()) throw EMessageError(LoadStr(strings::kSubjectRequired));
 }
 
 void TvxArticle::EncodeToStream(std::ostream& stream) {

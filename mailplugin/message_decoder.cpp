@@ -15,10 +15,6 @@ namespace smtp {
 
 namespace {
 
-// The marker a line stream hands out at its end; met as a line inside a header block it means the
-// block cannot be read.
-const std::string kEndMarker = "\xFF\xFF\xFF\xFF";
-
 struct PartEncoding {
   TAttEncoding encoding = ae7Bit;
   bool uuencoded = false;
@@ -53,7 +49,7 @@ void guardAttachment(Step step) {
   } catch (const EMessageParserError&) {
     throw;
   } catch (const std::exception&) {
-    throw EMessageParserError(texts::kAttachmentError);
+    throw EMessageParserError(LoadStr(strings::kAttachmentError));
   }
 }
 
@@ -64,20 +60,37 @@ TvxCustomDecoder::TvxCustomDecoder(std::istream& stream) {
   stream.seekg(0);
   if (!stream) stream.clear();
   input_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  lines_.write(input_.data(), static_cast<std::streamsize>(input_.size()));
+  lines_.Reset();
 }
 
 bool TvxCustomDecoder::ReadLine(std::string& line) {
-  if (AtEnd()) return false;
-  const std::size_t end = input_.find_first_of("\r\n", position_);
-  if (end == std::string::npos) {
-    line.assign(input_, position_);
-    position_ = input_.size();
+  if (pendingLine_) {
+    line = std::move(*pendingLine_);
+    pendingLine_.reset();
     return true;
   }
-  line.assign(input_, position_, end - position_);
-  const bool crlf = input_[end] == '\r' && end + 1 < input_.size() && input_[end + 1] == '\n';
-  position_ = end + (crlf ? 2 : 1);
-  return true;
+  lines_.ReadLine(line);
+  return !lines_.EndOfInput();
+}
+
+bool TvxCustomDecoder::AtEnd() {
+  if (pendingLine_) return false;
+  std::string line;
+  if (!ReadLine(line)) return true;
+  pendingLine_ = std::move(line);
+  return false;
+}
+
+void TvxCustomDecoder::Rewind() {
+  pendingLine_.reset();
+  lines_.Reset();
+}
+
+void TvxCustomDecoder::SkipToEnd() {
+  std::string line;
+  while (ReadLine(line)) {
+  }
 }
 
 void TvxCustomDecoder::Decode() {
@@ -99,7 +112,7 @@ void TvxCustomDecoder::ReadHeaders(TvxHeaders& list) {
   list.clear();
   std::string line;
   while (ReadLine(line) && !line.empty()) {
-    if (line == kEndMarker) throw EMessageParserError(texts::kCannotRetrieveHeaders);
+    if (line == TLineStream::kEndMarker) throw EMessageParserError(LoadStr(strings::kCannotRetrieveHeaders));
     list.push_back(line);
   }
 }
@@ -206,7 +219,7 @@ void TvxCustomDecoder::DecodeMultipart() {
   std::string line;
   bool found = false;
   while (!found && ReadLine(line)) found = line == boundary_;
-  if (!found) throw EMessageParserError(texts::kNoBoundary);
+  if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
   ReadFirstPart();
   ReadParts();
 }
@@ -222,7 +235,7 @@ void TvxCustomDecoder::ReadFirstPart() {
     std::string line;
     bool found = false;
     while (!found && ReadLine(line)) found = line == boundary_;
-    if (!found) throw EMessageParserError(texts::kNoBoundary);
+    if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
     ReadHeaders(partHeaders_);
   }
   // A base64 first part is not text: it becomes the first attachment.
@@ -243,11 +256,11 @@ void TvxCustomDecoder::ReadFirstPart() {
   }
   if (message.Body().empty()) message.Body().push_back("");
   if (quotedPrintable) ReloadBodyFromQuotedPrintable();
-  if (!ended) throw EMessageParserError(texts::kNoBoundary);
+  if (!ended) throw EMessageParserError(LoadStr(strings::kNoBoundary));
   if (line == closing) {
     // The message had only this part.
     message.SetContentType(partHeaders_.GetHeader("Content-Type"));
-    position_ = input_.size();
+    SkipToEnd();
   }
 }
 
@@ -265,7 +278,7 @@ void TvxCustomDecoder::ReadParts() {
     boundary_ = outerBoundary_;
     bool found = false;
     while (!found && ReadLine(endLine)) found = endLine.starts_with(boundary_);
-    if (!found) throw EMessageParserError(texts::kNoClosingBoundary);
+    if (!found) throw EMessageParserError(LoadStr(strings::kNoClosingBoundary));
     if (endLine == boundary_ + "--") return;
   }
 }
@@ -318,7 +331,7 @@ void TvxCustomDecoder::ReadPart(std::string& endLine) {
 
 void TvxCustomDecoder::DecodeAttachmentMessage() {
   const std::string type = cut255(messageHeaders_.GetHeader("Content-Type"));
-  if (type.empty()) throw EMessageParserError(texts::kMissingContentType);
+  if (type.empty()) throw EMessageParserError(LoadStr(strings::kMissingContentType));
   TvxAttList& attachments = Message().Attachments();
   auto item = std::make_unique<TvxAttItem>();
   guardAttachment([&] {

@@ -3,10 +3,11 @@
 // two other mailers. Lines of any length are read whole.
 #pragma once
 
-#include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 
+#include "line_stream.h"
 #include "mail_message.h"
 
 namespace smtp {
@@ -33,8 +34,9 @@ class TvxCustomDecoder {
  private:
   // The input as lines (CR LF, CR or LF end a line); false at the end.
   bool ReadLine(std::string& line);
-  bool AtEnd() const { return position_ >= input_.size(); }
-  void Rewind() { position_ = 0; }
+  bool AtEnd();
+  void Rewind();
+  void SkipToEnd();
 
   TvxCustomMessage& Message() { return *message_; }
   void ReadHeaders(TvxHeaders& list);
@@ -53,7 +55,8 @@ class TvxCustomDecoder {
   void ReloadBodyFromQuotedPrintable();
 
   std::string input_;
-  std::size_t position_ = 0;
+  TLineStream lines_;
+  std::optional<std::string> pendingLine_;  // read ahead by AtEnd
   TvxCustomMessage* message_ = nullptr;
   TvxHeaders partHeaders_;
   std::string boundary_;

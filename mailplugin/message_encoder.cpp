@@ -176,7 +176,7 @@ void TvxCustomEncoder::WriteMultipart(bool alternative) {
   std::string boundary = MakeBoundary();
   WriteLine(cut255("Content-Type: " + message_.ContentType() + "; boundary=\"") + boundary + "\"");
   WriteLine("");
-  WriteLine(texts::kPreamble);
+  WriteLine(LoadStr(strings::kPreamble));
   WriteLine("");
   WriteLine("--" + boundary);
 

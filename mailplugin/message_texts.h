@@ -1,24 +1,32 @@
-// The mail texts of the plug-in's string table (ids from 57100).
+// String-table ids of the message side's texts (the texts live in the plug-in's string table), and
+// the codec and parser texts that are not in the table.
 #pragma once
 
-namespace smtp::texts {
+#include "string_table.h"
 
-inline constexpr const char* kSenderRequired = "The address of sender is required";  // 57100
-inline constexpr const char* kRecipientRequired =
-    "At least one Recipient, CC or BCC must be entered";                                      // 57101
-inline constexpr const char* kMailMessageRequired = "MailMessage property must be assigned";  // 57102
-inline constexpr const char* kPreamble = "This is a multipart message in MIME format";        // 57106
-inline constexpr const char* kCannotRetrieveHeaders = "Unable to retrieve headers";           // 57107
-inline constexpr const char* kMissingContentType = "Missing required field: Content-Type";    // 57108
-inline constexpr const char* kNoClosingBoundary = "Cannot find closing boundary";             // 57109
-inline constexpr const char* kNoBoundary = "Cannot find boundary";                            // 57110
-inline constexpr const char* kAttachmentError = "Error decoding the attachment";              // 57111
-inline constexpr const char* kNewsgroupRequired = "Newsgroup header is required";             // 57115
-inline constexpr const char* kSubjectRequired = "Subject header is required";                 // 57116
+namespace smtp {
 
-// Codec and parser texts that are not in the string table.
+namespace strings {
+
+inline constexpr int kSenderRequired = 57100;
+inline constexpr int kRecipientRequired = 57101;
+inline constexpr int kPreamble = 57106;
+inline constexpr int kCannotRetrieveHeaders = 57107;
+inline constexpr int kMissingContentType = 57108;
+inline constexpr int kNoClosingBoundary = 57109;
+inline constexpr int kNoBoundary = 57110;
+inline constexpr int kAttachmentError = 57111;
+inline constexpr int kNewsgroupRequired = 57115;
+inline constexpr int kSubjectRequired = 57116;
+
+}  // namespace strings
+
+namespace texts {
+
 inline constexpr const char* kInvalidCharacter = "Invalid Character";
 inline constexpr const char* kParagraphTooLarge = "Paragraph is too large";
 inline constexpr const char* kUnparsableAddress = "Unable to parse email address";
 
-}  // namespace smtp::texts
+}  // namespace texts
+
+}  // namespace smtp
