@@ -42,6 +42,7 @@ struct TwipsRect {
   int top = 0;
   int width = 0;
   int height = 0;
+  bool operator==(const TwipsRect&) const = default;
 };
 
 class Control {
