@@ -1,5 +1,6 @@
 #include "mime_codec.h"
 
+#include <algorithm>
 #include <array>
 
 #include "mail_errors.h"
@@ -35,52 +36,62 @@ uint8_t Base64CharValue(char c) {
 
 std::string Base64EncodeLine(std::string_view bytes) {
   pumpMessages();
-  std::string line;
-  line.reserve((bytes.size() + 2) / 3 * 4);
+  std::string line((bytes.size() + 2) / 3 * 4, '=');
+  char* write = line.data();
+  const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t group = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
-                     static_cast<uint8_t>(bytes[i + 2]);
-    line += kAlphabet[(group >> 18) & 63];
-    line += kAlphabet[(group >> 12) & 63];
-    line += kAlphabet[(group >> 6) & 63];
-    line += kAlphabet[group & 63];
+    const uint32_t group = (read[i] << 16) | (read[i + 1] << 8) | read[i + 2];
+    write[0] = kAlphabet[(group >> 18) & 63];
+    write[1] = kAlphabet[(group >> 12) & 63];
+    write[2] = kAlphabet[(group >> 6) & 63];
+    write[3] = kAlphabet[group & 63];
+    write += 4;
   }
-  std::size_t rest = bytes.size() - i;
+  const std::size_t rest = bytes.size() - i;
   if (rest > 0) {
-    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-    if (rest == 2) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    line += kAlphabet[(group >> 18) & 63];
-    line += kAlphabet[(group >> 12) & 63];
-    line += rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
-    line += '=';
+    const uint32_t group = (read[i] << 16) | (rest == 2 ? read[i + 1] << 8 : 0);
+    write[0] = kAlphabet[(group >> 18) & 63];
+    write[1] = kAlphabet[(group >> 12) & 63];
+    if (rest == 2) write[2] = kAlphabet[(group >> 6) & 63];
   }
   return line;
 }
 
 std::string Base64DecodeLine(std::string_view line, std::size_t maxLen) {
   pumpMessages();
-  std::string bytes;
-  bytes.reserve(line.size() / 4 * 3 + 3);
-  for (std::size_t i = 0; i < line.size(); i += 4) {
-    std::size_t count = std::min<std::size_t>(4, line.size() - i);
+  const auto* read = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  // Every group but the last gives three bytes; the last one is sized by its characters and padding.
+  const std::size_t lastGroup = size == 0 ? 0 : (size - 1) / 4 * 4;
+  std::string bytes(lastGroup / 4 * 3 + 3, '\0');
+  char* write = bytes.data();
+  auto value = [&](std::size_t at) -> uint32_t {
+    uint8_t v = kDecodeTable[read[at]];
+    if (v & 0x80) v = Base64CharValue(static_cast<char>(read[at])) == kPad ? 0 : v;  // raises when invalid
+    return v;
+  };
+  for (std::size_t i = 0; i < lastGroup; i += 4) {
+    const uint32_t group = (value(i) << 18) | (value(i + 1) << 12) | (value(i + 2) << 6) | value(i + 3);
+    write[0] = static_cast<char>(group >> 16);
+    write[1] = static_cast<char>(group >> 8);
+    write[2] = static_cast<char>(group);
+    write += 3;
+  }
+  if (size > 0) {
+    const std::size_t count = size - lastGroup;
     uint32_t group = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      uint8_t value = k < count ? Base64CharValue(line[i + k]) : kPad;
-      group = (group << 6) | (value == kPad ? 0 : value);
-    }
-    std::size_t carried = 3;
-    if (i + 4 >= line.size()) {
-      // The last group: its "=" padding, or characters missing from a short line, drop bytes.
-      std::size_t dataChars = count;
-      while (dataChars > 0 && line[i + dataChars - 1] == '=') --dataChars;
-      carried = dataChars > 0 ? dataChars - 1 : 0;
-    }
+    for (std::size_t k = 0; k < 4; ++k) group = (group << 6) | (k < count ? value(lastGroup + k) : 0);
+    // The last group's "=" padding, or characters missing from a short line, drop bytes.
+    std::size_t dataChars = count;
+    while (dataChars > 0 && read[lastGroup + dataChars - 1] == '=') --dataChars;
+    const std::size_t carried = dataChars > 0 ? dataChars - 1 : 0;
     const char decoded[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
                              static_cast<char>(group)};
-    bytes.append(decoded, carried);
+    std::copy(decoded, decoded + carried, write);
+    write += carried;
   }
-  if (bytes.size() > maxLen) bytes.resize(maxLen);
+  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(write - bytes.data()), maxLen));
   return bytes;
 }
 

@@ -31,24 +31,27 @@ void TQuotedPrintable::Decode() {
 
 void TQuotedPrintable::EncodeInto(std::string_view data, TStringList& lines) {
   const MessagePump pump = messagePump();
+  lines.reserve(lines.size() + data.size() / kLineWidth + 1);
   std::size_t pos = 0;
   do {
     const std::size_t start = pos;
-    std::size_t end = data.size();
-    while (pos < data.size()) {
-      const char c = data[pos];
-      if (pump) pump();
-      if (c == '\r' || c == '\n') {
-        // CR LF, a lone CR and a lone LF each end one line, so LF-only text keeps its blank lines.
-        end = pos++;
-        if (c == '\r' && pos < data.size() && data[pos] == '\n') {
-          if (pump) pump();
-          ++pos;
-        }
-        break;
+    // Without a pump the line end can be searched for in one go; with one, every byte read pumps.
+    std::size_t end = pump ? pos : data.find_first_of("\r\n", pos);
+    if (pump) {
+      while (end < data.size() && data[end] != '\r' && data[end] != '\n') {
+        pump();
+        ++end;
       }
-      if (pos - start >= kParagraphSize) throw EMailError(texts::kParagraphTooLarge);
-      ++pos;
+    }
+    if (end == std::string_view::npos) end = data.size();
+    if (end - start > kParagraphSize) throw EMailError(texts::kParagraphTooLarge);
+    pos = end;
+    if (pos < data.size()) {
+      // CR LF, a lone CR and a lone LF each end one line, so LF-only text keeps its blank lines.
+      const bool crlf = data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n';
+      if (pump) pump();
+      if (pump && crlf) pump();
+      pos += crlf ? 2 : 1;
     }
     std::string_view paragraph = data.substr(start, end - start);
     paragraph = paragraph.substr(0, paragraph.find('\0'));
@@ -59,68 +62,84 @@ void TQuotedPrintable::EncodeInto(std::string_view data, TStringList& lines) {
 void TQuotedPrintable::SplitParagraph(std::string_view paragraph, TStringList& lines) {
   std::size_t start = 0;
   while (true) {
-    std::string line;
     if (start + kLineWidth >= paragraph.size()) {
-      EscapeLine(paragraph.substr(start), line);
-      lines.push_back(std::move(line));
+      lines.push_back(EscapeLine(paragraph.substr(start), false));
       return;
     }
     std::size_t cut = start + kLineWidth;
     while (cut > start && paragraph[cut] != ' ') --cut;
     if (cut == start) cut = start + kLineWidth;
-    EscapeLine(paragraph.substr(start, cut - start), line);
-    line += '=';
-    lines.push_back(std::move(line));
+    lines.push_back(EscapeLine(paragraph.substr(start, cut - start), true));
     start = cut;
   }
 }
 
-void TQuotedPrintable::EscapeLine(std::string_view segment, std::string& out) {
-  out.reserve(segment.size() + 8);
+namespace {
+bool needsEscape(unsigned char byte) {
+  return byte < 32 || byte == '=' || byte >= 128;
+}
+}  // namespace
+
+std::string TQuotedPrintable::EscapeLine(std::string_view segment, bool softBreak) {
+  std::size_t escapes = 0;
+  for (char c : segment) escapes += needsEscape(static_cast<unsigned char>(c));
+  std::string out(segment.size() + 2 * escapes + (softBreak ? 1 : 0), '=');
+  char* write = out.data();
   for (char c : segment) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == '=' || byte >= 128) {
-      out += '=';
-      out += kHexDigits[byte >> 4];
-      out += kHexDigits[byte & 15];
+    const auto byte = static_cast<unsigned char>(c);
+    if (needsEscape(byte)) {
+      *write++ = '=';
+      *write++ = kHexDigits[byte >> 4];
+      *write++ = kHexDigits[byte & 15];
     } else {
-      out += c;
+      *write++ = c;
     }
   }
+  return out;  // a soft break's "=" is already in place at the end
 }
 
 void TQuotedPrintable::UnescapeLine(std::string_view line, std::string& out) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '=' && i + 1 < line.size()) {
-      std::size_t digits = std::min<std::size_t>(2, line.size() - i - 1);
-      int value = 0;
-      bool hex = true;
-      for (std::size_t k = 1; k <= digits && hex; ++k) {
-        int digit = hexValue(line[i + k]);
-        hex = digit >= 0;
-        value = value * 16 + digit;
-      }
-      if (hex) {
-        out += static_cast<char>(value);
-        i += digits;
-        continue;
-      }
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t escape = line.find('=', i);
+    if (escape == std::string_view::npos) {
+      out.append(line.substr(i));
+      return;
     }
-    out += line[i];
+    out.append(line.substr(i, escape - i));
+    // One or two hexadecimal digits (two when the line has them) make one byte; anything else keeps
+    // the "=" as it is.
+    const std::size_t digits = std::min<std::size_t>(2, line.size() - escape - 1);
+    int value = 0;
+    bool hex = digits > 0;
+    for (std::size_t k = 1; k <= digits && hex; ++k) {
+      const int digit = hexValue(line[escape + k]);
+      hex = digit >= 0;
+      value = value * 16 + digit;
+    }
+    if (hex) {
+      out += static_cast<char>(value);
+      i = escape + 1 + digits;
+    } else {
+      out += '=';
+      i = escape + 1;
+    }
   }
 }
 
 void TQuotedPrintable::DecodeInto(const TStringList& lines, std::string& stream) {
+  std::size_t expected = stream.size();
+  for (const std::string& line : lines) expected += line.size() + 2;
+  stream.reserve(expected);
   std::string paragraph;
   for (const std::string& source : lines) {
     std::string_view line = source;
     const bool softBreak = !line.empty() && line.back() == '=';
     if (softBreak) line.remove_suffix(1);
-    std::string decoded;
-    UnescapeLine(line, decoded);
-    if (!softBreak && (decoded.empty() || decoded.back() != kEndOfFile)) decoded += "\r\n";
-    if (paragraph.size() + decoded.size() >= kParagraphSize - 1) throw EMailError(texts::kParagraphTooLarge);
-    paragraph += decoded;
+    const std::size_t lineStart = paragraph.size();
+    UnescapeLine(line, paragraph);
+    if (!softBreak && (paragraph.size() == lineStart || paragraph.back() != kEndOfFile)) paragraph += "\r\n";
+    if (paragraph.size() >= kParagraphSize - 1) throw EMailError(texts::kParagraphTooLarge);
     if (!softBreak) {
       stream += paragraph;
       paragraph.clear();

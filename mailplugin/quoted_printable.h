@@ -33,7 +33,8 @@ class TQuotedPrintable {
   static void EncodeInto(std::string_view data, TStringList& lines);
   static void DecodeInto(const TStringList& lines, std::string& stream);
   static void SplitParagraph(std::string_view paragraph, TStringList& lines);
-  static void EscapeLine(std::string_view segment, std::string& out);
+  // The segment with its special bytes escaped, and the soft-break "=" after it when asked for.
+  static std::string EscapeLine(std::string_view segment, bool softBreak);
   static void UnescapeLine(std::string_view line, std::string& out);
 
   std::string& stream_;
