@@ -53,7 +53,11 @@ int16_t KelCommonDialog::ShowFileDialog(bool save, bool multiSelect, QStringList
   QString text = multiSelect ? platformAnswer(answer.files) : answer.files[0] + QChar(u'\0');
   // The platform fails a choice whose names do not fit its buffer.
   if (text.size() > kMaxFile - 1) return 0;
-  text = text.trimmed();
+  // Blanks at both ends go, as the platform's answer is read from a buffer of blanks.
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  text = text.mid(begin, end - begin);
   if (text.isEmpty()) return 0;
   In_Out_FilterIndex = static_cast<int16_t>(answer.filterIndex);
   text.chop(1);

@@ -49,7 +49,8 @@ inline constexpr uint32_t kWsExClientEdge = 0x00000200;
 // Creates a hidden message window owned by the calling thread; its procedure gets kWmCreate.
 Hwnd createWindow(WindowProc proc);
 // Sends kWmDestroy, then forgets the handle; messages still queued for it are dropped.
-// Must run on the owning thread. False for an unknown handle.
+// Must run on the owning thread. False for an unknown handle and for a widget's handle, which goes
+// away with its widget.
 bool destroyWindow(Hwnd hwnd);
 bool isWindow(Hwnd hwnd);
 
