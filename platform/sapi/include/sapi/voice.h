@@ -12,9 +12,10 @@
 //   AudioOutput (a token of GetAudioOutputs), AudioOutputStream (the device output SpMMAudioOut, or
 //   a SpFileStream / SpMemoryStream set by the caller; its Format.Type is live: set it and assign
 //   the stream again to change the voice's format), AllowAudioOutputFormatChangesOnNextSet (while
-//   true, assigning a device output stream gives it the voice's preferred format), Priority
-//   (SVPOver speaks over normal voices through the mixer; normal voices on one device take turns),
-//   EventInterests (SVE* bits; SVEDefaultInterests for a new voice).
+//   true, assigning a device output stream or choosing a voice gives the device output the voice's
+//   preferred format), Priority (kept; every voice plays through the one mixer, so an SVPOver voice
+//   speaks over the main one), EventInterests (SVE* bits; SVEDefaultInterests for a new voice).
+//   Volume and Rate apply from the next segment on, also to text already queued.
 // - Tags with SVSFIsXML, in any letter case, unknown tags ignored: <PITCH ABSMIDDLE="n"> (-10..10),
 //   <RATE ABSSPEED="n"> (-10..10), <VOLUME LEVEL="n"> (0..100), each empty ("/>") or as a container
 //   up to its closing tag; <SILENCE MSEC="n"/>; <VOICE REQUIRED="Name=..."> (container or empty);

@@ -1,0 +1,65 @@
+// The engines behind the voices, and the one thread on which every synthesis runs.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "sapi/engine.h"
+#include "sapi/token.h"
+#include "speech_markup.h"
+
+namespace sapi {
+
+// What the engine needs to know of a voice token.
+struct EngineVoice {
+  QString name;  // the token's Name attribute
+  QString spec;  // the engine's own voice name (espeak-ng: "en-us+f3")
+};
+
+struct SynthesisRequest {
+  EngineVoice voice;
+  QString text;
+  long rate = 0;      // -10..10
+  long volume = 100;  // 0..100
+  long pitch = 0;     // -10..10
+  bool spell = false;
+  bool emphasis = false;
+  bool endOfText = true;      // the last words of a call end with a sentence pause
+  std::vector<Break> breaks;  // silences inside the text
+};
+
+// Receives an engine's output on the synthesis thread.
+class SynthesisSink {
+ public:
+  virtual ~SynthesisSink() = default;
+  // 16-bit mono samples at the engine's rate; answering false stops the synthesis.
+  virtual bool audio(std::span<const int16_t> samples) = 0;
+  // A word at a character position and length of the request's text, starting at a sample
+  // counted from the start of this request's audio.
+  virtual void word(int position, int length, int64_t sample) = 0;
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  virtual int sampleRate() const = 0;
+  // Runs on the synthesis thread only. False when the engine refused the request.
+  virtual bool synthesize(const SynthesisRequest& request, SynthesisSink& sink) = 0;
+  // The voices this engine offers, as tokens to register: token name and its data.
+  virtual std::vector<std::pair<QString, TokenData>> voiceTokens() const = 0;
+};
+
+// The engine of the process (selectEngine / $SAPI_ENGINE), made on first use.
+Engine& activeEngine();
+QString activeEngineName();
+
+// Runs a job on the one synthesis thread and returns when it is done.
+void runOnSynthesisThread(const std::function<void()>& job);
+
+std::unique_ptr<Engine> makeEspeakEngine();
+std::unique_ptr<Engine> makeFakeEngine();
+
+}  // namespace sapi

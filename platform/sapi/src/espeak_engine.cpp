@@ -1,0 +1,187 @@
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio/audio_format.h"
+#include "engine_backend.h"
+
+namespace sapi {
+namespace {
+
+// Each call's output goes to the sink of the request being synthesised.
+struct CallContext {
+  SynthesisSink* sink = nullptr;
+  const std::vector<int>* toRequest = nullptr;  // engine text index -> request text index, -1 for markup
+  int sampleRate = 22050;
+  bool stopped = false;
+  // The quiet end of what came so far. espeak-ng ends every call with a pause; between two
+  // segments of one text it would lengthen the gap (and a SILENCE tag) beyond what was asked.
+  std::vector<int16_t> quietTail;
+};
+
+constexpr int kQuiet = 16;
+
+// Hands on everything up to the last loud sample and keeps the quiet rest for later.
+bool deliver(CallContext& ctx, std::span<const int16_t> samples) {
+  auto lastLoud =
+      std::find_if(samples.rbegin(), samples.rend(), [](int16_t v) { return std::abs(v) > kQuiet; });
+  if (lastLoud == samples.rend()) {
+    ctx.quietTail.insert(ctx.quietTail.end(), samples.begin(), samples.end());
+    return true;
+  }
+  size_t loud = size_t(samples.rend() - lastLoud);
+  if (!ctx.quietTail.empty()) {
+    if (!ctx.sink->audio(ctx.quietTail)) return false;
+    ctx.quietTail.clear();
+  }
+  if (!ctx.sink->audio(samples.first(loud))) return false;
+  ctx.quietTail.assign(samples.begin() + long(loud), samples.end());
+  return true;
+}
+
+int mapPosition(const std::vector<int>& map, int enginePos) {
+  for (int i = std::max(enginePos, 0); i < int(map.size()); ++i)
+    if (map[i] >= 0) return map[i];
+  return map.empty() ? 0 : std::max(0, map.back());
+}
+
+int onSynth(short* wav, int count, espeak_EVENT* events) {
+  auto* ctx = static_cast<CallContext*>(events->user_data);
+  if (!ctx || ctx->stopped) return 1;
+  for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+    if (e->type != espeakEVENT_WORD) continue;
+    int start = mapPosition(*ctx->toRequest, e->text_position - 1);
+    int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
+    ctx->sink->word(start, std::max(end - start, 0), int64_t(e->audio_position) * ctx->sampleRate / 1000);
+  }
+  if (wav && count > 0 && !deliver(*ctx, {reinterpret_cast<const int16_t*>(wav), size_t(count)})) {
+    ctx->stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+void appendEscaped(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const char32_t c = text[i].unicode();
+    const wchar_t* esc = c == '<' ? L"&lt;" : c == '>' ? L"&gt;" : c == '&' ? L"&amp;" : nullptr;
+    if (!esc) {
+      out.push_back(wchar_t(c));
+      map.push_back(i);
+      continue;
+    }
+    for (const wchar_t* p = esc; *p; ++p) {
+      out.push_back(*p);
+      map.push_back(i);
+    }
+  }
+}
+
+void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* markup) {
+  for (const wchar_t* p = markup; *p; ++p) {
+    out.push_back(*p);
+    map.push_back(-1);
+  }
+}
+
+class EspeakEngine : public Engine {
+ public:
+  EspeakEngine() {
+    runOnSynthesisThread([this] {
+      sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_DONT_EXIT);
+      if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
+    });
+  }
+
+  int sampleRate() const override { return sampleRate_ > 0 ? sampleRate_ : 22050; }
+
+  bool synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
+    if (sampleRate_ <= 0) return false;
+    if (r.voice.spec != currentVoice_) {
+      if (espeak_SetVoiceByName(r.voice.spec.toUtf8().constData()) != EE_OK) return false;
+      currentVoice_ = r.voice.spec;
+    }
+    // The speech API's rate scales the speed by three at +10 and by a third at -10.
+    int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
+    espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    espeak_SetParameter(espeakVOLUME, int(r.volume), 0);
+    espeak_SetParameter(espeakPITCH, int(50 + 5 * r.pitch), 0);
+
+    std::wstring text;
+    std::vector<int> map;
+    // Always markup, so that a text with a SILENCE tag is spoken exactly as the same text without.
+    if (r.emphasis) appendMarkup(text, map, L"<emphasis>");
+    if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
+    int from = 0;
+    for (const Break& b : r.breaks) {
+      appendEscaped(text, map, r.text, from, b.at);
+      appendMarkup(text, map, (L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>").c_str());
+      from = b.at;
+    }
+    appendEscaped(text, map, r.text, from, int(r.text.size()));
+    if (r.spell) appendMarkup(text, map, L"</say-as>");
+    if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
+
+    CallContext ctx{&sink, &map, sampleRate(), false, {}};
+    unsigned flags = espeakCHARS_WCHAR | espeakSSML | (r.endOfText ? espeakENDPAUSE : 0);
+    espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
+                                    flags, nullptr, &ctx);
+    if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
+    return err == EE_OK || ctx.stopped;
+  }
+
+  std::vector<std::pair<QString, TokenData>> voiceTokens() const override {
+    struct Entry {
+      const char* token;
+      const char* name;
+      const char* gender;
+      const char* language;  // hexadecimal LCID
+      const char* spec;
+      const char* description;
+    };
+    // A fixed choice, so that voice numbers stay the same from one start to the next.
+    static const Entry kVoices[] = {
+        {"ESPEAK_EN_US_M", "English US Male", "Male", "409", "en-us", "English (America)"},
+        {"ESPEAK_EN_US_F", "English US Female", "Female", "409", "en-us+f3", "English (America)"},
+        {"ESPEAK_EN_GB_M", "English GB Male", "Male", "809", "en-gb", "English (Great Britain)"},
+        {"ESPEAK_EN_GB_F", "English GB Female", "Female", "809", "en-gb+f2", "English (Great Britain)"},
+        {"ESPEAK_IT_M", "Italian Male", "Male", "410", "it", "Italian"},
+        {"ESPEAK_IT_F", "Italian Female", "Female", "410", "it+f3", "Italian"},
+        {"ESPEAK_FR_M", "French Male", "Male", "40c", "fr-fr", "French (France)"},
+        {"ESPEAK_FR_F", "French Female", "Female", "40c", "fr-fr+f2", "French (France)"},
+        {"ESPEAK_DE_M", "German Male", "Male", "407", "de", "German"},
+        {"ESPEAK_DE_F", "German Female", "Female", "407", "de+f3", "German"},
+        {"ESPEAK_ES_M", "Spanish Male", "Male", "c0a", "es", "Spanish (Spain)"},
+        {"ESPEAK_ES_F", "Spanish Female", "Female", "c0a", "es+f2", "Spanish (Spain)"},
+        {"ESPEAK_PT_BR_M", "Portuguese Brazil Male", "Male", "416", "pt-br", "Portuguese (Brazil)"},
+        {"ESPEAK_NL_M", "Dutch Male", "Male", "413", "nl", "Dutch"},
+    };
+    std::vector<std::pair<QString, TokenData>> tokens;
+    for (const Entry& e : kVoices) {
+      TokenData d;
+      d.description = QString("eSpeak NG %1, %2").arg(e.description, QString(e.gender).toLower());
+      d.attributes = {{"Name", e.name},
+                      {"Gender", e.gender},
+                      {"Age", "Adult"},
+                      {"Language", e.language},
+                      {"Vendor", "eSpeak NG"}};
+      d.values = {{"VoiceSpec", e.spec}, {"PreferredFormat", QString::number(audio::kFormat22kHz16BitMono)}};
+      tokens.emplace_back(e.token, d);
+    }
+    return tokens;
+  }
+
+ private:
+  int sampleRate_ = 0;
+  QString currentVoice_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> makeEspeakEngine() {
+  return std::make_unique<EspeakEngine>();
+}
+
+}  // namespace sapi

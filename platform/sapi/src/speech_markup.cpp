@@ -1,0 +1,203 @@
+#include "speech_markup.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace sapi {
+namespace {
+
+struct Tag {
+  QString name;  // upper case
+  bool closing = false;
+  bool empty = false;                     // "/>"
+  std::map<QString, QString> attributes;  // names in upper case
+  int end = 0;                            // index just past ">"
+};
+
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == '_' || c == '-' || c == ':';
+}
+
+// Parses the tag starting at text[start] == '<'; nothing when it is not a well-formed tag.
+std::optional<Tag> parseTag(const QString& text, int start) {
+  Tag tag;
+  int i = start + 1;
+  const int n = int(text.size());
+  auto skipBlanks = [&] {
+    while (i < n && text[i].isSpace()) ++i;
+  };
+  if (i < n && text[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  int nameStart = i;
+  while (i < n && isNameChar(text[i])) ++i;
+  if (i == nameStart) return std::nullopt;
+  tag.name = text.mid(nameStart, i - nameStart).toUpper();
+  while (true) {
+    skipBlanks();
+    if (i >= n) return std::nullopt;
+    if (text[i] == '>') {
+      tag.end = i + 1;
+      return tag;
+    }
+    if (text[i] == '/' && i + 1 < n && text[i + 1] == '>') {
+      tag.empty = true;
+      tag.end = i + 2;
+      return tag;
+    }
+    int attrStart = i;
+    while (i < n && isNameChar(text[i])) ++i;
+    if (i == attrStart) return std::nullopt;
+    QString attr = text.mid(attrStart, i - attrStart).toUpper();
+    skipBlanks();
+    if (i >= n || text[i] != '=') return std::nullopt;
+    ++i;
+    skipBlanks();
+    if (i >= n || (text[i] != '"' && text[i] != '\'')) return std::nullopt;
+    QChar quote = text[i++];
+    int valueStart = i;
+    while (i < n && text[i] != quote) ++i;
+    if (i >= n) return std::nullopt;
+    tag.attributes[attr] = text.mid(valueStart, i - valueStart);
+    ++i;
+  }
+}
+
+std::optional<long> number(const Tag& tag, const char* attr) {
+  auto it = tag.attributes.find(attr);
+  if (it == tag.attributes.end()) return std::nullopt;
+  bool ok = false;
+  long v = it->second.trimmed().toLong(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+// "Name=Anna;Gender=Female" -> "Anna"
+std::optional<QString> requiredName(const Tag& tag) {
+  auto it = tag.attributes.find("REQUIRED");
+  if (it == tag.attributes.end()) return std::nullopt;
+  for (const QString& part : it->second.split(';')) {
+    int eq = part.indexOf('=');
+    if (eq > 0 && part.left(eq).trimmed().compare("Name", Qt::CaseInsensitive) == 0)
+      return part.mid(eq + 1).trimmed();
+  }
+  return std::nullopt;
+}
+
+class Builder {
+ public:
+  explicit Builder(const MarkupState& initial) : state_(initial) {}
+
+  void addChar(QChar c, int source) {
+    openSegment();
+    open_->text.append(c);
+    open_->sourcePositions.push_back(source);
+  }
+  // A silence stays inside the text around it, so the engine speaks across it in one breath.
+  void addSilence(long ms) {
+    openSegment();
+    open_->breaks.push_back({int(open_->text.size()), std::max(0L, ms)});
+  }
+
+  void apply(const Tag& tag) {
+    const QString& name = tag.name;
+    if (name == "SILENCE") {
+      if (!tag.closing) addSilence(number(tag, "MSEC").value_or(0));
+    } else if (name == "SPELL") {
+      spellDepth_ = std::max(0, spellDepth_ + (tag.closing ? -1 : tag.empty ? 0 : 1));
+    } else if (name == "EMPH") {
+      emphDepth_ = std::max(0, emphDepth_ + (tag.closing ? -1 : tag.empty ? 0 : 1));
+    } else if (name == "RATE") {
+      change(tag, [&](MarkupState& s) {
+        if (auto v = number(tag, "ABSSPEED")) s.rate = std::clamp(*v, -10L, 10L);
+      });
+    } else if (name == "VOLUME") {
+      change(tag, [&](MarkupState& s) {
+        if (auto v = number(tag, "LEVEL")) s.volume = std::clamp(*v, 0L, 100L);
+      });
+    } else if (name == "PITCH") {
+      change(tag, [&](MarkupState& s) {
+        if (auto v = number(tag, "ABSMIDDLE")) s.pitch = std::clamp(*v, -10L, 10L);
+      });
+    } else if (name == "VOICE") {
+      change(tag, [&](MarkupState& s) {
+        if (auto v = requiredName(tag)) s.voiceName = *v;
+      });
+    }
+  }
+
+  ParsedText finish() {
+    flush();
+    result_.endState = state_;
+    return std::move(result_);
+  }
+
+ private:
+  void openSegment() {
+    if (open_ && open_->state == state_ && open_->spell == spell() && open_->emphasis == emphasis()) return;
+    flush();
+    open_ = Segment{};
+    open_->state = state_;
+    open_->spell = spell();
+    open_->emphasis = emphasis();
+  }
+  bool spell() const { return spellDepth_ > 0; }
+  bool emphasis() const { return emphDepth_ > 0; }
+
+  // An empty tag changes the state for good; a container keeps the old state to put back at its
+  // closing tag. Closing tags pop only what their own kind pushed.
+  template <typename F>
+  void change(const Tag& tag, F&& f) {
+    auto& stack = stacks_[tag.name];
+    if (tag.closing) {
+      if (stack.empty()) return;
+      state_ = restore(tag.name, stack.back());
+      stack.pop_back();
+      return;
+    }
+    if (!tag.empty) stack.push_back(state_);
+    f(state_);
+  }
+  MarkupState restore(const QString& name, const MarkupState& saved) const {
+    MarkupState s = state_;
+    if (name == "RATE") s.rate = saved.rate;
+    if (name == "VOLUME") s.volume = saved.volume;
+    if (name == "PITCH") s.pitch = saved.pitch;
+    if (name == "VOICE") s.voiceName = saved.voiceName;
+    return s;
+  }
+  void flush() {
+    if (open_) result_.segments.push_back(std::move(*open_));
+    open_.reset();
+  }
+
+  MarkupState state_;
+  std::map<QString, std::vector<MarkupState>> stacks_;
+  int spellDepth_ = 0, emphDepth_ = 0;
+  std::optional<Segment> open_;
+  ParsedText result_;
+};
+
+}  // namespace
+
+ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial) {
+  Builder b(initial);
+  const int n = int(text.size());
+  for (int i = 0; i < n;) {
+    if (isXml && text[i] == '<') {
+      if (auto tag = parseTag(text, i)) {
+        b.apply(*tag);
+        i = tag->end;
+        continue;
+      }
+    }
+    b.addChar(text[i], i);
+    ++i;
+  }
+  return b.finish();
+}
+
+}  // namespace sapi

@@ -1,0 +1,44 @@
+// Turns the text of a Speak call into segments the engine can speak: runs of plain text with the
+// prosody in force for them, and silences. Each character of a segment remembers where it stood in
+// the caller's text, so engine positions map back exactly (tags included in the count).
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace sapi {
+
+// The state the tags set. It outlives a call only with SVSFPersistXML.
+struct MarkupState {
+  long rate = 0;      // RATE ABSSPEED, -10..10
+  long volume = 100;  // VOLUME LEVEL, 0..100
+  long pitch = 0;     // PITCH ABSMIDDLE, -10..10
+  QString voiceName;  // VOICE REQUIRED="Name=..."; empty: the voice's own
+  bool operator==(const MarkupState&) const = default;
+};
+
+// A pause inside a segment, before the character at index `at` (at == size: after the text).
+struct Break {
+  int at = 0;
+  long ms = 0;
+  bool operator==(const Break&) const = default;
+};
+
+struct Segment {
+  QString text;
+  std::vector<int> sourcePositions;  // per character of text: its index in the caller's text
+  MarkupState state;
+  bool spell = false;
+  bool emphasis = false;
+  std::vector<Break> breaks;  // from SILENCE tags; a segment may hold breaks and no text
+};
+
+struct ParsedText {
+  std::vector<Segment> segments;
+  MarkupState endState;  // the state after the last tag, for SVSFPersistXML
+};
+
+// With isXml false the whole text is one segment in the initial state.
+ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial);
+
+}  // namespace sapi

@@ -1,0 +1,175 @@
+#include "sapi/voice.h"
+
+#include <algorithm>
+
+#include "audio/devices.h"
+#include "voice_tokens.h"
+#include "voice_worker.h"
+
+namespace sapi {
+namespace {
+
+std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& stream) {
+  if (auto* device = dynamic_cast<SpMMAudioOut*>(stream.get())) {
+    auto format = audio::pcmFormat(int(device->Format.Type));
+    if (!format) return nullptr;
+    return std::make_shared<DeviceOutput>(device->deviceId(), *format);
+  }
+  auto format = stream->waveFormat();
+  if (!format) return nullptr;
+  return std::make_shared<StreamOutput>(stream, *format);
+}
+
+}  // namespace
+
+SpVoice::SpVoice(QObject* parent) : QObject(parent), worker_(std::make_unique<VoiceWorker>(this)) {
+  auto voices = engineVoiceTokens();
+  if (!voices.empty()) worker_->voiceToken = voices.front();
+  auto outputs = audioOutputTokens();
+  if (!outputs.empty()) setAudioOutput(outputs.front());
+}
+
+SpVoice::~SpVoice() {
+  worker_.reset();
+}
+
+long SpVoice::Speak(const QString& text, long flags) {
+  if (flags & SVSFPurgeBeforeSpeak) worker_->purge();
+  if (!worker_->output) return 0;
+  const bool isXml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
+  ParsedText parsed = parseSpeechMarkup(text, isXml, worker_->persisted);
+  if (flags & SVSFPersistXML) worker_->persisted = parsed.endState;
+
+  StreamRequest request;
+  request.output = worker_->output;
+  request.baseVoice = engineVoiceOf(worker_->voiceToken);
+  for (const Segment& seg : parsed.segments) {
+    SpObjectToken named =
+        seg.state.voiceName.isEmpty() ? SpObjectToken() : voiceTokenNamed(seg.state.voiceName);
+    request.segmentVoices.push_back(named.isNull() ? request.baseVoice : engineVoiceOf(named));
+  }
+  request.segments = std::move(parsed.segments);
+  long number = worker_->enqueue(std::move(request));
+  if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
+  return number;
+}
+
+long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {
+  if (flags & SVSFPurgeBeforeSpeak) worker_->purge();
+  if (!stream || !worker_->output || !stream->waveFormat()) return 0;
+  StreamRequest request;
+  request.output = worker_->output;
+  request.sound = std::move(stream);
+  long number = worker_->enqueue(std::move(request));
+  if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
+  return number;
+}
+
+void SpVoice::Pause() {
+  worker_->pause();
+}
+void SpVoice::Resume() {
+  worker_->resume();
+}
+SpVoiceStatus SpVoice::Status() const {
+  return worker_->status();
+}
+bool SpVoice::WaitUntilDone(long msTimeout) {
+  return worker_->waitUntilIdle(msTimeout);
+}
+
+std::vector<SpObjectToken> SpVoice::GetVoices(const QString& required, const QString& optional) const {
+  return engineVoiceTokens(required, optional);
+}
+
+std::vector<SpObjectToken> SpVoice::GetAudioOutputs(const QString& required, const QString& optional) const {
+  if (required.isEmpty() && optional.isEmpty()) return audioOutputTokens();
+  audioOutputTokens();
+  return enumerateTokens(kCategoryAudioOutput, required, optional);
+}
+
+SpObjectToken SpVoice::Voice() const {
+  return worker_->voiceToken;
+}
+
+bool SpVoice::setVoice(const SpObjectToken& token) {
+  auto voices = engineVoiceTokens();
+  if (std::find(voices.begin(), voices.end(), token) == voices.end()) return false;
+  worker_->voiceToken = token;
+  auto device = std::dynamic_pointer_cast<SpMMAudioOut>(worker_->outputStream);
+  if (device && worker_->allowFormatChanges) {
+    device->Format.Type = preferredFormatOf(token);
+    setAudioOutputStream(device);
+  }
+  return true;
+}
+
+SpObjectToken SpVoice::AudioOutput() const {
+  return worker_->outputToken;
+}
+
+bool SpVoice::setAudioOutput(const SpObjectToken& token) {
+  auto outputs = audioOutputTokens();
+  if (token.isNull() || std::find(outputs.begin(), outputs.end(), token) == outputs.end()) return false;
+  auto device = std::make_shared<SpMMAudioOut>(deviceIdOf(token).toStdString());
+  // A new device keeps the format the voice had; a new voice starts with its preferred one.
+  auto old = std::dynamic_pointer_cast<SpMMAudioOut>(worker_->outputStream);
+  device->Format.Type = old ? old->Format.Type : preferredFormatOf(worker_->voiceToken);
+  auto output = makeOutput(device);
+  if (!output) return false;
+  worker_->outputToken = token;
+  worker_->outputStream = device;
+  worker_->output = output;
+  worker_->track(output);
+  return true;
+}
+
+std::shared_ptr<SpBaseStream> SpVoice::AudioOutputStream() const {
+  return worker_->outputStream;
+}
+
+bool SpVoice::setAudioOutputStream(std::shared_ptr<SpBaseStream> stream) {
+  if (!stream) return false;
+  auto device = std::dynamic_pointer_cast<SpMMAudioOut>(stream);
+  if (device && worker_->allowFormatChanges) device->Format.Type = preferredFormatOf(worker_->voiceToken);
+  auto output = makeOutput(stream);
+  if (!output) return false;
+  worker_->outputStream = std::move(stream);
+  worker_->output = output;
+  worker_->track(output);
+  return true;
+}
+
+bool SpVoice::AllowAudioOutputFormatChangesOnNextSet() const {
+  return worker_->allowFormatChanges;
+}
+void SpVoice::setAllowAudioOutputFormatChangesOnNextSet(bool allow) {
+  worker_->allowFormatChanges = allow;
+}
+
+long SpVoice::Volume() const {
+  return worker_->volume;
+}
+void SpVoice::setVolume(long volume) {
+  worker_->volume = std::clamp(volume, 0L, 100L);
+}
+long SpVoice::Rate() const {
+  return worker_->rate;
+}
+void SpVoice::setRate(long rate) {
+  worker_->rate = std::clamp(rate, -10L, 10L);
+}
+long SpVoice::Priority() const {
+  return worker_->priority;
+}
+void SpVoice::setPriority(long priority) {
+  worker_->priority = priority;
+}
+long SpVoice::EventInterests() const {
+  return worker_->interests;
+}
+void SpVoice::setEventInterests(long interests) {
+  worker_->interests = interests;
+}
+
+}  // namespace sapi

@@ -1,0 +1,104 @@
+// The thread of one voice: it takes the voice's queued streams in order, has the engine synthesise
+// their segments on the synthesis thread, writes the sound to the stream's output and places the
+// voice's events so that they fire when the sound is played (or written).
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "audio/sample_converter.h"
+#include "engine_backend.h"
+#include "sapi/voice.h"
+#include "speech_markup.h"
+#include "voice_output.h"
+
+namespace sapi {
+
+// One Speak or SpeakStream call, ready to be played.
+struct StreamRequest {
+  long number = 0;
+  std::shared_ptr<VoiceOutput> output;
+  EngineVoice baseVoice;
+  std::vector<Segment> segments;           // for Speak
+  std::vector<EngineVoice> segmentVoices;  // per segment: the voice it is spoken with
+  std::shared_ptr<SpBaseStream> sound;     // for SpeakStream
+};
+
+class VoiceWorker {
+ public:
+  explicit VoiceWorker(SpVoice* owner);
+  ~VoiceWorker();
+
+  // Called on the UI thread. Gives the request its stream number and returns it.
+  long enqueue(StreamRequest request);
+  void purge();
+  void pause();
+  void resume();
+  SpVoiceStatus status() const;
+  bool waitForStream(long number, long msTimeout);
+  bool waitUntilIdle(long msTimeout);
+  // Keeps the pause state of every device output the voice has used.
+  void track(const std::shared_ptr<VoiceOutput>& output);
+
+  // Read by the voice's threads for every segment.
+  std::atomic<long> volume{100};
+  std::atomic<long> rate{0};
+  std::atomic<long> interests{SVEDefaultInterests};
+
+  // The voice's settings, used on the UI thread only.
+  SpObjectToken voiceToken;
+  SpObjectToken outputToken;
+  std::shared_ptr<SpBaseStream> outputStream;
+  std::shared_ptr<VoiceOutput> output;
+  bool allowFormatChanges = true;
+  long priority = SVPNormal;
+  MarkupState persisted;
+
+ private:
+  class Sink;
+  friend class Sink;
+
+  void run();
+  void play(StreamRequest& request);
+  // Writes engine samples (the engine's rate, 16-bit mono) to the request's output. False when
+  // the stream is being purged.
+  bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
+  bool writeOutput(StreamRequest& request, std::span<const uint8_t> bytes);
+  bool waitWhilePaused();
+  bool aborting() const { return aborting_.load(); }
+  // Every mark goes through here, so the destructor can wait for the ones still in flight.
+  void placeMark(VoiceOutput& output, std::function<void(bool reached)> action);
+  void finish(long number);
+  // Queues a call to the owner on its thread, when the owner still wants that kind of event.
+  void post(long interest, std::function<void(SpVoice*)> emit);
+
+  SpVoice* owner_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<StreamRequest> queue_;
+  std::set<long> unfinished_;
+  std::vector<std::weak_ptr<VoiceOutput>> outputs_;
+  long lastQueued_ = 0;
+  long current_ = 0;
+  long wordPosition_ = 0, wordLength_ = 0;
+  int pauseCount_ = 0;
+  int marksOut_ = 0;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> aborting_{false};
+
+  // State of the stream being played (worker and synthesis threads only).
+  std::unique_ptr<audio::SampleConverter> converter_;
+  int64_t streamBytes_ = 0;
+
+  std::thread thread_;
+};
+
+}  // namespace sapi

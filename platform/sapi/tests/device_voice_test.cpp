@@ -1,0 +1,84 @@
+// Voices playing to an audio device: here the file sink, which takes the mix as fast as it comes.
+#include <gtest/gtest.h>
+
+#include "audio/wav_file.h"
+#include "sapi/engine.h"
+#include "sapi/voice.h"
+#include "voice_test_support.h"
+
+namespace sapi {
+namespace {
+
+using testing::EventLog;
+using testing::pumpUntil;
+
+class DeviceVoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::isolate(/*withFileSink=*/true);
+    selectEngine(EngineKind::Fake);
+    voice = std::make_unique<SpVoice>();
+    log.attach(*voice);
+  }
+  uint64_t sinkBytes() {
+    auto info = audio::readWavHeader(testing::scratchFile("sink.wav"));
+    return info ? info->dataSize : 0;
+  }
+  std::unique_ptr<SpVoice> voice;
+  EventLog log;
+};
+
+TEST_F(DeviceVoiceTest, TheFileSinkIsTheFirstOutputAndHearsTheVoice) {
+  auto outputs = voice->GetAudioOutputs();
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_EQ(outputs[0].GetDescription(), "File sink");
+  EXPECT_EQ(voice->AudioOutput(), outputs[0]);
+  EXPECT_TRUE(voice->AudioOutputStream()->isDeviceOutput());
+  voice->Speak("abc def", SVSFlagsAsync);
+  EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  ASSERT_TRUE(pumpUntil([&] { return log.has("end 1"); }));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 3", "word 1 4 3", "end 1"}));
+  EXPECT_EQ(sinkBytes(), 7u * kFakeSamplesPerCharacter * 2);
+  EXPECT_FALSE(voice->setAudioOutput(SpObjectToken("HKEY_LOCAL_MACHINE\\Nothing")));
+}
+
+TEST_F(DeviceVoiceTest, PausedSpeechWaitsForAsManyResumesAndPurgeDropsIt) {
+  voice->Pause();
+  voice->Pause();
+  voice->Speak("abc", SVSFlagsAsync);
+  voice->Resume();
+  EXPECT_FALSE(voice->WaitUntilDone(200));
+  EXPECT_EQ(sinkBytes(), 0u);
+  voice->Resume();
+  voice->Resume();  // one too many does nothing
+  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_EQ(sinkBytes(), 3u * kFakeSamplesPerCharacter * 2);
+
+  voice->Pause();
+  voice->Speak(QString(500, 'x'), SVSFlagsAsync);
+  voice->Speak("second", SVSFlagsAsync);
+  voice->Speak(" ", SVSFPurgeBeforeSpeak | SVSFlagsAsync);  // the purge does not wait for the resume
+  EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);  // the blank does
+  voice->Resume();
+  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_EQ(sinkBytes(), 4u * kFakeSamplesPerCharacter * 2);
+  ASSERT_TRUE(pumpUntil([&] { return log.has("end 4"); }));
+  EXPECT_FALSE(log.has("start 3"));  // never started, so no events at all
+}
+
+TEST_F(DeviceVoiceTest, ASecondVoicePlaysWhileTheFirstWaits) {
+  SpVoice over;
+  over.setPriority(SVPOver);
+  EXPECT_EQ(over.Priority(), SVPOver);
+  voice->Pause();
+  voice->Speak("aaaa", SVSFlagsAsync);
+  over.Speak("bb", SVSFlagsAsync);
+  EXPECT_TRUE(over.WaitUntilDone(5000));
+  EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  voice->Resume();
+  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_EQ(sinkBytes(), 6u * kFakeSamplesPerCharacter * 2);
+}
+
+}  // namespace
+}  // namespace sapi

@@ -1,0 +1,118 @@
+// The real engine: each tag must change what espeak-ng says, measurably.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sapi/engine.h"
+#include "sapi/voice.h"
+#include "voice_test_support.h"
+
+namespace sapi {
+namespace {
+
+using testing::EventLog;
+using testing::pumpUntil;
+
+struct Measure {
+  double seconds = 0;
+  int peak = 0;
+  double pitchHz = 0;  // median fundamental frequency of the loud frames
+};
+
+// Autocorrelation over frames of 1024 samples, lags for 60 to 400 Hz.
+double medianPitch(const std::vector<int16_t>& s) {
+  std::vector<double> found;
+  const size_t frame = 1024;
+  for (size_t start = 0; start + frame + 400 < s.size(); start += frame) {
+    double energy = 0;
+    for (size_t i = 0; i < frame; ++i) energy += double(s[start + i]) * s[start + i];
+    if (energy / frame < 1e6) continue;
+    double best = 0;
+    int bestLag = 0;
+    for (int lag = 22050 / 400; lag <= 22050 / 60; ++lag) {
+      double sum = 0;
+      for (size_t i = 0; i < frame; ++i) sum += double(s[start + i]) * s[start + i + lag];
+      if (sum > best) best = sum, bestLag = lag;
+    }
+    if (bestLag) found.push_back(22050.0 / bestLag);
+  }
+  if (found.empty()) return 0;
+  std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
+  return found[found.size() / 2];
+}
+
+class EspeakVoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::isolate();
+    selectEngine(EngineKind::EspeakNg);
+    voice = std::make_unique<SpVoice>();
+    log.attach(*voice);
+    memory->Format.Type = audio::kFormat22kHz16BitMono;
+    ASSERT_TRUE(voice->setAudioOutputStream(memory));
+  }
+  Measure speak(const QString& text) {
+    memory->SetData({});
+    voice->Speak(text, SVSFIsXML);
+    auto bytes = memory->GetData();
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    Measure m;
+    m.seconds = samples.size() / 22050.0;
+    for (int16_t v : samples) m.peak = std::max(m.peak, std::abs(int(v)));
+    m.pitchHz = medianPitch(samples);
+    return m;
+  }
+  std::shared_ptr<SpMemoryStream> memory = std::make_shared<SpMemoryStream>();
+  std::unique_ptr<SpVoice> voice;
+  EventLog log;
+};
+
+TEST_F(EspeakVoiceTest, WordsMapBackToTheCallersTextAcrossTags) {
+  ASSERT_GE(voice->GetVoices().size(), 10u);
+  EXPECT_EQ(voice->Voice().GetAttribute("Name"), "English US Male");
+  voice->Speak(R"(Hello <RATE ABSSPEED="5"/>world)", SVSFlagsAsync | SVSFIsXML);
+  EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  ASSERT_TRUE(pumpUntil([&] { return log.has("end 1"); }));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 5", "word 1 26 5", "end 1"}));
+  EXPECT_EQ(voice->Status().RunningState, SRSEDone);
+  EXPECT_GT(memory->GetData().size(), 22050u / 2);
+}
+
+TEST_F(EspeakVoiceTest, SilenceLengthensTheSoundByItsDuration) {
+  Measure plain = speak("This is a test of the speaking voice.");
+  Measure paused = speak(R"(This is a test <SILENCE MSEC="1500"/>of the speaking voice.)");
+  EXPECT_NEAR(paused.seconds - plain.seconds, 1.5, 0.075);
+}
+
+TEST_F(EspeakVoiceTest, EachTagChangesTheSound) {
+  const QString sentence = "This is a test of the speaking voice.";
+  const Measure base = speak(sentence);
+  ASSERT_GT(base.seconds, 1.0);
+
+  EXPECT_LT(speak(R"(<RATE ABSSPEED="5"/>)" + sentence).seconds, base.seconds * 0.75);
+  EXPECT_GT(speak(R"(<RATE ABSSPEED="-5">)" + sentence + "</RATE>").seconds, base.seconds * 1.3);
+  voice->setRate(5);
+  EXPECT_LT(speak(sentence).seconds, base.seconds * 0.75);
+  voice->setRate(0);
+
+  EXPECT_LT(speak(R"(<VOLUME LEVEL="30"/>)" + sentence).peak, base.peak * 0.5);
+  voice->setVolume(30);
+  EXPECT_LT(speak(sentence).peak, base.peak * 0.5);
+  voice->setVolume(100);
+
+  EXPECT_GT(speak(R"(<PITCH ABSMIDDLE="10"/>)" + sentence).pitchHz, base.pitchHz * 1.2);
+  EXPECT_LT(speak(R"(<PITCH ABSMIDDLE="-10"/>)" + sentence).pitchHz, base.pitchHz * 0.85);
+
+  EXPECT_GT(speak("<SPELL>test</SPELL>").seconds, speak("test").seconds * 1.5);
+  Measure emphasised = speak("<EMPH>" + sentence + "</EMPH>");
+  EXPECT_NE(emphasised.seconds, base.seconds);
+
+  Measure female = speak(R"(<VOICE REQUIRED="Name=English US Female">)" + sentence + "</VOICE>");
+  EXPECT_GT(female.pitchHz, base.pitchHz * 1.3);
+}
+
+}  // namespace
+}  // namespace sapi

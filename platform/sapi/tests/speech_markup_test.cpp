@@ -1,0 +1,110 @@
+#include "speech_markup.h"
+
+#include <gtest/gtest.h>
+
+namespace sapi {
+namespace {
+
+struct Expected {
+  Expected(const char* text, std::vector<int> positions = {}, long rate = 0, long volume = 100,
+           long pitch = 0, const char* voice = "", bool spell = false, bool emphasis = false,
+           long silenceMs = -1)
+      : text(text),
+        positions(std::move(positions)),
+        rate(rate),
+        volume(volume),
+        pitch(pitch),
+        voice(voice),
+        spell(spell),
+        emphasis(emphasis),
+        silenceMs(silenceMs) {}
+  const char* text;
+  std::vector<int> positions;  // empty: check only the text
+  long rate, volume, pitch;
+  const char* voice;
+  bool spell, emphasis;
+  long silenceMs;  // >= 0: a silence segment
+};
+
+void expectSegments(const QString& input, const std::vector<Expected>& expected, MarkupState initial = {}) {
+  SCOPED_TRACE(input.toStdString());
+  auto parsed = parseSpeechMarkup(input, true, initial);
+  ASSERT_EQ(parsed.segments.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Segment& s = parsed.segments[i];
+    const Expected& e = expected[i];
+    SCOPED_TRACE(i);
+    if (e.silenceMs >= 0) {
+      ASSERT_EQ(s.breaks.size(), 1u);
+      EXPECT_EQ(s.breaks[0].ms, e.silenceMs);
+    } else {
+      EXPECT_TRUE(s.breaks.empty());
+    }
+    EXPECT_EQ(s.text.toStdString(), e.text);
+    if (!e.positions.empty()) {
+      EXPECT_EQ(s.sourcePositions, e.positions);
+    }
+    EXPECT_EQ(s.state.rate, e.rate);
+    EXPECT_EQ(s.state.volume, e.volume);
+    EXPECT_EQ(s.state.pitch, e.pitch);
+    EXPECT_EQ(s.state.voiceName.toStdString(), e.voice);
+    EXPECT_EQ(s.spell, e.spell);
+    EXPECT_EQ(s.emphasis, e.emphasis);
+  }
+}
+
+TEST(SpeechMarkup, EmptyTagsSetTheStateForTheRestOfTheText) {
+  expectSegments(R"(Hello <RATE ABSSPEED="5"/>world)",
+                 {{"Hello ", {0, 1, 2, 3, 4, 5}}, {"world", {26, 27, 28, 29, 30}, 5}});
+  expectSegments(R"(<pitch absmiddle="-3"/>a<Volume Level='40'/>b)",
+                 {{"a", {23}, 0, 100, -3}, {"b", {44}, 0, 40, -3}});
+  expectSegments(R"(<VOICE REQUIRED="Name=Anna"/>hi)", {{"hi", {}, 0, 100, 0, "Anna"}});
+  // Values beyond the range are held at its ends.
+  expectSegments(R"(<RATE ABSSPEED="25"/>a<VOLUME LEVEL="-5"/>b)", {{"a", {}, 10}, {"b", {}, 10, 0}});
+}
+
+TEST(SpeechMarkup, ContainersRestoreWhatTheyChanged) {
+  expectSegments(R"(a<RATE ABSSPEED="2">b<RATE ABSSPEED="4">c</RATE>d</RATE>e)",
+                 {{"a"}, {"b", {}, 2}, {"c", {}, 4}, {"d", {}, 2}, {"e"}});
+  // The quoted-text voice wraps a passage in three containers.
+  expectSegments(
+      R"(He said "<VOICE REQUIRED="Name=Bruno"><RATE ABSSPEED="2"><PITCH ABSMIDDLE="-3">"hi"</PITCH></RATE></VOICE>.)",
+      {{"He said \""}, {"\"hi\"", {}, 2, 100, -3, "Bruno"}, {"."}});
+  // A closing tag without its opening one changes nothing.
+  expectSegments(R"(a</PITCH>b)", {{"ab", {0, 9}}});
+}
+
+TEST(SpeechMarkup, SilenceSpellAndEmphasis) {
+  expectSegments(R"('<SILENCE MSEC="1500"/>'.)", {{"''.", {0, 23, 24}, 0, 100, 0, "", false, false, 1500}});
+  auto parsed = parseSpeechMarkup(R"(a<SILENCE MSEC="5"/><RATE ABSSPEED="1"/><SILENCE MSEC="7"/>)", true, {});
+  ASSERT_EQ(parsed.segments.size(), 2u);
+  EXPECT_EQ(parsed.segments[0].breaks, (std::vector<Break>{{1, 5}}));
+  EXPECT_EQ(parsed.segments[1].text, "");
+  EXPECT_EQ(parsed.segments[1].breaks, (std::vector<Break>{{0, 7}}));
+  expectSegments("<SPELL> ab </SPELL>c", {{" ab ", {7, 8, 9, 10}, 0, 100, 0, "", true}, {"c", {19}}});
+  // An emphasis tag without its closing tag lasts to the end of the call.
+  expectSegments("x <EMPH>loud", {{"x "}, {"loud", {}, 0, 100, 0, "", false, true}});
+}
+
+TEST(SpeechMarkup, UnknownAndBrokenTagsAreHandledAsTheyStand) {
+  // An unknown tag disappears without splitting the text; a "<" that starts no tag is spoken.
+  expectSegments("a<BOOKMARK MARK=\"x\"/>b", {{"ab", {0, 21}}});
+  expectSegments("1 < 2 <and", {{"1 < 2 <and", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}});
+  expectSegments(R"(a<RATE ABSSPEED="x"/>b)", {{"ab"}});
+}
+
+TEST(SpeechMarkup, PlainTextKeepsTagsAndTheStateCarriesAcrossCalls) {
+  auto plain = parseSpeechMarkup(R"(<RATE ABSSPEED="5"/>x)", false, {});
+  ASSERT_EQ(plain.segments.size(), 1u);
+  EXPECT_EQ(plain.segments[0].text, R"(<RATE ABSSPEED="5"/>x)");
+  EXPECT_EQ(plain.segments[0].state.rate, 0);
+
+  auto first =
+      parseSpeechMarkup(R"(<PITCH ABSMIDDLE="2"/><VOLUME LEVEL="100"/><RATE ABSSPEED="0"/>)", true, {});
+  EXPECT_TRUE(first.segments.empty());
+  EXPECT_EQ(first.endState.pitch, 2);
+  expectSegments("next", {{"next", {}, 0, 100, 2}}, first.endState);
+}
+
+}  // namespace
+}  // namespace sapi
