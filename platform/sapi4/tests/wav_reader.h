@@ -25,7 +25,7 @@ inline WavData readWav(const std::string& path) {
   std::memcpy(&dataBytes, &bytes[40], 4);
   if (dataBytes > bytes.size() - 44) return wav;
   wav.samples.resize(dataBytes / 2);
-  std::memcpy(wav.samples.data(), &bytes[44], wav.samples.size() * 2);
+  if (!wav.samples.empty()) std::memcpy(wav.samples.data(), &bytes[44], wav.samples.size() * 2);
   return wav;
 }
 
