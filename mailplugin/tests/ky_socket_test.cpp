@@ -166,10 +166,10 @@ TEST(KySocket, EndlessContinuationLinesRunIntoTheTimeout) {
   std::vector<std::string> replies(2000, "250-more");
   LoopbackPeer peer(replies);
   TestSocket s;
-  s.setTimeOut(3);
   s.Server = peer.server();
   s.Connect();
   s.OpenConnection();
+  s.setTimeOut(3);  // short only for the reply, so a slow connect on a loaded machine cannot time out first
   EXPECT_THROW(s.ReadReply(), ETimedOutError);
 }
 
