@@ -15,7 +15,7 @@ import tempfile
 import time
 
 SIZE = 32 * 1024 * 1024
-ROUNDS = 3
+ROUNDS = 5
 
 
 def make_text(size):
