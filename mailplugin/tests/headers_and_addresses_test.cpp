@@ -128,6 +128,7 @@ TEST(MimeTypes, FromTheStoreSeededFromTheList) {
   EXPECT_EQ(MimeTypeOfFile("a.b\\c"), "application/octet-stream");
 
   // The store wins over the list, and a key without a type gives the default.
+  store.deleteTree("HKEY_CLASSES_ROOT\\.storeonly");
   ASSERT_TRUE(store.createKey("HKEY_CLASSES_ROOT\\.storeonly"));
   EXPECT_EQ(MimeTypeOfFile("x.storeonly"), "application/octet-stream");
   ASSERT_TRUE(store.setString("HKEY_CLASSES_ROOT\\.storeonly", "Content Type", "application/x-store"));
