@@ -21,6 +21,7 @@ class TestSocket : public TkySocket {
     serviceName_ = std::move(service);
     setWinsockLoaded(true);
     setTickInterval(10);  // a "second" of 10 ms
+    setTimeOut(1000);     // ten real seconds: only tests of the time limit shorten it
     OnError = [this](void*, std::string& msg) { errors.push_back(msg); };
   }
   std::vector<std::string> errors;
