@@ -50,7 +50,7 @@ class TkySocket {
   TvxErrorEvent OnError;
   TvxProgressEvent OnProgress;
 
-  void Connect();
+  virtual void Connect();
   void OpenConnection();
   void SendLine(const std::string& text);
   void SendStream(std::istream& stream);
