@@ -1,0 +1,193 @@
+#include "vx_smtp.h"
+
+#include <msgwin/msgwin.h>
+
+#include "ky_exceptions.h"
+#include "mail_errors.h"
+#include "mail_text.h"
+#include "string_table.h"
+#include "temp_file_stream.h"
+
+namespace smtp {
+namespace {
+
+int replyClass(int code) {
+  return code < 0 ? 0 : code / 100;
+}
+
+bool holdsLineBreak(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+}  // namespace
+
+const TvxSMTP::StateInfo TvxSMTP::kStates[] = {
+    {"STOP", nullptr},
+    {"SERVERGREET", &TvxSMTP::greetingResp},
+    {"HELO", &TvxSMTP::heloResp},
+    {"HELO-BARE", &TvxSMTP::heloBareResp},
+    {"MAIL", &TvxSMTP::mailFromResp},
+    {"RCPT", &TvxSMTP::rcptToResp},
+    {"DATA", &TvxSMTP::dataResp},
+    {"POSTDATA", &TvxSMTP::postDataResp},
+    {"QUIT", &TvxSMTP::quitResp},
+};
+
+TvxSMTP::TvxSMTP() {
+  DefaultPort = 25;
+  serviceName_ = "smtp";
+}
+
+void TvxSMTP::setState(SmtpState next) {
+  static_assert(std::size(kStates) == size_t(SmtpState::Last), "one entry per state");
+  state_ = next;
+}
+
+void TvxSMTP::runDialogue() {
+  while (state_ != SmtpState::Stop) {
+    int code = ReadReply();
+    (this->*kStates[size_t(state_)].responder)(code);
+  }
+}
+
+void TvxSMTP::serverError() {
+  setState(SmtpState::Stop);
+  throw EServerError(LastReply());
+}
+
+void TvxSMTP::Send() {
+  try {
+    Open();
+    TransmitMessage();
+  } catch (...) {
+    Close();  // a failing QUIT replaces the first error
+    throw;
+  }
+  Close();
+}
+
+void TvxSMTP::Connect() {
+  if (Server.empty()) SocketError(strings::kServerRequired);
+  ResetFlags();
+  TvxMailBase::Connect();
+}
+
+void TvxSMTP::ProtocolLogin() {
+  OpenConnection();
+  setState(SmtpState::ServerGreet);
+  runDialogue();
+}
+
+void TvxSMTP::greetingResp(int code) {
+  if (replyClass(code) != 2) serverError();
+  SendLine("HELO " + LocalHostName());
+  setState(SmtpState::Helo);
+}
+
+void TvxSMTP::heloResp(int code) {
+  if (replyClass(code) == 2) {
+    setState(SmtpState::Stop);
+    return;
+  }
+  SendLine("HELO");
+  setState(SmtpState::HeloBare);
+}
+
+void TvxSMTP::heloBareResp(int code) {
+  if (replyClass(code) != 2) serverError();
+  setState(SmtpState::Stop);
+}
+
+std::vector<std::string> TvxSMTP::envelopeRecipients() const {
+  if (!RecipientOverride.empty()) return RecipientOverride;
+  std::vector<std::string> list;
+  for (const TvxAddressList* addresses :
+       {&MailMessage->Recipients(), &MailMessage->CC(), &MailMessage->BCC()}) {
+    for (int i = 0; i < addresses->Count(); ++i) list.push_back(addresses->Items(i).Address());
+  }
+  return list;
+}
+
+void TvxSMTP::TransmitMessage() {
+  if (!MailMessage) SocketError(strings::kMailMessageRequired);
+  MailMessage->Validate();
+  recipients_ = envelopeRecipients();
+  nextRecipient_ = 0;
+  // A line break in an address would let it add commands to the dialogue.
+  const std::string& sender = MailMessage->Sender().Address();
+  bool unsafe = holdsLineBreak(sender);
+  for (auto& r : recipients_) unsafe = unsafe || holdsLineBreak(r);
+  if (unsafe) throw EMessageError("Invalid character in mail address");
+
+  TTempFileStream text;
+  if (OnPrepare) OnPrepare(this);
+  MailMessage->EncodeToStream(text);
+  text.flush();
+
+  if (OnSending) OnSending(this);
+  if (!sender.empty()) {
+    SendLine(cut255("MAIL FROM:<" + sender + ">"));
+    setState(SmtpState::MailFrom);
+  } else {
+    sendNextRecipient();
+  }
+  runDialogue();
+
+  SendStream(text);
+  SendLine("");
+  SendLine(".");
+  setState(SmtpState::PostData);
+  runDialogue();
+  if (OnMailSent) OnMailSent(this);
+}
+
+void TvxSMTP::mailFromResp(int code) {
+  if (replyClass(code) != 2) serverError();
+  sendNextRecipient();
+}
+
+void TvxSMTP::sendNextRecipient() {
+  if (nextRecipient_ < recipients_.size()) {
+    const std::string& address = recipients_[nextRecipient_];
+    std::string line = "RCPT TO:<" + address + ">";
+    SendLine(RecipientOverride.empty() ? cut255(line) : line);
+    setState(SmtpState::RcptTo);
+    return;
+  }
+  SendLine("DATA");
+  setState(SmtpState::Data);
+}
+
+void TvxSMTP::rcptToResp(int code) {
+  if (replyClass(code) != 2) {
+    bool proceed = false;
+    if (OnAddressRejected) OnAddressRejected(this, recipients_[nextRecipient_], LastReply(), proceed);
+    if (!proceed) serverError();
+  }
+  ++nextRecipient_;
+  sendNextRecipient();
+}
+
+void TvxSMTP::dataResp(int code) {
+  if (replyClass(code) != 3) serverError();
+  setState(SmtpState::Stop);  // the text follows
+}
+
+void TvxSMTP::postDataResp(int code) {
+  if (replyClass(code) != 2) serverError();
+  setState(SmtpState::Stop);
+}
+
+void TvxSMTP::ProtocolLogout() {
+  msgwin::processMessages();
+  SendLine("QUIT");
+  setState(SmtpState::Quit);
+  runDialogue();
+}
+
+void TvxSMTP::quitResp(int code) {
+  if (replyClass(code) != 2) serverError();
+  setState(SmtpState::Stop);
+}
+
+}  // namespace smtp
