@@ -52,8 +52,9 @@ TEST_F(KyRasTest, DialsTheServiceAndReportsEachStep) {
   ras->SetService("Office");
   ras->Connect();
   EXPECT_TRUE(ras->Connected());
-  EXPECT_EQ(statuses_, (std::vector<std::string>{"Initializing...", "Dialing...", "Verifying user name and password",
-                                                 "User name and password verified", "Successfully connected"}));
+  EXPECT_EQ(statuses_,
+            (std::vector<std::string>{"Initializing...", "Dialing...", "Verifying user name and password",
+                                      "User name and password verified", "Successfully connected"}));
   ras->HangUp();
   EXPECT_FALSE(ras->Connected());
   EXPECT_TRUE(disconnected);

@@ -1,0 +1,213 @@
+// The plug-in's exported functions: in-process with a host window of the test, and end to end
+// through the host harness against a loopback mail server (aiosmtpd).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QProcess>
+
+#include <forms/dialogs.h>
+#include <host/global_memory.h>
+#include <msgwin/msgwin.h>
+
+#include "ky_winsock.h"
+#include "loopback_peer.h"
+#include "mail_test_support.h"
+#include "smtp_unit.h"
+
+namespace smtp {
+namespace {
+
+using testing::LoopbackPeer;
+using Lines = std::vector<std::string>;
+
+// A host window that keeps every variable setting.
+class TestHost {
+ public:
+  TestHost() {
+    context.hostWindow =
+        msgwin::createWindow([this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam, msgwin::Lparam l) {
+          if (msg == host::kWmSetVariable) {
+            auto* r = reinterpret_cast<const host::HostVariableRecord*>(l);
+            settings.push_back(std::string(r->name) + "=" + r->value);
+          }
+          return msgwin::Lresult(0);
+        });
+  }
+  ~TestHost() { msgwin::destroyWindow(context.hostWindow); }
+  host::HostContext context;
+  Lines settings;
+};
+
+TEST(SmtpExports, SendReportsThroughTheHostVariable) {
+  LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"});
+  TestHost host;
+  std::string server = peer.server();
+  EXPECT_EQ(qlSend(&host.context, server.c_str(), "me@example.org", "you@example.net", "Two\r\nlines",
+                   "Hi\r\nthere", "Status"),
+            1);
+  EXPECT_EQ(host.settings, (Lines{"Status=", "Status=Message sent"}));
+  EXPECT_NE(peer.data().find("Subject:  Two lines\r\n"), std::string::npos) << peer.data();
+  EXPECT_NE(peer.data().find("\r\n\r\nHi\r\nthere\r\n"), std::string::npos);
+}
+
+TEST(SmtpExports, FailuresSetTheErrorText) {
+  struct {
+    std::vector<std::string> replies;
+    const char* to;
+  } cases[] = {
+      {{"220 hi", "250 ok", "250 ok", "550 no such user", "221 bye"}, "nobody@example.net"},
+      {{"220 hi", "250 ok", "221 bye"}, "you@example.net>\r\nRCPT TO:<other@example.net"},
+      {{"554 go away", "221 bye"}, "you@example.net"},
+  };
+  for (auto& c : cases) {
+    LoopbackPeer peer(c.replies);
+    TestHost host;
+    std::string server = peer.server();
+    EXPECT_EQ(qlSend(&host.context, server.c_str(), "me@example.org", c.to, "S", "B", "Status"), 0);
+    ASSERT_FALSE(host.settings.empty());
+    EXPECT_EQ(host.settings.front(), "Status=");
+    EXPECT_EQ(host.settings.back(), "Status=Error. Operation cancelled");
+  }
+}
+
+TEST(SmtpExports, WithoutWinsockNothingIsTried) {
+  TestHost host;
+  TkyWinsock::instance().Unload();
+  TkyWinsock::instance().setLibraryName("libno_such_winsock.so");
+  EXPECT_EQ(qlHasWinsock(), 0);
+  EXPECT_EQ(qlSend(&host.context, "127.0.0.1:1", "me@example.org", "you@example.net", "S", "B", "V"), 0);
+  TkyWinsock::instance().setLibraryName(TkyWinsock::kDefaultLibrary);
+  EXPECT_EQ(host.settings, (Lines{"V=", "V=Error. Operation cancelled"}));
+  EXPECT_EQ(qlHasWinsock(), 1);
+}
+
+TEST(SmtpExports, ImportTextAnswersTheChosenFileOrZero) {
+  forms::ScriptedDialogs dialogs;
+  dialogs.answerFileDialog({true, {"/home/user/notes.txt"}, 1});
+  dialogs.answerFileDialog({});
+  dialogs.answerFileDialog({true, {QString("/") + QString(300, 'x')}, 1});
+  for (const char* expected : {"/home/user/notes.txt", "0", "0"}) {
+    host::HGLOBAL block = qlImportText("Pick a text");
+    ASSERT_NE(block, 0u);
+    EXPECT_STREQ(static_cast<const char*>(host::GlobalLock(block)), expected);
+    host::GlobalFree(block);
+  }
+  ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+  EXPECT_EQ(dialogs.fileRequests[0].title, "Pick a text");
+  EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "txt");
+  EXPECT_EQ(dialogs.fileRequests[0].filters.front().patterns, "*.txt");
+}
+
+TEST(SmtpExports, AboutShowsTheFormUntilOk) {
+  msgwin::Hwnd clicker = msgwin::createWindow([](msgwin::Hwnd, uint32_t msg, msgwin::Wparam, msgwin::Lparam) {
+    if (msg == msgwin::kWmTimer) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<TMainForm*>(w); form && form->isVisible()) {
+          EXPECT_EQ(form->caption(), "About Quillet for Tutorix");
+          form->BtnOK.click();
+        }
+      }
+    }
+    return msgwin::Lresult(0);
+  });
+  msgwin::setTimer(clicker, 1, 20);
+  EXPECT_EQ(qlAbout(), 1);
+  msgwin::destroyWindow(clicker);
+  EXPECT_TRUE(
+      TMainForm::AboutText().startsWith("Quillet (SMTP) for Tutorix\n\nThis Plain Function Library (PFL) "
+                                        "gives your Tutorix application \naccess to SMTP mail servers"));
+}
+
+// End to end: the harness loads libsmtp.so as the host does and sends to aiosmtpd on loopback.
+class SmtpEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "sink";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    sink_.start("/usr/bin/python3",
+                {testing::dataPath("smtp_sink.py").c_str(), QString::fromStdString(folder_)});
+    ASSERT_TRUE(sink_.waitForStarted(5000));
+    while (!sink_.canReadLine() && sink_.waitForReadyRead(10000)) {
+    }
+    ASSERT_TRUE(sink_.canReadLine()) << sink_.readAllStandardError().toStdString();
+    std::string line = sink_.readLine().trimmed().toStdString();
+    ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+    server_ = "127.0.0.1:" + line.substr(5);
+  }
+  void TearDown() override { stopSink(); }
+  void stopSink() {
+    if (sink_.state() == QProcess::NotRunning) return;
+    sink_.closeWriteChannel();
+    if (!sink_.waitForFinished(5000)) sink_.kill();
+    sink_.waitForFinished(1000);
+  }
+
+  // The harness's transcript of one qlSend call.
+  Lines send(const std::string& to, const std::string& body) {
+    QProcess harness;
+    QStringList args = {"libsmtp.so",
+                        "qlSend",
+                        QString::fromStdString(server_),
+                        "me@example.org",
+                        QString::fromStdString(to),
+                        "Greetings",
+                        QString::fromStdString(body),
+                        "Status"};
+    harness.start("./pfl_host", args);
+    EXPECT_TRUE(harness.waitForFinished(30000));
+    Lines lines;
+    std::istringstream out(harness.readAllStandardOutput().toStdString());
+    for (std::string l; std::getline(out, l);) lines.push_back(l);
+    return lines;
+  }
+  std::string received(int n, const char* ext) {
+    std::ifstream in(folder_ / (std::to_string(n) + ext), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  QProcess sink_;
+  std::filesystem::path folder_;
+  std::string server_;
+};
+
+TEST_F(SmtpEndToEnd, MessageArrivesAsTheEncoderWroteIt) {
+  std::string body = "Hello,\r\n.\r\n.leading dot\r\nBye";
+  EXPECT_EQ(send("you@example.net", body),
+            (Lines{"variable Status = \"\"", "variable Status = \"Message sent\"", "result 1"}));
+  TvxMessage expected;
+  expected.Sender().SetAddress("me@example.org");
+  expected.Recipients().AddAddress("you@example.net", "");
+  expected.SetSubject("Greetings");
+  expected.SetBody(splitLines(body));
+  std::ostringstream wire;
+  expected.EncodeToStream(wire);
+  // The server takes the transparency dots off; the empty line after the text is part of what is sent.
+  EXPECT_EQ(received(1, ".eml"), testing::unstuff(wire.str()) + "\r\n");
+  EXPECT_EQ(received(1, ".env"), "me@example.org\nyou@example.net\n");
+}
+
+TEST_F(SmtpEndToEnd, RejectedRecipientAndStoppedServerFail) {
+  Lines rejected = send("reject@example.net", "text");
+  ASSERT_GE(rejected.size(), 3u);
+  EXPECT_EQ(rejected.front(), "variable Status = \"\"");
+  EXPECT_EQ(rejected[rejected.size() - 2], "variable Status = \"Error. Operation cancelled\"");
+  EXPECT_EQ(rejected.back(), "result 0");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "1.eml"));
+
+  stopSink();
+  Lines stopped = send("you@example.net", "text");
+  ASSERT_GE(stopped.size(), 3u);
+  EXPECT_EQ(stopped[stopped.size() - 2], "variable Status = \"Error. Operation cancelled\"");
+  EXPECT_EQ(stopped.back(), "result 0");
+}
+
+}  // namespace
+}  // namespace smtp
