@@ -21,7 +21,7 @@ class TestSocket : public TkySocket {
     serviceName_ = std::move(service);
     setWinsockLoaded(true);
     setTickInterval(10);  // a "second" of 10 ms
-    setTimeOut(1000);     // ten real seconds: only tests of the time limit shorten it
+    setTimeOut(1000);     // ten real seconds unless a test wants less: loaded machines are slow
     OnError = [this](void*, std::string& msg) { errors.push_back(msg); };
   }
   std::vector<std::string> errors;
@@ -164,14 +164,15 @@ TEST(KySocket, SilentPeerTimesOutAfterTimeOutSeconds) {
 }
 
 TEST(KySocket, EndlessContinuationLinesRunIntoTheTimeout) {
-  std::vector<std::string> replies(2000, "250-more");
-  LoopbackPeer peer(replies);
+  // Each line comes at once, so only the limit on the whole reply can end it.
+  LoopbackPeer peer({"<endless>"});
   TestSocket s;
   s.Server = peer.server();
   s.Connect();
   s.OpenConnection();
-  s.setTimeOut(3);  // short only for the reply, so a slow connect on a loaded machine cannot time out first
+  s.setTimeOut(20);  // short only for the reply, so a slow connect on a loaded machine cannot time out first
   EXPECT_THROW(s.ReadReply(), ETimedOutError);
+  EXPECT_FALSE(s.Connected());
 }
 
 TEST(KySocket, CancelFromAHandlerEndsTheWait) {

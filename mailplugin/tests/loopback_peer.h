@@ -2,7 +2,8 @@
 // It sends the first reply as the greeting, then answers every received line with the next reply.
 // After a reply that starts with "354" it collects the message text up to the "." line, which is
 // answered with the next reply. Special replies: "<close>" closes the connection, "<reset>" resets
-// it, "<silence>" sends nothing and waits for the client to go.
+// it, "<silence>" sends nothing and waits for the client to go, "<endless>" sends "250-more" lines
+// until the client goes (at most 30 seconds).
 #pragma once
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,6 +87,14 @@ class LoopbackPeer {
     if (reply == "<silence>") {
       char byte;
       while (::recv(fd, &byte, 1, 0) > 0) {
+      }
+      return false;
+    }
+    if (reply == "<endless>") {
+      const std::string more = "250-more\r\n";
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < until &&
+             ::send(fd, more.data(), more.size(), MSG_NOSIGNAL) > 0) {
       }
       return false;
     }

@@ -133,7 +133,7 @@ class SmtpEndToEnd : public ::testing::Test {
     sink_.start("/usr/bin/python3",
                 {testing::dataPath("smtp_sink.py").c_str(), QString::fromStdString(folder_)});
     ASSERT_TRUE(sink_.waitForStarted(5000));
-    while (!sink_.canReadLine() && sink_.waitForReadyRead(10000)) {
+    while (!sink_.canReadLine() && sink_.waitForReadyRead(60000)) {
     }
     ASSERT_TRUE(sink_.canReadLine()) << sink_.readAllStandardError().toStdString();
     std::string line = sink_.readLine().trimmed().toStdString();

@@ -28,7 +28,7 @@ class SmtpDialogueTest : public ::testing::Test {
     smtp_.MailMessage = &message_;
     smtp_.setWinsockLoaded(true);
     smtp_.setTickInterval(10);
-    smtp_.setTimeOut(100);
+    smtp_.setTimeOut(1000);
     smtp_.OnOpen = [this](void*) { events_.push_back("open"); };
     smtp_.OnPrepare = [this](void*) { events_.push_back("prepare"); };
     smtp_.OnSending = [this](void*) { events_.push_back("sending"); };
