@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "ky_exceptions.h"
 #include "ky_ras.h"
 #include "ky_winsock.h"
+#include "mail_utils.h"
 #include "string_table.h"
 
 namespace smtp {
@@ -62,8 +62,11 @@ TkySocket::~TkySocket() {
     for (; startupCount_ > 0; --startupCount_) winsock().WSACleanup();
   }
   if (!logFileName_.empty()) {
-    std::ofstream out(logFileName_, std::ios::binary | std::ios::trunc);
-    for (auto& line : log_) out << line << "\r\n";
+    try {
+      SaveListToFile(log_, logFileName_);
+    } catch (...) {
+      // A log that cannot be written must not break the destruction.
+    }
   }
 }
 
