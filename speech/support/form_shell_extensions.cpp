@@ -1,0 +1,107 @@
+#include "form_shell_extensions.h"
+
+#include <core/program_folder.h>
+
+#include <QFileInfo>
+#include <array>
+
+#include "kel_app_ex.h"
+#include "multi_lang.h"
+
+namespace {
+
+struct Verb {
+  const char* keyName;
+  const char* menuText;
+  const char* programSwitch;
+};
+
+// In the order of the check boxes.
+constexpr std::array<Verb, 4> kVerbs = {{
+    {"Orabel Open", "Orabel Open", " "},
+    {"Orabel Speak", "Orabel Speak Aloud", " /Play "},
+    {"Orabel Wav", "Orabel Convert To Wav", " /Wav "},
+    {"Orabel Mp3", "Orabel Convert To Mp3", " /Mp3 "},
+}};
+
+constexpr std::array<const char*, 6> kExtensions = {"txt", "doc", "htm", "html", "rtf", "pdf"};
+
+}  // namespace
+
+FormShellExtensions::FormShellExtensions()
+    : Form("FormShellExtensions"),
+      Frame1(add<forms::Frame>("Frame1")),
+      CheckOpen(add<forms::CheckBox>("CheckOpen")),
+      CheckSpeak(add<forms::CheckBox>("CheckSpeak")),
+      CheckWav(add<forms::CheckBox>("CheckWav")),
+      CheckMp3(add<forms::CheckBox>("CheckMp3")),
+      CommandOk(add<forms::CommandButton>("CommandOk")),
+      CommandCancel(add<forms::CommandButton>("CommandCancel")) {
+  setCaption("Orabel Shell Extensions");
+  setBorderStyle(forms::BorderStyle::FixedSingle);
+  setWidth(4575);
+  setHeight(3225);
+  Frame1.setCaption("Context Menu Extensions");
+  Frame1.setGeometry({120, 120, 4335, 2175});
+  int top = 360;
+  for (forms::CheckBox* box : {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3}) {
+    box->setContainer(Frame1);
+    box->setGeometry({240, top, 2895, 375});
+    top += 360;
+  }
+  CheckOpen.setCaption("Orabel Open");
+  CheckSpeak.setCaption("Orabel Speak Aloud");
+  CheckWav.setCaption("Orabel Convert To Wav");
+  CheckMp3.setCaption("Orabel Convert To Mp3");
+  CommandOk.setCaption("OK");
+  CommandOk.setDefault(true);
+  CommandOk.setGeometry({240, 2520, 1935, 495});
+  CommandCancel.setCaption("Cancel");
+  CommandCancel.setCancel(true);
+  CommandCancel.setGeometry({2400, 2520, 1935, 495});
+
+  CommandOk.onClick = [this] { CommandOk_Click(); };
+  CommandCancel.onClick = [this] { CommandCancel_Click(); };
+}
+
+FormShellExtensions::~FormShellExtensions() = default;
+
+QString FormShellExtensions::CommandLine(const QString& programSwitch) {
+  const QString program = KelAppEx::AppPathWithSlash() +
+                          QFileInfo(QString::fromStdString(core::programExecutable().string())).baseName();
+  return u'"' + program + u'"' + programSwitch + QStringLiteral("\"%1\"");
+}
+
+void FormShellExtensions::Form_Load() {
+  MultiLang::TranslateForm(*this);
+  shellExtensions_ = std::make_unique<KelShellExtensions>();
+  const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
+  for (size_t i = 0; i < kVerbs.size(); ++i) {
+    if (shellExtensions_->ExistExplorerContextualExtension("txt", kVerbs[i].keyName)) boxes[i]->setValue(1);
+  }
+}
+
+void FormShellExtensions::Form_Unload(int& /*cancel*/) {
+  shellExtensions_.reset();
+}
+
+void FormShellExtensions::CommandOk_Click() {
+  const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
+  for (size_t i = 0; i < kVerbs.size(); ++i) {
+    const Verb& verb = kVerbs[i];
+    for (const char* extension : kExtensions) {
+      if (boxes[i]->value() == 1) {
+        shellExtensions_->AddExplorerContextualExtension(extension, verb.keyName,
+                                                         MultiLang::TranslateText(verb.menuText),
+                                                         CommandLine(verb.programSwitch));
+      } else {
+        shellExtensions_->RemoveExplorerContextualExtension(extension, verb.keyName);
+      }
+    }
+  }
+  unload();
+}
+
+void FormShellExtensions::CommandCancel_Click() {
+  unload();
+}

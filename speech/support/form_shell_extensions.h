@@ -1,0 +1,37 @@
+// The "Orabel Shell Extensions" window: four check boxes, one per context-menu verb (open, speak,
+// convert to WAV, convert to MP3). It opens showing the verbs present for "txt"; OK writes every
+// checked verb and removes every unchecked one for all six document types; Cancel writes nothing.
+#pragma once
+
+#include <forms/form.h>
+
+#include <memory>
+
+#include "kel_shell_extensions.h"
+
+class FormShellExtensions : public forms::Form {
+ public:
+  FormShellExtensions();
+  ~FormShellExtensions() override;
+
+  forms::Frame& Frame1;
+  forms::CheckBox& CheckOpen;
+  forms::CheckBox& CheckSpeak;
+  forms::CheckBox& CheckWav;
+  forms::CheckBox& CheckMp3;
+  forms::CommandButton& CommandOk;
+  forms::CommandButton& CommandCancel;
+
+  // The command line a verb runs: the program quoted, the switch, the file quoted.
+  static QString CommandLine(const QString& programSwitch);
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(int& cancel) override;
+
+ private:
+  void CommandOk_Click();
+  void CommandCancel_Click();
+
+  std::unique_ptr<KelShellExtensions> shellExtensions_;
+};
