@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <registry/registry_store.h>
 
-#include <QDir>
-#include <QFile>
 #include <array>
 #include <functional>
 #include <map>
@@ -140,20 +138,13 @@ TEST_F(ShellExtensionsTest, OneVerbThroughTheClass) {
   EXPECT_TRUE(shell.ExistExplorerContextualExtension("txt", "Orabel Open"));
 }
 
-TEST_F(ShellExtensionsTest, MenuTextsAreTranslated) {
-  const QString dir = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
-  QDir().mkpath(dir);
-  QFile file(dir + "/test.lng");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(
-      "1Orabel Speak Aloud\r\n2Orabel Leggi ad alta voce\r\n1Context Menu Extensions\r\n2Menu "
-      "contestuale\r\n");
-  file.close();
-  MultiLang::LoadLanguageFile(file.fileName());
+TEST_F(ShellExtensionsTest, MenuTextsComeFromTheShippedLanguageFile) {
+  MultiLang::LoadLanguageFile(ORABEL_TEST_DATA_DIR "/../../../data/Italiano.lng");
   {
     forms::FormSlot<FormShellExtensions> slot;
-    EXPECT_EQ(slot->Frame1.caption(), "Menu contestuale");
-    EXPECT_EQ(slot->CheckSpeak.caption(), "Orabel Leggi ad alta voce");
+    EXPECT_EQ(slot->caption(), "Estensioni di Orabel per Esplora risorse");
+    EXPECT_EQ(slot->Frame1.caption(), "Voci del menu contestuale");
+    EXPECT_EQ(slot->CommandCancel.caption(), "Annulla");
     slot->CheckSpeak.setValue(1);
     slot->CommandOk.click();
   }

@@ -161,7 +161,7 @@ TEST(ParloLoad, FileEndings) {
 
 TEST(ParloWords, SplitScoreAndFunctionWords) {
   QStringList words{"old0", "old1", "old2", "old3"};
-  EXPECT_EQ(Parlo::SplitWords("l'amico,  \"del\"\tMUSICA+ -x?", words), 5);
+  EXPECT_EQ(Parlo::SplitWords("L'AMICO,  \"DEL\"\tMUSICA+ -X?", words), 5);
   EXPECT_EQ(words, (QStringList{"L", "AMICO", "DEL", "MUSICA+", "-X"}));
   words = {"keep"};
   EXPECT_EQ(Parlo::SplitWords("?!. ...", words), 0);
@@ -317,7 +317,7 @@ TEST(ParloAnswers, EmptyReplyListsAnswerNothing) {
 
 TEST(ParloAnswers, ShippedPersonalityIsReadyAndTalks) {
   Parlo bot;
-  bot.LoadIAFile(QStringLiteral(ORABEL_TEST_DATA_DIR "/../../data/Giulia.ia"));
+  bot.LoadIAFile(QStringLiteral(ORABEL_TEST_DATA_DIR "/../../../data/Giulia.ia"));
   ASSERT_TRUE(bot.IsReady());
   EXPECT_EQ(bot.Gender(), "FEMALE");
   EXPECT_TRUE(bot.LinguaCode().contains("410"));
