@@ -42,7 +42,7 @@ class NullBackend : public OutputBackend {
 class FileSinkBackend : public OutputBackend {
  public:
   explicit FileSinkBackend(const char* path) : OutputBackend(kMixRate) {
-    writer_.open(path, WaveFormat{kMixRate, 16, 1});
+    writer_.open(path, WaveFormat{kMixRate, 16, 1}, /*keepWhole=*/true);
   }
   void write(std::span<const int16_t> frames) override {
     writer_.write({reinterpret_cast<const uint8_t*>(frames.data()), frames.size_bytes()});

@@ -106,39 +106,42 @@ WavWriter::~WavWriter() {
   close();
 }
 
-bool WavWriter::open(const std::filesystem::path& file, const WaveFormat& format) {
+bool WavWriter::open(const std::filesystem::path& file, const WaveFormat& format, bool keepWhole) {
   close();
-  file_ = std::fopen(file.c_str(), "w+b");
+  file_ = std::fopen(file.c_str(), "wb");
   if (!file_) return false;
   format_ = format;
   dataSize_ = 0;
+  keepWhole_ = keepWhole;
   auto header = wavHeader(format_, 0);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() || std::fflush(file_) != 0) {
     close();
     return false;
   }
-  std::fflush(file_);
   return true;
 }
 
 bool WavWriter::write(std::span<const uint8_t> samples) {
   if (!file_) return false;
   if (samples.empty()) return true;
-  if (std::fseek(file_, long(kWavHeaderSize + dataSize_), SEEK_SET) != 0 ||
-      std::fwrite(samples.data(), 1, samples.size(), file_) != samples.size())
-    return false;
+  if (std::fwrite(samples.data(), 1, samples.size(), file_) != samples.size()) return false;
   dataSize_ += uint32_t(samples.size());
-  // Keep the two sizes right after every write, so a reader sees a whole file at any time.
+  return !keepWhole_ || writeSizes();
+}
+
+// Patches the two sizes of the header and returns to the end of the data.
+bool WavWriter::writeSizes() {
   auto header = wavHeader(format_, dataSize_);
-  std::fseek(file_, 4, SEEK_SET);
-  std::fwrite(header.data() + 4, 1, 4, file_);
-  std::fseek(file_, 40, SEEK_SET);
-  std::fwrite(header.data() + 40, 1, 4, file_);
-  return std::fflush(file_) == 0;
+  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(header.data() + 4, 1, 4, file_) == 4 &&
+            std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(header.data() + 40, 1, 4, file_) == 4 &&
+            std::fseek(file_, 0, SEEK_END) == 0;
+  return std::fflush(file_) == 0 && ok;
 }
 
 void WavWriter::close() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  writeSizes();
+  std::fclose(file_);
   file_ = nullptr;
 }
 

@@ -22,7 +22,7 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
 TEST(WavWriter, WritesExactHeaderThatStaysCorrectWhileTheFileGrows) {
   auto path = scratch("out.wav");
   WavWriter w;
-  ASSERT_TRUE(w.open(path, WaveFormat{11025, 16, 1}));
+  ASSERT_TRUE(w.open(path, WaveFormat{11025, 16, 1}, /*keepWhole=*/true));
   const std::vector<uint8_t> expectedEmpty = {
       'R', 'I', 'F',  'F',  36, 0, 0,    0,    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0, 0, 1, 0,
       1,   0,   0x11, 0x2B, 0,  0, 0x22, 0x56, 0,   0,   2,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};

@@ -111,7 +111,8 @@ class EspeakEngine : public Engine {
 
     std::wstring text;
     std::vector<int> map;
-    // Always markup, so that a text with a SILENCE tag is spoken exactly as the same text without.
+    // Markup only where it is needed: the engine reads plain text faster.
+    const bool ssml = r.spell || r.emphasis || !r.breaks.empty();
     if (r.emphasis) appendMarkup(text, map, L"<emphasis>");
     if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
     int from = 0;
@@ -120,12 +121,19 @@ class EspeakEngine : public Engine {
       appendMarkup(text, map, (L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>").c_str());
       from = b.at;
     }
-    appendEscaped(text, map, r.text, from, int(r.text.size()));
+    if (ssml) {
+      appendEscaped(text, map, r.text, from, int(r.text.size()));
+    } else {
+      for (int i = 0; i < r.text.size(); ++i) {
+        text.push_back(wchar_t(r.text[i].unicode()));
+        map.push_back(i);
+      }
+    }
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
     CallContext ctx{&sink, &map, sampleRate(), false, {}};
-    unsigned flags = espeakCHARS_WCHAR | espeakSSML | (r.endOfText ? espeakENDPAUSE : 0);
+    unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
     espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                     flags, nullptr, &ctx);
     if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);

@@ -207,8 +207,8 @@ void VoiceWorker::placeMark(VoiceOutput& output, std::function<void(bool)> actio
   output.mark([this, action = std::move(action)](bool reached) {
     action(reached);
     std::lock_guard lock(mutex_);
-    --marksOut_;
-    cv_.notify_all();
+    // Only the destructor waits for this; waking the UI thread at every mark would cost dearly.
+    if (--marksOut_ == 0 && stopping_) cv_.notify_all();
   });
 }
 
@@ -254,6 +254,7 @@ bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> b
 bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples) {
   if (aborting()) return false;
   if (samples.empty()) return true;
+  if (converter_->passThrough()) return writeOutput(request, asBytes(samples));
   return writeOutput(request, converter_->convert(asBytes(samples)));
 }
 

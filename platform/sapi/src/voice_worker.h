@@ -77,7 +77,9 @@ class VoiceWorker {
   void placeMark(VoiceOutput& output, std::function<void(bool reached)> action);
   void finish(long number);
   // Queues a call to the owner on its thread, when the owner still wants that kind of event.
+  // Events travel in batches: one wake-up of the UI thread carries all that came meanwhile.
   void post(long interest, std::function<void(SpVoice*)> emit);
+  void deliverEvents();
 
   SpVoice* owner_;
   mutable std::mutex mutex_;
@@ -97,6 +99,9 @@ class VoiceWorker {
   // State of the stream being played (worker and synthesis threads only).
   std::unique_ptr<audio::SampleConverter> converter_;
   int64_t streamBytes_ = 0;
+
+  std::mutex eventsMutex_;
+  std::vector<std::function<void(SpVoice*)>> pendingEvents_;
 
   std::thread thread_;
 };

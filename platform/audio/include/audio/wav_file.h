@@ -2,7 +2,8 @@
 //
 // Summary: readWavHeader() accepts fmt chunks of 16 and 18 bytes (and longer ones), skips chunks it
 // does not know and finds the data chunk. WavWriter writes the canonical header (RIFF, a 16-byte
-// fmt chunk, data) and keeps its sizes correct after every write, so the file is whole at any time.
+// fmt chunk, data) and sets its sizes at close(); with keepWhole it also keeps them correct after
+// every write, so that another process can read the file while it grows.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +50,9 @@ class WavWriter {
   WavWriter& operator=(const WavWriter&) = delete;
 
   // Creates (or replaces) the file and writes the header for an empty data chunk.
-  bool open(const std::filesystem::path& file, const WaveFormat& format);
+  bool open(const std::filesystem::path& file, const WaveFormat& format, bool keepWhole = false);
   bool isOpen() const { return file_ != nullptr; }
-  // Appends sample bytes (in the writer's format) and updates the sizes in the header.
+  // Appends sample bytes (in the writer's format).
   bool write(std::span<const uint8_t> samples);
   uint32_t dataSize() const { return dataSize_; }
   const WaveFormat& format() const { return format_; }
@@ -61,6 +62,9 @@ class WavWriter {
   std::FILE* file_ = nullptr;
   WaveFormat format_;
   uint32_t dataSize_ = 0;
+  bool keepWhole_ = false;
+
+  bool writeSizes();
 };
 
 }  // namespace audio
