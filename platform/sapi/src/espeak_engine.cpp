@@ -16,6 +16,7 @@ struct CallContext {
   const std::vector<int>* toRequest = nullptr;  // engine text index -> request text index, -1 for markup
   int sampleRate = 22050;
   bool stopped = false;
+  bool holdQuiet = false;  // only text that more text follows loses its closing pause
   // The quiet end of what came so far. espeak-ng ends every call with a pause; between two
   // segments of one text it would lengthen the gap (and a SILENCE tag) beyond what was asked.
   std::vector<int16_t> quietTail;
@@ -56,7 +57,9 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
     int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
     ctx->sink->word(start, std::max(end - start, 0), int64_t(e->audio_position) * ctx->sampleRate / 1000);
   }
-  if (wav && count > 0 && !deliver(*ctx, {reinterpret_cast<const int16_t*>(wav), size_t(count)})) {
+  std::span<const int16_t> samples(reinterpret_cast<const int16_t*>(wav),
+                                   wav ? size_t(std::max(count, 0)) : 0);
+  if (!samples.empty() && !(ctx->holdQuiet ? deliver(*ctx, samples) : ctx->sink->audio(samples))) {
     ctx->stopped = true;
     return 1;
   }
@@ -132,7 +135,7 @@ class EspeakEngine : public Engine {
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
-    CallContext ctx{&sink, &map, sampleRate(), false, {}};
+    CallContext ctx{&sink, &map, sampleRate(), false, !r.endOfText, {}};
     unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
     espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                     flags, nullptr, &ctx);
