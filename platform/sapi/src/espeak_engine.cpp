@@ -66,18 +66,34 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
   return 0;
 }
 
-void appendEscaped(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to) {
+// The engine reads whole code points; a surrogate pair maps back to its first half.
+char32_t codePointAt(const QString& text, int& i) {
+  if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    char32_t c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+    ++i;
+    return c;
+  }
+  return text[i].unicode();
+}
+
+void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to,
+                bool escape) {
   for (int i = from; i < to; ++i) {
-    const char32_t c = text[i].unicode();
-    const wchar_t* esc = c == '<' ? L"&lt;" : c == '>' ? L"&gt;" : c == '&' ? L"&amp;" : nullptr;
+    const int start = i;
+    const char32_t c = codePointAt(text, i);
+    const wchar_t* esc = !escape    ? nullptr
+                         : c == '<' ? L"&lt;"
+                         : c == '>' ? L"&gt;"
+                         : c == '&' ? L"&amp;"
+                                    : nullptr;
     if (!esc) {
       out.push_back(wchar_t(c));
-      map.push_back(i);
+      map.push_back(start);
       continue;
     }
     for (const wchar_t* p = esc; *p; ++p) {
       out.push_back(*p);
-      map.push_back(i);
+      map.push_back(start);
     }
   }
 }
@@ -120,18 +136,11 @@ class EspeakEngine : public Engine {
     if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
     int from = 0;
     for (const Break& b : r.breaks) {
-      appendEscaped(text, map, r.text, from, b.at);
+      appendText(text, map, r.text, from, b.at, true);
       appendMarkup(text, map, (L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>").c_str());
       from = b.at;
     }
-    if (ssml) {
-      appendEscaped(text, map, r.text, from, int(r.text.size()));
-    } else {
-      for (int i = 0; i < r.text.size(); ++i) {
-        text.push_back(wchar_t(r.text[i].unicode()));
-        map.push_back(i);
-      }
-    }
+    appendText(text, map, r.text, from, int(r.text.size()), ssml);
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
