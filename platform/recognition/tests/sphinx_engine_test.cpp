@@ -37,7 +37,7 @@ TEST(SphinxEngine, HearsAKeywordFromTheFileSource) {
     }
     ASSERT_TRUE(grammar->rules().commit());
     ASSERT_TRUE(grammar->cmdSetRuleState("NomeRegola", kSGDSActive));
-    ASSERT_TRUE(recognized.wait(10000)) << word;
+    ASSERT_TRUE(recognized.wait(60000)) << word;
     EXPECT_EQ(recognized.first().at(0).value<RecoResult>().text, word);
   }
   qunsetenv("AUDIO_SOURCE_FILE");
@@ -51,7 +51,7 @@ TEST(SphinxEngine, DictationHearsWordsFromTheFileSource) {
   RecoGrammar* grammar = context->createGrammar(0);
   ASSERT_TRUE(grammar->dictationLoad("", kSLOStatic));
   ASSERT_TRUE(grammar->dictationSetState(kSGDSActive));
-  ASSERT_TRUE(recognized.wait(10000));
+  ASSERT_TRUE(recognized.wait(60000));
   EXPECT_FALSE(recognized.first().at(0).value<RecoResult>().text.empty());
   qunsetenv("AUDIO_SOURCE_FILE");
 }

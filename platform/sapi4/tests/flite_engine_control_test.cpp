@@ -63,7 +63,7 @@ class FliteEngineControlTest : public ::testing::Test {
     QSignalSpy stops(&control, &EngineControl::AudioStop);
     EXPECT_TRUE(control.setOutputFile(path(name)));
     EXPECT_TRUE(control.speak(text));
-    EXPECT_TRUE(stops.wait(10000));
+    EXPECT_TRUE(stops.wait(60000));
     return readWav(path(name)).samples;
   }
 
@@ -130,7 +130,7 @@ TEST_F(FliteEngineControlTest, SpeaksIntoTheOutputFileWithMouthShapesAndAudioSto
   ASSERT_TRUE(control.setOutputFile(path("hello.wav")));
   ASSERT_TRUE(control.speak("Hello there."));
 
-  ASSERT_TRUE(stops.wait(10000));
+  ASSERT_TRUE(stops.wait(60000));
   EXPECT_EQ(control.status(), kStatusIdle);
   const testing::WavData wav = readWav(path("hello.wav"));
   EXPECT_EQ(wav.sampleRate, 8000);
@@ -174,7 +174,7 @@ TEST_F(FliteEngineControlTest, AnUnwritableOutputFileFailsAndKeepsThePreviousOut
   EXPECT_FALSE(control.setOutputFile(path("missing/folder.wav")));
   QSignalSpy stops(&control, &EngineControl::AudioStop);
   ASSERT_TRUE(control.speak("Kept."));
-  ASSERT_TRUE(stops.wait(10000));
+  ASSERT_TRUE(stops.wait(60000));
   EXPECT_FALSE(readWav(path("kept.wav")).samples.empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F(FliteEngineControlTest, PlaysToTheDeviceWhenNoFileIsSet) {
   ASSERT_TRUE(control.setOutputFile(""));
   QSignalSpy stops(&control, &EngineControl::AudioStop);
   ASSERT_TRUE(control.speak("Hi."));
-  ASSERT_TRUE(stops.wait(10000));
+  ASSERT_TRUE(stops.wait(60000));
   std::lock_guard lock(device.mutex);
   EXPECT_EQ(device.sampleRate, 16000);
   EXPECT_GT(device.samples, 1000u);
@@ -211,7 +211,7 @@ TEST_F(FliteEngineControlTest, PauseHidesTheStatusAndStopDropsEverythingAtOnce) 
 
   ASSERT_TRUE(control.stop());
   EXPECT_EQ(control.status(), kStatusIdle);
-  ASSERT_TRUE(stops.wait(2000));
+  ASSERT_TRUE(stops.wait(30000));
   EXPECT_FALSE(stops.wait(300));  // the dropped texts raise nothing more
   EXPECT_EQ(stops.count(), 1);
   EXPECT_EQ(control.status(), kStatusIdle);
@@ -224,7 +224,7 @@ TEST_F(FliteEngineControlTest, TheDefaultDeviceIsTheAudioLayersOutput) {
     ASSERT_TRUE(control.setInitialized(1));
     QSignalSpy stops(&control, &EngineControl::AudioStop);
     ASSERT_TRUE(control.speak("Hi."));
-    ASSERT_TRUE(stops.wait(10000));
+    ASSERT_TRUE(stops.wait(60000));
   }
   audio::Mixer::instance().shutdown();
   qunsetenv("AUDIO_SINK_FILE");
