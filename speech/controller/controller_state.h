@@ -1,0 +1,107 @@
+// State of the speech controller kept on the main window: the request and state pair that every
+// command and the tick meet through, the line queue, and the variables of the script, render,
+// recognition and character steps that the tick reads. Everything here lives on the UI thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+
+#include "controller/line_queue.h"
+
+// Requests posted to the tick in `SpeechRequest` (0: none).
+inline constexpr int32_t kRequestNone = 0;
+inline constexpr int32_t kRequestSpeak = 1;
+inline constexpr int32_t kRequestNextLine = 2;
+inline constexpr int32_t kRequestStop = 3;
+inline constexpr int32_t kRequestPause = 4;
+inline constexpr int32_t kRequestResume = 5;
+inline constexpr int32_t kRequestRender = 6;
+inline constexpr int32_t kRequestListen = 7;
+inline constexpr int32_t kRequestClose = 8;
+inline constexpr int32_t kRequestAbortRender = 9;
+
+// States in `SpeechState`, written only by the tick.
+inline constexpr int32_t kStateIdle = 0;
+inline constexpr int32_t kStateSpeaking = 1;
+inline constexpr int32_t kStatePaused = 2;
+inline constexpr int32_t kStatePausedListening = 3;
+inline constexpr int32_t kStateRendering = 4;
+inline constexpr int32_t kStateListening = 5;
+
+// Intervals of `TimerSpeech`: the regular tick, and the kick that makes the next tick follow at once.
+inline constexpr int kTickIntervalMs = 100;
+inline constexpr int kKickIntervalMs = 1;
+
+struct SpeechControllerState : LineQueue {
+  // The request and its arguments.
+  int32_t SpeechRequest = 0;
+  int32_t SpeechState = 0;
+  QString PendingText;
+  int32_t StartLine = 0;
+  int32_t StartColumn = 0;
+  int32_t StopLine = 0;
+  int32_t CurrentLine = 0;
+  bool CaretFollows = false;
+  int32_t CaretLineOffset = 0;
+  bool HighlightWords = false;
+
+  // A WAIT line of the script in force.
+  uint8_t WaitPending = 0;
+  std::chrono::system_clock::time_point WaitUntil{};
+
+  // The older engine's status cannot tell a pause from the end of speech.
+  bool Sapi4Paused = false;
+
+  // Keyword wait, shared with the script and recognition.
+  int32_t RecognitionCountdown = 0;
+  QStringList RecognitionKeywords;
+  int32_t RecognitionTimeout = 0;
+  bool RecognitionTimedOut = false;
+
+  // Clipboard reader.
+  QString LastClipboardText;
+  uint8_t ClipboardTickCount = 0;
+  // Text of the clipboard is the clipboard owner's, not the user's script: while it is spoken the
+  // script runs no program and opens no file.
+  bool SpeakingClipboardText = false;
+  bool PendingFromClipboard = false;
+
+  // Talking character's blinking.
+  static constexpr int32_t kPoseFemaleRest = 1;
+  static constexpr int32_t kPoseMaleRest = 6;
+  int16_t BlinkCount = 0;
+  uint8_t BlinkWait = 0;
+
+  // Shown state (DisplayStateId as a number); the shell reads it to enable its File menu.
+  int32_t DisplayState = 0;
+
+  // Speak wrappers: 1 keeps XML tags in force for the following speak calls.
+  uint8_t PersistTags = 0;
+  int16_t SpokenPrefixLength = 0;
+  uint8_t TagsForCurrentLineOnly = 0;
+
+  // Script sounds and flow (filled in by the script interpreter).
+  uint8_t PlayActive = 0;
+  uint8_t PlayOverActive = 0;
+  QString PlayTempWav;
+
+  // Recognition (filled in by speech recognition).
+  QString RecognizedText;
+  int32_t RecognitionState = 0;
+  int32_t DictationMode = 0;
+
+  // Recording playback (filled in by the recording front-end).
+  int32_t PlayingRecorded = 0;
+
+  // Talking character (filled in by the character).
+  uint8_t CharacterEnabled = 0;
+  int32_t CharacterPose = 0;
+  uint8_t FemalePictureSet = 0;
+  uint8_t MalePictureSet = 0;
+
+  // Render to audio files (filled in by rendering).
+  int32_t RenderMode = 0;
+  int64_t PartCharCount = 0;
+};

@@ -1,0 +1,172 @@
+// The commands by which the user starts, stops, pauses and resumes speech. None touches an engine:
+// each fills the request variables, posts a request, and (except Enter) kicks the tick.
+#include <algorithm>
+
+#include "shell/form1.h"
+
+namespace {
+
+constexpr int kKeyEnter = 13;
+
+QString trimBlanks(const QString& text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first] == QLatin1Char(' ')) ++first;
+  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
+  return text.mid(first, last - first);
+}
+
+}  // namespace
+
+void Form1::SpeakButton_Click() {
+  switch (SpeechState) {
+    case kStateIdle:
+      PendingText = Text1->text();
+      StopLine = -1;
+      HighlightWords = true;
+      setCaretFollowsTracking(1);
+      SpeechRequest = kRequestSpeak;
+      break;
+    case kStateSpeaking:
+    case kStatePaused:
+    case kStatePausedListening:
+    case kStateListening:
+      SpeechRequest = kRequestStop;
+      placeCaretAtLine(CurrentLine - 1, false);
+      break;
+    default:  // a render is stopped from its progress window
+      break;
+  }
+  kick();
+}
+
+void Form1::CommandPauseResume_Click() {
+  switch (SpeechState) {
+    case kStateSpeaking:
+    case kStateListening:
+      SpeechRequest = kRequestPause;
+      placeCaretAtLine(CurrentLine - 1, false);
+      break;
+    case kStatePaused:
+    case kStatePausedListening:
+      SpeechRequest = kRequestResume;
+      break;
+    default:
+      break;
+  }
+  kick();
+}
+
+void Form1::CommandSpeakFromThisLine_Click() {
+  if (SpeechState == kStateIdle) {
+    StartLine = Text1->GetCurrentLineIndex();
+    PendingText = Text1->text();
+    StopLine = -1;
+    setCaretFollowsTracking(1);
+    HighlightWords = true;
+    SpeechRequest = kRequestSpeak;
+  } else if (SpeechState == kStateSpeaking) {
+    SpeechRequest = kRequestStop;
+  }
+  kick();
+}
+
+void Form1::CommandSpeakPrevLine_Click() {
+  speakSingleLine(-1);
+}
+void Form1::CommandSpeakCurrentLine_Click() {
+  speakSingleLine(0);
+}
+void Form1::CommandSpeakNextLine_Click() {
+  speakSingleLine(1);
+}
+
+// Stops speech in progress at once, so the idle branch of a command can follow in the same call.
+// False when the controller is in a state the command leaves alone.
+bool Form1::stopSpeakingNow() {
+  if (SpeechState == kStateSpeaking) {
+    SpeechRequest = kRequestStop;
+    TimerSpeech_Timer();
+  }
+  return SpeechState == kStateIdle;
+}
+
+void Form1::speakSingleLine(int32_t step) {
+  if (stopSpeakingNow()) {
+    int32_t line = Text1->GetCurrentLineIndex() + step;
+    line = std::clamp(line, 0, std::max(0, Text1->LineCount() - 1));
+    StartLine = line;
+    placeCaretAtLine(line);
+    PendingText = Text1->text();
+    StopLine = line + 1;
+    setCaretFollowsTracking(0);
+    HighlightWords = true;
+    SpeechRequest = kRequestSpeak;
+  }
+  kick();
+}
+
+void Form1::menuSpeakFromHere_Click() {
+  if (stopSpeakingNow()) {
+    StartLine = Text1->GetCurrentLineIndex();
+    StartColumn = Text1->SelStart() - Text1->GetPosStartFromLineIndex(StartLine);
+    PendingText = Text1->text();
+    StopLine = -1;
+    CaretFollows = false;
+    HighlightWords = false;
+    SpeechRequest = kRequestSpeak;
+  }
+  kick();
+}
+
+void Form1::menuSpeakSelected_Click() {
+  if (stopSpeakingNow()) {
+    PendingText = Text1->text().mid(Text1->SelStart(), Text1->SelLength());
+    StopLine = -1;
+    CaretFollows = false;
+    HighlightWords = false;
+    SpeechRequest = kRequestSpeak;
+  }
+  kick();
+}
+
+void Form1::Text1_KeyPress(int& KeyAscii) {
+  if (KeyAscii != kKeyEnter) return;
+  const bool chatBotAnswers = CheckIA->enabled() && CheckIA->value() == 1;
+  if (!chatBotAnswers && CheckSpeechLineOnPressEnter->value() != 1) return;
+  if (!stopSpeakingNow()) return;
+
+  // The caret's whole line, found in the text before the new line break goes in.
+  const QString text = Text1->text();
+  const int32_t caret = Text1->SelStart();
+  qsizetype lineStart = 0;  // zero-based here
+  if (caret > 0) {
+    const qsizetype lastBreak = text.left(caret).lastIndexOf(QStringLiteral("\r\n"));
+    if (lastBreak >= 0) lineStart = lastBreak + 2;
+  }
+  if (caret == lineStart) return;
+  qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"), lineStart);
+  if (lineEnd < 0) lineEnd = text.size();
+
+  QString line = text.mid(lineStart, lineEnd - lineStart);
+  line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  line = trimBlanks(line);
+  if (chatBotAnswers) line = ChatBotAnswer(line);
+  // A script line is never run from the keyboard, except a voice change.
+  if (line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("#VOICE"))) return;
+
+  PendingText = line;
+  StopLine = -1;
+  CaretFollows = false;
+  HighlightWords = false;
+  SpeechRequest = kRequestSpeak;
+}
+
+void Form1::setCaretFollowsTracking(int32_t caretLineOffset) {
+  if (CheckTracking->value() == 1) {
+    CaretFollows = true;
+    CaretLineOffset = caretLineOffset;
+  } else {
+    CaretFollows = false;
+  }
+}

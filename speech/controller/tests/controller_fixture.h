@@ -1,0 +1,142 @@
+// A main window on the fake engine, with a fake clock and random numbers, whose later-built tick
+// steps (script, recognition, render, character, chat bot, clipboard) are recorded instead of run.
+// The speech timer is stopped, so only the test runs the tick.
+#pragma once
+
+#include <core/clock.h>
+#include <core/random.h>
+#include <gtest/gtest.h>
+#include <sapi/engine.h>
+#include <sapi4/fake_engine_control.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/form1.h"
+
+class RecordingForm1 : public Form1 {
+ public:
+  std::vector<QString> calls;
+  int32_t grammarResult = 1;
+  QString clipboard;
+  QString chatBotReply = QStringLiteral("bot answer");
+  // Run by ExecuteKeywordLine, so a test can make a script line post a request or jump.
+  std::function<void(RecordingForm1&, const QString&)> scriptAction;
+
+  void ExecuteKeywordLine(const QString& line) override {
+    calls.push_back("ExecuteKeywordLine " + line);
+    if (scriptAction) scriptAction(*this, line);
+  }
+  void ClearReturnLines() override { calls.push_back("ClearReturnLines"); }
+  void StopPlayOver() override {
+    calls.push_back("StopPlayOver");
+    PlayOverActive = 0;
+  }
+  void SetUpRender() override {
+    calls.push_back("SetUpRender");
+    SpeechState = kStateRendering;
+  }
+  void RenderStep() override { calls.push_back("RenderStep"); }
+  int32_t LoadKeywordGrammar(QStringList& keywords) override {
+    calls.push_back("LoadKeywordGrammar " + keywords.join(','));
+    return grammarResult;
+  }
+  void PauseRecognition() override { calls.push_back("PauseRecognition"); }
+  void ResumeDictation() override { calls.push_back("ResumeDictation"); }
+  void PauseKeywordContext() override { calls.push_back("PauseKeywordContext"); }
+  void ResumeKeywordContext() override { calls.push_back("ResumeKeywordContext"); }
+  void PaintCharacterFace(bool female, CharacterFace face) override {
+    calls.push_back(QString("PaintCharacterFace %1 %2")
+                        .arg(female ? "female" : "male", face == CharacterFace::Blink ? "blink" : "rest"));
+  }
+  QString GetClipboardText() override { return clipboard; }
+  QString ChatBotAnswer(const QString& text) override {
+    calls.push_back("ChatBotAnswer " + text);
+    return chatBotReply;
+  }
+
+  // Calls recorded since the last look, and forgets them.
+  std::vector<QString> takeCalls() { return std::exchange(calls, {}); }
+};
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    previousClock_ = core::setClock(&clock);
+    previousRandom_ = core::setRandom(&random);
+    makeForm();
+  }
+
+  void TearDown() override {
+    dropForm();
+    core::setClock(previousClock_);
+    core::setRandom(previousRandom_);
+  }
+
+  // A fresh main window on the fake main voice.
+  void makeForm() {
+    dropForm();
+    sapi::clearFakeEngineTranscript();
+    form = std::make_unique<RecordingForm1>();
+    form->TimerSpeech->setEnabled(false);
+    form->Voice = std::make_unique<sapi::SpVoice>();
+    // Into a memory stream the voice writes as fast as it synthesises and reports at once.
+    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    form->connectEngineEvents();
+  }
+
+  void dropForm() {
+    if (form && form->Voice) form->Voice->WaitUntilDone(5000);
+    form.reset();
+  }
+
+  // Switches the window to the older engine's fake control, whose speech lasts until the test
+  // finishes it, and whose transcript names every call.
+  sapi4::FakeEngineControl& useSapi4() {
+    sapi4Engines.engines = {sapi4::FakeEngine{}};
+    sapi4Engines.transcript.clear();
+    form->DSS = sapi4Engines.factory()();
+    form->DSS->setInitialized(1);
+    form->SpeechEngine = kEngineSapi4;
+    form->connectEngineEvents();
+    sapi4Engines.transcript.clear();
+    return *sapi4Engines.latest();
+  }
+
+  std::vector<std::string> sapi4Calls() { return std::exchange(sapi4Engines.transcript, {}); }
+
+  void tick() { form->TimerSpeech_Timer(); }
+
+  // Waits until the main voice is idle and its events have been handled.
+  void finishSpeaking() {
+    ASSERT_TRUE(form->Voice->WaitUntilDone(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  // The texts the fake engine synthesised, in order, and forgets them.
+  std::vector<QString> spokenTexts() {
+    finishSpeaking();
+    std::vector<QString> texts;
+    for (const auto& call : sapi::fakeEngineTranscript()) texts.push_back(call.text);
+    sapi::clearFakeEngineTranscript();
+    return texts;
+  }
+
+  QString statusText() const { return form->StatusBar[1]->caption(); }
+
+  core::FakeClock clock{std::chrono::system_clock::time_point{} + std::chrono::hours(1000)};
+  core::FakeRandom random;
+  sapi4::FakeEngines sapi4Engines;
+  std::unique_ptr<RecordingForm1> form;
+
+ private:
+  core::Clock* previousClock_ = nullptr;
+  core::RandomSource* previousRandom_ = nullptr;
+};

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+
+namespace {
+
+class WordTrackingTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    prepare();
+  }
+
+  void prepare() {
+    form->Text1->setText("ab\r\ncde\r\nfgh ijk");
+    form->split(form->Text1->text());
+    form->CurrentLine = 3;  // the third entry was handed to the engine last
+    form->HighlightWords = true;
+    form->CheckTracking->setValue(1);
+  }
+};
+
+TEST_F(WordTrackingTest, WordOfTheLastEntrySelectsItInTheEditor) {
+  form->Voice_Word(0, 3);
+  EXPECT_EQ(form->Text1->SelStart(), 9);
+  EXPECT_EQ(form->Text1->SelLength(), 3);
+  form->Voice_Word(4, 3);
+  EXPECT_EQ(form->Text1->SelStart(), 13);
+}
+
+TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordingForm1&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"tracking off", [](RecordingForm1& f) { f.CheckTracking->setValue(0); }},
+      {"a request that does not highlight", [](RecordingForm1& f) { f.HighlightWords = false; }},
+      {"queue emptied before a late event", [](RecordingForm1& f) { f.clear(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    prepare();
+    form->Text1->setSelStart(1);
+    c.change(*form);
+    form->Voice_Word(0, 3);
+    EXPECT_EQ(form->Text1->SelStart(), 1);
+    EXPECT_EQ(form->Text1->SelLength(), 0);
+  }
+}
+
+TEST_F(WordTrackingTest, EndOfStreamKicksTheTick) {
+  form->Voice_EndStream();
+  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+  form->TimerSpeech->setInterval(kTickIntervalMs);
+
+  sapi4::FakeEngineControl& engine = useSapi4();
+  engine.speak("x");
+  engine.finishSpeech();
+  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+}
+
+TEST_F(WordTrackingTest, EngineWordEventsReachTheEditor) {
+  form->Voice->Speak("fgh ijk", sapi::SVSFlagsAsync);
+  finishSpeaking();
+  EXPECT_EQ(form->Text1->SelStart(), 13);
+  EXPECT_EQ(form->Text1->SelLength(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The whole speaking road with the real engine: the tick on its timer, espeak-ng's word events
+// selecting the editor's words, and the end of speech.
+#include <gtest/gtest.h>
+#include <sapi/engine.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "shell/form1.h"
+
+namespace {
+
+TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  Form1 form;
+  form.Voice = std::make_unique<sapi::SpVoice>();
+  form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+  form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
+  form.connectEngineEvents();
+  form.Text1->setText("one two\r\nthree\r\nfour five");
+  form.CheckTracking->setValue(1);
+  form.show();
+
+  QStringList selected;
+  QObject::connect(form.Voice.get(), &sapi::SpVoice::Word, &form, [&] {
+    selected << form.Text1->text().mid(form.Text1->SelStart(), form.Text1->SelLength());
+  });
+
+  form.SpeakButton_Click();
+  bool spoke = false;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (form.SpeechState != kStateIdle) spoke = true;
+    if (spoke && form.SpeechState == kStateIdle && form.SpeechRequest == kRequestNone) break;
+  }
+
+  EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
+  EXPECT_EQ(form.StatusBar[1]->caption(), "Ready");
+  EXPECT_EQ(form.LineCount, 0);
+  EXPECT_FALSE(form.Text1->Locked());
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "controller_fixture.h"
+
+namespace {
+
+struct Outcome {
+  int32_t request;
+  int32_t state;
+};
+
+struct HandlerRow {
+  const char* handler;
+  std::function<void(RecordingForm1&)> run;
+  bool kicks;
+  std::array<Outcome, 6> byState;  // states 0 to 5
+};
+
+class SpeakCommandsTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    prepare();
+  }
+
+  // The editor holds three lines, the caret inside the second one ("se|cond").
+  void prepare() {
+    form->Text1->setText("first\r\nsecond\r\nthird");
+    form->Text1->setSelStart(9);
+    form->CheckSpeechLineOnPressEnter->setValue(1);
+  }
+
+  void pressEnter() {
+    int key = 13;
+    form->Text1_KeyPress(key);
+    EXPECT_EQ(key, 13);  // the editor still gets its line break
+  }
+};
+
+TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
+  constexpr Outcome kNothing0{0, 0};
+  const auto unchanged = [](int32_t state) { return Outcome{0, state}; };
+  // Handlers that stop speech at once and go on as when idle.
+  const std::array<Outcome, 6> stopThenSpeak = {Outcome{1, 0}, {1, 0},       unchanged(2),
+                                                unchanged(3),  unchanged(4), unchanged(5)};
+  const std::vector<HandlerRow> rows = {
+      {"Speak",
+       [](RecordingForm1& f) { f.SpeakButton_Click(); },
+       true,
+       {Outcome{1, 0}, {3, 1}, {3, 2}, {3, 3}, unchanged(4), {3, 5}}},
+      {"Pause/Resume",
+       [](RecordingForm1& f) { f.CommandPauseResume_Click(); },
+       true,
+       {kNothing0, {4, 1}, {5, 2}, {5, 3}, unchanged(4), {4, 5}}},
+      {"Speak from cursor",
+       [](RecordingForm1& f) { f.CommandSpeakFromThisLine_Click(); },
+       true,
+       {Outcome{1, 0}, {3, 1}, unchanged(2), unchanged(3), unchanged(4), unchanged(5)}},
+      {"Speak next line", [](RecordingForm1& f) { f.CommandSpeakNextLine_Click(); }, true, stopThenSpeak},
+      {"Speak previous line", [](RecordingForm1& f) { f.CommandSpeakPrevLine_Click(); }, true, stopThenSpeak},
+      {"Speak current line", [](RecordingForm1& f) { f.CommandSpeakCurrentLine_Click(); }, true,
+       stopThenSpeak},
+      {"Speak from here", [](RecordingForm1& f) { f.menuSpeakFromHere_Click(); }, true, stopThenSpeak},
+      {"Speak selected", [](RecordingForm1& f) { f.menuSpeakSelected_Click(); }, true, stopThenSpeak},
+      {"Enter", [this](RecordingForm1&) { pressEnter(); }, false, stopThenSpeak},
+  };
+  for (const auto& row : rows) {
+    for (int32_t state = 0; state <= 5; ++state) {
+      SCOPED_TRACE(std::string(row.handler) + " in state " + std::to_string(state));
+      makeForm();
+      prepare();
+      sapi4::FakeEngineControl& engine = useSapi4();
+      if (state == kStateSpeaking) engine.speak("speaking");
+      form->SpeechState = state;
+      row.run(*form);
+      EXPECT_EQ(form->SpeechRequest, row.byState[state].request);
+      EXPECT_EQ(form->SpeechState, row.byState[state].state);
+      // Stopping the older engine raises its end of speech, which kicks the tick by itself.
+      if (state != kStateSpeaking || row.kicks) {
+        EXPECT_EQ(form->TimerSpeech->interval(), row.kicks ? kKickIntervalMs : kTickIntervalMs);
+      }
+    }
+  }
+}
+
+TEST_F(SpeakCommandsTest, SpeakTakesTheWholeTextAndFollowsTracking) {
+  form->CaretLineOffset = 7;
+  form->SpeakButton_Click();
+  EXPECT_EQ(form->PendingText, "first\r\nsecond\r\nthird");
+  EXPECT_EQ(form->StopLine, -1);
+  EXPECT_EQ(form->StartLine, 0);
+  EXPECT_TRUE(form->HighlightWords);
+  EXPECT_FALSE(form->CaretFollows);
+  EXPECT_EQ(form->CaretLineOffset, 7);  // left alone without tracking
+
+  form->CheckTracking->setValue(1);
+  form->SpeakButton_Click();
+  EXPECT_TRUE(form->CaretFollows);
+  EXPECT_EQ(form->CaretLineOffset, 1);
+}
+
+TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
+  form->CheckTracking->setValue(1);
+  form->SpeakButton_Click();
+  tick();
+  EXPECT_EQ(form->SpeakButton->caption(), "&Stop");
+  form->Text1->setSelStart(0);
+  form->SpeakButton_Click();  // CurrentLine is 1: line 0 is being spoken
+  EXPECT_EQ(form->SpeechRequest, kRequestStop);
+  tick();
+  EXPECT_EQ(form->Text1->SelStart(), 0);
+  EXPECT_EQ(form->SpeakButton->caption(), "&Speak");
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+}
+
+TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
+  form->CheckTracking->setValue(1);
+  form->CommandSpeakFromThisLine_Click();
+  EXPECT_EQ(form->StartLine, 1);
+  EXPECT_EQ(form->StopLine, -1);
+  EXPECT_EQ(form->CaretLineOffset, 1);
+  EXPECT_TRUE(form->HighlightWords);
+  tick();
+  EXPECT_EQ(spokenTexts(), std::vector<QString>{"second"});
+}
+
+TEST_F(SpeakCommandsTest, SingleLineCommandsSpeakOneLineAndStopAtTheEnds) {
+  struct Case {
+    const char* name;
+    int caret;
+    void (Form1::*click)();
+    int32_t line;
+  };
+  const std::vector<Case> cases = {
+      {"next", 9, &Form1::CommandSpeakNextLine_Click, 2},
+      {"next on the last line repeats it", 16, &Form1::CommandSpeakNextLine_Click, 2},
+      {"previous", 9, &Form1::CommandSpeakPrevLine_Click, 0},
+      {"previous on the first line repeats it", 2, &Form1::CommandSpeakPrevLine_Click, 0},
+      {"current", 9, &Form1::CommandSpeakCurrentLine_Click, 1},
+  };
+  const int32_t lineStarts[] = {0, 7, 15};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    prepare();
+    form->CheckTracking->setValue(1);
+    form->Text1->setSelStart(c.caret);
+    (form.get()->*c.click)();
+    EXPECT_EQ(form->StartLine, c.line);
+    EXPECT_EQ(form->StopLine, c.line + 1);
+    EXPECT_EQ(form->Text1->SelStart(), lineStarts[c.line]);
+    EXPECT_EQ(form->CaretLineOffset, 0);
+    EXPECT_TRUE(form->HighlightWords);
+  }
+}
+
+TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
+  form->SpeakButton_Click();
+  tick();
+  spokenTexts();
+  useSapi4().speak("busy");  // keep the controller speaking
+  form->Text1->setSelStart(17);
+  form->CommandSpeakCurrentLine_Click();
+  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->StartLine, 2);
+  EXPECT_EQ(form->LineCount, 0);  // the stop emptied the queue first
+}
+
+TEST_F(SpeakCommandsTest, SpeakFromHereStartsAtTheCaretWithoutSelectingWords) {
+  form->CheckTracking->setValue(1);
+  form->menuSpeakFromHere_Click();
+  EXPECT_EQ(form->StartLine, 1);
+  EXPECT_EQ(form->StartColumn, 2);
+  EXPECT_FALSE(form->HighlightWords);
+  EXPECT_FALSE(form->CaretFollows);
+  tick();
+  finishSpeaking();
+  tick();
+  tick();
+  EXPECT_EQ(spokenTexts(), (std::vector<QString>{"cond", "third"}));
+}
+
+TEST_F(SpeakCommandsTest, SpeakSelectedTakesTheSelectionOnly) {
+  form->Text1->setSelStart(7);
+  form->Text1->setSelLength(3);
+  form->menuSpeakSelected_Click();
+  EXPECT_EQ(form->PendingText, "sec");
+  EXPECT_FALSE(form->HighlightWords);
+
+  form->Text1->setSelLength(0);
+  form->menuSpeakSelected_Click();
+  EXPECT_EQ(form->PendingText, "");
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_TRUE(spokenTexts().empty());
+}
+
+TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
+  struct Case {
+    const char* name;
+    QString text;
+    int caret;
+    int32_t request;
+    QString pending;
+  };
+  const std::vector<Case> cases = {
+      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, kRequestSpeak, "two words"},
+      {"caret at the start of a line", "one\r\ntwo", 5, kRequestNone, ""},
+      {"caret at the start of the text", "one", 0, kRequestNone, ""},
+      {"last line", "one\r\ntwo", 8, kRequestSpeak, "two"},
+      {"script line", "#WAIT 3", 7, kRequestNone, ""},
+      {"voice change", "#VOICE Anna", 11, kRequestSpeak, "#VOICE Anna"},
+      {"voice keyword in lower case", "#voice Anna", 11, kRequestNone, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    prepare();
+    form->Text1->setText(c.text);
+    form->Text1->setSelStart(c.caret);
+    pressEnter();
+    EXPECT_EQ(form->SpeechRequest, c.request);
+    EXPECT_EQ(form->PendingText, c.pending);
+    if (c.request == kRequestSpeak) {
+      EXPECT_EQ(form->StopLine, -1);
+      EXPECT_FALSE(form->HighlightWords);
+      EXPECT_FALSE(form->CaretFollows);
+    }
+  }
+}
+
+TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
+  form->CheckSpeechLineOnPressEnter->setValue(0);
+  pressEnter();
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+
+  form->CheckIA->setValue(1);
+  form->CheckIA->setEnabled(false);
+  pressEnter();
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+
+  form->CheckIA->setEnabled(true);
+  pressEnter();
+  EXPECT_EQ(form->takeCalls(), std::vector<QString>{"ChatBotAnswer second"});
+  EXPECT_EQ(form->PendingText, "bot answer");
+
+  int other = 'a';
+  form->SpeechRequest = kRequestNone;
+  form->Text1_KeyPress(other);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+}
+
+}  // namespace

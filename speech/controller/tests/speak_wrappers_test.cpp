@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+
+namespace {
+
+using Texts = std::vector<QString>;
+
+TEST_F(ControllerTest, PlayTtsSpeaksBlanksAsTheyStandAndSkipsBlankTexts) {
+  form->PlayTTS(" \t  \t");
+  EXPECT_TRUE(spokenTexts().empty());
+
+  form->PlayTTS("two\twords");
+  EXPECT_EQ(spokenTexts(), Texts{"two words"});
+}
+
+TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
+  struct Case {
+    uint8_t persist;
+    long rateOfNextLine;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 5}}) {
+    SCOPED_TRACE(int(c.persist));
+    makeForm();
+    form->PersistTags = c.persist;
+    form->PlayTTS("<RATE ABSSPEED=\"5\"/>one");
+    finishSpeaking();
+    form->PlayTTS("two");
+    finishSpeaking();
+    const auto transcript = sapi::fakeEngineTranscript();
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].rate, 5);
+    EXPECT_EQ(transcript[1].text, "two");
+    EXPECT_EQ(transcript[1].rate, c.rateOfNextLine);
+  }
+}
+
+TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
+  form->PersistTags = 1;
+  form->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
+  finishSpeaking();
+  form->CurrentPitch = -3;
+  form->ResetProsody();
+  form->PlayTTS("two");
+  finishSpeaking();
+  const auto transcript = sapi::fakeEngineTranscript();
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back().text, "two");
+  EXPECT_EQ(transcript.back().rate, 0);
+  EXPECT_EQ(transcript.back().volume, 100);
+  EXPECT_EQ(transcript.back().pitch, -3);
+}
+
+TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
+  form->PartCharCount = 10;
+  form->SpeakToFile("  hello  ");
+  EXPECT_EQ(form->PartCharCount, 15);
+  EXPECT_EQ(spokenTexts(), Texts{"  hello  "});
+  form->SpeakToFile(" \t ");
+  EXPECT_EQ(form->PartCharCount, 15);
+}
+
+TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {
+  sapi4::FakeEngineControl& engine = useSapi4();
+  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->PlayTTS("say \"hi\"\t<RATE ABSSPEED=\"5\"/>");
+  EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"speak say \"hi\" <RATE ABSSPEED=\"5\"/>"});
+
+  form->PlayTTS("again");  // still speaking: the first text is cut off
+  EXPECT_EQ(sapi4Calls(), (std::vector<std::string>{"stop", "speak again"}));
+
+  engine.finishSpeech();
+  form->ResetProsody();
+  form->PurgeSpeech();
+  EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
+  EXPECT_TRUE(spokenTexts().empty());
+}
+
+}  // namespace

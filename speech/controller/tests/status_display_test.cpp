@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "multi_lang.h"
+
+#include "controller_fixture.h"
+
+namespace {
+
+struct Look {
+  QString status;
+  bool windowVisible;
+  bool off, green, red;
+  QString speak, pauseResume;
+};
+
+struct ShowCase {
+  const char* name;
+  void (Form1::*show)();
+  Look look;
+};
+
+class StatusDisplayTest : public ControllerTest {
+ protected:
+  Look shown() const {
+    return {form->StatusBar[1]->caption(),      form->isVisible(),
+            form->ImagePuntoSpento->visible(),  form->ImagePuntoVerde->visible(),
+            form->ImagePuntoRosso->visible(),   form->SpeakButton->caption(),
+            form->CommandPauseResume->caption()};
+  }
+};
+
+void expectLook(const Look& actual, const Look& expected) {
+  EXPECT_EQ(actual.status, expected.status);
+  EXPECT_EQ(actual.windowVisible, expected.windowVisible);
+  EXPECT_EQ(actual.off, expected.off);
+  EXPECT_EQ(actual.green, expected.green);
+  EXPECT_EQ(actual.red, expected.red);
+  EXPECT_EQ(actual.speak, expected.speak);
+  EXPECT_EQ(actual.pauseResume, expected.pauseResume);
+}
+
+TEST_F(StatusDisplayTest, EachStateShowsItsWordLampAndCaptions) {
+  const std::vector<ShowCase> cases = {
+      {"saving", &Form1::ShowSavingState, {"Saving To File", false, false, true, false, "&Stop", "Pa&use"}},
+      {"paused", &Form1::ShowPausedState, {"Paused", true, true, false, false, "&Stop", "Res&ume"}},
+      {"speaking", &Form1::ShowSpeakingState, {"Reproducing", true, false, true, false, "&Stop", "Pa&use"}},
+      {"recognizing",
+       &Form1::ShowRecognizingState,
+       {"Recognizing", true, false, false, true, "&Stop", "Pa&use"}},
+      {"ready", &Form1::ShowReadyState, {"Ready", true, true, false, false, "&Speak", "Pa&use"}},
+  };
+  form->show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (form.get()->*c.show)();
+    expectLook(shown(), c.look);
+  }
+}
+
+TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
+  form->ShowReadyState();  // the window starts in the ready state: nothing is shown yet
+  EXPECT_EQ(form->StatusBar[1]->caption(), "");
+
+  form->ShowSpeakingState();
+  form->StatusBar[1]->setCaption("Recorded 3 sec.");
+  form->SpeechEngine = kEngineSapi4;
+  form->ShowSpeakingState();
+  EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
+  EXPECT_TRUE(form->CheckTracking->enabled());
+}
+
+TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
+  form->HighlightWords = true;
+  form->CheckTracking->setValue(1);
+  form->ShowSpeakingState();
+  EXPECT_TRUE(form->Text1->Locked());
+  form->ShowPausedState();
+  EXPECT_TRUE(form->Text1->Locked());
+  form->ShowReadyState();
+  EXPECT_FALSE(form->Text1->Locked());
+
+  form->HighlightWords = false;
+  form->ShowSpeakingState();
+  EXPECT_FALSE(form->Text1->Locked());
+}
+
+TEST_F(StatusDisplayTest, TrackingCannotBeSwitchedWithoutWordPositions) {
+  form->SpeechEngine = kEngineSapi4;
+  form->ShowSpeakingState();
+  EXPECT_FALSE(form->CheckTracking->enabled());
+
+  form->SpeechEngine = kEngineSapi5;
+  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->ShowPausedState();
+  EXPECT_FALSE(form->CheckTracking->enabled());
+
+  form->menuCustomizeVoiceInQuotedText->setChecked(false);
+  form->ShowReadyState();
+  EXPECT_TRUE(form->CheckTracking->enabled());
+}
+
+TEST_F(StatusDisplayTest, RenderHidesTheWindowAndItsEndShowsItAgain) {
+  form->show();
+  form->ShowSavingState();
+  EXPECT_FALSE(form->isVisible());
+  form->ShowReadyState();
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StatusDisplayTest, StatusWordsStayEnglishWhileCaptionsAreTranslated) {
+  const QString folder = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
+  QDir().mkpath(folder);
+  QFile file(folder + "/italiano.lng");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("Italiano\r\n1&Stop\r\n2&Ferma\r\n1Reproducing\r\n2Riproduzione\r\n1Pause\r\n2Pausa\r\n");
+  file.close();
+  MultiLang::LoadLanguageFile(file.fileName());
+  form->ShowSpeakingState();
+  MultiLang::LoadLanguageFile(folder + "/none.lng");
+  EXPECT_EQ(form->StatusBar[1]->caption(), "Reproducing");
+  EXPECT_EQ(form->SpeakButton->caption(), "&Ferma");
+  EXPECT_EQ(form->CommandPauseResume->caption(), "Pausa");
+}
+
+}  // namespace

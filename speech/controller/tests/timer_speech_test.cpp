@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+
+namespace {
+
+using Calls = std::vector<QString>;
+
+// One request taken in one state: what the tick leaves behind. The engine is the older engine's
+// fake control, whose speech lasts until the test ends it, so each engine call can be seen.
+struct RequestCase {
+  const char* name;
+  int32_t state;
+  int32_t request;
+  int32_t nextState;
+  int32_t nextRequest;
+  std::vector<std::string> engineCalls;
+  Calls steps;  // the later-built steps the tick called, in order
+  QString status;
+};
+
+TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
+  const std::vector<RequestCase> cases = {
+      {"speak while speaking is dropped", kStateSpeaking, kRequestSpeak, kStateSpeaking, 0, {}, {}, ""},
+      {"next line while paused is dropped", kStatePaused, kRequestNextLine, kStatePaused, 0, {}, {}, ""},
+      {"stop while speaking",
+       kStateSpeaking,
+       kRequestStop,
+       kStateIdle,
+       0,
+       {"stop"},
+       {"ClearReturnLines"},
+       ""},
+      {"stop while paused resumes first",
+       kStatePaused,
+       kRequestStop,
+       kStateIdle,
+       0,
+       {"resume", "stop"},
+       {"ClearReturnLines"},
+       "Ready"},
+      {"stop while paused listening resumes the keyword wait first",
+       kStatePausedListening,
+       kRequestStop,
+       kStateIdle,
+       0,
+       {},
+       {"ResumeKeywordContext", "ClearReturnLines", "PauseRecognition"},
+       "Ready"},
+      {"stop while rendering leaves the render",
+       kStateRendering,
+       kRequestStop,
+       kStateIdle,
+       0,
+       {},
+       {"ClearReturnLines"},
+       ""},
+      {"stop while listening",
+       kStateListening,
+       kRequestStop,
+       kStateIdle,
+       0,
+       {},
+       {"ClearReturnLines", "PauseRecognition"},
+       ""},
+      {"stop while idle", kStateIdle, kRequestStop, kStateIdle, 0, {}, {"ClearReturnLines"}, ""},
+      {"pause while speaking", kStateSpeaking, kRequestPause, kStatePaused, 0, {"pause"}, {}, "Paused"},
+      {"pause while listening",
+       kStateListening,
+       kRequestPause,
+       kStatePausedListening,
+       0,
+       {},
+       {"PauseKeywordContext"},
+       "Paused"},
+      {"pause while idle only moves the caret", kStateIdle, kRequestPause, kStateIdle, 0, {}, {}, ""},
+      {"pause while paused", kStatePaused, kRequestPause, kStatePaused, 0, {}, {}, ""},
+      {"resume while paused", kStatePaused, kRequestResume, kStateSpeaking, 0, {"resume"}, {}, "Reproducing"},
+      {"resume while paused listening",
+       kStatePausedListening,
+       kRequestResume,
+       kStateListening,
+       0,
+       {},
+       {"ResumeKeywordContext"},
+       "Recognizing"},
+      {"resume while speaking is dropped", kStateSpeaking, kRequestResume, kStateSpeaking, 0, {}, {}, ""},
+      {"render while speaking is dropped", kStateSpeaking, kRequestRender, kStateSpeaking, 0, {}, {}, ""},
+      {"listen while speaking is dropped", kStateSpeaking, kRequestListen, kStateSpeaking, 0, {}, {}, ""},
+      {"listen while idle",
+       kStateIdle,
+       kRequestListen,
+       kStateListening,
+       0,
+       {},
+       {"LoadKeywordGrammar YES,NO"},
+       "Recognizing"},
+      {"abort outside a render stays posted",
+       kStateIdle,
+       kRequestAbortRender,
+       kStateIdle,
+       kRequestAbortRender,
+       {},
+       {},
+       ""},
+      {"rendering takes one step a tick", kStateRendering, 0, kStateRendering, 0, {}, {"RenderStep"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    sapi4::FakeEngineControl& engine = useSapi4();
+    form->RecognitionKeywords = {"YES", "NO"};
+    form->RecognitionTimeout = -1;
+    if (c.state == kStateSpeaking || c.state == kStatePaused) engine.speak("a line");
+    if (c.state == kStatePaused) {
+      engine.pause();
+      form->Sapi4Paused = true;
+    }
+    sapi4Calls();
+    form->SpeechState = c.state;
+    form->SpeechRequest = c.request;
+    tick();
+    EXPECT_EQ(form->SpeechState, c.nextState);
+    EXPECT_EQ(form->SpeechRequest, c.nextRequest);
+    EXPECT_EQ(sapi4Calls(), c.engineCalls);
+    EXPECT_EQ(form->takeCalls(), c.steps);
+    EXPECT_EQ(statusText(), c.status);
+  }
+}
+
+TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
+  form->PendingText = "one\r\ntwo";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+
+  EXPECT_EQ(form->SpeechState, kStateSpeaking);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->CurrentLine, 1);
+  EXPECT_EQ(form->LineCount, 2);
+  EXPECT_TRUE(form->PendingText.isEmpty());
+  EXPECT_EQ(statusText(), "Reproducing");
+  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+  EXPECT_EQ(spokenTexts(), Calls{"one"});
+
+  tick();  // the line is done: one idle tick with the next line pending
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+
+  tick();
+  EXPECT_EQ(spokenTexts(), Calls{"two"});
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(statusText(), "Ready");
+  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);
+}
+
+TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
+  form->CurrentPitch = -3;
+  form->TagsForCurrentLineOnly = 0;
+  form->PendingText = "x";
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  finishSpeaking();
+  const auto transcript = sapi::fakeEngineTranscript();
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back().text, "x");
+  EXPECT_EQ(transcript.back().pitch, -3);
+  EXPECT_EQ(transcript.back().volume, 100);
+  EXPECT_EQ(transcript.back().rate, 0);
+}
+
+TEST_F(ControllerTest, EmptySpeakRequestLeavesEverythingAsItWas) {
+  form->PendingText = "";
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(statusText(), "");
+  EXPECT_TRUE(spokenTexts().empty());
+}
+
+TEST_F(ControllerTest, StartAndStopLinesChooseWhatIsSpoken) {
+  form->PendingText = "a\r\nb\r\nc\r\nd";
+  form->StartLine = 1;
+  form->StopLine = 2;
+  form->SpeechRequest = kRequestSpeak;
+  for (int i = 0; i < 6; ++i) {
+    tick();
+    finishSpeaking();
+  }
+  EXPECT_EQ(form->StartLine, 0);
+  EXPECT_EQ(spokenTexts(), Calls{"b"});
+  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(statusText(), "Ready");
+}
+
+TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
+  form->PendingText = "hello world\r\nnext";
+  form->StartColumn = 6;
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  EXPECT_EQ(form->StartColumn, 0);
+  EXPECT_EQ(spokenTexts(), Calls{"world"});
+}
+
+TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
+  form->PendingText = QString(1030, 'a') + "bc";
+  form->StartColumn = 1030;
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();  // the first entry has nothing after the column
+  EXPECT_EQ(form->StartColumn, 6);
+  finishSpeaking();
+  tick();
+  tick();
+  EXPECT_EQ(spokenTexts(), Calls{"bc"});
+}
+
+TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
+  form->scriptAction = [](RecordingForm1& f, const QString& line) {
+    if (line.contains("STOP")) f.SpeechRequest = kRequestStop;
+  };
+  form->PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine   #WAIT 1"});
+  EXPECT_EQ(form->SpeechState, kStateSpeaking);  // the line posted nothing
+
+  tick();  // the engine is idle: the next line is due
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine #STOP"});
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestStop);
+  tick();
+  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_TRUE(spokenTexts().empty());
+}
+
+TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
+  form->Text1->setText("l0\r\nl1\r\nl2");
+  form->PendingText = form->Text1->text();
+  form->StartLine = 1;
+  form->StopLine = 2;
+  form->CaretFollows = true;
+  form->CaretLineOffset = 1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  finishSpeaking();
+  tick();
+  EXPECT_EQ(form->Text1->SelStart(), 8);  // start of line 2
+  EXPECT_FALSE(form->isUnloaded());
+
+  form->HiddenMode = true;
+  form->PendingText = "x";
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  finishSpeaking();
+  tick();
+  EXPECT_TRUE(form->isUnloaded());
+}
+
+TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
+  form->Text1->setText("aa\r\nbb\r\ncc");
+  form->CurrentLine = 2;
+  form->SpeechState = kStateSpeaking;
+  form->SpeechRequest = kRequestPause;
+  tick();
+  EXPECT_EQ(form->Text1->SelStart(), 8);
+}
+
+TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
+  form->PendingText = "first line\r\nsecond";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  form->SpeechRequest = kRequestPause;
+  tick();
+  EXPECT_EQ(form->SpeechState, kStatePaused);
+  form->SpeechRequest = kRequestStop;
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(statusText(), "Ready");
+  EXPECT_EQ(form->LineCount, 0);
+
+  // Were the voice still paused, this would never finish.
+  form->Voice->Speak("after", sapi::SVSFlagsAsync);
+  EXPECT_TRUE(form->Voice->WaitUntilDone(5000));
+}
+
+TEST_F(ControllerTest, CloseIsTakenInAnyState) {
+  for (int32_t state : {kStateIdle, kStateSpeaking, kStateRendering}) {
+    makeForm();
+    form->SpeechState = state;
+    form->SpeechRequest = kRequestClose;
+    tick();
+    EXPECT_TRUE(form->isUnloaded()) << state;
+    EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  }
+}
+
+TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
+  form->SpeechRequest = kRequestRender;
+  tick();
+  EXPECT_TRUE(form->takeCalls().empty());
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+
+  form->PendingText = "to file";
+  form->SpeechRequest = kRequestRender;
+  tick();
+  EXPECT_EQ(form->takeCalls(), (Calls{"SetUpRender", "RenderStep"}));
+  EXPECT_EQ(form->SpeechState, kStateRendering);
+}
+
+TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
+  form->WaitPending = 1;
+  form->WaitUntil = clock.now() + std::chrono::seconds(3);
+  form->LineCount = 1;
+  form->Lines = {"later"};
+  form->LineStarts = {1};
+  form->SpeechRequest = kRequestNextLine;
+  tick();
+  EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+  EXPECT_EQ(form->WaitPending, 1);
+
+  clock.advance(std::chrono::seconds(3));
+  tick();
+  EXPECT_EQ(form->WaitPending, 0);
+  EXPECT_EQ(spokenTexts(), Calls{"later"});
+
+  form->WaitPending = 1;
+  form->WaitUntil = clock.now() + std::chrono::seconds(3);
+  form->SpeechRequest = kRequestStop;
+  tick();
+  EXPECT_EQ(form->WaitPending, 0);
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+}
+
+TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
+  struct Case {
+    const char* name;
+    int32_t timeoutSeconds;
+    int ticksBeforeTheEnd;  // -1: it does not end by itself
+    bool timedOut;
+  };
+  const std::vector<Case> cases = {
+      {"no time at all ends in the first tick", 0, 0, true},
+      {"one second is ten ticks", 1, 9, true},
+      {"no limit waits for a word", -1, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    form->split("#RECOGNIZE YES\r\nafter");
+    form->CurrentLine = 1;
+    form->RecognitionKeywords = {"YES"};
+    form->RecognitionTimeout = c.timeoutSeconds;
+    form->SpeechRequest = kRequestListen;
+    tick();
+    for (int i = 0; i < (c.ticksBeforeTheEnd < 0 ? 50 : c.ticksBeforeTheEnd); ++i) {
+      EXPECT_EQ(form->SpeechState, kStateListening) << i;
+      tick();
+    }
+    if (c.ticksBeforeTheEnd < 0) {
+      EXPECT_EQ(form->SpeechState, kStateListening);
+      form->RecognizedText = "YES";
+      tick();
+    }
+    // Listening ended as speaking a line does: the next line is due at once.
+    EXPECT_EQ(form->SpeechState, kStateIdle);
+    EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+    EXPECT_EQ(form->RecognitionTimedOut, c.timedOut);
+    EXPECT_EQ(form->takeCalls().back(), "PauseRecognition");
+  }
+}
+
+TEST_F(ControllerTest, KeywordWaitThatCannotStartLeavesTheControllerIdle) {
+  form->grammarResult = 0;
+  form->RecognitionTimeout = 5;
+  form->SpeechRequest = kRequestListen;
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+}
+
+TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
+  form->CheckGetClipboard->setValue(1);
+  form->clipboard = "copied";
+  for (int i = 0; i < 9; ++i) tick();
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  tick();
+  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->PendingText, "copied");
+  EXPECT_FALSE(form->HighlightWords);
+  EXPECT_FALSE(form->CaretFollows);
+  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);  // no kick
+  tick();
+  EXPECT_TRUE(form->SpeakingClipboardText);
+  EXPECT_EQ(spokenTexts(), Calls{"copied"});
+}
+
+TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
+  useSapi4().speak("still speaking");
+  sapi4Calls();
+  form->CheckGetClipboard->setValue(1);
+  form->LastClipboardText = "old";
+  form->SpeechState = kStateSpeaking;
+  form->clipboard = "";
+  form->ClipboardTickCount = 9;
+  tick();
+  EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->LastClipboardText, "");
+}
+
+TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
+  form->CheckGetClipboard->setValue(1);
+  form->SpeechState = kStatePaused;
+  form->clipboard = "new";
+  form->ClipboardTickCount = 9;
+  tick();
+  EXPECT_EQ(form->SpeechState, kStatePaused);
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->LastClipboardText, "");
+}
+
+TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
+  form->CheckGetClipboard->setValue(1);
+  form->clipboard = "copied";
+  form->ClipboardTickCount = 9;
+  tick();
+  ASSERT_EQ(form->SpeechRequest, kRequestSpeak);
+  form->PendingText = "the user's own text";  // a speak command overwrote the request
+  tick();
+  EXPECT_FALSE(form->SpeakingClipboardText);
+}
+
+TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
+  form->CharacterEnabled = 1;
+  form->CharacterPose = 4;  // a mouth picture left by speaking
+  tick();
+  EXPECT_EQ(form->CharacterPose, RecordingForm1::kPoseMaleRest);
+  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
+
+  random.push(0.5);  // 36 x 0.5 + 5 = 23
+  tick();            // both counters start at 0: the first idle tick blinks
+  EXPECT_EQ(form->BlinkWait, 23);
+  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
+  for (int i = 0; i < 24; ++i) tick();
+  EXPECT_TRUE(form->takeCalls().empty());
+  random.push(0.0);
+  tick();
+  EXPECT_EQ(form->BlinkWait, 5);
+  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
+}
+
+TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
+  form->CharacterEnabled = 1;
+  form->CharacterPose = RecordingForm1::kPoseFemaleRest;
+  VoiceInfo anna;
+  anna.Gender = "FEMALE";
+  form->Voices.push_back(anna);
+  for (auto [uniform, wait] : std::vector<std::pair<double, int>>{{0.25, 14}, {0.9999, 41}, {1.5 / 36, 6}}) {
+    form->BlinkCount = 100;
+    random.push(uniform);
+    tick();
+    EXPECT_EQ(form->BlinkWait, wait) << uniform;
+  }
+  EXPECT_EQ(form->takeCalls().front(), "PaintCharacterFace female blink");
+}
+
+TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
+  form->DictationMode = 1;
+  form->RecognitionState = 1;
+  form->SpeechRequest = kRequestAbortRender;  // any request pending counts as busy
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"PauseRecognition"});
+  form->RecognitionState = 2;
+  form->SpeechRequest = kRequestNone;
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"ResumeDictation"});
+}
+
+TEST_F(ControllerTest, PlayOverSoundEndsWhenTheControllerIsIdle) {
+  form->PlayOverActive = 1;
+  tick();
+  EXPECT_EQ(form->takeCalls(), Calls{"StopPlayOver"});
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The speech controller tick: the only code that starts, advances, pauses, resumes and stops
+// speech, renders and keyword waits, and the only writer of SpeechState. Commands post a request
+// and let the tick act; the tick runs every 100 ms, or at once after a kick or a direct call.
+#include <core/clock.h>
+#include <core/random.h>
+#include <core/rounding.h>
+
+#include <QFile>
+
+#include "shell/form1.h"
+
+namespace {
+
+bool startsScriptLine(const QString& entry) {
+  qsizetype at = 0;
+  while (at < entry.size() && entry[at] == QLatin1Char(' ')) ++at;
+  return at < entry.size() && entry[at] == QLatin1Char('#');
+}
+
+bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
+  return !voice || voice->Status().RunningState == sapi::SRSEDone;
+}
+
+// A running state for the older engine while paused: neither done nor speaking.
+constexpr long kSapi4PausedRunningState = 3;
+
+// The blink interval: 5 to 41 ticks, drawn as 36 x uniform[0, 1) + 5 rounded half to even.
+uint8_t nextBlinkWait(double uniform) {
+  return static_cast<uint8_t>(core::roundHalfEven(36.0 * uniform + 5.0));
+}
+
+}  // namespace
+
+void Form1::onTimerSpeechElapsed() {
+  // Only direct calls may nest in a tick; a timer that falls due inside a tick (while a render
+  // step or an encoder wait dispatches messages) is left for the next interval.
+  if (tickDepth_ > 0) return;
+  TimerSpeech_Timer();
+}
+
+void Form1::TimerSpeech_Timer() {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(tickDepth_);
+
+  if (TimerSpeech->interval() != kTickIntervalMs) TimerSpeech->setInterval(kTickIntervalMs);
+
+  if (PlayingRecorded == 1 && RecorderStopped()) {
+    PlayingRecorded = 0;
+    RecordingPlaybackEnded();
+  }
+
+  if ((SpeechState != kStateIdle || SpeechRequest != kRequestNone) && DictationMode == 1 &&
+      RecognitionState == 1) {
+    PauseRecognition();
+  } else if (SpeechState == kStateIdle && SpeechRequest == kRequestNone && DictationMode == 1 &&
+             RecognitionState == 2) {
+    ResumeDictation();
+  }
+
+  if (PlayActive == 1 && voiceIsDone(Voice)) EndPlaySound();
+
+  if (PlayOverActive == 1) {
+    if (voiceIsDone(PlayOverVoice) || (SpeechState == kStateIdle && SpeechRequest == kRequestNone)) {
+      StopPlayOver();
+    }
+  }
+
+  if (takeRequestAlone()) return;
+
+  if (WaitPending == 1) {
+    if (core::clock().now() < WaitUntil) return;
+    WaitPending = 0;
+  }
+
+  if (SpeechRequest == kRequestSpeak) takeSpeakRequest();
+
+  if (SpeechRequest == kRequestNextLine) {
+    SpeechRequest = kRequestNone;
+    if (SpeechState == kStateIdle) {
+      speakOrExecuteCurrentLine();
+      return;
+    }
+  } else if (SpeechRequest == kRequestListen) {
+    takeListenRequest();
+  }
+
+  if (SpeechState == kStateListening) watchKeywordWait();
+
+  if (SpeechState == kStateSpeaking && pollLineDone()) return;
+
+  if (SpeechRequest == kRequestRender) {
+    SpeechRequest = kRequestNone;
+    if (SpeechState == kStateIdle) {
+      if (PendingText.isEmpty()) return;
+      SetUpRender();
+    }
+  }
+
+  if (SpeechState == kStateRendering) {
+    RenderStep();
+    return;
+  }
+
+  if (CheckGetClipboard->value() == 1) readClipboard();
+  if (CharacterEnabled == 1 && (SpeechState == kStateIdle || SpeechState == kStateListening))
+    animateIdleCharacter();
+}
+
+// Close, stop, pause and resume are taken alone, also while a WAIT line is in force.
+bool Form1::takeRequestAlone() {
+  switch (SpeechRequest) {
+    case kRequestClose:
+      SpeechRequest = kRequestNone;
+      closeMainWindow();
+      return true;
+
+    case kRequestStop:
+      if (SpeechState == kStatePaused || SpeechState == kStatePausedListening) {
+        // Resume first, so that neither engine stays paused after the purge.
+        SpeechRequest = kRequestResume;
+        TimerSpeech_Timer();
+      }
+      SpeechRequest = kRequestNone;
+      ClearReturnLines();
+      ShowReadyState();
+      ClearLineQueue();
+      WaitPending = 0;
+      if (PlayActive == 1) EndPlaySound();
+      if (PlayOverActive == 1) StopPlayOver();
+      if (SpeechState == kStateSpeaking) PurgeSpeech();
+      if (SpeechState == kStateListening) PauseRecognition();
+      SpeechState = kStateIdle;
+      return true;
+
+    case kRequestPause:
+      SpeechRequest = kRequestNone;
+      if (SpeechState == kStateSpeaking) {
+        if (SpeechEngine == kEngineSapi4) {
+          if (DSS) DSS->pause();
+          Sapi4Paused = true;
+        } else {
+          if (Voice) Voice->Pause();
+          if (PlayOverVoice) PlayOverVoice->Pause();
+        }
+        ShowPausedState();
+        SpeechState = kStatePaused;
+      } else if (SpeechState == kStateListening) {
+        PauseKeywordContext();
+        ShowPausedState();
+        SpeechState = kStatePausedListening;
+      }
+      placeCaretAtLine(CurrentLine);
+      return true;
+
+    case kRequestResume:
+      SpeechRequest = kRequestNone;
+      if (SpeechState == kStatePaused) {
+        if (SpeechEngine == kEngineSapi4) {
+          if (DSS) DSS->resume();
+          Sapi4Paused = false;
+        } else {
+          if (Voice) Voice->Resume();
+          if (PlayOverVoice) PlayOverVoice->Resume();
+        }
+        ShowSpeakingState();
+        SpeechState = kStateSpeaking;
+      } else if (SpeechState == kStatePausedListening) {
+        ResumeKeywordContext();
+        ShowRecognizingState();
+        SpeechState = kStateListening;
+      }
+      return true;
+
+    default:
+      return false;
+  }
+}
+
+void Form1::takeSpeakRequest() {
+  SpeechRequest = kRequestNone;
+  if (SpeechState != kStateIdle) return;
+  SpeakingClipboardText = PendingFromClipboard && PendingText == LastClipboardText;
+  PendingFromClipboard = false;
+  SplitIntoLines(PendingText);
+  PendingText.clear();
+  if (LineCount <= 0) return;
+  CurrentLine = StartLine;
+  StartLine = 0;
+  ShowSpeakingState();
+  ResetProsody();
+  SpeechRequest = kRequestNextLine;
+  kick();
+}
+
+void Form1::speakOrExecuteCurrentLine() {
+  const QString entry = CurrentLine >= 0 && CurrentLine < LineCount ? Lines[CurrentLine] : QString();
+  if (startsScriptLine(entry)) {
+    ExecuteKeywordLine(entry);
+  } else {
+    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
+    if (StartColumn > 0) {
+      PlayTTS(entry.mid(StartColumn));
+      StartColumn = carriedStartColumn(entry);
+    } else {
+      PlayTTS(entry);
+    }
+  }
+  CurrentLine += 1;
+  if (SpeechRequest == kRequestNone) SpeechState = kStateSpeaking;
+  kick();
+}
+
+// Speaking from a caret beyond the first 1024 characters of a long line: the column is counted in
+// the editor's line, which the queue cut into several entries, so what is left of it applies to
+// the entry that continues that line.
+int32_t Form1::carriedStartColumn(const QString& entry) const {
+  const int32_t length = static_cast<int32_t>(entry.size());
+  const int32_t next = CurrentLine + 1;
+  if (StartColumn <= length || next >= LineCount) return 0;
+  if (LineStarts[next] != LineStarts[CurrentLine] + length) return 0;  // the next entry is a new line
+  return StartColumn - length;
+}
+
+void Form1::takeListenRequest() {
+  SpeechRequest = kRequestNone;
+  if (SpeechState != kStateIdle) return;
+  RecognizedText.clear();
+  RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
+  if (LoadKeywordGrammar(RecognitionKeywords) == 1) {
+    SpeechState = kStateListening;
+    ShowRecognizingState();
+  }
+}
+
+void Form1::watchKeywordWait() {
+  if (RecognitionCountdown > 0) RecognitionCountdown -= 1;
+  if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
+    PauseRecognition();
+    ShowSpeakingState();
+    SpeechState = kStateSpeaking;
+  }
+  if (RecognitionCountdown == 0) RecognitionTimedOut = true;
+}
+
+// True when the tick must end here (the next line is due, or a hidden run has ended).
+bool Form1::pollLineDone() {
+  if (engineRunningState() != sapi::SRSEDone) return false;
+  if (CurrentLine < LineCount && CurrentLine != StopLine) {
+    SpeechRequest = kRequestNextLine;
+    SpeechState = kStateIdle;
+    kick();
+    return true;
+  }
+  if (CaretFollows) placeCaretAtLine(CurrentLine + CaretLineOffset - 1);
+  ClearReturnLines();
+  ShowReadyState();
+  ClearLineQueue();
+  SpeechState = kStateIdle;
+  if (HiddenMode) {
+    closeMainWindow();
+    return true;
+  }
+  return false;
+}
+
+long Form1::engineRunningState() const {
+  if (SpeechEngine == kEngineSapi4) {
+    if (sapi4Speaking()) return sapi::SRSEIsSpeaking;
+    return Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
+  }
+  return Voice ? Voice->Status().RunningState : sapi::SRSEDone;
+}
+
+void Form1::readClipboard() {
+  ClipboardTickCount += 1;
+  if (ClipboardTickCount < 10) return;
+  ClipboardTickCount = 0;
+  const QString text = GetClipboardText();
+  if (text == LastClipboardText) return;
+  if (SpeechState == kStateSpeaking) {
+    SpeechRequest = kRequestStop;
+    TimerSpeech_Timer();
+  }
+  if (SpeechState != kStateIdle) return;  // paused or listening: read again later
+  LastClipboardText = text;
+  if (text.isEmpty()) return;
+  PendingText = text;
+  PendingFromClipboard = true;
+  StopLine = -1;
+  CaretFollows = false;
+  HighlightWords = false;
+  SpeechRequest = kRequestSpeak;
+}
+
+void Form1::animateIdleCharacter() {
+  const bool female = selectedVoiceIsFemale();
+  if (CharacterPose == kPoseFemaleRest || CharacterPose == kPoseMaleRest) {
+    BlinkCount += 1;
+    if (BlinkCount > BlinkWait) {
+      BlinkWait = nextBlinkWait(core::random().next());
+      BlinkCount = -2;
+      PaintCharacterFace(female, CharacterFace::Blink);
+    }
+    if (BlinkCount == -1) PaintCharacterFace(female, CharacterFace::Rest);
+  } else {
+    CharacterPose = female ? kPoseFemaleRest : kPoseMaleRest;
+    PaintCharacterFace(female, CharacterFace::Rest);
+  }
+}
+
+// Step 4's clean-up: the script's PLAY sound has ended or speaking was stopped.
+void Form1::EndPlaySound() {
+  PlayActive = 0;
+  if (PlayFileStream) {
+    PlayFileStream->Close();
+    PlayFileStream.reset();
+  }
+  if (!PlayTempWav.isEmpty()) QFile::remove(PlayTempWav);
+}

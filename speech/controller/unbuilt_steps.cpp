@@ -1,0 +1,29 @@
+// Steps of the tick whose parts of the program are built later: the script interpreter, script
+// actions, rendering, recognition, the recording front-end, the talking character and the chat bot.
+// Each part replaces its member here with the real one; until then the step does nothing, and the
+// state it would act on (PlayOverActive, RecognitionState, PlayingRecorded, CharacterEnabled, a
+// render) is never set, so the tick never reaches it with work to do.
+#include "shell/form1.h"
+
+void Form1::ExecuteKeywordLine(const QString&) {}
+void Form1::ClearReturnLines() {}
+void Form1::StopPlayOver() {
+  PlayOverActive = 0;
+}
+void Form1::SetUpRender() {}
+void Form1::RenderStep() {}
+int32_t Form1::LoadKeywordGrammar(QStringList&) {
+  return 0;
+}
+void Form1::PauseRecognition() {}
+void Form1::ResumeDictation() {}
+void Form1::PauseKeywordContext() {}
+void Form1::ResumeKeywordContext() {}
+bool Form1::RecorderStopped() {
+  return true;
+}
+void Form1::RecordingPlaybackEnded() {}
+void Form1::PaintCharacterFace(bool, CharacterFace) {}
+QString Form1::ChatBotAnswer(const QString&) {
+  return {};
+}

@@ -1,0 +1,51 @@
+#include "shell/form1.h"
+
+Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
+  buildControls();
+  TimerSpeech->onTimer = [this] { onTimerSpeechElapsed(); };
+  SpeakButton->onClick = [this] { SpeakButton_Click(); };
+  CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
+  CommandSpeakFromThisLine->onClick = [this] { CommandSpeakFromThisLine_Click(); };
+  CommandSpeakPrevLine->onClick = [this] { CommandSpeakPrevLine_Click(); };
+  CommandSpeakCurrentLine->onClick = [this] { CommandSpeakCurrentLine_Click(); };
+  CommandSpeakNextLine->onClick = [this] { CommandSpeakNextLine_Click(); };
+  menuSpeakSelected->onClick = [this] { menuSpeakSelected_Click(); };
+  menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
+  Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+}
+
+Form1::~Form1() = default;
+
+void Form1::connectEngineEvents() {
+  if (Voice) {
+    QObject::connect(Voice.get(), &sapi::SpVoice::Word, this,
+                     [this](long, qint64, long position, long length) {
+                       Voice_Word(static_cast<int32_t>(position), static_cast<int32_t>(length));
+                     });
+    QObject::connect(Voice.get(), &sapi::SpVoice::EndStream, this,
+                     [this](long, qint64) { Voice_EndStream(); });
+  }
+  if (DSS) QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
+}
+
+void Form1::kick() {
+  TimerSpeech->setInterval(kKickIntervalMs);
+}
+
+void Form1::placeCaretAtLine(int32_t line, bool scroll) {
+  Text1->setSelStart(Text1->GetPosStartFromLineIndex(line));
+  if (scroll) Text1->ScrollToActualPos();
+}
+
+void Form1::closeMainWindow() {
+  unload();
+}
+
+bool Form1::selectedVoiceIsFemale() const {
+  if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return false;
+  return Voices[static_cast<size_t>(SelectedVoice)].Gender == QLatin1String("FEMALE");
+}
+
+bool Form1::sapi4Speaking() const {
+  return DSS && DSS->status() == sapi4::kStatusSpeaking;
+}

@@ -1,0 +1,170 @@
+// The main window: the editor, the voice, command and option controls, the timers and the menus.
+// Voices and engines, the speech controller and the shell meet through this one form object and
+// its state, read and written directly, all on the UI thread. Each subsystem implements its members
+// in its own folder (speech/voices, speech/controller, speech/shell); the state lives in the
+// *_state.h headers of those folders.
+#pragma once
+
+#include <forms/form.h>
+#include <sapi/stream.h>
+#include <sapi/voice.h>
+#include <sapi4/engine_control.h>
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "controller/controller_state.h"
+#include "controller/display_states.h"
+#include "shell/shell_state.h"
+#include "text_control.h"
+#include "voices/voices_state.h"
+
+class Form1 : public forms::Form, public ShellState, public VoicesState, public SpeechControllerState {
+ public:
+  Form1();
+  ~Form1() override;
+
+  // ---- Objects made at start-up -------------------------------------------------------------
+  std::unique_ptr<sapi::SpVoice> Voice;                // the main voice, whose events the window handles
+  std::unique_ptr<sapi::SpVoice> PlayOverVoice;        // plays the script's sounds over speech
+  std::unique_ptr<sapi4::EngineControl> DSS;           // the older engine control; may be missing
+  std::shared_ptr<sapi::SpFileStream> PlayFileStream;  // the script's PLAY sound
+
+  // Connects the main voice's and the older engine's events to their handlers. Start-up calls it
+  // after making the engine objects; the voices code after replacing DSS.
+  void connectEngineEvents();
+
+  // ---- Controls ----------------------------------------------------------------------------
+  Text* Text1 = nullptr;  // the editor; its place on the form is the catalogue entry "Text1"
+  forms::Timer* TimerSpeech = nullptr;
+  forms::Label* StatusBar[3] = {};
+  forms::PictureBox* ImagePuntoSpento = nullptr;
+  forms::PictureBox* ImagePuntoVerde = nullptr;
+  forms::PictureBox* ImagePuntoRosso = nullptr;
+  forms::Frame* FrameSpeech = nullptr;
+  forms::Frame* FrameSpeechSub = nullptr;
+  forms::CommandButton* SpeakButton = nullptr;
+  forms::CommandButton* CommandPauseResume = nullptr;
+  forms::CommandButton* CommandSpeakFromThisLine = nullptr;
+  forms::Frame* FrameCommandEx = nullptr;
+  forms::Frame* FrameCommandExSub = nullptr;
+  forms::CommandButton* CommandSpeakPrevLine = nullptr;
+  forms::CommandButton* CommandSpeakCurrentLine = nullptr;
+  forms::CommandButton* CommandSpeakNextLine = nullptr;
+  forms::Frame* FrameOptions = nullptr;
+  forms::CheckBox* CheckTracking = nullptr;
+  forms::CheckBox* CheckSpeechLineOnPressEnter = nullptr;
+  forms::CheckBox* CheckIA = nullptr;
+  forms::CheckBox* CheckGetClipboard = nullptr;
+
+  // ---- Menus -------------------------------------------------------------------------------
+  forms::MenuItem* menuFile = nullptr;
+  forms::MenuItem* menuEdit = nullptr;
+  forms::MenuItem* menuOptions = nullptr;
+  forms::MenuItem* menuCustomizeVoiceInQuotedText = nullptr;
+  forms::MenuItem* menuAbout = nullptr;
+  forms::MenuItem* MenuQuickVoiceSelect = nullptr;  // the editor's context menu, hidden from the bar
+  forms::MenuItem* menuSpeakSelected = nullptr;
+  forms::MenuItem* menuSpeakFromHere = nullptr;
+
+  // ---- Speech controller (speech/controller) -----------------------------------------------
+  // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
+  void TimerSpeech_Timer();
+
+  void SplitIntoLines(const QString& text);
+  void ClearLineQueue();
+
+  void ShowReadyState();
+  void ShowSavingState();
+  void ShowPausedState();
+  void ShowSpeakingState();
+  void ShowRecognizingState();
+
+  // Speaks one text asynchronously with the current engine; a blank text is not spoken.
+  void PlayTTS(const QString& In_Testo);
+  // Speaks into the engine's current output (the output file during a render), synchronously.
+  void SpeakToFile(const QString& text);
+  void PurgeSpeech();
+  void ResetProsody();
+
+  // Engine events.
+  void Voice_Word(int32_t CharacterPosition, int32_t Length);
+  void Voice_EndStream();
+  void DSS_AudioStop();
+
+  // Speak commands.
+  void SpeakButton_Click();
+  void CommandPauseResume_Click();
+  void CommandSpeakFromThisLine_Click();
+  void CommandSpeakPrevLine_Click();
+  void CommandSpeakCurrentLine_Click();
+  void CommandSpeakNextLine_Click();
+  void menuSpeakFromHere_Click();
+  void menuSpeakSelected_Click();
+  void Text1_KeyPress(int& KeyAscii);
+
+  // Sets the interval of TimerSpeech to 1 ms: the next tick follows at once.
+  void kick();
+
+  // ---- Steps of the tick that later parts of the program fill --------------------------------
+  // Each is called by the tick at the step that names it; until its part is built it does nothing.
+  // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
+  virtual void ExecuteKeywordLine(const QString& line);
+  // Script interpreter: empties the return-line stack of CALL.
+  virtual void ClearReturnLines();
+  // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
+  virtual void StopPlayOver();
+  // Rendering: sets up a render of PendingText (request 6 in state 0) and renders one step (state 4).
+  virtual void SetUpRender();
+  virtual void RenderStep();
+  // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes
+  // dictation, and pauses or resumes the keyword context itself.
+  virtual int32_t LoadKeywordGrammar(QStringList& keywords);
+  virtual void PauseRecognition();
+  virtual void ResumeDictation();
+  virtual void PauseKeywordContext();
+  virtual void ResumeKeywordContext();
+  // Recording front-end: true when the recorder has stopped playing; refreshes the panel after it.
+  virtual bool RecorderStopped();
+  virtual void RecordingPlaybackEnded();
+  // Talking character: paints the face of the current voice's gender into the character picture.
+  enum class CharacterFace { Rest, Blink };
+  virtual void PaintCharacterFace(bool female, CharacterFace face);
+  // Shell: the clipboard's text, "" when it holds none.
+  virtual QString GetClipboardText();
+  // Quoted-text voice: surrounds each quoted passage with the quoted voice's tags.
+  virtual void WrapQuotedText(QString& text);
+  // Chat bot: its answer to a line.
+  virtual QString ChatBotAnswer(const QString& text);
+
+ private:
+  void buildControls();
+  void onTimerSpeechElapsed();
+
+  bool takeRequestAlone();
+  void takeSpeakRequest();
+  void speakOrExecuteCurrentLine();
+  int32_t carriedStartColumn(const QString& entry) const;
+  void takeListenRequest();
+  void watchKeywordWait();
+  bool pollLineDone();
+  long engineRunningState() const;
+  bool sapi4Speaking() const;
+  void readClipboard();
+  void animateIdleCharacter();
+  void EndPlaySound();
+  void closeMainWindow();
+  bool selectedVoiceIsFemale() const;
+
+  void showDisplayState(DisplayStateId state);
+
+  bool stopSpeakingNow();
+  void speakSingleLine(int32_t step);
+  void setCaretFollowsTracking(int32_t caretLineOffset);
+  // The caret to the start of editor line `line`, scrolled into view when asked.
+  void placeCaretAtLine(int32_t line, bool scroll = true);
+
+  int tickDepth_ = 0;
+};

@@ -1,0 +1,119 @@
+// The controls and menus of the main window, with their names, captions and places (twips).
+#include <QPainter>
+#include <QPixmap>
+
+#include "shell/form1.h"
+
+namespace {
+
+// The status lamp: a small round light.
+QPixmap lamp(const QColor& colour) {
+  QPixmap picture(13, 13);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(64, 64, 64));
+  painter.setBrush(colour);
+  painter.drawEllipse(1, 1, 11, 11);
+  return picture;
+}
+
+template <class T>
+T* placed(T& control, int left, int top, int width, int height, forms::Control* container = nullptr) {
+  if (container) control.setContainer(*container);
+  control.setGeometry({left, top, width, height});
+  return &control;
+}
+
+}  // namespace
+
+void Form1::buildControls() {
+  setCaption(QStringLiteral("Orabel (By Tobrel)"));
+  setBorderStyle(forms::BorderStyle::FixedSingle);
+  setKeyPreview(true);
+  setWidth(14655);
+  setHeight(9630);
+
+  menuFile = &add<forms::MenuItem>(QStringLiteral("menuFile"), -1, nullptr);
+  menuFile->setCaption(QStringLiteral("&File"));
+  menuEdit = &add<forms::MenuItem>(QStringLiteral("menuEdit"), -1, nullptr);
+  menuEdit->setCaption(QStringLiteral("&Edit"));
+  menuOptions = &add<forms::MenuItem>(QStringLiteral("menuOptions"), -1, nullptr);
+  menuOptions->setCaption(QStringLiteral("&Options"));
+  menuCustomizeVoiceInQuotedText =
+      &add<forms::MenuItem>(QStringLiteral("menuCustomizeVoiceInQuotedText"), -1, menuOptions);
+  menuCustomizeVoiceInQuotedText->setCaption(QStringLiteral("&Customize voice in quoted texts..."));
+  menuAbout = &add<forms::MenuItem>(QStringLiteral("menuAbout"), -1, nullptr);
+  menuAbout->setCaption(QStringLiteral("&Help"));
+
+  MenuQuickVoiceSelect = &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
+  MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
+  MenuQuickVoiceSelect->setVisible(false);
+  menuSpeakSelected = &add<forms::MenuItem>(QStringLiteral("menuSpeakSelected"), -1, MenuQuickVoiceSelect);
+  menuSpeakSelected->setCaption(QStringLiteral("Speak selected"));
+  menuSpeakFromHere = &add<forms::MenuItem>(QStringLiteral("menuSpeakFromHere"), -1, MenuQuickVoiceSelect);
+  menuSpeakFromHere->setCaption(QStringLiteral("Speak from here"));
+
+  Text1 = new Text;
+  placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545);
+
+  FrameSpeech = placed(add<forms::Frame>(QStringLiteral("FrameSpeech")), 120, 7620, 5415, 735);
+  FrameSpeech->setCaption(QStringLiteral("Commands"));
+  FrameSpeechSub =
+      placed(add<forms::Frame>(QStringLiteral("FrameSpeechSub")), 60, 240, 5295, 435, FrameSpeech);
+  SpeakButton =
+      placed(add<forms::CommandButton>(QStringLiteral("SpeakButton")), 0, 0, 1695, 375, FrameSpeechSub);
+  SpeakButton->setCaption(QStringLiteral("&Speak"));
+  CommandPauseResume = placed(add<forms::CommandButton>(QStringLiteral("CommandPauseResume")), 1800, 0, 1695,
+                              375, FrameSpeechSub);
+  CommandPauseResume->setCaption(QStringLiteral("Pa&use"));
+  CommandSpeakFromThisLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakFromThisLine")),
+                                    3600, 0, 1695, 375, FrameSpeechSub);
+  CommandSpeakFromThisLine->setCaption(QStringLiteral("Speak Fro&m Cursor"));
+
+  FrameCommandEx = placed(add<forms::Frame>(QStringLiteral("FrameCommandEx")), 5640, 7620, 5655, 735);
+  FrameCommandEx->setCaption(QStringLiteral("Extended Commands"));
+  FrameCommandExSub =
+      placed(add<forms::Frame>(QStringLiteral("FrameCommandExSub")), 60, 240, 5535, 435, FrameCommandEx);
+  CommandSpeakPrevLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakPrevLine")), 0, 0, 1815,
+                                375, FrameCommandExSub);
+  CommandSpeakPrevLine->setCaption(QStringLiteral("Speak &Previous Line"));
+  CommandSpeakCurrentLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakCurrentLine")), 1860,
+                                   0, 1815, 375, FrameCommandExSub);
+  CommandSpeakCurrentLine->setCaption(QStringLiteral("Speak &Current Line"));
+  CommandSpeakNextLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakNextLine")), 3720, 0,
+                                1815, 375, FrameCommandExSub);
+  CommandSpeakNextLine->setCaption(QStringLiteral("Speak &Next Line"));
+
+  FrameOptions = placed(add<forms::Frame>(QStringLiteral("FrameOptions")), 11400, 6240, 3135, 1335);
+  FrameOptions->setCaption(QStringLiteral("Options"));
+  CheckTracking =
+      placed(add<forms::CheckBox>(QStringLiteral("CheckTracking")), 120, 240, 2895, 315, FrameOptions);
+  CheckTracking->setCaption(QStringLiteral("Show Trac&king"));
+  CheckTracking->setToolTip(QStringLiteral("Select the actually speaking word"));
+  CheckSpeechLineOnPressEnter = placed(add<forms::CheckBox>(QStringLiteral("CheckSpeechLineOnPressEnter")),
+                                       120, 600, 2895, 315, FrameOptions);
+  CheckSpeechLineOnPressEnter->setCaption(QStringLiteral("When press Enter, rea&d the line"));
+  CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895, 315, FrameOptions);
+  CheckIA->setCaption(QStringLiteral("Enable &AI reply when press Enter"));
+  CheckGetClipboard =
+      placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")), 11400, 7680, 3135, 375);
+  CheckGetClipboard->setCaption(QStringLiteral("Get Clip&board"));
+  CheckGetClipboard->setToolTip(QStringLiteral("Get and speak the text that you copy on the Clipboard"));
+
+  ImagePuntoSpento = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoSpento")), 120, 8505, 195, 195);
+  ImagePuntoVerde = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoVerde")), 120, 8505, 195, 195);
+  ImagePuntoRosso = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoRosso")), 120, 8505, 195, 195);
+  ImagePuntoSpento->setPicture(lamp(QColor(128, 128, 128)));
+  ImagePuntoVerde->setPicture(lamp(QColor(0, 200, 0)));
+  ImagePuntoRosso->setPicture(lamp(QColor(220, 0, 0)));
+  ImagePuntoVerde->setVisible(false);
+  ImagePuntoRosso->setVisible(false);
+  StatusBar[0] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 0), 360, 8460, 3735, 285);
+  StatusBar[1] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 1), 4140, 8460, 3735, 285);
+  StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460, 6615, 285);
+
+  TimerSpeech = &add<forms::Timer>(QStringLiteral("TimerSpeech"));
+  TimerSpeech->setInterval(kTickIntervalMs);
+  TimerSpeech->setEnabled(true);
+}
