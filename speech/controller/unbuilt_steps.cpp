@@ -7,9 +7,7 @@
 
 void Form1::ExecuteKeywordLine(const QString&) {}
 void Form1::ClearReturnLines() {}
-void Form1::StopPlayOver() {
-  PlayOverActive = 0;
-}
+void Form1::StopPlayOver() {}
 void Form1::SetUpRender() {}
 void Form1::RenderStep() {}
 int32_t Form1::LoadKeywordGrammar(QStringList&) {
