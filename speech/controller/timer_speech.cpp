@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "controller/talking_character.h"
 #include "shell/form1.h"
 
 namespace {
@@ -23,11 +24,6 @@ bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
 
 // A running state for the older engine while paused: neither done nor speaking.
 constexpr long kSapi4PausedRunningState = 3;
-
-// The blink interval: 5 to 41 ticks, drawn as 36 x uniform[0, 1) + 5 rounded half to even.
-uint8_t nextBlinkWait(double uniform) {
-  return static_cast<uint8_t>(core::roundHalfEven(36.0 * uniform + 5.0));
-}
 
 }  // namespace
 
@@ -297,17 +293,10 @@ void Form1::readClipboard() {
 
 void Form1::animateIdleCharacter() {
   const bool female = selectedVoiceIsFemale();
-  if (CharacterPose == kPoseFemaleRest || CharacterPose == kPoseMaleRest) {
-    BlinkCount += 1;
-    if (BlinkCount > BlinkWait) {
-      BlinkWait = nextBlinkWait(core::random().next());
-      BlinkCount = -2;
-      PaintCharacterFace(female, CharacterFace::Blink);
-    }
-    if (BlinkCount == -1) PaintCharacterFace(female, CharacterFace::Rest);
-  } else {
-    CharacterPose = female ? kPoseFemaleRest : kPoseMaleRest;
-    PaintCharacterFace(female, CharacterFace::Rest);
+  for (TalkingCharacter::Picture picture :
+       TalkingCharacter::IdleTick(CharacterPose, BlinkCount, BlinkWait, female, core::random())) {
+    PaintCharacterFace(
+        female, picture == TalkingCharacter::Picture::Blink ? CharacterFace::Blink : CharacterFace::Rest);
   }
 }
 

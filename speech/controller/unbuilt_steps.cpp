@@ -1,5 +1,5 @@
 // Steps of the tick whose parts of the program are built later: the script interpreter, script
-// actions, rendering, recognition, the recording front-end, the talking character and the chat bot.
+// actions, rendering, recognition, and the recording front-end.
 // Each part replaces its member here with the real one; until then the step does nothing, and the
 // state it would act on (PlayOverActive, RecognitionState, PlayingRecorded, CharacterEnabled, a
 // render) is never set, so the tick never reaches it with work to do.
@@ -21,7 +21,3 @@ bool Form1::RecorderStopped() {
   return true;
 }
 void Form1::RecordingPlaybackEnded() {}
-void Form1::PaintCharacterFace(bool, CharacterFace) {}
-QString Form1::ChatBotAnswer(const QString&) {
-  return {};
-}

@@ -24,8 +24,14 @@ void Form1::connectEngineEvents() {
                      });
     QObject::connect(Voice.get(), &sapi::SpVoice::EndStream, this,
                      [this](long, qint64) { Voice_EndStream(); });
+    QObject::connect(Voice.get(), &sapi::SpVoice::AudioLevel, this,
+                     [this](long, qint64, long level) { Voice_AudioLevel(static_cast<int32_t>(level)); });
   }
-  if (DSS) QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
+  if (DSS) {
+    QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
+    QObject::connect(DSS.get(), &sapi4::EngineControl::Visual, this,
+                     [this](const sapi4::VisualInfo& info) { DSS_Visual(info.mouthHeight); });
+  }
 }
 
 void Form1::kick() {

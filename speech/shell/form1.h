@@ -17,6 +17,10 @@
 
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
+#include "form_about.h"
+#include "form_donations.h"
+#include "form_shell_extensions.h"
+#include "parlo.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
 #include "voices/voices_state.h"
@@ -68,6 +72,38 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   forms::MenuItem* MenuQuickVoiceSelect = nullptr;  // the editor's context menu, hidden from the bar
   forms::MenuItem* menuSpeakSelected = nullptr;
   forms::MenuItem* menuSpeakFromHere = nullptr;
+
+  // ---- Companions: chat bot, talking character, options, secondary windows -------------------
+  Parlo Parlo1;
+  forms::PictureBox* PictureCharacter = nullptr;
+  forms::CheckBox* CheckShowCharacter = nullptr;
+  forms::MenuItem* menuSelectAI = nullptr;  // holds the control array menuAIItem
+  forms::MenuItem* menuAccessibilityOptions = nullptr;
+  forms::MenuItem* menuExplorerIntegration = nullptr;
+  forms::MenuItem* menuAboutOrabel = nullptr;
+  forms::MenuItem* menuDonations = nullptr;
+  forms::FormSlot<FormShellExtensions> ShellExtensionsWindow;
+  forms::FormSlot<FormAbout> AboutWindow;
+  forms::FormSlot<FormDonations> DonationsWindow;
+  QString AIPersonalityFile;  // caption of the personality chosen last
+
+  // Draws one character picture into PictureCharacter and shows it at once.
+  void PaintCharacter(const QPixmap& source);
+  // Loudness of the main voice (0..100) and mouth height of the older engine (0..255).
+  void Voice_AudioLevel(int32_t audioLevel);
+  void DSS_Visual(int32_t mouthHeight);
+  void CheckShowCharacter_Click();
+  // Fills the personality menu from the *.ia files of the program folder (start-up).
+  void ListPersonalityFiles();
+  void menuAIItem_Click(int index);
+  void CheckIA_Click();
+  void CheckSpeechLineOnPressEnter_Click();
+  void CheckGetClipboard_Click();
+  void menuExplorerIntegration_Click();
+  void menuAboutOrabel_Click();
+  void menuDonations_Click();
+  // The voice record of SelectedVoice; nullptr while the table has no such voice.
+  const VoiceInfo* selectedVoiceInfo() const;
 
   // ---- Speech controller (speech/controller) -----------------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
@@ -141,6 +177,7 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
 
  private:
   void buildControls();
+  void buildCompanionControls();
   void onTimerSpeechElapsed();
 
   bool takeRequestAlone();

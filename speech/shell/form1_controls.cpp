@@ -113,6 +113,8 @@ void Form1::buildControls() {
   StatusBar[1] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 1), 4140, 8460, 3735, 285);
   StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460, 6615, 285);
 
+  buildCompanionControls();
+
   TimerSpeech = &add<forms::Timer>(QStringLiteral("TimerSpeech"));
   TimerSpeech->setInterval(kTickIntervalMs);
   TimerSpeech->setEnabled(true);

@@ -1,0 +1,138 @@
+// The companions on the main window: the personality menu and the chat-bot match, the Enter-key
+// and clipboard options, the character's pictures from loudness notices, and switching it off.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "controller/character_art.h"
+#include "shell/form1.h"
+
+namespace {
+
+using TalkingCharacter::Picture;
+
+QImage imageOf(const QPixmap& pixmap) {
+  return pixmap.toImage();
+}
+
+class CompanionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
+    QDir(folder_).removeRecursively();
+    QDir().mkpath(folder_);
+    ASSERT_TRUE(QFile::copy(QDir::cleanPath(ORABEL_TEST_DATA_DIR "/../../data/Giulia.ia"),
+                            folder_ + "/Giulia.ia"));
+    QFile male(folder_ + "/mio amico.ia");
+    ASSERT_TRUE(male.open(QIODevice::WriteOnly));
+    male.write(
+        "//HEAD\r\nGENDER = MALE\r\nLinguaCode = 409,1033\r\n//PHRASES\r\n music\r\nDo you like music\r\n"
+        "Me too.\r\n//EVASIVE\r\nWhat?\r\n//DIRTY WORDS\r\n//REPLY TO DIRTY WORDS\r\n");
+    male.close();
+    qputenv("ORABEL_PROGRAM_DIR", folder_.toUtf8());
+    form = std::make_unique<Form1>();
+    form->TimerSpeech->setEnabled(false);
+    form->Voices = {{"Italian Female", "FEMALE", "eSpeak NG", 0, "410", "", -1, 0, 0, 0},
+                    {"English US Male", "MALE", "eSpeak NG", 0, "409", "", -1, 0, 0, 0}};
+    form->SelectedVoice = 0;
+  }
+  void TearDown() override {
+    form.reset();
+    qunsetenv("ORABEL_PROGRAM_DIR");
+  }
+
+  forms::MenuItem& item(int index) { return *form->find<forms::MenuItem>("menuAIItem", index); }
+
+  QString folder_;
+  std::unique_ptr<Form1> form;
+};
+
+TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
+  ASSERT_EQ(form->controlArray("menuAIItem").size(), 2u);
+  EXPECT_TRUE(form->menuSelectAI->enabled());
+  EXPECT_EQ(item(0).caption(), "Giulia");
+  EXPECT_EQ(item(0).tag(), "Giulia.ia");
+  EXPECT_EQ(item(1).caption(), "Mio Amico");
+  EXPECT_FALSE(form->Parlo1.IsReady());
+
+  item(0).click();
+  EXPECT_TRUE(item(0).checked());
+  EXPECT_EQ(form->AIPersonalityFile, "Giulia");
+  EXPECT_TRUE(form->Parlo1.IsReady());
+  EXPECT_TRUE(form->CheckIA->enabled());  // a female Italian voice
+
+  form->SelectedVoice = 1;
+  item(1).click();
+  EXPECT_FALSE(item(0).checked());
+  EXPECT_TRUE(item(1).checked());
+  EXPECT_EQ(form->Parlo1.Gender(), "MALE");
+  EXPECT_TRUE(form->CheckIA->enabled());
+  EXPECT_EQ(form->ChatBotAnswer("music"), "Do you like music?");
+  EXPECT_EQ(form->ChatBotAnswer("yes"), "What?");  // this personality's yes word is still "SI"
+
+  // Choosing the checked item again does not reload it, so the bot keeps what it loaded.
+  QFile::remove(folder_ + "/mio amico.ia");
+  item(1).click();
+  EXPECT_TRUE(form->Parlo1.IsReady());
+
+  // The same personality with a voice of another gender or language leaves the reply off.
+  form->SelectedVoice = 0;
+  item(0).click();
+  form->Voices[0].Language = "407";
+  item(1).click();  // missing now: not ready
+  EXPECT_FALSE(form->Parlo1.IsReady());
+  EXPECT_FALSE(form->CheckIA->enabled());
+  form->Voices[0].Language = "410";
+  form->Voices[0].Gender = "Male";
+  item(0).click();
+  EXPECT_FALSE(form->CheckIA->enabled());
+}
+
+TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText) {
+  form->CheckIA->setValue(1);
+  form->CheckSpeechLineOnPressEnter->setValue(1);
+  EXPECT_EQ(form->CheckIA->value(), 0);
+  form->CheckIA->setValue(1);
+  EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
+  form->CheckIA->setValue(0);
+  EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
+
+  form->CheckGetClipboard->setValue(1);
+  form->LastClipboardText = "spoken before";
+  form->CheckGetClipboard->setValue(1);
+  EXPECT_EQ(form->LastClipboardText, "spoken before");
+  form->CheckGetClipboard->setValue(0);
+  EXPECT_EQ(form->LastClipboardText, "");
+}
+
+TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
+  form->CheckShowCharacter->setValue(1);
+  EXPECT_EQ(form->CharacterEnabled, 1);
+  form->SpeechState = kStateSpeaking;
+  form->CurrentVolume = 50;
+  form->FemalePictureSet = 1;
+  form->Voice_AudioLevel(40);
+  EXPECT_EQ(form->CharacterPose, 5);
+  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
+            imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth3)));
+  form->DSS_Visual(26);  // level 10
+  EXPECT_EQ(form->CharacterPose, 3);
+  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
+            imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth1)));
+
+  // The tick's idle faces come from the set of the voice's gender.
+  form->MalePictureSet = 2;
+  form->PaintCharacterFace(false, Form1::CharacterFace::Blink);
+  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
+            imageOf(CharacterArt::PictureOf(false, 2, Picture::Blink)));
+
+  form->CheckShowCharacter->setValue(0);
+  EXPECT_EQ(form->CharacterEnabled, 0);
+  EXPECT_EQ(form->CharacterPose, 0);
+  EXPECT_TRUE(form->PictureCharacter->picture().isNull());
+  form->Voice_AudioLevel(90);
+  EXPECT_EQ(form->CharacterPose, 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The main window's controls and menu items of the companions: the character picture and its
+// check box, the personality menu, the Explorer integration item and the two Help items.
+#include <QApplication>
+#include <QPalette>
+
+#include "shell/form1.h"
+
+void Form1::buildCompanionControls() {
+  PictureCharacter = &add<forms::PictureBox>(QStringLiteral("PictureCharacter"));
+  PictureCharacter->setGeometry({12120, 0, 1815, 2055});
+  PictureCharacter->widget()->setAutoFillBackground(true);
+  QPalette palette = PictureCharacter->widget()->palette();
+  palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Light));
+  PictureCharacter->widget()->setPalette(palette);
+  CheckShowCharacter = &add<forms::CheckBox>(QStringLiteral("CheckShowCharacter"));
+  CheckShowCharacter->setGeometry({12120, 2160, 1815, 375});
+  CheckShowCharacter->setCaption(QStringLiteral("S&how Character"));
+
+  menuSelectAI = &add<forms::MenuItem>(QStringLiteral("menuSelectAI"), -1, menuOptions);
+  menuSelectAI->setCaption(QStringLiteral("Select &AI personality"));
+  menuAccessibilityOptions =
+      &add<forms::MenuItem>(QStringLiteral("menuAccessibilityOptions"), -1, menuOptions);
+  menuAccessibilityOptions->setCaption(QStringLiteral("Accessibility &options"));
+  menuExplorerIntegration =
+      &add<forms::MenuItem>(QStringLiteral("menuExplorerIntegration"), -1, menuAccessibilityOptions);
+  menuExplorerIntegration->setCaption(QStringLiteral("&Explorer Integration..."));
+  menuAboutOrabel = &add<forms::MenuItem>(QStringLiteral("menuAboutOrabel"), -1, menuAbout);
+  menuAboutOrabel->setCaption(QStringLiteral("A&bout Orabel"));
+  menuDonations = &add<forms::MenuItem>(QStringLiteral("menuDonations"), -1, menuAbout);
+  menuDonations->setCaption(QStringLiteral("Support With &Donation..."));
+  ListPersonalityFiles();
+
+  CheckShowCharacter->onClick = [this] { CheckShowCharacter_Click(); };
+  CheckIA->onClick = [this] { CheckIA_Click(); };
+  CheckSpeechLineOnPressEnter->onClick = [this] { CheckSpeechLineOnPressEnter_Click(); };
+  CheckGetClipboard->onClick = [this] { CheckGetClipboard_Click(); };
+  menuExplorerIntegration->onClick = [this] { menuExplorerIntegration_Click(); };
+  menuAboutOrabel->onClick = [this] { menuAboutOrabel_Click(); };
+  menuDonations->onClick = [this] { menuDonations_Click(); };
+}
