@@ -1,0 +1,105 @@
+// The files a render writes: the main voice's output stream into a WAV file, the older engine's
+// line files played into that stream, and a finished part moved into place or encoded to MP3.
+//
+// The main window owns the voices, the menus and the render's variables; it reaches them to this
+// class through AudioOutputHost. Everything here runs on the user-interface thread.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace sapi {
+class SpVoice;
+class SpFileStream;
+}  // namespace sapi
+namespace sapi4 {
+class EngineControl;
+}
+
+// The checked item of "Select mp3 format".
+enum class Mp3Quality { None, OptimizeSize, Balanced, OptimizeQuality };
+
+struct VoiceProsody {
+  int32_t volume = 50;  // 0 to 100
+  int32_t speed = 0;    // -10 to 10
+  int32_t pitch = 0;    // -10 to 10
+};
+
+// What the main window lends to the output files.
+class AudioOutputHost {
+ public:
+  virtual ~AudioOutputHost() = default;
+
+  virtual sapi::SpVoice& Voice() = 0;
+  // The older engine's control when it is the engine in use, else nullptr.
+  virtual sapi4::EngineControl* Sapi4Engine() = 0;
+  // Gives the main voice the sound device chosen in the output box again.
+  virtual void RestoreAudioOutput() = 0;
+  virtual void ResetPartCharCount() = 0;
+  // Posts the abort request of the render, and tells whether one is pending.
+  virtual void RequestAbort() = 0;
+  virtual bool AbortRequested() = 0;
+  // Shows a progress step in the progress window with the render's own percentage.
+  virtual void ReportProgress(const QString& message1, const QString& message2, bool grayed) = 0;
+
+  // Volume, speed and pitch of the engine in use, and where they come from.
+  virtual void SetVolume(int32_t volume) = 0;
+  virtual void SetSpeed(int32_t speed) = 0;
+  virtual void SetPitch(int32_t pitch) = 0;
+  virtual VoiceProsody KnobProsody() = 0;
+  virtual VoiceProsody SelectedVoiceProsody() = 0;
+  virtual int32_t Sapi4VolumeMax() = 0;
+
+  // Option menus.
+  virtual bool AlwaysSaveAudioWithMaxVolume() = 0;
+  virtual bool ConfigureVoicesIndependently() = 0;
+  virtual Mp3Quality SelectedMp3Quality() = 0;
+  virtual bool RunWithIdlePriority() = 0;
+};
+
+// Where a finished part's audio ended up.
+struct SavedAudio {
+  bool ok = false;    // the part is where it was asked to be, in the format asked for
+  QString savedPath;  // where its audio is now; "" when there was no audio to save
+};
+
+class AudioOutputFiles {
+ public:
+  explicit AudioOutputFiles(AudioOutputHost& host);
+  ~AudioOutputFiles();
+  AudioOutputFiles(const AudioOutputFiles&) = delete;
+  AudioOutputFiles& operator=(const AudioOutputFiles&) = delete;
+
+  // The output of the engine in use goes to `path` (replaced when it exists). False when the file
+  // cannot be made: the render's abort is then posted and the voice keeps its own output.
+  bool OpenAudioOutputFile(const QString& path);
+  void CloseAudioOutputFile();
+  // The main voice writes into a fresh WAV file at `path`, whatever the engine. False when an old
+  // file of that name cannot be removed or the new one cannot be made (nothing is opened).
+  bool OpenWavFileStream(const QString& path);
+  void CloseWavFileStream();
+  // Plays a WAV file into the main voice's current output, then deletes it. A missing or
+  // unreadable file adds nothing and stays where it is. False when nothing was appended.
+  bool AppendWavFile(const QString& path);
+  // Encodes a finished WAV into `mp3Path` and deletes the WAV. When the encoder is missing, fails
+  // or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav" and ok is false.
+  SavedAudio EncodeMp3(const QString& wavPath, const QString& mp3Path);
+  // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
+  // refuses), the audio is kept under a free name beside the target and ok is false.
+  SavedAudio MoveOutputPart(const QString& source, const QString& target);
+
+  bool isStreamOpen() const;
+  // The encoder's quality options for the checked item and the engine in use (0: its defaults).
+  static int AverageBitRate(Mp3Quality quality, bool sapi4);
+  // The ID3 comment of every MP3 the program writes.
+  static QString CreditText();
+
+ private:
+  bool openVoiceStream(const QString& path);
+  void closeVoiceStream();
+  void applySapi4RenderProsody();
+
+  AudioOutputHost& host_;
+  std::shared_ptr<sapi::SpFileStream> OutputFileStream;
+};

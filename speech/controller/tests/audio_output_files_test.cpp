@@ -1,0 +1,385 @@
+#include "controller/audio_output_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <audio/wav_file.h>
+#include <sapi/engine.h>
+#include <sapi/voice.h>
+#include <sapi4/fake_engine_control.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "outside_programs.h"
+
+namespace {
+
+QString scratch(const QString& name) {
+  QDir folder(qEnvironmentVariable("ORABEL_TEST_SCRATCH"));
+  folder.mkpath(QStringLiteral("."));
+  return folder.absoluteFilePath(name);
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+std::vector<uint8_t> rampSamples(int count) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < count; ++i) {
+    int16_t sample = int16_t(i * 37 - 9000);
+    bytes.push_back(uint8_t(sample & 0xFF));
+    bytes.push_back(uint8_t((sample >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+void writeWav(const QString& path, const audio::WaveFormat& format, const std::vector<uint8_t>& samples) {
+  audio::WavWriter writer;
+  ASSERT_TRUE(writer.open(path.toStdString(), format));
+  ASSERT_TRUE(writer.write(samples));
+  writer.close();
+}
+
+// An executable stand-in for the encoder in a folder of its own.
+QString writeScript(const QString& folder, const QString& name, const QByteArray& body) {
+  QDir().mkpath(folder);
+  QString path = folder + QStringLiteral("/") + name;
+  writeFile(path, "#!/bin/sh\n" + body + "\n");
+  QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+  return path;
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value.toUtf8());
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+// The main window's side, recorded: what the files asked of it, as short lines.
+class RecordingHost : public AudioOutputHost {
+ public:
+  sapi::SpVoice& Voice() override { return voice; }
+  sapi4::EngineControl* Sapi4Engine() override { return sapi4; }
+  void RestoreAudioOutput() override {
+    log.push_back("RestoreAudioOutput");
+    voice.setAudioOutput(voice.GetAudioOutputs().front());
+  }
+  void ResetPartCharCount() override { log.push_back("ResetPartCharCount"); }
+  void RequestAbort() override { abort = true; }
+  bool AbortRequested() override { return abort; }
+  void ReportProgress(const QString& m1, const QString& m2, bool grayed) override {
+    log.push_back(("progress " + m1 + " / " + m2 + (grayed ? " grey" : "")).toStdString());
+  }
+  void SetVolume(int32_t v) override { log.push_back("SetVolume " + std::to_string(v)); }
+  void SetSpeed(int32_t v) override { log.push_back("SetSpeed " + std::to_string(v)); }
+  void SetPitch(int32_t v) override { log.push_back("SetPitch " + std::to_string(v)); }
+  VoiceProsody KnobProsody() override { return {70, 3, -2}; }
+  VoiceProsody SelectedVoiceProsody() override { return {40, -5, 6}; }
+  int32_t Sapi4VolumeMax() override { return 0xFFFF; }
+  bool AlwaysSaveAudioWithMaxVolume() override { return maxVolume; }
+  bool ConfigureVoicesIndependently() override { return independent; }
+  Mp3Quality SelectedMp3Quality() override { return quality; }
+  bool RunWithIdlePriority() override { return false; }
+
+  sapi::SpVoice voice;
+  sapi4::EngineControl* sapi4 = nullptr;
+  std::vector<std::string> log;
+  bool abort = false;
+  bool maxVolume = false;
+  bool independent = false;
+  Mp3Quality quality = Mp3Quality::Balanced;
+};
+
+class AudioOutputFilesTest : public ::testing::Test {
+ protected:
+  AudioOutputFilesTest() {
+    host.voice.AudioOutputStream()->Format.Type = audio::kFormat22kHz16BitMono;
+    host.voice.setAudioOutputStream(host.voice.AudioOutputStream());
+  }
+  bool fakeEngine_ = (sapi::selectEngine(sapi::EngineKind::Fake), true);
+  RecordingHost host;
+  AudioOutputFiles files{host};
+};
+
+TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
+  const audio::WaveFormat format22k{22050, 16, 1};
+  QString out = scratch(QStringLiteral("part.wav"));
+  writeFile(out, "an older file of the same name");
+  ASSERT_TRUE(files.OpenWavFileStream(out));
+  EXPECT_EQ(host.log, std::vector<std::string>{"ResetPartCharCount"});
+  host.voice.Speak(QStringLiteral("abc"));
+  const qint64 spokenBytes = QFileInfo(out).size() - audio::kWavHeaderSize;
+  EXPECT_EQ(spokenBytes, 3 * sapi::kFakeSamplesPerCharacter * 2);
+
+  // A line file in the stream's own format goes in byte for byte and is deleted.
+  const std::vector<uint8_t> same = rampSamples(500);
+  QString line = scratch(QStringLiteral("line one.wav"));
+  writeWav(line, format22k, same);
+  EXPECT_TRUE(files.AppendWavFile(line));
+  EXPECT_FALSE(QFile::exists(line));
+
+  // One at another rate is converted to the stream's format: twice as many samples.
+  QString slowLine = scratch(QStringLiteral("line two.wav"));
+  writeWav(slowLine, {11025, 16, 1}, rampSamples(300));
+  EXPECT_TRUE(files.AppendWavFile(slowLine));
+
+  // Missing and unreadable files add nothing; the unreadable one stays on disk.
+  QString noWav = scratch(QStringLiteral("not a wav.wav"));
+  writeFile(noWav, "RIFF? no");
+  EXPECT_FALSE(files.AppendWavFile(scratch(QStringLiteral("missing.wav"))));
+  EXPECT_FALSE(files.AppendWavFile(noWav));
+  EXPECT_TRUE(QFile::exists(noWav));
+
+  files.CloseWavFileStream();
+  EXPECT_FALSE(files.isStreamOpen());
+  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
+
+  QByteArray bytes = readAll(out);
+  const uint32_t dataSize = uint32_t(bytes.size() - audio::kWavHeaderSize);
+  EXPECT_EQ(dataSize, spokenBytes + same.size() + 600 * 2);
+  std::vector<uint8_t> header = audio::wavHeader(format22k, dataSize);
+  EXPECT_EQ(bytes.left(audio::kWavHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), 44));
+  EXPECT_EQ(bytes.mid(audio::kWavHeaderSize + int(spokenBytes), int(same.size())),
+            QByteArray(reinterpret_cast<const char*>(same.data()), int(same.size())));
+}
+
+TEST_F(AudioOutputFilesTest, OutputFileReplacesAnOldOneAndTheDeviceComesBackOnClose) {
+  QString out = scratch(QStringLiteral("book.wav"));
+  writeFile(out, QByteArray(5000, 'x'));
+  ASSERT_TRUE(files.OpenAudioOutputFile(out));
+  EXPECT_FALSE(host.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_FALSE(host.voice.AllowAudioOutputFormatChangesOnNextSet());
+  host.voice.Speak(QStringLiteral("hello"));
+  files.CloseAudioOutputFile();
+  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"ResetPartCharCount", "RestoreAudioOutput"}));
+  EXPECT_EQ(QFileInfo(out).size(), audio::kWavHeaderSize + 5 * sapi::kFakeSamplesPerCharacter * 2);
+  EXPECT_FALSE(host.abort);
+}
+
+TEST_F(AudioOutputFilesTest, AnOutputFileThatCannotBeMadeAbortsTheRenderInsteadOfSpeakingAloud) {
+  EXPECT_FALSE(files.OpenAudioOutputFile(scratch(QStringLiteral("no such folder/book.wav"))));
+  EXPECT_TRUE(host.abort);
+  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
+  files.CloseAudioOutputFile();  // nothing open: only the device is chosen again
+  EXPECT_EQ(host.log, std::vector<std::string>{"RestoreAudioOutput"});
+}
+
+TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpeedAndPitch) {
+  struct Case {
+    bool maxVolume;
+    bool independent;
+    std::vector<std::string> hostCalls;
+  };
+  const Case cases[] = {
+      {false, false, {"SetVolume 70", "SetPitch -2", "SetSpeed 3"}},
+      {false, true, {"SetVolume 40", "SetSpeed -5", "SetPitch 6"}},
+      {true, false, {"SetPitch -2", "SetSpeed 3"}},
+      {true, true, {"SetSpeed -5", "SetPitch 6"}},
+  };
+  for (const Case& c : cases) {
+    sapi4::FakeEngines engines;
+    engines.engines.push_back({});
+    sapi4::FakeEngineControl engine(engines);
+    host.sapi4 = &engine;
+    host.maxVolume = c.maxVolume;
+    host.independent = c.independent;
+    host.log.clear();
+    QString lineFile = scratch(QStringLiteral("orabel_SAPI4_temp.wav"));
+    ASSERT_TRUE(files.OpenAudioOutputFile(lineFile));
+    EXPECT_EQ(engine.outputFile(), lineFile.toStdString());
+    EXPECT_EQ(host.log, c.hostCalls) << c.maxVolume << c.independent;
+    std::vector<std::string> volumeCalls;
+    for (const std::string& call : engines.transcript)
+      if (call.rfind("setVolume", 0) == 0) volumeCalls.push_back(call);
+    if (c.maxVolume) {
+      EXPECT_EQ(volumeCalls, (std::vector<std::string>{"setVolumeLeft 65535", "setVolumeRight 65535"}));
+    } else {
+      EXPECT_TRUE(volumeCalls.empty());
+    }
+
+    host.log.clear();
+    files.CloseAudioOutputFile();
+    EXPECT_EQ(engine.outputFile(), "");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"SetVolume 70", "SetSpeed 3", "SetPitch -2"}));
+  }
+
+  sapi4::FakeEngines refusing;
+  refusing.engines.push_back({});
+  refusing.failing.insert("setOutputFile");
+  sapi4::FakeEngineControl engine(refusing);
+  host.sapi4 = &engine;
+  host.log.clear();
+  EXPECT_FALSE(files.OpenAudioOutputFile(scratch(QStringLiteral("line.wav"))));
+  EXPECT_TRUE(host.abort);
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST(AudioOutputFilesOptions, AverageBitRateByQualityAndEngine) {
+  struct Case {
+    Mp3Quality quality;
+    int sapi4;
+    int sapi5;
+  };
+  const Case cases[] = {{Mp3Quality::OptimizeSize, 11, 24},
+                        {Mp3Quality::Balanced, 22, 40},
+                        {Mp3Quality::OptimizeQuality, 44, 64},
+                        {Mp3Quality::None, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(AudioOutputFiles::AverageBitRate(c.quality, true), c.sapi4);
+    EXPECT_EQ(AudioOutputFiles::AverageBitRate(c.quality, false), c.sapi5);
+  }
+}
+
+TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
+  const QByteArray audioBytes = "RIFF part audio";
+  QString source = scratch(QStringLiteral("orabel_temp.wav"));
+  QString target = scratch(QStringLiteral("001_book.wav"));
+
+  writeFile(source, audioBytes);
+  SavedAudio moved = files.MoveOutputPart(source, target);
+  EXPECT_TRUE(moved.ok);
+  EXPECT_EQ(moved.savedPath, target);
+  EXPECT_FALSE(QFile::exists(source));
+
+  // The name is taken: the old file stays and the new audio goes beside it.
+  writeFile(source, audioBytes + "2");
+  SavedAudio taken = files.MoveOutputPart(source, target);
+  EXPECT_FALSE(taken.ok);
+  EXPECT_EQ(taken.savedPath, scratch(QStringLiteral("001_book (2).wav")));
+  EXPECT_EQ(readAll(target), audioBytes);
+  EXPECT_EQ(readAll(taken.savedPath), audioBytes + "2");
+
+  // A folder that refuses: the audio stays where it was.
+  writeFile(source, audioBytes);
+  SavedAudio refused = files.MoveOutputPart(source, scratch(QStringLiteral("gone/001_book.wav")));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.savedPath, source);
+  EXPECT_EQ(readAll(source), audioBytes);
+
+  SavedAudio nothing = files.MoveOutputPart(scratch(QStringLiteral("never rendered.wav")), target);
+  EXPECT_FALSE(nothing.ok);
+  EXPECT_EQ(nothing.savedPath, QString());
+}
+
+// The real encoder of the machine (found on PATH) writes an MP3 with the ID3 title of the part.
+TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
+  ScopedEnv programDir("ORABEL_PROGRAM_DIR", scratch(QStringLiteral("empty program folder")));
+  QDir().mkpath(scratch(QStringLiteral("empty program folder")));
+  QString wav = scratch(QStringLiteral("book/orabel_temp.wav"));
+  QDir().mkpath(scratch(QStringLiteral("book")));
+  std::vector<uint8_t> tone;
+  for (int i = 0; i < 22050 / 4; ++i) {
+    int16_t s = (i / 25) % 2 ? 8000 : -8000;
+    tone.push_back(uint8_t(s & 0xFF));
+    tone.push_back(uint8_t((s >> 8) & 0xFF));
+  }
+  writeWav(wav, {22050, 16, 1}, tone);
+  QString mp3 = scratch(QStringLiteral("book/003_book.mp3"));
+
+  SavedAudio result = files.EncodeMp3(wav, mp3);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.savedPath, mp3);
+  EXPECT_FALSE(QFile::exists(wav));
+  EXPECT_EQ(host.log, std::vector<std::string>{"progress Encoding To Mp3... / Total progress grey"});
+
+  QByteArray bytes = readAll(mp3);
+  ASSERT_TRUE(bytes.startsWith("ID3"));
+  const int tagSize = (bytes[6] << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9];
+  QByteArray tag = bytes.mid(10, tagSize);
+  int title = tag.indexOf("TIT2");
+  ASSERT_GE(title, 0);
+  // Text frames are Latin-1 or UTF-16 with a byte-order mark.
+  auto holds = [](const QByteArray& bytes, const char* text) {
+    QString s = QString::fromLatin1(text);
+    return bytes.contains(s.toLatin1()) ||
+           bytes.contains(QByteArray(reinterpret_cast<const char*>(s.utf16()), int(s.size() * 2)));
+  };
+  EXPECT_TRUE(holds(tag.mid(title, 40), "003_book"));
+  EXPECT_TRUE(holds(tag, "Orabel-TTS"));
+  // Audio frames follow the tag: an MPEG frame sync.
+  ASSERT_GT(bytes.size(), 10 + tagSize + 2);
+  EXPECT_EQ(uint8_t(bytes[10 + tagSize]), 0xFF);
+  EXPECT_EQ(uint8_t(bytes[10 + tagSize + 1]) & 0xE0, 0xE0);
+}
+
+// Whatever goes wrong with the encoder, the rendered WAV stays, named like the MP3, and the
+// failure is reported.
+TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
+  QString folder = scratch(QStringLiteral("program"));
+  ScopedEnv programDir("ORABEL_PROGRAM_DIR", folder);
+  ScopedEnv path("PATH", folder);
+  const QByteArray audioBytes = "RIFF rendered audio";
+  struct Case {
+    const char* name;
+    QByteArray encoder;  // "" when there is none
+    bool abortDuringEncode;
+  };
+  const Case cases[] = {
+      {"missing encoder", "", false},
+      {"failing encoder", "exit 1", false},
+      {"empty output", "for a; do last=$a; done; : > \"$last\"", false},
+      {"aborted encoder", "for a; do last=$a; done; printf 'ID3 cut' > \"$last\"; exec /bin/sleep 30", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(folder + QStringLiteral("/lame"));
+    if (!c.encoder.isEmpty()) writeScript(folder, QStringLiteral("lame"), c.encoder);
+    host.abort = false;
+    QString wav = scratch(QStringLiteral("orabel_temp.wav"));
+    QString mp3 = scratch(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
+    writeFile(wav, audioBytes);
+    if (c.abortDuringEncode) {
+      // What the progress window's Abort does while the encoder is waited for.
+      QTimer::singleShot(200, [this] {
+        host.RequestAbort();
+        KelStartProgram::KillStartedProgram();
+      });
+    }
+    SavedAudio result = files.EncodeMp3(wav, mp3);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.savedPath, scratch(QString::fromLatin1(c.name) + QStringLiteral(".wav")));
+    EXPECT_EQ(readAll(result.savedPath), audioBytes);
+    EXPECT_FALSE(QFile::exists(wav));
+    EXPECT_FALSE(QFile::exists(mp3));
+  }
+
+  // An abort posted before the encoding starts keeps the WAV without starting the encoder.
+  writeScript(folder, QStringLiteral("lame"), ": > \"$0.ran\"");
+  host.abort = true;
+  QString wav = scratch(QStringLiteral("orabel_temp.wav"));
+  writeFile(wav, audioBytes);
+  SavedAudio result = files.EncodeMp3(wav, scratch(QStringLiteral("after abort.MP3")));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.savedPath, scratch(QStringLiteral("after abort.wav")));
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lame.ran")));
+}
+
+}  // namespace
