@@ -110,8 +110,7 @@ TEST_F(AudioRecorderTest, RecordPlaySaveCloseSendsTheseCommandsAndSavesTheSameWa
   waitForLength("3200");
   EXPECT_EQ(recorder.StopRecord(), 1);
   EXPECT_EQ(recorder.PlayRecorded(), 1);
-  EXPECT_EQ(recorder.GetStatus(), audio::kMciModePlay);
-  waitForStop();
+  waitForStop();  // the sink file takes the sound at once, so the playback may be over already
   EXPECT_EQ(recorder.SaveRecordedAs("\"" + QString::fromStdString(saved.string()) + "\""), 1);
   EXPECT_EQ(recorder.CloseRecorder(), 1);
   EXPECT_EQ(recorder.GetStatus(), 0u);
@@ -128,7 +127,6 @@ TEST_F(AudioRecorderTest, RecordPlaySaveCloseSendsTheseCommandsAndSavesTheSameWa
       "\"stop BufferDiRegistrazione\" 0",
       "mode #1",
       "\"play BufferDiRegistrazione from 0\" 0",
-      "mode #1",
       "mode #1",
       "\"save BufferDiRegistrazione \"" + saved.string() + "\"\" 0",
       "mode #1",
