@@ -1,0 +1,77 @@
+// The "#" script of a spoken text: each script line of the line queue is handed here by the tick,
+// one line per call, on the UI thread. Flow keywords move `CurrentLine` inside the queue; action
+// keywords go to the ScriptHost, which the main window implements (and tests fake).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "controller/line_queue.h"
+
+// What the interpreter needs of the main window: the controller's state and the keyword actions.
+// Arguments keep the case in which they were written; they are trimmed, except the word lists of
+// the recognition keywords, which are handed over as they follow the keyword.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+
+  virtual int32_t speechState() const = 0;     // 4 while rendering
+  virtual int16_t speechEngine() const = 0;    // 1: the older engine, which has no sounds or listening
+  virtual QString recognizedText() const = 0;  // upper case; "" while listening
+  virtual bool recognitionTimedOut() const = 0;
+  virtual void postRequest(int32_t request) = 0;
+  // Shown to the user when a script cannot go on.
+  virtual void scriptError(const QString& message) = 0;
+
+  virtual void voice(const QString& name) = 0;
+  virtual void playOver(const QString& file) = 0;
+  virtual void endPlayOver() = 0;
+  virtual void play(const QString& file) = 0;
+  virtual void partBreak() = 0;
+  virtual void wait(const QString& seconds) = 0;
+  virtual void recognizeWithTimeout(const QString& secondsAndWords) = 0;
+  virtual void recognize(const QString& words) = 0;
+  virtual void execute(const QString& commandLine) = 0;
+  virtual void open(const QString& file) = 0;
+};
+
+class ScriptInterpreter {
+ public:
+  static constexpr int32_t kRequestStop = 3;
+  static constexpr int32_t kRequestClose = 8;
+  static constexpr int32_t kStateRendering = 4;
+  static constexpr int16_t kEngineSapi4 = 1;
+  // Pending CALLs allowed at once; a subroutine that keeps calling itself stops the script here.
+  static constexpr int16_t kMaxReturnLines = 32767;
+
+  // `queue` and `currentLine` belong to the controller; on entry `currentLine` is the index of the
+  // script line, and the controller adds 1 after the call, so a jump leaves it on the target line.
+  ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptHost& host);
+
+  void ExecuteKeywordLine(const QString& line);
+
+  void PushReturnLine(int32_t line);
+  void PopReturnLine(int32_t& line);
+  void ClearReturnLines();
+
+  const std::vector<int32_t>& ReturnLines() const { return returnLines_; }
+  int16_t ReturnLineCount() const { return static_cast<int16_t>(returnLines_.size()); }
+
+ private:
+  QString entry(int32_t index) const;
+  void loopBack();
+  void exitDo();
+  void ifRecognized(const QString& words);
+  void ifTimeout();
+  void call(const QString& name);
+  void endSub();
+  void skipSub();
+  void random();
+  void endCase();
+
+  const LineQueue& queue_;
+  int32_t& currentLine_;
+  ScriptHost& host_;
+  std::vector<int32_t> returnLines_;
+};

@@ -1,0 +1,315 @@
+#include "controller/script_interpreter.h"
+
+#include <core/random.h>
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <map>
+
+namespace {
+
+// Runs a script the way the tick does: a "#" line goes to the interpreter, any other line is spoken,
+// the line index then moves on by one; a stop or close request ends the run.
+class ScriptRun : public ScriptHost {
+ public:
+  explicit ScriptRun(QStringList lines) {
+    queue.Lines = lines;
+    queue.LineCount = static_cast<int32_t>(lines.size());
+  }
+
+  QStringList run(int32_t maxSteps = 10000) {
+    for (int32_t step = 0; step < maxSteps && currentLine < queue.LineCount && request == 0; ++step) {
+      const QString line = queue.Lines[currentLine];
+      if (line.trimmed().startsWith(QLatin1Char('#'))) {
+        interpreter.ExecuteKeywordLine(line);
+      } else {
+        spoken << line.trimmed();
+        // Each spoken line may be a recognition answer the test queued.
+      }
+      ++currentLine;
+      if (!answers.isEmpty() && pendingListen) {
+        recognized = answers.takeFirst();
+        pendingListen = false;
+      }
+    }
+    return spoken;
+  }
+
+  int32_t speechState() const override { return state; }
+  int16_t speechEngine() const override { return engine; }
+  QString recognizedText() const override { return recognized; }
+  bool recognitionTimedOut() const override { return timedOut; }
+  void postRequest(int32_t r) override { request = r; }
+  void scriptError(const QString& message) override { errors << message; }
+  void voice(const QString& a) override { actions << "VOICE " + a; }
+  void playOver(const QString& a) override { actions << "PLAYOVER " + a; }
+  void endPlayOver() override { actions << "ENDPLAYOVER"; }
+  void play(const QString& a) override { actions << "PLAY " + a; }
+  void partBreak() override { actions << "BREAK"; }
+  void wait(const QString& a) override { actions << "WAIT " + a; }
+  void recognizeWithTimeout(const QString& a) override {
+    actions << "RECOGNIZE_WITH_TIMEOUT" + a;
+    pendingListen = true;
+  }
+  void recognize(const QString& a) override {
+    actions << "RECOGNIZE" + a;
+    pendingListen = true;
+  }
+  void execute(const QString& a) override { actions << "EXECUTE " + a; }
+  void open(const QString& a) override { actions << "OPEN " + a; }
+
+  LineQueue queue;
+  int32_t currentLine = 0;
+  ScriptInterpreter interpreter{queue, currentLine, *this};
+  int32_t state = 0;
+  int16_t engine = 0;
+  QString recognized;
+  bool timedOut = false;
+  int32_t request = 0;
+  QStringList answers;  // what each listening hears, in order
+  bool pendingListen = false;
+  QStringList spoken, actions, errors;
+};
+
+class ScriptInterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previous_ = core::setRandom(&random_); }
+  void TearDown() override { core::setRandom(previous_); }
+  core::FakeRandom random_;
+  core::RandomSource* previous_ = nullptr;
+};
+
+const QStringList kRecognitionSample = {
+    "#DO",
+    "    #RECOGNIZE Yes, No, OTHER_WORDS",
+    "    #IF RECOGNIZED Yes",
+    "        You have said Yes",
+    "        #EXIT DO",
+    "    #END IF",
+    "    #IF RECOGNIZED No",
+    "        You have said No",
+    "        #EXIT DO",
+    "    #END IF",
+    "    #IF RECOGNIZED OTHER_WORDS",
+    "        Repeat Please",
+    "    #END IF",
+    "#LOOP",
+    "Done",
+};
+
+TEST_F(ScriptInterpreterTest, RecognitionSampleLoopsUntilAWordIsHeard) {
+  struct Case {
+    QStringList answers;
+    QStringList spoken;
+  };
+  const std::vector<Case> cases = {
+      {{"NO"}, {"You have said No", "Done"}},
+      {{"YES"}, {"You have said Yes", "Done"}},
+      {{"OTHER_WORDS", "OTHER_WORDS", "YES"},
+       {"Repeat Please", "Repeat Please", "You have said Yes", "Done"}},
+  };
+  for (const Case& c : cases) {
+    ScriptRun run(kRecognitionSample);
+    run.answers = c.answers;
+    EXPECT_EQ(run.run(), c.spoken) << c.answers.join(",").toStdString();
+    EXPECT_EQ(run.actions.size(), c.answers.size());
+    EXPECT_EQ(run.actions.value(0), "RECOGNIZE Yes, No, OTHER_WORDS");
+  }
+}
+
+TEST_F(ScriptInterpreterTest, KeywordsMatchAsPrefixInAnyCaseAndArgumentsKeepTheirCase) {
+  ScriptRun run({"  #voice Anna Maria ", "#PlayOver /tmp/Bell.wav", "#ENDPLAYOVER", "#play Song.MP3",
+                 "#break", "#Wait 2", "#EXECUTE gedit \"My File.txt\"", "#open /Home/Notes.TXT",
+                 "#nothing here", "#DOWN the road", "#", "after"});
+  EXPECT_EQ(run.run(), QStringList{"after"});
+  EXPECT_EQ(run.actions,
+            (QStringList{"VOICE Anna Maria", "PLAYOVER /tmp/Bell.wav", "ENDPLAYOVER", "PLAY Song.MP3",
+                         "BREAK", "WAIT 2", "EXECUTE gedit \"My File.txt\"", "OPEN /Home/Notes.TXT"}));
+}
+
+TEST_F(ScriptInterpreterTest, LoopsNestAndExitDoLeavesOnlyTheInnerLoop) {
+  // The outer loop runs twice: its second pass ends with a STOP.
+  ScriptRun run({"#DO", "outer", "  #do", "  inner", "  #EXIT DO", "  never", "  #LOOP", "#IF RECOGNIZED X",
+                 "#STOP", "#END IF", "#CALL MARK", "#LOOP", "#SUB MARK", "#RECOGNIZE X", "#END SUB"});
+  run.answers = {"X"};
+  EXPECT_EQ(run.run(), (QStringList{"outer", "inner", "outer", "inner"}));
+  EXPECT_EQ(run.request, ScriptInterpreter::kRequestStop);
+
+  ScriptRun noDo({"a", "#LOOP", "b"});
+  EXPECT_EQ(noDo.run(), (QStringList{"a", "b"}));
+
+  ScriptRun noLoop({"a", "#EXIT DO", "b"});
+  EXPECT_EQ(noLoop.run(), (QStringList{"a", "b"}));
+
+  ScriptRun endless({"#DO", "again", "#LOOP", "never"});
+  EXPECT_EQ(endless.run(30).size(), 15);  // each pass: the spoken line, then LOOP
+}
+
+TEST_F(ScriptInterpreterTest, ConditionsRunOrSkipTheirBlock) {
+  const QStringList script = {"#IF RECOGNIZED Yes, No",
+                              "  #IF RECOGNIZED maybe",
+                              "  inner",
+                              "  #END IF",
+                              "  yes or no",
+                              "#END IF",
+                              "#IF TIMEOUT",
+                              "  #IF RECOGNIZED z",
+                              "  #END IF",
+                              "  timed out",
+                              "#END IF",
+                              "end"};
+  struct Case {
+    QString recognized;
+    bool timedOut;
+    int16_t engine;
+    QStringList spoken;
+  };
+  const std::vector<Case> cases = {
+      {"NO", false, 0, {"yes or no", "end"}},
+      {"YES", true, 0, {"yes or no", "timed out", "end"}},
+      {"MAYBE", false, 0, {"end"}},
+      {"", false, 0, {"end"}},
+      {"", false, ScriptInterpreter::kEngineSapi4, {"inner", "yes or no", "timed out", "end"}},
+  };
+  for (const Case& c : cases) {
+    ScriptRun run(script);
+    run.recognized = c.recognized;
+    run.timedOut = c.timedOut;
+    run.engine = c.engine;
+    EXPECT_EQ(run.run(), c.spoken) << c.recognized.toStdString();
+  }
+
+  ScriptRun noEndIf({"#IF RECOGNIZED A", "runs", "#IF TIMEOUT", "runs too"});
+  EXPECT_EQ(noEndIf.run(), (QStringList{"runs", "runs too"}));
+}
+
+TEST_F(ScriptInterpreterTest, SubroutinesReturnToTheirCallAndAreSkippedInTheFlow) {
+  ScriptRun run({"#CALL Outer", "back", "#SUB outer", "o1", "#CALL INNER", "o2", "#END SUB", "#SUB INNER",
+                 "i", "#END SUB", "#END SUB", "end"});
+  EXPECT_EQ(run.run(), (QStringList{"o1", "i", "o2", "back", "end"}));
+  EXPECT_EQ(run.interpreter.ReturnLineCount(), 0);
+
+  // The call routine sample: the body is spoken once when YES is heard, never when NO is.
+  const QStringList sample = {"#RECOGNIZE Yes, No", "#IF RECOGNIZED Yes", "#CALL YES", "#END IF",
+                              "#SUB YES",           "I heard yes",        "#END SUB"};
+  for (const auto& [answer, spoken] :
+       std::vector<std::pair<QString, QStringList>>{{"YES", {"I heard yes"}}, {"NO", {}}}) {
+    ScriptRun s(sample);
+    s.answers = {answer};
+    EXPECT_EQ(s.run(), spoken) << answer.toStdString();
+  }
+
+  ScriptRun above({"#SUB A", "body", "#END SUB", "#CALL A", "end"});
+  EXPECT_EQ(above.run(), (QStringList{"end"}));
+  ScriptRun noSubEnd({"#SUB A", "body"});
+  EXPECT_EQ(noSubEnd.run(), (QStringList{"body"}));
+}
+
+TEST_F(ScriptInterpreterTest, RunawayRecursionStopsTheScriptWithAMessage) {
+  // The subroutine's LOOP leaves it for the DO above, so every pass calls it again unreturned.
+  ScriptRun run({"#DO", "#CALL AGAIN", "#SUB AGAIN", "#LOOP", "never"});
+  run.run(200000);
+  EXPECT_EQ(run.request, ScriptInterpreter::kRequestStop);
+  EXPECT_EQ(run.interpreter.ReturnLineCount(), ScriptInterpreter::kMaxReturnLines);
+  ASSERT_EQ(run.errors.size(), 1);
+  EXPECT_TRUE(run.errors[0].contains("#CALL"));
+  EXPECT_TRUE(run.spoken.isEmpty());
+
+  // A stop empties the stack: a later END SUB just goes on.
+  run.interpreter.ClearReturnLines();
+  EXPECT_EQ(run.interpreter.ReturnLineCount(), 0);
+  EXPECT_TRUE(run.interpreter.ReturnLines().empty());
+  ScriptRun after({"#END SUB", "on"});
+  EXPECT_EQ(after.run(), QStringList{"on"});
+}
+
+TEST_F(ScriptInterpreterTest, RandomRunsExactlyOneCase) {
+  const QStringList script = {"#RANDOM", "never",  "#CASE",       "one",   "#CASE", "two",         "#RANDOM",
+                              "#CASE",   "nested", "#END RANDOM", "#CASE", "three", "#END RANDOM", "end"};
+  struct Case {
+    double r;
+    QStringList spoken;
+  };
+  const std::vector<Case> cases = {
+      {0.0, {"one", "end"}},
+      {0.34, {"two", "nested", "end"}},
+      {0.67, {"three", "end"}},
+      {0.99999999, {"three", "end"}},  // would round to a fourth case in single precision
+  };
+  for (const Case& c : cases) {
+    core::FakeRandom draws{c.r};  // then 0 for the nested RANDOM
+    core::setRandom(&draws);
+    ScriptRun run(script);
+    EXPECT_EQ(run.run(), c.spoken) << c.r;
+    core::setRandom(&random_);
+  }
+
+  ScriptRun noCase({"#RANDOM", "never", "#END RANDOM", "end"});
+  EXPECT_EQ(noCase.run(), QStringList{"end"});
+  ScriptRun noEnd({"#RANDOM", "a", "#CASE", "b"});
+  EXPECT_EQ(noEnd.run(), (QStringList{"a", "b"}));
+}
+
+TEST_F(ScriptInterpreterTest, RandomChoosesCasesWithEqualChanceFromASeededGenerator) {
+  core::SystemRandom seeded;
+  seeded.seed(42);
+  core::setRandom(&seeded);
+  const QStringList script = {"#RANDOM", "#CASE", "a", "#CASE", "b", "#CASE", "c", "#END RANDOM"};
+  std::map<QString, int> counts;
+  for (int i = 0; i < 3000; ++i) {
+    ScriptRun run(script);
+    const QStringList spoken = run.run();
+    ASSERT_EQ(spoken.size(), 1);
+    ++counts[spoken[0]];
+  }
+  core::setRandom(&random_);
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_GT(counts[name], 850) << name;
+    EXPECT_LT(counts[name], 1150) << name;
+  }
+}
+
+TEST_F(ScriptInterpreterTest, StopAndCloseAreRequestsToTheTick) {
+  for (const auto& [line, request] : std::vector<std::pair<QString, int32_t>>{
+           {"#STOP", ScriptInterpreter::kRequestStop}, {"  #close", ScriptInterpreter::kRequestClose}}) {
+    ScriptRun run({"a", line, "b"});
+    EXPECT_EQ(run.run(), QStringList{"a"});
+    EXPECT_EQ(run.request, request);
+  }
+}
+
+TEST_F(ScriptInterpreterTest, RenderingSkipsFlowAndSapi4SkipsSoundsAndListening) {
+  const QStringList script = {"#RANDOM",
+                              "#CASE",
+                              "a",
+                              "#CASE",
+                              "b",
+                              "#END RANDOM",
+                              "#DO",
+                              "#EXIT DO",
+                              "#LOOP",
+                              "#PLAY x.wav",
+                              "#PLAYOVER y.wav",
+                              "#ENDPLAYOVER",
+                              "#WAIT 1",
+                              "#STOP",
+                              "#CLOSE",
+                              "#RECOGNIZE a",
+                              "#RECOGNIZE_WITH_TIMEOUT 3 a",
+                              "#EXECUTE p",
+                              "#BREAK",
+                              "#VOICE v"};
+  ScriptRun render(script);
+  render.state = ScriptInterpreter::kStateRendering;
+  EXPECT_EQ(render.run(), (QStringList{"a", "b"}));
+  EXPECT_EQ(render.request, 0);
+  EXPECT_EQ(render.actions, (QStringList{"PLAY x.wav", "WAIT 1", "BREAK", "VOICE v"}));
+
+  ScriptRun sapi4({"#PLAY x.wav", "#PLAYOVER y.wav", "#ENDPLAYOVER", "#WAIT 1", "#RECOGNIZE a",
+                   "#RECOGNIZE_WITH_TIMEOUT 3 a", "#EXECUTE p", "#BREAK", "#VOICE v"});
+  sapi4.engine = ScriptInterpreter::kEngineSapi4;
+  sapi4.run();
+  EXPECT_EQ(sapi4.actions, (QStringList{"WAIT 1", "EXECUTE p", "BREAK", "VOICE v"}));
+}
+
+}  // namespace
