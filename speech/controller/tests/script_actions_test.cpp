@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "../../support/tests/outside_program_fakes.h"
+#include "controller/script_arguments.h"
+#include "controller/script_sound.h"
+#include "mp3_encoder.h"
+
+namespace {
+
+using namespace outside_program_fakes;
+
+TEST(ScriptArgumentsTest, WaitSecondsRoundHalfToEvenAndLongWaitsBecomeAMinute) {
+  const std::vector<std::pair<QString, int16_t>> cases = {
+      {"", 0},
+      {" 0", 0},
+      {"-3", 0},
+      {"abc", 0},
+      {"0.4", 0},
+      {" 2.5", 2},
+      {"3.5", 4},
+      {"1.5x", 2},
+      {"12 seconds", 12},
+      {"30", 30},
+      {"31", 60},
+      {"45", 60},
+      {"1e9", 60},
+      {"99999999999999999999", 60},
+      {"2e", 2},
+  };
+  for (const auto& [text, seconds] : cases)
+    EXPECT_EQ(ScriptArguments::waitSeconds(text), seconds) << text.toStdString();
+}
+
+TEST(ScriptArgumentsTest, TimedRecognitionNeedsANumberBeforeAComma) {
+  ScriptArguments::TimedRecognition heard;
+  ASSERT_TRUE(ScriptArguments::timedRecognition(" 5,Yes, No", heard));
+  EXPECT_EQ(heard.timeoutSeconds, 5);
+  EXPECT_EQ(heard.keywords, (QStringList{"Yes", " No"}));
+  ASSERT_TRUE(ScriptArguments::timedRecognition(" 99999999999,a", heard));
+  EXPECT_EQ(heard.timeoutSeconds, 2147483647);
+  for (const QString& refused : {QString(), QString(" 5"), QString(",yes")}) {
+    EXPECT_FALSE(ScriptArguments::timedRecognition(refused, heard)) << refused.toStdString();
+  }
+  EXPECT_EQ(ScriptArguments::recognitionWords(" Yes, No"), (QStringList{" Yes", " No"}));
+}
+
+class ScriptSoundTest : public ::testing::Test {
+ protected:
+  QString folder_ = freshFolder(QStringLiteral("script sound"));
+  QString temp_ = freshFolder(QStringLiteral("script sound temp"));
+  ScopedEnvironment tempDir_{"TMPDIR", temp_};
+  ScopedEnvironment programDir_{"ORABEL_PROGRAM_DIR", folder_};
+  ScopedEnvironment path_{"PATH", folder_};
+
+  QString touch(const QString& name) {
+    QFile file(folder_ + "/" + name);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return file.fileName();
+  }
+};
+
+TEST_F(ScriptSoundTest, WavPlaysAsItStandsAndMissingFilesDoNothing) {
+  const QString wav = touch("bell.wav");
+  ScriptSound sound = ScriptSound::prepare(wav + " ignored arguments");
+  EXPECT_EQ(sound.playPath, wav);
+  EXPECT_TRUE(sound.tempWav.isEmpty());
+  EXPECT_TRUE(ScriptSound::prepare(folder_ + "/missing.wav").playPath.isEmpty());
+}
+
+TEST_F(ScriptSoundTest, Mp3IsDecodedIntoAUniqueTemporaryFileThatIsRemovedAfterUse) {
+  const QString lame = writeRecordingProgram(folder_, "lame", "printf 'RIFF' > \"$3\"");
+  const QString mp3 = touch("My Song $(x).mp3");
+  ScriptSound first = ScriptSound::prepare("\"" + mp3 + "\"");
+  ScriptSound second = ScriptSound::prepare("\"" + mp3 + "\"");
+  ASSERT_FALSE(first.playPath.isEmpty());
+  EXPECT_EQ(first.playPath, first.tempWav);
+  EXPECT_NE(first.tempWav, second.tempWav);
+  EXPECT_EQ(QFileInfo(first.tempWav).absolutePath(), QDir(temp_).absolutePath());
+  EXPECT_TRUE(QFileInfo(first.tempWav).fileName().startsWith("temp_My"));
+  EXPECT_EQ(recordedArguments(lame), Mp3Encoder::DecodeArguments(mp3, second.tempWav));
+  EXPECT_TRUE(QFile::exists(first.tempWav));
+  const QString decoded = first.tempWav;
+  first.removeTemporary();
+  first.removeTemporary();
+  EXPECT_FALSE(QFile::exists(decoded));
+  second.removeTemporary();
+  EXPECT_TRUE(QDir(temp_).isEmpty());
+}
+
+TEST_F(ScriptSoundTest, Mp3DoesNothingWithoutTheEncoderOrWhenDecodingGivesNoSound) {
+  const QString mp3 = touch("song.mp3");
+  EXPECT_TRUE(ScriptSound::prepare(mp3).playPath.isEmpty());
+  writeRecordingProgram(folder_, "lame", "exit 1");
+  EXPECT_TRUE(ScriptSound::prepare(mp3).playPath.isEmpty());
+  EXPECT_TRUE(QDir(temp_).isEmpty());
+}
+
+}  // namespace
