@@ -1,7 +1,13 @@
 #include "controller/script_interpreter.h"
 
+#include <audio/audio_format.h>
 #include <core/random.h>
 #include <gtest/gtest.h>
+#include <sapi/engine.h>
+#include <sapi/stream.h>
+#include <sapi/voice.h>
+
+#include <functional>
 
 #include <QStringList>
 #include <map>
@@ -24,7 +30,7 @@ class ScriptRun : public ScriptHost {
         interpreter.ExecuteKeywordLine(line);
       } else {
         spoken << line.trimmed();
-        // Each spoken line may be a recognition answer the test queued.
+        if (speaker) speaker(line);
       }
       ++currentLine;
       if (!answers.isEmpty() && pendingListen) {
@@ -69,6 +75,7 @@ class ScriptRun : public ScriptHost {
   QStringList answers;  // what each listening hears, in order
   bool pendingListen = false;
   QStringList spoken, actions, errors;
+  std::function<void(const QString&)> speaker;  // also hands each spoken line to an engine
 };
 
 class ScriptInterpreterTest : public ::testing::Test {
@@ -115,6 +122,32 @@ TEST_F(ScriptInterpreterTest, RecognitionSampleLoopsUntilAWordIsHeard) {
     EXPECT_EQ(run.actions.size(), c.answers.size());
     EXPECT_EQ(run.actions.value(0), "RECOGNIZE Yes, No, OTHER_WORDS");
   }
+}
+
+TEST_F(ScriptInterpreterTest, OnlyTheChosenLinesReachTheSpeechEngine) {
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  sapi::clearFakeEngineTranscript();
+  sapi::SpVoice voice;
+  auto memory = std::make_shared<sapi::SpMemoryStream>();
+  memory->Format.Type = audio::kFormat22kHz16BitMono;
+  ASSERT_TRUE(voice.setAudioOutputStream(memory));
+
+  QStringList script = kRecognitionSample;
+  script << "#RANDOM"
+         << "#CASE"
+         << "first"
+         << "#CASE"
+         << "second"
+         << "#END RANDOM";
+  random_.push(0.5);
+  ScriptRun run(script);
+  run.answers = {"OTHER_WORDS", "NO"};
+  run.speaker = [&](const QString& line) { voice.Speak(line.trimmed()); };
+  run.run();
+
+  QStringList engineTexts;
+  for (const sapi::FakeEngineCall& call : sapi::fakeEngineTranscript()) engineTexts << call.text;
+  EXPECT_EQ(engineTexts, (QStringList{"Repeat Please", "You have said No", "Done", "second"}));
 }
 
 TEST_F(ScriptInterpreterTest, KeywordsMatchAsPrefixInAnyCaseAndArgumentsKeepTheirCase) {
