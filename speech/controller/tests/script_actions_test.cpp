@@ -66,7 +66,7 @@ class ScriptSoundTest : public ::testing::Test {
 
 TEST_F(ScriptSoundTest, WavPlaysAsItStandsAndMissingFilesDoNothing) {
   const QString wav = touch("bell.wav");
-  ScriptSound sound = ScriptSound::prepare(wav + " ignored arguments");
+  ScriptSound sound = ScriptSound::prepare("\"" + wav + "\" ignored arguments");
   EXPECT_EQ(sound.playPath, wav);
   EXPECT_TRUE(sound.tempWav.isEmpty());
   EXPECT_TRUE(ScriptSound::prepare(folder_ + "/missing.wav").playPath.isEmpty());
