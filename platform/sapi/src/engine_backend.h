@@ -16,7 +16,7 @@ namespace sapi {
 // What the engine needs to know of a voice token.
 struct EngineVoice {
   QString name;  // the token's Name attribute
-  QString spec;  // the engine's own voice name (espeak-ng: "en-us+f3")
+  QString engineName;  // the engine's own voice name (espeak-ng: "en-us+f3")
 };
 
 struct SynthesisRequest {

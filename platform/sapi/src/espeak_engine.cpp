@@ -118,9 +118,9 @@ class EspeakEngine : public Engine {
 
   bool synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
     if (sampleRate_ <= 0) return false;
-    if (r.voice.spec != currentVoice_) {
-      if (espeak_SetVoiceByName(r.voice.spec.toUtf8().constData()) != EE_OK) return false;
-      currentVoice_ = r.voice.spec;
+    if (r.voice.engineName != currentVoice_) {
+      if (espeak_SetVoiceByName(r.voice.engineName.toUtf8().constData()) != EE_OK) return false;
+      currentVoice_ = r.voice.engineName;
     }
     // The speech API's rate scales the speed by three at +10 and by a third at -10.
     int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
@@ -158,7 +158,7 @@ class EspeakEngine : public Engine {
       const char* name;
       const char* gender;
       const char* language;  // hexadecimal LCID
-      const char* spec;
+      const char* engineName;
       const char* description;
     };
     // A fixed choice, so that voice numbers stay the same from one start to the next.
@@ -187,7 +187,8 @@ class EspeakEngine : public Engine {
                       {"Age", "Adult"},
                       {"Language", e.language},
                       {"Vendor", "eSpeak NG"}};
-      d.values = {{"VoiceSpec", e.spec}, {"PreferredFormat", QString::number(audio::kFormat22kHz16BitMono)}};
+      d.values = {{"VoiceSpec", e.engineName},
+                  {"PreferredFormat", QString::number(audio::kFormat22kHz16BitMono)}};
       tokens.emplace_back(e.token, d);
     }
     return tokens;
