@@ -144,6 +144,20 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // Sets the interval of TimerSpeech to 1 ms: the next tick follows at once.
   void kick();
 
+  // ---- Voices and engines (speech/voices) ----------------------------------------------------
+
+  // ---- Script interpreter and script actions (speech/controller) -----------------------------
+
+  // ---- Rendering to audio files (speech/controller) ------------------------------------------
+
+  // ---- Recognition and recording (speech/controller) -----------------------------------------
+
+  // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
+
+  // ---- Shell: documents, import and export (speech/shell) ------------------------------------
+
+  // ---- Shell: editing, tags, keys, option menus, batch conversion (speech/shell) -------------
+
   // ---- Steps of the tick that later parts of the program fill --------------------------------
   // Each is called by the tick at the step that names it; until its part is built it does nothing.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).

@@ -315,8 +315,9 @@ void VoiceWorker::play(StreamRequest& request) {
 
   const int64_t end = streamBytes_;
   placeMark(output, [this, number, started, end](bool reached) {
-    if (reached || *started) post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
+    // Finished first: whoever handles the end event must already see the voice done.
     finish(number);
+    if (reached || *started) post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
   });
 }
 
