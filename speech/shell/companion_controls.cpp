@@ -1,5 +1,5 @@
 // The main window's controls and menu items of the companions: the character picture and its
-// check box, the personality menu, the Explorer integration item and the two Help items.
+// check box, and the handlers of the personality menu, the Explorer integration item and the two Help items.
 #include <QApplication>
 #include <QPalette>
 
@@ -16,18 +16,6 @@ void Form1::buildCompanionControls() {
   CheckShowCharacter->setGeometry({12120, 2160, 1815, 375});
   CheckShowCharacter->setCaption(QStringLiteral("S&how Character"));
 
-  menuSelectAI = &add<forms::MenuItem>(QStringLiteral("menuSelectAI"), -1, menuOptions);
-  menuSelectAI->setCaption(QStringLiteral("Select &AI personality"));
-  menuAccessibilityOptions =
-      &add<forms::MenuItem>(QStringLiteral("menuAccessibilityOptions"), -1, menuOptions);
-  menuAccessibilityOptions->setCaption(QStringLiteral("Accessibility &options"));
-  menuExplorerIntegration =
-      &add<forms::MenuItem>(QStringLiteral("menuExplorerIntegration"), -1, menuAccessibilityOptions);
-  menuExplorerIntegration->setCaption(QStringLiteral("&Explorer Integration..."));
-  menuAboutOrabel = &add<forms::MenuItem>(QStringLiteral("menuAboutOrabel"), -1, menuAbout);
-  menuAboutOrabel->setCaption(QStringLiteral("A&bout Orabel"));
-  menuDonations = &add<forms::MenuItem>(QStringLiteral("menuDonations"), -1, menuAbout);
-  menuDonations->setCaption(QStringLiteral("Support With &Donation..."));
   ListPersonalityFiles();
 
   CheckShowCharacter->onClick = [this] { CheckShowCharacter_Click(); };

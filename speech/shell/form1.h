@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
@@ -62,13 +63,48 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   forms::CheckBox* CheckSpeechLineOnPressEnter = nullptr;
   forms::CheckBox* CheckIA = nullptr;
   forms::CheckBox* CheckGetClipboard = nullptr;
+  // The font choice; the shell's option handlers act on its two lists.
+  forms::Frame* FrameFont = nullptr;
+  forms::Frame* FrameFontSelect = nullptr;
+  forms::ComboBox* ComboFonts = nullptr;
+  forms::Frame* FrameSubComboFontSize = nullptr;
+  forms::ComboBox* ComboFontSize = nullptr;
 
   // ---- Menus -------------------------------------------------------------------------------
-  forms::MenuItem* menuFile = nullptr;
-  forms::MenuItem* menuEdit = nullptr;
-  forms::MenuItem* menuOptions = nullptr;
-  forms::MenuItem* menuCustomizeVoiceInQuotedText = nullptr;
-  forms::MenuItem* menuAbout = nullptr;
+  // The menu bar (built by buildMenuBar in this order). Control arrays: menuSplitSize (0 to 5) below;
+  // menuMultiLanguageFiles, menuAIItem and menuConversionsTableItem, found by name (filled at start-up).
+  // File
+  forms::MenuItem *menuFile = nullptr, *menuNew = nullptr, *menuOpen = nullptr, *menuAppend = nullptr,
+                  *menuBatchConversion = nullptr, *menuSaveTextFile = nullptr, *menuSaveTextFileAs = nullptr,
+                  *menuSaveAudioFileAs = nullptr, *menuExit = nullptr;
+  // Edit
+  forms::MenuItem *menuEdit = nullptr, *menuSelectAll2 = nullptr, *menuCut2 = nullptr, *menuCopy2 = nullptr,
+                  *menuPaste2 = nullptr, *menuDelete2 = nullptr, *menuFind = nullptr, *menuReplace = nullptr,
+                  *menuApplyConversionsTable = nullptr, *menuRemoveNewLine = nullptr,
+                  *menuRemoveNewLineHard = nullptr, *menuWordWrap = nullptr;
+  // Options
+  forms::MenuItem *menuOptions = nullptr, *menuRunWithIdlePriority = nullptr, *menuAutoLoad = nullptr,
+                  *menuConfigureVoicesIndependently = nullptr, *menuCustomizeVoiceInQuotedText = nullptr,
+                  *menuTAGValidityOnlyForCurrentLine = nullptr, *menuAlwaysSaveAudioWithMaxVolume = nullptr,
+                  *menuASROptions = nullptr, *menuSAPI4 = nullptr, *menuSAPI5 = nullptr;
+  // Options > Audio Book creation
+  forms::MenuItem *menuAudioBookOptions = nullptr, *menuSplitWavOrMp3 = nullptr,
+                  *menuAddInitialAndFinalSilence = nullptr, *menuSpeakVolumeTitleAndVolumeNumber = nullptr,
+                  *menuSpeakVolumeNumberAndVolumeTitle = nullptr, *menuAutoApplyConversionsTable = nullptr,
+                  *menuAutoFormat = nullptr, *menuAutoFormatHard = nullptr;
+  // Options > Accessibility options
+  forms::MenuItem *menuAccessibilityOptions = nullptr, *menuVerbose = nullptr,
+                  *menuExplorerIntegration = nullptr, *menuKeyboardEditMode = nullptr,
+                  *menuOnVoiceSelectSpeakCountryToo = nullptr;
+  // Options, continued
+  forms::MenuItem *menuSelectConversionsTable = nullptr, *menuSelectAI = nullptr,
+                  *menuLanguageSelection = nullptr, *menuMp3Format = nullptr, *menuOptimizeSize = nullptr,
+                  *menuBalanced = nullptr, *menuOptimizeQuality = nullptr,
+                  *menuAutoSelectAudioFormat = nullptr, *menuSaveSettings = nullptr;
+  // Help
+  forms::MenuItem *menuAbout = nullptr, *menuShortcutKeys = nullptr, *menuDonations = nullptr,
+                  *menuAboutOrabel = nullptr;
+  std::vector<forms::MenuItem*> menuSplitSize;
   forms::MenuItem* MenuQuickVoiceSelect = nullptr;  // the editor's context menu, hidden from the bar
   forms::MenuItem* menuSpeakSelected = nullptr;
   forms::MenuItem* menuSpeakFromHere = nullptr;
@@ -77,11 +113,6 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   Parlo Parlo1;
   forms::PictureBox* PictureCharacter = nullptr;
   forms::CheckBox* CheckShowCharacter = nullptr;
-  forms::MenuItem* menuSelectAI = nullptr;  // holds the control array menuAIItem
-  forms::MenuItem* menuAccessibilityOptions = nullptr;
-  forms::MenuItem* menuExplorerIntegration = nullptr;
-  forms::MenuItem* menuAboutOrabel = nullptr;
-  forms::MenuItem* menuDonations = nullptr;
   forms::FormSlot<FormShellExtensions> ShellExtensionsWindow;
   forms::FormSlot<FormAbout> AboutWindow;
   forms::FormSlot<FormDonations> DonationsWindow;
@@ -191,6 +222,7 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
 
  private:
   void buildControls();
+  void buildMenuBar();
   void buildCompanionControls();
   void onTimerSpeechElapsed();
 

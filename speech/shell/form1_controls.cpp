@@ -34,17 +34,7 @@ void Form1::buildControls() {
   setWidth(14655);
   setHeight(9630);
 
-  menuFile = &add<forms::MenuItem>(QStringLiteral("menuFile"), -1, nullptr);
-  menuFile->setCaption(QStringLiteral("&File"));
-  menuEdit = &add<forms::MenuItem>(QStringLiteral("menuEdit"), -1, nullptr);
-  menuEdit->setCaption(QStringLiteral("&Edit"));
-  menuOptions = &add<forms::MenuItem>(QStringLiteral("menuOptions"), -1, nullptr);
-  menuOptions->setCaption(QStringLiteral("&Options"));
-  menuCustomizeVoiceInQuotedText =
-      &add<forms::MenuItem>(QStringLiteral("menuCustomizeVoiceInQuotedText"), -1, menuOptions);
-  menuCustomizeVoiceInQuotedText->setCaption(QStringLiteral("&Customize voice in quoted texts..."));
-  menuAbout = &add<forms::MenuItem>(QStringLiteral("menuAbout"), -1, nullptr);
-  menuAbout->setCaption(QStringLiteral("&Help"));
+  buildMenuBar();
 
   MenuQuickVoiceSelect = &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
   MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
@@ -96,6 +86,22 @@ void Form1::buildControls() {
   CheckSpeechLineOnPressEnter->setCaption(QStringLiteral("When press Enter, rea&d the line"));
   CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895, 315, FrameOptions);
   CheckIA->setCaption(QStringLiteral("Enable &AI reply when press Enter"));
+  FrameFont = placed(add<forms::Frame>(QStringLiteral("FrameFont")), 11400, 5160, 3135, 975);
+  FrameFont->setCaption(QStringLiteral("Font Select"));
+  FrameFontSelect =
+      placed(add<forms::Frame>(QStringLiteral("FrameFontSelect")), 120, 360, 2055, 375, FrameFont);
+  FrameFontSelect->setCaption(QStringLiteral("Font Select"));
+  ComboFonts = placed(
+      add<forms::ComboBox>(QStringLiteral("ComboFonts"), -1, forms::ComboBox::Style::DropDownList, true), 120,
+      0, 1815, 315, FrameFontSelect);
+  FrameSubComboFontSize =
+      placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2160, 360, 855, 375, FrameFont);
+  FrameSubComboFontSize->setCaption(QStringLiteral("Font Size"));
+  ComboFontSize =
+      placed(add<forms::ComboBox>(QStringLiteral("ComboFontSize")), 0, 0, 735, 315, FrameSubComboFontSize);
+  for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "40"})
+    ComboFontSize->addItem(QString::fromLatin1(size));
+
   CheckGetClipboard =
       placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")), 11400, 7680, 3135, 375);
   CheckGetClipboard->setCaption(QStringLiteral("Get Clip&board"));
