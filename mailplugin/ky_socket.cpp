@@ -247,6 +247,9 @@ int TkySocket::ReadLine(std::string& line) {
   while (!gotLineFeed && int(buffer.size()) < kLineBufferSize - 1) {
     if (cancelled_ || timer_.Expired) break;
     if (closed_ && last == 0) break;
+    // A reset arrives as a close notice with an error; only the notice still tells of it, since
+    // the next receive just sees the end of the connection.
+    if (errorFlag_) break;
     msgwin::processMessages();
     char byte;
     last = Connected() ? winsock().recv(socket_, &byte, 1, 0) : 0;
@@ -264,6 +267,7 @@ int TkySocket::ReadLine(std::string& line) {
     msgwin::processMessages();
   }
   timer_.Stop();
+  if (errorFlag_ && !gotLineFeed) SocketError(errorCode_);
 
   int code = -1;
   if (gotLineFeed || int(buffer.size()) >= kLineBufferSize - 1) {

@@ -129,9 +129,9 @@ TEST(KySocket, RefusedConnectionEndsAtOnce) {
   EXPECT_EQ(s.errors, std::vector<std::string>{"[10061] Connection refused"});
 }
 
-// Disabled: about one run in ten the reset reaches the client as no notice at all and the read
-// runs into the time limit; the socket notices on a reset need a closer look before it returns.
-TEST(KySocket, DISABLED_ResetByPeerRaisesAndCloses) {
+// The reset can come while a line is being read (after an early readable notice): it must still
+// be reported as a reset at once, not as a time-out when the time limit runs out.
+TEST(KySocket, ResetByPeerRaisesAndCloses) {
   LoopbackPeer peer({"220 hi", "<reset>"});
   TestSocket s;
   s.Server = peer.server();
