@@ -91,9 +91,17 @@ struct SpeechControllerState : LineQueue {
   QString RecognizedText;
   int32_t RecognitionState = 0;
   int32_t DictationMode = 0;
+  bool RecognitionAvailable = false;
+  int16_t RecognizerIndex = 0;  // settings key "ASREngine"
+  int16_t AudioInputIndex = 0;  // settings key "ASRAudioInput"
+  uint8_t CatchOtherWords = 0;  // the keyword list held "OTHER_WORDS"
+  bool KeywordMessageShown = false;
 
-  // Recording playback (filled in by the recording front-end).
+  // Recording front-end.
   int32_t PlayingRecorded = 0;
+  int32_t Recording = 0;      // 1 while a recording runs
+  int32_t RecordSeconds = 0;  // ticks of TimerRecord since the recording started
+  uint8_t RecordBlink = 0;    // which of the two record symbols shows
 
   // Talking character (filled in by the character).
   uint8_t CharacterEnabled = 0;

@@ -10,14 +10,3 @@ void Form1::ClearReturnLines() {}
 void Form1::StopPlayOver() {}
 void Form1::SetUpRender() {}
 void Form1::RenderStep() {}
-int32_t Form1::LoadKeywordGrammar(QStringList&) {
-  return 0;
-}
-void Form1::PauseRecognition() {}
-void Form1::ResumeDictation() {}
-void Form1::PauseKeywordContext() {}
-void Form1::ResumeKeywordContext() {}
-bool Form1::RecorderStopped() {
-  return true;
-}
-void Form1::RecordingPlaybackEnded() {}

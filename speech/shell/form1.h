@@ -6,6 +6,9 @@
 #pragma once
 
 #include <forms/form.h>
+#include <recognition/backend.h>
+#include <recognition/grammar.h>
+#include <recognition/reco_context.h>
 #include <sapi/stream.h>
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio_recorder.h"
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
 #include "form_about.h"
@@ -182,6 +186,61 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // ---- Rendering to audio files (speech/controller) ------------------------------------------
 
   // ---- Recognition and recording (speech/controller) -----------------------------------------
+  forms::CheckBox* CheckASR = nullptr;  // dictation on or off
+  // Where recognizers and audio inputs come from: the machine's by default, a fake in tests.
+  recognition::Backend* RecognitionBackend = nullptr;
+  std::vector<QString> RecognizerNames;  // empty while recognition is unavailable
+  std::vector<QString> AudioInputNames;
+  // The listening context and its grammar (owned by the context); in keyword mode also the rule
+  // "NomeRegola" and its initial state. None while RecognitionState is 0.
+  std::unique_ptr<recognition::RecoContext> ASR;
+  recognition::RecoGrammar* RecoGrammar = nullptr;
+  recognition::GrammarRule* KeywordRule = nullptr;
+  recognition::GrammarState* KeywordRuleStart = nullptr;
+
+  void ListRecognizerDevices();
+  void StartDictation();
+  void StopRecognition();
+  void GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
+                     std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex);
+  void SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex);
+  void ASR_Recognition(const recognition::RecoResult& result);
+  void ASR_FalseRecognition(const recognition::RecoResult& result);
+  void CheckASR_Click();
+  void menuASROptions_Click();
+  // Builds CheckASR and the recording panel; the constructor calls it.
+  void buildRecognitionControls();
+  // A new context on the chosen recognizer and input, with grammar 0; false (and no context)
+  // when any step fails.
+  bool createRecoContext();
+  void releaseRecoContext();
+  // Appends a dictated phrase to the editor, and has the chat bot answer it when that is on.
+  void appendDictatedPhrase(const QString& phrase);
+
+  // The recording panel: record from the default input, play it back, save it and insert its
+  // "#PLAY" line.
+  forms::Frame* FrameRecord = nullptr;
+  forms::Frame* FrameCommandsRec = nullptr;  // its caption names the focused button
+  forms::CommandButton* CommandRec = nullptr;
+  forms::CommandButton* CommandPlayRec = nullptr;
+  forms::CommandButton* CommandInsertRec = nullptr;
+  forms::Timer* TimerRecord = nullptr;
+  // Hidden pictures: 0 and 1 the blinking record symbol, 2 the resting record button, 3 play, 4 stop.
+  forms::PictureBox* ImageSymbol[5] = {};
+  AudioRecorder* AudioRecorder1 = nullptr;
+
+  void CommandRec_Click();
+  void CommandPlayRec_Click();
+  void CommandInsertRec_Click();
+  void CommandRec_GotFocus();
+  void CommandPlayRec_GotFocus();
+  void CommandInsertRec_GotFocus();
+  void TimerRecord_Timer();
+  // "44 kHz 16 Bit Mono" -> 44000, 16, 1; a name of another shape sets nothing.
+  static void ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
+                               uint8_t& Out_Channels);
+  // Puts picture `symbol` of ImageSymbol on a button of the panel.
+  void setButtonPicture(forms::CommandButton* button, int symbol);
 
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
 

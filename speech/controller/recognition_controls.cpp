@@ -1,0 +1,144 @@
+// The main window's controls of listening and recording: the dictation switch, and the recording
+// panel with its three picture buttons, its timer, its hidden pictures and the recorder control.
+#include <QAbstractButton>
+#include <QEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <functional>
+
+#include "shell/form1.h"
+
+namespace {
+
+constexpr int kSymbolSize = 20;
+constexpr int kInsertPicture = 5;  // not one of ImageSymbol
+
+// The pictures of ImageSymbol, by index.
+QPixmap symbolPicture(int index) {
+  QPixmap picture(kSymbolSize, kSymbolSize);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(64, 64, 64));
+  switch (index) {
+    case 0:  // record symbol, dark phase of the blink
+      painter.setBrush(QColor(110, 0, 0));
+      painter.drawEllipse(3, 3, 14, 14);
+      break;
+    case 1:  // record symbol, bright phase
+      painter.setBrush(QColor(255, 0, 0));
+      painter.drawEllipse(3, 3, 14, 14);
+      break;
+    case 2:  // record button at rest
+      painter.setBrush(QColor(200, 40, 40));
+      painter.drawEllipse(4, 4, 12, 12);
+      break;
+    case 3: {  // play
+      painter.setBrush(QColor(0, 150, 0));
+      const QPoint triangle[] = {{5, 3}, {17, 10}, {5, 17}};
+      painter.drawPolygon(triangle, 3);
+      break;
+    }
+    case 4:  // stop
+      painter.setBrush(QColor(40, 40, 40));
+      painter.drawRect(4, 4, 12, 12);
+      break;
+    default: {  // the insert button's own picture: an arrow down onto a line
+      painter.setBrush(QColor(30, 80, 200));
+      const QPoint arrow[] = {{7, 2}, {13, 2}, {13, 9}, {17, 9}, {10, 15}, {3, 9}, {7, 9}};
+      painter.drawPolygon(arrow, 7);
+      painter.drawLine(2, 18, 18, 18);
+      break;
+    }
+  }
+  return picture;
+}
+
+// Runs a handler when its widget takes the keyboard focus (the GotFocus event of a button).
+class GotFocusFilter : public QObject {
+ public:
+  GotFocusFilter(QWidget* widget, std::function<void()> handler)
+      : QObject(widget), handler_(std::move(handler)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) handler_();
+    return false;
+  }
+
+ private:
+  std::function<void()> handler_;
+};
+
+template <class T>
+T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect,
+          forms::Control* container = nullptr) {
+  T& control = form.add<T>(name);
+  if (container) control.setContainer(*container);
+  control.setGeometry(rect);
+  return &control;
+}
+
+}  // namespace
+
+void Form1::buildRecognitionControls() {
+  CheckASR = placed<forms::CheckBox>(*this, QStringLiteral("CheckASR"), {11400, 8070, 3135, 345});
+  CheckASR->setCaption(QStringLiteral("Start AS&R"));
+  CheckASR->setToolTip(QStringLiteral("Start Automatic Speech Recognition"));
+  CheckASR->onClick = [this] { CheckASR_Click(); };
+
+  FrameRecord = placed<forms::Frame>(*this, QStringLiteral("FrameRecord"), {11400, 0, 660, 2535});
+  FrameRecord->setCaption(QStringLiteral("Record from Microphone"));
+  FrameCommandsRec =
+      placed<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"), {45, 240, 570, 2250}, FrameRecord);
+  FrameCommandsRec->setCaption(QStringLiteral("Start Record"));
+  CommandRec =
+      placed<forms::CommandButton>(*this, QStringLiteral("CommandRec"), {45, 0, 480, 480}, FrameCommandsRec);
+  CommandRec->setToolTip(QStringLiteral("Start Record From Microphone"));
+  CommandPlayRec = placed<forms::CommandButton>(*this, QStringLiteral("CommandPlayRec"), {45, 600, 480, 480},
+                                                FrameCommandsRec);
+  CommandPlayRec->setToolTip(QStringLiteral("Play Recorded"));
+  CommandPlayRec->setEnabled(false);
+  CommandInsertRec = placed<forms::CommandButton>(*this, QStringLiteral("CommandInsertRec"),
+                                                  {45, 1200, 480, 480}, FrameCommandsRec);
+  CommandInsertRec->setToolTip(QStringLiteral("Save and insert recorded"));
+  CommandInsertRec->setEnabled(false);
+
+  for (int i = 0; i < 5; ++i) {
+    ImageSymbol[i] = &add<forms::PictureBox>(QStringLiteral("ImageSymbol"), i);
+    ImageSymbol[i]->setGeometry({0, 0, 300, 300});
+    ImageSymbol[i]->setPicture(symbolPicture(i));
+    ImageSymbol[i]->setVisible(false);
+  }
+  setButtonPicture(CommandRec, 2);
+  setButtonPicture(CommandPlayRec, 3);
+  if (auto* face = qobject_cast<QAbstractButton*>(CommandInsertRec->widget())) {
+    face->setIcon(QIcon(symbolPicture(kInsertPicture)));
+    face->setIconSize(QSize(kSymbolSize, kSymbolSize));
+  }
+
+  TimerRecord = &add<forms::Timer>(QStringLiteral("TimerRecord"));
+  TimerRecord->setInterval(1000);
+  TimerRecord->setEnabled(false);
+  TimerRecord->onTimer = [this] { TimerRecord_Timer(); };
+
+  // The recorder offers nothing to see or click.
+  AudioRecorder1 = &add<AudioRecorder>(QStringLiteral("AudioRecorder1"));
+  AudioRecorder1->setVisible(false);
+
+  CommandRec->onClick = [this] { CommandRec_Click(); };
+  CommandPlayRec->onClick = [this] { CommandPlayRec_Click(); };
+  CommandInsertRec->onClick = [this] { CommandInsertRec_Click(); };
+  new GotFocusFilter(CommandRec->widget(), [this] { CommandRec_GotFocus(); });
+  new GotFocusFilter(CommandPlayRec->widget(), [this] { CommandPlayRec_GotFocus(); });
+  new GotFocusFilter(CommandInsertRec->widget(), [this] { CommandInsertRec_GotFocus(); });
+}
+
+void Form1::setButtonPicture(forms::CommandButton* button, int symbol) {
+  if (auto* face = qobject_cast<QAbstractButton*>(button->widget())) {
+    face->setIcon(QIcon(ImageSymbol[symbol]->picture()));
+    face->setIconSize(QSize(kSymbolSize, kSymbolSize));
+  }
+}

@@ -1,0 +1,119 @@
+// The recording panel of the main window: record from the default input into the recorder's
+// buffer, play it back, and show the recording time in the status bar. The recorder's answers are
+// not looked at: a refused format records in the device's own, a failed start shows nothing.
+#include <audio/mci.h>
+#include <core/rounding.h>
+
+#include <climits>
+#include <optional>
+
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+namespace {
+
+// A whole number as the format names write it; nothing for a word that is not one or that does
+// not fit 32 bits after scaling.
+std::optional<int32_t> wholeNumber(const QString& word, double scale) {
+  bool ok = false;
+  const double value = word.toDouble(&ok) * scale;
+  if (!ok || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return core::roundToInt32(value);
+}
+
+}  // namespace
+
+void Form1::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
+                             uint8_t& Out_Channels) {
+  if (text.isEmpty()) return;
+  const QStringList words = text.split(QLatin1Char(' '));  // two blanks make an empty word
+  if (words.size() != 5) return;
+  // Every name of the format list is numeric where read; a name that is not sets nothing.
+  const std::optional<int32_t> kiloHertz = wholeNumber(words[0], 1000);
+  const std::optional<int32_t> bits = wholeNumber(words[2], 1);
+  if (!kiloHertz || !bits || *bits < INT16_MIN || *bits > INT16_MAX) return;
+  Out_SamplesPerSec = *kiloHertz;
+  Out_BitsPerSample = *bits;
+  Out_Channels = words[4].toUpper() == QLatin1String("MONO") ? 1 : 2;
+}
+
+void Form1::CommandRec_Click() {
+  if (Recording == 0) {
+    CommandPlayRec->setEnabled(false);
+    CommandInsertRec->setEnabled(false);
+    RecordSeconds = 0;
+    TimerRecord->setEnabled(true);
+    TimerRecord_Timer();
+    Recording = 1;
+    CommandRec_GotFocus();
+    AudioRecorder1->OpenRecorder();
+    int32_t samplesPerSec = 0, bitsPerSample = 0;
+    uint8_t channels = 0;
+    auto* formats = find<forms::ComboBox>(QStringLiteral("ComboAudioFormat"));
+    ParseAudioFormat(formats ? formats->text() : QString(), samplesPerSec, bitsPerSample, channels);
+    AudioRecorder1->SetAudioFormat(bitsPerSample, samplesPerSec, channels);
+    AudioRecorder1->StartRecord();
+  } else if (Recording == 1) {
+    CommandPlayRec->setEnabled(true);
+    CommandInsertRec->setEnabled(true);
+    setButtonPicture(CommandRec, 2);
+    StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recorded")) + QLatin1Char(' ') +
+                             QString::number(RecordSeconds) + QLatin1Char(' ') +
+                             TranslateText(QStringLiteral("sec.")));
+    TimerRecord->setEnabled(false);
+    AudioRecorder1->StopRecord();
+    Recording = 0;
+    CommandRec_GotFocus();
+  }
+}
+
+void Form1::TimerRecord_Timer() {
+  StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recording")) + QLatin1Char(' ') +
+                           QString::number(RecordSeconds) + QLatin1Char(' ') +
+                           TranslateText(QStringLiteral("sec.")));
+  RecordBlink = RecordBlink != 0 && RecordSeconds != 0 ? 0 : 1;
+  setButtonPicture(CommandRec, RecordBlink != 0 ? 1 : 0);
+  RecordSeconds += 1;
+}
+
+void Form1::CommandPlayRec_Click() {
+  if (AudioRecorder1->GetStatus() == audio::kMciModeStop) {
+    AudioRecorder1->PlayRecorded();
+    PlayingRecorded = 1;
+    CommandPlayRec_GotFocus();
+    setButtonPicture(CommandPlayRec, 4);
+  } else if (PlayingRecorded == 1 && AudioRecorder1->GetStatus() == audio::kMciModePlay) {
+    AudioRecorder1->StopPlayRecorded();
+    PlayingRecorded = 0;
+    CommandPlayRec_GotFocus();
+    setButtonPicture(CommandPlayRec, 3);
+  }
+}
+
+bool Form1::RecorderStopped() {
+  return AudioRecorder1->GetStatus() == audio::kMciModeStop;
+}
+
+void Form1::RecordingPlaybackEnded() {
+  CommandPlayRec_GotFocus();
+  setButtonPicture(CommandPlayRec, 3);
+}
+
+void Form1::CommandRec_GotFocus() {
+  if (Recording == 0) {
+    FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Start Recording")));
+  } else if (Recording == 1) {
+    FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Stop Recording")));
+  }
+}
+
+void Form1::CommandPlayRec_GotFocus() {
+  FrameCommandsRec->setCaption(
+      TranslateText(PlayingRecorded != 0 ? QStringLiteral("Stop Play") : QStringLiteral("Play Recorded")));
+}
+
+void Form1::CommandInsertRec_GotFocus() {
+  FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Insert Recorded")));
+}

@@ -1,0 +1,68 @@
+// The whole listening road with the real engines: a "yes" spoken by espeak-ng into a WAV file,
+// read by the file-source input, heard by PocketSphinx through the keyword grammar of a wait.
+#include <audio/devices.h>
+#include <gtest/gtest.h>
+#include <recognition/recognizer.h>
+#include <sapi/engine.h>
+#include <sapi/stream.h>
+#include <sapi/voice.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/form1.h"
+
+namespace {
+
+constexpr long kFormat16kHz16BitMono = 18;  // what the recognizer's model listens to
+
+std::filesystem::path spokenWav(const QString& text) {
+  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / (text.toStdString() + ".wav");
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  auto file = std::make_shared<sapi::SpFileStream>();
+  file->Format.Type = kFormat16kHz16BitMono;
+  EXPECT_TRUE(file->Open(QString::fromStdString(path.string()), SSFMCreateForWrite));
+  sapi::SpVoice voice;
+  EXPECT_TRUE(voice.setAudioOutputStream(file));
+  voice.Speak(text);
+  file->Close();
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  return path;
+}
+
+TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceEndsTheKeywordWaitWithYes) {
+  const std::filesystem::path yes = spokenWav("yes");
+  setenv("AUDIO_SOURCE_FILE", yes.c_str(), 1);
+
+  Form1 form;
+  form.TimerSpeech->setEnabled(false);
+  form.ListRecognizerDevices();
+  ASSERT_TRUE(form.RecognitionAvailable);
+  const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].id == audio::kFileSourceDeviceId) form.AudioInputIndex = static_cast<int16_t>(i);
+  }
+
+  form.RecognitionKeywords = {"yes", "no"};
+  form.RecognitionTimeout = -1;
+  form.SpeechRequest = kRequestListen;
+  form.TimerSpeech_Timer();
+  ASSERT_EQ(form.SpeechState, kStateListening);
+
+  QElapsedTimer waited;
+  waited.start();
+  while (form.SpeechState == kStateListening && waited.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    form.TimerSpeech_Timer();
+  }
+  EXPECT_EQ(form.RecognizedText, "YES");
+  EXPECT_EQ(form.RecognitionState, 2);
+  form.StopRecognition();
+  unsetenv("AUDIO_SOURCE_FILE");
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The recording panel of the main window over the real recorder, recording from a file source and
+// playing into a sink file: the status text and pictures while recording, the recording format,
+// the end of a playback noticed by the tick, and saving with its "#PLAY" line.
+#include <audio/mci.h>
+#include <audio/wav_file.h>
+#include <forms/dialogs.h>
+#include <gtest/gtest.h>
+#include <sapi/engine.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "shell/form1.h"
+
+namespace {
+
+std::filesystem::path scratch(const std::string& name) {
+  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
+  std::filesystem::create_directories(dir);
+  return dir / name;
+}
+
+std::string status(const std::string& item) {
+  return audio::MciSession::instance().sendString("status BufferDiRegistrazione " + item, 255).text;
+}
+
+class RecordingPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    // 100 ms of 16-bit mono at 11000 Hz to record.
+    const std::filesystem::path source = scratch("source.wav");
+    audio::WavWriter writer;
+    ASSERT_TRUE(writer.open(source, audio::WaveFormat{11000, 16, 1}));
+    ASSERT_TRUE(writer.write(std::vector<uint8_t>(2200, 7)));
+    writer.close();
+    setenv("AUDIO_SOURCE_FILE", source.c_str(), 1);
+    setenv("AUDIO_SINK_FILE", scratch("sink.wav").c_str(), 1);
+
+    form = std::make_unique<Form1>();
+    form->TimerSpeech->setEnabled(false);
+    chooseFormat("11 kHz 16 Bit Mono");
+  }
+
+  void TearDown() override {
+    form.reset();
+    unsetenv("AUDIO_SOURCE_FILE");
+    unsetenv("AUDIO_SINK_FILE");
+  }
+
+  // Selects a format name in the audio format list, without its own reaction.
+  void chooseFormat(const QString& name) {
+    auto* formats = form->find<forms::ComboBox>("ComboAudioFormat");
+    if (!formats) formats = &form->add<forms::ComboBox>("ComboAudioFormat");
+    formats->addItem(name);
+    form->EventLockCount += 1;
+    formats->setListIndex(formats->listCount() - 1);
+    form->EventLockCount -= 1;
+  }
+
+  // Whether the button shows picture `symbol` of ImageSymbol.
+  bool shows(forms::CommandButton* button, int symbol) {
+    const QPixmap picture = form->ImageSymbol[symbol]->picture();
+    const QImage shown =
+        qobject_cast<QAbstractButton*>(button->widget())->icon().pixmap(picture.size()).toImage();
+    return shown.convertToFormat(QImage::Format_ARGB32) ==
+           picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+
+  void waitForMode(uint32_t mode) {
+    for (int i = 0; i < 500 && form->AudioRecorder1->GetStatus() != mode; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(form->AudioRecorder1->GetStatus(), mode);
+  }
+
+  // Records the whole source: start, wait until the buffer holds it, stop.
+  void recordSource() {
+    form->CommandRec_Click();
+    audio::MciSession::instance().sendString("set BufferDiRegistrazione time format bytes", 0);
+    for (int i = 0; i < 500 && status("length") != "2200"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(status("length"), "2200");
+    form->CommandRec_Click();
+  }
+
+  std::unique_ptr<Form1> form;
+};
+
+TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
+  EXPECT_TRUE(form->CommandRec->enabled());
+  EXPECT_FALSE(form->CommandPlayRec->enabled());
+  EXPECT_FALSE(form->CommandInsertRec->enabled());
+  EXPECT_TRUE(shows(form->CommandRec, 2));
+
+  form->CommandRec_Click();
+  EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
+  EXPECT_EQ(form->FrameCommandsRec->caption(), "Stop Recording");
+  EXPECT_TRUE(form->TimerRecord->enabled());
+  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+  EXPECT_EQ(status("samplespersec"), "11000");
+  EXPECT_EQ(status("bitspersample"), "16");
+  EXPECT_EQ(status("channels"), "1");
+
+  const struct {
+    const char* text;
+    int symbol;
+  } ticks[] = {{"Recording 0 sec.", 1}, {"Recording 1 sec.", 0}, {"Recording 2 sec.", 1}};
+  EXPECT_TRUE(shows(form->CommandRec, ticks[0].symbol));
+  for (int i = 1; i < 3; ++i) {
+    form->TimerRecord_Timer();
+    EXPECT_EQ(form->StatusBar[1]->caption(), ticks[i].text);
+    EXPECT_TRUE(shows(form->CommandRec, ticks[i].symbol)) << i;
+  }
+
+  form->CommandRec_Click();
+  EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
+  EXPECT_EQ(form->FrameCommandsRec->caption(), "Start Recording");
+  EXPECT_FALSE(form->TimerRecord->enabled());
+  EXPECT_TRUE(form->CommandPlayRec->enabled());
+  EXPECT_TRUE(form->CommandInsertRec->enabled());
+  EXPECT_TRUE(shows(form->CommandRec, 2));
+  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeStop);
+
+  // A second recording starts with the bright symbol again and discards the first buffer.
+  form->CommandRec_Click();
+  EXPECT_TRUE(shows(form->CommandRec, 1));
+  EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
+  EXPECT_FALSE(form->CommandPlayRec->enabled());
+}
+
+TEST_F(RecordingPanelTest, AFormatNameOfAnotherShapeRecordsInTheDevicesOwnFormat) {
+  chooseFormat("ALaw 8 kHz Mono");
+  form->CommandRec_Click();
+  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+  EXPECT_NE(status("samplespersec"), "");
+}
+
+TEST(ParseAudioFormatTest, ReadsRateBitsAndChannelsFromFiveWordNames) {
+  const struct {
+    const char* name;
+    int32_t rate, bits;
+    uint8_t channels;
+  } cases[] = {
+      {"44 kHz 16 Bit Mono", 44000, 16, 1},
+      {"11 kHz 8 Bit Stereo", 11000, 8, 2},
+      {"8 kHz 8 Bit mono", 8000, 8, 1},
+      {"ALaw 8 kHz Mono", 0, 0, 0},      // four words
+      {"44  kHz 16 Bit Mono", 0, 0, 0},  // a double blank makes six
+      {"", 0, 0, 0},
+      {"xx kHz 16 Bit Mono", 0, 0, 0},       // not a number where one is read
+      {"9999999 kHz 16 Bit Mono", 0, 0, 0},  // beyond 32 bits once scaled
+  };
+  for (const auto& c : cases) {
+    int32_t rate = 0, bits = 0;
+    uint8_t channels = 0;
+    Form1::ParseAudioFormat(c.name, rate, bits, channels);
+    EXPECT_EQ(rate, c.rate) << c.name;
+    EXPECT_EQ(bits, c.bits) << c.name;
+    EXPECT_EQ(channels, c.channels) << c.name;
+  }
+}
+
+TEST_F(RecordingPanelTest, PlaybackShowsStopAndTheTickNoticesItsEnd) {
+  recordSource();
+  form->CommandPlayRec_Click();
+  EXPECT_EQ(form->PlayingRecorded, 1);
+  EXPECT_EQ(form->FrameCommandsRec->caption(), "Stop Play");
+  EXPECT_TRUE(shows(form->CommandPlayRec, 4));
+
+  waitForMode(audio::kMciModeStop);  // the sink takes the sound at once
+  form->TimerSpeech_Timer();
+  EXPECT_EQ(form->PlayingRecorded, 0);
+  EXPECT_EQ(form->FrameCommandsRec->caption(), "Play Recorded");
+  EXPECT_TRUE(shows(form->CommandPlayRec, 3));
+
+  // While recording, play does nothing.
+  form->CommandRec_Click();
+  form->CommandPlayRec_Click();
+  EXPECT_EQ(form->PlayingRecorded, 0);
+  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Keyword waits and dictation of the main window on the fake recognizer: what the grammar listens
+// for, what a heard phrase leaves behind, and how the tick and the dictation switch drive it.
+#include <forms/dialogs.h>
+#include <gtest/gtest.h>
+#include <recognition/fake_backend.h>
+#include <sapi/engine.h>
+
+#include <QCoreApplication>
+
+#include "shell/form1.h"
+
+namespace {
+
+class ListeningForm1 : public Form1 {
+ public:
+  QString ChatBotAnswer(const QString& text) override { return "answer to " + text; }
+};
+
+// The words of each transition of the rule "NomeRegola", joined by blanks.
+std::vector<std::string> keywordPaths(const recognition::ListenFor& listening) {
+  std::vector<std::string> paths;
+  for (const recognition::RuleGraph& rule : listening.rules) {
+    if (rule.name != "NomeRegola") continue;
+    for (const auto& transitions : rule.states) {
+      for (const recognition::WordTransition& t : transitions) {
+        std::string path;
+        for (const std::string& word : t.words) path += (path.empty() ? "" : " ") + word;
+        paths.push_back(path);
+      }
+    }
+  }
+  return paths;
+}
+
+class RecognitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    backend.recognizerTokens = {{"r1", "Engine One"}, {"r2", "Engine Two"}};
+    backend.audioInputTokens = {{"in1", "A"}, {"in2", "B"}, {"in3", "C"}};
+    backend.unknownWords = {"zzxqvw"};
+    makeForm();
+  }
+
+  void makeForm() {
+    form = std::make_unique<ListeningForm1>();
+    form->TimerSpeech->setEnabled(false);
+    form->Voice = std::make_unique<sapi::SpVoice>();
+    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    form->connectEngineEvents();
+    form->RecognitionBackend = &backend;
+    form->ListRecognizerDevices();
+  }
+
+  int32_t listenFor(QStringList keywords) { return form->LoadKeywordGrammar(keywords); }
+
+  // The engine hears the phrase and its event is handled.
+  void hear(const std::string& phrase) {
+    ASSERT_TRUE(backend.hear(phrase)) << phrase;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  void tick() { form->TimerSpeech_Timer(); }
+
+  recognition::FakeBackend backend;
+  forms::ScriptedDialogs dialogs;
+  std::unique_ptr<ListeningForm1> form;
+};
+
+TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
+  EXPECT_TRUE(form->RecognitionAvailable);
+  EXPECT_EQ(form->RecognizerNames, (std::vector<QString>{"Engine One", "Engine Two"}));
+  EXPECT_EQ(form->AudioInputNames, (std::vector<QString>{"A", "B", "C"}));
+
+  const std::vector<recognition::Token> recognizers = backend.recognizerTokens;
+  const std::vector<recognition::Token> inputs = backend.audioInputTokens;
+  for (bool noRecognizer : {true, false}) {
+    backend.recognizerTokens = noRecognizer ? std::vector<recognition::Token>{} : recognizers;
+    backend.audioInputTokens = noRecognizer ? inputs : std::vector<recognition::Token>{};
+    makeForm();
+    EXPECT_FALSE(form->RecognitionAvailable);
+    EXPECT_TRUE(form->RecognizerNames.empty());
+    EXPECT_TRUE(form->AudioInputNames.empty());
+    std::vector<QString> names{"stale"}, inputNames{"stale"};
+    int16_t index = 7, inputIndex = 7;
+    form->GetASROptions(names, index, inputNames, inputIndex);
+    EXPECT_TRUE(names.empty() && inputNames.empty());
+  }
+}
+
+TEST_F(RecognitionTest, KeywordGrammarHoldsTrimmedLowerCaseWordsAndCatchesOtherWords) {
+  ASSERT_EQ(listenFor({"Yes", " no ", " other_Words ", "", "   ", "Good Morning"}), 1);
+  EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no", "good morning"}));
+  EXPECT_EQ(form->CatchOtherWords, 1);
+  EXPECT_EQ(form->RecognitionState, 1);
+  EXPECT_EQ(form->DictationMode, 0);
+
+  hear("yes");
+  EXPECT_EQ(form->RecognizedText, "YES");
+  hear("good morning");
+  EXPECT_EQ(form->RecognizedText, "GOOD MORNING");
+  hear("maybe");
+  EXPECT_EQ(form->RecognizedText, "OTHER_WORDS");
+}
+
+TEST_F(RecognitionTest, WithoutOtherWordsARejectedPhraseChangesNothing) {
+  ASSERT_EQ(listenFor({"yes", "no"}), 1);
+  EXPECT_EQ(form->CatchOtherWords, 0);
+  hear("maybe");
+  EXPECT_EQ(form->RecognizedText, "");
+}
+
+TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords) {
+  ASSERT_EQ(listenFor({"yes", "no"}), 1);
+  const recognition::RecoContext* first = form->ASR.get();
+  form->PauseRecognition();
+  EXPECT_EQ(form->RecognitionState, 2);
+  EXPECT_TRUE(backend.listening().empty());
+
+  ASSERT_EQ(listenFor({"red", "green", "OTHER_WORDS"}), 1);
+  EXPECT_EQ(form->ASR.get(), first);
+  EXPECT_EQ(form->RecognitionState, 1);
+  EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"red", "green"}));
+  hear("green");
+  EXPECT_EQ(form->RecognizedText, "GREEN");
+}
+
+TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToNothingNew) {
+  ASSERT_EQ(listenFor({"yes", "zzxqvw"}), 0);  // a word the engine does not know
+  EXPECT_EQ(form->RecognitionState, 0);
+  EXPECT_FALSE(form->ASR);
+  EXPECT_FALSE(backend.engineAlive());
+
+  backend.failing = {"createEngine"};
+  EXPECT_EQ(listenFor({"yes"}), 0);
+  EXPECT_EQ(form->RecognitionState, 0);
+  backend.failing.clear();
+
+  QStringList none;
+  EXPECT_EQ(form->LoadKeywordGrammar(none), 0);
+}
+
+TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysSoOnce) {
+  backend.recognizerTokens.clear();
+  makeForm();
+  EXPECT_EQ(listenFor({"yes"}), 0);
+  EXPECT_EQ(listenFor({"yes"}), 0);
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconExclamation);
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("Recognition's KeyWords"));
+  EXPECT_FALSE(backend.engineAlive());
+
+  form->CheckASR->setValue(1);  // dictation cannot start either
+  EXPECT_EQ(form->CheckASR->value(), 0);
+  EXPECT_EQ(form->RecognitionState, 0);
+}
+
+TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheListsIsClamped) {
+  form->SetASROptions(1, 2);
+  std::vector<QString> names, inputs;
+  int16_t index = 0, inputIndex = 0;
+  form->GetASROptions(names, index, inputs, inputIndex);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(inputIndex, 2);
+  EXPECT_EQ(names, form->RecognizerNames);
+  EXPECT_EQ(inputs, form->AudioInputNames);
+  ASSERT_EQ(listenFor({"yes"}), 1);
+  EXPECT_EQ(backend.engineRecognizer().id, "r2");
+  EXPECT_EQ(backend.engineAudioInput().id, "in3");
+
+  struct Case {
+    int16_t recognizer, input;
+    const char *recognizerId, *inputId;
+  } cases[] = {{-1, -7, "r1", "in1"}, {5, 3, "r2", "in3"}, {2, 1, "r2", "in2"}};
+  for (const Case& c : cases) {
+    form->StopRecognition();
+    form->SetASROptions(c.recognizer, c.input);
+    ASSERT_EQ(listenFor({"yes"}), 1);
+    EXPECT_EQ(backend.engineRecognizer().id, c.recognizerId) << c.recognizer;
+    EXPECT_EQ(backend.engineAudioInput().id, c.inputId) << c.input;
+  }
+}
+
+TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHeard) {
+  form->RecognitionKeywords = {"yes", "no"};
+  form->RecognitionTimeout = -1;
+  form->SpeechRequest = kRequestListen;
+  tick();
+  ASSERT_EQ(form->SpeechState, kStateListening);
+  tick();
+  EXPECT_EQ(form->SpeechState, kStateListening);
+
+  // A pause and a resume of the wait act on the context alone.
+  form->SpeechRequest = kRequestPause;
+  tick();
+  EXPECT_TRUE(backend.listening().empty());
+  EXPECT_EQ(form->RecognitionState, 1);
+  form->SpeechRequest = kRequestResume;
+  tick();
+  EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no"}));
+
+  hear("no");
+  tick();
+  EXPECT_EQ(form->RecognizedText, "NO");
+  EXPECT_EQ(form->SpeechState, kStateIdle);  // no script line follows
+  EXPECT_EQ(form->RecognitionState, 2);
+  EXPECT_TRUE(backend.listening().empty());
+
+  form->StopRecognition();
+  EXPECT_EQ(form->RecognitionState, 0);
+  EXPECT_FALSE(form->ASR);
+  EXPECT_FALSE(backend.engineAlive());
+}
+
+TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
+  struct Case {
+    const char* text;
+    bool chatBot;
+    const char* expected;
+  } cases[] = {
+      {"abc", false, "abc hello"},        {"abc ", false, "abc hello"},  {"", false, "hello"},
+      {"abc\r\n", false, "abc\r\nhello"}, {"abc", true, "abc\r\nhello"}, {"", true, "hello"},
+  };
+  for (const Case& c : cases) {
+    makeForm();
+    form->CheckIA->setValue(c.chatBot ? 1 : 0);
+    form->Text1->setText(c.text);
+    form->CheckASR->setValue(1);
+    ASSERT_EQ(form->RecognitionState, 1);
+    ASSERT_EQ(form->DictationMode, 1);
+    hear("hello");
+    EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
+    EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
+    EXPECT_EQ(form->SpeechRequest, c.chatBot ? kRequestSpeak : kRequestNone);
+    if (c.chatBot) EXPECT_EQ(form->PendingText, "answer to hello");
+  }
+}
+
+TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOne) {
+  form->CheckIA->setValue(1);
+  form->CheckASR->setValue(1);
+  form->SpeechState = kStateSpeaking;  // an earlier answer is being spoken
+  hear("again");
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->PendingText, "answer to again");
+  EXPECT_EQ(form->StopLine, -1);
+}
+
+TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {
+  form->CheckASR->setValue(1);
+  ASSERT_TRUE(backend.listening().dictation);
+  form->SpeechRequest = kRequestPause;  // any request, taken or not
+  tick();
+  EXPECT_EQ(form->RecognitionState, 2);
+  EXPECT_FALSE(backend.listening().dictation);
+  tick();
+  EXPECT_EQ(form->RecognitionState, 1);
+  EXPECT_TRUE(backend.listening().dictation);
+
+  // A keyword wait replaces the dictation context; the switch stays on.
+  ASSERT_EQ(listenFor({"yes"}), 1);
+  EXPECT_EQ(form->DictationMode, 0);
+  EXPECT_FALSE(backend.listening().dictation);
+  EXPECT_EQ(form->CheckASR->value(), 1);
+
+  form->CheckASR->setValue(0);
+  EXPECT_EQ(form->RecognitionState, 0);
+  EXPECT_FALSE(backend.engineAlive());
+}
+
+TEST_F(RecognitionTest, DictationThatCannotStartUnchecksTheSwitch) {
+  backend.failing = {"loadDictation"};
+  form->CheckASR->setValue(1);
+  EXPECT_EQ(form->CheckASR->value(), 0);
+  EXPECT_EQ(form->RecognitionState, 0);
+  EXPECT_FALSE(form->ASR);
+}
+
+}  // namespace
