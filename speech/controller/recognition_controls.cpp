@@ -88,6 +88,7 @@ void Form1::buildRecognitionControls() {
   CheckASR->setCaption(QStringLiteral("Start AS&R"));
   CheckASR->setToolTip(QStringLiteral("Start Automatic Speech Recognition"));
   CheckASR->onClick = [this] { CheckASR_Click(); };
+  menuASROptions->onClick = [this] { menuASROptions_Click(); };
 
   FrameRecord = placed<forms::Frame>(*this, QStringLiteral("FrameRecord"), {11400, 0, 660, 2535});
   FrameRecord->setCaption(QStringLiteral("Record from Microphone"));
@@ -130,7 +131,6 @@ void Form1::buildRecognitionControls() {
 
   CommandRec->onClick = [this] { CommandRec_Click(); };
   CommandPlayRec->onClick = [this] { CommandPlayRec_Click(); };
-  CommandInsertRec->onClick = [this] { CommandInsertRec_Click(); };
   new GotFocusFilter(CommandRec->widget(), [this] { CommandRec_GotFocus(); });
   new GotFocusFilter(CommandPlayRec->widget(), [this] { CommandPlayRec_GotFocus(); });
   new GotFocusFilter(CommandInsertRec->widget(), [this] { CommandInsertRec_GotFocus(); });

@@ -25,7 +25,7 @@ std::filesystem::path spokenWav(const QString& text) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);
   auto file = std::make_shared<sapi::SpFileStream>();
   file->Format.Type = kFormat16kHz16BitMono;
-  EXPECT_TRUE(file->Open(QString::fromStdString(path.string()), SSFMCreateForWrite));
+  EXPECT_TRUE(file->Open(QString::fromStdString(path.string()), sapi::SSFMCreateForWrite));
   sapi::SpVoice voice;
   EXPECT_TRUE(voice.setAudioOutputStream(file));
   voice.Speak(text);

@@ -5,8 +5,11 @@
 #include <recognition/fake_backend.h>
 #include <sapi/engine.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
+#include "form_asr_options.h"
 #include "shell/form1.h"
 
 namespace {
@@ -233,7 +236,7 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
     EXPECT_EQ(form->SpeechRequest, c.chatBot ? kRequestSpeak : kRequestNone);
-    if (c.chatBot) EXPECT_EQ(form->PendingText, "answer to hello");
+    EXPECT_EQ(form->PendingText, c.chatBot ? "answer to hello" : "");
   }
 }
 
@@ -276,6 +279,31 @@ TEST_F(RecognitionTest, DictationThatCannotStartUnchecksTheSwitch) {
   EXPECT_EQ(form->CheckASR->value(), 0);
   EXPECT_EQ(form->RecognitionState, 0);
   EXPECT_FALSE(form->ASR);
+}
+
+TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
+  form->CheckASR->setValue(1);
+  ASSERT_EQ(form->RecognitionState, 1);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<FormASROptions*>(window);
+      if (!dialog || dialog->isUnloaded()) continue;
+      shown = true;
+      EXPECT_EQ(dialog->ComboRecognitionEngine.listCount(), 2);
+      EXPECT_EQ(dialog->ComboRecognitionInputDevice.listCount(), 3);
+      dialog->ComboRecognitionEngine.setListIndex(1);
+      dialog->ComboRecognitionInputDevice.setListIndex(2);
+      dialog->CommandOK.onClick();
+    }
+  });
+  form->menuASROptions->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(form->RecognitionState, 0);
+  EXPECT_EQ(form->CheckASR->value(), 0);
+  EXPECT_FALSE(backend.engineAlive());
+  EXPECT_EQ(form->RecognizerIndex, 1);
+  EXPECT_EQ(form->AudioInputIndex, 2);
 }
 
 }  // namespace
