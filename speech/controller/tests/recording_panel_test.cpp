@@ -8,6 +8,7 @@
 #include <sapi/engine.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
@@ -182,6 +183,24 @@ TEST_F(RecordingPanelTest, PlaybackShowsStopAndTheTickNoticesItsEnd) {
   form->CommandPlayRec_Click();
   EXPECT_EQ(form->PlayingRecorded, 0);
   EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+}
+
+TEST_F(RecordingPanelTest, TheFocusedButtonNamesItselfInTheFrameCaption) {
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  form->CommandInsertRec->setEnabled(true);
+  const struct {
+    forms::CommandButton* button;
+    const char* caption;
+  } cases[] = {{form->CommandRec, "Start Recording"},
+               {form->CommandInsertRec, "Insert Recorded"},
+               {form->CommandRec, "Start Recording"}};
+  EXPECT_EQ(form->FrameCommandsRec->caption(), "Start Record");
+  for (const auto& c : cases) {
+    c.button->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FrameCommandsRec->caption(), c.caption);
+  }
 }
 
 }  // namespace
