@@ -41,7 +41,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int errorPipe) {
+[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int outputFile, int errorPipe) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -59,6 +59,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
       if (devNull > STDERR_FILENO) ::close(devNull);
     }
   }
+  if (outputFile >= 0) ::dup2(outputFile, STDOUT_FILENO);
   ::execvp(argv[0], argv);
   int error = errno;
   ssize_t ignored = ::write(errorPipe, &error, sizeof error);
@@ -75,16 +76,26 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  int outputFile = -1;
+  if (!options.standardOutputFile.empty()) {
+    outputFile = ::open(options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (outputFile < 0) return std::nullopt;
+  }
   int errorPipe[2];
-  if (::pipe2(errorPipe, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (outputFile >= 0) ::close(outputFile);
+    return std::nullopt;
+  }
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(errorPipe[0]);
     ::close(errorPipe[1]);
+    if (outputFile >= 0) ::close(outputFile);
     return std::nullopt;
   }
-  if (pid == 0) execChild(args.data(), options, errorPipe[1]);
+  if (pid == 0) execChild(args.data(), options, outputFile, errorPipe[1]);
 
+  if (outputFile >= 0) ::close(outputFile);
   ::close(errorPipe[1]);
   // The pipe closes unread on a successful exec; an errno arrives when exec failed.
   int error = 0;

@@ -28,6 +28,26 @@ TEST(Process, RunsFromAnArgumentVectorAndReportsTheExitCode) {
   EXPECT_FALSE(child->running());
 }
 
+TEST(Process, StandardOutputGoesToTheNamedFile) {
+  const std::string scratch = std::getenv("ORABEL_TEST_SCRATCH");
+  std::filesystem::create_directories(scratch);
+  StartOptions options;
+  options.standardOutputFile = scratch + "/out.txt";
+  {
+    std::ofstream old(options.standardOutputFile);
+    old << "an older and longer content";
+  }
+  auto child = ChildProcess::start({"printf", "%s", "only this"}, options);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->wait(), 0);
+  std::ifstream in(options.standardOutputFile);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "only this");
+
+  options.standardOutputFile = scratch + "/no/such/folder/out.txt";
+  EXPECT_FALSE(ChildProcess::start({"printf", "x"}, options));
+}
+
 TEST(Process, MissingProgramStartsNothing) {
   EXPECT_FALSE(ChildProcess::start({"/nonexistent/program"}));
   EXPECT_FALSE(ChildProcess::start({"no-such-program-anywhere"}));

@@ -78,6 +78,9 @@ QMenu* MenuItem::submenu() {
   if (!submenu_) {
     submenu_ = new QMenu;
     action_->setMenu(submenu_);
+    QObject::connect(submenu_, &QMenu::aboutToShow, [this] {
+      if (onOpening) onOpening();
+    });
   }
   return submenu_;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMenu>
 
 #include "forms/form.h"
 #include "forms/screen.h"
@@ -95,6 +96,27 @@ TEST(Controls, CaptionsToolTipsAndStatesByKind) {
   EXPECT_EQ(line.x2(), 3000);
   EXPECT_EQ(line.x1(), 150);
   EXPECT_FALSE(line.geometry().has_value());
+}
+
+TEST(MenuItem, OpeningTheSubmenuRaisesOpeningBeforeItShows) {
+  Form form("F");
+  auto& menuFile = form.add<MenuItem>("menuFile", -1, nullptr);
+  auto& menuNew = form.add<MenuItem>("menuNew", -1, &menuFile);
+  int openings = 0;
+  bool visibleWhenRaised = true;
+  menuFile.onOpening = [&] {
+    ++openings;
+    visibleWhenRaised = menuFile.submenu()->isVisible();
+    menuNew.setEnabled(false);
+  };
+  menuFile.submenu()->popup(QPoint(0, 0));
+  EXPECT_EQ(openings, 1);
+  EXPECT_FALSE(visibleWhenRaised);
+  EXPECT_FALSE(menuNew.enabled());
+  menuFile.submenu()->hide();
+  menuFile.submenu()->popup(QPoint(0, 0));
+  EXPECT_EQ(openings, 2);
+  menuFile.submenu()->hide();
 }
 
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {

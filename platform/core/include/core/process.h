@@ -16,6 +16,10 @@ struct StartOptions {
   int niceIncrement = 0;
   // The child's standard output and error go to /dev/null unless they are to be shown.
   bool quiet = true;
+  // When not empty, the child's standard output goes to this file (created or emptied, readable
+  // by the user only), for tools that write their result only there. Nothing starts when it
+  // cannot be opened.
+  std::string standardOutputFile;
 };
 
 class ChildProcess {

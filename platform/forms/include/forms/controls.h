@@ -235,6 +235,8 @@ class MenuItem : public Control {
   QMenu* submenu();  // made on first use; an item with a submenu opens it instead of Click
   void click();      // as the user's choice, when enabled
   std::function<void()> onClick;
+  // Raised each time the submenu is about to open, so its items can be enabled to suit the moment.
+  std::function<void()> onOpening;
 
  private:
   MenuItem* parent_;

@@ -1,0 +1,118 @@
+#include "document_converters.h"
+
+#include <core/process.h>
+#include <core/program_folder.h>
+#include <core/text_codec.h>
+#include <forms/dialogs.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "multi_lang.h"
+
+namespace DocumentImport {
+namespace {
+
+const char* const kNoDocReaderMessage = "If you want to open DOC files you must first install MS Word";
+const char* const kNoPdfConverterMessage =
+    "If you want to open PDF files you need to install the ''Orabel PDF Plug-In''.";
+
+constexpr char16_t kVerticalTab = 11;
+constexpr char16_t kFormFeed = 12;
+constexpr int kExitSuccess = 0;
+
+void warn(const char* message) {
+  forms::msgBox(MultiLang::TranslateText(QString::fromUtf8(message)),
+                forms::kMbOkOnly | forms::kMbIconExclamation,
+                MultiLang::TranslateText(QStringLiteral("Orabel")));
+}
+
+QString programPath(const char* name) {
+  return core::fromAnsi(core::findProgram(name, core::programFolder().string()));
+}
+
+// Both converters take a leading "-" for an option, so a relative name that begins with one is
+// given with its folder.
+QString fileArgument(const QString& path) {
+  return path.startsWith(u'-') ? QStringLiteral("./") + path : path;
+}
+
+// Template of a private folder for one conversion's output, removed with everything in it.
+QString conversionFolderTemplate() {
+  return QDir::tempPath() + QStringLiteral("/orabel-import-XXXXXX");
+}
+
+std::optional<QString> readAnsiFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  return core::fromAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+}  // namespace
+
+QString CleanDocText(QString text) {
+  text.remove(QChar(u'\n'));
+  text.replace(QChar(u'\r'), QStringLiteral("\r\n"));
+  text.replace(QChar(kVerticalTab), QStringLiteral("\r\n"));
+  text.replace(QChar(0x201C), QChar(u'"'));
+  text.replace(QChar(0x201D), QChar(u'"'));
+  return text;
+}
+
+int16_t ReadDocText(const QString& path, QString& text) {
+  text.clear();
+  const QString reader = programPath(kDocReaderName);
+  QTemporaryDir folder(conversionFolderTemplate());
+  if (reader.isEmpty() || !folder.isValid()) {
+    warn(kNoDocReaderMessage);
+    return -1;
+  }
+  const QString outputPath = folder.filePath(QStringLiteral("doc.txt"));
+  core::StartOptions options;
+  options.standardOutputFile = core::toAnsi(outputPath);
+  // UTF-8 output whatever the locale; -w 0 keeps each paragraph on one line.
+  std::optional<core::ChildProcess> child = core::ChildProcess::start(
+      {core::toAnsi(reader), "-m", "UTF-8.txt", "-w", "0", core::toAnsi(fileArgument(path))}, options);
+  if (!child) {
+    warn(kNoDocReaderMessage);
+    return -1;
+  }
+  if (child->wait() != kExitSuccess) return -1;
+  std::optional<QString> output = readAnsiFile(outputPath);
+  if (!output) return -1;
+  // The reader ends each paragraph with LF where the document itself holds its paragraph mark CR.
+  output->replace(QChar(u'\n'), QChar(u'\r'));
+  text = CleanDocText(*output);
+  return 0;
+}
+
+int16_t SaveDocText(const QString& /*path*/, const QString& /*text*/) {
+  warn(kNoDocReaderMessage);
+  return -1;
+}
+
+int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priority priority) {
+  const QString converter = programPath(kPdfConverterName);
+  if (converter.isEmpty()) {
+    warn(kNoPdfConverterMessage);
+    return -1;
+  }
+  QTemporaryDir folder(conversionFolderTemplate());
+  if (!folder.isValid()) return -1;
+  const QString outputPath = folder.filePath(QStringLiteral("PDF2TXT.TMP"));
+  const QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-eol"),
+                              QStringLiteral("dos"),  fileArgument(path),      outputPath};
+  KelStartProgram::StartProgram(converter, arguments, /*wait=*/true, /*show=*/false, priority);
+  // The converter writes its output only when it could read the document.
+  if (!QFile::exists(outputPath)) return -1;
+  std::optional<QString> output = readAnsiFile(outputPath);
+  if (!output) return -1;
+  output->remove(QChar(kFormFeed));
+  text = *output;
+  return 0;
+}
+
+}  // namespace DocumentImport
