@@ -247,6 +247,12 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // ---- Shell: documents, import and export (speech/shell) ------------------------------------
 
   // ---- Shell: editing, tags, keys, option menus, batch conversion (speech/shell) -------------
+  // Line-break clean-up of `text` in place: LineBreakCleanup::kHard (-1) for the hard form.
+  void RemoveInappropriateReturns(QString& text, int16_t hard);
+  // Applies the conversion table chosen in menuConversionsTableItem to `text` in place.
+  void ConvertByTable(QString& text);
+  void menuConversionsTableItem_Click(int index);
+  QString ConversionTableFile;  // caption of the table chosen last
 
   // ---- Steps of the tick that later parts of the program fill --------------------------------
   // Each is called by the tick at the step that names it; until its part is built it does nothing.

@@ -1,0 +1,125 @@
+// Conversion tables: reading rules from a table file and applying them, and the main window's
+// choice of table from its menu.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "shell/conversion_table.h"
+#include "shell/form1.h"
+
+namespace {
+
+using ConversionTable::Rule;
+
+TEST(ConversionTableTest, ReadsRulesAndSkipsComments) {
+  const QByteArray file =
+      "Dr.=Doctor\r\n"
+      "=x\r\n"                 // begins with "=": a comment
+      "no equals sign here\r\n"
+      "\r\n"
+      "a=\r"                   // lone CR ends a line
+      "x=y=z\r\n"
+      "one\ntwo=2\r\n"         // a lone LF belongs to the line
+      " sp = ace \r\n"
+      "caf\xe9=cafe";          // Windows-1252 byte, last line without a break
+  const std::vector<Rule> expected = {{"Dr.", "Doctor"}, {"a", ""},         {"x", "y=z"},
+                                      {"one\ntwo", "2"}, {" sp ", " ace "}, {QString::fromUtf8("café"), "cafe"}};
+  EXPECT_EQ(ConversionTable::ParseRules(file), expected);
+  EXPECT_TRUE(ConversionTable::ParseRules("").empty());
+  EXPECT_TRUE(ConversionTable::ParseRules("comment\r\n= only\r\n").empty());
+}
+
+TEST(ConversionTableTest, AppliesRulesInOrder) {
+  struct Case {
+    std::vector<Rule> rules;
+    const char* input;
+    const char* expected;
+  } const cases[] = {
+      {{{"Dr.", "Doctor"}}, "dr. smith and DR. jones", "Doctor smith and Doctor jones"},
+      {{{"a", ""}}, "A banana", " bnn"},
+      {{{"x", "y=z"}}, "x", "y=z"},
+      {{{"ab", "c"}, {"c", "d"}}, "ab", "d"},
+      {{{"c", "d"}, {"ab", "c"}}, "ab", "c"},
+      {{{"he ", "she "}}, "he said the", "she said the"},
+      // The inserted text is not searched again by the same rule.
+      {{{"a", "aa"}}, "aXa", "aaXaa"},
+      {{{"ab", "b"}}, "aabb", "abb"},
+      {{}, "unchanged", "unchanged"},
+  };
+  for (const Case& c : cases) {
+    QString text = QString::fromUtf8(c.input);
+    ConversionTable::ApplyRules(text, c.rules);
+    EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.input;
+  }
+}
+
+class ConvertByTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
+    QDir(folder_).removeRecursively();
+    QDir().mkpath(folder_);
+    qputenv("ORABEL_PROGRAM_DIR", folder_.toUtf8());
+    form = std::make_unique<Form1>();
+    form->TimerSpeech->setEnabled(false);
+  }
+  void TearDown() override {
+    form.reset();
+    qunsetenv("ORABEL_PROGRAM_DIR");
+  }
+
+  void writeTable(const QString& name, const QByteArray& content) {
+    QFile file(folder_ + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  forms::MenuItem& tableItem(int index, const QString& caption, const QString& tag) {
+    auto& item = form->add<forms::MenuItem>("menuConversionsTableItem", index, nullptr);
+    item.setCaption(caption);
+    item.setTag(tag);
+    return item;
+  }
+
+  QString converted(const QString& input) {
+    QString text = input;
+    form->ConvertByTable(text);
+    return text;
+  }
+
+  QString folder_;
+  std::unique_ptr<Form1> form;
+};
+
+TEST_F(ConvertByTableTest, UsesTheCheckedTableOrElseTheFirst) {
+  writeTable("abbrev.tab", "Dr.=Doctor\r\n");
+  writeTable("names.tab", "smith=Smyth\r\n");
+  tableItem(0, "Abbrev", "abbrev.tab");
+  tableItem(1, "Names", "names.tab");
+
+  EXPECT_EQ(converted("dr. smith"), "Doctor smith");
+  form->menuConversionsTableItem_Click(1);
+  EXPECT_EQ(form->ConversionTableFile, "Names");
+  EXPECT_EQ(converted("dr. smith"), "dr. Smyth");
+
+  // Clicking the chosen table again keeps it chosen.
+  form->menuConversionsTableItem_Click(1);
+  EXPECT_TRUE(form->find<forms::MenuItem>("menuConversionsTableItem", 1)->checked());
+  EXPECT_FALSE(form->find<forms::MenuItem>("menuConversionsTableItem", 0)->checked());
+}
+
+TEST_F(ConvertByTableTest, LeavesTheTextWhenThereIsNoUsableTable) {
+  // No table at all: item 0 keeps an empty caption.
+  tableItem(0, "", "");
+  EXPECT_EQ(converted("dr. smith"), "dr. smith");
+
+  // A table deleted after start-up, and an empty table file.
+  form->find<forms::MenuItem>("menuConversionsTableItem", 0)->setCaption("Gone");
+  form->find<forms::MenuItem>("menuConversionsTableItem", 0)->setTag("gone.tab");
+  EXPECT_EQ(converted("dr. smith"), "dr. smith");
+  writeTable("gone.tab", "");
+  EXPECT_EQ(converted("dr. smith"), "dr. smith");
+}
+
+}  // namespace
