@@ -254,6 +254,71 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void menuConversionsTableItem_Click(int index);
   QString ConversionTableFile;  // caption of the table chosen last
 
+  // Editor context menu (MenuQuickVoiceSelect, after the voice submenus): tags, keywords, clipboard.
+  forms::MenuItem* menuInsertSpecialTAG = nullptr;
+  forms::MenuItem* menuSilenceTAG = nullptr;
+  forms::MenuItem* menuVolumeTAG = nullptr;
+  forms::MenuItem* menuSpeedTAG = nullptr;
+  forms::MenuItem* menuPitchTAG = nullptr;
+  forms::MenuItem* menuSpellTAG = nullptr;
+  forms::MenuItem* menuEmphasizeTAG = nullptr;
+  forms::MenuItem* menuInsertCustomTAG = nullptr;
+  forms::MenuItem* menuInsertKEYWORD = nullptr;
+  forms::MenuItem* menuOpenSelectedFile = nullptr;
+  forms::MenuItem* menuSpeechSelectedFile = nullptr;
+  forms::MenuItem* menuPlaySoundFile = nullptr;
+  forms::MenuItem* menuSTOPSpeak = nullptr;
+  forms::MenuItem* menuWait = nullptr;
+  forms::MenuItem* menuCloseOrabel = nullptr;
+  forms::MenuItem* menuBreakFile = nullptr;
+  forms::MenuItem* menuRecognitionSample = nullptr;
+  forms::MenuItem* menuCallRoutineSample = nullptr;
+  forms::MenuItem* menuRandomSentenciesSample = nullptr;
+  forms::MenuItem* menuRecognitionWithTimeoutSample = nullptr;
+  forms::MenuItem* menuCut = nullptr;
+  forms::MenuItem* menuCopy = nullptr;
+  forms::MenuItem* menuPaste = nullptr;
+  forms::MenuItem* menuDelete = nullptr;
+  forms::MenuItem* menuSelectAll = nullptr;
+
+  // Inserts whole lines (ending in CR LF) at the start of the caret line; the caret goes to the
+  // end of the last inserted line and the editor takes the focus.
+  void InsertLineAtCaret(const QString& text);
+  // Inserts "#VOICE <selected voice>" at the caret line, or replaces the "#VOICE" line there.
+  void InsertVoiceTagLine();
+  // Special tags: the tag at the caret with its value selected.
+  void menuSilenceTAG_Click();
+  void menuVolumeTAG_Click();
+  void menuSpeedTAG_Click();
+  void menuPitchTAG_Click();
+  void menuSpellTAG_Click();
+  void menuEmphasizeTAG_Click();
+  // Keyword lines and sample scripts.
+  void menuOpenSelectedFile_Click();
+  void menuSpeechSelectedFile_Click();
+  void menuPlaySoundFile_Click();
+  void menuSTOPSpeak_Click();
+  void menuWait_Click();
+  void menuCloseOrabel_Click();
+  void menuBreakFile_Click();
+  void menuRecognitionSample_Click();
+  void menuCallRoutineSample_Click();
+  void menuRandomSentenciesSample_Click();
+  void menuRecognitionWithTimeoutSample_Click();
+
+  // Custom tags from CustomTAG.TXT of the program folder (start-up calls LoadCustomTags once).
+  void LoadCustomTags();
+  // group -1: SubMenuInsertCustomTAGItem; 0 to 9: SubMenuInsertCustomTAG<group>Item.
+  void InsertCustomTag(int group, int index);
+
+  // Clipboard commands of the context menu and their Edit menu twins.
+  void Text1_ContextMenu(bool& Cancel);
+  void menuCut_Click();
+  void menuCopy_Click();
+  void menuPaste_Click();
+  void menuDelete_Click();
+  void menuSelectAll_Click();
+
   // ---- Steps of the tick that later parts of the program fill --------------------------------
   // Each is called by the tick at the step that names it; until its part is built it does nothing.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
@@ -313,6 +378,12 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void setCaretFollowsTracking(int32_t caretLineOffset);
   // The caret to the start of editor line `line`, scrolled into view when asked.
   void placeCaretAtLine(int32_t line, bool scroll = true);
+
+  void buildEditorContextMenu();
+  void buildCustomTagMenus();
+  forms::MenuItem* contextItem(const QString& name, const QString& caption, forms::MenuItem* parent);
+  void insertSpecialTag(const QString& tag, const QString& value);
+  QString chooseFileToInsert(const QString& title, const QString& filter);
 
   int tickDepth_ = 0;
 };

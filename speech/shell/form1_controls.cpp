@@ -39,10 +39,7 @@ void Form1::buildControls() {
   MenuQuickVoiceSelect = &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
   MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
   MenuQuickVoiceSelect->setVisible(false);
-  menuSpeakSelected = &add<forms::MenuItem>(QStringLiteral("menuSpeakSelected"), -1, MenuQuickVoiceSelect);
-  menuSpeakSelected->setCaption(QStringLiteral("Speak selected"));
-  menuSpeakFromHere = &add<forms::MenuItem>(QStringLiteral("menuSpeakFromHere"), -1, MenuQuickVoiceSelect);
-  menuSpeakFromHere->setCaption(QStringLiteral("Speak from here"));
+  buildEditorContextMenu();
 
   Text1 = new Text;
   placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "shell/text_file_lines.h"
+
 namespace LineBreakCleanup {
 
 namespace {
@@ -15,14 +17,6 @@ bool startsIndentedOrKeywordLine(QChar c) {
 
 bool endsSentence(QChar c) {
   return c == u'?' || c == u'.' || c == u'!' || c == u'\n' || c == u'"' || c == u')';
-}
-
-QString trimSpaces(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ void RemoveInappropriateReturns(QString& text, int16_t hard) {
     start = cr + 2;
   }
   pieces.append(text.mid(start));
-  text = trimSpaces(pieces.join(QString()));
+  text = TextFileLines::TrimSpaces(pieces.join(QString()));
 }
 
 }  // namespace LineBreakCleanup

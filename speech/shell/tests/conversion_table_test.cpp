@@ -1,12 +1,7 @@
 // Conversion tables: reading rules from a table file and applying them, and the main window's
 // choice of table from its menu.
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-
 #include "shell/conversion_table.h"
-#include "shell/form1.h"
+#include "shell_fixture.h"
 
 namespace {
 
@@ -54,27 +49,8 @@ TEST(ConversionTableTest, AppliesRulesInOrder) {
   }
 }
 
-class ConvertByTableTest : public ::testing::Test {
+class ConvertByTableTest : public ShellTest {
  protected:
-  void SetUp() override {
-    folder_ = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
-    QDir(folder_).removeRecursively();
-    QDir().mkpath(folder_);
-    qputenv("ORABEL_PROGRAM_DIR", folder_.toUtf8());
-    form = std::make_unique<Form1>();
-    form->TimerSpeech->setEnabled(false);
-  }
-  void TearDown() override {
-    form.reset();
-    qunsetenv("ORABEL_PROGRAM_DIR");
-  }
-
-  void writeTable(const QString& name, const QByteArray& content) {
-    QFile file(folder_ + "/" + name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-  }
-
   forms::MenuItem& tableItem(int index, const QString& caption, const QString& tag) {
     auto& item = form->add<forms::MenuItem>("menuConversionsTableItem", index, nullptr);
     item.setCaption(caption);
@@ -87,14 +63,11 @@ class ConvertByTableTest : public ::testing::Test {
     form->ConvertByTable(text);
     return text;
   }
-
-  QString folder_;
-  std::unique_ptr<Form1> form;
 };
 
 TEST_F(ConvertByTableTest, UsesTheCheckedTableOrElseTheFirst) {
-  writeTable("abbrev.tab", "Dr.=Doctor\r\n");
-  writeTable("names.tab", "smith=Smyth\r\n");
+  writeProgramFile("abbrev.tab", "Dr.=Doctor\r\n");
+  writeProgramFile("names.tab", "smith=Smyth\r\n");
   tableItem(0, "Abbrev", "abbrev.tab");
   tableItem(1, "Names", "names.tab");
 
@@ -118,7 +91,7 @@ TEST_F(ConvertByTableTest, LeavesTheTextWhenThereIsNoUsableTable) {
   form->find<forms::MenuItem>("menuConversionsTableItem", 0)->setCaption("Gone");
   form->find<forms::MenuItem>("menuConversionsTableItem", 0)->setTag("gone.tab");
   EXPECT_EQ(converted("dr. smith"), "dr. smith");
-  writeTable("gone.tab", "");
+  writeProgramFile("gone.tab", "");
   EXPECT_EQ(converted("dr. smith"), "dr. smith");
 }
 

@@ -1,0 +1,86 @@
+// The editor's clipboard commands against the platform clipboard, and its own context menu.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+
+#include "shell_fixture.h"
+
+namespace {
+
+using EditorClipboardTest = ShellTest;
+
+TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
+  edit("alpha beta gamma", 6, 4);
+  form->menuCopy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta");
+  EXPECT_EQ(form->GetClipboardText(), "beta");
+  EXPECT_EQ(caret(), 6);
+  EXPECT_EQ(selected(), "beta");
+
+  edit("alpha beta gamma", 0, 6);
+  form->menuCut->click();
+  EXPECT_EQ(text(), "beta gamma");
+  EXPECT_EQ(caret(), 0);
+  EXPECT_EQ(form->GetClipboardText(), "alpha ");
+
+  // Paste replaces the selection.
+  edit("beta gamma", 5, 5);
+  form->menuPaste->click();
+  EXPECT_EQ(text(), "beta alpha ");
+  EXPECT_EQ(caret(), 11);
+
+  // Copy with nothing selected empties the clipboard and keeps the caret.
+  edit("beta", 2);
+  form->menuCopy->click();
+  EXPECT_EQ(form->GetClipboardText(), "");
+  EXPECT_EQ(caret(), 2);
+}
+
+TEST_F(EditorClipboardTest, PasteWithoutTextDoesNothing) {
+  auto* image = new QMimeData;
+  image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+  QGuiApplication::clipboard()->setMimeData(image);
+  EXPECT_EQ(form->GetClipboardText(), "");
+  edit("keep", 2, 1);
+  form->menuPaste->click();
+  EXPECT_EQ(text(), "keep");
+}
+
+TEST_F(EditorClipboardTest, DeleteRemovesExactlyTheSelectionAlsoFarIntoALongText) {
+  edit("abc", 0);
+  form->menuDelete->click();
+  EXPECT_EQ(text(), "abc");
+
+  QString longText(40000, u'x');
+  longText += "TARGET tail";
+  edit(longText, 40000, 6);
+  form->menuDelete->click();
+  EXPECT_EQ(text(), QString(40000, u'x') + " tail");
+  EXPECT_EQ(caret(), 40000);
+
+  edit(longText, 40000, 6);
+  form->menuCut->click();
+  EXPECT_EQ(form->GetClipboardText(), "TARGET");
+  EXPECT_EQ(text().size(), 40005);
+
+  form->menuSelectAll->click();
+  EXPECT_EQ(caret(), 0);
+  EXPECT_EQ(form->Text1->SelLength(), 40005);
+}
+
+TEST_F(EditorClipboardTest, ContextMenuReplacesTheEditBoxMenu) {
+  bool cancel = false;
+  form->Text1->ContextMenu(cancel);
+  EXPECT_TRUE(cancel);
+  QMenu* menu = form->MenuQuickVoiceSelect->submenu();
+  QStringList captions;
+  for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(captions.join('|'),
+            "-|Insert special TAG|Insert custom TAG|Insert KEYWORD|-|Speak selected|Speak from here|-|"
+            "Cut|Copy|Paste|Delete|-|Select all");
+  menu->hide();
+}
+
+}  // namespace

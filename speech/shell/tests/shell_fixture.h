@@ -1,0 +1,46 @@
+// A main window for the editing commands: no engine, the speech timer stopped, and its program
+// folder in the test's scratch folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "shell/form1.h"
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    qputenv("ORABEL_PROGRAM_DIR", folder.toUtf8());
+    form = std::make_unique<Form1>();
+    form->TimerSpeech->setEnabled(false);
+  }
+  void TearDown() override {
+    form.reset();
+    qunsetenv("ORABEL_PROGRAM_DIR");
+  }
+
+  void writeProgramFile(const QString& name, const QByteArray& content) {
+    QFile file(folder + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  // Editor text and caret (and selection) in one step.
+  void edit(const QString& text, int caret, int selected = 0) {
+    form->Text1->setText(text);
+    form->Text1->setSelStart(caret);
+    form->Text1->setSelLength(selected);
+  }
+  QString text() const { return form->Text1->text(); }
+  int caret() const { return form->Text1->SelStart(); }
+  QString selected() const { return text().mid(caret(), form->Text1->SelLength()); }
+
+  QString folder;
+  std::unique_ptr<Form1> form;
+};

@@ -1,0 +1,16 @@
+// The lines of the program's small data files (conversion tables, custom tags): a line ends at
+// CR LF or at a lone CR; a lone LF is an ordinary character of its line.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace TextFileLines {
+
+QStringList Split(const QString& text);
+// The ANSI bytes of a file decoded and split.
+QStringList FromAnsiBytes(const QByteArray& bytes);
+// The text without leading and trailing blanks (spaces only; tabs and line breaks stay).
+QString TrimSpaces(const QString& text);
+
+}  // namespace TextFileLines
