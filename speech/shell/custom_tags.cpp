@@ -27,7 +27,9 @@ void Form1::buildCustomTagMenus() {
   for (int group = 0; group < CustomTagFile::kMaxGroups; ++group) {
     auto& submenu = add<forms::MenuItem>(kGroupMenus, group, menuInsertCustomTAG);
     submenu.setVisible(false);
-    add<forms::MenuItem>(groupItemsName(group), 0, &submenu).onClick = [this, group] { InsertCustomTag(group, 0); };
+    add<forms::MenuItem>(groupItemsName(group), 0, &submenu).onClick = [this, group] {
+      InsertCustomTag(group, 0);
+    };
   }
   add<forms::MenuItem>(kUngroupedItems, 0, menuInsertCustomTAG).onClick = [this] { InsertCustomTag(-1, 0); };
 }

@@ -13,27 +13,36 @@ forms::MenuItem* Form1::contextItem(const QString& name, const QString& caption,
 }
 
 void Form1::buildEditorContextMenu() {
+  // Each separator has a name of its own: the members of a control array are kept together.
   int separators = 0;
   auto separator = [&] {
-    add<forms::MenuItem>(QStringLiteral("menuContextSeparator"), separators++, MenuQuickVoiceSelect)
+    add<forms::MenuItem>(QStringLiteral("menuContextSeparator%1").arg(++separators), -1, MenuQuickVoiceSelect)
         .setCaption(QStringLiteral("-"));
   };
   forms::MenuItem* menu = MenuQuickVoiceSelect;
 
   separator();
-  menuInsertSpecialTAG = contextItem(QStringLiteral("menuInsertSpecialTAG"), QStringLiteral("Insert special TAG"), menu);
-  menuSilenceTAG = contextItem(QStringLiteral("menuSilenceTAG"), QStringLiteral("Silence"), menuInsertSpecialTAG);
+  menuInsertSpecialTAG =
+      contextItem(QStringLiteral("menuInsertSpecialTAG"), QStringLiteral("Insert special TAG"), menu);
+  menuSilenceTAG =
+      contextItem(QStringLiteral("menuSilenceTAG"), QStringLiteral("Silence"), menuInsertSpecialTAG);
   menuVolumeTAG =
       contextItem(QStringLiteral("menuVolumeTAG"), QStringLiteral("Volume (0 to 100)"), menuInsertSpecialTAG);
-  menuSpeedTAG = contextItem(QStringLiteral("menuSpeedTAG"), QStringLiteral("Speed (-10 to 10)"), menuInsertSpecialTAG);
-  menuPitchTAG = contextItem(QStringLiteral("menuPitchTAG"), QStringLiteral("Pitch (-10 to 10)"), menuInsertSpecialTAG);
+  menuSpeedTAG =
+      contextItem(QStringLiteral("menuSpeedTAG"), QStringLiteral("Speed (-10 to 10)"), menuInsertSpecialTAG);
+  menuPitchTAG =
+      contextItem(QStringLiteral("menuPitchTAG"), QStringLiteral("Pitch (-10 to 10)"), menuInsertSpecialTAG);
   menuSpellTAG = contextItem(QStringLiteral("menuSpellTAG"), QStringLiteral("Spell"), menuInsertSpecialTAG);
-  menuEmphasizeTAG = contextItem(QStringLiteral("menuEmphasizeTAG"), QStringLiteral("Emphasize"), menuInsertSpecialTAG);
-  menuInsertCustomTAG = contextItem(QStringLiteral("menuInsertCustomTAG"), QStringLiteral("Insert custom TAG"), menu);
+  menuEmphasizeTAG =
+      contextItem(QStringLiteral("menuEmphasizeTAG"), QStringLiteral("Emphasize"), menuInsertSpecialTAG);
+  menuInsertCustomTAG =
+      contextItem(QStringLiteral("menuInsertCustomTAG"), QStringLiteral("Insert custom TAG"), menu);
   buildCustomTagMenus();
-  menuInsertKEYWORD = contextItem(QStringLiteral("menuInsertKEYWORD"), QStringLiteral("Insert KEYWORD"), menu);
+  menuInsertKEYWORD =
+      contextItem(QStringLiteral("menuInsertKEYWORD"), QStringLiteral("Insert KEYWORD"), menu);
   forms::MenuItem* keywords = menuInsertKEYWORD;
-  menuOpenSelectedFile = contextItem(QStringLiteral("menuOpenSelectedFile"), QStringLiteral("Run file..."), keywords);
+  menuOpenSelectedFile =
+      contextItem(QStringLiteral("menuOpenSelectedFile"), QStringLiteral("Run file..."), keywords);
   menuSpeechSelectedFile =
       contextItem(QStringLiteral("menuSpeechSelectedFile"), QStringLiteral("Speak txt file..."), keywords);
   menuPlaySoundFile =
@@ -41,20 +50,22 @@ void Form1::buildEditorContextMenu() {
   menuSTOPSpeak = contextItem(QStringLiteral("menuSTOPSpeak"), QStringLiteral("Stop speak"), keywords);
   menuWait = contextItem(QStringLiteral("menuWait"), QStringLiteral("Wait (1 to 10)"), keywords);
   menuCloseOrabel = contextItem(QStringLiteral("menuCloseOrabel"), QStringLiteral("Close Orabel"), keywords);
-  menuBreakFile =
-      contextItem(QStringLiteral("menuBreakFile"), QStringLiteral("Break (Split output file here)"), keywords);
+  menuBreakFile = contextItem(QStringLiteral("menuBreakFile"),
+                              QStringLiteral("Break (Split output file here)"), keywords);
   menuRecognitionSample =
       contextItem(QStringLiteral("menuRecognitionSample"), QStringLiteral("Recognition sample"), keywords);
   menuCallRoutineSample =
       contextItem(QStringLiteral("menuCallRoutineSample"), QStringLiteral("Call routine sample"), keywords);
-  menuRandomSentenciesSample =
-      contextItem(QStringLiteral("menuRandomSentenciesSample"), QStringLiteral("Random sentencies sample"), keywords);
+  menuRandomSentenciesSample = contextItem(QStringLiteral("menuRandomSentenciesSample"),
+                                           QStringLiteral("Random sentencies sample"), keywords);
   menuRecognitionWithTimeoutSample = contextItem(QStringLiteral("menuRecognitionWithTimeoutSample"),
                                                  QStringLiteral("Recognition with timeout sample"), keywords);
 
   separator();
-  menuSpeakSelected = contextItem(QStringLiteral("menuSpeakSelected"), QStringLiteral("Speak selected"), menu);
-  menuSpeakFromHere = contextItem(QStringLiteral("menuSpeakFromHere"), QStringLiteral("Speak from here"), menu);
+  menuSpeakSelected =
+      contextItem(QStringLiteral("menuSpeakSelected"), QStringLiteral("Speak selected"), menu);
+  menuSpeakFromHere =
+      contextItem(QStringLiteral("menuSpeakFromHere"), QStringLiteral("Speak from here"), menu);
 
   separator();
   menuCut = contextItem(QStringLiteral("menuCut"), QStringLiteral("Cut"), menu);
@@ -88,8 +99,8 @@ void Form1::buildEditorContextMenu() {
       {menuDelete, &Form1::menuDelete_Click},
       {menuSelectAll, &Form1::menuSelectAll_Click},
   };
-  for (const auto& [item, handler] : handlers) item->onClick = [this, handler = handler] { (this->*handler)(); };
-  Text1->ContextMenu = [this](bool& cancel) { Text1_ContextMenu(cancel); };
+  for (const auto& [item, handler] : handlers)
+    item->onClick = [this, handler = handler] { (this->*handler)(); };
 }
 
 void Form1::Text1_ContextMenu(bool& Cancel) {

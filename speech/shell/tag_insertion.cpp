@@ -107,15 +107,16 @@ void Form1::menuOpenSelectedFile_Click() {
 }
 
 void Form1::menuSpeechSelectedFile_Click() {
-  const QString path = chooseFileToInsert(TranslateText(QStringLiteral("Open File...")),
-                                          dialogFilter(QStringLiteral("Txt File (*.txt)"), QStringLiteral("*.txt")));
+  const QString path =
+      chooseFileToInsert(TranslateText(QStringLiteral("Open File...")),
+                         dialogFilter(QStringLiteral("Txt File (*.txt)"), QStringLiteral("*.txt")));
   if (!path.isEmpty()) InsertLineAtCaret(QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
 }
 
 void Form1::menuPlaySoundFile_Click() {
-  const QString path =
-      chooseFileToInsert(QStringLiteral("Open Sound File..."),
-                         dialogFilter(QStringLiteral("Sound Files (*.wav, *.mp3)"), QStringLiteral("*.wav;*.mp3")));
+  const QString path = chooseFileToInsert(
+      QStringLiteral("Open Sound File..."),
+      dialogFilter(QStringLiteral("Sound Files (*.wav, *.mp3)"), QStringLiteral("*.wav;*.mp3")));
   if (path.isEmpty()) return;
   const QString extension = KelPathManager().GetExtension(path).toLower();
   if (extension != QLatin1String(".wav") && extension != QLatin1String(".mp3")) return;

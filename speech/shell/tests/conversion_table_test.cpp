@@ -10,16 +10,17 @@ using ConversionTable::Rule;
 TEST(ConversionTableTest, ReadsRulesAndSkipsComments) {
   const QByteArray file =
       "Dr.=Doctor\r\n"
-      "=x\r\n"                 // begins with "=": a comment
+      "=x\r\n"  // begins with "=": a comment
       "no equals sign here\r\n"
       "\r\n"
-      "a=\r"                   // lone CR ends a line
+      "a=\r"  // lone CR ends a line
       "x=y=z\r\n"
-      "one\ntwo=2\r\n"         // a lone LF belongs to the line
+      "one\ntwo=2\r\n"  // a lone LF belongs to the line
       " sp = ace \r\n"
-      "caf\xe9=cafe";          // Windows-1252 byte, last line without a break
-  const std::vector<Rule> expected = {{"Dr.", "Doctor"}, {"a", ""},         {"x", "y=z"},
-                                      {"one\ntwo", "2"}, {" sp ", " ace "}, {QString::fromUtf8("café"), "cafe"}};
+      "caf\xe9=cafe";  // Windows-1252 byte, last line without a break
+  const std::vector<Rule> expected = {{"Dr.", "Doctor"}, {"a", ""},
+                                      {"x", "y=z"},      {"one\ntwo", "2"},
+                                      {" sp ", " ace "}, {QString::fromUtf8("café"), "cafe"}};
   EXPECT_EQ(ConversionTable::ParseRules(file), expected);
   EXPECT_TRUE(ConversionTable::ParseRules("").empty());
   EXPECT_TRUE(ConversionTable::ParseRules("comment\r\n= only\r\n").empty());

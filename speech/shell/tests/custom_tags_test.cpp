@@ -1,4 +1,6 @@
 // The custom tag list: which lines become groups and items, and the menu built from it.
+#include <QMenu>
+
 #include "shell/custom_tag_file.h"
 #include "shell_fixture.h"
 
@@ -10,9 +12,9 @@ using CustomTagFile::Item;
 TEST(CustomTagFileTest, LinesBecomeGroupsAndItems) {
   const auto contents = CustomTagFile::Parse(
       "<EMPH>\r\n"
-      "x\r\n"             // one character: skipped
+      "x\r\n"  // one character: skipped
       " \r\n"
-      "  [Group]\r"       // leading blanks: an item, not a group
+      "  [Group]\r"  // leading blanks: an item, not a group
       "[Pauses]\r\n"
       "#WAIT 2\r\n"
       "  #WAIT 5  ");

@@ -44,7 +44,8 @@ TEST(LineInsertionTest, VoiceLineReplacesOnlyAnUpperCaseVoiceLine) {
       {"#VOICEOVER\r\n", 0, "#VOICE B\r\n"},  // six characters decide
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LineInsertion::WithVoiceLine(QString::fromUtf8(c.text), c.lineStart, line), QString::fromUtf8(c.expected))
+    EXPECT_EQ(LineInsertion::WithVoiceLine(QString::fromUtf8(c.text), c.lineStart, line),
+              QString::fromUtf8(c.expected))
         << c.text;
 }
 
@@ -146,12 +147,13 @@ TEST_F(TagInsertionTest, FileKeywordsQuoteTheChosenPathAndCheckSoundTypes) {
 }
 
 TEST_F(TagInsertionTest, ChoosingAVoiceTwiceLeavesOneVoiceLine) {
-  form->Voices = {{"Alice", "FEMALE", "v", 0, "409", "", -1, 0, 0, 0}, {"Bob", "MALE", "v", 0, "409", "", -1, 0, 0, 0}};
+  form->Voices = {{"Alice", "FEMALE", "v", 0, "409", "", -1, 0, 0, 0},
+                  {"Bob", "MALE", "v", 0, "409", "", -1, 0, 0, 0}};
   for (const char* base : {"intro\r\nlast line", "intro\r\nlast line\r\nmore"}) {
     edit(QString::fromUtf8(base), 10);
     form->SelectedVoice = 0;
     form->InsertVoiceTagLine();
-    EXPECT_EQ(caret(), 7 + 14);  // the start of the line after "#VOICE Alice"
+    EXPECT_EQ(caret(), 7 + 14);   // the start of the line after "#VOICE Alice"
     form->Text1->setSelStart(9);  // back on the "#VOICE" line
     form->SelectedVoice = 1;
     form->InsertVoiceTagLine();
