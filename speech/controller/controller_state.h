@@ -86,6 +86,7 @@ struct SpeechControllerState : LineQueue {
   uint8_t PlayActive = 0;
   uint8_t PlayOverActive = 0;
   QString PlayTempWav;
+  QString PlayOverTempWav;
 
   // Recognition (filled in by speech recognition).
   QString RecognizedText;
@@ -112,4 +113,6 @@ struct SpeechControllerState : LineQueue {
   // Render to audio files (filled in by rendering).
   int32_t RenderMode = 0;
   int64_t PartCharCount = 0;
+  // Set by the script's BREAK line: the render closes the current part before the next line.
+  bool BreakRequested = false;
 };

@@ -22,6 +22,7 @@
 #include "audio_recorder.h"
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
+#include "controller/script_interpreter.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "form_shell_extensions.h"
@@ -182,6 +183,24 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // ---- Voices and engines (speech/voices) ----------------------------------------------------
 
   // ---- Script interpreter and script actions (speech/controller) -----------------------------
+  std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound
+  // The return-line stack of CALL; the interpreter keeps it.
+  void PushReturnLine(int32_t& line);
+  void PopReturnLine(int32_t& line);
+  const ScriptInterpreter& Script();
+  // The actions of the script's keywords. Arguments keep the case they were written in.
+  void ScriptVoice(const QString& name);
+  void ScriptPlay(const QString& argument);
+  void ScriptPlayOver(const QString& argument);
+  void ScriptEndPlayOver();
+  void ScriptBreak();
+  void ScriptWait(const QString& argument);
+  void ScriptRecognizeWithTimeout(const QString& rest);
+  void ScriptRecognize(const QString& rest);
+  void ScriptExecute(const QString& argument);
+  void ScriptOpen(const QString& argument);
+  std::unique_ptr<ScriptHost> scriptHost_;
+  std::unique_ptr<ScriptInterpreter> script_;
 
   // ---- Rendering to audio files (speech/controller) ------------------------------------------
 

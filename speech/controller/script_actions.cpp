@@ -1,0 +1,178 @@
+// The actions of the script's keywords on the main window: sounds, waits, part breaks, listening
+// requests, programs and documents. All run on the UI thread inside the tick; none shows a message:
+// whatever cannot be done makes its line do nothing.
+#include <core/clock.h>
+#include <core/text_codec.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <chrono>
+
+#include "controller/script_arguments.h"
+#include "controller/script_sound.h"
+#include "kel_path_manager.h"
+#include "outside_programs.h"
+#include "shell/form1.h"
+
+namespace {
+
+// A stream reading `path` in the voice's output format, or nullptr when the file cannot be read.
+std::shared_ptr<sapi::SpFileStream> openSound(const QString& path, const sapi::SpVoice& voice) {
+  auto stream = std::make_shared<sapi::SpFileStream>();
+  if (auto output = voice.AudioOutputStream()) stream->Format.Type = output->Format.Type;
+  if (!stream->Open(path, sapi::SSFMOpenForRead)) return nullptr;
+  return stream;
+}
+
+// Extra room in the editor after a text opened by the script, so the user can go on typing.
+constexpr int kOpenedTextSpare = 32000;
+
+}  // namespace
+
+void Form1::ScriptPlay(const QString& argument) {
+  if (!Voice) return;
+  ScriptSound sound = ScriptSound::prepare(argument);
+  if (sound.playPath.isEmpty()) return;
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *Voice);
+  if (!stream) {
+    sound.removeTemporary();
+    return;
+  }
+  if (SpeechState == kStateRendering) {
+    Voice->SpeakStream(stream, sapi::SVSFDefault);
+    stream->Close();
+    sound.removeTemporary();
+    return;
+  }
+  // The tick waits for the voice before the next line, then closes the stream and removes the file.
+  PlayTempWav = sound.tempWav;
+  PlayFileStream = std::move(stream);
+  Voice->SpeakStream(PlayFileStream, sapi::SVSFlagsAsync);
+  PlayActive = 1;
+}
+
+void Form1::ScriptPlayOver(const QString& argument) {
+  if (PlayOverActive == 1) StopPlayOver();
+  if (!PlayOverVoice) return;
+  ScriptSound sound = ScriptSound::prepare(argument);
+  if (sound.playPath.isEmpty()) return;
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *PlayOverVoice);
+  if (!stream) {
+    sound.removeTemporary();
+    return;
+  }
+  PlayOverTempWav = sound.tempWav;
+  PlayOverFileStream = std::move(stream);
+  PlayOverVoice->SpeakStream(PlayOverFileStream, sapi::SVSFlagsAsync);
+  PlayOverActive = 1;
+}
+
+void Form1::ScriptEndPlayOver() {
+  if (PlayOverActive == 1) StopPlayOver();
+}
+
+void Form1::StopPlayOver() {
+  PlayOverActive = 0;
+  // The voice may still hold sound it has already read; cut it off so the sound really ends here.
+  if (PlayOverVoice && PlayOverVoice->Status().RunningState != sapi::SRSEDone)
+    PlayOverVoice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
+  if (PlayOverFileStream) {
+    PlayOverFileStream->Close();
+    PlayOverFileStream.reset();
+  }
+  if (!PlayOverTempWav.isEmpty()) QFile::remove(PlayOverTempWav);
+  PlayOverTempWav.clear();
+}
+
+void Form1::ScriptBreak() {
+  BreakRequested = true;
+}
+
+void Form1::ScriptWait(const QString& argument) {
+  const int16_t seconds = ScriptArguments::waitSeconds(argument);
+  if (seconds < 1) return;
+  if (SpeechState != kStateRendering) {
+    WaitPending = 1;
+    WaitUntil = core::clock().now() + std::chrono::seconds(seconds);
+    return;
+  }
+  if (PlayOverActive != 0) {
+    SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
+    return;
+  }
+  if (!Voice) return;
+  if (SilenceWav.isEmpty()) SilenceWav = BuiltInSilenceWav();
+  // The silence goes through a file of its own, unique in the temporary folder and removed at the end.
+  QTemporaryFile file(QDir::temp().filePath(QStringLiteral("silence_XXXXXX.wav")));
+  if (!file.open() || file.write(SilenceWav) != SilenceWav.size() || !file.flush()) return;
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(file.fileName(), *Voice);
+  if (!stream) return;
+  for (int16_t i = 0; i < seconds; ++i) {
+    stream->Seek(0);
+    Voice->SpeakStream(stream, sapi::SVSFDefault);
+  }
+  stream->Close();
+}
+
+void Form1::ScriptRecognizeWithTimeout(const QString& rest) {
+  ScriptArguments::TimedRecognition heard;
+  if (!ScriptArguments::timedRecognition(rest, heard)) return;
+  RecognitionTimeout = heard.timeoutSeconds;
+  RecognitionKeywords = heard.keywords;
+  RecognitionTimedOut = false;
+  SpeechRequest = kRequestListen;
+}
+
+void Form1::ScriptRecognize(const QString& rest) {
+  RecognitionTimeout = -1;
+  RecognitionKeywords = ScriptArguments::recognitionWords(rest);
+  SpeechRequest = kRequestListen;
+}
+
+void Form1::ScriptExecute(const QString& argument) {
+  // Clipboard text is not the user's own script: it never runs a program.
+  if (SpeakingClipboardText) return;
+  KelPathManager paths;
+  QString path;
+  QString arguments;
+  paths.GetPathAndArguments(argument, path, arguments);
+  if (path.isEmpty()) return;
+  // A document (anything that exists and is no program) opens in the desktop's program for it;
+  // anything else is the user's command line, run as written.
+  const QFileInfo target(path);
+  if (target.exists() && !(target.isFile() && target.isExecutable())) {
+    KelStartProgram::StartProgram(QStringLiteral("xdg-open"), {path}, false, false,
+                                  KelStartProgram::Priority::Normal);
+    return;
+  }
+  KelStartProgram::StartShellCommandLine(argument);
+}
+
+void Form1::ScriptOpen(const QString& argument) {
+  // Clipboard text is not the user's own script: it never replaces the editor's text.
+  if (SpeakingClipboardText) return;
+  KelPathManager paths;
+  QString path;
+  QString ignored;
+  paths.GetPathAndArguments(argument, path, ignored);
+  if (!paths.ExistPath(path)) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QString text = core::decodeTextFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+
+  Text1->setText(QString());
+  Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
+  Text1->setText(text);
+
+  SpeechRequest = kRequestStop;
+  TimerSpeech_Timer();
+  PendingText = Text1->text();
+  StopLine = -1;
+  CaretFollows = false;
+  HighlightWords = false;
+  SpeechRequest = kRequestSpeak;
+}

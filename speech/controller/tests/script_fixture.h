@@ -1,0 +1,108 @@
+// A main window whose script runs for real (interpreter and actions), while the other later-built
+// tick steps are still recorded; plus helpers that speak a script through the tick to its end.
+#pragma once
+
+#include <forms/dialogs.h>
+
+#include <QFile>
+#include <deque>
+
+#include "../../support/tests/outside_program_fakes.h"
+#include "controller_fixture.h"
+#include "shell/silence_sound.h"
+
+class ScriptForm1 : public RecordingForm1 {
+ public:
+  void ExecuteKeywordLine(const QString& line) override { Form1::ExecuteKeywordLine(line); }
+  void ClearReturnLines() override { Form1::ClearReturnLines(); }
+  void StopPlayOver() override {
+    calls.push_back("StopPlayOver");
+    Form1::StopPlayOver();
+  }
+};
+
+class ScriptTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    useScriptForm();
+  }
+
+  // The same window as the controller tests use, with the real script.
+  void useScriptForm() {
+    dropForm();
+    sapi::clearFakeEngineTranscript();
+    form = std::make_unique<ScriptForm1>();
+    form->TimerSpeech->setEnabled(false);
+    form->Voice = std::make_unique<sapi::SpVoice>();
+    output = std::make_shared<sapi::SpMemoryStream>();
+    form->Voice->setAudioOutputStream(output);
+    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    form->connectEngineEvents();
+  }
+
+  struct Outcome {
+    std::vector<QString> spoken;
+    std::vector<QString> listens;  // the word lists the tick asked recognition to listen for
+    bool finished = false;         // idle, nothing pending, queue emptied
+  };
+
+  // Speaks `lines` through the tick to the end. Each keyword wait is answered with the next word
+  // of `heard`; an empty word lets the wait run out its time limit.
+  Outcome speak(const QStringList& lines, std::deque<QString> heard = {}) {
+    form->PendingText = lines.join("\r\n");
+    form->StopLine = -1;
+    form->SpeechRequest = kRequestSpeak;
+    return runToEnd(std::move(heard));
+  }
+
+  Outcome runToEnd(std::deque<QString> heard = {}) {
+    Outcome outcome;
+    bool answered = false;
+    for (int i = 0; i < 2000 && !form->isUnloaded(); ++i) {
+      if (form->SpeechState != kStateListening) answered = false;
+      if (form->SpeechState == kStateListening && !answered && !heard.empty()) {
+        form->RecognizedText = heard.front();
+        heard.pop_front();
+        answered = true;
+      }
+      tick();
+      if (form->SpeechState == kStateSpeaking) form->Voice->WaitUntilDone(5000);
+      if (form->SpeechState == kStateIdle && form->SpeechRequest == kRequestNone && form->LineCount == 0) {
+        outcome.finished = true;
+        break;
+      }
+    }
+    outcome.spoken = spokenTexts();
+    for (const QString& call : form->takeCalls()) {
+      if (call.startsWith("LoadKeywordGrammar ")) outcome.listens.push_back(call.mid(19));
+    }
+    return outcome;
+  }
+
+  // A private folder for sound files and fake programs; the temporary folder and the program
+  // folder point into it, and the PATH only holds it, so no real outside program is started.
+  void useScratchFolders() {
+    folder = outside_program_fakes::freshFolder("script folder");
+    temp = outside_program_fakes::freshFolder("script temp");
+    tempDir_.emplace("TMPDIR", temp);
+    programDir_.emplace("ORABEL_PROGRAM_DIR", folder);
+    path_.emplace("PATH", folder);
+  }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(folder + "/" + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  std::shared_ptr<sapi::SpMemoryStream> output;
+  QString folder;
+  QString temp;
+
+ private:
+  std::optional<outside_program_fakes::ScopedEnvironment> tempDir_;
+  std::optional<outside_program_fakes::ScopedEnvironment> programDir_;
+  std::optional<outside_program_fakes::ScopedEnvironment> path_;
+};

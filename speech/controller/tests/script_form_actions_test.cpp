@@ -1,0 +1,252 @@
+#include <core/text_codec.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "script_fixture.h"
+
+namespace {
+
+using namespace outside_program_fakes;
+using Texts = std::vector<QString>;
+
+// Waits (at most a few seconds) for a program started without waiting to have run.
+bool ranSoon(const QString& program) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!hasRun(program) && waited.elapsed() < 5000) QThread::msleep(10);
+  QThread::msleep(20);  // its arguments file is complete once the program has gone on
+  return hasRun(program);
+}
+
+class ScriptActionsFormTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    useScratchFolders();
+  }
+
+  // The voice's output as 8 kHz, 8-bit mono, the silence sound's own format, while rendering.
+  void renderInto8BitOutput() {
+    output->Format.Type = audio::kFormatFirstPcm;
+    ASSERT_TRUE(form->Voice->setAudioOutputStream(output));
+    form->SpeechState = kStateRendering;
+  }
+
+  // A "lame" that decodes by copying the silence sound to the output it is given.
+  void installDecoder() {
+    const QString silence = writeFile("decoded.wav", BuiltInSilenceWav());
+    writeRecordingProgram(folder, "lame", "/bin/cp '" + silence.toUtf8() + "' \"$3\"");
+  }
+
+  bool tempFolderIsEmpty() const { return QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
+  renderInto8BitOutput();
+  ASSERT_EQ(form->SilenceWav.size(), kSilenceWavSize);
+  form->ExecuteKeywordLine("#WAIT 2");
+  const std::vector<uint8_t> written = output->GetData();
+  EXPECT_EQ(written.size(), size_t(2 * kSilenceSampleCount));
+  EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](uint8_t b) { return b == 0x80; }));
+  EXPECT_EQ(form->WaitPending, 0);
+  EXPECT_TRUE(tempFolderIsEmpty());
+
+  // Nothing to wait for, nothing written.
+  for (const char* line : {"#WAIT", "#WAIT 0", "#WAIT -2", "#WAIT 0.4"}) form->ExecuteKeywordLine(line);
+  EXPECT_EQ(output->GetData().size(), written.size());
+}
+
+TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) {
+  renderInto8BitOutput();
+  form->PlayOverActive = 1;
+  form->ExecuteKeywordLine("#WAIT 2");
+  // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
+  EXPECT_NEAR(double(output->GetData().size()), 16000, 400);
+  EXPECT_GT(output->GetData().size(), 16000u);
+}
+
+TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
+  renderInto8BitOutput();
+  const QString wav = writeFile("My Bell.wav", BuiltInSilenceWav());
+  form->ExecuteKeywordLine("  #play \"" + wav + "\" ignored");
+  EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
+  EXPECT_EQ(form->PlayActive, 0);
+
+  // The same with the sound as MP3: decoded into the temporary folder and removed at once.
+  installDecoder();
+  const QString mp3 = writeFile("Song.mp3", "not really mp3");
+  form->ExecuteKeywordLine("#PLAY \"" + mp3 + "\"");
+  EXPECT_EQ(output->GetData().size(), size_t(2 * kSilenceSampleCount));
+  EXPECT_TRUE(tempFolderIsEmpty());
+
+  // Missing files and files that are no sound add nothing.
+  const QString text = writeFile("notes.wav", "plain text");
+  for (const QString& line :
+       {"#PLAY \"" + folder + "/missing.wav\"", "#PLAY \"" + text + "\"", QString("#PLAY")})
+    form->ExecuteKeywordLine(line);
+  EXPECT_EQ(output->GetData().size(), size_t(2 * kSilenceSampleCount));
+}
+
+TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPlayed) {
+  installDecoder();
+  const QString mp3 = writeFile("Song.mp3", "not really mp3");
+  form->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  ASSERT_EQ(form->PlayActive, 1);
+  const QString decoded = form->PlayTempWav;
+  EXPECT_TRUE(decoded.startsWith(QDir(temp).absolutePath() + "/temp_Song"));
+
+  const Outcome outcome = runToEnd();
+  EXPECT_EQ(outcome.spoken, Texts{"after"});
+  EXPECT_FALSE(QFile::exists(decoded));
+  EXPECT_TRUE(tempFolderIsEmpty());
+}
+
+TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
+  installDecoder();
+  const QString mp3 = writeFile("Song.mp3", "not really mp3");
+  // A device output plays in real time, so the sound is still playing when the stop comes.
+  form->Voice = std::make_unique<sapi::SpVoice>();
+  form->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  tick();
+  ASSERT_EQ(form->PlayActive, 1);
+  form->SpeechRequest = kRequestStop;
+  tick();
+  EXPECT_EQ(form->PlayActive, 0);
+  EXPECT_FALSE(form->PlayFileStream);
+  EXPECT_TRUE(tempFolderIsEmpty());
+}
+
+TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
+  installDecoder();
+  const QString mp3 = writeFile("Over.mp3", "not really mp3");
+  const QString wav = writeFile("over.wav", BuiltInSilenceWav());
+
+  form->ExecuteKeywordLine("#PLAYOVER \"" + mp3 + "\"");
+  ASSERT_EQ(form->PlayOverActive, 1);
+  ASSERT_TRUE(form->PlayOverFileStream);
+  const QString decoded = form->PlayOverTempWav;
+  EXPECT_TRUE(QFile::exists(decoded));
+
+  // A second sound ends the first at once.
+  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  EXPECT_EQ(form->takeCalls(), Texts{"StopPlayOver"});
+  EXPECT_FALSE(QFile::exists(decoded));
+  EXPECT_EQ(form->PlayOverActive, 1);
+  EXPECT_TRUE(form->PlayOverTempWav.isEmpty());
+
+  form->ExecuteKeywordLine("#ENDPLAYOVER");
+  EXPECT_EQ(form->PlayOverActive, 0);
+  EXPECT_FALSE(form->PlayOverFileStream);
+  EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(5000));
+  EXPECT_TRUE(tempFolderIsEmpty());
+
+  // A play-over sound of a missing file still ends the one playing.
+  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  form->ExecuteKeywordLine("#PLAYOVER \"" + folder + "/missing.wav\"");
+  EXPECT_EQ(form->PlayOverActive, 0);
+}
+
+TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
+  const QString wav = writeFile("bell.wav", BuiltInSilenceWav());
+  renderInto8BitOutput();
+  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  EXPECT_EQ(form->PlayOverActive, 0);
+
+  form->SpeechState = kStateIdle;
+  useSapi4();
+  form->ExecuteKeywordLine("#PLAY \"" + wav + "\"");
+  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  EXPECT_EQ(form->PlayActive, 0);
+  EXPECT_EQ(form->PlayOverActive, 0);
+  EXPECT_TRUE(output->GetData().empty());
+}
+
+TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
+  form->RecognitionTimedOut = true;
+  form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5");  // a number but no words: nothing
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5,yes, No");
+  EXPECT_EQ(form->SpeechRequest, kRequestListen);
+  EXPECT_EQ(form->RecognitionTimeout, 5);
+  EXPECT_EQ(form->RecognitionKeywords, (QStringList{"yes", " No"}));
+  EXPECT_FALSE(form->RecognitionTimedOut);
+
+  form->SpeechRequest = kRequestNone;
+  form->RecognitionTimedOut = true;
+  form->ExecuteKeywordLine("#RECOGNIZE Yes, No");
+  EXPECT_EQ(form->SpeechRequest, kRequestListen);
+  EXPECT_EQ(form->RecognitionTimeout, -1);
+  EXPECT_EQ(form->RecognitionKeywords, (QStringList{" Yes", " No"}));
+  EXPECT_TRUE(form->RecognitionTimedOut);
+}
+
+TEST_F(ScriptActionsFormTest, BreakIsLeftForTheRenderStep) {
+  renderInto8BitOutput();
+  form->ExecuteKeywordLine("#BREAK");
+  EXPECT_TRUE(form->BreakRequested);
+}
+
+TEST_F(ScriptActionsFormTest, ExecuteRunsTheUsersCommandAndOpensDocuments) {
+  const QString tool = writeRecordingProgram(folder, "my tool");
+  form->ExecuteKeywordLine("#EXECUTE \"" + tool + "\" One \"Two Words\"");
+  ASSERT_TRUE(ranSoon(tool));
+  EXPECT_EQ(recordedArguments(tool), (QStringList{"One", "Two Words"}));
+
+  // A document goes to the desktop's opener as one argument, whatever its name holds.
+  const QString opener = writeRecordingProgram(folder, "xdg-open");
+  const QString document = writeFile("Letter $(x) 'a'.txt", "text");
+  form->ExecuteKeywordLine("#EXECUTE \"" + document + "\"");
+  ASSERT_TRUE(ranSoon(opener));
+  EXPECT_EQ(recordedArguments(opener), QStringList{document});
+}
+
+TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
+  const QString tool = writeRecordingProgram(folder, "tool");
+  const QString text = writeFile("other.txt", "other text");
+  form->Text1->setText("mine");
+  form->SpeakingClipboardText = true;
+  form->ExecuteKeywordLine("#EXECUTE \"" + tool + "\"");
+  form->ExecuteKeywordLine("#OPEN \"" + text + "\"");
+  QThread::msleep(200);
+  EXPECT_FALSE(hasRun(tool));
+  EXPECT_EQ(form->Text1->text(), "mine");
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+}
+
+TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+  };
+  const std::vector<Row> rows = {
+      {"UTF-16 with its mark", QByteArray::fromStdString(core::toUtf16Le("Città\r\nzwei", true)),
+       "Città\r\nzwei"},
+      {"ANSI", "caf\xe9\r\nzwei", "café\r\nzwei"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    useScriptForm();
+    const QString file = writeFile("Opened File.txt", row.bytes);
+    const Outcome outcome = speak({"first", "#OPEN \"" + file + "\"", "never spoken"});
+    EXPECT_EQ(form->Text1->text(), row.text);
+    EXPECT_EQ(outcome.spoken, (Texts{"first", row.text.section("\r\n", 0, 0), "zwei"}));
+    EXPECT_TRUE(outcome.finished);
+  }
+
+  // A missing file changes nothing.
+  form->Text1->setText("kept");
+  form->ExecuteKeywordLine("#OPEN \"" + folder + "/missing.txt\"");
+  EXPECT_EQ(form->Text1->text(), "kept");
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+}
+
+}  // namespace
