@@ -15,6 +15,7 @@
 #include "kel_path_manager.h"
 #include "outside_programs.h"
 #include "shell/form1.h"
+#include "shell/silence_wav.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void Form1::ScriptWait(const QString& argument) {
     return;
   }
   if (!Voice) return;
-  if (SilenceWav.isEmpty()) SilenceWav = BuiltInSilenceWav();
+  if (SilenceWav.isEmpty()) SilenceWav = makeSilenceWav();
   // The silence goes through a file of its own, unique in the temporary folder and removed at the end.
   QTemporaryFile file(QDir::temp().filePath(QStringLiteral("silence_XXXXXX.wav")));
   if (!file.open() || file.write(SilenceWav) != SilenceWav.size() || !file.flush()) return;

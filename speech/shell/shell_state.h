@@ -5,8 +5,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "shell/silence_sound.h"
-
 struct ShellState {
   QString QuoteChar = QStringLiteral("\"");
   QString DocumentPath;
@@ -20,5 +18,5 @@ struct ShellState {
   uint8_t LineBreakLength = 2;
   int ExitCode = 0;  // 1 when start-up could not go on or a hidden run had nothing to do
   uint8_t EventLockCount = 0;
-  QByteArray SilenceWav = BuiltInSilenceWav();  // written by a rendered WAIT line
+  QByteArray SilenceWav;
 };

@@ -9,7 +9,11 @@
 
 #include "../../support/tests/outside_program_fakes.h"
 #include "controller_fixture.h"
-#include "shell/silence_sound.h"
+#include "shell/silence_wav.h"
+
+// The built-in silence sound: a 46-byte header, then its 8-bit samples.
+inline constexpr int kSilenceSampleCount = 9492;
+inline constexpr int kSilenceWavSize = 9538;
 
 class ScriptForm1 : public RecordingForm1 {
  public:

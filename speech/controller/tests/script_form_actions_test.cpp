@@ -37,7 +37,7 @@ class ScriptActionsFormTest : public ScriptTest {
 
   // A "lame" that decodes by copying the silence sound to the output it is given.
   void installDecoder() {
-    const QString silence = writeFile("decoded.wav", BuiltInSilenceWav());
+    const QString silence = writeFile("decoded.wav", makeSilenceWav());
     writeRecordingProgram(folder, "lame", "/bin/cp '" + silence.toUtf8() + "' \"$3\"");
   }
 
@@ -46,11 +46,12 @@ class ScriptActionsFormTest : public ScriptTest {
 
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   renderInto8BitOutput();
-  ASSERT_EQ(form->SilenceWav.size(), kSilenceWavSize);
   form->ExecuteKeywordLine("#WAIT 2");
+  ASSERT_EQ(form->SilenceWav.size(), kSilenceWavSize);  // the built-in sound, defined when missing
+  const QByteArray samples = form->SilenceWav.right(kSilenceSampleCount);
   const std::vector<uint8_t> written = output->GetData();
-  EXPECT_EQ(written.size(), size_t(2 * kSilenceSampleCount));
-  EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](uint8_t b) { return b == 0x80; }));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())),
+            samples + samples);
   EXPECT_EQ(form->WaitPending, 0);
   EXPECT_TRUE(tempFolderIsEmpty());
 
@@ -70,7 +71,7 @@ TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) 
 
 TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   renderInto8BitOutput();
-  const QString wav = writeFile("My Bell.wav", BuiltInSilenceWav());
+  const QString wav = writeFile("My Bell.wav", makeSilenceWav());
   form->ExecuteKeywordLine("  #play \"" + wav + "\" ignored");
   EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
   EXPECT_EQ(form->PlayActive, 0);
@@ -127,7 +128,7 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
 TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   installDecoder();
   const QString mp3 = writeFile("Over.mp3", "not really mp3");
-  const QString wav = writeFile("over.wav", BuiltInSilenceWav());
+  const QString wav = writeFile("over.wav", makeSilenceWav());
 
   form->ExecuteKeywordLine("#PLAYOVER \"" + mp3 + "\"");
   ASSERT_EQ(form->PlayOverActive, 1);
@@ -155,7 +156,7 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
 }
 
 TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
-  const QString wav = writeFile("bell.wav", BuiltInSilenceWav());
+  const QString wav = writeFile("bell.wav", makeSilenceWav());
   renderInto8BitOutput();
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->PlayOverActive, 0);

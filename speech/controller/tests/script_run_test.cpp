@@ -194,7 +194,7 @@ TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {
 
 TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   useScratchFolders();
-  const QString wav = writeFile("bell sound.wav", BuiltInSilenceWav());
+  const QString wav = writeFile("bell sound.wav", makeSilenceWav());
   form->PendingText = "#PLAY \"" + wav + "\"\r\nafter";
   form->StopLine = -1;
   form->SpeechRequest = kRequestSpeak;
