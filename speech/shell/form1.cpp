@@ -13,6 +13,7 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   menuSpeakSelected->onClick = [this] { menuSpeakSelected_Click(); };
   menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
   Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+  connectEditingCommands();
   Text1->ContextMenu = [this](bool& cancel) { Text1_ContextMenu(cancel); };
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "controller/script_interpreter.h"
 #include "form_about.h"
 #include "form_donations.h"
+#include "form_find.h"
+#include "form_replace.h"
 #include "form_shell_extensions.h"
 #include "parlo.h"
 #include "shell/shell_state.h"
@@ -338,6 +341,44 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void menuDelete_Click();
   void menuSelectAll_Click();
 
+  // Line-break clean-up and conversion table commands of the Edit and Options menus.
+  void menuRemoveNewLine_Click();
+  void menuRemoveNewLineHard_Click();
+  void menuAutoFormat_Click();
+  void menuAutoFormatHard_Click();
+  void menuApplyConversionsTable_Click();
+  void menuAutoApplyConversionsTable_Click();
+
+  // Keys: the window's (seen first, key preview) and the editor's; KeyHandled makes the window's
+  // KeyPress drop the character of a key one of them consumed.
+  bool KeyHandled = false;
+  void Form_KeyDown(int& KeyCode, int& Shift) override;
+  void Form_KeyPress(int& KeyAscii) override;
+  void Text1_KeyDown(int& KeyCode, int& Shift);
+  // Moves the focus to the next (or previous) control of the tab order, wrapping at the ends.
+  void MoveFocusByTabIndex(bool backwards);
+  void menuShortcutKeys_Click();
+
+  // Options and launchers.
+  bool LanguageChanged = false;  // the user accepted a restart in another language
+  forms::FormSlot<FormFind> FindWindow;
+  forms::FormSlot<FormReplace> ReplaceWindow;
+  void menuAutoLoad_Click();
+  void menuSaveSettings_Click();
+  void menuKeyboardEditMode_Click();
+  void menuWordWrap_Click();
+  void menuRunWithIdlePriority_Click();
+  // Non-zero when the priority class was set on every thread of the process.
+  int32_t SetPriorityFromPID(int32_t In_ProcessId, int32_t In_Priority);
+  void ComboFonts_Click();
+  void ComboFontSize_Click();
+  void menuFind_Click();
+  void menuReplace_Click();
+  void menuExit_Click();
+  void menuMultiLanguageFiles_Click(int Index);
+  // Starts the program again after a language change; tests replace it.
+  std::function<void()> StartNewInstance = [this] { startNewInstanceNow(); };
+
   // ---- Steps of the tick that later parts of the program fill --------------------------------
   // Each is called by the tick at the step that names it; until its part is built it does nothing.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
@@ -402,6 +443,13 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void buildCustomTagMenus();
   forms::MenuItem* contextItem(const QString& name, const QString& caption, forms::MenuItem* parent);
   void insertSpecialTag(const QString& tag, const QString& value);
+  void connectEditingCommands();
+  void selectVoiceByKey(bool next, bool toEnd);
+  void tabKey(bool backwards);
+  std::vector<forms::Control*> tabOrder() const;
+  forms::Control* focusedTabControl(const std::vector<forms::Control*>& order) const;
+  void startNewInstanceNow();
+  void runMenuCommand(forms::MenuItem* item);
   QString chooseFileToInsert(const QString& title, const QString& filter);
 
   int tickDepth_ = 0;

@@ -34,3 +34,44 @@ void Form1::menuConversionsTableItem_Click(int index) {
   clicked->setChecked(true);
   ConversionTableFile = clicked->caption();
 }
+
+void Form1::menuRemoveNewLine_Click() {
+  QString text = Text1->text();
+  RemoveInappropriateReturns(text, LineBreakCleanup::kNormal);
+  Text1->setText(text);
+}
+
+void Form1::menuRemoveNewLineHard_Click() {
+  QString text = Text1->text();
+  RemoveInappropriateReturns(text, LineBreakCleanup::kHard);
+  Text1->setText(text);
+}
+
+void Form1::menuAutoFormat_Click() {
+  if (menuAutoFormat->checked()) {
+    menuAutoFormat->setChecked(false);
+  } else {
+    menuAutoFormat->setChecked(true);
+    menuAutoFormatHard->setChecked(false);
+  }
+}
+
+void Form1::menuAutoFormatHard_Click() {
+  if (menuAutoFormatHard->checked()) {
+    menuAutoFormatHard->setChecked(false);
+  } else {
+    menuAutoFormatHard->setChecked(true);
+    menuAutoFormat->setChecked(false);
+  }
+}
+
+void Form1::menuApplyConversionsTable_Click() {
+  if (Text1->Length() == 0) return;
+  QString text = Text1->text();
+  ConvertByTable(text);
+  Text1->setText(text);
+}
+
+void Form1::menuAutoApplyConversionsTable_Click() {
+  menuAutoApplyConversionsTable->setChecked(!menuAutoApplyConversionsTable->checked());
+}

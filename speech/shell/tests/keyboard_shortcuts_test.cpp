@@ -1,0 +1,188 @@
+// Keys typed into the shown main window reach the right commands: the window's keys (seen before
+// the focused control) and the editor's, the Escape rule, and the TAB rule with the tab order.
+#include <forms/dialogs.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "form_find.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class KeyboardShortcutsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    edit("line zero\r\nline one\r\nline two", 13);  // caret in line 1
+    form->Text1->SetFocus();
+  }
+
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : form.get(), key, modifiers);
+  }
+
+  // Forgets the request of the last command, so the next one starts idle.
+  void resetRequest() {
+    form->SpeechRequest = kRequestNone;
+    form->StartLine = 99;
+    form->StopLine = 99;
+    form->Text1->setSelStart(13);
+  }
+
+  QString focusedName() const {
+    QWidget* focus = QApplication::focusWidget();
+    for (int i = 0; i < form->controlCount(); ++i) {
+      QWidget* widget = form->control(i).widget();
+      if (widget && (widget == focus || widget->isAncestorOf(focus))) return form->control(i).name();
+    }
+    return "?";
+  }
+};
+
+TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
+  struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int32_t request, startLine, stopLine;
+  } const cases[] = {
+      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, kRequestSpeak, 99, -1},
+      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, kRequestSpeak, 99, -1},
+      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, kRequestSpeak, 99, -1},
+      {"F6 previous line", Qt::Key_F6, Qt::NoModifier, kRequestSpeak, 0, 1},
+      {"F7 current line", Qt::Key_F7, Qt::NoModifier, kRequestSpeak, 1, 2},
+      {"F8 next line", Qt::Key_F8, Qt::NoModifier, kRequestSpeak, 2, 3},
+      {"F9 from the cursor", Qt::Key_F9, Qt::NoModifier, kRequestSpeak, 1, -1},
+      {"Alt+Up previous line", Qt::Key_Up, Qt::AltModifier, kRequestSpeak, 0, 1},
+      {"Alt+Left current line", Qt::Key_Left, Qt::AltModifier, kRequestSpeak, 1, 2},
+      {"Alt+Down next line", Qt::Key_Down, Qt::AltModifier, kRequestSpeak, 2, 3},
+      {"Alt+Right from the cursor", Qt::Key_Right, Qt::AltModifier, kRequestSpeak, 1, -1},
+      {"Shift+F1 is no command", Qt::Key_F1, Qt::ShiftModifier, kRequestNone, 99, 99},
+      {"Shift+F4 is no command", Qt::Key_F4, Qt::ShiftModifier, kRequestNone, 99, 99},
+  };
+  for (const auto& c : cases) {
+    resetRequest();
+    form->Text1->SetFocus();
+    press(c.key, c.modifiers);
+    EXPECT_EQ(form->SpeechRequest, c.request) << c.name;
+    EXPECT_EQ(form->StartLine, c.startLine) << c.name;
+    EXPECT_EQ(form->StopLine, c.stopLine) << c.name;
+  }
+}
+
+TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
+  form->SpeechState = kStateSpeaking;
+  press(Qt::Key_F4);
+  EXPECT_EQ(form->SpeechRequest, kRequestPause);
+
+  struct {
+    int32_t state;
+    bool stops;
+  } const cases[] = {{kStateIdle, false},           {kStateSpeaking, true},   {kStatePaused, true},
+                     {kStatePausedListening, true}, {kStateRendering, false}, {kStateListening, true}};
+  for (const auto& c : cases) {
+    form->SpeechState = c.state;
+    form->SpeechRequest = kRequestNone;
+    form->CurrentLine = 3;  // line 2 is being spoken
+    form->Text1->setSelStart(1);
+    form->KeyHandled = true;
+    press(Qt::Key_Escape);
+    EXPECT_EQ(form->SpeechRequest, c.stops ? kRequestStop : kRequestNone) << c.state;
+    EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << c.state;
+    // Not handled in the other states: the earlier mark stays.
+    if (!c.stops) {
+      EXPECT_TRUE(form->KeyHandled) << c.state;
+    }
+  }
+  form->SpeechState = kStateIdle;
+}
+
+TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form->Text1->SelStart(), 0);
+  EXPECT_EQ(form->Text1->SelLength(), form->Text1->Length());
+
+  form->Text1->SetFocus();
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(form->FindWindow.isLoaded());
+  EXPECT_TRUE(form->FindWindow->isVisible());
+  form->FindWindow->TextFind.setText("line");
+  form->Text1->SetFocus();
+  form->Text1->setSelStart(2);
+  press(Qt::Key_F3);
+  EXPECT_EQ(form->Text1->SelStart(), 11);
+  EXPECT_EQ(form->Text1->SelLength(), 4);
+
+  form->Text1->SetFocus();
+  press(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(form->ReplaceWindow.isLoaded());
+  EXPECT_TRUE(form->ReplaceWindow->isVisible());
+}
+
+TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {
+  edit("", 0);
+  form->SpeechState = kStateRendering;  // F5 then changes nothing but is still consumed
+  press(Qt::Key_F5);
+  EXPECT_TRUE(form->KeyHandled);
+  press(Qt::Key_X);
+  EXPECT_FALSE(form->KeyHandled);
+  EXPECT_EQ(text(), "x");
+  form->SpeechState = kStateIdle;
+}
+
+TEST_F(KeyboardShortcutsTest, FileKeysRunTheirCommandsAlsoWhileTheMenuIsDisabled) {
+  std::vector<QString> ran;
+  for (forms::MenuItem* item :
+       {form->menuSaveTextFileAs, form->menuSaveAudioFileAs, form->menuNew, form->menuOpen}) {
+    item->onClick = [&ran, item] { ran.push_back(item->name()); };
+    item->setEnabled(false);
+  }
+  press(Qt::Key_S, Qt::ControlModifier);
+  press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  press(Qt::Key_W, Qt::ControlModifier);
+  press(Qt::Key_O, Qt::ControlModifier);
+  press(Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);  // not a shortcut
+  EXPECT_EQ(ran, (std::vector<QString>{"menuSaveTextFileAs", "menuSaveAudioFileAs", "menuNew", "menuOpen"}));
+}
+
+TEST_F(KeyboardShortcutsTest, TabMovesAlongTheTabOrderOrIndentsTheEditor) {
+  press(Qt::Key_Tab);
+  EXPECT_EQ(text(), "line zero\r\nline one\r\nline two");
+  const QString second = focusedName();
+  EXPECT_NE(second, "Text1");
+
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedName(), "Text1");
+  // From the first control backwards wraps to the last.
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  const QString last = focusedName();
+  EXPECT_NE(last, "Text1");
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focusedName(), "Text1");
+
+  form->menuKeyboardEditMode->click();
+  form->Text1->setSelStart(13);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(text(), "line zero\r\nli    ne one\r\nline two");
+  EXPECT_EQ(caret(), 17);
+  EXPECT_EQ(focusedName(), "Text1");
+}
+
+TEST_F(KeyboardShortcutsTest, ShortcutListIsOneTranslatedMessage) {
+  forms::ScriptedDialogs dialogs;
+  form->menuShortcutKeys->click();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  const QString prompt = dialogs.boxRequests[0].prompt;
+  EXPECT_TRUE(prompt.startsWith("F1 = Go to edit box.\r\nF4 = Pause-Resume.\r\n"));
+  EXPECT_TRUE(prompt.contains("ESC = Stop.\r\n\r\nALT+1 = Decrease volume."));
+  EXPECT_TRUE(prompt.endsWith("ALT+6 = Increase pitch."));
+  EXPECT_EQ(dialogs.boxRequests[0].title, "Shortcut List");
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconInformation);
+}
+
+}  // namespace
