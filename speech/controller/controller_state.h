@@ -110,9 +110,21 @@ struct SpeechControllerState : LineQueue {
   uint8_t FemalePictureSet = 0;
   uint8_t MalePictureSet = 0;
 
-  // Render to audio files (filled in by rendering).
+  // Render to audio files. RenderMode: 0 interactive, 1 command line, 2 batch; with it not 0 the
+  // output is RenderOutputBase, as WAV when RenderAsWav is 1 and MP3 otherwise.
   int32_t RenderMode = 0;
-  int64_t PartCharCount = 0;
-  // Set by the script's BREAK line: the render closes the current part before the next line.
-  bool BreakRequested = false;
+  QString RenderOutputBase;
+  int32_t RenderAsWav = 0;
+  int16_t OutputFileType = 0;  // 1 WAV, 2 MP3: the save dialog's filter index, remembered
+  QString RenderOutputFile;    // the output; with splitting, the name inside the part folder
+  QString RenderOutputFolder;  // folder of the temporary files, with a trailing "/"
+  QString RenderTempWav;       // the WAV the engine writes for the current part
+  QString RenderTitle;         // the output's name without folder and extension
+  int32_t PartNumber = 0;
+  int64_t PartCharCount = 0;  // characters spoken into the current part
+  int32_t SplitSize = 0;      // characters per part; 0 renders one file
+  bool BreakRequested = false;  // set by the script's BREAK: the part ends before the next line
+  bool Sapi4TempFileOpen = false;
+  uint8_t SaveProgressPercent = 0;
+  bool RenderAbortedAsMp3 = false;  // an aborted MP3 render keeps what it has as WAV
 };

@@ -41,3 +41,9 @@ void LineQueue::clear() {
   LineStarts.clear();
   LineCount = 0;
 }
+
+bool LineQueue::isScriptLine(const QString& entry) {
+  qsizetype at = 0;
+  while (at < entry.size() && entry[at] == QLatin1Char(' ')) ++at;
+  return at < entry.size() && entry[at] == QLatin1Char('#');
+}

@@ -20,4 +20,7 @@ struct LineQueue {
   // ordinary text. Lengths and starts count characters as the editor does, a CR LF as two.
   void split(const QString& text);
   void clear();
+
+  // True for an entry of the script: its first character after leading blanks is "#".
+  static bool isScriptLine(const QString& entry);
 };

@@ -12,12 +12,6 @@
 
 namespace {
 
-bool startsScriptLine(const QString& entry) {
-  qsizetype at = 0;
-  while (at < entry.size() && entry[at] == QLatin1Char(' ')) ++at;
-  return at < entry.size() && entry[at] == QLatin1Char('#');
-}
-
 bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
   return !voice || voice->Status().RunningState == sapi::SRSEDone;
 }
@@ -90,7 +84,7 @@ void Form1::TimerSpeech_Timer() {
   if (SpeechRequest == kRequestRender) {
     SpeechRequest = kRequestNone;
     if (SpeechState == kStateIdle) {
-      if (PendingText.isEmpty()) return;
+      if (PendingText.isEmpty()) return renderCannotStart();
       SetUpRender();
     }
   }
@@ -193,7 +187,7 @@ void Form1::takeSpeakRequest() {
 
 void Form1::speakOrExecuteCurrentLine() {
   const QString entry = CurrentLine >= 0 && CurrentLine < LineCount ? Lines[CurrentLine] : QString();
-  if (startsScriptLine(entry)) {
+  if (isScriptLine(entry)) {
     ExecuteKeywordLine(entry);
   } else {
     PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;

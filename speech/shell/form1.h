@@ -24,11 +24,14 @@
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
 #include "controller/script_interpreter.h"
+#include "controller/render_output_host.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "form_find.h"
 #include "form_replace.h"
 #include "form_shell_extensions.h"
+#include "form_wait_to_saving.h"
+#include "form_wait_to_shutdown.h"
 #include "parlo.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
@@ -206,6 +209,51 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   std::unique_ptr<ScriptInterpreter> script_;
 
   // ---- Rendering to audio files (speech/controller) ------------------------------------------
+  // The progress window of a render and the countdown to switching off after it.
+  forms::FormSlot<FormWaitToSaving> WaitToSavingWindow;
+  forms::FormSlot<FormWaitToShutdown> WaitToShutdownWindow;
+
+  // File > Save wav or mp3 as: renders the editor's text to a file the user names (idle only).
+  void menuSaveAudioFileAs_Click();
+  // The progress window's Abort: the next render step ends the render, keeping what it has.
+  void AbortSaveToFile();
+  // Option menus that shape a render.
+  void menuSplitSize_Click(int Index);
+  void menuAddInitialAndFinalSilence_Click();
+  void menuSpeakVolumeTitleAndVolumeNumber_Click();
+  void menuSpeakVolumeNumberAndVolumeTitle_Click();
+  void menuAlwaysSaveAudioWithMaxVolume_Click();
+  void menuTAGValidityOnlyForCurrentLine_Click();
+  void menuOptimizeSize_Click();
+  void menuBalanced_Click();
+  void menuOptimizeQuality_Click();
+  // Hooks the handlers above to their menu items.
+  void wireRenderMenus();
+
+ private:
+  bool chooseRenderOutput();
+  void renderCannotStart();
+  bool enterPartFolder();
+  bool makeRenderTempFiles();
+  void prepareRenderText();
+  void showRenderProgressWindow();
+  void openFirstRenderPart();
+  bool changeRenderPart();
+  void renderCurrentLine();
+  void endRender();
+  void closeRenderPart(int finalSilenceMs);
+  void finishRenderOutput(const QString& target);
+  void reportRenderFailures();
+  bool announcementsOn() const;
+  QString renderAnnouncement(int32_t partNumber) const;
+  bool splittingOn() const;
+
+  RenderOutputHost renderOutputHost_{*this};
+  AudioOutputFiles renderFiles_{renderOutputHost_};
+  QString renderSapi4LineFile_;   // the older engine's file of the line being rendered
+  QStringList renderFailures_;    // parts whose audio could not go where it was asked to
+
+ public:
 
   // ---- Recognition and recording (speech/controller) -----------------------------------------
   forms::CheckBox* CheckASR = nullptr;  // dictation on or off

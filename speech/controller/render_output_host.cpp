@@ -1,0 +1,79 @@
+#include "controller/render_output_host.h"
+
+#include <algorithm>
+
+#include "form_wait_to_saving.h"
+#include "shell/form1.h"
+
+sapi::SpVoice& RenderOutputHost::Voice() {
+  return *form_.Voice;
+}
+
+sapi4::EngineControl* RenderOutputHost::Sapi4Engine() {
+  return form_.SpeechEngine == kEngineSapi4 ? form_.DSS.get() : nullptr;
+}
+
+void RenderOutputHost::RestoreAudioOutput() {
+  form_.ComboAudioOutput_Click();
+}
+
+void RenderOutputHost::ResetPartCharCount() {
+  form_.PartCharCount = 0;
+}
+
+void RenderOutputHost::RequestAbort() {
+  form_.SpeechRequest = kRequestAbortRender;
+}
+
+bool RenderOutputHost::AbortRequested() {
+  return form_.SpeechRequest == kRequestAbortRender;
+}
+
+void RenderOutputHost::ReportProgress(const QString& message1, const QString& message2, bool grayed) {
+  form_.WaitToSavingWindow->AggiornaFormWaitToSaving(message1, message2, grayed, form_.SaveProgressPercent);
+}
+
+void RenderOutputHost::SetVolume(int32_t volume) {
+  form_.SetVolume(static_cast<uint8_t>(std::clamp(volume, 0, 100)));
+}
+
+void RenderOutputHost::SetSpeed(int32_t speed) {
+  form_.SetSpeed(static_cast<int16_t>(speed));
+}
+
+void RenderOutputHost::SetPitch(int32_t pitch) {
+  form_.SetPitch(static_cast<int16_t>(pitch));
+}
+
+VoiceProsody RenderOutputHost::KnobProsody() {
+  return {form_.VolumeFromKnob(), form_.SpeedFromKnob(), form_.PitchFromKnob()};
+}
+
+VoiceProsody RenderOutputHost::SelectedVoiceProsody() {
+  const VoiceInfo* voice = form_.selectedVoiceInfo();
+  if (!voice) return KnobProsody();
+  return {voice->Volume, voice->Speed, voice->Pitch};
+}
+
+int32_t RenderOutputHost::Sapi4VolumeMax() {
+  return form_.DSS ? form_.DSS->volumeMax().value_or(0) : 0;
+}
+
+bool RenderOutputHost::AlwaysSaveAudioWithMaxVolume() {
+  return form_.menuAlwaysSaveAudioWithMaxVolume->checked();
+}
+
+bool RenderOutputHost::ConfigureVoicesIndependently() {
+  return form_.menuConfigureVoicesIndependently->checked();
+}
+
+Mp3Quality RenderOutputHost::SelectedMp3Quality() {
+  if (form_.menuOptimizeSize->checked()) return Mp3Quality::OptimizeSize;
+  if (form_.menuBalanced->checked()) return Mp3Quality::Balanced;
+  if (form_.menuOptimizeQuality->checked()) return Mp3Quality::OptimizeQuality;
+  return Mp3Quality::None;
+}
+
+bool RenderOutputHost::RunWithIdlePriority() {
+  return form_.menuRunWithIdlePriority->checked();
+}

@@ -1,0 +1,213 @@
+// The start of a render to audio files (request 6 in state 0): the output file, the text, the
+// part folder, the progress window and the first part's file. Every "return" without state 4
+// leaves the controller idle. UI thread only.
+#include <core/beep.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include "controller/render_names.h"
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
+#include "mp3_encoder.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+namespace {
+
+constexpr int16_t kFileTypeWav = 1;
+constexpr int16_t kFileTypeMp3 = 2;
+constexpr int kInitialSilenceMs = 300;
+constexpr uint32_t kStartBeepHz = 4000;
+constexpr uint32_t kStartBeepMs = 100;
+
+// Each part "NUL"-closed, as the file dialog reads its filters.
+QString audioFileFilter() {
+  const QChar nul(u'\0');
+  return QStringLiteral("Wav File (*.wav)") + nul + QStringLiteral("*.wav") + nul +
+         QStringLiteral("Mp3 File (*.mp3)") + nul + QStringLiteral("*.mp3") + nul;
+}
+
+// A new empty file with a unique name in `folder`, so that no file of the user's is overwritten
+// and two renders into one folder do not meet. "" when the folder takes no file.
+QString uniqueFileIn(const QString& folder, const QString& stem) {
+  QTemporaryFile file(folder + stem + QStringLiteral("_XXXXXX.wav"));
+  file.setAutoRemove(false);
+  if (!file.open()) return {};
+  return file.fileName();
+}
+
+}  // namespace
+
+void Form1::menuSaveAudioFileAs_Click() {
+  if (SpeechState != kStateIdle) return;
+  PendingText = Text1->text();
+  // No kick: the next regular tick starts the render.
+  SpeechRequest = kRequestRender;
+}
+
+void Form1::AbortSaveToFile() {
+  if (SpeechState == kStateRendering) SpeechRequest = kRequestAbortRender;
+}
+
+void Form1::SetUpRender() {
+  RenderAbortedAsMp3 = false;
+  renderFailures_.clear();
+  if (!Voice) return renderCannotStart();
+  if (!chooseRenderOutput()) return;
+
+  KelPathManager paths;
+  RenderOutputFolder = paths.GetPath(RenderOutputFile);
+  RenderTitle = paths.RemoveExtension(paths.GetFileName(RenderOutputFile));
+
+  prepareRenderText();
+  SplitIntoLines(PendingText);
+  PendingText.clear();
+  if (LineCount == 0) return renderCannotStart();
+
+  if (splittingOn() && !enterPartFolder()) return renderCannotStart();
+  if (!makeRenderTempFiles()) return renderCannotStart();
+
+  showRenderProgressWindow();
+  CurrentLine = 0;
+  PartNumber = 1;
+  BreakRequested = false;
+  if (RenderMode != 2 && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
+
+  ResetProsody();
+  openFirstRenderPart();
+  ShowSavingState();
+  SpeechState = kStateRendering;
+}
+
+// The output file, asked for or handed over, with its extension and no old file in its place.
+bool Form1::chooseRenderOutput() {
+  KelPathManager paths;
+  if (RenderMode != 0) {
+    RenderOutputFile = RenderOutputBase;
+    OutputFileType = RenderAsWav == 1 ? kFileTypeWav : kFileTypeMp3;
+  } else {
+    const QString defaultName =
+        DocumentPath.isEmpty() ? QStringLiteral("Ora-bel") : paths.RemoveExtension(paths.GetFileName(DocumentPath));
+    KelCommonDialog dialog;
+    QStringList chosen;
+    if (dialog.SaveFileEx(chosen, msgwin::attachWidget(this), TranslateText(QStringLiteral("Save Audio File as...")),
+                          audioFileFilter(), OutputFileType, defaultName, QString(), QString()) == 0) {
+      Text1->setFocus();
+      return false;
+    }
+    RenderOutputFile = chosen.first();
+  }
+
+  const bool mp3 = OutputFileType == kFileTypeMp3;
+  const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
+  if (mp3 && !Mp3Encoder::IsPresent()) {
+    forms::msgBox(QStringLiteral("To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame "
+                                 "encoder) on same directory of Orabel."),
+                  forms::kMbIconExclamation, QStringLiteral("Orabel"));
+    renderCannotStart();
+    return false;
+  }
+  if (paths.GetExtension(RenderOutputFile).toLower() != extension) RenderOutputFile += extension;
+
+  if (QFileInfo::exists(RenderOutputFile)) {
+    if (RenderMode == 0) {
+      const QString question =
+          RenderOutputFile + QStringLiteral(" ") +
+          TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
+      if (forms::msgBox(question, forms::kMbIconExclamation | forms::kMbYesNo,
+                        TranslateText(QStringLiteral("Save Audio File as..."))) == forms::kIdNo)
+        return false;
+    }
+    QFile::remove(RenderOutputFile);
+    if (QFileInfo::exists(RenderOutputFile)) {
+      renderCannotStart();
+      return false;
+    }
+  }
+  return true;
+}
+
+// A command-line render that cannot start ends the program: nobody is there to see it idle.
+void Form1::renderCannotStart() {
+  if (RenderMode == 1) closeMainWindow();
+}
+
+// With splitting the parts go into a new folder named after the output; an existing folder is
+// never written into.
+bool Form1::enterPartFolder() {
+  KelPathManager paths;
+  const QString folder = paths.RemoveExtension(RenderOutputFile);
+  if (QFileInfo::exists(folder) || !QDir().mkdir(folder)) return false;
+  RenderOutputFile = RenderOutputFolder + RenderTitle + QStringLiteral("/") + paths.GetFileName(RenderOutputFile);
+  RenderOutputFolder = paths.GetPath(RenderOutputFile);
+  return true;
+}
+
+bool Form1::makeRenderTempFiles() {
+  RenderTempWav = uniqueFileIn(RenderOutputFolder, QStringLiteral("orabel_temp"));
+  if (RenderTempWav.isEmpty()) return false;
+  renderSapi4LineFile_.clear();
+  if (SpeechEngine != kEngineSapi4) return true;
+  renderSapi4LineFile_ = uniqueFileIn(RenderOutputFolder, QStringLiteral("orabel_SAPI4_temp"));
+  if (!renderSapi4LineFile_.isEmpty()) return true;
+  QFile::remove(RenderTempWav);
+  return false;
+}
+
+// The clean-ups the user chose, each with the window disabled while it runs.
+void Form1::prepareRenderText() {
+  auto disabledWhile = [this](auto&& step) {
+    setEnabled(false);
+    step();
+    setEnabled(true);
+  };
+  if (menuAutoFormat->checked()) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 0); });
+  if (menuAutoFormatHard->checked()) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 1); });
+  if (menuAutoApplyConversionsTable->checked()) disabledWhile([this] { ConvertByTable(PendingText); });
+}
+
+void Form1::showRenderProgressWindow() {
+  FormWaitToSaving& window = *WaitToSavingWindow;
+  window.AbortSaveToFile = [this] { AbortSaveToFile(); };
+  window.mainWindow = this;
+  if (HiddenMode) window.setWindowState(forms::WindowState::Minimized);
+  window.showForm(this);
+  if (HiddenMode) window.setVisible(false);
+}
+
+void Form1::openFirstRenderPart() {
+  const QString first = renderAnnouncement(1);
+  if (SpeechEngine == kEngineSapi4) {
+    renderFiles_.OpenWavFileStream(RenderTempWav);
+    Sapi4TempFileOpen = false;
+    if (splittingOn()) {
+      renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
+      Sapi4TempFileOpen = true;
+      if (announcementsOn()) SpeakToFile(first);
+    }
+    return;
+  }
+  renderFiles_.OpenAudioOutputFile(RenderTempWav);
+  if (menuAlwaysSaveAudioWithMaxVolume->checked()) Voice->setVolume(100);
+  QString opening =
+      menuAddInitialAndFinalSilence->checked() ? RenderNames::silenceText(kInitialSilenceMs) : QString();
+  if (splittingOn() && announcementsOn()) opening += first;
+  if (!opening.isEmpty()) SpeakToFile(opening);
+}
+
+bool Form1::splittingOn() const {
+  return !menuSplitSize.empty() && !menuSplitSize[0]->checked();
+}
+
+bool Form1::announcementsOn() const {
+  return menuSpeakVolumeNumberAndVolumeTitle->checked() || menuSpeakVolumeTitleAndVolumeNumber->checked();
+}
+
+QString Form1::renderAnnouncement(int32_t partNumber) const {
+  return RenderNames::announcement(partNumber, RenderTitle, menuSpeakVolumeNumberAndVolumeTitle->checked());
+}

@@ -1,0 +1,178 @@
+// One step of a render to audio files (state 4): a line of the queue rendered into the current
+// part, a part closed and the next opened, or the end of the render. Abort (request 9) ends the
+// render at the next step, keeping everything rendered so far as WAV. UI thread only.
+#include <core/beep.h>
+#include <core/rounding.h>
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+#include "controller/render_names.h"
+#include "kel_path_manager.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+namespace {
+
+constexpr int16_t kFileTypeMp3 = 2;
+constexpr int kPartEndSilenceMs = 300;
+constexpr int kFinalSilenceMs = 2000;
+constexpr uint32_t kEndBeepHz = 3000;
+constexpr uint32_t kEndBeepMs = 200;
+constexpr unsigned long kEndBeepGapMs = 100;
+
+bool isBlank(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+}  // namespace
+
+void Form1::RenderStep() {
+  const double done = LineCount > 0 ? double(CurrentLine) / double(LineCount) * 100.0 : 100.0;
+  SaveProgressPercent = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
+  WaitToSavingWindow->AggiornaFormWaitToSaving(TranslateText(QStringLiteral("Converting to wav...")),
+                                               TranslateText(QStringLiteral("Total progress")), false,
+                                               SaveProgressPercent);
+
+  // The request stays posted: the end of the render reads it, then clears it.
+  if (SpeechRequest == kRequestAbortRender) {
+    if (SpeechEngine == kEngineSapi4 && DSS) DSS->stop();
+    CurrentLine = LineCount;
+    if (OutputFileType == kFileTypeMp3) {
+      RenderAbortedAsMp3 = true;
+      RenderOutputFile = RenderNames::abortedMp3Name(RenderOutputFile);
+    }
+    if (RenderMode == 2) RenderMode = 0;
+  }
+
+  // The older engine renders asynchronously: wait for its line at the next regular tick.
+  if (SpeechEngine == kEngineSapi4 && sapi4Speaking()) return;
+
+  if (splittingOn() && (CurrentLine > LineCount - 1 || PartCharCount > SplitSize || BreakRequested)) {
+    if (!changeRenderPart()) return;
+  }
+
+  if (CurrentLine < LineCount) {
+    renderCurrentLine();
+    return;
+  }
+  endRender();
+}
+
+// Closes the current part and opens the next one. False when the tick must end here (the older
+// engine's next part waits for the next regular tick).
+bool Form1::changeRenderPart() {
+  BreakRequested = false;
+  closeRenderPart(kPartEndSilenceMs);
+  KelPathManager paths;
+  const QString part =
+      paths.GetPath(RenderOutputFile) + RenderNames::partFileName(PartNumber, paths.GetFileName(RenderOutputFile));
+  PartNumber += 1;
+  finishRenderOutput(part);
+  if (CurrentLine >= LineCount) return true;
+
+  const QString announcement = renderAnnouncement(PartNumber);
+  if (SpeechEngine == kEngineSapi4) {
+    renderFiles_.OpenWavFileStream(RenderTempWav);
+    renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
+    Sapi4TempFileOpen = true;
+    if (announcementsOn()) SpeakToFile(announcement);
+    return false;
+  }
+  // Only the first part begins with a silence.
+  if (renderFiles_.OpenAudioOutputFile(RenderTempWav) && announcementsOn()) SpeakToFile(announcement);
+  return true;
+}
+
+void Form1::renderCurrentLine() {
+  const QString entry = Lines[CurrentLine];
+  if (isScriptLine(entry)) {
+    ExecuteKeywordLine(entry);
+  } else if (SpeechEngine != kEngineSapi4) {
+    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
+    // A file that could not be opened must not turn the render into speech aloud.
+    if (renderFiles_.isStreamOpen()) SpeakToFile(entry);
+  } else {
+    // The previous line's sound goes into the part before this line is rendered.
+    if (Sapi4TempFileOpen) {
+      Sapi4TempFileOpen = false;
+      if (DSS) DSS->setOutputFile("");
+      renderFiles_.AppendWavFile(renderSapi4LineFile_);
+    }
+    if (!isBlank(entry) && renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_)) {
+      Sapi4TempFileOpen = true;
+      SpeakToFile(entry);
+    }
+  }
+  CurrentLine += 1;
+  kick();
+}
+
+void Form1::endRender() {
+  if (!splittingOn()) {
+    closeRenderPart(kFinalSilenceMs);
+    finishRenderOutput(RenderOutputFile);
+  }
+  if (!renderSapi4LineFile_.isEmpty()) QFile::remove(renderSapi4LineFile_);
+  if (menuAlwaysSaveAudioWithMaxVolume->checked() && Voice) Voice->setVolume(VolumeFromKnob());
+  if (RenderMode != 2 && !HiddenMode) {
+    core::beeper().beep(kEndBeepHz, kEndBeepMs);
+    QThread::msleep(kEndBeepGapMs);
+    core::beeper().beep(kEndBeepHz, kEndBeepMs);
+  }
+  WaitToSavingWindow->setVisible(false);
+  if (SpeechRequest != kRequestAbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
+    WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
+    WaitToShutdownWindow->showModal(this);
+  }
+  SpeechState = kStateIdle;
+  SpeechRequest = kRequestNone;
+  ShowReadyState();
+  ClearLineQueue();
+  reportRenderFailures();
+  if (RenderMode == 1) {
+    closeMainWindow();
+    return;
+  }
+  kick();
+}
+
+// Ends the part's file: the older engine's last line goes in first; the main voice adds its
+// closing silence when that option is on.
+void Form1::closeRenderPart(int finalSilenceMs) {
+  if (SpeechEngine == kEngineSapi4) {
+    if (Sapi4TempFileOpen) {
+      Sapi4TempFileOpen = false;
+      renderFiles_.CloseAudioOutputFile();
+      renderFiles_.AppendWavFile(renderSapi4LineFile_);
+    }
+    renderFiles_.CloseWavFileStream();
+    return;
+  }
+  if (menuAddInitialAndFinalSilence->checked() && renderFiles_.isStreamOpen())
+    SpeakToFile(RenderNames::silenceText(finalSilenceMs));
+  renderFiles_.CloseAudioOutputFile();
+}
+
+// The finished WAV goes to `target`, moved or encoded. Audio that cannot go there is kept under
+// another name and reported at the end of the render, never deleted.
+void Form1::finishRenderOutput(const QString& target) {
+  const bool asWav = RenderAbortedAsMp3 || OutputFileType != kFileTypeMp3;
+  const SavedAudio saved =
+      asWav ? renderFiles_.MoveOutputPart(RenderTempWav, target) : renderFiles_.EncodeMp3(RenderTempWav, target);
+  if (saved.ok || SpeechRequest == kRequestAbortRender) return;
+  renderFailures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
+}
+
+void Form1::reportRenderFailures() {
+  if (renderFailures_.isEmpty()) return;
+  const QString message =
+      TranslateText(QStringLiteral("Some audio could not be saved under its own name; it was kept as shown:")) +
+      QStringLiteral("\r\n") + renderFailures_.join(QStringLiteral("\r\n"));
+  renderFailures_.clear();
+  qWarning("%s", qPrintable(message));
+  if (!HiddenMode) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
+}

@@ -1,0 +1,421 @@
+// Renders through the real set-up and render steps on the fake engine, whose speech has an exact
+// length (220 samples a character, plus every SILENCE), so each part's WAV size shows what went in.
+#include <core/beep.h>
+#include <forms/dialogs.h>
+#include <gtest/gtest.h>
+#include <sapi/engine.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "shell/form1.h"
+
+namespace {
+
+constexpr int kWavHeaderBytes = 44;
+
+// Bytes of 16-bit mono fake speech: `characters` spoken plus `silenceMs` of SILENCE tags.
+qint64 speechBytes(int characters, int silenceMs = 0) {
+  return (qint64(characters) * sapi::kFakeSamplesPerCharacter + qint64(silenceMs) * sapi::kFakeSampleRate / 1000) *
+         2;
+}
+
+QString scratchFolder() {
+  QDir folder(qEnvironmentVariable("ORABEL_TEST_SCRATCH"));
+  folder.mkpath(QStringLiteral("."));
+  return folder.absolutePath() + QStringLiteral("/");
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under `folder`, relative, with its size.
+std::map<QString, qint64> filesIn(const QString& folder) {
+  std::map<QString, qint64> files;
+  QDir root(folder);
+  for (const QString& name : root.entryList(QDir::Files))
+    files[name] = QFileInfo(root.filePath(name)).size();
+  for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const auto& [name, size] : filesIn(root.filePath(sub))) files[sub + "/" + name] = size;
+  return files;
+}
+
+std::vector<QString> spokenTexts() {
+  std::vector<QString> texts;
+  for (const auto& call : sapi::fakeEngineTranscript())
+    if (!call.text.isEmpty()) texts.push_back(call.text);
+  sapi::clearFakeEngineTranscript();
+  return texts;
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value.toUtf8());
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+// A program folder holding an encoder stand-in that fails without writing anything.
+QString folderWithFailingEncoder() {
+  const QString folder = scratchFolder() + QStringLiteral("program/");
+  QDir().mkpath(folder);
+  QFile script(folder + QStringLiteral("lame"));
+  EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 1\n");
+  script.close();
+  script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
+  return folder;
+}
+
+// The main window with the script's BREAK line as the interpreter hands it over; other script
+// lines do nothing here.
+class RenderForm1 : public Form1 {
+ public:
+  void ExecuteKeywordLine(const QString& line) override {
+    if (line.trimmed().compare(QStringLiteral("#BREAK"), Qt::CaseInsensitive) == 0) BreakRequested = true;
+  }
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    previousBeeper_ = core::setBeeper(&beeper);
+    out = scratchFolder() + QStringLiteral("out/");
+    makeForm();
+  }
+
+  // A fresh main window on the fake voice, and an empty output folder.
+  void makeForm() {
+    form.reset();
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    form = std::make_unique<RenderForm1>();
+    form->TimerSpeech->setEnabled(false);
+    form->Voice = std::make_unique<sapi::SpVoice>();
+    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    form->connectEngineEvents();
+    sapi::clearFakeEngineTranscript();
+  }
+
+  void TearDown() override {
+    form.reset();
+    core::setBeeper(previousBeeper_);
+  }
+
+  void batchTo(const QString& base, bool wav) {
+    form->RenderMode = 2;
+    form->RenderOutputBase = base;
+    form->RenderAsWav = wav ? 1 : 0;
+  }
+
+  // Posts the render of `text` and runs the tick until the render is over; `during` runs before
+  // each step.
+  void render(const QString& text, const std::function<void()>& during = {}) {
+    form->PendingText = text;
+    form->SpeechRequest = kRequestRender;
+    form->TimerSpeech_Timer();
+    for (int step = 0; step < 200 && form->SpeechState == kStateRendering; ++step) {
+      if (during) during();
+      form->TimerSpeech_Timer();
+    }
+    ASSERT_NE(form->SpeechState, kStateRendering) << "the render did not end";
+  }
+
+  core::FakeBeeper beeper;
+  forms::ScriptedDialogs dialogs;
+  QString out;
+  std::unique_ptr<RenderForm1> form;
+
+ private:
+  core::Beeper* previousBeeper_ = nullptr;
+};
+
+struct SplitCase {
+  const char* name;
+  int splitChoice;
+  int32_t splitSizeOverride;  // 0: the choice's own size
+  bool numberFirst, titleFirst, silence;
+  const char* text;
+  std::map<QString, qint64> files;  // relative path -> size
+  std::vector<QString> spoken;
+};
+
+TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
+  const qint64 h = kWavHeaderBytes;
+  const SplitCase cases[] = {
+      {"one file; a BREAK has no effect", 0, 0, false, false, false, "Line one\r\n#BREAK\r\nLine two",
+       {{"book.wav", h + speechBytes(16)}},
+       {"Line one", "Line two"}},
+      {"one file with 300 ms before and 2000 ms after", 0, 0, true, false, true, "Line one",
+       {{"book.wav", h + speechBytes(3 + 8 + 3, 2300)}},
+       {"''.", "Line one", "''."}},
+      {"BREAK parts, number first, silences", 5, 0, true, false, true, "Line one\r\n#BREAK\r\nLine two",
+       {{"book/001_book.wav", h + speechBytes(11 + 8 + 3, 600)}, {"book/002_book.wav", h + speechBytes(8 + 8 + 3, 300)}},
+       {"''.1, book.", "Line one", "''.", "2, book.", "Line two", "''."}},
+      {"BREAK parts, title first", 5, 0, false, true, false, "Line one\r\n#BREAK\r\nLine two",
+       {{"book/001_book.wav", h + speechBytes(16)}, {"book/002_book.wav", h + speechBytes(16)}},
+       {"book, 1.", "Line one", "book, 2.", "Line two"}},
+      {"a part closes after the line that passes the size", 1, 10, false, false, false, "aaaaaa\r\nbbbbbb\r\ncc",
+       {{"book/001_book.wav", h + speechBytes(12)}, {"book/002_book.wav", h + speechBytes(2)}},
+       {"aaaaaa", "bbbbbb", "cc"}},
+      {"a short text split by size makes one part", 1, 0, false, false, false, "Line one\r\nLine two",
+       {{"book/001_book.wav", h + speechBytes(16)}},
+       {"Line one", "Line two"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    form->menuSplitSize_Click(c.splitChoice);
+    if (c.splitSizeOverride) form->SplitSize = c.splitSizeOverride;
+    form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
+    form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
+    form->menuAddInitialAndFinalSilence->setChecked(c.silence);
+    batchTo(out + QStringLiteral("book"), true);
+    render(QString::fromUtf8(c.text));
+    EXPECT_EQ(filesIn(out), c.files);
+    EXPECT_EQ(spokenTexts(), c.spoken);
+    EXPECT_EQ(form->SpeechRequest, kRequestNone);
+    EXPECT_EQ(form->LineCount, 0);
+    EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
+  }
+}
+
+TEST_F(RenderTest, Mp3PartsGoThroughTheEncoderWithTheirOwnTitles) {
+  form->menuSplitSize_Click(5);
+  batchTo(out + QStringLiteral("book"), false);
+  render(QStringLiteral("Line one\r\n#BREAK\r\nLine two"));
+  const auto files = filesIn(out);
+  ASSERT_EQ(files.size(), 2u);
+  for (const char* part : {"001_book", "002_book"}) {
+    const QByteArray mp3 = readAll(out + "book/" + part + ".mp3");
+    EXPECT_TRUE(mp3.startsWith("ID3")) << part;
+    EXPECT_TRUE(mp3.contains(part)) << part << ": the ID3 title is the part's name";
+    EXPECT_TRUE(mp3.contains("Orabel-TTS")) << part;
+  }
+}
+
+TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
+  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
+  form->menuSplitSize_Click(5);
+  batchTo(out + QStringLiteral("book"), false);
+  // Abort once the first part is finished and the second has begun.
+  render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
+    if (form->PartNumber == 2 && form->CurrentLine == 3) form->WaitToSavingWindow->CommandAbort_Click();
+  });
+  auto files = filesIn(out);
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files.count("book/001_book.mp3"));
+  EXPECT_EQ(files["book/002_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line two"
+  EXPECT_EQ(form->RenderMode, 0) << "an aborted batch render stops the batch";
+  EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
+  EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
+
+  // Without splitting the chosen name keeps its stem: "single.mp3" is kept as "single.wav".
+  form->menuSplitSize_Click(0);
+  batchTo(out + QStringLiteral("single.mp3"), false);
+  render(QStringLiteral("Some words\r\nMore words"), [this] {
+    if (form->CurrentLine == 1) form->AbortSaveToFile();
+  });
+  EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
+
+  batchTo(out + QStringLiteral("again"), false);
+  render(QStringLiteral("Words"));
+  EXPECT_TRUE(readAll(out + QStringLiteral("again.mp3")).startsWith("ID3"));
+  EXPECT_FALSE(QFile::exists(out + QStringLiteral("again.wav")));
+}
+
+TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
+  ScopedEnv program("ORABEL_PROGRAM_DIR", folderWithFailingEncoder());
+  batchTo(out + QStringLiteral("book"), false);
+  render(QStringLiteral("Some words"));
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(10)}}));
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains(out + QStringLiteral("book.mp3")));
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains(out + QStringLiteral("book.wav")));
+}
+
+TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
+  form->DocumentPath = QStringLiteral("/docs/story.txt");
+  form->Text1->setText(QStringLiteral("Hello"));
+  form->SpeechState = kStateSpeaking;
+  form->menuSaveAudioFileAs_Click();
+  EXPECT_EQ(form->SpeechRequest, kRequestNone) << "only an idle controller saves";
+  form->SpeechState = kStateIdle;
+
+  // A name typed with ".mp3" while the WAV filter is chosen is rendered as WAV after it.
+  dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3")}, 1});
+  form->menuSaveAudioFileAs_Click();
+  EXPECT_EQ(form->SpeechRequest, kRequestRender);
+  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
+  render(form->PendingText);
+
+  ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+  const forms::FileDialogRequest& asked = dialogs.fileRequests[0];
+  EXPECT_TRUE(asked.save);
+  EXPECT_EQ(asked.title, QStringLiteral("Save Audio File as..."));
+  EXPECT_EQ(asked.defaultFileName, QStringLiteral("story"));
+  ASSERT_EQ(asked.filters.size(), 2);
+  EXPECT_EQ(asked.filters[1].patterns, QStringLiteral("*.mp3"));
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.mp3.wav", kWavHeaderBytes + speechBytes(5)}}));
+  EXPECT_EQ(form->OutputFileType, 1);
+  EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
+
+  // Replacing the file needs a Yes; No leaves it as it was.
+  dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3.wav")}, 1});
+  dialogs.answerMessageBox(forms::kIdNo);
+  render(QStringLiteral("Other words"));
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt,
+            out + QStringLiteral("story.mp3.wav already exists.\r\nDo you want to replace it?"));
+  EXPECT_EQ(filesIn(out)["story.mp3.wav"], kWavHeaderBytes + speechBytes(5));
+
+  // Cancel renders nothing.
+  render(QStringLiteral("Other words"));
+  EXPECT_EQ(filesIn(out).size(), 1u);
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+}
+
+struct RefusedCase {
+  const char* name;
+  int32_t renderMode;
+  bool mp3;
+  bool outputIsFolder;  // an "output file" that cannot be deleted
+  bool partFolderExists;
+  const char* text;
+  bool programCloses;
+  const char* message;  // "" for none
+};
+
+TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandLineRun) {
+  const RefusedCase cases[] = {
+      {"no encoder, command line", 1, true, false, false, "Words", true,
+       "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same directory "
+       "of Orabel."},
+      {"no encoder, batch", 2, true, false, false, "Words", false, "To use the Mp3"},
+      {"output cannot be replaced, command line", 1, false, true, false, "Words", true, ""},
+      {"output cannot be replaced, batch", 2, false, true, false, "Words", false, ""},
+      {"part folder exists, batch", 2, false, false, true, "Words", false, ""},
+      {"part folder exists, command line", 1, false, false, true, "Words", true, ""},
+      {"nothing to render, command line", 1, false, false, false, "", true, ""},
+  };
+  const QString emptyPath = scratchFolder() + QStringLiteral("empty/");
+  QDir().mkpath(emptyPath);
+  ScopedEnv path("PATH", emptyPath);
+  ScopedEnv program("ORABEL_PROGRAM_DIR", emptyPath);
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    dialogs.boxRequests.clear();
+    if (c.outputIsFolder) QDir().mkpath(out + QStringLiteral("book.wav/inside"));
+    if (c.partFolderExists) {
+      QDir().mkpath(out + QStringLiteral("book"));
+      form->menuSplitSize_Click(1);
+    }
+    form->RenderMode = c.renderMode;
+    form->RenderOutputBase = out + QStringLiteral("book");
+    form->RenderAsWav = c.mp3 ? 0 : 1;
+    const auto before = filesIn(out);
+    render(QString::fromUtf8(c.text));
+    EXPECT_EQ(form->SpeechState, kStateIdle);
+    EXPECT_EQ(form->isUnloaded(), c.programCloses);
+    EXPECT_EQ(filesIn(out), before);
+    EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
+    if (*c.message) {
+      ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+      EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith(QString::fromUtf8(c.message)));
+      EXPECT_EQ(dialogs.boxRequests[0].title, QStringLiteral("Orabel"));
+    } else {
+      EXPECT_TRUE(dialogs.boxRequests.empty());
+    }
+  }
+}
+
+TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
+  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
+  batchTo(out + QStringLiteral("book"), true);
+  // The countdown is modal: Abort it as soon as it shows.
+  QTimer abort;
+  QObject::connect(&abort, &QTimer::timeout, [this] {
+    FormWaitToShutdown* countdown = form->WaitToShutdownWindow.peek();
+    if (countdown && countdown->isVisible()) countdown->CommandAbort_Click();
+  });
+  abort.start(10);
+  render(QStringLiteral("Words"));
+  EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{1000, 120}, {1000, 120}, {1000, 120}}))
+      << "only the countdown beeps in a batch";
+  EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
+  EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded());
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+}
+
+TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
+  auto checks = [this](std::initializer_list<forms::MenuItem*> items) {
+    QString marks;
+    for (forms::MenuItem* item : items) marks += item->checked() ? u'x' : u'.';
+    return marks;
+  };
+  Form1& f = *form;
+  const auto quality = {f.menuOptimizeSize, f.menuBalanced, f.menuOptimizeQuality};
+  EXPECT_EQ(checks(quality), QStringLiteral(".x."));
+  f.menuOptimizeSize_Click();
+  EXPECT_EQ(checks(quality), QStringLiteral("x.."));
+  f.menuOptimizeSize_Click();
+  EXPECT_EQ(checks(quality), QStringLiteral("x..")) << "clicking the checked item changes nothing";
+  f.menuOptimizeQuality_Click();
+  EXPECT_EQ(checks(quality), QStringLiteral("..x"));
+
+  const auto order = {f.menuSpeakVolumeTitleAndVolumeNumber, f.menuSpeakVolumeNumberAndVolumeTitle};
+  f.menuSpeakVolumeTitleAndVolumeNumber_Click();
+  EXPECT_EQ(checks(order), QStringLiteral("x."));
+  f.menuSpeakVolumeNumberAndVolumeTitle_Click();
+  EXPECT_EQ(checks(order), QStringLiteral(".x"));
+  f.menuSpeakVolumeNumberAndVolumeTitle_Click();
+  EXPECT_EQ(checks(order), QStringLiteral("..")) << "both off: nothing is announced";
+
+  f.menuConfigureVoicesIndependently->setChecked(true);
+  f.menuAlwaysSaveAudioWithMaxVolume_Click();
+  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}), QStringLiteral("x."));
+  f.menuAlwaysSaveAudioWithMaxVolume_Click();
+  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}), QStringLiteral(".."));
+
+  f.menuTAGValidityOnlyForCurrentLine_Click();
+  EXPECT_EQ(f.TagsForCurrentLineOnly, 1);
+  f.menuTAGValidityOnlyForCurrentLine_Click();
+  EXPECT_EQ(f.TagsForCurrentLineOnly, 0);
+  f.menuAddInitialAndFinalSilence_Click();
+  EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
+
+  const struct {
+    int index;
+    int32_t size;
+    const char* marks;
+  } splits[] = {{3, 20000, "...x.."}, {5, 2147483647, ".....x"}, {0, 0, "x....."}, {6, 0, "x....."}, {-1, 0, "x....."}};
+  for (const auto& s : splits) {
+    f.menuSplitSize_Click(s.index);
+    QString marks;
+    for (forms::MenuItem* item : f.menuSplitSize) marks += item->checked() ? u'x' : u'.';
+    EXPECT_EQ(marks, QString::fromLatin1(s.marks)) << s.index;
+    EXPECT_EQ(f.SplitSize, s.size) << s.index;
+  }
+}
+
+}  // namespace
