@@ -15,6 +15,7 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
   connectEditingCommands();
   Text1->ContextMenu = [this](bool& cancel) { Text1_ContextMenu(cancel); };
+  wireRenderMenus();
 }
 
 Form1::~Form1() = default;
