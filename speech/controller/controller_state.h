@@ -121,8 +121,8 @@ struct SpeechControllerState : LineQueue {
   QString RenderTempWav;       // the WAV the engine writes for the current part
   QString RenderTitle;         // the output's name without folder and extension
   int32_t PartNumber = 0;
-  int64_t PartCharCount = 0;  // characters spoken into the current part
-  int32_t SplitSize = 0;      // characters per part; 0 renders one file
+  int64_t PartCharCount = 0;    // characters spoken into the current part
+  int32_t SplitSize = 0;        // characters per part; 0 renders one file
   bool BreakRequested = false;  // set by the script's BREAK: the part ends before the next line
   bool Sapi4TempFileOpen = false;
   uint8_t SaveProgressPercent = 0;

@@ -2,6 +2,7 @@
 // part folder, the progress window and the first part's file. Every "return" without state 4
 // leaves the controller idle. UI thread only.
 #include <core/beep.h>
+#include <forms/dialogs.h>
 
 #include <QDir>
 #include <QFile>
@@ -91,12 +92,14 @@ bool Form1::chooseRenderOutput() {
     RenderOutputFile = RenderOutputBase;
     OutputFileType = RenderAsWav == 1 ? kFileTypeWav : kFileTypeMp3;
   } else {
-    const QString defaultName =
-        DocumentPath.isEmpty() ? QStringLiteral("Ora-bel") : paths.RemoveExtension(paths.GetFileName(DocumentPath));
+    const QString defaultName = DocumentPath.isEmpty()
+                                    ? QStringLiteral("Ora-bel")
+                                    : paths.RemoveExtension(paths.GetFileName(DocumentPath));
     KelCommonDialog dialog;
     QStringList chosen;
-    if (dialog.SaveFileEx(chosen, msgwin::attachWidget(this), TranslateText(QStringLiteral("Save Audio File as...")),
-                          audioFileFilter(), OutputFileType, defaultName, QString(), QString()) == 0) {
+    if (dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
+                          TranslateText(QStringLiteral("Save Audio File as...")), audioFileFilter(),
+                          OutputFileType, defaultName, QString(), QString()) == 0) {
       Text1->setFocus();
       return false;
     }
@@ -116,9 +119,8 @@ bool Form1::chooseRenderOutput() {
 
   if (QFileInfo::exists(RenderOutputFile)) {
     if (RenderMode == 0) {
-      const QString question =
-          RenderOutputFile + QStringLiteral(" ") +
-          TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
+      const QString question = RenderOutputFile + QStringLiteral(" ") +
+                               TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
       if (forms::msgBox(question, forms::kMbIconExclamation | forms::kMbYesNo,
                         TranslateText(QStringLiteral("Save Audio File as..."))) == forms::kIdNo)
         return false;
@@ -143,7 +145,8 @@ bool Form1::enterPartFolder() {
   KelPathManager paths;
   const QString folder = paths.RemoveExtension(RenderOutputFile);
   if (QFileInfo::exists(folder) || !QDir().mkdir(folder)) return false;
-  RenderOutputFile = RenderOutputFolder + RenderTitle + QStringLiteral("/") + paths.GetFileName(RenderOutputFile);
+  RenderOutputFile =
+      RenderOutputFolder + RenderTitle + QStringLiteral("/") + paths.GetFileName(RenderOutputFile);
   RenderOutputFolder = paths.GetPath(RenderOutputFile);
   return true;
 }

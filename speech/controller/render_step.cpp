@@ -3,6 +3,7 @@
 // render at the next step, keeping everything rendered so far as WAV. UI thread only.
 #include <core/beep.h>
 #include <core/rounding.h>
+#include <forms/dialogs.h>
 
 #include <QFile>
 #include <QThread>
@@ -68,8 +69,8 @@ bool Form1::changeRenderPart() {
   BreakRequested = false;
   closeRenderPart(kPartEndSilenceMs);
   KelPathManager paths;
-  const QString part =
-      paths.GetPath(RenderOutputFile) + RenderNames::partFileName(PartNumber, paths.GetFileName(RenderOutputFile));
+  const QString part = paths.GetPath(RenderOutputFile) +
+                       RenderNames::partFileName(PartNumber, paths.GetFileName(RenderOutputFile));
   PartNumber += 1;
   finishRenderOutput(part);
   if (CurrentLine >= LineCount) return true;
@@ -161,17 +162,17 @@ void Form1::closeRenderPart(int finalSilenceMs) {
 // another name and reported at the end of the render, never deleted.
 void Form1::finishRenderOutput(const QString& target) {
   const bool asWav = RenderAbortedAsMp3 || OutputFileType != kFileTypeMp3;
-  const SavedAudio saved =
-      asWav ? renderFiles_.MoveOutputPart(RenderTempWav, target) : renderFiles_.EncodeMp3(RenderTempWav, target);
+  const SavedAudio saved = asWav ? renderFiles_.MoveOutputPart(RenderTempWav, target)
+                                 : renderFiles_.EncodeMp3(RenderTempWav, target);
   if (saved.ok || SpeechRequest == kRequestAbortRender) return;
   renderFailures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
 }
 
 void Form1::reportRenderFailures() {
   if (renderFailures_.isEmpty()) return;
-  const QString message =
-      TranslateText(QStringLiteral("Some audio could not be saved under its own name; it was kept as shown:")) +
-      QStringLiteral("\r\n") + renderFailures_.join(QStringLiteral("\r\n"));
+  const QString message = TranslateText(QStringLiteral(
+                              "Some audio could not be saved under its own name; it was kept as shown:")) +
+                          QStringLiteral("\r\n") + renderFailures_.join(QStringLiteral("\r\n"));
   renderFailures_.clear();
   qWarning("%s", qPrintable(message));
   if (!HiddenMode) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));

@@ -250,11 +250,10 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
 
   RenderOutputHost renderOutputHost_{*this};
   AudioOutputFiles renderFiles_{renderOutputHost_};
-  QString renderSapi4LineFile_;   // the older engine's file of the line being rendered
-  QStringList renderFailures_;    // parts whose audio could not go where it was asked to
+  QString renderSapi4LineFile_;  // the older engine's file of the line being rendered
+  QStringList renderFailures_;   // parts whose audio could not go where it was asked to
 
  public:
-
   // ---- Recognition and recording (speech/controller) -----------------------------------------
   forms::CheckBox* CheckASR = nullptr;  // dictation on or off
   // Where recognizers and audio inputs come from: the machine's by default, a fake in tests.

@@ -1,6 +1,7 @@
 // Renders through the real set-up and render steps on the fake engine, whose speech has an exact
 // length (220 samples a character, plus every SILENCE), so each part's WAV size shows what went in.
 #include <core/beep.h>
+#include <core/power.h>
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
 #include <sapi/engine.h>
@@ -21,7 +22,8 @@ constexpr int kWavHeaderBytes = 44;
 
 // Bytes of 16-bit mono fake speech: `characters` spoken plus `silenceMs` of SILENCE tags.
 qint64 speechBytes(int characters, int silenceMs = 0) {
-  return (qint64(characters) * sapi::kFakeSamplesPerCharacter + qint64(silenceMs) * sapi::kFakeSampleRate / 1000) *
+  return (qint64(characters) * sapi::kFakeSamplesPerCharacter +
+          qint64(silenceMs) * sapi::kFakeSampleRate / 1000) *
          2;
 }
 
@@ -40,11 +42,14 @@ QByteArray readAll(const QString& path) {
 std::map<QString, qint64> filesIn(const QString& folder) {
   std::map<QString, qint64> files;
   QDir root(folder);
-  for (const QString& name : root.entryList(QDir::Files))
-    files[name] = QFileInfo(root.filePath(name)).size();
+  for (const QString& name : root.entryList(QDir::Files)) files[name] = QFileInfo(root.filePath(name)).size();
   for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
     for (const auto& [name, size] : filesIn(root.filePath(sub))) files[sub + "/" + name] = size;
   return files;
+}
+
+QByteArray utf16(const QString& text) {
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 std::vector<QString> spokenTexts() {
@@ -57,7 +62,8 @@ std::vector<QString> spokenTexts() {
 
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const QString& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+  ScopedEnv(const char* name, const QString& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
     qputenv(name, value.toUtf8());
   }
   ~ScopedEnv() {
@@ -99,6 +105,7 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     sapi::selectEngine(sapi::EngineKind::Fake);
     previousBeeper_ = core::setBeeper(&beeper);
+    previousPower_ = core::setPower(&power);
     out = scratchFolder() + QStringLiteral("out/");
     makeForm();
   }
@@ -119,6 +126,7 @@ class RenderTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     core::setBeeper(previousBeeper_);
+    core::setPower(previousPower_);
   }
 
   void batchTo(const QString& base, bool wav) {
@@ -141,12 +149,14 @@ class RenderTest : public ::testing::Test {
   }
 
   core::FakeBeeper beeper;
+  core::FakePower power;  // a countdown that runs out must never reach the machine
   forms::ScriptedDialogs dialogs;
   QString out;
   std::unique_ptr<RenderForm1> form;
 
  private:
   core::Beeper* previousBeeper_ = nullptr;
+  core::PowerControl* previousPower_ = nullptr;
 };
 
 struct SplitCase {
@@ -162,22 +172,59 @@ struct SplitCase {
 TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
   const qint64 h = kWavHeaderBytes;
   const SplitCase cases[] = {
-      {"one file; a BREAK has no effect", 0, 0, false, false, false, "Line one\r\n#BREAK\r\nLine two",
+      {"one file; a BREAK has no effect",
+       0,
+       0,
+       false,
+       false,
+       false,
+       "Line one\r\n#BREAK\r\nLine two",
        {{"book.wav", h + speechBytes(16)}},
        {"Line one", "Line two"}},
-      {"one file with 300 ms before and 2000 ms after", 0, 0, true, false, true, "Line one",
+      {"one file with 300 ms before and 2000 ms after",
+       0,
+       0,
+       true,
+       false,
+       true,
+       "Line one",
        {{"book.wav", h + speechBytes(3 + 8 + 3, 2300)}},
        {"''.", "Line one", "''."}},
-      {"BREAK parts, number first, silences", 5, 0, true, false, true, "Line one\r\n#BREAK\r\nLine two",
-       {{"book/001_book.wav", h + speechBytes(11 + 8 + 3, 600)}, {"book/002_book.wav", h + speechBytes(8 + 8 + 3, 300)}},
+      {"BREAK parts, number first, silences",
+       5,
+       0,
+       true,
+       false,
+       true,
+       "Line one\r\n#BREAK\r\nLine two",
+       {{"book/001_book.wav", h + speechBytes(11 + 8 + 3, 600)},
+        {"book/002_book.wav", h + speechBytes(8 + 8 + 3, 300)}},
        {"''.1, book.", "Line one", "''.", "2, book.", "Line two", "''."}},
-      {"BREAK parts, title first", 5, 0, false, true, false, "Line one\r\n#BREAK\r\nLine two",
+      {"BREAK parts, title first",
+       5,
+       0,
+       false,
+       true,
+       false,
+       "Line one\r\n#BREAK\r\nLine two",
        {{"book/001_book.wav", h + speechBytes(16)}, {"book/002_book.wav", h + speechBytes(16)}},
        {"book, 1.", "Line one", "book, 2.", "Line two"}},
-      {"a part closes after the line that passes the size", 1, 10, false, false, false, "aaaaaa\r\nbbbbbb\r\ncc",
+      {"a part closes after the line that passes the size",
+       1,
+       10,
+       false,
+       false,
+       false,
+       "aaaaaa\r\nbbbbbb\r\ncc",
        {{"book/001_book.wav", h + speechBytes(12)}, {"book/002_book.wav", h + speechBytes(2)}},
        {"aaaaaa", "bbbbbb", "cc"}},
-      {"a short text split by size makes one part", 1, 0, false, false, false, "Line one\r\nLine two",
+      {"a short text split by size makes one part",
+       1,
+       0,
+       false,
+       false,
+       false,
+       "Line one\r\nLine two",
        {{"book/001_book.wav", h + speechBytes(16)}},
        {"Line one", "Line two"}},
   };
@@ -208,8 +255,12 @@ TEST_F(RenderTest, Mp3PartsGoThroughTheEncoderWithTheirOwnTitles) {
   for (const char* part : {"001_book", "002_book"}) {
     const QByteArray mp3 = readAll(out + "book/" + part + ".mp3");
     EXPECT_TRUE(mp3.startsWith("ID3")) << part;
-    EXPECT_TRUE(mp3.contains(part)) << part << ": the ID3 title is the part's name";
-    EXPECT_TRUE(mp3.contains("Orabel-TTS")) << part;
+    // The encoder writes ID3 text frames in UTF-16.
+    const qsizetype frame = mp3.indexOf("TIT2");
+    ASSERT_GE(frame, 0) << part;
+    const QByteArray title = QByteArray("\x01\xff\xfe", 3) + utf16(QString::fromLatin1(part));
+    EXPECT_EQ(mp3.mid(frame + 10, title.size()), title) << part << ": the ID3 title is the part's name";
+    EXPECT_TRUE(mp3.contains(utf16(QStringLiteral("Orabel-TTS")))) << part;
   }
 }
 
@@ -237,6 +288,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   });
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
+  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
   batchTo(out + QStringLiteral("again"), false);
   render(QStringLiteral("Words"));
   EXPECT_TRUE(readAll(out + QStringLiteral("again.mp3")).startsWith("ID3"));
@@ -308,7 +360,8 @@ struct RefusedCase {
 TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandLineRun) {
   const RefusedCase cases[] = {
       {"no encoder, command line", 1, true, false, false, "Words", true,
-       "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same directory "
+       "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same "
+       "directory "
        "of Orabel."},
       {"no encoder, batch", 2, true, false, false, "Words", false, "To use the Mp3"},
       {"output cannot be replaced, command line", 1, false, true, false, "Words", true, ""},
@@ -364,6 +417,7 @@ TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
       << "only the countdown beeps in a batch";
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded());
+  EXPECT_TRUE(power.requests.empty());
   EXPECT_EQ(form->SpeechState, kStateIdle);
 }
 
@@ -393,9 +447,11 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
 
   f.menuConfigureVoicesIndependently->setChecked(true);
   f.menuAlwaysSaveAudioWithMaxVolume_Click();
-  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}), QStringLiteral("x."));
+  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
+            QStringLiteral("x."));
   f.menuAlwaysSaveAudioWithMaxVolume_Click();
-  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}), QStringLiteral(".."));
+  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
+            QStringLiteral(".."));
 
   f.menuTAGValidityOnlyForCurrentLine_Click();
   EXPECT_EQ(f.TagsForCurrentLineOnly, 1);
@@ -408,7 +464,8 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
     int index;
     int32_t size;
     const char* marks;
-  } splits[] = {{3, 20000, "...x.."}, {5, 2147483647, ".....x"}, {0, 0, "x....."}, {6, 0, "x....."}, {-1, 0, "x....."}};
+  } splits[] = {
+      {3, 20000, "...x.."}, {5, 2147483647, ".....x"}, {0, 0, "x....."}, {6, 0, "x....."}, {-1, 0, "x....."}};
   for (const auto& s : splits) {
     f.menuSplitSize_Click(s.index);
     QString marks;
