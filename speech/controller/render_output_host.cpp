@@ -15,6 +15,11 @@ sapi4::EngineControl* RenderOutputHost::Sapi4Engine() {
 
 void RenderOutputHost::RestoreAudioOutput() {
   form_.ComboAudioOutput_Click();
+  // With no device chosen in the box the voice would go on speaking into a closed file.
+  sapi::SpVoice& voice = *form_.Voice;
+  if (!std::dynamic_pointer_cast<sapi::SpFileStream>(voice.AudioOutputStream())) return;
+  const auto outputs = voice.GetAudioOutputs();
+  if (!outputs.empty()) voice.setAudioOutput(outputs.front());
 }
 
 void RenderOutputHost::ResetPartCharCount() {

@@ -5,6 +5,7 @@
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
 #include <sapi/engine.h>
+#include <sapi4/fake_engine_control.h>
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     EXPECT_EQ(form->SpeechRequest, kRequestNone);
     EXPECT_EQ(form->LineCount, 0);
     EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
+    EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
+        << "the voice speaks to a sound device again";
   }
 }
 
@@ -344,6 +347,52 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   render(QStringLiteral("Other words"));
   EXPECT_EQ(filesIn(out).size(), 1u);
   EXPECT_EQ(form->SpeechState, kStateIdle);
+}
+
+TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePart) {
+  sapi4::FakeEngines engines;
+  sapi4::FakeEngine engine;
+  engine.info.sampleRate = sapi::kFakeSampleRate;
+  engines.engines = {engine};
+  form->DSS = engines.factory()();
+  form->DSS->setInitialized(1);
+  form->SpeechEngine = kEngineSapi4;
+  sapi4::FakeEngineControl& dss = *engines.latest();
+  form->menuSplitSize_Click(5);
+  form->menuSpeakVolumeTitleAndVolumeNumber_Click();
+  form->menuAddInitialAndFinalSilence->setChecked(true);  // the older engine adds no silences
+  batchTo(out + QStringLiteral("book"), true);
+  engines.transcript.clear();
+
+  // The engine renders asynchronously; each step waits for it, so finish its speech between steps.
+  render(QStringLiteral("ab\r\n  \r\n#BREAK\r\ncd"), [&] {
+    if (dss.status() == sapi4::kStatusSpeaking) dss.finishSpeech();
+  });
+
+  std::vector<std::string> spoken;
+  for (const std::string& call : engines.transcript)
+    if (call.rfind("speak ", 0) == 0) spoken.push_back(call);
+  EXPECT_EQ(spoken, (std::vector<std::string>{"speak book, 1.", "speak ab", "speak book, 2.", "speak cd"}))
+      << "a blank line never reaches the engine";
+  // The fake engine leaves 10 ms of silence a character in its file, one file a line.
+  auto lineFile = [](qint64 characters) { return characters * sapi::kFakeSampleRate * 10 / 1000 * 2; };
+  const qint64 part = kWavHeaderBytes + lineFile(8) + lineFile(2);  // "book, n." and a line
+  EXPECT_EQ(filesIn(out),
+            (std::map<QString, qint64>{{"book/001_book.wav", part}, {"book/002_book.wav", part}}));
+  EXPECT_EQ(dss.outputFile(), "") << "the engine speaks to the sound device again";
+}
+
+TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram) {
+  form->HiddenMode = true;
+  form->RenderMode = 1;
+  form->RenderOutputBase = out + QStringLiteral("book");
+  form->RenderAsWav = 1;
+  bool progressShown = false;
+  render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
+  EXPECT_FALSE(progressShown);
+  EXPECT_TRUE(beeper.tones.empty());
+  EXPECT_TRUE(form->isUnloaded());
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(5)}}));
 }
 
 struct RefusedCase {
