@@ -23,8 +23,8 @@
 #include "audio_recorder.h"
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
-#include "controller/script_interpreter.h"
 #include "controller/render_output_host.h"
+#include "controller/script_interpreter.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "form_find.h"
@@ -187,6 +187,15 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void kick();
 
   // ---- Voices and engines (speech/voices) ----------------------------------------------------
+  // Placeholders until the voices part lands (bodies in controller/unbuilt_steps.cpp): the knobs'
+  // setters and values, and the output box's Click, as the render uses them.
+  void SetVolume(uint8_t volume);
+  void SetSpeed(int16_t speed);
+  void SetPitch(int16_t pitch);
+  uint8_t VolumeFromKnob() const;
+  int16_t SpeedFromKnob() const;
+  int16_t PitchFromKnob() const;
+  void ComboAudioOutput_Click();
 
   // ---- Script interpreter and script actions (speech/controller) -----------------------------
   std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound

@@ -92,15 +92,6 @@ QString folderWithFailingEncoder() {
   return folder;
 }
 
-// The main window with the script's BREAK line as the interpreter hands it over; other script
-// lines do nothing here.
-class RenderForm1 : public Form1 {
- public:
-  void ExecuteKeywordLine(const QString& line) override {
-    if (line.trimmed().compare(QStringLiteral("#BREAK"), Qt::CaseInsensitive) == 0) BreakRequested = true;
-  }
-};
-
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,7 +107,7 @@ class RenderTest : public ::testing::Test {
     form.reset();
     QDir(out).removeRecursively();
     QDir().mkpath(out);
-    form = std::make_unique<RenderForm1>();
+    form = std::make_unique<Form1>();
     form->TimerSpeech->setEnabled(false);
     form->Voice = std::make_unique<sapi::SpVoice>();
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
@@ -153,7 +144,7 @@ class RenderTest : public ::testing::Test {
   core::FakePower power;  // a countdown that runs out must never reach the machine
   forms::ScriptedDialogs dialogs;
   QString out;
-  std::unique_ptr<RenderForm1> form;
+  std::unique_ptr<Form1> form;
 
  private:
   core::Beeper* previousBeeper_ = nullptr;
