@@ -3,6 +3,7 @@
 Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   buildControls();
   buildRecognitionControls();
+  connectDocumentCommands();
   TimerSpeech->onTimer = [this] { onTimerSpeechElapsed(); };
   SpeakButton->onClick = [this] { SpeakButton_Click(); };
   CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };

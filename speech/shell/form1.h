@@ -25,6 +25,7 @@
 #include "controller/display_states.h"
 #include "controller/render_output_host.h"
 #include "controller/script_interpreter.h"
+#include "document_import.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "form_find.h"
@@ -323,6 +324,25 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
 
   // ---- Shell: documents, import and export (speech/shell) ------------------------------------
+  // The one document reader (by extension; see document_import.h). The PDF converter runs at idle
+  // priority while Run with idle priority is checked. Safe without a display: its only boxes go
+  // through the dialog service.
+  DocumentImport::ImportedDocument ImportDocumentFile(const QString& path);
+  // DocumentPath and the window title that names it; "" for no document.
+  void SetDocumentPath(const QString& path);
+  void menuNew_Click();
+  void menuOpen_Click();
+  void menuAppend_Click();
+  void menuSaveTextFile_Click();
+  void menuSaveTextFileAs_Click();
+  // Enables the File items to suit the moment; raised each time the File menu opens.
+  void menuFile_Click();
+  void Text1_DraggedFile(QString& FileName);
+  // The document open dialog of Open..., Append... and Batch Conversion...: the chosen paths, in
+  // the dialog's order; none when cancelled.
+  QStringList AskForDocuments(bool several);
+  // Hooks the commands above to their menu items and the editor's drop event.
+  void connectDocumentCommands();
 
   // ---- Shell: editing, tags, keys, option menus, batch conversion (speech/shell) -------------
   // Line-break clean-up of `text` in place: LineBreakCleanup::kHard (-1) for the hard form.
@@ -507,6 +527,10 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void startNewInstanceNow();
   void runMenuCommand(forms::MenuItem* item);
   QString chooseFileToInsert(const QString& title, const QString& filter);
+
+  // Documents: imported text into the editor, with room to go on typing.
+  void appendToEditor(const QString& text);
+  void replaceEditorText(const QString& text);
 
   int tickDepth_ = 0;
 };

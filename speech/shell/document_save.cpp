@@ -1,0 +1,93 @@
+// Writing the editor text back: Save text file (the document in its own format) and Save text
+// file as... (a .txt file that becomes the document). A file is replaced only once its new
+// content is complete on disk, so a failed save leaves the document as it was.
+#include <core/atomic_file.h>
+#include <core/text_codec.h>
+#include <forms/dialogs.h>
+
+#include <QStringList>
+
+#include "document_converters.h"
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The page holds the text as text: markup characters typed by the user must not become markup.
+QString htmlPage(const QString& text) {
+  return QStringLiteral("<html>") + kCrLf + QStringLiteral("<body>") + kCrLf + text.toHtmlEscaped() + kCrLf +
+         QStringLiteral("</body>") + kCrLf + QStringLiteral("</html>") + kCrLf;
+}
+
+bool writeText(const QString& path, const QString& content) {
+  return core::writeFileAtomically(core::toAnsi(path), core::toAnsi(content));
+}
+
+void reportWriteFailure(const QString& path, const QString& title) {
+  forms::msgBox(
+      path + QStringLiteral(" ") + MultiLang::TranslateText(QStringLiteral("could not be written.")),
+      forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
+}
+
+}  // namespace
+
+void Form1::menuSaveTextFile_Click() {
+  if (DocumentPath.isEmpty()) return;
+  const QString title = QStringLiteral("Save Text File");
+  const QString extension = KelPathManager().GetExtension(DocumentPath).toLower();
+  const bool plainText = extension == QLatin1String(".txt") || extension == QLatin1String(".rtf");
+  const bool page = extension == QLatin1String(".htm") || extension == QLatin1String(".html");
+  if (extension == QLatin1String(".doc")) {
+    DocumentImport::SaveDocText(DocumentPath, Text1->text());
+  } else if (!plainText && !page) {
+    forms::msgBox(
+        MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
+        forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
+  } else if (!writeText(DocumentPath, page ? htmlPage(Text1->text()) : Text1->text())) {
+    reportWriteFailure(DocumentPath, title);
+  }
+  Text1->SetFocus();
+}
+
+void Form1::menuSaveTextFileAs_Click() {
+  KelPathManager pathManager;
+  const QString defaultName = DocumentPath.isEmpty()
+                                  ? QStringLiteral("Ora-bel")
+                                  : pathManager.RemoveExtension(pathManager.GetFileName(DocumentPath));
+  const QString filter = QStringLiteral("Txt File (*.txt)") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
+  // The dialog starts from the remembered audio file type, but choosing a text file must not
+  // change which audio type is remembered.
+  int16_t filterIndex = OutputFileType;
+  QStringList paths;
+  KelCommonDialog().SaveFileEx(paths, msgwin::attachWidget(this),
+                               MultiLang::TranslateText(QStringLiteral("Save Text File as...")), filter,
+                               filterIndex, defaultName, QString(), QString());
+  if (paths.isEmpty()) {
+    Text1->SetFocus();
+    return;
+  }
+  QString path = paths[0];
+  if (pathManager.GetExtension(path).toLower() != QLatin1String(".txt")) path += QStringLiteral(".txt");
+
+  const QString title = QStringLiteral("Save Text File as");
+  if (pathManager.ExistPath(path)) {
+    const QString question =
+        path + QStringLiteral(" ") +
+        MultiLang::TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
+    if (forms::msgBox(question, forms::kMbYesNo | forms::kMbIconExclamation,
+                      MultiLang::TranslateText(title)) != forms::kIdYes) {
+      return;
+    }
+  }
+  if (!writeText(path, Text1->text())) {
+    reportWriteFailure(path, title);
+    Text1->SetFocus();
+    return;
+  }
+  SetDocumentPath(path);
+  Text1->SetFocus();
+}

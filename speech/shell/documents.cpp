@@ -1,0 +1,160 @@
+// The document behind the editor: New, Open..., Append..., a dropped file, the File menu's states
+// and the window title that names the document.
+#include <QStringList>
+
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+namespace {
+
+const QString kPlainTitle = QStringLiteral("Orabel (By Tobrel)");
+const QString kDocumentSeparator = QStringLiteral("\r\n\r\n#BREAK\r\n\r\n");
+// Room left in the editor after an import, so the user can go on typing.
+constexpr int kEditorSpareCapacity = 32000;
+
+QString lowerExtension(const QString& path) {
+  return KelPathManager().GetExtension(path).toLower();
+}
+
+bool isConvertedByOutsideProgram(const QString& extension) {
+  return extension == QLatin1String(".doc") || extension == QLatin1String(".pdf");
+}
+
+}  // namespace
+
+void Form1::connectDocumentCommands() {
+  menuNew->onClick = [this] { menuNew_Click(); };
+  menuOpen->onClick = [this] { menuOpen_Click(); };
+  menuAppend->onClick = [this] { menuAppend_Click(); };
+  menuSaveTextFile->onClick = [this] { menuSaveTextFile_Click(); };
+  menuSaveTextFileAs->onClick = [this] { menuSaveTextFileAs_Click(); };
+  menuFile->onOpening = [this] { menuFile_Click(); };
+  Text1->DraggedFile = [this](QString& fileName) { Text1_DraggedFile(fileName); };
+}
+
+DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) {
+  const auto priority = menuRunWithIdlePriority->checked() ? KelStartProgram::Priority::Idle
+                                                           : KelStartProgram::Priority::Normal;
+  return DocumentImport::ImportDocumentFile(path, priority);
+}
+
+void Form1::SetDocumentPath(const QString& path) {
+  DocumentPath = path;
+  setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
+}
+
+void Form1::appendToEditor(const QString& text) {
+  Text1->setBufferSize(Text1->Length() + text.size() + kEditorSpareCapacity);
+  Text1->setText(Text1->text() + text);
+}
+
+void Form1::replaceEditorText(const QString& text) {
+  Text1->setText(QString());
+  Text1->setBufferSize(text.size() + kEditorSpareCapacity);
+  Text1->setText(text);
+}
+
+QStringList Form1::AskForDocuments(bool several) {
+  const QString title = MultiLang::TranslateText(QStringLiteral("Open File..."));
+  const QString filter =
+      MultiLang::TranslateText(QStringLiteral("All supported formats (*.txt *.doc *.rtf *.html *.pdf)")) +
+      QChar(0) + QStringLiteral("*.txt;*.doc;*.rtf;*.htm;*.html;*.pdf") + QChar(0);
+  int16_t filterIndex = 0;
+  QStringList paths;
+  KelCommonDialog dialog;
+  const msgwin::Hwnd owner = msgwin::attachWidget(this);
+  if (several) {
+    dialog.OpenFileEx(paths, owner, title, filter, filterIndex, QString(), QString(), QString());
+  } else {
+    QString path;
+    dialog.OpenFile(path, owner, title, filter, filterIndex, QString(), QString(), QString());
+    if (!path.isEmpty()) paths << path;
+  }
+  return paths;
+}
+
+void Form1::menuNew_Click() {
+  SetDocumentPath(QString());
+  menuSaveTextFile->setEnabled(false);
+  Text1->setText(QString());
+}
+
+void Form1::menuOpen_Click() {
+  SetDocumentPath(QString());
+  const QStringList paths = AskForDocuments(/*several=*/true);
+  if (!paths.isEmpty()) {
+    Text1->setText(QString());
+    KelPathManager pathManager;
+    bool lastRead = false;
+    for (int i = 0; i < paths.size(); ++i) {
+      if (!pathManager.ExistPath(paths[i])) return;
+      const DocumentImport::ImportedDocument document = ImportDocumentFile(paths[i]);
+      if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) {
+        Text1->SetFocus();
+        return;
+      }
+      lastRead = document.outcome == DocumentImport::ImportOutcome::Read;
+      if (!lastRead) continue;
+      const bool isLast = i == paths.size() - 1;
+      appendToEditor(isLast ? document.text : document.text + kDocumentSeparator);
+    }
+    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0]);
+  }
+  Text1->SetFocus();
+}
+
+void Form1::menuAppend_Click() {
+  SetDocumentPath(QString());
+  const QStringList paths = AskForDocuments(/*several=*/false);
+  if (paths.isEmpty()) {
+    Text1->SetFocus();
+    return;
+  }
+  const QString& path = paths[0];
+  if (!isConvertedByOutsideProgram(lowerExtension(path)) && !KelPathManager().ExistPath(path)) return;
+  const DocumentImport::ImportedDocument document = ImportDocumentFile(path);
+  if (document.outcome == DocumentImport::ImportOutcome::Read) {
+    appendToEditor(Text1->Length() > 0 ? kDocumentSeparator + document.text : document.text);
+  }
+  Text1->SetFocus();
+}
+
+void Form1::menuFile_Click() {
+  const bool idle = DisplayState == 0;
+  for (forms::MenuItem* item :
+       {menuNew, menuOpen, menuBatchConversion, menuSaveTextFileAs, menuSaveAudioFileAs}) {
+    item->setEnabled(idle);
+  }
+  menuAppend->setEnabled(idle && Text1->Length() > 0);
+  menuSaveTextFile->setEnabled(idle && !DocumentPath.isEmpty());
+  Text1->SetFocus();
+}
+
+void Form1::Text1_DraggedFile(QString& FileName) {
+  const bool interactive = SpeechState == kStateSpeaking || SpeechState == kStatePaused ||
+                           SpeechState == kStatePausedListening || SpeechState == kStateListening;
+  if (interactive) {
+    SpeechRequest = kRequestStop;
+    kick();
+    TimerSpeech_Timer();
+  }
+  KelPathManager pathManager;
+  if (SpeechState != kStateIdle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
+
+  const QString extension = lowerExtension(FileName);
+  if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {
+    QString line = QStringLiteral("#PLAY ") + QuoteChar + FileName + QuoteChar + QStringLiteral("\r\n");
+    InsertLineAtCaret(line);
+    return;
+  }
+  const bool plain = extension == QLatin1String(".txt") || extension == QLatin1String(".htm") ||
+                     extension == QLatin1String(".html") || extension == QLatin1String(".rtf");
+  if (!plain && !isConvertedByOutsideProgram(extension)) return;
+  if (plain && !pathManager.ExistPath(FileName)) return;
+  const DocumentImport::ImportedDocument document = ImportDocumentFile(FileName);
+  if (document.outcome != DocumentImport::ImportOutcome::Read) return;
+  replaceEditorText(document.text);
+  SetDocumentPath(FileName);
+}

@@ -1,0 +1,327 @@
+#include <forms/dialogs.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+#include "controller/tests/controller_fixture.h"
+#include "tests/outside_program_fakes.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Orabel (By Tobrel)");
+const QString kSeparator = QStringLiteral("\r\n\r\n#BREAK\r\n\r\n");
+
+// A main window whose program folder and PATH hold no document converter, so a .doc stands for
+// a document whose converter fails (with its message box).
+class DocumentsTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QDir().mkpath(emptyFolder);
+  }
+
+  QString path(const QString& name) const { return folder + QStringLiteral("/") + name; }
+  QString write(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path(name);
+  }
+  QByteArray read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  void choose(const QStringList& files) { dialogs.answerFileDialog({true, files, 1}); }
+  void cancelDialog() { dialogs.answerFileDialog({false, {}, 0}); }
+  void expectDocument(const QString& documentPath) {
+    EXPECT_EQ(form->DocumentPath, documentPath);
+    EXPECT_EQ(form->caption(),
+              documentPath.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + documentPath);
+  }
+  std::vector<QString> boxPrompts() const {
+    std::vector<QString> prompts;
+    for (const auto& request : dialogs.boxRequests) prompts.push_back(request.prompt);
+    return prompts;
+  }
+
+  QString scratch = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
+  QString folder = scratch + QStringLiteral("/docs folder");
+  QString emptyFolder = scratch + QStringLiteral("/empty");
+  outside_program_fakes::ScopedEnvironment programDir{"ORABEL_PROGRAM_DIR", emptyFolder};
+  outside_program_fakes::ScopedEnvironment searchPath{"PATH", emptyFolder};
+  forms::ScriptedDialogs dialogs;
+};
+
+TEST_F(DocumentsTest, OpenJoinsTheChosenDocumentsAndSkipsFailedConversions) {
+  const QString a = write("a.txt", "Text A");
+  const QString c = write("c.html", "<p>Text C</p>");
+  const QString broken = write("b.doc", "not read");
+  const struct {
+    const char* name;
+    QStringList files;
+    QString text;
+  } cases[] = {
+      {"failed middle", {a, broken, c}, "Text A" + kSeparator + "Text C"},
+      {"failed last", {a, broken}, "Text A" + kSeparator},
+      {"missing second ends the command", {a, path("gone.txt"), c}, "Text A" + kSeparator},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    form->SetDocumentPath(a);
+    form->Text1->setText("old");
+    choose(row.files);
+    form->menuOpen_Click();
+    EXPECT_EQ(form->Text1->text(), row.text);
+    expectDocument(QString());
+  }
+  // Each failed .doc said why, once.
+  EXPECT_EQ(dialogs.boxRequests.size(), 2u);
+  const forms::FileDialogRequest& request = dialogs.fileRequests.at(0);
+  EXPECT_EQ(request.title, "Open File...");
+  EXPECT_TRUE(request.multiSelect);
+  ASSERT_EQ(request.filters.size(), 1);
+  EXPECT_EQ(request.filters[0].description, "All supported formats (*.txt *.doc *.rtf *.html *.pdf)");
+  EXPECT_EQ(request.filters[0].patterns, "*.txt;*.doc;*.rtf;*.htm;*.html;*.pdf");
+}
+
+TEST_F(DocumentsTest, OpeningOneDocumentMakesItTheDocument) {
+  const QString file = write("Letter.TXT", "caf\xE9\r\nline 2");
+  choose({file});
+  form->menuOpen_Click();
+  EXPECT_EQ(form->Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
+  EXPECT_EQ(form->Text1->BufferSize(), form->Text1->Length() + 32000);
+  expectDocument(file);
+
+  // Cancelling the next Open forgets the document but keeps the text.
+  cancelDialog();
+  form->menuOpen_Click();
+  EXPECT_EQ(form->Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
+  expectDocument(QString());
+}
+
+TEST_F(DocumentsTest, AppendAddsASeparatorOnlyAfterText) {
+  const QString file = write("more.txt", "More");
+  choose({file});
+  form->menuAppend_Click();
+  EXPECT_EQ(form->Text1->text(), "More");
+  EXPECT_FALSE(dialogs.fileRequests.at(0).multiSelect);
+
+  form->SetDocumentPath(file);
+  choose({file});
+  form->menuAppend_Click();
+  EXPECT_EQ(form->Text1->text(), "More" + kSeparator + "More");
+  EXPECT_EQ(form->Text1->BufferSize(), form->Text1->Length() + 32000);
+  expectDocument(QString());
+
+  // A failed conversion or a missing file changes nothing.
+  for (const QString& chosen : {write("x.doc", "?"), path("missing.txt")}) {
+    choose({chosen});
+    form->menuAppend_Click();
+    EXPECT_EQ(form->Text1->text(), "More" + kSeparator + "More");
+  }
+}
+
+TEST_F(DocumentsTest, SaveWritesTheDocumentInItsOwnFormat) {
+  const struct {
+    const char* name;
+    QByteArray written;
+  } cases[] = {
+      {"plain.txt", "caf\xC3\xA9 <b>\r\nend"},
+      {"rich.RTF", "caf\xC3\xA9 <b>\r\nend"},
+      {"page.html", "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
+      {"page.htm", "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    form->SetDocumentPath(write(row.name, "previous content"));
+    form->Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
+    form->menuSaveTextFile_Click();
+    EXPECT_EQ(read(row.name), row.written);
+  }
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
+  form->Text1->setText("new text");
+  const struct {
+    const char* name;
+    const char* prompt;
+    const char* title;
+  } cases[] = {
+      {"scan.pdf", "It's impossible to save this file to its original format.", "Save Text File"},
+      {"letter.doc", "If you want to open DOC files you must first install MS Word", "Orabel"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    dialogs.boxRequests.clear();
+    form->SetDocumentPath(write(row.name, "original"));
+    form->menuSaveTextFile_Click();
+    EXPECT_EQ(read(row.name), "original");
+    ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+    EXPECT_EQ(dialogs.boxRequests[0].prompt, row.prompt);
+    EXPECT_EQ(dialogs.boxRequests[0].title, row.title);
+  }
+
+  // A file that cannot be replaced is reported, and nothing of it is lost.
+  dialogs.boxRequests.clear();
+  QDir(folder).mkdir("folder.txt");
+  write("folder.txt/inside", "kept");
+  form->SetDocumentPath(path("folder.txt"));
+  form->menuSaveTextFile_Click();
+  EXPECT_EQ(read("folder.txt/inside"), "kept");
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].title, "Save Text File");
+
+  // No document: nothing to do.
+  dialogs.boxRequests.clear();
+  form->SetDocumentPath(QString());
+  form->menuSaveTextFile_Click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
+  form->Text1->setText("saved text");
+  form->OutputFileType = 2;
+  form->SetDocumentPath(path("report.final.pdf"));
+  dialogs.answerFileDialog({true, {path("notes.doc")}, 1});
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(read("notes.doc.txt"), "saved text");
+  expectDocument(path("notes.doc.txt"));
+  const forms::FileDialogRequest& request = dialogs.fileRequests.at(0);
+  EXPECT_TRUE(request.save);
+  EXPECT_EQ(request.title, "Save Text File as...");
+  EXPECT_EQ(request.defaultFileName, "report.final");
+  ASSERT_EQ(request.filters.size(), 1);
+  EXPECT_EQ(request.filters[0].description, "Txt File (*.txt)");
+  EXPECT_EQ(request.filters[0].patterns, "*.txt");
+  EXPECT_EQ(request.filterIndex, 2);
+  EXPECT_EQ(form->OutputFileType, 2);  // the audio type is not the text dialog's business
+
+  // Without a document the name offered is the program's; a cancel changes nothing.
+  form->SetDocumentPath(QString());
+  cancelDialog();
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(dialogs.fileRequests.at(1).defaultFileName, "Ora-bel");
+  expectDocument(QString());
+}
+
+TEST_F(DocumentsTest, SaveAsAsksBeforeReplacingAFile) {
+  const QString existing = write("old.txt", "old content");
+  form->Text1->setText("new content");
+  dialogs.answerFileDialog({true, {existing}, 1});
+  dialogs.answerMessageBox(forms::kIdNo);
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(read("old.txt"), "old content");
+  expectDocument(QString());
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt, existing + " already exists.\r\nDo you want to replace it?");
+  EXPECT_EQ(dialogs.boxRequests[0].title, "Save Text File as");
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbYesNo | forms::kMbIconExclamation);
+
+  dialogs.answerFileDialog({true, {existing}, 1});
+  dialogs.answerMessageBox(forms::kIdYes);
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(read("old.txt"), "new content");
+  expectDocument(existing);
+
+  // A name that cannot be written is reported and does not become the document.
+  dialogs.answerFileDialog({true, {path("no folder/x.txt")}, 1});
+  form->menuSaveTextFileAs_Click();
+  expectDocument(existing);
+  EXPECT_EQ(dialogs.boxRequests.size(), 3u);
+}
+
+TEST_F(DocumentsTest, NewForgetsTheDocument) {
+  form->Text1->setText("text");
+  form->SetDocumentPath(path("a.txt"));
+  form->menuNew_Click();
+  EXPECT_EQ(form->Text1->text(), "");
+  EXPECT_FALSE(form->menuSaveTextFile->enabled());
+  expectDocument(QString());
+}
+
+TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
+  const struct {
+    int32_t displayState;
+    const char* text;
+    const char* document;
+    bool others, append, save;
+  } cases[] = {
+      {0, "", "", true, false, false},      {0, "x", "", true, true, false},
+      {0, "x", "/d.txt", true, true, true}, {1, "x", "/d.txt", false, false, false},
+      {4, "", "", false, false, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.displayState);
+    form->DisplayState = row.displayState;
+    form->Text1->setText(row.text);
+    form->SetDocumentPath(row.document);
+    // Opened as the user opens it, so the wiring is part of the test.
+    form->menuFile->submenu()->popup(QPoint(0, 0));
+    form->menuFile->submenu()->hide();
+    for (forms::MenuItem* item : {form->menuNew, form->menuOpen, form->menuBatchConversion,
+                                  form->menuSaveTextFileAs, form->menuSaveAudioFileAs}) {
+      EXPECT_EQ(item->enabled(), row.others) << item->name().toStdString();
+    }
+    EXPECT_EQ(form->menuAppend->enabled(), row.append);
+    EXPECT_EQ(form->menuSaveTextFile->enabled(), row.save);
+  }
+}
+
+TEST_F(DocumentsTest, DroppedFilesAreReadOrInsertedByExtension) {
+  const QString text = write("Dropped.Txt", "dropped text");
+  QDir(folder).mkdir("folder.txt");
+  const struct {
+    QString file;
+    bool read;
+  } cases[] = {
+      {text, true},
+      {path("missing.txt"), false},
+      {path("folder.txt"), false},
+      {write("image.png", "png"), false},
+      {write("unreadable.doc", "?"), false},
+      {QString(), false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file.toStdString());
+    form->Text1->setText("before");
+    form->SetDocumentPath(QString());
+    QString file = row.file;
+    form->Text1->DraggedFile(file);
+    EXPECT_EQ(form->Text1->text(), row.read ? "dropped text" : "before");
+    expectDocument(row.read ? row.file : QString());
+  }
+  EXPECT_EQ(form->Text1->BufferSize(), 12 + 32000);  // "dropped text"
+
+  // A sound becomes a PLAY line at the caret line; the document stays.
+  form->Text1->setText("line 1\r\nline 2");
+  form->Text1->setSelStart(10);
+  QString song = path("Song.MP3");
+  form->Text1->DraggedFile(song);
+  EXPECT_EQ(form->Text1->text(), "line 1\r\n#PLAY \"" + song + "\"\r\nline 2");
+  expectDocument(QString());
+}
+
+TEST_F(DocumentsTest, DropStopsSpeakingButNotRendering) {
+  const QString file = write("d.txt", "dropped");
+  form->Text1->setText("before");
+  form->SpeechState = kStateRendering;
+  QString name = file;
+  form->Text1_DraggedFile(name);
+  EXPECT_EQ(form->Text1->text(), "before");
+  EXPECT_EQ(form->SpeechState, kStateRendering);
+
+  sapi4::FakeEngineControl& engine = useSapi4();
+  engine.speak("speaking");
+  form->SpeechState = kStateSpeaking;
+  form->Text1_DraggedFile(name);
+  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->Text1->text(), "dropped");
+  expectDocument(file);
+}
+
+}  // namespace
