@@ -25,6 +25,7 @@ void Form1::connectEditingCommands() {
       {menuRunWithIdlePriority, &Form1::menuRunWithIdlePriority_Click},
       {menuExit, &Form1::menuExit_Click},
       {menuShortcutKeys, &Form1::menuShortcutKeys_Click},
+      {menuBatchConversion, &Form1::menuBatchConversion_Click},
   };
   for (const auto& [item, handler] : handlers)
     item->onClick = [this, handler = handler] { (this->*handler)(); };

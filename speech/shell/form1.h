@@ -455,6 +455,9 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // Starts the program again after a language change; tests replace it.
   std::function<void()> StartNewInstance = [this] { startNewInstanceNow(); };
 
+  // File > Batch Conversion...: each chosen document rendered to an audio file beside it.
+  void menuBatchConversion_Click();
+
   // ---- Steps of the tick that later parts of the program fill --------------------------------
   // Each is called by the tick at the step that names it; until its part is built it does nothing.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
@@ -526,6 +529,8 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   forms::Control* focusedTabControl(const std::vector<forms::Control*>& order) const;
   void startNewInstanceNow();
   void runMenuCommand(forms::MenuItem* item);
+  // Processes events for that long, so timers and windows go on working.
+  void sleepProcessingMessages(int milliseconds);
   QString chooseFileToInsert(const QString& title, const QString& filter);
 
   // Documents: imported text into the editor, with room to go on typing.

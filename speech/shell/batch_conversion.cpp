@@ -1,0 +1,78 @@
+// File > Batch Conversion...: renders each chosen document to an audio file beside it, one after
+// another, through the speech controller's render request, waiting for each while the window runs.
+#include <core/beep.h>
+#include <forms/dialogs.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "document_import.h"
+#include "kel_path_manager.h"
+#include "mp3_encoder.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+namespace {
+
+constexpr int kBatchRenderMode = 2;
+
+}  // namespace
+
+void Form1::sleepProcessingMessages(int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < milliseconds)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(milliseconds - waited.elapsed()) + 1);
+}
+
+void Form1::menuBatchConversion_Click() {
+  SetDocumentPath(QString());
+  const QStringList paths = AskForDocuments(/*several=*/true);
+  if (paths.isEmpty()) return;
+  Text1->setText(QString());
+  core::beeper().beep(4000, 100);
+
+  KelPathManager pathManager;
+  int16_t converted = 0;
+  QStringList notRendered;
+  for (const QString& path : paths) {
+    if (!pathManager.ExistPath(path)) return;
+    const DocumentImport::ImportedDocument document = ImportDocumentFile(path);
+    if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) return;
+    if (document.outcome != DocumentImport::ImportOutcome::Read) continue;  // the converter said why
+
+    RenderMode = kBatchRenderMode;
+    RenderOutputBase = pathManager.RemoveExtension(path);
+    RenderAsWav = Mp3Encoder::IsPresent() ? 0 : 1;
+    PendingText = document.text;
+    SpeechRequest = kRequestRender;
+    TimerSpeech_Timer();
+    // The set-up runs in this tick: a render that did not start leaves the controller idle.
+    bool started = SpeechState == kStateRendering;
+    while (SpeechState != kStateIdle || SpeechRequest != kRequestNone) {
+      sleepProcessingMessages(100);
+      if (Closing) return;
+      started = started || SpeechState == kStateRendering;
+    }
+    if (RenderMode == 0) break;  // the user aborted this render: the batch ends here
+    RenderMode = 0;
+    if (started)
+      ++converted;
+    else
+      notRendered << pathManager.GetFileName(path);
+  }
+
+  core::beeper().beep(3000, 200);
+  sleepProcessingMessages(100);
+  core::beeper().beep(3000, 200);
+  if (converted == 0 && notRendered.isEmpty()) return;
+  QString message = QString::number(converted) + QStringLiteral(" ") +
+                    TranslateText(QStringLiteral("Batch conversions accomplished."));
+  if (!notRendered.isEmpty())
+    message += QStringLiteral("\r\n\r\n") + TranslateText(QStringLiteral("Not converted:")) +
+               QStringLiteral("\r\n") + notRendered.join(QStringLiteral("\r\n"));
+  forms::msgBox(message, forms::kMbIconInformation, QStringLiteral("Orabel"));
+}
