@@ -131,6 +131,7 @@ void Form1::buildRecognitionControls() {
 
   CommandRec->onClick = [this] { CommandRec_Click(); };
   CommandPlayRec->onClick = [this] { CommandPlayRec_Click(); };
+  CommandInsertRec->onClick = [this] { CommandInsertRec_Click(); };
   new GotFocusFilter(CommandRec->widget(), [this] { CommandRec_GotFocus(); });
   new GotFocusFilter(CommandPlayRec->widget(), [this] { CommandPlayRec_GotFocus(); });
   new GotFocusFilter(CommandInsertRec->widget(), [this] { CommandInsertRec_GotFocus(); });

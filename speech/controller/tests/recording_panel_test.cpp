@@ -10,11 +10,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "kel_app_ex.h"
 #include "shell/form1.h"
 
 namespace {
@@ -23,6 +26,11 @@ std::filesystem::path scratch(const std::string& name) {
   std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
   std::filesystem::create_directories(dir);
   return dir / name;
+}
+
+std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::string status(const std::string& item) {
@@ -201,6 +209,72 @@ TEST_F(RecordingPanelTest, TheFocusedButtonNamesItselfInTheFrameCaption) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form->FrameCommandsRec->caption(), c.caption);
   }
+}
+
+TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAtTheCaretLine) {
+  forms::ScriptedDialogs dialogs;
+  const struct {
+    const char* name;
+    const char* documentFolder;  // "" for no document
+  } cases[] = {{"my recording.wav", ""}, {"plain.wav", "docs"}};
+  for (const auto& c : cases) {
+    recordSource();
+    form->DocumentPath = *c.documentFolder
+                             ? QString::fromStdString((scratch(c.documentFolder) / "book.txt").string())
+                             : QString();
+    form->Text1->setText("first\r\nsecond");
+    form->Text1->setSelStart(10);  // inside "second"
+    const QString path = QString::fromStdString(scratch(c.name).string());
+    dialogs.answerFileDialog({true, {path}, 1});
+    form->CommandInsertRec_Click();
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const forms::FileDialogRequest request = dialogs.fileRequests[0];
+    dialogs.fileRequests.clear();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.title, "Save Recorded Wav as...");
+    EXPECT_EQ(request.defaultFileName, "Recorded");
+    EXPECT_EQ(request.defaultExtension, "wav");
+    EXPECT_EQ(QDir(request.startDirectory).absolutePath(),
+              QDir(*c.documentFolder ? QString::fromStdString(scratch(c.documentFolder).string())
+                                     : KelAppEx::AppPathWithSlash())
+                  .absolutePath());
+    EXPECT_EQ(form->Text1->text(), "first\r\n#PLAY \"" + path + "\"\r\nsecond") << c.name;
+    EXPECT_EQ(fileBytes(scratch(c.name)), fileBytes(scratch("source.wav"))) << c.name;
+    EXPECT_EQ(form->AudioRecorder1->GetStatus(), 0u);  // the buffer is closed
+    EXPECT_FALSE(form->CommandPlayRec->enabled());
+    EXPECT_FALSE(form->CommandInsertRec->enabled());
+  }
+}
+
+TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
+  forms::ScriptedDialogs dialogs;
+  const std::filesystem::path existing = scratch("taken.wav");
+  std::ofstream(existing) << "old";
+  recordSource();
+  form->Text1->setText("text");
+  const QString path = QString::fromStdString(existing.string());
+
+  dialogs.answerFileDialog({true, {path}, 1});
+  dialogs.answerMessageBox(forms::kIdNo);
+  form->CommandInsertRec_Click();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt, path + " already exists.\r\nDo you want to replace it?");
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbYesNo + forms::kMbIconExclamation);
+  EXPECT_EQ(dialogs.boxRequests[0].title, "Save Recorded wav File as");
+  EXPECT_EQ(form->Text1->text(), "text");
+  EXPECT_EQ(fileBytes(existing).size(), 3u);
+  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeStop);  // the recording is kept
+
+  dialogs.answerFileDialog({true, {path}, 1});
+  dialogs.answerMessageBox(forms::kIdYes);
+  form->CommandInsertRec_Click();
+  EXPECT_EQ(fileBytes(existing), fileBytes(scratch("source.wav")));
+  EXPECT_EQ(form->Text1->text(), "#PLAY \"" + path + "\"\r\ntext");
+
+  // Cancelled, or while nothing is recorded: nothing happens.
+  form->CommandInsertRec_Click();
+  EXPECT_EQ(dialogs.fileRequests.size(), 2u);
 }
 
 }  // namespace

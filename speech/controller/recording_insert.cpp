@@ -1,0 +1,46 @@
+// Saving the recording as a WAV file and inserting its "#PLAY" line at the caret's line, so that
+// the script plays the recording there.
+#include <audio/mci.h>
+#include <forms/dialogs.h>
+#include <msgwin/msgwin.h>
+
+#include <QFile>
+
+#include "kel_app_ex.h"
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
+#include "multi_lang.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+void Form1::CommandInsertRec_Click() {
+  if (AudioRecorder1->GetStatus() != audio::kMciModeStop) return;
+  KelPathManager paths;
+  const QString startFolder =
+      DocumentPath.isEmpty() ? KelAppEx::AppPathWithSlash() : paths.GetPath(DocumentPath);
+  QString path;
+  int16_t filterIndex = 0;
+  KelCommonDialog().SaveFile(path, msgwin::attachWidget(this),
+                             TranslateText(QStringLiteral("Save Recorded Wav as...")), QStringLiteral("wav"),
+                             filterIndex, QStringLiteral("Recorded"), QStringLiteral("wav"), startFolder);
+  if (path.isEmpty()) return;
+
+  if (paths.ExistFile(path)) {
+    const int answer =
+        forms::msgBox(path + QLatin1Char(' ') +
+                          TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?")),
+                      forms::kMbYesNo + forms::kMbIconExclamation,
+                      TranslateText(QStringLiteral("Save Recorded wav File as")));
+    if (answer != forms::kIdYes) return;
+    QFile::remove(path);
+    if (paths.ExistPath(path)) return;
+  }
+
+  if (AudioRecorder1->SaveRecordedAs(paths.BuildPathAndArguments(path, QString())) != 1) return;
+  InsertLineAtCaret(QStringLiteral("#PLAY ") + QuoteChar + path + QuoteChar + QStringLiteral("\r\n"));
+  AudioRecorder1->CloseRecorder();
+  Recording = 0;
+  CommandPlayRec->setEnabled(false);
+  CommandInsertRec->setEnabled(false);
+}
