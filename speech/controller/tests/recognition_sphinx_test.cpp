@@ -1,5 +1,6 @@
 // The whole listening road with the real engines: a "yes" spoken by espeak-ng into a WAV file,
-// read by the file-source input, heard by PocketSphinx through the keyword grammar of a wait.
+// read by the file-source input, heard by PocketSphinx through the keyword grammar of a script's
+// "#RECOGNIZE" line, and the script going on in its "#IF RECOGNIZED" branch.
 #include <audio/devices.h>
 #include <gtest/gtest.h>
 #include <recognition/recognizer.h>
@@ -34,12 +35,16 @@ std::filesystem::path spokenWav(const QString& text) {
   return path;
 }
 
-TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceEndsTheKeywordWaitWithYes) {
+TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBranch) {
   const std::filesystem::path yes = spokenWav("yes");
   setenv("AUDIO_SOURCE_FILE", yes.c_str(), 1);
 
   Form1 form;
   form.TimerSpeech->setEnabled(false);
+  form.Voice = std::make_unique<sapi::SpVoice>();
+  form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+  form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
+  form.connectEngineEvents();
   form.ListRecognizerDevices();
   ASSERT_TRUE(form.RecognitionAvailable);
   const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
@@ -47,20 +52,28 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceEndsTheKeywordWaitWit
     if (inputs[i].id == audio::kFileSourceDeviceId) form.AudioInputIndex = static_cast<int16_t>(i);
   }
 
-  form.RecognitionKeywords = {"yes", "no"};
-  form.RecognitionTimeout = -1;
-  form.SpeechRequest = kRequestListen;
-  form.TimerSpeech_Timer();
-  ASSERT_EQ(form.SpeechState, kStateListening);
-
+  sapi::clearFakeEngineTranscript();
+  form.Text1->setText(
+      "#RECOGNIZE Yes, No\r\n#IF RECOGNIZED Yes\r\nsaid yes\r\n#END IF\r\n#IF RECOGNIZED No\r\nsaid "
+      "no\r\n#END IF");
+  form.SpeakButton_Click();
+  bool listened = false;
   QElapsedTimer waited;
   waited.start();
-  while (form.SpeechState == kStateListening && waited.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  while (waited.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     form.TimerSpeech_Timer();
+    if (form.SpeechState == kStateListening) listened = true;
+    if (listened && form.SpeechState == kStateIdle && form.SpeechRequest == kRequestNone) break;
   }
+  EXPECT_TRUE(listened);
   EXPECT_EQ(form.RecognizedText, "YES");
-  EXPECT_EQ(form.RecognitionState, 2);
+  ASSERT_TRUE(form.Voice->WaitUntilDone(5000));
+  std::vector<QString> spoken;
+  for (const auto& call : sapi::fakeEngineTranscript()) {
+    if (!call.text.trimmed().isEmpty()) spoken.push_back(call.text);
+  }
+  EXPECT_EQ(spoken, std::vector<QString>{"said yes"});
   form.StopRecognition();
   unsetenv("AUDIO_SOURCE_FILE");
 }
