@@ -4,6 +4,8 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   buildControls();
   buildRecognitionControls();
   connectDocumentCommands();
+  buildVoiceControls();
+  wireVoiceControls();
   TimerSpeech->onTimer = [this] { onTimerSpeechElapsed(); };
   SpeakButton->onClick = [this] { SpeakButton_Click(); };
   CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
@@ -32,11 +34,14 @@ void Form1::connectEngineEvents() {
     QObject::connect(Voice.get(), &sapi::SpVoice::AudioLevel, this,
                      [this](long, qint64, long level) { Voice_AudioLevel(static_cast<int32_t>(level)); });
   }
-  if (DSS) {
-    QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
-    QObject::connect(DSS.get(), &sapi4::EngineControl::Visual, this,
-                     [this](const sapi4::VisualInfo& info) { DSS_Visual(info.mouthHeight); });
-  }
+  connectDSSEvents();
+}
+
+void Form1::connectDSSEvents() {
+  if (!DSS) return;
+  QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
+  QObject::connect(DSS.get(), &sapi4::EngineControl::Visual, this,
+                   [this](const sapi4::VisualInfo& info) { DSS_Visual(info.mouthHeight); });
 }
 
 void Form1::kick() {

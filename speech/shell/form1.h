@@ -37,6 +37,7 @@
 #include "shell/shell_state.h"
 #include "text_control.h"
 #include "voices/voices_state.h"
+#include "voices/knob.h"
 
 class Form1 : public forms::Form, public ShellState, public VoicesState, public SpeechControllerState {
  public:
@@ -188,15 +189,76 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void kick();
 
   // ---- Voices and engines (speech/voices) ----------------------------------------------------
-  // Placeholders until the voices part lands (bodies in controller/unbuilt_steps.cpp): the knobs'
-  // setters and values, and the output box's Click, as the render uses them.
+  // The voice box and the language flag, the output device and format boxes (in FrameVoice).
+  forms::Frame* FrameVoice = nullptr;
+  forms::Frame* FrameSubVoiceSelect = nullptr;
+  forms::ComboBox* ComboVoci = nullptr;  // one entry per voice of the table, in table order
+  forms::PictureBox* ImageBandiera = nullptr;
+  std::vector<forms::PictureBox*> ImageBanner;  // the 19 hidden flag pictures
+  forms::Frame* FrameAudioOutput = nullptr;
+  forms::ComboBox* ComboAudioOutput = nullptr;  // entry k is the main voice's audio output k
+  forms::Frame* FrameAudioFormats = nullptr;
+  forms::ComboBox* ComboAudioFormat = nullptr;  // entry i is format type i + 4; item data the type
+  // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
+  std::unique_ptr<voices::Knob> VolumeKnob, SpeedKnob, PitchKnob;
+  // The editor's pop-up menu lists the voices by language: 19 menus, each with its item array.
+  std::vector<forms::MenuItem*> LanguageMenus;
+  // Makes the older engine control afresh; applying an older-engine voice replaces DSS with one.
+  sapi4::EngineControlFactory DSSFactory;
+
+  // The voice table of the engine in use, and the quick-select menus made from it.
+  void EnumerateVoices();
+  // Fills the voice box from the table after an engine switch and selects the remembered voice.
+  void ReloadVoiceList();
+  void ComboVoci_Click();
+  bool IsVoiceUsable(int16_t index);
+  // Applies a voice to the engine in use; callers keep ComboVoci's list index equal to it.
+  void ImpostaVoce(int16_t In_NumVoce);
+  void ShowVoiceLanguage();
+  void ImageBandiera_DblClick();
+  void menuOnVoiceSelectSpeakCountryToo_Click();
+  // A voice item of the quick-select menus: `menu` is the language (0..18), `index` the item.
+  void QuickVoiceItem_Click(int menu, int index);
+
+  void menuSAPI4_Click();
+  void menuSAPI5_Click();
+
   void SetVolume(uint8_t volume);
   void SetSpeed(int16_t speed);
   void SetPitch(int16_t pitch);
   uint8_t VolumeFromKnob() const;
   int16_t SpeedFromKnob() const;
   int16_t PitchFromKnob() const;
+  void PictureVolumeButton_KeyDown(int& KeyCode, int& Shift);
+  void PictureSpeedButton_KeyDown(int& KeyCode, int& Shift);
+  void PicturePitchButton_KeyDown(int& KeyCode, int& Shift);
+  void PictureVolumeButton_DblClick();
+  void PictureSpeedButton_DblClick();
+  void PicturePitchButton_DblClick();
+  void menuVerbose_Click();
+  void menuConfigureVoicesIndependently_Click();
+
+  // Puts a format type on the main voice's output, whichever engine is in use.
+  void SetOutputFormatType(int16_t type);
+  // Selects the format entry of the main voice's present format, under the event lock.
+  void SelectOutputFormatEntry();
+  void ComboAudioFormat_Click();
   void ComboAudioOutput_Click();
+  void menuAutoSelectAudioFormat_Click();
+  // Start-up fills the two boxes with these: the main voice's outputs, and the PCM formats.
+  void ListAudioOutputs();
+  void ListAudioFormats();
+
+  // The quoted-text voice, as its dialog reads and sets it.
+  uint8_t IsVoiceDifferentForQuotedTextEnabled() const;
+  int16_t GetVoicesCount() const;
+  QString GetVoiceName(int16_t In_VoiceIndex) const;
+  int16_t GetVoiceSelectedForQuoted() const;
+  int16_t GetSpeedForQuoted() const;
+  int16_t GetPitchForQuoted() const;
+  void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch);
+  void menuCustomizeVoiceInQuotedText_Click();
+
 
   // ---- Script interpreter and script actions (speech/controller) -----------------------------
   std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound
@@ -492,6 +554,22 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
  private:
   void buildControls();
   void buildMenuBar();
+  void buildVoiceControls();
+  void wireVoiceControls();
+  void buildQuickSelectMenus();
+  void fillQuickSelectMenus();
+  void enableVoiceControls(bool on);
+  void connectDSSEvents();
+  void applySapi4Voice(int16_t index);
+  void applySapi5Voice(int16_t index);
+  void matchChatBotToVoice(const VoiceInfo& voice);
+  void pickCharacterPictures(VoiceInfo& voice);
+  void stopSpeechNow();
+  void applyVolumeToEngine(uint8_t volume);
+  void applySpeedToEngine(int16_t speed);
+  void applyPitchToEngine(int16_t pitch);
+  // The record of SelectedVoice, nullptr while the table has no such voice.
+  VoiceInfo* selectedVoiceRecord();
   void buildCompanionControls();
   void onTimerSpeechElapsed();
 

@@ -1,36 +1,49 @@
 // State of the voices and engines kept on the main window: which engine speaks, the voice table of
-// that engine, the selected voice and the slider values. The voices and engines code fills it; the
-// speech controller reads it.
+// that engine, the selected voice, the slider values, the chosen audio formats and the quoted-text
+// voice. The voices and engines code fills it; the speech controller and the shell read it.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
+#include "voices/voice_info.h"
+
 // Values of `SpeechEngine`: 1 is the older engine control, any other value the main voice.
 inline constexpr int32_t kEngineSapi5 = 0;
 inline constexpr int32_t kEngineSapi4 = 1;
 
-// One installed voice of the current engine, indexed by voice number.
-struct VoiceInfo {
-  QString Name;
-  QString Gender;  // "FEMALE", "MALE", ...
-  QString Vendor;
-  int32_t EngineValue = 0;
-  QString Language;  // language id as text
-  QString Description;
-  int16_t PictureIndex = -1;
-  int32_t Volume = 0;
-  int32_t Speed = 0;
-  int32_t Pitch = 0;
-};
-
 struct VoicesState {
   int32_t SpeechEngine = kEngineSapi5;
+  bool Sapi4Available = false;  // the older engine control could be made at start-up
+
+  // The voice table of the engine in use; a voice number is an index into it.
   std::vector<VoiceInfo> Voices;
   int16_t VoiceCount = 0;
   int16_t SelectedVoice = 0;
+  int16_t AppliedVoice = -1;  // -1 makes the next ImpostaVoce apply even the same number
+  int16_t SelectedVoiceSapi4 = 0;
+  int16_t SelectedVoiceSapi5 = 0;
+
+  // What the sliders show and the engine uses.
   uint8_t CurrentVolume = 0;
   int16_t CurrentSpeed = 0;
   int16_t CurrentPitch = 0;
+  // The older engine's ranges onto which the sliders map, read when a voice is applied.
+  int32_t Sapi4VolumeMin = 0, Sapi4VolumeMax = 0;
+  int32_t Sapi4SpeedMin = 0, Sapi4SpeedMax = 0;
+  int32_t Sapi4PitchMin = 0, Sapi4PitchMax = 0;
+
+  // The audio format box entry chosen per engine; -1 none.
+  int16_t AudioFormatIndexSapi4 = -1;
+  int16_t AudioFormatIndexSapi5 = -1;
+
+  // Country name and introduction sentence of the voice applied last.
+  QString VoiceCountryName;
+  QString VoiceIntroSentence;
+
+  // The voice, speed and pitch that quoted passages are spoken with.
+  int16_t QuotedVoiceIndex = 0;
+  int16_t QuotedVoiceSpeed = 0;
+  int16_t QuotedVoicePitch = 0;
 };

@@ -1,0 +1,80 @@
+// The main voice's audio output device and format: the two boxes, the format each engine keeps,
+// and the voice's own preferred format.
+#include <forms/dialogs.h>
+
+#include "multi_lang.h"
+#include "shell/form1.h"
+#include "voices/audio_format_names.h"
+
+void Form1::ListAudioOutputs() {
+  ComboAudioOutput->clear();
+  if (!Voice) return;
+  for (const sapi::SpObjectToken& output : Voice->GetAudioOutputs())
+    ComboAudioOutput->addItem(output.GetDescription(0));
+}
+
+void Form1::ListAudioFormats() {
+  ComboAudioFormat->clear();
+  for (int type = 0; type <= voices::kLastNamedFormat; ++type) {
+    QString name;
+    bool pcm = false;
+    voices::AudioFormatName(type, name, pcm);
+    if (!pcm) continue;
+    ComboAudioFormat->addItem(name);
+    ComboAudioFormat->setItemData(ComboAudioFormat->newIndex(), type);
+  }
+}
+
+void Form1::SetOutputFormatType(int16_t type) {
+  if (!Voice) return;
+  Voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+  std::shared_ptr<sapi::SpBaseStream> stream = Voice->AudioOutputStream();
+  if (!stream) return;
+  // A format the voice refuses leaves the stream describing the format it still plays in.
+  const long previous = stream->Format.Type;
+  stream->Format.Type = type;
+  if (!Voice->setAudioOutputStream(stream)) stream->Format.Type = previous;
+}
+
+void Form1::SelectOutputFormatEntry() {
+  if (!Voice || !Voice->AudioOutputStream()) return;
+  const long type = Voice->AudioOutputStream()->Format.Type;
+  for (int i = 0; i < ComboAudioFormat->listCount(); ++i) {
+    if (ComboAudioFormat->itemData(i) != type) continue;
+    ++EventLockCount;
+    ComboAudioFormat->setListIndex(i);
+    --EventLockCount;
+    (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(i);
+    return;
+  }
+}
+
+void Form1::ComboAudioFormat_Click() {
+  const int entry = ComboAudioFormat->listIndex();
+  if (EventLockCount > 0 || entry < 0) return;
+  if (SpeechState != kStateIdle && SpeechState != kStateRendering) stopSpeechNow();
+  SetOutputFormatType(int16_t(ComboAudioFormat->itemData(entry)));
+  (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(entry);
+}
+
+void Form1::ComboAudioOutput_Click() {
+  const int entry = ComboAudioOutput->listIndex();
+  if (entry < 0) return;
+  if (SpeechState != kStateIdle && SpeechState != kStateRendering) stopSpeechNow();
+  bool selected = false;
+  if (Voice) {
+    const auto outputs = Voice->GetAudioOutputs();
+    selected = size_t(entry) < outputs.size() && Voice->setAudioOutput(outputs[size_t(entry)]);
+  }
+  if (!selected) {
+    forms::msgBox(MultiLang::TranslateText("Impossible to select this device"),
+                  forms::kMbOkOnly | forms::kMbIconExclamation,
+                  MultiLang::TranslateText("Orabel - Change Audio Output"));
+    return;
+  }
+  ComboAudioFormat_Click();
+}
+
+void Form1::menuAutoSelectAudioFormat_Click() {
+  menuAutoSelectAudioFormat->setChecked(!menuAutoSelectAudioFormat->checked());
+}

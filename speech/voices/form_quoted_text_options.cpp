@@ -1,0 +1,153 @@
+#include "voices/form_quoted_text_options.h"
+
+#include "multi_lang.h"
+#include "shell/form1.h"
+#include "voices/knob_scale.h"
+#include "voices/quoted_text.h"
+
+namespace {
+
+template <class T>
+T* placed(forms::Form& form, const QString& name, const forms::TwipsRect& rect, forms::Control* container = nullptr) {
+  T& control = form.add<T>(name);
+  if (container) control.setContainer(*container);
+  control.setGeometry(rect);
+  return &control;
+}
+
+}  // namespace
+
+FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
+    : forms::Form(QStringLiteral("FormQuotedTextOptions")), owner_(owner) {
+  setCaption("Voice for Quoted Texts");
+  setBorderStyle(forms::BorderStyle::FixedDialog);
+  setWidth(4815);
+  setHeight(3180);
+  PictureVoid = placed<forms::PictureBox>(*this, "PictureVoid", {0, 0, 15, 15});
+  PictureVoid->widget()->setFocusPolicy(Qt::StrongFocus);
+  CheckEnableVoiceForQuotedText =
+      placed<forms::CheckBox>(*this, "CheckEnableVoiceForQuotedText", {120, 120, 4455, 315});
+  CheckEnableVoiceForQuotedText->setCaption("Use different voice for Quoted Text");
+  CommandCancel = placed<forms::CommandButton>(*this, "CommandCancel", {3360, 2160, 1215, 375});
+  CommandCancel->setCaption("Cancel");
+  CommandCancel->setCancel(true);
+  CommandOK = placed<forms::CommandButton>(*this, "CommandOK", {2040, 2160, 1215, 375});
+  CommandOK->setCaption("OK");
+  CommandOK->setDefault(true);
+  FrameVoiceSelect = placed<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 2295, 1575});
+  FrameVoiceSelect->setCaption("Voice Select");
+  FrameSubVoiceSelect = placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
+  FrameSubVoiceSelect->setCaption("Voice");
+  ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2175, 315}, FrameSubVoiceSelect);
+  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{2520, 480, 975, 1575}, 0);
+  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{3600, 480, 975, 1575}, 3);
+  for (forms::Control* control : {static_cast<forms::Control*>(FrameVoiceSelect), FrameSubVoiceSelect, ComboVoci,
+                                  SpeedKnob->frame, PitchKnob->frame, SpeedKnob->button, PitchKnob->button})
+    control->setEnabled(false);
+
+  CheckEnableVoiceForQuotedText->onClick = [this] { CheckEnableVoiceForQuotedText_Click(); };
+  ComboVoci->onClick = [this] { ComboVoci_Click(); };
+  CommandOK->onClick = [this] { CommandOK_Click(); };
+  CommandCancel->onClick = [this] { CommandCancel_Click(); };
+  SpeedKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureSpeedButton_KeyDown(keyCode, shift); };
+  PitchKnob->onKeyDown = [this](int& keyCode, int& shift) { PicturePitchButton_KeyDown(keyCode, shift); };
+  SpeedKnob->onDblClick = [this] { SetQuotedSpeedKnob(0); };
+  PitchKnob->onDblClick = [this] { SetQuotedPitchKnob(0); };
+  SpeedKnob->onDragged = [this] { speed_ = QuotedSpeedFromKnob(); };
+  PitchKnob->onDragged = [this] { pitch_ = QuotedPitchFromKnob(); };
+  SpeedKnob->restingCaption = [] { return MultiLang::TranslateText("Speed"); };
+  PitchKnob->restingCaption = [] { return MultiLang::TranslateText("Pitch"); };
+}
+
+FormQuotedTextOptions::~FormQuotedTextOptions() = default;
+
+void FormQuotedTextOptions::Form_Load() {
+  MultiLang::TranslateForm(*this);
+  voiceCount_ = owner_.GetVoicesCount();
+  if (voiceCount_ == 0) return;
+  if (owner_.IsVoiceDifferentForQuotedTextEnabled() != 0) CheckEnableVoiceForQuotedText->setValue(1);
+  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.GetVoiceName(i));
+  // A remembered voice that is no longer in the list gives way to the first one.
+  voiceIndex_ = owner_.GetVoiceSelectedForQuoted();
+  if (voiceIndex_ < 0 || voiceIndex_ >= ComboVoci->listCount()) voiceIndex_ = 0;
+  SetQuotedSpeedKnob(owner_.GetSpeedForQuoted());
+  SetQuotedPitchKnob(owner_.GetPitchForQuoted());
+  ++eventLock_;
+  ComboVoci->setListIndex(voiceIndex_);
+  --eventLock_;
+}
+
+void FormQuotedTextOptions::CheckEnableVoiceForQuotedText_Click() {
+  const bool on = CheckEnableVoiceForQuotedText->value() == 1;
+  for (forms::Control* control : {static_cast<forms::Control*>(FrameVoiceSelect), FrameSubVoiceSelect, ComboVoci,
+                                  SpeedKnob->frame, PitchKnob->frame, SpeedKnob->button, PitchKnob->button})
+    control->setEnabled(on);
+}
+
+void FormQuotedTextOptions::ComboVoci_Click() {
+  voiceIndex_ = int16_t(ComboVoci->listIndex());
+  if (eventLock_ > 0) return;
+  SpeakVerboseValue(ComboVoci->list(voiceIndex_));
+}
+
+void FormQuotedTextOptions::SpeakVerboseValue(const QString& text) {
+  const voices::QuotedVoice voice{ComboVoci->list(ComboVoci->listIndex()), speed_, pitch_};
+  owner_.PlayTTS(voices::quotedSampleTags(voice) + text);
+}
+
+int16_t FormQuotedTextOptions::QuotedSpeedFromKnob() const {
+  return voices::tenStepFromKnob(SpeedKnob->top(), voices::Knob::trackTop());
+}
+
+int16_t FormQuotedTextOptions::QuotedPitchFromKnob() const {
+  return voices::tenStepFromKnob(PitchKnob->top(), voices::Knob::trackTop());
+}
+
+void FormQuotedTextOptions::SetQuotedSpeedKnob(int16_t value) {
+  speed_ = value;
+  SpeedKnob->setTop(voices::knobTopForTenStep(value, voices::Knob::trackTop()));
+}
+
+void FormQuotedTextOptions::SetQuotedPitchKnob(int16_t value) {
+  pitch_ = value;
+  PitchKnob->setTop(voices::knobTopForTenStep(value, voices::Knob::trackTop()));
+}
+
+void FormQuotedTextOptions::knobKeyDown(voices::Knob& knob, int16_t& value, int keyCode,
+                                        void (FormQuotedTextOptions::*set)(int16_t)) {
+  switch (keyCode) {
+    case forms::kVkUp:
+      if (value == 10) return;
+      (this->*set)(int16_t(std::min(value + 1, 10)));
+      break;
+    case forms::kVkDown:
+      if (value == -10) return;
+      (this->*set)(int16_t(std::max(value - 1, -10)));
+      break;
+    case forms::kVkSpace:
+      (this->*set)(0);
+      break;
+    default:
+      return;
+  }
+  if (owner_.menuVerbose && owner_.menuVerbose->checked()) SpeakVerboseValue(QString::number(value));
+  knob.showValue(QString::number(value));
+}
+
+void FormQuotedTextOptions::PictureSpeedButton_KeyDown(int& KeyCode, int&) {
+  knobKeyDown(*SpeedKnob, speed_, KeyCode, &FormQuotedTextOptions::SetQuotedSpeedKnob);
+}
+
+void FormQuotedTextOptions::PicturePitchButton_KeyDown(int& KeyCode, int&) {
+  knobKeyDown(*PitchKnob, pitch_, KeyCode, &FormQuotedTextOptions::SetQuotedPitchKnob);
+}
+
+void FormQuotedTextOptions::CommandOK_Click() {
+  owner_.SetVoiceParametersForQuotedText(CheckEnableVoiceForQuotedText->value() == 1 ? 1 : 0,
+                                         int16_t(ComboVoci->listIndex()), speed_, pitch_);
+  unload();
+}
+
+void FormQuotedTextOptions::CommandCancel_Click() {
+  unload();
+}

@@ -1,0 +1,247 @@
+// The voice table on the main window: the voice box and quick-select menus it fills, applying a
+// voice on both engines, and switching engines back and forth.
+#include <gtest/gtest.h>
+
+#include "voices_fixture.h"
+
+namespace {
+
+using Texts = std::vector<QString>;
+
+QStringList menuItems(Form1& form, const char* arrayName) {
+  QStringList items;
+  for (forms::Control* item : form.controlArray(arrayName))
+    items << static_cast<forms::MenuItem*>(item)->caption() + "=" + item->tag();
+  return items;
+}
+
+bool menuShown(Form1& form, const char* menuName) {
+  return form.find<forms::MenuItem>(menuName)->visible();
+}
+
+sapi4::FakeEngine olderEngine(const char* speaker, int languageId, int gender = sapi4::kGenderMale) {
+  sapi4::FakeEngine engine;
+  engine.info = {gender, "Acme", 8000, languageId, std::string("Acme ") + speaker + " long name", speaker};
+  return engine;
+}
+
+TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
+  switchOnSapi5();
+  ASSERT_EQ(form->VoiceCount, 4);
+  EXPECT_EQ(form->Voices[1].Name, "Bruno Rossi");
+  EXPECT_EQ(form->Voices[1].Vendor, "Acme");
+  EXPECT_EQ(form->Voices[2].Language, "40c");
+  EXPECT_EQ(voiceBoxTexts(), (QStringList{"Acme Anna", "Acme Bruno Rossi", "Other Carla", "Acme Dario"}));
+  EXPECT_EQ(menuItems(*form, "subMenuEnglishUS"), QStringList{"Anna=0"});
+  EXPECT_EQ(menuItems(*form, "subMenuItalian"), (QStringList{"Bruno Rossi=1", "Dario=3"}));
+  EXPECT_EQ(menuItems(*form, "subMenuFrench"), QStringList{"Carla=2"});
+  EXPECT_TRUE(menuShown(*form, "menuItalian"));
+  EXPECT_FALSE(menuShown(*form, "menuGerman"));
+  EXPECT_FALSE(menuShown(*form, "menuOtherCountries"));
+  // The remembered voice is chosen as by the user: applied, and announced while idle.
+  EXPECT_EQ(form->ComboVoci->listIndex(), 0);
+  EXPECT_EQ(form->AppliedVoice, 0);
+  tick();
+  EXPECT_EQ(spokenTexts(), Texts{"Anna."});
+
+  // The older engine's voices replace every item: a Japanese engine has no menu of its own there.
+  sapi4Engines.engines = {olderEngine("Kal", 1041), olderEngine("Paola", 1040, sapi4::kGenderFemale)};
+  form->DSSFactory = sapi4Engines.factory();
+  form->DSS = form->DSSFactory();
+  form->menuSAPI4_Click();
+  EXPECT_EQ(voiceBoxTexts(), (QStringList{"Kal Acme", "Paola Acme"}));
+  EXPECT_EQ(menuItems(*form, "subMenuOtherCountries"), QStringList{"Kal (1041)=0"});
+  EXPECT_EQ(menuItems(*form, "subMenuItalian"), QStringList{"Paola=1"});
+  EXPECT_EQ(menuItems(*form, "subMenuFrench"), QStringList{"="});
+  EXPECT_FALSE(menuShown(*form, "menuFrench"));
+  EXPECT_TRUE(menuShown(*form, "menuOtherCountries"));
+}
+
+TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
+  switchOnSapi5();
+  tick();
+  spokenTexts();
+  form->SpeechState = kStatePaused;
+  form->find<forms::MenuItem>("subMenuItalian", 1)->click();
+  EXPECT_EQ(form->SelectedVoice, 3);
+  EXPECT_EQ(form->AppliedVoice, 3);
+  EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
+  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->EventLockCount, 0);
+}
+
+TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
+  switchOnSapi5();
+  form->menuConfigureVoicesIndependently->setChecked(true);
+  form->menuOnVoiceSelectSpeakCountryToo->setChecked(true);
+  form->Voices[2].Volume = 30;
+  form->Voices[2].Speed = 4;
+  form->Voices[2].Pitch = -2;
+  form->SpeechState = kStatePaused;  // no announcement, so the voice is left as applied
+  form->ComboVoci->setListIndex(2);
+  EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Carla");
+  EXPECT_EQ(form->Voice->Volume(), 30);
+  EXPECT_EQ(form->Voice->Rate(), 4);
+  EXPECT_EQ(form->CurrentPitch, -2);
+  EXPECT_EQ(form->SelectedVoiceSapi5, 2);
+  EXPECT_EQ(form->VoiceCountryName, u"Français"_qs);
+  EXPECT_EQ(form->StatusBar[2]->caption(), "Other Carla");
+
+  form->Voice->setVolume(77);
+  form->ImpostaVoce(2);
+  EXPECT_EQ(form->Voice->Volume(), 77) << "the same voice is applied once";
+  form->AppliedVoice = -1;
+  form->ImpostaVoce(2);
+  EXPECT_EQ(form->Voice->Volume(), 30);
+
+  form->SpeechState = kStateIdle;
+  form->ComboVoci->setListIndex(0);
+  tick();
+  EXPECT_EQ(spokenTexts(), Texts{"Anna; English USA."});
+}
+
+TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
+  struct Case {
+    bool automatic;
+    int32_t state;
+    long format;  // of Bruno, whose own format is 16 kHz 16 bit mono (entry 14)
+    int16_t entry;
+  };
+  for (const Case& c : {Case{true, kStateIdle, 18, 14}, Case{true, kStateSpeaking, 18, 14},
+                        Case{true, kStatePaused, 22, 18}, Case{true, kStateRendering, 22, 18},
+                        Case{false, kStateIdle, 22, 18}}) {
+    SCOPED_TRACE(testing::Message() << c.automatic << " " << c.state);
+    makeForm();
+    form->ListAudioFormats();
+    switchOnSapi5();
+    form->menuAutoSelectAudioFormat->setChecked(c.automatic);
+    form->SpeechState = c.state;
+    ++form->EventLockCount;
+    form->ComboVoci->setListIndex(1);
+    --form->EventLockCount;
+    form->ImpostaVoce(1);
+    EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, c.format);
+    EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);
+    EXPECT_EQ(form->AudioFormatIndexSapi5, c.entry);
+    form->SpeechState = kStateIdle;
+  }
+}
+
+TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
+  struct Case {
+    const char* failing;
+    std::vector<std::string> calls;
+    int32_t speedMin, speedMax;
+  };
+  const Case cases[] = {
+      {"",
+       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768", "setVolumeRight 32768",
+        "setSpeed 165", "setPitch 100"},
+       100,
+       200},
+      // A limit that cannot be read leaves its difference at 0: the range shrinks to the value.
+      {"maxSpeed",
+       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768", "setVolumeRight 32768",
+        "setSpeed 150", "setPitch 100"},
+       150,
+       150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    makeForm();
+    sapi4::FakeEngine second = olderEngine("Paola", 1040, sapi4::kGenderFemale);
+    second.speed = 150, second.minSpeed = 100, second.maxSpeed = 250;
+    second.pitch = 100, second.minPitch = 50, second.maxPitch = 200;
+    sapi4Engines.engines = {olderEngine("Kal", 1033), second};
+    sapi4Engines.failing = {c.failing};
+    form->DSSFactory = sapi4Engines.factory();
+    form->DSS = form->DSSFactory();
+    form->SpeechEngine = kEngineSapi4;
+    form->EnumerateVoices();
+    form->SetVolume(50);
+    form->SetSpeed(3);
+    form->SetPitch(0);
+    sapi4Engines.transcript.clear();
+    form->ImpostaVoce(1);
+    EXPECT_EQ(sapi4Engines.transcript, c.calls);
+    EXPECT_EQ(form->Sapi4SpeedMin, c.speedMin);
+    EXPECT_EQ(form->Sapi4SpeedMax, c.speedMax);
+    EXPECT_EQ(form->Sapi4PitchMin, 50);
+    EXPECT_EQ(form->Sapi4PitchMax, 150);
+    EXPECT_EQ(form->SelectedVoiceSapi4, 1);
+    EXPECT_EQ(sapi4Engines.latest(), form->DSS.get()) << "each older-engine voice gets a fresh control";
+  }
+}
+
+TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
+  switchOnSapi5();
+  form->SpeechState = kStatePaused;  // choices are applied without announcements
+  form->ComboVoci->setListIndex(3);
+  form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
+  ASSERT_EQ(form->AudioFormatIndexSapi5, 10);
+  form->SpeechState = kStateIdle;
+
+  sapi4Engines.engines = {olderEngine("Kal", 1033), olderEngine("Paola", 1040)};
+  form->DSSFactory = sapi4Engines.factory();
+  form->DSS = form->DSSFactory();
+  form->menuSAPI4_Click();
+  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 6) << "11 kHz 16 bit mono the first time";
+  EXPECT_EQ(form->AudioFormatIndexSapi4, 6);
+  EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 10);
+  EXPECT_FALSE(form->ComboAudioOutput->enabled());
+  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->enabled());
+  form->SpeechState = kStatePaused;
+  form->ComboVoci->setListIndex(1);
+  form->ComboAudioFormat->setListIndex(8);
+  form->SpeechState = kStateIdle;
+
+  form->menuSAPI5_Click();
+  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 10);
+  EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 14);
+  EXPECT_EQ(form->ComboVoci->listIndex(), 3);
+  EXPECT_EQ(form->SpeechEngine, kEngineSapi5);
+  EXPECT_TRUE(form->ComboAudioOutput->enabled());
+
+  form->menuSAPI4_Click();
+  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 8);
+  EXPECT_EQ(form->ComboVoci->listIndex(), 1);
+  EXPECT_EQ(form->SelectedVoice, 1);
+
+  // The checked engine's menu does nothing, not even stop speech.
+  form->SpeechState = kStateSpeaking;
+  form->AppliedVoice = 1;
+  form->menuSAPI4_Click();
+  EXPECT_EQ(form->SpeechState, kStateSpeaking);
+  EXPECT_EQ(form->AppliedVoice, 1);
+}
+
+TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
+  switchOnSapi5();
+  sapi4Engines.engines = {};
+  form->DSSFactory = sapi4Engines.factory();
+  form->DSS = form->DSSFactory();
+  form->menuSAPI4_Click();
+  EXPECT_EQ(form->VoiceCount, 0);
+  EXPECT_EQ(form->ComboVoci->listCount(), 0);
+  EXPECT_FALSE(form->ComboVoci->widget()->isEnabledTo(form.get()));
+  EXPECT_FALSE(form->VolumeKnob->button->widget()->isEnabledTo(form.get()));
+  EXPECT_FALSE(form->SpeakButton->widget()->isEnabledTo(form.get()));
+  for (const voices::LanguageMenu& menu : voices::kLanguageMenus) EXPECT_FALSE(menuShown(*form, menu.menuName));
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt, "No voices actually installed");
+
+  // A voice number from before the switch is refused with the message for a voice that does not work.
+  form->ImpostaVoce(3);
+  EXPECT_EQ(form->AppliedVoice, -1);
+  ASSERT_EQ(dialogs.boxRequests.size(), 2u);
+  EXPECT_TRUE(dialogs.boxRequests[1].prompt.startsWith("The voice you have selected isn't working.\r\n"));
+  EXPECT_EQ(dialogs.boxRequests[1].style, forms::kMbOkOnly | forms::kMbIconExclamation);
+  EXPECT_TRUE(form->GetVoiceName(3).isEmpty());
+
+  form->menuSAPI5_Click();
+  EXPECT_EQ(form->VoiceCount, 4);
+  EXPECT_TRUE(form->ComboVoci->widget()->isEnabledTo(form.get()));
+  EXPECT_TRUE(form->SpeakButton->widget()->isEnabledTo(form.get()));
+}
+
+}  // namespace

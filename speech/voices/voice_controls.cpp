@@ -1,0 +1,129 @@
+// The main window's controls of the voices and engines: the voice box with the language flag, the
+// output device and format boxes, the three sliders and the quick voice-select menus; and the
+// wiring of their events and of the option menus that belong to them.
+#include <QEvent>
+#include <QMenu>
+
+#include "multi_lang.h"
+#include "shell/form1.h"
+#include "voices/flag_pictures.h"
+#include "voices/quick_select.h"
+
+namespace {
+
+template <class T>
+T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect, forms::Control* container = nullptr) {
+  T& control = form.add<T>(name);
+  if (container) control.setContainer(*container);
+  control.setGeometry(rect);
+  return &control;
+}
+
+void onClick(forms::MenuItem* item, std::function<void()> handler) {
+  if (item) item->onClick = std::move(handler);
+}
+
+// Calls its handler on each double click of the watched widget.
+class DoubleClickWatcher : public QObject {
+ public:
+  DoubleClickWatcher(QWidget* watched, std::function<void()> handler)
+      : QObject(watched), handler_(std::move(handler)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) handler_();
+    return false;
+  }
+
+ private:
+  std::function<void()> handler_;
+};
+
+}  // namespace
+
+void Form1::buildVoiceControls() {
+  FrameVoice = placed<forms::Frame>(*this, "FrameVoice", {11400, 2580, 3135, 1935});
+  FrameVoice->setCaption("Voice Select");
+  FrameSubVoiceSelect = placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3015, 555}, FrameVoice);
+  FrameSubVoiceSelect->setCaption("Voice");
+  ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535, 315}, FrameSubVoiceSelect);
+  ImageBandiera = placed<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
+  for (int i = 0; i < voices::kFlagPictureCount; ++i) {
+    auto& banner = add<forms::PictureBox>("ImageBanner", i);
+    banner.setContainer(*FrameSubVoiceSelect);
+    banner.setGeometry({2595, 270, 360, 240});
+    banner.setPicture(QPixmap::fromImage(voices::flagPicture(i)));
+    banner.setVisible(false);
+    ImageBanner.push_back(&banner);
+  }
+  FrameAudioOutput = placed<forms::Frame>(*this, "FrameAudioOutput", {60, 780, 3015, 555}, FrameVoice);
+  FrameAudioOutput->setCaption("Audio Output");
+  ComboAudioOutput = placed<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
+  FrameAudioFormats = placed<forms::Frame>(*this, "FrameAudioFormats", {60, 1320, 3015, 555}, FrameVoice);
+  FrameAudioFormats->setCaption("Audio Format");
+  ComboAudioFormat = placed<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
+
+  VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", forms::TwipsRect{11400, 4605, 975, 1575}, 0);
+  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{12480, 4605, 975, 1575}, 3);
+  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{13560, 4605, 975, 1575}, 6);
+
+  buildQuickSelectMenus();
+}
+
+void Form1::wireVoiceControls() {
+  ComboVoci->onClick = [this] { ComboVoci_Click(); };
+  ComboAudioOutput->onClick = [this] { ComboAudioOutput_Click(); };
+  ComboAudioFormat->onClick = [this] { ComboAudioFormat_Click(); };
+  new DoubleClickWatcher(ImageBandiera->widget(), [this] { ImageBandiera_DblClick(); });
+
+  VolumeKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureVolumeButton_KeyDown(keyCode, shift); };
+  SpeedKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureSpeedButton_KeyDown(keyCode, shift); };
+  PitchKnob->onKeyDown = [this](int& keyCode, int& shift) { PicturePitchButton_KeyDown(keyCode, shift); };
+  VolumeKnob->onDblClick = [this] { PictureVolumeButton_DblClick(); };
+  SpeedKnob->onDblClick = [this] { PictureSpeedButton_DblClick(); };
+  PitchKnob->onDblClick = [this] { PicturePitchButton_DblClick(); };
+  VolumeKnob->onDragged = [this] {
+    CurrentVolume = VolumeFromKnob();
+    applyVolumeToEngine(CurrentVolume);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = CurrentVolume;
+  };
+  SpeedKnob->onDragged = [this] {
+    CurrentSpeed = SpeedFromKnob();
+    applySpeedToEngine(CurrentSpeed);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = CurrentSpeed;
+  };
+  PitchKnob->onDragged = [this] {
+    CurrentPitch = PitchFromKnob();
+    applyPitchToEngine(CurrentPitch);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = CurrentPitch;
+  };
+  VolumeKnob->restingCaption = [] { return MultiLang::TranslateText("Volume"); };
+  SpeedKnob->restingCaption = [] { return MultiLang::TranslateText("Speed"); };
+  PitchKnob->restingCaption = [] { return MultiLang::TranslateText("Pitch"); };
+
+  onClick(menuSAPI4, [this] { menuSAPI4_Click(); });
+  onClick(menuSAPI5, [this] { menuSAPI5_Click(); });
+  onClick(menuVerbose, [this] { menuVerbose_Click(); });
+  onClick(menuConfigureVoicesIndependently, [this] { menuConfigureVoicesIndependently_Click(); });
+  onClick(menuAutoSelectAudioFormat, [this] { menuAutoSelectAudioFormat_Click(); });
+  onClick(menuOnVoiceSelectSpeakCountryToo, [this] { menuOnVoiceSelectSpeakCountryToo_Click(); });
+  onClick(menuCustomizeVoiceInQuotedText, [this] { menuCustomizeVoiceInQuotedText_Click(); });
+}
+
+void Form1::buildQuickSelectMenus() {
+  // The language menus come first in the pop-up, before the entries other parts add.
+  QMenu* popup = MenuQuickVoiceSelect->submenu();
+  QAction* firstOther = popup->actions().isEmpty() ? nullptr : popup->actions().first();
+  for (int menu = 0; menu < voices::kLanguageMenuCount; ++menu) {
+    const voices::LanguageMenu& language = voices::kLanguageMenus[size_t(menu)];
+    auto& item = add<forms::MenuItem>(language.menuName, -1, MenuQuickVoiceSelect);
+    item.setCaption(language.caption);
+    item.setVisible(false);
+    popup->insertAction(firstOther, item.action());
+    LanguageMenus.push_back(&item);
+    auto& first = add<forms::MenuItem>(language.arrayName, 0, &item);
+    first.onClick = [this, menu] { QuickVoiceItem_Click(menu, 0); };
+  }
+}
