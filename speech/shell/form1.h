@@ -36,8 +36,8 @@
 #include "parlo.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
-#include "voices/voices_state.h"
 #include "voices/knob.h"
+#include "voices/voices_state.h"
 
 class Form1 : public forms::Form, public ShellState, public VoicesState, public SpeechControllerState {
  public:
@@ -258,7 +258,6 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   int16_t GetPitchForQuoted() const;
   void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch);
   void menuCustomizeVoiceInQuotedText_Click();
-
 
   // ---- Script interpreter and script actions (speech/controller) -----------------------------
   std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound

@@ -10,14 +10,17 @@
 namespace {
 
 // Entries of the editor's pop-up menu that only the main voice's engine can carry out.
-const char* const kSapi5OnlyMenus[] = {"menuPlaySoundFile",  "menuRecognitionSample",
-                                       "menuRecognitionWithTimeoutSample", "menuTAGValidityOnlyForCurrentLine",
-                                       "menuInsertSpecialTAG", "menuCallRoutineSample"};
+const char* const kSapi5OnlyMenus[] = {"menuPlaySoundFile",
+                                       "menuRecognitionSample",
+                                       "menuRecognitionWithTimeoutSample",
+                                       "menuTAGValidityOnlyForCurrentLine",
+                                       "menuInsertSpecialTAG",
+                                       "menuCallRoutineSample"};
 
 // The format entry of "11 kHz 16 Bit Mono", the older engine's format until one is chosen.
 constexpr int16_t kSapi4DefaultFormatEntry = 6;
 
-void setEnabled(forms::Control* control, bool on) {
+void enable(forms::Control* control, bool on) {
   if (control) control->setEnabled(on);
 }
 
@@ -28,7 +31,7 @@ void Form1::menuSAPI4_Click() {
   if (SpeechState != kStateIdle) stopSpeechNow();
   SpeechEngine = kEngineSapi4;
   if (!menuSplitSize.empty() && menuSplitSize[0]->onClick) menuSplitSize[0]->onClick();
-  setEnabled(menuAddInitialAndFinalSilence, false);
+  enable(menuAddInitialAndFinalSilence, false);
   ComboAudioOutput->setEnabled(false);
   CheckTracking->setEnabled(false);
   menuCustomizeVoiceInQuotedText->setEnabled(false);
@@ -48,7 +51,7 @@ void Form1::menuSAPI5_Click() {
   if (menuSAPI5->checked()) return;
   if (SpeechState != kStateIdle) stopSpeechNow();
   SpeechEngine = kEngineSapi5;
-  setEnabled(menuAddInitialAndFinalSilence, true);
+  enable(menuAddInitialAndFinalSilence, true);
   ComboAudioOutput->setEnabled(true);
   if (menuCustomizeVoiceInQuotedText->checked()) {
     CheckTracking->setValue(0);
@@ -94,7 +97,8 @@ void Form1::ReloadVoiceList() {
 }
 
 void Form1::enableVoiceControls(bool on) {
-  for (forms::Control* control : {static_cast<forms::Control*>(FrameSubVoiceSelect), VolumeKnob->frame,
-                                  SpeedKnob->frame, PitchKnob->frame, FrameSpeech, FrameCommandEx})
+  for (forms::Control* control :
+       std::initializer_list<forms::Control*>{FrameSubVoiceSelect, VolumeKnob->frame, SpeedKnob->frame,
+                                              PitchKnob->frame, FrameSpeech, FrameCommandEx})
     control->setEnabled(on);
 }

@@ -8,7 +8,8 @@
 namespace {
 
 template <class T>
-T* placed(forms::Form& form, const QString& name, const forms::TwipsRect& rect, forms::Control* container = nullptr) {
+T* placed(forms::Form& form, const QString& name, const forms::TwipsRect& rect,
+          forms::Control* container = nullptr) {
   T& control = form.add<T>(name);
   if (container) control.setContainer(*container);
   control.setGeometry(rect);
@@ -36,14 +37,13 @@ FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
   CommandOK->setDefault(true);
   FrameVoiceSelect = placed<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 2295, 1575});
   FrameVoiceSelect->setCaption("Voice Select");
-  FrameSubVoiceSelect = placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
+  FrameSubVoiceSelect =
+      placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
   FrameSubVoiceSelect->setCaption("Voice");
   ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2175, 315}, FrameSubVoiceSelect);
   SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{2520, 480, 975, 1575}, 0);
   PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{3600, 480, 975, 1575}, 3);
-  for (forms::Control* control : {static_cast<forms::Control*>(FrameVoiceSelect), FrameSubVoiceSelect, ComboVoci,
-                                  SpeedKnob->frame, PitchKnob->frame, SpeedKnob->button, PitchKnob->button})
-    control->setEnabled(false);
+  enableVoiceChoice(false);
 
   CheckEnableVoiceForQuotedText->onClick = [this] { CheckEnableVoiceForQuotedText_Click(); };
   ComboVoci->onClick = [this] { ComboVoci_Click(); };
@@ -78,9 +78,13 @@ void FormQuotedTextOptions::Form_Load() {
 }
 
 void FormQuotedTextOptions::CheckEnableVoiceForQuotedText_Click() {
-  const bool on = CheckEnableVoiceForQuotedText->value() == 1;
-  for (forms::Control* control : {static_cast<forms::Control*>(FrameVoiceSelect), FrameSubVoiceSelect, ComboVoci,
-                                  SpeedKnob->frame, PitchKnob->frame, SpeedKnob->button, PitchKnob->button})
+  enableVoiceChoice(CheckEnableVoiceForQuotedText->value() == 1);
+}
+
+void FormQuotedTextOptions::enableVoiceChoice(bool on) {
+  for (forms::Control* control : std::initializer_list<forms::Control*>{
+           FrameVoiceSelect, FrameSubVoiceSelect, ComboVoci, SpeedKnob->frame, PitchKnob->frame,
+           SpeedKnob->button, PitchKnob->button})
     control->setEnabled(on);
 }
 

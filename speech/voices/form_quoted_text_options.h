@@ -47,7 +47,9 @@ class FormQuotedTextOptions : public forms::Form {
   void Form_Load() override;
 
  private:
-  void knobKeyDown(voices::Knob& knob, int16_t& value, int keyCode, void (FormQuotedTextOptions::*set)(int16_t));
+  void enableVoiceChoice(bool on);
+  void knobKeyDown(voices::Knob& knob, int16_t& value, int keyCode,
+                   void (FormQuotedTextOptions::*set)(int16_t));
 
   Form1& owner_;
   int16_t speed_ = 0;

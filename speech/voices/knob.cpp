@@ -146,7 +146,9 @@ bool Knob::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) button->setFocus();
     return false;
   }
-  auto twipsY = [](QEvent* e) { return double(forms::pixelsToTwips(int(static_cast<QMouseEvent*>(e)->position().y()))); };
+  auto twipsY = [](QEvent* e) {
+    return double(forms::pixelsToTwips(int(static_cast<QMouseEvent*>(e)->position().y())));
+  };
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       mouseDown(twipsY(event));

@@ -8,11 +8,13 @@
 #include "shell/form1.h"
 #include "voices/flag_pictures.h"
 #include "voices/quick_select.h"
+#include "voices/voice_language.h"
 
 namespace {
 
 template <class T>
-T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect, forms::Control* container = nullptr) {
+T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect,
+          forms::Control* container = nullptr) {
   T& control = form.add<T>(name);
   if (container) control.setContainer(*container);
   control.setGeometry(rect);
@@ -49,7 +51,8 @@ void Form1::buildVoiceControls() {
   FrameSubVoiceSelect = placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3015, 555}, FrameVoice);
   FrameSubVoiceSelect->setCaption("Voice");
   ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535, 315}, FrameSubVoiceSelect);
-  ImageBandiera = placed<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
+  ImageBandiera =
+      placed<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
   for (int i = 0; i < voices::kFlagPictureCount; ++i) {
     auto& banner = add<forms::PictureBox>("ImageBanner", i);
     banner.setContainer(*FrameSubVoiceSelect);
@@ -60,10 +63,12 @@ void Form1::buildVoiceControls() {
   }
   FrameAudioOutput = placed<forms::Frame>(*this, "FrameAudioOutput", {60, 780, 3015, 555}, FrameVoice);
   FrameAudioOutput->setCaption("Audio Output");
-  ComboAudioOutput = placed<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
+  ComboAudioOutput =
+      placed<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
   FrameAudioFormats = placed<forms::Frame>(*this, "FrameAudioFormats", {60, 1320, 3015, 555}, FrameVoice);
   FrameAudioFormats->setCaption("Audio Format");
-  ComboAudioFormat = placed<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
+  ComboAudioFormat =
+      placed<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
 
   VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", forms::TwipsRect{11400, 4605, 975, 1575}, 0);
   SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{12480, 4605, 975, 1575}, 3);

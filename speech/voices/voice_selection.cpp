@@ -105,7 +105,12 @@ void Form1::stopSpeechNow() {
 bool Form1::IsVoiceUsable(int16_t index) {
   // A number outside the table (a stale voice box, a remembered number) is never applied.
   if (index < 0 || index >= VoiceCount) return false;
-  if (SpeechEngine == kEngineSapi4) return DSS && DSS->speed().has_value();
+  if (SpeechEngine == kEngineSapi4) {
+    // The control answers only once an engine is loaded; one that was never switched on is
+    // switched on first rather than taken for broken.
+    if (!DSS) return false;
+    return DSS->speed().has_value() || (DSS->setInitialized(1) && DSS->speed().has_value());
+  }
   return Voice && size_t(index) < Voice->GetVoices().size();
 }
 

@@ -1,7 +1,11 @@
 // The voice table on the main window: the voice box and quick-select menus it fills, applying a
 // voice on both engines, and switching engines back and forth.
 #include <gtest/gtest.h>
+#include <sapi4/flite_engine_control.h>
 
+#include <QSignalSpy>
+
+#include "voices/quick_select.h"
 #include "voices_fixture.h"
 
 namespace {
@@ -41,8 +45,7 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
   // The remembered voice is chosen as by the user: applied, and announced while idle.
   EXPECT_EQ(form->ComboVoci->listIndex(), 0);
   EXPECT_EQ(form->AppliedVoice, 0);
-  tick();
-  EXPECT_EQ(spokenTexts(), Texts{"Anna."});
+  EXPECT_EQ(settle(), Texts{"Anna."});
 
   // The older engine's voices replace every item: a Japanese engine has no menu of its own there.
   sapi4Engines.engines = {olderEngine("Kal", 1041), olderEngine("Paola", 1040, sapi4::kGenderFemale)};
@@ -59,8 +62,7 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
 
 TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   switchOnSapi5();
-  tick();
-  spokenTexts();
+  settle();
   form->SpeechState = kStatePaused;
   form->find<forms::MenuItem>("subMenuItalian", 1)->click();
   EXPECT_EQ(form->SelectedVoice, 3);
@@ -72,6 +74,7 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
 
 TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   switchOnSapi5();
+  settle();
   form->menuConfigureVoicesIndependently->setChecked(true);
   form->menuOnVoiceSelectSpeakCountryToo->setChecked(true);
   form->Voices[2].Volume = 30;
@@ -96,8 +99,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
 
   form->SpeechState = kStateIdle;
   form->ComboVoci->setListIndex(0);
-  tick();
-  EXPECT_EQ(spokenTexts(), Texts{"Anna; English USA."});
+  EXPECT_EQ(settle(), Texts{"Anna; English USA."});
 }
 
 TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
@@ -107,13 +109,14 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     long format;  // of Bruno, whose own format is 16 kHz 16 bit mono (entry 14)
     int16_t entry;
   };
-  for (const Case& c : {Case{true, kStateIdle, 18, 14}, Case{true, kStateSpeaking, 18, 14},
-                        Case{true, kStatePaused, 22, 18}, Case{true, kStateRendering, 22, 18},
-                        Case{false, kStateIdle, 22, 18}}) {
+  for (const Case& c :
+       {Case{true, kStateIdle, 18, 14}, Case{true, kStateSpeaking, 18, 14}, Case{true, kStatePaused, 22, 18},
+        Case{true, kStateRendering, 22, 18}, Case{false, kStateIdle, 22, 18}}) {
     SCOPED_TRACE(testing::Message() << c.automatic << " " << c.state);
     makeForm();
     form->ListAudioFormats();
     switchOnSapi5();
+    settle();
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
     form->SpeechState = c.state;
     ++form->EventLockCount;
@@ -135,14 +138,14 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
   };
   const Case cases[] = {
       {"",
-       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768", "setVolumeRight 32768",
-        "setSpeed 165", "setPitch 100"},
+       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768",
+        "setVolumeRight 32768", "setSpeed 165", "setPitch 100"},
        100,
        200},
       // A limit that cannot be read leaves its difference at 0: the range shrinks to the value.
       {"maxSpeed",
-       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768", "setVolumeRight 32768",
-        "setSpeed 150", "setPitch 100"},
+       {"setInitialized 1", "selectEngine 2", "setInitialized 1", "setVolumeLeft 32768",
+        "setVolumeRight 32768", "setSpeed 150", "setPitch 100"},
        150,
        150},
   };
@@ -156,6 +159,7 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
     sapi4Engines.failing = {c.failing};
     form->DSSFactory = sapi4Engines.factory();
     form->DSS = form->DSSFactory();
+    form->DSS->setInitialized(1);
     form->SpeechEngine = kEngineSapi4;
     form->EnumerateVoices();
     form->SetVolume(50);
@@ -175,6 +179,7 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
 
 TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   switchOnSapi5();
+  settle();
   form->SpeechState = kStatePaused;  // choices are applied without announcements
   form->ComboVoci->setListIndex(3);
   form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
@@ -185,6 +190,7 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   form->DSSFactory = sapi4Engines.factory();
   form->DSS = form->DSSFactory();
   form->menuSAPI4_Click();
+  settle();
   EXPECT_EQ(form->ComboAudioFormat->listIndex(), 6) << "11 kHz 16 bit mono the first time";
   EXPECT_EQ(form->AudioFormatIndexSapi4, 6);
   EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 10);
@@ -196,6 +202,7 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   form->SpeechState = kStateIdle;
 
   form->menuSAPI5_Click();
+  settle();
   EXPECT_EQ(form->ComboAudioFormat->listIndex(), 10);
   EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 14);
   EXPECT_EQ(form->ComboVoci->listIndex(), 3);
@@ -217,6 +224,7 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
 
 TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   switchOnSapi5();
+  settle();
   sapi4Engines.engines = {};
   form->DSSFactory = sapi4Engines.factory();
   form->DSS = form->DSSFactory();
@@ -226,7 +234,8 @@ TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   EXPECT_FALSE(form->ComboVoci->widget()->isEnabledTo(form.get()));
   EXPECT_FALSE(form->VolumeKnob->button->widget()->isEnabledTo(form.get()));
   EXPECT_FALSE(form->SpeakButton->widget()->isEnabledTo(form.get()));
-  for (const voices::LanguageMenu& menu : voices::kLanguageMenus) EXPECT_FALSE(menuShown(*form, menu.menuName));
+  for (const voices::LanguageMenu& menu : voices::kLanguageMenus)
+    EXPECT_FALSE(menuShown(*form, menu.menuName));
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_EQ(dialogs.boxRequests[0].prompt, "No voices actually installed");
 
@@ -242,6 +251,30 @@ TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   EXPECT_EQ(form->VoiceCount, 4);
   EXPECT_TRUE(form->ComboVoci->widget()->isEnabledTo(form.get()));
   EXPECT_TRUE(form->SpeakButton->widget()->isEnabledTo(form.get()));
+}
+
+// Takes the sound at once, so a line is over as soon as it is synthesised.
+class SilentSink : public sapi4::AudioSink {
+ public:
+  bool open(int) override { return true; }
+  bool write(const int16_t*, size_t) override { return true; }
+  void drain() override {}
+  void abort() override {}
+  void close() override {}
+};
+
+TEST_F(VoicesTest, ALineSpokenWithTheFliteEngineEndsWithAudioStop) {
+  form->DSSFactory = [] {
+    return std::make_unique<sapi4::FliteEngineControl>([] { return std::make_unique<SilentSink>(); });
+  };
+  form->DSS = form->DSSFactory();
+  form->menuSAPI4_Click();
+  settle();
+  ASSERT_GT(form->VoiceCount, 0);
+  ASSERT_EQ(form->AppliedVoice, 0);
+  QSignalSpy stops(form->DSS.get(), &sapi4::EngineControl::AudioStop);
+  form->PlayTTS("Hello.");
+  EXPECT_TRUE(stops.wait(60000));
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ class VoicesTest : public ControllerTest {
     for (const FixtureVoice& row : rows) {
       sapi::TokenData data;
       data.description = QString("Fixture voice ") + row.name;
-      data.attributes = {{"Name", row.name}, {"Gender", row.gender}, {"Vendor", row.vendor},
-                         {"Language", row.language}};
+      data.attributes = {
+          {"Name", row.name}, {"Gender", row.gender}, {"Vendor", row.vendor}, {"Language", row.language}};
       data.values = {{"Engine", "fake"},
                      {"VoiceSpec", row.name},
                      {"PreferredFormat", QString::number(row.preferredFormat)}};
@@ -55,6 +55,16 @@ class VoicesTest : public ControllerTest {
     form->menuSAPI5_Click();
     --form->EventLockCount;
     form->ReloadVoiceList();
+  }
+
+  // Lets the tick finish what was asked of it; the texts spoken meanwhile.
+  std::vector<QString> settle() {
+    for (int i = 0; i < 10; ++i) {
+      finishSpeaking();
+      if (form->SpeechState == kStateIdle && form->SpeechRequest == kRequestNone) break;
+      tick();
+    }
+    return spokenTexts();
   }
 
   QStringList voiceBoxTexts() const {

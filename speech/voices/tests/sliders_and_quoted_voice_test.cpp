@@ -1,0 +1,281 @@
+// The volume, speed and pitch sliders on the main window, and the quoted-text voice with its dialog.
+#include <gtest/gtest.h>
+
+#include "voices/form_quoted_text_options.h"
+#include "voices_fixture.h"
+
+namespace {
+
+using Texts = std::vector<QString>;
+
+class SlidersTest : public VoicesTest {
+ protected:
+  // The texts the fake engine synthesised, without the bare prosody tags spoken before a value.
+  Texts words() {
+    Texts texts = spokenTexts();
+    std::erase_if(texts, [](const QString& t) { return t.trimmed().isEmpty(); });
+    return texts;
+  }
+};
+
+TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
+  switchOnSapi5();
+  settle();
+  form->menuVerbose->setChecked(true);
+  enum Slider { Volume, Speed, Pitch };
+  struct Case {
+    Slider slider;
+    int start;
+    int key;
+    int expected;
+    const char* caption;  // "" when nothing at all happens
+  };
+  const Case cases[] = {
+      {Volume, 45, forms::kVkUp, 50, "50%"},    {Volume, 97, forms::kVkUp, 100, "100%"},
+      {Volume, 3, forms::kVkDown, 0, "0%"},     {Volume, 0, forms::kVkDown, 0, ""},
+      {Volume, 80, forms::kVkSpace, 50, "50%"}, {Volume, 80, forms::kVkLeft, 80, ""},
+      {Speed, -3, forms::kVkDown, -4, "-4"},    {Speed, 10, forms::kVkUp, 10, ""},
+      {Speed, 4, forms::kVkSpace, 0, "0"},      {Pitch, 9, forms::kVkUp, 10, "10"},
+      {Pitch, -10, forms::kVkDown, -10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slider << " " << c.start << " " << c.key);
+    voices::Knob* knob[] = {form->VolumeKnob.get(), form->SpeedKnob.get(), form->PitchKnob.get()};
+    const QString resting[] = {"Volume", "Speed", "Pitch"};
+    knob[c.slider]->lostFocus();
+    form->Voices[0].Volume = 0;
+    int key = c.key, shift = 0;
+    switch (c.slider) {
+      case Volume:
+        form->SetVolume(uint8_t(c.start));
+        form->PictureVolumeButton_KeyDown(key, shift);
+        EXPECT_EQ(form->CurrentVolume, c.expected);
+        EXPECT_EQ(form->Voices[0].Volume, *c.caption ? c.expected : 0);
+        EXPECT_EQ(form->Voice->Volume(), c.expected);
+        break;
+      case Speed:
+        form->SetSpeed(int16_t(c.start));
+        form->PictureSpeedButton_KeyDown(key, shift);
+        EXPECT_EQ(form->CurrentSpeed, c.expected);
+        EXPECT_EQ(form->Voice->Rate(), c.expected);
+        break;
+      case Pitch:
+        form->SetPitch(int16_t(c.start));
+        form->PicturePitchButton_KeyDown(key, shift);
+        EXPECT_EQ(form->CurrentPitch, c.expected);
+        break;
+    }
+    if (*c.caption) {
+      EXPECT_EQ(knob[c.slider]->frame->caption(), c.caption);
+      EXPECT_EQ(words(), Texts{QString::number(c.expected)});
+    } else {
+      EXPECT_EQ(knob[c.slider]->frame->caption(), resting[c.slider]);
+      EXPECT_TRUE(words().empty());
+    }
+  }
+
+  // While speech is in progress a change shows but is not spoken.
+  form->SpeechState = kStateSpeaking;
+  int key = forms::kVkUp, shift = 0;
+  form->SetVolume(20);
+  form->PictureVolumeButton_KeyDown(key, shift);
+  EXPECT_EQ(form->VolumeKnob->frame->caption(), "25%");
+  EXPECT_TRUE(words().empty());
+  form->SpeechState = kStateIdle;
+}
+
+TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {
+  switchOnSapi5();
+  const double trackTop = voices::Knob::trackTop();
+  form->SetVolume(45);
+  EXPECT_DOUBLE_EQ(form->VolumeKnob->top(), trackTop + 448.25);
+  form->SetSpeed(0);
+  EXPECT_DOUBLE_EQ(form->SpeedKnob->top(), trackTop + 407.5);
+  EXPECT_EQ(form->VolumeFromKnob(), 45);
+
+  // Grabbed 50 twips into the knob and pulled far below the track: the knob stops at the bottom.
+  form->PitchKnob->mouseDown(50);
+  EXPECT_TRUE(form->PitchKnob->timer->enabled());
+  form->PitchKnob->mouseMove(5000, true);
+  form->PitchKnob->timerTick();
+  form->PitchKnob->mouseUp();
+  EXPECT_FALSE(form->PitchKnob->timer->enabled());
+  EXPECT_EQ(form->CurrentPitch, -10);
+  EXPECT_EQ(form->Voices[0].Pitch, -10);
+  EXPECT_EQ(form->PitchFromKnob(), -10);
+
+  // A move with another button held is not followed.
+  form->SpeedKnob->mouseDown(80);
+  form->SpeedKnob->mouseMove(-2000, false);
+  form->SpeedKnob->timerTick();
+  EXPECT_EQ(form->CurrentSpeed, 0);
+  form->SpeedKnob->mouseMove(-2000, true);
+  form->SpeedKnob->timerTick();
+  EXPECT_EQ(form->CurrentSpeed, 10);
+  EXPECT_EQ(form->Voice->Rate(), 10);
+}
+
+TEST_F(SlidersTest, ConfiguringVoicesIndependentlyCopiesTheSlidersIntoEveryVoice) {
+  switchOnSapi5();
+  form->menuAlwaysSaveAudioWithMaxVolume->setChecked(true);
+  form->SetVolume(70);
+  form->SetSpeed(-2);
+  form->SetPitch(3);
+  form->menuConfigureVoicesIndependently_Click();
+  EXPECT_TRUE(form->menuConfigureVoicesIndependently->checked());
+  EXPECT_FALSE(form->menuAlwaysSaveAudioWithMaxVolume->checked());
+  for (const VoiceInfo& voice : form->Voices) {
+    EXPECT_EQ(voice.Volume, 70);
+    EXPECT_EQ(voice.Speed, -2);
+    EXPECT_EQ(voice.Pitch, 3);
+  }
+  form->SetVolume(10);
+  form->menuConfigureVoicesIndependently_Click();
+  EXPECT_FALSE(form->menuConfigureVoicesIndependently->checked());
+  EXPECT_EQ(form->Voices[3].Volume, 70);
+}
+
+TEST_F(SlidersTest, OlderEngineSettingsFollowTheSlidersWithinTheEnginesRange) {
+  useSapi4();
+  form->Sapi4SpeedMin = 100, form->Sapi4SpeedMax = 200;
+  form->Sapi4VolumeMin = 0, form->Sapi4VolumeMax = 65535;
+  form->Sapi4PitchMin = 50, form->Sapi4PitchMax = 150;
+  form->SetSpeed(-10);
+  form->SetSpeed(3);
+  form->SetSpeed(10);
+  form->SetVolume(50);
+  form->SetPitch(-3);
+  EXPECT_EQ(sapi4Calls(),
+            (std::vector<std::string>{"setSpeed 100", "setSpeed 165", "setSpeed 200", "setVolumeLeft 32768",
+                                      "setVolumeRight 32768", "setPitch 85"}));
+  // A range whose width does not fit in 32 bits sends nothing.
+  form->Sapi4VolumeMin = INT32_MIN, form->Sapi4VolumeMax = INT32_MAX;
+  form->SetVolume(10);
+  EXPECT_TRUE(sapi4Calls().empty());
+  EXPECT_EQ(form->CurrentVolume, 10);
+}
+
+class QuotedVoiceTest : public VoicesTest {};
+
+TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
+  switchOnSapi5();
+  settle();
+  form->SetSpeed(0);  // the voice's own rate adds to the tag's
+  form->SetVoiceParametersForQuotedText(1, 2, 2, -3);
+  EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_EQ(form->CheckTracking->value(), 0);
+  EXPECT_FALSE(form->CheckTracking->enabled());
+  form->PersistTags = 1;
+  form->PlayTTS("He said \"ciao\" twice");
+  finishSpeaking();
+  int quoted = 0;
+  for (const sapi::FakeEngineCall& call : sapi::fakeEngineTranscript()) {
+    SCOPED_TRACE(call.text.toStdString());
+    if (!call.text.contains("ciao")) {
+      EXPECT_EQ(call.voiceName, "Anna");
+      continue;
+    }
+    ++quoted;
+    EXPECT_EQ(call.text.trimmed(), "\"ciao\"");
+    EXPECT_EQ(call.voiceName, "Carla");
+    EXPECT_EQ(call.rate, 2);
+    EXPECT_EQ(call.pitch, -3);
+  }
+  EXPECT_EQ(quoted, 1);
+  EXPECT_EQ(form->PersistTags, 0);
+
+  form->SetVoiceParametersForQuotedText(0, 1, 4, 5);
+  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_TRUE(form->CheckTracking->enabled());
+  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), 1);
+  EXPECT_EQ(form->GetSpeedForQuoted(), 4);
+  EXPECT_EQ(form->GetPitchForQuoted(), 5);
+}
+
+TEST_F(QuotedVoiceTest, ARememberedVoiceThatIsGoneWrapsNothing) {
+  switchOnSapi5();
+  settle();
+  form->SetVoiceParametersForQuotedText(1, 9, 2, -3);
+  QString text = "He said \"ciao\"";
+  form->WrapQuotedText(text);
+  EXPECT_EQ(text, "He said \"ciao\"");
+
+  FormQuotedTextOptions dialog(*form);
+  dialog.load();
+  EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 1);
+  EXPECT_EQ(dialog.ComboVoci->listIndex(), 0) << "the first voice stands in";
+  EXPECT_EQ(dialog.ComboVoci->listCount(), 4);
+  EXPECT_EQ(dialog.Speed(), 2);
+  EXPECT_EQ(dialog.Pitch(), -3);
+  EXPECT_TRUE(spokenTexts().empty()) << "loading says nothing";
+}
+
+TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
+  switchOnSapi5();
+  settle();
+  form->menuVerbose->setChecked(true);
+  form->SetSpeed(0);
+  form->SetVoiceParametersForQuotedText(0, 1, 3, -2);
+  {
+    FormQuotedTextOptions dialog(*form);
+    dialog.load();
+    EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 0);
+    EXPECT_FALSE(dialog.ComboVoci->enabled());
+    dialog.CheckEnableVoiceForQuotedText->setValue(1);
+    EXPECT_TRUE(dialog.ComboVoci->enabled());
+    EXPECT_TRUE(dialog.SpeedKnob->button->enabled());
+    dialog.ComboVoci->setListIndex(2);
+    finishSpeaking();
+    auto calls = sapi::fakeEngineTranscript();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].voiceName, "Carla");
+    EXPECT_EQ(calls[0].text, "Carla");
+    EXPECT_EQ(calls[0].rate, 3);
+    EXPECT_EQ(calls[0].pitch, -2);
+    sapi::clearFakeEngineTranscript();
+
+    int key = forms::kVkUp, shift = 0;
+    dialog.PictureSpeedButton_KeyDown(key, shift);
+    EXPECT_EQ(dialog.Speed(), 4);
+    EXPECT_EQ(dialog.SpeedKnob->frame->caption(), "4");
+    finishSpeaking();
+    calls = sapi::fakeEngineTranscript();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "4");
+    EXPECT_EQ(calls[0].rate, 4);
+    EXPECT_EQ(calls[0].pitch, -2);
+    dialog.CommandCancel_Click();
+  }
+  EXPECT_EQ(form->GetSpeedForQuoted(), 3) << "Cancel hands nothing back";
+  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
+
+  FormQuotedTextOptions dialog(*form);
+  dialog.load();
+  dialog.CheckEnableVoiceForQuotedText->setValue(1);
+  dialog.ComboVoci->setListIndex(3);
+  int key = forms::kVkSpace, shift = 0;
+  dialog.PicturePitchButton_KeyDown(key, shift);
+  dialog.CommandOK_Click();
+  EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), 3);
+  EXPECT_EQ(form->GetSpeedForQuoted(), 3);
+  EXPECT_EQ(form->GetPitchForQuoted(), 0);
+}
+
+TEST_F(QuotedVoiceTest, WithoutVoicesTheDialogOffersNothingAndHandsBackAnEmptyChoice) {
+  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->SetVoiceParametersForQuotedText(1, 2, 5, 5);
+  FormQuotedTextOptions dialog(*form);
+  dialog.load();
+  EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 0);
+  EXPECT_EQ(dialog.ComboVoci->listCount(), 0);
+  EXPECT_FALSE(dialog.ComboVoci->enabled());
+  EXPECT_FALSE(dialog.PitchKnob->button->enabled());
+  dialog.CommandOK_Click();
+  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), -1);
+  EXPECT_EQ(form->GetSpeedForQuoted(), 0);
+  EXPECT_EQ(form->GetPitchForQuoted(), 0);
+}
+
+}  // namespace
