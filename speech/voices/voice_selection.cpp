@@ -75,6 +75,7 @@ void Form1::QuickVoiceItem_Click(int menu, int index) {
   ComboVoci->setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
   --EventLockCount;
   ImpostaVoce(SelectedVoice);
+  InsertVoiceTagLine();
 }
 
 void Form1::ComboVoci_Click() {

@@ -70,6 +70,7 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
   EXPECT_EQ(form->SpeechRequest, kRequestNone);
   EXPECT_EQ(form->EventLockCount, 0);
+  EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
 }
 
 TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
