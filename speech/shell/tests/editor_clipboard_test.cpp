@@ -76,7 +76,9 @@ TEST_F(EditorClipboardTest, ContextMenuReplacesTheEditBoxMenu) {
   EXPECT_TRUE(cancel);
   QMenu* menu = form->MenuQuickVoiceSelect->submenu();
   QStringList captions;
-  for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+  // The language menus of the voices stay hidden while they list no voice.
+  for (QAction* action : menu->actions())
+    if (action->isVisible()) captions << (action->isSeparator() ? "-" : action->text());
   EXPECT_EQ(captions.join('|'),
             "-|Insert special TAG|Insert custom TAG|Insert KEYWORD|-|Speak selected|Speak from here|-|"
             "Cut|Copy|Paste|Delete|-|Select all");
