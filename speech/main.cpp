@@ -1,5 +1,5 @@
-// The speech program. Start-up, settings and the command line come with the application shell;
-// this starts the main window with the editor, the main voice and the speech controller.
+// The speech program: the main window's start-up does the rest, the command
+// line included.
 #include <core/random.h>
 
 #include <QApplication>
@@ -7,20 +7,31 @@
 #include "shell/form1.h"
 
 int main(int argc, char** argv) {
+  // Without a display (a command-line render on a server) the windows live off
+  // screen and every message box answers with its default button instead of
+  // waiting for a click.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);
 
-  Form1 form;
-  form.Voice = std::make_unique<sapi::SpVoice>();
-  form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
-  form.PlayOverVoice->setPriority(sapi::SVPOver);
-  form.connectEngineEvents();
-  form.onUnloaded = [](forms::Form&) { QApplication::quit(); };
-  form.load();
-  form.show();
-  const int result = app.exec();
+  int result = 0;
+  {
+    Form1 form;
+    form.CommandLine = QApplication::arguments().mid(1);
+    form.onUnloaded = [](forms::Form&) { QApplication::quit(); };
+    form.load();
+    // Start-up that ended early still shows its disabled window; one that
+    // closed it ends here.
+    if (!form.isUnloaded()) {
+      if (!form.HiddenMode) form.show();
+      result = app.exec();
+    }
+    result = result ? result : form.ExitCode;
+  }
   core::setRandom(nullptr);
   return result;
 }

@@ -33,7 +33,12 @@
 #include "form_shell_extensions.h"
 #include "form_wait_to_saving.h"
 #include "form_wait_to_shutdown.h"
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
 #include "parlo.h"
+#include "resizer.h"
+#include "shell/command_line.h"
+#include "shell/settings_file.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
 #include "voices/knob.h"
@@ -383,6 +388,33 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void setButtonPicture(forms::CommandButton* button, int symbol);
 
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
+  std::unique_ptr<KelCommonDialog> CommonDialog;
+  std::unique_ptr<KelPathManager> PathManager;
+  std::unique_ptr<Resizer> Resizer1;
+  // The program's arguments without its own path, as the platform hands them over; main sets them.
+  QStringList CommandLine;
+  // Makes the main voice at start-up (nullptr: it cannot be made); tests replace it.
+  std::function<std::unique_ptr<sapi::SpVoice>()> MainVoiceFactory;
+
+  // Start-up: brings the program into its working state and acts on the command line.
+  void Form_Load() override;
+  // Shutdown: stops speech, writes the settings, releases the engines and the secondary windows.
+  void Form_Unload(int& cancel) override;
+  void Form_Resize() override;
+  // Disables every control and menu item of the window (start-up cannot go on).
+  void DisableAllControls();
+  // Reads the settings and applies each through the handler the user would click; true when the
+  // remembered voice was selected.
+  bool ApplySettings(const SettingsFile& settings);
+  void ApplyFirstRunSettings();
+  // The remembered audio formats and output device, applied after the voice.
+  void ApplyAudioSettings(const SettingsFile& settings);
+  void WriteSettings(const SettingsFile& settings);
+  void ActOnCommandLine(const CommandLineRequest& request);
+  // Puts a document named on the command line (or remembered) into the editor; false when it
+  // does not exist or cannot be read.
+  bool OpenDocumentAtStartup(const QString& path, bool minimise);
+
 
   // ---- Shell: documents, import and export (speech/shell) ------------------------------------
   // The one document reader (by extension; see document_import.h). The PDF converter runs at idle

@@ -1,0 +1,186 @@
+// Start-up's use of the settings file: every key read in its order and applied
+// through the handler the user would click, or by setting the option's check
+// mark where a handler only records it; and the fixed set of a first run, when
+// there is no settings file at all.
+#include <algorithm>
+
+#include "shell/form1.h"
+
+namespace {
+
+using SettingsValue::isOn;
+using SettingsValue::lenientNumber;
+
+int16_t clamped(int32_t value, int32_t low, int32_t high) {
+  return static_cast<int16_t>(std::clamp(value, low, high));
+}
+
+// Selects the first entry of the box equal to `text`; nothing when none is.
+bool selectEntry(forms::ComboBox& box, const QString& text) {
+  for (int i = 0; i < box.listCount(); ++i) {
+    if (box.list(i) == text) {
+      box.setListIndex(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The index of the first item of the control array whose file name is
+// `fileName`, or -1.
+int itemWithFile(const std::vector<forms::Control*>& items, const QString& fileName) {
+  for (forms::Control* item : items)
+    if (item->tag() == fileName) return item->index();
+  return -1;
+}
+
+}  // namespace
+
+bool Form1::ApplySettings(const SettingsFile& settings) {
+  const auto read = [&settings](const char* key, const char* defaultValue = "") {
+    return settings.read(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
+  };
+  const auto on = [&read](const char* key, const char* defaultValue) {
+    return isOn(read(key, defaultValue));
+  };
+
+  CheckTracking->setValue(lenientNumber(read("Tracking", "0")) == 1 ? 1 : 0);
+
+  const QString quality = read("Mp3Quality", "Balanced");
+  if (quality == QLatin1String("OptimizeSize"))
+    menuOptimizeSize->click();
+  else if (quality == QLatin1String("OptimizeQuality"))
+    menuOptimizeQuality->click();
+  else
+    menuBalanced->click();
+
+  selectEntry(*ComboFonts, read("FontName"));
+  selectEntry(*ComboFontSize, read("FontSize"));
+  if (on("IAReply", "False")) CheckIA->setValue(1);
+  if (on("VerboseMode", "False")) menuVerbose->click();
+  if (on("SpeakVolumeNumberAndVolumeTitle", "False")) menuSpeakVolumeNumberAndVolumeTitle->click();
+  if (on("SpeakVolumeTitleAndVolumeNumber", "True")) menuSpeakVolumeTitleAndVolumeNumber->click();
+  if (on("SaveSettings", "True")) menuSaveSettings->click();
+  if (on("WordWrap", "False")) menuWordWrap->click();
+  if (on("RunWithIdlePriority", "False")) menuRunWithIdlePriority->click();
+
+  const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
+  CheckShowCharacter->setValue(character ? 1 : 0);
+  CharacterEnabled = character ? 1 : 0;
+
+  RecognizerIndex = clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
+  AudioInputIndex = clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
+
+  if (on("VoiceForQuoted", "True")) {
+    menuCustomizeVoiceInQuotedText->setChecked(true);
+    QuotedVoiceIndex = clamped(lenientNumber(read("VoiceForQuotedIndex", "0")), INT16_MIN, INT16_MAX);
+    QuotedVoiceSpeed = clamped(lenientNumber(read("VoiceForQuotedSpeed", "0")), -10, 10);
+    QuotedVoicePitch = clamped(lenientNumber(read("VoiceForQuotedPitch", "0")), -10, 10);
+    // The quoted-text voice wins over tracking.
+    CheckTracking->setValue(0);
+    CheckTracking->setEnabled(false);
+  }
+
+  menuAddInitialAndFinalSilence->setChecked(on("AddInitialAndFinalSilence", "False"));
+  if (on("AutoFormatHard", "False")) {
+    menuAutoFormatHard->setChecked(true);
+  } else {
+    menuAutoFormatHard->setChecked(false);
+    menuAutoFormat->setChecked(on("AutoFormat", "False"));
+  }
+  menuAutoApplyConversionsTable->setChecked(on("AutoApplyConversionsTable", "False"));
+  menuOnVoiceSelectSpeakCountryToo->setChecked(on("OnVoiceSelectSpeakCountryToo", "True"));
+  if (on("AutoSelectAudioFormat", "True")) menuAutoSelectAudioFormat->setChecked(true);
+  if (on("AlwaysSaveAudioWithMaxVolume", "True")) menuAlwaysSaveAudioWithMaxVolume->click();
+  if (on("TAGValidityOnlyForCurrentLine", "True")) menuTAGValidityOnlyForCurrentLine->click();
+  menuKeyboardEditMode->setChecked(on("KeyboardEditMode", ""));
+
+  // A split choice beyond the menu checks nothing and keeps the split size, as
+  // the handler does.
+  const int32_t split = lenientNumber(read("SplitMp3Size", "0"));
+  if (split >= 0 && split < static_cast<int32_t>(menuSplitSize.size()))
+    menuSplitSize_Click(static_cast<int>(split));
+
+  menuAutoLoad->setChecked(on("AutoLoadLastSaved", ""));
+  LastSavedFilename = read("LastSavedFilename");
+  LastCursorPosition = lenientNumber(read("LastCursorPosition"));
+
+  CheckSpeechLineOnPressEnter->setValue(lenientNumber(read("SpeechLineOnEnterPressed", "0")) == 1 ? 1 : 0);
+  menuConfigureVoicesIndependently->setChecked(on("ConfigureVoicesIndependently", "0"));
+
+  // Only the two file types exist; anything else stored falls back to MP3, the
+  // first-run choice.
+  OutputFileType = lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? 1 : 2;
+
+  // Stored by this program as whole numbers; a value it never writes takes the
+  // default.
+  SetVolume(static_cast<uint8_t>(
+      std::min(SettingsValue::strictNumber(read("Volume", "50"), 0, 255).value_or(50), 100)));
+  SetSpeed(
+      clamped(SettingsValue::strictNumber(read("Speed", "0"), INT16_MIN, INT16_MAX).value_or(0), -10, 10));
+  SetPitch(
+      clamped(SettingsValue::strictNumber(read("Pitch", "0"), INT16_MIN, INT16_MAX).value_or(0), -10, 10));
+
+  SelectedVoiceSapi4 = clamped(lenientNumber(read("VoceSAPI4Selezionata", "0")), INT16_MIN, INT16_MAX);
+  SelectedVoiceSapi5 = clamped(lenientNumber(read("VoceSAPI5Selezionata", "0")), INT16_MIN, INT16_MAX);
+  const int16_t remembered = SpeechEngine == kEngineSapi4 ? SelectedVoiceSapi4 : SelectedVoiceSapi5;
+  bool voiceSelected = false;
+  if (remembered >= 0 && remembered < ComboVoci->listCount()) {
+    ComboVoci->setListIndex(remembered);
+    voiceSelected = true;
+  }
+
+  if (menuConfigureVoicesIndependently->checked()) {
+    for (VoiceInfo& voice : Voices) {
+      const QString who = voice.Vendor + voice.Name;
+      voice.Volume = std::clamp(lenientNumber(settings.read("Volume_" + who, QStringLiteral("50"))), 0, 100);
+      voice.Speed = std::clamp(lenientNumber(settings.read("Speed_" + who, QStringLiteral("0"))), -10, 10);
+      voice.Pitch = std::clamp(lenientNumber(settings.read("Pitch_" + who, QStringLiteral("0"))), -10, 10);
+    }
+  }
+
+  const int personality = itemWithFile(controlArray(QStringLiteral("menuAIItem")), read("FileAIPersonality"));
+  if (personality >= 0) menuAIItem_Click(personality);
+  if (AIPersonalityFile.isEmpty()) menuAIItem_Click(0);
+  const int table =
+      itemWithFile(controlArray(QStringLiteral("menuConversionsTableItem")), read("FileCorrectionTable"));
+  if (table >= 0) menuConversionsTableItem_Click(table);
+  if (ConversionTableFile.isEmpty()) menuConversionsTableItem_Click(0);
+  return voiceSelected;
+}
+
+void Form1::ApplyFirstRunSettings() {
+  menuMultiLanguageFiles_Click(0);
+  menuAlwaysSaveAudioWithMaxVolume->click();
+  menuSpeakVolumeTitleAndVolumeNumber->click();
+  menuTAGValidityOnlyForCurrentLine->click();
+  OutputFileType = 2;
+  SetVolume(50);
+  SetSpeed(0);
+  SetPitch(0);
+  CheckShowCharacter->setValue(1);
+  menuSaveSettings->setChecked(true);
+  menuAutoSelectAudioFormat->setChecked(true);
+  menuAIItem_Click(0);
+  menuConversionsTableItem_Click(0);
+}
+
+void Form1::ApplyAudioSettings(const SettingsFile& settings) {
+  if (!menuAutoSelectAudioFormat->checked()) {
+    const bool sapi4 = SpeechEngine == kEngineSapi4;
+    const int32_t formatSapi4 =
+        lenientNumber(settings.read(QStringLiteral("AudioFormatSAPI4"), QStringLiteral("-1")));
+    const int32_t formatSapi5 =
+        lenientNumber(settings.read(QStringLiteral("AudioFormat"), QStringLiteral("-1")));
+    const auto use = [this](int32_t index, bool activeEngine, int16_t& otherEngineIndex) {
+      if (index < 0) return;
+      if (!activeEngine)
+        otherEngineIndex = clamped(index, 0, INT16_MAX);
+      else if (index < ComboAudioFormat->listCount())
+        ComboAudioFormat->setListIndex(index);
+    };
+    use(formatSapi4, sapi4, AudioFormatIndexSapi4);
+    use(formatSapi5, !sapi4, AudioFormatIndexSapi5);
+  }
+  selectEntry(*ComboAudioOutput, settings.read(QStringLiteral("DeviceAudioOutput")));
+}

@@ -1,0 +1,327 @@
+#include <sapi/token.h>
+
+#include <functional>
+
+#include "shell/tests/startup_fixture.h"
+
+namespace {
+
+using Settings = std::vector<std::pair<QString, QString>>;
+
+TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
+  writeProgramFile("a.tab");
+  Form1& f = start();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.EventLockCount, 0);
+  EXPECT_FALSE(f.Text1->Locked());
+  EXPECT_EQ(f.SilenceWav.size(), 9538);
+  EXPECT_TRUE(f.menuSAPI5->checked());
+  EXPECT_FALSE(f.menuSAPI4->checked());
+  EXPECT_TRUE(f.menuSaveSettings->checked());
+  EXPECT_TRUE(f.menuAutoSelectAudioFormat->checked());
+  EXPECT_TRUE(f.menuAlwaysSaveAudioWithMaxVolume->checked());
+  EXPECT_TRUE(f.menuSpeakVolumeTitleAndVolumeNumber->checked());
+  EXPECT_TRUE(f.menuTAGValidityOnlyForCurrentLine->checked());
+  EXPECT_TRUE(f.menuBalanced->checked());
+  EXPECT_TRUE(f.menuSplitSize[0]->checked());
+  EXPECT_FALSE(f.menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_FALSE(f.menuOnVoiceSelectSpeakCountryToo->checked());
+  EXPECT_TRUE(f.CheckTracking->enabled());
+  EXPECT_EQ(f.CheckShowCharacter->value(), 1);
+  EXPECT_EQ(f.OutputFileType, 2);
+  EXPECT_EQ(f.CurrentVolume, 50);
+  EXPECT_EQ(f.VoiceCount, 3);
+  EXPECT_EQ(f.ComboVoci->listIndex(), 0);
+  EXPECT_EQ(f.StatusBar[2]->caption(), f.ComboVoci->list(0));
+  EXPECT_GE(f.ComboAudioOutput->listIndex(), 0);
+  EXPECT_TRUE(f.find<forms::MenuItem>("menuMultiLanguageFiles", 0)->checked());
+  EXPECT_TRUE(f.find<forms::MenuItem>("menuConversionsTableItem", 0)->checked());
+
+  f.unload();
+  const SettingsFile s = settings();
+  EXPECT_EQ(s.read("SaveSettings"), "True");
+  EXPECT_EQ(s.read("SpeechInterface"), "SAPI5");
+  EXPECT_EQ(s.read("Volume"), "50");
+  EXPECT_EQ(s.read("ExtensionFilterIndex"), "2");
+  EXPECT_EQ(s.read("CharacterEnabled"), "1");
+  EXPECT_EQ(s.read("VoiceForQuoted"), "False");
+  EXPECT_EQ(s.read("VoiceForQuotedIndex", "absent"), "absent");
+  EXPECT_EQ(s.read("FileCorrectionTable"), "a.tab");
+  EXPECT_EQ(s.read("SplitMp3Size"), "0");
+  EXPECT_EQ(s.read("ErrorResolutionShowed", "absent"), "absent");
+}
+
+TEST_F(StartupTest, AFileWithOnlySaveSettingsTakesEachKeysOwnDefault) {
+  writeSettings({{"SaveSettings", "True"}});
+  Form1& f = start();
+  EXPECT_TRUE(f.menuSaveSettings->checked());
+  EXPECT_TRUE(f.menuCustomizeVoiceInQuotedText->checked());  // the quoted-text voice defaults to on
+  EXPECT_FALSE(f.CheckTracking->enabled());
+  EXPECT_EQ(f.CheckTracking->value(), 0);
+  EXPECT_TRUE(f.menuOnVoiceSelectSpeakCountryToo->checked());
+  EXPECT_TRUE(f.menuAutoSelectAudioFormat->checked());
+  EXPECT_TRUE(f.menuSpeakVolumeTitleAndVolumeNumber->checked());
+  EXPECT_FALSE(f.menuConfigureVoicesIndependently->checked());
+  EXPECT_FALSE(f.menuAutoLoad->checked());
+  EXPECT_EQ(f.CheckShowCharacter->value(), 1);
+  EXPECT_EQ(f.CurrentVolume, 50);
+  EXPECT_EQ(f.OutputFileType, 2);
+  EXPECT_TRUE(f.menuBalanced->checked());
+  f.unload();
+  EXPECT_EQ(settings().read("VoiceForQuoted"), "True");
+  EXPECT_EQ(settings().read("VoiceForQuotedIndex"), "0");
+}
+
+// Every key with a value that differs from its default; start-up applies each
+// and the exit writes each back as it was.
+TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
+  const std::vector<sapi::SpObjectToken> outputs = sapi::audioOutputTokens();
+  ASSERT_FALSE(outputs.empty());
+  const QString lastOutput = outputs.back().GetDescription();
+  writeProgramFile("a.ia", "");
+  writeProgramFile("b.ia", "");
+  writeProgramFile("a.tab");
+  writeProgramFile("z table.tab");
+  writeProgramFile("Deutsch.lng", "");
+  const QString document = scratch + "/last doc.txt";
+  {
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Hello world, again.\r\n");
+  }
+  const Settings fixture = {
+      {"FileLNGForTranslate", ""},
+      {"ErrorResolutionShowed", "True"},
+      {"SpeechInterface", "SAPI5"},
+      {"Tracking", "1"},
+      {"Mp3Quality", "OptimizeQuality"},
+      {"FontName", "DejaVu Sans Mono"},
+      {"FontSize", "14"},
+      {"IAReply", "True"},
+      {"VerboseMode", "True"},
+      {"SpeakVolumeNumberAndVolumeTitle", "True"},
+      {"SpeakVolumeTitleAndVolumeNumber", "False"},
+      {"SaveSettings", "True"},
+      {"WordWrap", "True"},
+      {"RunWithIdlePriority", "False"},
+      {"CharacterEnabled", "0"},
+      {"ASREngine", "0"},
+      {"ASRAudioInput", "0"},
+      {"VoiceForQuoted", "False"},
+      {"AddInitialAndFinalSilence", "True"},
+      {"AutoFormatHard", "False"},
+      {"AutoFormat", "True"},
+      {"AutoApplyConversionsTable", "True"},
+      {"OnVoiceSelectSpeakCountryToo", "False"},
+      {"AutoSelectAudioFormat", "False"},
+      {"AlwaysSaveAudioWithMaxVolume", "False"},
+      {"TAGValidityOnlyForCurrentLine", "False"},
+      {"KeyboardEditMode", "True"},
+      {"SplitMp3Size", "2"},
+      {"AutoLoadLastSaved", "True"},
+      {"LastSavedFilename", document},
+      {"LastCursorPosition", "6"},
+      {"SpeechLineOnEnterPressed", "0"},
+      {"ConfigureVoicesIndependently", "True"},
+      {"ExtensionFilterIndex", "1"},
+      {"Volume", "70"},
+      {"Speed", "3"},
+      {"Pitch", "-2"},
+      {"VoceSAPI4Selezionata", "0"},
+      {"VoceSAPI5Selezionata", "1"},
+      {"Volume_Fake VoicesAnna", "40"},
+      {"Speed_Fake VoicesAnna", "-4"},
+      {"Pitch_Fake VoicesAnna", "5"},
+      {"Volume_Fake VoicesBruno", "70"},
+      {"Speed_Fake VoicesBruno", "3"},
+      {"Pitch_Fake VoicesBruno", "-2"},
+      {"FileAIPersonality", "b.ia"},
+      {"FileCorrectionTable", "z table.tab"},
+      {"AudioFormatSAPI4", "-1"},
+      {"AudioFormat", "3"},
+      {"DeviceAudioOutput", lastOutput},
+  };
+  writeSettings(fixture);
+
+  Form1& f = start();
+  EXPECT_TRUE(messages().empty());
+  struct Applied {
+    const char* what;
+    std::function<bool(Form1&)> holds;
+  } applied[] = {
+      {"engine", [](Form1& f) { return f.menuSAPI5->checked() && f.SpeechEngine == kEngineSapi5; }},
+      {"tracking", [](Form1& f) { return f.CheckTracking->value() == 1 && f.CheckTracking->enabled(); }},
+      {"mp3 quality",
+       [](Form1& f) { return f.menuOptimizeQuality->checked() && !f.menuBalanced->checked(); }},
+      {"font",
+       [](Form1& f) { return f.Text1->FontName() == "DejaVu Sans Mono" && f.Text1->FontSize() == 14; }},
+      {"chat-bot reply",
+       [](Form1& f) { return f.CheckIA->value() == 1 && f.CheckSpeechLineOnPressEnter->value() == 0; }},
+      {"verbose", [](Form1& f) { return f.menuVerbose->checked(); }},
+      {"volume announcement order",
+       [](Form1& f) {
+         return f.menuSpeakVolumeNumberAndVolumeTitle->checked() &&
+                !f.menuSpeakVolumeTitleAndVolumeNumber->checked();
+       }},
+      {"word wrap", [](Form1& f) { return f.menuWordWrap->checked() && f.Text1->WordWrap(); }},
+      {"character", [](Form1& f) { return f.CheckShowCharacter->value() == 0 && f.CharacterEnabled == 0; }},
+      {"quoted voice", [](Form1& f) { return !f.menuCustomizeVoiceInQuotedText->checked(); }},
+      {"silence", [](Form1& f) { return f.menuAddInitialAndFinalSilence->checked(); }},
+      {"auto format",
+       [](Form1& f) { return f.menuAutoFormat->checked() && !f.menuAutoFormatHard->checked(); }},
+      {"auto tables", [](Form1& f) { return f.menuAutoApplyConversionsTable->checked(); }},
+      {"country", [](Form1& f) { return !f.menuOnVoiceSelectSpeakCountryToo->checked(); }},
+      {"auto format select", [](Form1& f) { return !f.menuAutoSelectAudioFormat->checked(); }},
+      {"max volume", [](Form1& f) { return !f.menuAlwaysSaveAudioWithMaxVolume->checked(); }},
+      {"tags for line", [](Form1& f) { return !f.menuTAGValidityOnlyForCurrentLine->checked(); }},
+      {"tab key", [](Form1& f) { return f.menuKeyboardEditMode->checked(); }},
+      {"split", [](Form1& f) { return f.menuSplitSize[2]->checked() && !f.menuSplitSize[0]->checked(); }},
+      {"reopened", [&document](Form1& f) { return f.DocumentPath == document && f.Text1->SelStart() == 6; }},
+      {"voices independent", [](Form1& f) { return f.menuConfigureVoicesIndependently->checked(); }},
+      {"per-voice values",
+       [](Form1& f) {
+         return f.Voices[0].Volume == 40 && f.Voices[0].Speed == -4 && f.Voices[0].Pitch == 5;
+       }},
+      {"file type", [](Form1& f) { return f.OutputFileType == 1; }},
+      {"knobs",
+       [](Form1& f) { return f.CurrentVolume == 70 && f.CurrentSpeed == 3 && f.CurrentPitch == -2; }},
+      {"voice", [](Form1& f) { return f.SelectedVoice == 1 && f.ComboVoci->listIndex() == 1; }},
+      {"personality", [](Form1& f) { return f.find<forms::MenuItem>("menuAIItem", 1)->checked(); }},
+      {"table", [](Form1& f) { return f.find<forms::MenuItem>("menuConversionsTableItem", 1)->checked(); }},
+      {"audio format",
+       [](Form1& f) { return f.AudioFormatIndexSapi5 == 3 && f.ComboAudioFormat->listIndex() == 3; }},
+      {"device",
+       [&lastOutput](Form1& f) {
+         return f.ComboAudioOutput->list(f.ComboAudioOutput->listIndex()) == lastOutput;
+       }},
+      {"resolution warned", [](Form1& f) { return f.ResolutionWarned; }},
+  };
+  for (const auto& a : applied) EXPECT_TRUE(a.holds(f)) << a.what;
+
+  f.unload();
+  for (const auto& [key, value] : fixture)
+    EXPECT_EQ(settings().read(key, "absent"), value) << key.toStdString();
+  EXPECT_EQ(settings().read("Volume_Fake VoicesCarla Rossi"),
+            "50");  // the default, written out
+}
+
+TEST_F(StartupTest, LanguageFileOfTheSettingsIsCheckedAndLoaded) {
+  writeProgramFile("deutsch.lng", "");
+  writeProgramFile("italiano.lng", "");
+  writeSettings({{"FileLNGForTranslate", "italiano.lng"}});
+  Form1& f = start();
+  const auto items = f.controlArray("menuMultiLanguageFiles");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1]->caption(), "Deutsch");
+  EXPECT_EQ(items[2]->tag(), "italiano.lng");
+  EXPECT_FALSE(static_cast<forms::MenuItem*>(items[0])->checked());
+  EXPECT_TRUE(static_cast<forms::MenuItem*>(items[2])->checked());
+  // The language is not the user's change: the exit leaves the key alone.
+  settings().write("FileLNGForTranslate", "kept.lng");
+  f.unload();
+  EXPECT_EQ(settings().read("FileLNGForTranslate"), "kept.lng");
+}
+
+TEST_F(StartupTest, FileBuiltMenusTakeProperCaptionsOrAreDisabled) {
+  Form1& f = start();
+  auto tables = f.controlArray("menuConversionsTableItem");
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->caption(), "");
+  EXPECT_FALSE(f.menuSelectConversionsTable->enabled());
+  EXPECT_FALSE(f.menuApplyConversionsTable->enabled());
+  EXPECT_FALSE(f.menuAutoApplyConversionsTable->enabled());
+  EXPECT_FALSE(f.menuSelectAI->enabled());
+  form.reset();
+
+  writeProgramFile("my table.tab");
+  writeProgramFile("NAMES.tab");
+  writeProgramFile("units.tab");
+  Form1& g = start();
+  tables = g.controlArray("menuConversionsTableItem");
+  ASSERT_EQ(tables.size(), 3u);
+  QStringList captions;
+  for (auto* item : tables) captions << item->caption() + "=" + item->tag();
+  captions.sort();
+  EXPECT_EQ(captions, QStringList({"My Table=my table.tab", "Names=NAMES.tab", "Units=units.tab"}));
+  EXPECT_TRUE(g.menuSelectConversionsTable->enabled());
+}
+
+TEST_F(StartupTest, SmallScreenWarnsOnceAcrossRuns) {
+  forms::setScreenPixelsForTest(QSize(1280, 720));
+  writeSettings({{"SaveSettings", "False"}});
+  start();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt, "Orabel requires at least 1024x768 resolution screen.");
+  EXPECT_EQ(dialogs.boxRequests[0].title, "Orabel");
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconCritical);
+  EXPECT_FALSE(form->ResizeEnabled);
+  form->unload();
+  EXPECT_EQ(settings().read("ErrorResolutionShowed"),
+            "True");  // written although settings are not saved
+
+  start();
+  EXPECT_EQ(dialogs.boxRequests.size(), 1u);
+}
+
+TEST_F(StartupTest, RememberedVoiceOutsideTheListSelectsTheFirst) {
+  writeSettings({{"VoceSAPI5Selezionata", "3"}, {"DeviceAudioOutput", "gone device"}});
+  Form1& f = start();
+  EXPECT_EQ(f.ComboVoci->listIndex(), 0);
+  EXPECT_EQ(f.SelectedVoice, 0);
+  EXPECT_EQ(f.ComboAudioOutput->listIndex(), 0);
+}
+
+TEST_F(StartupTest, OlderEngineNamedButMissingKeepsTheChoice) {
+  sapi4Engines.failing = {"create"};
+  writeSettings({{"SpeechInterface", "SAPI4"}});
+  Form1& f = start();
+  EXPECT_FALSE(f.menuSAPI4->enabled());
+  EXPECT_FALSE(f.menuSAPI4->checked());
+  EXPECT_FALSE(f.menuSAPI5->checked());
+  EXPECT_EQ(f.SpeechEngine, kEngineSapi5);
+  EXPECT_EQ(f.VoiceCount, 3);
+  f.unload();
+  EXPECT_EQ(settings().read("SpeechInterface"), "SAPI4");
+}
+
+TEST_F(StartupTest, OlderEngineIsUsedWhenNamedAndPresent) {
+  writeSettings({{"SpeechInterface", "SAPI4"}});
+  Form1& f = start();
+  EXPECT_TRUE(f.menuSAPI4->checked());
+  EXPECT_EQ(f.SpeechEngine, kEngineSapi4);
+  ASSERT_EQ(f.ComboVoci->listCount(), 1);
+  EXPECT_EQ(f.ComboVoci->list(0), "Old Old Maker");
+}
+
+TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
+  sapi4Engines.engines.clear();
+  const Settings fixture = {{"SpeechInterface", "SAPI4"}, {"Volume", "20"}};
+  writeSettings(fixture);
+  Form1& f = start({"/wav", scratch + "/missing.txt"});
+  ASSERT_EQ(messages(), std::vector<QString>{"No voices actually installed"});
+  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconExclamation);
+  EXPECT_FALSE(f.isUnloaded());
+  EXPECT_FALSE(f.menuSaveSettings->enabled());
+  EXPECT_FALSE(f.SpeakButton->enabled());
+  EXPECT_FALSE(f.ComboVoci->enabled());
+  EXPECT_EQ(f.RenderMode, 0);  // the command line is not acted on
+  f.menuSaveSettings->setChecked(false);
+  f.unload();
+  for (const auto& [key, value] : fixture) EXPECT_EQ(settings().read(key), value);
+  EXPECT_EQ(settings().read("SaveSettings", "absent"), "absent");
+}
+
+TEST_F(StartupTest, MainVoiceThatCannotBeMadeEndsTheProgram) {
+  form = std::make_unique<Form1>();
+  form->TimerSpeech->setEnabled(false);
+  form->MainVoiceFactory = [] { return std::unique_ptr<sapi::SpVoice>(); };
+  form->load();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith("Orabel can't start.\r\nOn Windows 2000"));
+  EXPECT_TRUE(form->isUnloaded());
+  EXPECT_EQ(form->ExitCode, 1);
+  EXPECT_FALSE(settings().exists());
+}
+
+}  // namespace
