@@ -33,8 +33,10 @@ std::vector<std::string> commandFor(ShutdownAction action) {
 }  // namespace
 
 bool SystemPower::shutdown(ShutdownAction action) {
-  // A build or test machine must never be switched off by a test that forgot its fake.
-  if (const char* ci = std::getenv("CI"); ci && *ci) return false;
+  // A build or test machine must never be switched off by a test that forgot its fake: every
+  // test case runs with its scratch folder set.
+  for (const char* guard : {"CI", "ORABEL_TEST_SCRATCH"})
+    if (const char* value = std::getenv(guard); value && *value) return false;
   std::vector<std::string> command = commandFor(action);
   if (command.empty()) return false;
   auto child = ChildProcess::start(command);

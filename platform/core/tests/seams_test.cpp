@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "core/beep.h"
 #include "core/clock.h"
@@ -70,11 +72,29 @@ TEST(Seams, SystemBeeperPlaysThroughTheInstalledOutput) {
   EXPECT_EQ(played, (std::vector<std::pair<uint32_t, uint32_t>>{{1000, 120}}));
 }
 
-TEST(Seams, RealPowerOffIsRefusedOnCi) {
-  setenv("CI", "true", 1);
+TEST(Seams, RealPowerOffIsRefusedOnCiAndInTests) {
+  // A stand-in systemctl first on the PATH tells whether the real seam would have run it.
+  const std::string scratch = std::getenv("ORABEL_TEST_SCRATCH");
+  const std::string bin = scratch + "/bin", marker = scratch + "/ran";
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream script(bin + "/systemctl");
+    script << "#!/bin/sh\n/bin/touch '" << marker << "'\n";
+  }
+  std::filesystem::permissions(bin + "/systemctl", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", bin.c_str(), 1);
+
+  unsetenv("CI");  // the test's own scratch folder alone must hold it back
   for (auto action : {ShutdownAction::LogOff, ShutdownAction::Reboot, ShutdownAction::PowerOff,
                       ShutdownAction::ForcedPowerOff})
     EXPECT_FALSE(SystemPower().shutdown(action));
+  unsetenv("ORABEL_TEST_SCRATCH");
+  setenv("CI", "true", 1);  // and $CI alone
+  EXPECT_FALSE(SystemPower().shutdown(ShutdownAction::PowerOff));
+  setenv("ORABEL_TEST_SCRATCH", scratch.c_str(), 1);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(marker));
 
   FakePower fake;
   PowerControl* previous = setPower(&fake);

@@ -1,6 +1,6 @@
 // The power seam: ending the session or switching the machine off after a long render. The real
-// one asks systemd/logind through their command-line tools and refuses while $CI is set, so no
-// test or build machine is ever switched off; tests use FakePower.
+// one asks systemd/logind through their command-line tools and refuses while $CI or a test's
+// $ORABEL_TEST_SCRATCH is set, so no test or build machine is ever switched off; tests use FakePower.
 #pragma once
 
 #include <vector>
