@@ -1,5 +1,16 @@
-// The script's VOICE line selects a voice through the voice box, which is not on the window yet;
-// until it is, the line does nothing, as a line naming no installed voice does.
+// The script's VOICE line: selects the voice named on it, in any letter case, as the user would
+// in the voice box, and applies it to the engine in use.
 #include "shell/form1.h"
 
-void Form1::ScriptVoice(const QString&) {}
+void Form1::ScriptVoice(const QString& name) {
+  const auto count = std::min<size_t>(size_t(std::max<int16_t>(VoiceCount, 0)), Voices.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (name.compare(Voices[i].Name, Qt::CaseInsensitive) != 0) continue;
+    // With the lock raised the voice box only records the choice in SelectedVoice.
+    EventLockCount += 1;
+    ComboVoci->setListIndex(static_cast<int>(i));
+    EventLockCount -= 1;
+    ImpostaVoce(SelectedVoice);
+    return;
+  }
+}

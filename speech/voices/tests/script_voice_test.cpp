@@ -1,0 +1,49 @@
+// A script's voice lines choose voices by name, in any letter case, and what follows is spoken with them.
+#include <gtest/gtest.h>
+
+#include "voices/tests/voices_fixture.h"
+
+namespace {
+
+// Voice lines through the real script, on the voices' fixture window.
+class ScriptVoiceTest : public VoicesTest {
+ protected:
+  void SetUp() override {
+    VoicesTest::SetUp();
+    switchOnSapi5();
+    form->scriptAction = [](RecordingForm1& f, const QString& line) { f.Form1::ExecuteKeywordLine(line); };
+    settle();
+    form->takeCalls();
+  }
+};
+
+TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
+  const std::vector<std::pair<QString, int16_t>> rows = {
+      {"#VOICE Carla", 2}, {"  #voice bruno rossi  ", 1},
+      {"#Voice DARIO", 3}, {"#VOICE Nobody", 3},
+      {"#VOICE", 3},       {"#VOICEanna", 3},
+  };
+  for (const auto& [line, selected] : rows) {
+    form->Form1::ExecuteKeywordLine(line);
+    EXPECT_EQ(form->SelectedVoice, selected) << line.toStdString();
+    EXPECT_EQ(form->ComboVoci->listIndex(), selected) << line.toStdString();
+  }
+}
+
+TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {
+  form->PendingText = "first\r\n#VOICE carla\r\nsecond";
+  form->StopLine = -1;
+  form->SpeechRequest = kRequestSpeak;
+  for (int i = 0; i < 12; ++i) {
+    tick();
+    finishSpeaking();
+  }
+  std::vector<QString> voices;
+  for (const auto& call : sapi::fakeEngineTranscript())
+    if (!call.text.trimmed().isEmpty()) voices.push_back(call.voiceName + ": " + call.text);
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_FALSE(voices[0].startsWith("Carla"));
+  EXPECT_EQ(voices[1], "Carla: second");
+}
+
+}  // namespace
