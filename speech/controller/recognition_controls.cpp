@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <functional>
 
+#include <forms/placement.h>
+#include <forms/widget_events.h>
+
 #include "shell/form1.h"
 
 namespace {
@@ -54,56 +57,29 @@ QPixmap symbolPicture(int index) {
   return picture;
 }
 
-// Runs a handler when its widget takes the keyboard focus (the GotFocus event of a button).
-class GotFocusFilter : public QObject {
- public:
-  GotFocusFilter(QWidget* widget, std::function<void()> handler)
-      : QObject(widget), handler_(std::move(handler)) {
-    widget->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) handler_();
-    return false;
-  }
-
- private:
-  std::function<void()> handler_;
-};
-
-template <class T>
-T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect,
-          forms::Control* container = nullptr) {
-  T& control = form.add<T>(name);
-  if (container) control.setContainer(*container);
-  control.setGeometry(rect);
-  return &control;
-}
-
 }  // namespace
 
 void Form1::buildRecognitionControls() {
-  CheckASR = placed<forms::CheckBox>(*this, QStringLiteral("CheckASR"), {11400, 8070, 3135, 345});
+  CheckASR = forms::addPlaced<forms::CheckBox>(*this, QStringLiteral("CheckASR"), {11400, 8070, 3135, 345});
   CheckASR->setCaption(QStringLiteral("Start AS&R"));
   CheckASR->setToolTip(QStringLiteral("Start Automatic Speech Recognition"));
   CheckASR->onClick = [this] { CheckASR_Click(); };
   menuASROptions->onClick = [this] { menuASROptions_Click(); };
 
-  FrameRecord = placed<forms::Frame>(*this, QStringLiteral("FrameRecord"), {11400, 0, 660, 2535});
+  FrameRecord = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameRecord"), {11400, 0, 660, 2535});
   FrameRecord->setCaption(QStringLiteral("Record from Microphone"));
-  FrameCommandsRec =
-      placed<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"), {45, 240, 570, 2250}, FrameRecord);
+  FrameCommandsRec = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"),
+                                                    {45, 240, 570, 2250}, FrameRecord);
   FrameCommandsRec->setCaption(QStringLiteral("Start Record"));
-  CommandRec =
-      placed<forms::CommandButton>(*this, QStringLiteral("CommandRec"), {45, 0, 480, 480}, FrameCommandsRec);
+  CommandRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandRec"), {45, 0, 480, 480},
+                                                      FrameCommandsRec);
   CommandRec->setToolTip(QStringLiteral("Start Record From Microphone"));
-  CommandPlayRec = placed<forms::CommandButton>(*this, QStringLiteral("CommandPlayRec"), {45, 600, 480, 480},
-                                                FrameCommandsRec);
+  CommandPlayRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandPlayRec"),
+                                                          {45, 600, 480, 480}, FrameCommandsRec);
   CommandPlayRec->setToolTip(QStringLiteral("Play Recorded"));
   CommandPlayRec->setEnabled(false);
-  CommandInsertRec = placed<forms::CommandButton>(*this, QStringLiteral("CommandInsertRec"),
-                                                  {45, 1200, 480, 480}, FrameCommandsRec);
+  CommandInsertRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandInsertRec"),
+                                                            {45, 1200, 480, 480}, FrameCommandsRec);
   CommandInsertRec->setToolTip(QStringLiteral("Save and insert recorded"));
   CommandInsertRec->setEnabled(false);
 
@@ -132,9 +108,11 @@ void Form1::buildRecognitionControls() {
   CommandRec->onClick = [this] { CommandRec_Click(); };
   CommandPlayRec->onClick = [this] { CommandPlayRec_Click(); };
   CommandInsertRec->onClick = [this] { CommandInsertRec_Click(); };
-  new GotFocusFilter(CommandRec->widget(), [this] { CommandRec_GotFocus(); });
-  new GotFocusFilter(CommandPlayRec->widget(), [this] { CommandPlayRec_GotFocus(); });
-  new GotFocusFilter(CommandInsertRec->widget(), [this] { CommandInsertRec_GotFocus(); });
+  new forms::WidgetEventWatcher(CommandRec->widget(), QEvent::FocusIn, [this] { CommandRec_GotFocus(); });
+  new forms::WidgetEventWatcher(CommandPlayRec->widget(), QEvent::FocusIn,
+                                [this] { CommandPlayRec_GotFocus(); });
+  new forms::WidgetEventWatcher(CommandInsertRec->widget(), QEvent::FocusIn,
+                                [this] { CommandInsertRec_GotFocus(); });
 }
 
 void Form1::setButtonPicture(forms::CommandButton* button, int symbol) {

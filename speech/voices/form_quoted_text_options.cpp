@@ -1,22 +1,13 @@
 #include "voices/form_quoted_text_options.h"
 
+#include <forms/placement.h>
+
 #include "multi_lang.h"
 #include "shell/form1.h"
 #include "voices/knob_scale.h"
 #include "voices/quoted_text.h"
 
-namespace {
-
-template <class T>
-T* placed(forms::Form& form, const QString& name, const forms::TwipsRect& rect,
-          forms::Control* container = nullptr) {
-  T& control = form.add<T>(name);
-  if (container) control.setContainer(*container);
-  control.setGeometry(rect);
-  return &control;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
     : forms::Form(QStringLiteral("FormQuotedTextOptions")), owner_(owner) {
@@ -24,23 +15,23 @@ FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
   setBorderStyle(forms::BorderStyle::FixedDialog);
   setWidth(4815);
   setHeight(3180);
-  PictureVoid = placed<forms::PictureBox>(*this, "PictureVoid", {0, 0, 15, 15});
+  PictureVoid = forms::addPlaced<forms::PictureBox>(*this, "PictureVoid", {0, 0, 15, 15});
   PictureVoid->widget()->setFocusPolicy(Qt::StrongFocus);
   CheckEnableVoiceForQuotedText =
-      placed<forms::CheckBox>(*this, "CheckEnableVoiceForQuotedText", {120, 120, 4455, 315});
+      forms::addPlaced<forms::CheckBox>(*this, "CheckEnableVoiceForQuotedText", {120, 120, 4455, 315});
   CheckEnableVoiceForQuotedText->setCaption("Use different voice for Quoted Text");
-  CommandCancel = placed<forms::CommandButton>(*this, "CommandCancel", {3360, 2160, 1215, 375});
+  CommandCancel = forms::addPlaced<forms::CommandButton>(*this, "CommandCancel", {3360, 2160, 1215, 375});
   CommandCancel->setCaption("Cancel");
   CommandCancel->setCancel(true);
-  CommandOK = placed<forms::CommandButton>(*this, "CommandOK", {2040, 2160, 1215, 375});
+  CommandOK = forms::addPlaced<forms::CommandButton>(*this, "CommandOK", {2040, 2160, 1215, 375});
   CommandOK->setCaption("OK");
   CommandOK->setDefault(true);
-  FrameVoiceSelect = placed<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 2295, 1575});
+  FrameVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 2295, 1575});
   FrameVoiceSelect->setCaption("Voice Select");
   FrameSubVoiceSelect =
-      placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
+      forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
   FrameSubVoiceSelect->setCaption("Voice");
-  ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2175, 315}, FrameSubVoiceSelect);
+  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2175, 315}, FrameSubVoiceSelect);
   SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{2520, 480, 975, 1575}, 0);
   PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{3600, 480, 975, 1575}, 3);
   enableVoiceChoice(false);

@@ -1,5 +1,6 @@
 #include "voices/knob.h"
 
+#include <forms/placement.h>
 #include <forms/units.h>
 
 #include <QEvent>
@@ -49,15 +50,6 @@ QPixmap focusMarkPicture(int widthTwips) {
   return picture;
 }
 
-template <class T>
-T* placed(forms::Form& form, const QString& name, int index, const forms::TwipsRect& rect,
-          forms::Control& container) {
-  T& control = form.add<T>(name, index);
-  control.setContainer(container);
-  control.setGeometry(rect);
-  return &control;
-}
-
 }  // namespace
 
 Knob::Knob(forms::Form& form, const QString& name, const forms::TwipsRect& place, int lineIndex) {
@@ -65,8 +57,8 @@ Knob::Knob(forms::Form& form, const QString& name, const forms::TwipsRect& place
   frame->setGeometry(place);
   frame->setCaption(name);
   const int shapeWidth = name == QLatin1String("Volume") ? 400 : 405;
-  selection = placed<forms::PictureBox>(form, "ShapeSel" + name, -1,
-                                        {kShapeLeft, kShapeTop, shapeWidth, kShapeHeight}, *frame);
+  selection = forms::addPlaced<forms::PictureBox>(form, "ShapeSel" + name, -1,
+                                                  {kShapeLeft, kShapeTop, shapeWidth, kShapeHeight}, frame);
   selection->setPicture(focusMarkPicture(shapeWidth));
   selection->setVisible(false);
   selection->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,11 +69,11 @@ Knob::Knob(forms::Form& form, const QString& name, const forms::TwipsRect& place
     line.setContainer(*frame);
     line.setPoints(wedge[i][0], wedge[i][1], wedge[i][2], wedge[i][3]);
   }
-  back = placed<forms::PictureBox>(form, "Image" + name + "Back", -1,
-                                   {kTrackLeft, kTrackTop, kTrackWidth, int(kTrackHeight)}, *frame);
+  back = forms::addPlaced<forms::PictureBox>(form, "Image" + name + "Back", -1,
+                                             {kTrackLeft, kTrackTop, kTrackWidth, int(kTrackHeight)}, frame);
   back->setPicture(trackPicture());
-  button = placed<forms::PictureBox>(form, "Picture" + name + "Button", -1,
-                                     {kKnobLeft, kKnobStartTop, kKnobWidth, int(kKnobHeight)}, *frame);
+  button = forms::addPlaced<forms::PictureBox>(
+      form, "Picture" + name + "Button", -1, {kKnobLeft, kKnobStartTop, kKnobWidth, int(kKnobHeight)}, frame);
   button->setPicture(knobPicture());
   button->widget()->setFocusPolicy(Qt::StrongFocus);
   button->widget()->installEventFilter(this);

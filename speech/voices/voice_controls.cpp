@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QMenu>
 
+#include <forms/placement.h>
+#include <forms/widget_events.h>
+
 #include "multi_lang.h"
 #include "shell/form1.h"
 #include "voices/flag_pictures.h"
@@ -12,47 +15,21 @@
 
 namespace {
 
-template <class T>
-T* placed(Form1& form, const QString& name, const forms::TwipsRect& rect,
-          forms::Control* container = nullptr) {
-  T& control = form.add<T>(name);
-  if (container) control.setContainer(*container);
-  control.setGeometry(rect);
-  return &control;
-}
-
 void onClick(forms::MenuItem* item, std::function<void()> handler) {
   if (item) item->onClick = std::move(handler);
 }
 
-// Calls its handler on each double click of the watched widget.
-class DoubleClickWatcher : public QObject {
- public:
-  DoubleClickWatcher(QWidget* watched, std::function<void()> handler)
-      : QObject(watched), handler_(std::move(handler)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick) handler_();
-    return false;
-  }
-
- private:
-  std::function<void()> handler_;
-};
-
 }  // namespace
 
 void Form1::buildVoiceControls() {
-  FrameVoice = placed<forms::Frame>(*this, "FrameVoice", {11400, 2580, 3135, 1935});
+  FrameVoice = forms::addPlaced<forms::Frame>(*this, "FrameVoice", {11400, 2580, 3135, 1935});
   FrameVoice->setCaption("Voice Select");
-  FrameSubVoiceSelect = placed<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3015, 555}, FrameVoice);
+  FrameSubVoiceSelect =
+      forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3015, 555}, FrameVoice);
   FrameSubVoiceSelect->setCaption("Voice");
-  ComboVoci = placed<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535, 315}, FrameSubVoiceSelect);
+  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535, 315}, FrameSubVoiceSelect);
   ImageBandiera =
-      placed<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
+      forms::addPlaced<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
   for (int i = 0; i < voices::kFlagPictureCount; ++i) {
     auto& banner = add<forms::PictureBox>("ImageBanner", i);
     banner.setContainer(*FrameSubVoiceSelect);
@@ -61,14 +38,16 @@ void Form1::buildVoiceControls() {
     banner.setVisible(false);
     ImageBanner.push_back(&banner);
   }
-  FrameAudioOutput = placed<forms::Frame>(*this, "FrameAudioOutput", {60, 780, 3015, 555}, FrameVoice);
+  FrameAudioOutput =
+      forms::addPlaced<forms::Frame>(*this, "FrameAudioOutput", {60, 780, 3015, 555}, FrameVoice);
   FrameAudioOutput->setCaption("Audio Output");
   ComboAudioOutput =
-      placed<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
-  FrameAudioFormats = placed<forms::Frame>(*this, "FrameAudioFormats", {60, 1320, 3015, 555}, FrameVoice);
+      forms::addPlaced<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
+  FrameAudioFormats =
+      forms::addPlaced<forms::Frame>(*this, "FrameAudioFormats", {60, 1320, 3015, 555}, FrameVoice);
   FrameAudioFormats->setCaption("Audio Format");
   ComboAudioFormat =
-      placed<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
+      forms::addPlaced<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
 
   VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", forms::TwipsRect{11400, 4605, 975, 1575}, 0);
   SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{12480, 4605, 975, 1575}, 3);
@@ -81,7 +60,8 @@ void Form1::wireVoiceControls() {
   ComboVoci->onClick = [this] { ComboVoci_Click(); };
   ComboAudioOutput->onClick = [this] { ComboAudioOutput_Click(); };
   ComboAudioFormat->onClick = [this] { ComboAudioFormat_Click(); };
-  new DoubleClickWatcher(ImageBandiera->widget(), [this] { ImageBandiera_DblClick(); });
+  new forms::WidgetEventWatcher(ImageBandiera->widget(), QEvent::MouseButtonDblClick,
+                                [this] { ImageBandiera_DblClick(); });
 
   VolumeKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureVolumeButton_KeyDown(keyCode, shift); };
   SpeedKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureSpeedButton_KeyDown(keyCode, shift); };
