@@ -8,29 +8,15 @@
 #include "form_shell_extensions.h"
 #include "kel_app_ex.h"
 #include "owned_dialog.h"
+#include "proper_case.h"
 #include "shell/form1.h"
-
-namespace {
-
-// "mio amico" -> "Mio Amico": the first letter of each word upper-case, the rest lower-case.
-QString properCase(const QString& text) {
-  QString result = text.toLower();
-  bool wordStart = true;
-  for (QChar& c : result) {
-    if (wordStart && c.isLetter()) c = c.toUpper();
-    wordStart = c.isSpace();
-  }
-  return result;
-}
-
-}  // namespace
 
 void Form1::ListPersonalityFiles() {
   const QStringList files =
       QDir(KelAppEx::AppPathWithSlash()).entryList({QStringLiteral("*.ia")}, QDir::Files, QDir::Name);
   for (int i = 0; i < files.size(); ++i) {
     auto& item = add<forms::MenuItem>(QStringLiteral("menuAIItem"), i, menuSelectAI);
-    item.setCaption(properCase(QFileInfo(files[i]).completeBaseName()));
+    item.setCaption(ProperCase(QFileInfo(files[i]).completeBaseName()));
     item.setTag(files[i]);
     item.onClick = [this, i] { menuAIItem_Click(i); };
   }

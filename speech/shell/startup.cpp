@@ -12,6 +12,7 @@
 #include "kel_app_ex.h"
 #include "kel_font.h"
 #include "multi_lang.h"
+#include "proper_case.h"
 #include "shell/command_line.h"
 #include "shell/form1.h"
 #include "shell/silence_wav.h"
@@ -24,24 +25,12 @@ constexpr int kMinScreenHeight = 768;
 constexpr int kAudioLevelInterest = 512;
 constexpr int kLastFormatNumber = 68;
 
-// "my table" -> "My Table": the first letter of each word upper-case, the rest
-// lower-case.
-QString properCase(const QString& text) {
-  QString result = text.toLower();
-  bool wordStart = true;
-  for (QChar& c : result) {
-    if (wordStart && c.isLetter()) c = c.toUpper();
-    wordStart = c.isSpace();
-  }
-  return result;
-}
-
 QStringList programFolderFiles(const QString& pattern) {
   return QDir(KelAppEx::AppPathWithSlash()).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
 void nameAfterFile(forms::MenuItem& item, const QString& fileName) {
-  item.setCaption(properCase(QFileInfo(fileName).completeBaseName()));
+  item.setCaption(ProperCase(QFileInfo(fileName).completeBaseName()));
   item.setTag(fileName);
 }
 
