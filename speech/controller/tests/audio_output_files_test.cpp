@@ -1,6 +1,7 @@
 #include "controller/audio_output_files.h"
 
 #include <gtest/gtest.h>
+#include <scoped_environment.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -62,25 +63,6 @@ QString writeScript(const QString& folder, const QString& name, const QByteArray
   QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
   return path;
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value)
-      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value.toUtf8());
-  }
-  ~ScopedEnv() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
 
 // The main window's side, recorded: what the files asked of it, as short lines.
 class RecordingHost : public AudioOutputHost {
@@ -291,7 +273,7 @@ TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
 
 // The real encoder of the machine (found on PATH) writes an MP3 with the ID3 title of the part.
 TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
-  ScopedEnv programDir("ORABEL_PROGRAM_DIR", scratch(QStringLiteral("empty program folder")));
+  ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", scratch(QStringLiteral("empty program folder")));
   QDir().mkpath(scratch(QStringLiteral("empty program folder")));
   QString wav = scratch(QStringLiteral("book/orabel_temp.wav"));
   QDir().mkpath(scratch(QStringLiteral("book")));
@@ -334,8 +316,8 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
 // failure is reported.
 TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
   QString folder = scratch(QStringLiteral("program"));
-  ScopedEnv programDir("ORABEL_PROGRAM_DIR", folder);
-  ScopedEnv path("PATH", folder);
+  ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", folder);
+  ScopedEnvironment path("PATH", folder);
   const QByteArray audioBytes = "RIFF rendered audio";
   struct Case {
     const char* name;

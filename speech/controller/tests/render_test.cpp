@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sapi/engine.h>
 #include <sapi4/fake_engine_control.h>
+#include <scoped_environment.h>
 
 #include <QDir>
 #include <QFile>
@@ -60,25 +61,6 @@ std::vector<QString> spokenTexts() {
   sapi::clearFakeEngineTranscript();
   return texts;
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value)
-      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value.toUtf8());
-  }
-  ~ScopedEnv() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
 
 // A program folder holding an encoder stand-in that fails without writing anything.
 QString folderWithFailingEncoder() {
@@ -290,7 +272,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
 }
 
 TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
-  ScopedEnv program("ORABEL_PROGRAM_DIR", folderWithFailingEncoder());
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithFailingEncoder());
   batchTo(out + QStringLiteral("book"), false);
   render(QStringLiteral("Some words"));
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(10)}}));
@@ -412,8 +394,8 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
   };
   const QString emptyPath = scratchFolder() + QStringLiteral("empty/");
   QDir().mkpath(emptyPath);
-  ScopedEnv path("PATH", emptyPath);
-  ScopedEnv program("ORABEL_PROGRAM_DIR", emptyPath);
+  ScopedEnvironment path("PATH", emptyPath);
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR", emptyPath);
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();

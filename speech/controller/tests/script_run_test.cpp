@@ -1,67 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "script_fixture.h"
+#include "shell/sample_scripts.h"
 
 namespace {
 
 using Texts = std::vector<QString>;
 
-const QStringList kRecognitionSample = {
-    "#DO",
-    "    #RECOGNIZE Yes, No, OTHER_WORDS",
-    "    #IF RECOGNIZED Yes",
-    "        You have said Yes",
-    "        #EXIT DO",
-    "    #END IF",
-    "    #IF RECOGNIZED No",
-    "        You have said No",
-    "        #EXIT DO",
-    "    #END IF",
-    "    #IF RECOGNIZED OTHER_WORDS",
-    "        Repeat Please",
-    "    #END IF",
-    "#LOOP",
-};
-
-const QStringList kCallSample = {
-    "#RECOGNIZE Yes, No",
-    "",
-    "#IF RECOGNIZED Yes",
-    "    #CALL YES",
-    "#END IF",
-    "",
-    "#IF RECOGNIZED No",
-    "    You have said No",
-    "#END IF",
-    "",
-    "#SUB YES",
-    "    You have said Yes",
-    "#END SUB",
-};
-
-const QStringList kRandomSample = {
-    "#RANDOM",
-    "#CASE",
-    "    Random sentence 1",
-    "#CASE",
-    "    Random sentence 2",
-    "#CASE",
-    "    Random sentence 3",
-    "#END RANDOM",
-};
-
-const QStringList kTimeoutSample = {
-    "#RECOGNIZE_WITH_TIMEOUT 5,yes, no",
-    "#IF RECOGNIZED Yes",
-    "    You have said Yes",
-    "#END IF",
-    "#IF RECOGNIZED No",
-    "    You have said No",
-    "#END IF",
-    "#IF TIMEOUT",
-    "    Timeout, sorry!",
-    "#End If",
-};
+// The scripts the program inserts, run as they are.
+const QStringList kRecognitionSample = SampleScripts::Recognition();
+const QStringList kCallSample = SampleScripts::CallRoutine();
+const QStringList kRandomSample = SampleScripts::RandomSentences();
+const QStringList kTimeoutSample = SampleScripts::RecognitionWithTimeout();
 
 TEST_F(ScriptTest, SampleScriptsRunThroughTheTick) {
   struct Row {

@@ -2,6 +2,8 @@
 // scripts, and environment variables set for one test.
 #pragma once
 
+#include <scoped_environment.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -45,26 +47,6 @@ inline bool hasRun(const QString& programPath) {
   return QFile::exists(programPath + QStringLiteral(".args"));
 }
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const QString& value)
-      : name_(name), hadValue_(qEnvironmentVariableIsSet(name)), oldValue_(qgetenv(name)) {
-    qputenv(name, value.toUtf8());
-  }
-  ~ScopedEnvironment() {
-    if (hadValue_) {
-      qputenv(name_, oldValue_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  bool hadValue_;
-  QByteArray oldValue_;
-};
+using ::ScopedEnvironment;
 
 }  // namespace outside_program_fakes
