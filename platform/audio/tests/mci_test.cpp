@@ -1,6 +1,7 @@
 #include "audio/mci.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,16 +14,8 @@
 namespace audio {
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(dir);
-  return dir / name;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testmain::fileBytes;
+using testmain::scratch;
 
 // A WAV of a byte ramp in `format`, made the file source of the process.
 std::filesystem::path makeSource(const WaveFormat& format, size_t bytes) {

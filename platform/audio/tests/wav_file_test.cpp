@@ -1,6 +1,7 @@
 #include "audio/wav_file.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -8,16 +9,8 @@
 namespace audio {
 namespace {
 
-std::filesystem::path scratch(const char* name) {
-  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(dir);
-  return dir / name;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testmain::fileBytes;
+using testmain::scratch;
 
 TEST(WavWriter, WritesExactHeaderThatStaysCorrectWhileTheFileGrows) {
   auto path = scratch("out.wav");

@@ -1,31 +1,21 @@
 #include "wav_file_writer.h"
 
 #include <gtest/gtest.h>
-#include <QTemporaryDir>
+#include <scratch_files.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace sapi4 {
 namespace {
 
-std::filesystem::path scratch(const char* name) {
-  static QTemporaryDir dir;
-  return std::filesystem::path(dir.path().toStdString()) / name;
-}
-
-std::vector<uint8_t> bytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testmain::fileBytes;
+using testmain::scratch;
 
 TEST(WavFileWriter, KeepsAWholeHeaderAfterEveryAppend) {
   const auto path = scratch("two.wav");
   WavFileWriter file;
   ASSERT_TRUE(file.create(path.string(), 8000));
-  EXPECT_EQ(bytesOf(path).size(), 44u);
+  EXPECT_EQ(fileBytes(path).size(), 44u);
   const int16_t first[] = {1, -2};
   const int16_t second[] = {0x1234};
   ASSERT_TRUE(file.append(first, 2, 8000));
@@ -34,7 +24,7 @@ TEST(WavFileWriter, KeepsAWholeHeaderAfterEveryAppend) {
                                          'm', 't', ' ',  16,   0,  0, 0, 1,    0,    1,    0,   0x40, 0x1F,
                                          0,   0,   0x80, 0x3E, 0,  0, 2, 0,    16,   0,    'd', 'a',  't',
                                          'a', 6,   0,    0,    0,  1, 0, 0xFE, 0xFF, 0x34, 0x12};
-  EXPECT_EQ(bytesOf(path), expected);
+  EXPECT_EQ(fileBytes(path), expected);
 }
 
 TEST(WavFileWriter, RefusesAnotherRateAndUnwritablePaths) {
@@ -43,7 +33,7 @@ TEST(WavFileWriter, RefusesAnotherRateAndUnwritablePaths) {
   ASSERT_TRUE(file.create(scratch("rate.wav").string(), 16000));
   const int16_t sample[] = {7};
   EXPECT_FALSE(file.append(sample, 1, 8000));
-  EXPECT_EQ(bytesOf(scratch("rate.wav")).size(), 44u);
+  EXPECT_EQ(fileBytes(scratch("rate.wav")).size(), 44u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "controller/audio_output_files.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 #include <scoped_environment.h>
 
 #include <QByteArray>
@@ -21,16 +22,8 @@
 
 namespace {
 
-QString scratch(const QString& name) {
-  QDir folder(qEnvironmentVariable("ORABEL_TEST_SCRATCH"));
-  folder.mkpath(QStringLiteral("."));
-  return folder.absoluteFilePath(name);
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testmain::readAll;
+using testmain::scratchPath;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -112,7 +105,7 @@ class AudioOutputFilesTest : public ::testing::Test {
 
 TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
   const audio::WaveFormat format22k{22050, 16, 1};
-  QString out = scratch(QStringLiteral("part.wav"));
+  QString out = scratchPath(QStringLiteral("part.wav"));
   writeFile(out, "an older file of the same name");
   ASSERT_TRUE(files.OpenWavFileStream(out));
   EXPECT_EQ(host.log, std::vector<std::string>{"ResetPartCharCount"});
@@ -122,20 +115,20 @@ TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
 
   // A line file in the stream's own format goes in byte for byte and is deleted.
   const std::vector<uint8_t> same = rampSamples(500);
-  QString line = scratch(QStringLiteral("line one.wav"));
+  QString line = scratchPath(QStringLiteral("line one.wav"));
   writeWav(line, format22k, same);
   EXPECT_TRUE(files.AppendWavFile(line));
   EXPECT_FALSE(QFile::exists(line));
 
   // One at another rate is converted to the stream's format: twice as many samples.
-  QString slowLine = scratch(QStringLiteral("line two.wav"));
+  QString slowLine = scratchPath(QStringLiteral("line two.wav"));
   writeWav(slowLine, {11025, 16, 1}, rampSamples(300));
   EXPECT_TRUE(files.AppendWavFile(slowLine));
 
   // Missing and unreadable files add nothing; the unreadable one stays on disk.
-  QString noWav = scratch(QStringLiteral("not a wav.wav"));
+  QString noWav = scratchPath(QStringLiteral("not a wav.wav"));
   writeFile(noWav, "RIFF? no");
-  EXPECT_FALSE(files.AppendWavFile(scratch(QStringLiteral("missing.wav"))));
+  EXPECT_FALSE(files.AppendWavFile(scratchPath(QStringLiteral("missing.wav"))));
   EXPECT_FALSE(files.AppendWavFile(noWav));
   EXPECT_TRUE(QFile::exists(noWav));
 
@@ -153,7 +146,7 @@ TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
 }
 
 TEST_F(AudioOutputFilesTest, OutputFileReplacesAnOldOneAndTheDeviceComesBackOnClose) {
-  QString out = scratch(QStringLiteral("book.wav"));
+  QString out = scratchPath(QStringLiteral("book.wav"));
   writeFile(out, QByteArray(5000, 'x'));
   ASSERT_TRUE(files.OpenAudioOutputFile(out));
   EXPECT_FALSE(host.voice.AudioOutputStream()->isDeviceOutput());
@@ -167,7 +160,7 @@ TEST_F(AudioOutputFilesTest, OutputFileReplacesAnOldOneAndTheDeviceComesBackOnCl
 }
 
 TEST_F(AudioOutputFilesTest, AnOutputFileThatCannotBeMadeAbortsTheRenderInsteadOfSpeakingAloud) {
-  EXPECT_FALSE(files.OpenAudioOutputFile(scratch(QStringLiteral("no such folder/book.wav"))));
+  EXPECT_FALSE(files.OpenAudioOutputFile(scratchPath(QStringLiteral("no such folder/book.wav"))));
   EXPECT_TRUE(host.abort);
   EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
   files.CloseAudioOutputFile();  // nothing open: only the device is chosen again
@@ -194,7 +187,7 @@ TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpee
     host.maxVolume = c.maxVolume;
     host.independent = c.independent;
     host.log.clear();
-    QString lineFile = scratch(QStringLiteral("orabel_SAPI4_temp.wav"));
+    QString lineFile = scratchPath(QStringLiteral("orabel_SAPI4_temp.wav"));
     ASSERT_TRUE(files.OpenAudioOutputFile(lineFile));
     EXPECT_EQ(engine.outputFile(), lineFile.toStdString());
     EXPECT_EQ(host.log, c.hostCalls) << c.maxVolume << c.independent;
@@ -219,7 +212,7 @@ TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpee
   sapi4::FakeEngineControl engine(refusing);
   host.sapi4 = &engine;
   host.log.clear();
-  EXPECT_FALSE(files.OpenAudioOutputFile(scratch(QStringLiteral("line.wav"))));
+  EXPECT_FALSE(files.OpenAudioOutputFile(scratchPath(QStringLiteral("line.wav"))));
   EXPECT_TRUE(host.abort);
   EXPECT_TRUE(host.log.empty());
 }
@@ -242,8 +235,8 @@ TEST(AudioOutputFilesOptions, AverageBitRateByQualityAndEngine) {
 
 TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
   const QByteArray audioBytes = "RIFF part audio";
-  QString source = scratch(QStringLiteral("orabel_temp.wav"));
-  QString target = scratch(QStringLiteral("001_book.wav"));
+  QString source = scratchPath(QStringLiteral("orabel_temp.wav"));
+  QString target = scratchPath(QStringLiteral("001_book.wav"));
 
   writeFile(source, audioBytes);
   SavedAudio moved = files.MoveOutputPart(source, target);
@@ -255,28 +248,28 @@ TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
   writeFile(source, audioBytes + "2");
   SavedAudio taken = files.MoveOutputPart(source, target);
   EXPECT_FALSE(taken.ok);
-  EXPECT_EQ(taken.savedPath, scratch(QStringLiteral("001_book (2).wav")));
+  EXPECT_EQ(taken.savedPath, scratchPath(QStringLiteral("001_book (2).wav")));
   EXPECT_EQ(readAll(target), audioBytes);
   EXPECT_EQ(readAll(taken.savedPath), audioBytes + "2");
 
   // A folder that refuses: the audio stays where it was.
   writeFile(source, audioBytes);
-  SavedAudio refused = files.MoveOutputPart(source, scratch(QStringLiteral("gone/001_book.wav")));
+  SavedAudio refused = files.MoveOutputPart(source, scratchPath(QStringLiteral("gone/001_book.wav")));
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.savedPath, source);
   EXPECT_EQ(readAll(source), audioBytes);
 
-  SavedAudio nothing = files.MoveOutputPart(scratch(QStringLiteral("never rendered.wav")), target);
+  SavedAudio nothing = files.MoveOutputPart(scratchPath(QStringLiteral("never rendered.wav")), target);
   EXPECT_FALSE(nothing.ok);
   EXPECT_EQ(nothing.savedPath, QString());
 }
 
 // The real encoder of the machine (found on PATH) writes an MP3 with the ID3 title of the part.
 TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
-  ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", scratch(QStringLiteral("empty program folder")));
-  QDir().mkpath(scratch(QStringLiteral("empty program folder")));
-  QString wav = scratch(QStringLiteral("book/orabel_temp.wav"));
-  QDir().mkpath(scratch(QStringLiteral("book")));
+  ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", scratchPath(QStringLiteral("empty program folder")));
+  QDir().mkpath(scratchPath(QStringLiteral("empty program folder")));
+  QString wav = scratchPath(QStringLiteral("book/orabel_temp.wav"));
+  QDir().mkpath(scratchPath(QStringLiteral("book")));
   std::vector<uint8_t> tone;
   for (int i = 0; i < 22050 / 4; ++i) {
     int16_t s = (i / 25) % 2 ? 8000 : -8000;
@@ -284,7 +277,7 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
     tone.push_back(uint8_t((s >> 8) & 0xFF));
   }
   writeWav(wav, {22050, 16, 1}, tone);
-  QString mp3 = scratch(QStringLiteral("book/003_book.mp3"));
+  QString mp3 = scratchPath(QStringLiteral("book/003_book.mp3"));
 
   SavedAudio result = files.EncodeMp3(wav, mp3);
   ASSERT_TRUE(result.ok);
@@ -315,7 +308,7 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
 // Whatever goes wrong with the encoder, the rendered WAV stays, named like the MP3, and the
 // failure is reported.
 TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
-  QString folder = scratch(QStringLiteral("program"));
+  QString folder = scratchPath(QStringLiteral("program"));
   ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", folder);
   ScopedEnvironment path("PATH", folder);
   const QByteArray audioBytes = "RIFF rendered audio";
@@ -335,8 +328,8 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
     QFile::remove(folder + QStringLiteral("/lame"));
     if (!c.encoder.isEmpty()) writeScript(folder, QStringLiteral("lame"), c.encoder);
     host.abort = false;
-    QString wav = scratch(QStringLiteral("orabel_temp.wav"));
-    QString mp3 = scratch(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
+    QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
+    QString mp3 = scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
     writeFile(wav, audioBytes);
     if (c.abortDuringEncode) {
       // What the progress window's Abort does while the encoder is waited for.
@@ -347,7 +340,7 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
     }
     SavedAudio result = files.EncodeMp3(wav, mp3);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.savedPath, scratch(QString::fromLatin1(c.name) + QStringLiteral(".wav")));
+    EXPECT_EQ(result.savedPath, scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".wav")));
     EXPECT_EQ(readAll(result.savedPath), audioBytes);
     EXPECT_FALSE(QFile::exists(wav));
     EXPECT_FALSE(QFile::exists(mp3));
@@ -356,11 +349,11 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
   // An abort posted before the encoding starts keeps the WAV without starting the encoder.
   writeScript(folder, QStringLiteral("lame"), ": > \"$0.ran\"");
   host.abort = true;
-  QString wav = scratch(QStringLiteral("orabel_temp.wav"));
+  QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
   writeFile(wav, audioBytes);
-  SavedAudio result = files.EncodeMp3(wav, scratch(QStringLiteral("after abort.MP3")));
+  SavedAudio result = files.EncodeMp3(wav, scratchPath(QStringLiteral("after abort.MP3")));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.savedPath, scratch(QStringLiteral("after abort.wav")));
+  EXPECT_EQ(result.savedPath, scratchPath(QStringLiteral("after abort.wav")));
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lame.ran")));
 }
 

@@ -5,6 +5,7 @@
 #include <audio/wav_file.h>
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <sapi/engine.h>
 
 #include <QAbstractButton>
@@ -22,16 +23,8 @@
 
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(dir);
-  return dir / name;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testmain::fileBytes;
+using testmain::scratch;
 
 std::string status(const std::string& item) {
   return audio::MciSession::instance().sendString("status BufferDiRegistrazione " + item, 255).text;

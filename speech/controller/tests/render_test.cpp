@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sapi/engine.h>
 #include <sapi4/fake_engine_control.h>
+#include <qt_scratch_files.h>
 #include <scoped_environment.h>
 
 #include <QDir>
@@ -20,6 +21,9 @@
 
 namespace {
 
+using testmain::readAll;
+using testmain::scratchFolder;
+
 constexpr int kWavHeaderBytes = 44;
 
 // Bytes of 16-bit mono fake speech: `characters` spoken plus `silenceMs` of SILENCE tags.
@@ -27,17 +31,6 @@ qint64 speechBytes(int characters, int silenceMs = 0) {
   return (qint64(characters) * sapi::kFakeSamplesPerCharacter +
           qint64(silenceMs) * sapi::kFakeSampleRate / 1000) *
          2;
-}
-
-QString scratchFolder() {
-  QDir folder(qEnvironmentVariable("ORABEL_TEST_SCRATCH"));
-  folder.mkpath(QStringLiteral("."));
-  return folder.absolutePath() + QStringLiteral("/");
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file under `folder`, relative, with its size.

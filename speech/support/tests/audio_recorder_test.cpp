@@ -1,6 +1,7 @@
 #include "audio_recorder.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <audio/mci.h>
 #include <audio/wav_file.h>
@@ -13,6 +14,9 @@
 #include <thread>
 
 namespace {
+
+using testmain::fileBytes;
+using testmain::scratch;
 
 // Passes every command on to a real interpreter and writes it down.
 class LoggingMci : public audio::Mci {
@@ -49,17 +53,6 @@ class LoggingMci : public audio::Mci {
   audio::MciSession real;
   std::vector<std::string> log;
 };
-
-std::filesystem::path scratch(const std::string& name) {
-  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(dir);
-  return dir / name;
-}
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // 100 ms of 16-bit stereo at 8000 Hz as the file source, sound played into a sink file.
 class AudioRecorderTest : public ::testing::Test {
