@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Command-line renders give the same bytes from one build to the next: each row renders a document
+# with the given engine and settings, and the SHA-256 of every output file must match the table.
+# Run with UPDATE=1 to print the table for the present build instead of checking it.
+set -u
+orabel="$1"
+timeout_bin="$(command -v timeout)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+mkdir -p "$work/docs"
+printf 'Hello from the command line.\r\nA second line.\r\n' >"$work/docs/two-lines.txt"
+printf 'First part, spoken at once.\r\n#BREAK\r\nSecond part after the break.\r\nAnd its last line.\r\n' \
+  >"$work/docs/parts.txt"
+printf 'A line with <silence msec="300"/> a pause.\nLinux line ends\nand "quoted text" too.\n' \
+  >"$work/docs/tags.txt"
+
+# row: name | engine | settings lines ("Key=Value;Key=Value") | document | output format
+rows=(
+  "fake-wav|fake||two-lines.txt|wav"
+  "fake-silence-full-volume|fake|AddInitialAndFinalSilence=True;AlwaysSaveAudioWithMaxVolume=True|tags.txt|wav"
+  "fake-quiet|fake|AlwaysSaveAudioWithMaxVolume=False;Volume=30|tags.txt|wav"
+  "fake-break-parts|fake|SplitMp3Size=5|parts.txt|wav"
+  "espeak-wav|espeak-ng||two-lines.txt|wav"
+  "espeak-tags|espeak-ng|TAGValidityOnlyForCurrentLine=False|tags.txt|wav"
+  "fake-mp3|fake||two-lines.txt|mp3"
+)
+
+# name=sha256 of each row's output: every file under the output folder, by relative path.
+declare -A expected=(
+  [fake-wav]=5355eba56ad4056c54608d8e1866504ce37de7aa25063f17e746a4c186a0ec1d
+  [fake-silence-full-volume]=3a6f43f6d7431ba2bde57430610804f79b3273bcd93cffbfcaf231d84741e920
+  [fake-quiet]=9b743d6a88819db5412792848907fed84d4c84b64cb597cda6e640f0799852c5
+  [fake-break-parts]=27bdae27d0ad64bbe68034238560e17c33e722efc9e5711f448a2692e7d7ad56
+  [espeak-wav]=860be3144c0058aead2900ca6ac7e6dabdc44e032aa30cde3f9138b346afdfb9
+  [espeak-tags]=03488cc40d70e4f1ec78d23e8eba8ddfbf27a913ae7e60dae05c32a7c3740c01
+  [fake-mp3]=4b2d077765f508df99873285f40ccc4f88d5e867d08f5cec2e0ff833e7b13767
+)
+
+render() {  # engine settings document format -> prints the digest of everything it wrote
+  local engine="$1" settings="$2" document="$3" format="$4"
+  rm -rf "$work/program" "$work/out"
+  mkdir -p "$work/program" "$work/out"
+  if [ -n "$settings" ]; then
+    printf '[Settings]\r\n%s\r\n' "${settings//;/$'\r\n'}" >"$work/program/orabel.ini"
+  fi
+  (cd "$work/out" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE="$engine" "$timeout_bin" 120 "$orabel" /hidden "/$format" "$work/docs/$document" \
+    "$work/out/render.$format" >"$work/log" 2>&1) || return 1
+  (cd "$work/out" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum | sha256sum | cut -d' ' -f1)
+}
+
+for row in "${rows[@]}"; do
+  IFS='|' read -r name engine settings document format <<<"$row"
+  if [ "$format" = mp3 ] && ! command -v lame >/dev/null; then continue; fi
+  digest="$(render "$engine" "$settings" "$document" "$format")" || {
+    echo "FAIL: $name did not render: $(cat "$work/log")"
+    failures=$((failures + 1))
+    continue
+  }
+  if [ "${UPDATE:-0}" = 1 ]; then
+    echo "  [$name]=$digest"
+  elif [ "${expected[$name]:-}" != "$digest" ]; then
+    echo "FAIL: $name rendered other bytes ($digest, expected ${expected[$name]:-none})"
+    (cd "$work/out" && find . -type f -exec ls -l {} +)
+    failures=$((failures + 1))
+  fi
+done
+
+[ "$failures" -eq 0 ] && echo "all renders gave the recorded bytes"
+exit "$failures"
