@@ -13,8 +13,8 @@ namespace smtp {
 
 namespace {
 
-constexpr int kReadEvents = 51;  // readable, writable, connected, closed
-constexpr int kLineBufferSize = 1025;
+constexpr int kReadEvents = 51;                // readable, writable, connected, closed
+constexpr std::size_t kLineBufferSize = 1025;  // 1024 bytes and a terminator
 constexpr int kHostBufferSize = 128;
 constexpr int kStreamBlock = 2047;
 constexpr int kWaitSliceMs = 20;
@@ -115,9 +115,9 @@ msgwin::Lresult TkySocket::notice(std::uint32_t msg, msgwin::Lparam lParam) {
   return 0;
 }
 
-void TkySocket::wait(const bool& flag, bool endOnError) {
+void TkySocket::wait(const bool& flag, bool endOnError, bool endOnClose) {
   timer_.Start();
-  while (!flag && !cancelled_ && !timer_.Expired && !(endOnError && errorFlag_))
+  while (!flag && !cancelled_ && !timer_.Expired && !(endOnError && errorFlag_) && !(endOnClose && closed_))
     msgwin::waitMessage(kWaitSliceMs);
   timer_.Stop();
 }
@@ -231,7 +231,8 @@ void TkySocket::OpenConnection() {
 
 int TkySocket::ReadLine(std::string& line) {
   if (!Connected()) SocketError(strings::kNotConnected);
-  wait(readable_, true);
+  // A peer that has gone answers nothing: its close ends the wait at once.
+  wait(readable_, true, true);
   if (cancelled_) CancelError();
   if (timer_.Expired) TimeOutError();
   if (errorFlag_) SocketError(errorCode_);
@@ -239,12 +240,13 @@ int TkySocket::ReadLine(std::string& line) {
   readable_ = false;
   msgwin::processMessages();
 
-  // One byte at a time, so that nothing after the line feed is taken from the socket. A line
-  // that fills the buffer ends there; the rest comes as the next line.
+  // One byte at a time, so that nothing after the line feed is taken from the socket. What a line
+  // holds beyond the buffer is read and dropped: the line counts as cut, and the next reply read is
+  // really the next one.
   std::string buffer;
   bool gotLineFeed = false;
   int last = -1;
-  while (!gotLineFeed && int(buffer.size()) < kLineBufferSize - 1) {
+  while (!gotLineFeed) {
     if (cancelled_ || timer_.Expired) break;
     if (closed_ && last == 0) break;
     // A reset arrives as a close notice with an error; only the notice still tells of it, since
@@ -259,8 +261,8 @@ int TkySocket::ReadLine(std::string& line) {
       last = -1;
       msgwin::waitMessage(kWaitSliceMs);  // nothing yet: let the notices and the counter run
     } else if (last == 1) {
-      buffer.push_back(byte);
       gotLineFeed = byte == '\n';
+      if (!gotLineFeed && buffer.size() < kLineBufferSize - 1) buffer.push_back(byte);
     } else {
       msgwin::waitMessage(kWaitSliceMs);
     }
@@ -270,15 +272,15 @@ int TkySocket::ReadLine(std::string& line) {
   if (errorFlag_ && !gotLineFeed) SocketError(errorCode_);
 
   int code = -1;
-  if (gotLineFeed || int(buffer.size()) >= kLineBufferSize - 1) {
-    while (!buffer.empty() && (buffer.back() == '\r' || buffer.back() == '\n')) buffer.pop_back();
+  line.clear();
+  if (gotLineFeed) {
+    while (!buffer.empty() && buffer.back() == '\r') buffer.pop_back();
     line = buffer;
     code = ReplyCode(line);
-  } else {
-    line.clear();
   }
   if (timer_.Expired) TimeOutError();
   if (cancelled_) CancelError();
+  if (!gotLineFeed && closed_) SocketError(ws::kWsaEdiscon);
   addToLog(line);
   return code;
 }
@@ -402,7 +404,8 @@ void TkySocket::SocketError(int code) {
   timer_.Stop();
   std::string text = FindStr(code).value_or("Error #" + std::to_string(code));
   raiseError(text);
-  if (code == ws::kWsaEconnreset) Disconnect();
+  // The connection is gone either way: a reset, or the peer's close.
+  if (code == ws::kWsaEconnreset || code == ws::kWsaEdiscon) Disconnect();
   throw ESocketError(text);
 }
 

@@ -79,16 +79,18 @@ class TkySocket {
   void CheckSocketError(int code);  // raises only for a non-zero code
   [[noreturn]] void TimeOutError();
   [[noreturn]] void CancelError();
+  void addToLog(const std::string& line);
 
  private:
   msgwin::Lresult notice(std::uint32_t msg, msgwin::Lparam lParam);
-  void wait(const bool& flag, bool endOnError);
+  // Pumps until `flag`, a cancel or the time limit; also until an error notice when `endOnError`,
+  // and until the close notice when `endOnClose`.
+  void wait(const bool& flag, bool endOnError, bool endOnClose = false);
   void resolveHost(const std::string& host);
   void resolvePort(const std::string& portPart);
   void sendBytes(const char* data, int length, bool restartAfterProgress);
   void cancelPendingRequest();
   void raiseError(std::string& text);
-  void addToLog(const std::string& line);
 
   ws::SOCKET socket_ = ws::kInvalidSocket;
   msgwin::Hwnd window_ = 0;

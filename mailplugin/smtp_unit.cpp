@@ -22,6 +22,7 @@ constexpr std::size_t kNameBuffer = 256;  // host variable names and file names:
 struct CallState {
   msgwin::Hwnd hostWindow = 0;
   std::string variable;
+  bool messageSent = false;  // the server accepted the message; later errors change nothing
 };
 CallState gCall;
 
@@ -81,8 +82,13 @@ TMainForm::TMainForm()
   MailMessage.ReturnReceipt = false;
   SMTP.DefaultPort = 25;
   SMTP.MailMessage = &MailMessage;
-  SMTP.OnError = [](void*, std::string&) { SetVariable(kOperationCancelled); };
-  SMTP.OnMailSent = [](void*) { SetVariable(kMessageSent); };
+  SMTP.OnError = [](void*, std::string&) {
+    if (!gCall.messageSent) SetVariable(kOperationCancelled);
+  };
+  SMTP.OnMailSent = [](void*) {
+    gCall.messageSent = true;
+    SetVariable(kMessageSent);
+  };
 
   OpenDialog.defaultExtension = "txt";
   OpenDialog.filters = {{"Text files (*.txt)", "*.txt"}};
@@ -116,6 +122,7 @@ int qlSend(const host::HostContext* context, const char* server, const char* ret
   int result = 1;
   gCall.hostWindow = context ? context->hostWindow : 0;
   gCall.variable = text(variable);
+  gCall.messageSent = false;
   // A longer name would not fit the host's buffer; a cut name would set some other variable.
   if (gCall.variable.size() >= kNameBuffer) gCall.hostWindow = 0;
   SetVariable("");

@@ -63,7 +63,18 @@ void TvxSMTP::Send() {
     Close();  // a failing QUIT replaces the first error
     throw;
   }
-  Close();
+  closeAfterDelivery();
+}
+
+void TvxSMTP::closeAfterDelivery() {
+  // The server has taken the message: a QUIT that fails now must not make a caller that retries
+  // on failure send it a second time.
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    addToLog(std::string("QUIT after delivery failed: ") + e.what());
+    Disconnect();
+  }
 }
 
 void TvxSMTP::Connect() {

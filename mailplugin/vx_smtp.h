@@ -39,7 +39,8 @@ class TvxSMTP : public TvxMailBase {
   TNotifyEvent OnPrepare, OnSending, OnMailSent;
   TvxAddressRejectedEvent OnAddressRejected;
 
-  // One whole connection: open, transmit, and close in every case.
+  // One whole connection: open, transmit, and close in every case. Once the server has accepted the
+  // message the send has succeeded, whatever its QUIT meets.
   void Send();
   void TransmitMessage();
 
@@ -61,6 +62,7 @@ class TvxSMTP : public TvxMailBase {
   void setState(SmtpState next);  // the ONLY way to change state
   void runDialogue();             // reads replies and hands them to the state's responder until Stop
   [[noreturn]] void serverError();
+  void closeAfterDelivery();
   void sendNextRecipient();
   std::vector<std::string> envelopeRecipients() const;
 

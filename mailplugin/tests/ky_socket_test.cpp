@@ -94,6 +94,19 @@ TEST(KySocket, ReadsSingleAndMultiLineReplies) {
   s.Disconnect();
 }
 
+TEST(KySocket, AReplyLineLongerThanTheBufferIsCut) {
+  LoopbackPeer peer({"250-" + std::string(3000, 'a') + "\r\n250 " + std::string(2000, 'b'), "221 bye"});
+  TestSocket s;
+  s.Server = peer.server();
+  s.Connect();
+  s.OpenConnection();
+  EXPECT_EQ(s.ReadReply(), 250);
+  EXPECT_EQ(s.LastReply(), "250 " + std::string(1020, 'b'));
+  s.SendLine("QUIT");
+  EXPECT_EQ(s.ReadReply(), 221);
+  s.Disconnect();
+}
+
 TEST(KySocket, SendLineWritesTheLineWithCrLf) {
   LoopbackPeer peer({"220 hi", "221 bye"});
   TestSocket s;

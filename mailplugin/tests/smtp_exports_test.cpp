@@ -43,16 +43,21 @@ class TestHost {
   Lines settings;
 };
 
+// Once the server accepted the message, whatever its QUIT meets leaves the send a success, so a
+// host that retries on failure does not send the mail twice.
 TEST(SmtpExports, SendReportsThroughTheHostVariable) {
-  LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"});
-  TestHost host;
-  std::string server = peer.server();
-  EXPECT_EQ(qlSend(&host.context, server.c_str(), "me@example.org", "you@example.net", "Two\r\nlines",
-                   "Hi\r\nthere", "Status"),
-            1);
-  EXPECT_EQ(host.settings, (Lines{"Status=", "Status=Message sent"}));
-  EXPECT_NE(peer.data().find("Subject:  Two lines\r\n"), std::string::npos) << peer.data();
-  EXPECT_NE(peer.data().find("\r\n\r\nHi\r\nthere\r\n"), std::string::npos);
+  for (const char* quitReply : {"221 bye", "500 not now", "<close>"}) {
+    LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", quitReply});
+    TestHost host;
+    std::string server = peer.server();
+    EXPECT_EQ(qlSend(&host.context, server.c_str(), "me@example.org", "you@example.net", "Two\r\nlines",
+                     "Hi\r\nthere", "Status"),
+              1)
+        << quitReply;
+    EXPECT_EQ(host.settings, (Lines{"Status=", "Status=Message sent"})) << quitReply;
+    EXPECT_NE(peer.data().find("Subject:  Two lines\r\n"), std::string::npos) << peer.data();
+    EXPECT_NE(peer.data().find("\r\n\r\nHi\r\nthere\r\n"), std::string::npos);
+  }
 }
 
 TEST(SmtpExports, FailuresSetTheErrorText) {

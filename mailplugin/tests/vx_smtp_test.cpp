@@ -1,5 +1,6 @@
 // The SMTP dialogue against scripted peers on 127.0.0.1: the exact command transcript, the reply
 // tests of every step, rejected recipients, QUIT after failures, and transport errors.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,60 @@ TEST_F(SmtpDialogueTest, AFailingQuitReplacesTheFirstErrorAndKeepsTheSocket) {
   smtp_.Server = peer.server();
   EXPECT_EQ(sendFailing<EServerError>(), "500 not now");
   EXPECT_TRUE(smtp_.Connected());
+}
+
+// The server has the message once it answered the "."; a QUIT that fails after that is no failure
+// of the send, and the connection is closed.
+TEST_F(SmtpDialogueTest, AFailingQuitAfterDeliveryLeavesTheSendDone) {
+  struct {
+    const char* quitReply;
+    Lines eventsAfterSent;
+  } cases[] = {
+      {"500 not now", {"sent", "closing", "closed"}},
+      {"<close>", {"sent", "error [10094] Graceful shutdown in progress", "closing", "closed"}},
+  };
+  for (auto& c : cases) {
+    events_.clear();
+    LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 queued", c.quitReply});
+    smtp_.Server = peer.server();
+    EXPECT_NO_THROW(smtp_.Send()) << c.quitReply;
+    auto sent = std::find(events_.begin(), events_.end(), "sent");
+    EXPECT_EQ(Lines(sent, events_.end()), c.eventsAfterSent) << c.quitReply;
+    EXPECT_FALSE(smtp_.Connected());
+    EXPECT_EQ(peer.transcript().back(), "QUIT");
+  }
+}
+
+// A peer that closes while a reply is awaited ends the wait at once with the close error, not with
+// the time limit (ten seconds here, so a missed close would show as a time-out).
+TEST_F(SmtpDialogueTest, APeerThatClosesIsNoticedAtOnce) {
+  struct {
+    Lines replies;
+    std::size_t linesSent;
+  } cases[] = {
+      {{"<close>"}, 0},            // right after accepting
+      {{"220 hi", "<close>"}, 1},  // after HELO
+  };
+  for (auto& c : cases) {
+    events_.clear();
+    LoopbackPeer peer(c.replies);
+    smtp_.Server = peer.server();
+    EXPECT_EQ(sendFailing<ESocketError>(), "[10094] Graceful shutdown in progress");
+    EXPECT_EQ(events_, (Lines{"open", "error [10094] Graceful shutdown in progress", "closing", "closed"}));
+    EXPECT_EQ(peer.transcript().size(), c.linesSent);
+    EXPECT_FALSE(smtp_.Connected());
+  }
+}
+
+// The rest of a reply line longer than the line buffer is dropped, never read as the next reply.
+TEST_F(SmtpDialogueTest, AnOverlongGreetingKeepsTheDialogueInStep) {
+  LoopbackPeer peer({"220 " + std::string(5000, 'x'), "250 hello", "250 sender ok", "250 recipient ok",
+                     "354 go ahead", "250 queued", "221 bye"});
+  smtp_.Server = peer.server();
+  smtp_.Send();
+  EXPECT_EQ(peer.transcript(),
+            (Lines{helo(), "MAIL FROM:<me@example.org>", "RCPT TO:<you@example.net>", "DATA", ".", "QUIT"}));
+  EXPECT_EQ(smtp_.LastReply(), "221 bye");
 }
 
 TEST_F(SmtpDialogueTest, LineBreaksInAnAddressCannotAddCommands) {

@@ -74,6 +74,7 @@ inline constexpr int kWsaEhostunreach = 10065;
 inline constexpr int kWsaSysnotready = 10091;
 inline constexpr int kWsaVernotsupported = 10092;
 inline constexpr int kWsaNotinitialised = 10093;
+inline constexpr int kWsaEdiscon = 10094;  // the peer closed the connection gracefully
 inline constexpr int kWsaHostNotFound = 11001;
 inline constexpr int kWsaTryAgain = 11002;
 inline constexpr int kWsaNoRecovery = 11003;
