@@ -5,8 +5,8 @@
 #include <dlfcn.h>
 #include <QMessageBox>
 
+#include "core/library_loader.h"
 #include "ky_exceptions.h"
-#include "library_loader.h"
 #include "string_table.h"
 
 namespace smtp {
@@ -34,12 +34,12 @@ TkyRas::TkyRas(const std::string& libraryFile) {
   ShowError = [](const std::string& text) {
     QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
   };
-  library_ = LoadSiblingLibrary(libraryFile);
+  library_ = core::loadLibraryBeside(core::codeAddress(&copyText), libraryFile);
   readEntries();
 }
 
 TkyRas::~TkyRas() {
-  FreeSiblingLibrary(library_);
+  core::freeLibrary(library_);
   msgwin::destroyWindow(window_);
 }
 

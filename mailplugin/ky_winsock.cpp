@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "core/library_loader.h"
 #include "ky_exceptions.h"
-#include "library_loader.h"
 #include "string_table.h"
 
 namespace smtp {
@@ -19,13 +19,13 @@ TkyWinsock& TkyWinsock::instance() {
 
 void TkyWinsock::Load() {
   if (handle_) return;
-  handle_ = LoadSiblingLibrary(libraryName_);
+  handle_ = core::loadLibraryBeside(core::codeAddress(&TkyWinsock::instance), libraryName_);
   if (!handle_) throw EWinsockDLLError(LoadStr(strings::kWinsockNotFound));
 }
 
 void TkyWinsock::Unload() {
   if (!handle_) return;
-  FreeSiblingLibrary(handle_);
+  core::freeLibrary(handle_);
   handle_ = nullptr;
 }
 
