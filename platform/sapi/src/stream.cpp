@@ -82,7 +82,8 @@ long SpMemoryStream::Write(std::span<const uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   if (pos_ > data_.size()) pos_ = data_.size();
   size_t overlap = std::min(bytes.size(), data_.size() - pos_);
-  std::memcpy(data_.data() + pos_, bytes.data(), overlap);
+  // An empty stream's data() may be null, and memcpy from or to null is undefined even for 0 bytes.
+  if (overlap > 0) std::memcpy(data_.data() + pos_, bytes.data(), overlap);
   data_.insert(data_.end(), bytes.begin() + long(overlap), bytes.end());
   pos_ += bytes.size();
   return long(bytes.size());
@@ -91,7 +92,7 @@ long SpMemoryStream::Write(std::span<const uint8_t> bytes) {
 long SpMemoryStream::Read(std::span<uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   size_t n = pos_ < data_.size() ? std::min(bytes.size(), data_.size() - pos_) : 0;
-  std::memcpy(bytes.data(), data_.data() + pos_, n);
+  if (n > 0) std::memcpy(bytes.data(), data_.data() + pos_, n);
   pos_ += n;
   return long(n);
 }

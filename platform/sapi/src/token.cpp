@@ -5,6 +5,7 @@
 
 #include "audio/devices.h"
 #include "registry/registry_store.h"
+#include "sapi/token_category.h"
 
 namespace sapi {
 namespace {
@@ -96,6 +97,33 @@ SpObjectToken registerToken(const QString& categoryId, const QString& tokenName,
   return SpObjectToken(id);
 }
 
+std::vector<QString> tokenNames(const QString& categoryId) {
+  std::vector<QString> names;
+  for (const std::string& name : store().subKeys(utf8(tokensKey(categoryId))))
+    names.push_back(QString::fromStdString(name));
+  return names;
+}
+
+bool completeToken(const QString& categoryId, const QString& tokenName, const TokenData& data) {
+  const QString id = tokensKey(categoryId) + "\\" + tokenName;
+  auto& s = store();
+  if (!s.createKey(utf8(id + "\\Attributes"))) return false;
+  auto fill = [&](const QString& key, const std::map<QString, QString>& values) {
+    const auto held = s.valueNames(utf8(key));
+    bool ok = true;
+    for (const auto& [name, value] : values) {
+      const bool has = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
+        return QString::fromStdString(h).compare(name, Qt::CaseInsensitive) == 0;
+      });
+      if (!has) ok = s.setString(utf8(key), utf8(name), utf8(value)) && ok;
+    }
+    return ok;
+  };
+  std::map<QString, QString> own = data.values;
+  own[QString()] = data.description;
+  return fill(id, own) & fill(id + "\\Attributes", data.attributes);
+}
+
 void clearTokens(const QString& categoryId) {
   store().deleteTree(utf8(tokensKey(categoryId)));
 }
@@ -107,6 +135,7 @@ namespace {
 std::vector<SpObjectToken> deviceTokens(const QString& categoryId,
                                         const std::vector<audio::DeviceInfo>& devices) {
   auto current = enumerateTokens(categoryId);
+  if (!tokenInstallation()) return current;
   bool same = current.size() == devices.size();
   for (size_t i = 0; same && i < devices.size(); ++i)
     same = deviceIdOf(current[i]) == QString::fromStdString(devices[i].id) &&

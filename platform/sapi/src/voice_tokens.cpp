@@ -1,23 +1,54 @@
 #include "voice_tokens.h"
 
+#include <algorithm>
+#include <mutex>
+#include <set>
+
 #include "audio/audio_format.h"
+#include "sapi/token_category.h"
 
 namespace sapi {
 
-std::vector<SpObjectToken> engineVoiceTokens(const QString& required, const QString& optional) {
-  const QString engine = activeEngineName();
+namespace {
+
+// Installs the engine's voices: all of them on first use (no voice of the engine in the store), and
+// the missing ones, or the missing values of one, where an install was begun (some of the engine's
+// own tokens are there) but not ended, e.g. by a first start killed half-way. A value the store
+// holds stays as it is, so a voice the user changed keeps the change; voices of the engine that
+// others registered under their own names (a seeded store) are left alone.
+void installEngineVoices(const QString& engine, bool engineHasVoices) {
+  static std::mutex mutex;
+  static std::set<QString> checked;  // engines whose tokens were checked value by value
+  std::lock_guard lock(mutex);
+  if (!tokenInstallation()) return;
+  const auto own = activeEngine().voiceTokens();
+  const auto present = tokenNames(kCategoryVoices);
+  const auto ownPresent = std::count_if(own.begin(), own.end(), [&](const auto& t) {
+    return std::any_of(present.begin(), present.end(),
+                       [&](const QString& p) { return p.compare(t.first, Qt::CaseInsensitive) == 0; });
+  });
+  const bool begun = ownPresent > 0;
+  const bool complete = size_t(ownPresent) == own.size() && !checked.insert(engine).second;
+  if ((engineHasVoices && !begun) || complete) return;
+  for (auto [name, data] : own) {
+    data.values["Engine"] = engine;
+    completeToken(kCategoryVoices, name, data);
+  }
+}
+
+std::vector<SpObjectToken> tokensOfEngine(const QString& engine, const QString& required,
+                                          const QString& optional) {
   auto tokens = enumerateTokens(kCategoryVoices, required, optional);
   std::erase_if(tokens, [&](const SpObjectToken& t) { return t.GetStringValue("Engine") != engine; });
-  if (!tokens.empty() || !required.isEmpty()) return tokens;
-  // First use on this machine: install the engine's voices.
-  for (auto& [name, data] : activeEngine().voiceTokens()) {
-    TokenData d = data;
-    d.values["Engine"] = engine;
-    registerToken(kCategoryVoices, name, d);
-  }
-  tokens = enumerateTokens(kCategoryVoices, required, optional);
-  std::erase_if(tokens, [&](const SpObjectToken& t) { return t.GetStringValue("Engine") != engine; });
   return tokens;
+}
+
+}  // namespace
+
+std::vector<SpObjectToken> engineVoiceTokens(const QString& required, const QString& optional) {
+  const QString engine = activeEngineName();
+  installEngineVoices(engine, !tokensOfEngine(engine, {}, {}).empty());
+  return tokensOfEngine(engine, required, optional);
 }
 
 EngineVoice engineVoiceOf(const SpObjectToken& token) {

@@ -54,10 +54,16 @@ struct TokenData {
 };
 // Creates or rewrites the token <category>\Tokens\<tokenName>; returns it (a null token on failure).
 SpObjectToken registerToken(const QString& categoryId, const QString& tokenName, const TokenData& data);
+// The names of a category's tokens, in registration order.
+std::vector<QString> tokenNames(const QString& categoryId);
+// Adds the token <category>\Tokens\<tokenName> where it is missing, and each of data's values and
+// attributes the token lacks; what the token already holds stays. False when the store refused.
+bool completeToken(const QString& categoryId, const QString& tokenName, const TokenData& data);
 // Removes every token of a category.
 void clearTokens(const QString& categoryId);
 
-// The audio devices of platform/audio as tokens (registered afresh when the devices changed); the
+// The audio devices of platform/audio as tokens (registered afresh when the devices changed, unless
+// token installation is off: see token_category.h); the
 // value "DeviceId" of each token holds the platform/audio device id.
 std::vector<SpObjectToken> audioOutputTokens();
 std::vector<SpObjectToken> audioInputTokens();
