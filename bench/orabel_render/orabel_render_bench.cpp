@@ -39,14 +39,14 @@ double renderThroughProgram(const QString& text, const QString& base, bool wav) 
   form.TimerSpeech->setEnabled(false);
   form.Voice = std::make_unique<sapi::SpVoice>();
   form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-  form.RenderMode = 2;
+  form.RenderMode = RenderKind::Batch;
   form.RenderOutputBase = base;
-  form.RenderAsWav = wav ? 1 : 0;
+  form.RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
   form.PendingText = text;
-  form.SpeechRequest = kRequestRender;
+  form.SpeechRequest = Request::Render;
   const auto start = std::chrono::steady_clock::now();
   form.TimerSpeech_Timer();
-  while (form.SpeechState == kStateRendering) form.TimerSpeech_Timer();
+  while (form.speechState() == State::Rendering) form.TimerSpeech_Timer();
   return seconds(std::chrono::steady_clock::now() - start);
 }
 

@@ -28,7 +28,7 @@ void Form1::Voice_AudioLevel(int32_t audioLevel) {
   context.enabled = CharacterEnabled == 1;
   context.quotedVoiceOn = menuCustomizeVoiceInQuotedText->checked();
   context.playActive = PlayActive == 1;
-  context.speechState = SpeechState;
+  context.speechState = speechState();
   context.currentVolume = CurrentVolume;
   context.female = selectedVoiceIsFemale();
   if (TalkingCharacter::OnLevel(context, audioLevel, CharacterPose) < 0) return;

@@ -9,35 +9,19 @@
 #include <cstdint>
 
 #include "controller/line_queue.h"
-
-// Requests posted to the tick in `SpeechRequest` (0: none).
-inline constexpr int32_t kRequestNone = 0;
-inline constexpr int32_t kRequestSpeak = 1;
-inline constexpr int32_t kRequestNextLine = 2;
-inline constexpr int32_t kRequestStop = 3;
-inline constexpr int32_t kRequestPause = 4;
-inline constexpr int32_t kRequestResume = 5;
-inline constexpr int32_t kRequestRender = 6;
-inline constexpr int32_t kRequestListen = 7;
-inline constexpr int32_t kRequestClose = 8;
-inline constexpr int32_t kRequestAbortRender = 9;
-
-// States in `SpeechState`, written only by the tick.
-inline constexpr int32_t kStateIdle = 0;
-inline constexpr int32_t kStateSpeaking = 1;
-inline constexpr int32_t kStatePaused = 2;
-inline constexpr int32_t kStatePausedListening = 3;
-inline constexpr int32_t kStateRendering = 4;
-inline constexpr int32_t kStateListening = 5;
+#include "controller/speech_states.h"
 
 // Intervals of `TimerSpeech`: the regular tick, and the kick that makes the next tick follow at once.
 inline constexpr int kTickIntervalMs = 100;
 inline constexpr int kKickIntervalMs = 1;
 
 struct SpeechControllerState : LineQueue {
+  State speechState() const { return speechState_; }
+  // The only writer of the state. The tick calls it, and the render's set-up and end.
+  void setState(State next) { speechState_ = next; }
+
   // The request and its arguments.
-  int32_t SpeechRequest = 0;
-  int32_t SpeechState = 0;
+  Request SpeechRequest = Request::None;
   QString PendingText;
   int32_t StartLine = 0;
   int32_t StartColumn = 0;
@@ -110,12 +94,12 @@ struct SpeechControllerState : LineQueue {
   uint8_t FemalePictureSet = 0;
   uint8_t MalePictureSet = 0;
 
-  // Render to audio files. RenderMode: 0 interactive, 1 command line, 2 batch; with it not 0 the
-  // output is RenderOutputBase, as WAV when RenderAsWav is 1 and MP3 otherwise.
-  int32_t RenderMode = 0;
+  // Render to audio files. Unless the render is interactive the output is RenderOutputBase, of
+  // type RenderFileType.
+  RenderKind RenderMode = RenderKind::Interactive;
   QString RenderOutputBase;
-  int32_t RenderAsWav = 0;
-  int16_t OutputFileType = 0;  // 1 WAV, 2 MP3: the save dialog's filter index, remembered
+  AudioFileType RenderFileType = AudioFileType::Mp3;
+  AudioFileType OutputFileType{};  // the save dialog's choice, remembered; none before the settings
   QString RenderOutputFile;    // the output; with splitting, the name inside the part folder
   QString RenderOutputFolder;  // folder of the temporary files, with a trailing "/"
   QString RenderTempWav;       // the WAV the engine writes for the current part
@@ -127,4 +111,6 @@ struct SpeechControllerState : LineQueue {
   bool Sapi4TempFileOpen = false;
   uint8_t SaveProgressPercent = 0;
   bool RenderAbortedAsMp3 = false;  // an aborted MP3 render keeps what it has as WAV
+ private:
+  State speechState_ = State::Idle;
 };

@@ -27,11 +27,11 @@ void RenderOutputHost::ResetPartCharCount() {
 }
 
 void RenderOutputHost::RequestAbort() {
-  form_.SpeechRequest = kRequestAbortRender;
+  form_.SpeechRequest = Request::AbortRender;
 }
 
 bool RenderOutputHost::AbortRequested() {
-  return form_.SpeechRequest == kRequestAbortRender;
+  return form_.SpeechRequest == Request::AbortRender;
 }
 
 void RenderOutputHost::ReportProgress(const QString& message1, const QString& message2, bool grayed) {

@@ -20,8 +20,6 @@ using MultiLang::TranslateText;
 
 namespace {
 
-constexpr int16_t kFileTypeWav = 1;
-constexpr int16_t kFileTypeMp3 = 2;
 constexpr int kInitialSilenceMs = 300;
 constexpr uint32_t kStartBeepHz = 4000;
 constexpr uint32_t kStartBeepMs = 100;
@@ -45,14 +43,14 @@ QString uniqueFileIn(const QString& folder, const QString& stem) {
 }  // namespace
 
 void Form1::menuSaveAudioFileAs_Click() {
-  if (SpeechState != kStateIdle) return;
+  if (speechState() != State::Idle) return;
   PendingText = Text1->text();
   // No kick: the next regular tick starts the render.
-  SpeechRequest = kRequestRender;
+  SpeechRequest = Request::Render;
 }
 
 void Form1::AbortSaveToFile() {
-  if (SpeechState == kStateRendering) SpeechRequest = kRequestAbortRender;
+  if (speechState() == State::Rendering) SpeechRequest = Request::AbortRender;
 }
 
 void Form1::SetUpRender() {
@@ -77,36 +75,39 @@ void Form1::SetUpRender() {
   CurrentLine = 0;
   PartNumber = 1;
   BreakRequested = false;
-  if (RenderMode != 2 && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
+  if (RenderMode != RenderKind::Batch && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
   ResetProsody();
   openFirstRenderPart();
   ShowSavingState();
-  SpeechState = kStateRendering;
+  setState(State::Rendering);
 }
 
 // The output file, asked for or handed over, with its extension and no old file in its place.
 bool Form1::chooseRenderOutput() {
   KelPathManager paths;
-  if (RenderMode != 0) {
+  if (RenderMode != RenderKind::Interactive) {
     RenderOutputFile = RenderOutputBase;
-    OutputFileType = RenderAsWav == 1 ? kFileTypeWav : kFileTypeMp3;
+    OutputFileType = RenderFileType;
   } else {
     const QString defaultName = DocumentPath.isEmpty()
                                     ? QStringLiteral("Ora-bel")
                                     : paths.RemoveExtension(paths.GetFileName(DocumentPath));
     KelCommonDialog dialog;
     QStringList chosen;
-    if (dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
-                          TranslateText(QStringLiteral("Save Audio File as...")), audioFileFilter(),
-                          OutputFileType, defaultName, QString(), QString()) == 0) {
+    int16_t filterIndex = static_cast<int16_t>(OutputFileType);
+    const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
+                                         TranslateText(QStringLiteral("Save Audio File as...")),
+                                         audioFileFilter(), filterIndex, defaultName, QString(), QString()) != 0;
+    OutputFileType = static_cast<AudioFileType>(filterIndex);
+    if (!saved) {
       Text1->setFocus();
       return false;
     }
     RenderOutputFile = chosen.first();
   }
 
-  const bool mp3 = OutputFileType == kFileTypeMp3;
+  const bool mp3 = OutputFileType == AudioFileType::Mp3;
   const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
   if (mp3 && !Mp3Encoder::IsPresent()) {
     forms::msgBox(QStringLiteral("To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame "
@@ -118,7 +119,7 @@ bool Form1::chooseRenderOutput() {
   if (paths.GetExtension(RenderOutputFile).toLower() != extension) RenderOutputFile += extension;
 
   if (QFileInfo::exists(RenderOutputFile)) {
-    if (RenderMode == 0) {
+    if (RenderMode == RenderKind::Interactive) {
       const QString question = RenderOutputFile + QStringLiteral(" ") +
                                TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
       if (forms::msgBox(question, forms::kMbIconExclamation | forms::kMbYesNo,
@@ -136,7 +137,7 @@ bool Form1::chooseRenderOutput() {
 
 // A command-line render that cannot start ends the program: nobody is there to see it idle.
 void Form1::renderCannotStart() {
-  if (RenderMode == 1) closeMainWindow();
+  if (RenderMode == RenderKind::CommandLine) closeMainWindow();
 }
 
 // With splitting the parts go into a new folder named after the output; an existing folder is

@@ -18,7 +18,6 @@ using MultiLang::TranslateText;
 
 namespace {
 
-constexpr int16_t kFileTypeMp3 = 2;
 constexpr int kPartEndSilenceMs = 300;
 constexpr int kFinalSilenceMs = 2000;
 constexpr uint32_t kEndBeepHz = 3000;
@@ -39,14 +38,14 @@ void Form1::RenderStep() {
                                                SaveProgressPercent);
 
   // The request stays posted: the end of the render reads it, then clears it.
-  if (SpeechRequest == kRequestAbortRender) {
+  if (SpeechRequest == Request::AbortRender) {
     if (SpeechEngine == kEngineSapi4 && DSS) DSS->stop();
     CurrentLine = LineCount;
-    if (OutputFileType == kFileTypeMp3) {
+    if (OutputFileType == AudioFileType::Mp3) {
       RenderAbortedAsMp3 = true;
       RenderOutputFile = RenderNames::abortedMp3Name(RenderOutputFile);
     }
-    if (RenderMode == 2) RenderMode = 0;
+    if (RenderMode == RenderKind::Batch) RenderMode = RenderKind::Interactive;
   }
 
   // The older engine renders asynchronously: wait for its line at the next regular tick.
@@ -119,22 +118,22 @@ void Form1::endRender() {
   }
   if (!renderSapi4LineFile_.isEmpty()) QFile::remove(renderSapi4LineFile_);
   if (menuAlwaysSaveAudioWithMaxVolume->checked() && Voice) Voice->setVolume(VolumeFromKnob());
-  if (RenderMode != 2 && !HiddenMode) {
+  if (RenderMode != RenderKind::Batch && !HiddenMode) {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   WaitToSavingWindow->setVisible(false);
-  if (SpeechRequest != kRequestAbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
+  if (SpeechRequest != Request::AbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
     WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
     WaitToShutdownWindow->showModal(this);
   }
-  SpeechState = kStateIdle;
-  SpeechRequest = kRequestNone;
+  setState(State::Idle);
+  SpeechRequest = Request::None;
   ShowReadyState();
   ClearLineQueue();
   reportRenderFailures();
-  if (RenderMode == 1) {
+  if (RenderMode == RenderKind::CommandLine) {
     closeMainWindow();
     return;
   }
@@ -161,10 +160,10 @@ void Form1::closeRenderPart(int finalSilenceMs) {
 // The finished WAV goes to `target`, moved or encoded. Audio that cannot go there is kept under
 // another name and reported at the end of the render, never deleted.
 void Form1::finishRenderOutput(const QString& target) {
-  const bool asWav = RenderAbortedAsMp3 || OutputFileType != kFileTypeMp3;
+  const bool asWav = RenderAbortedAsMp3 || OutputFileType != AudioFileType::Mp3;
   const SavedAudio saved = asWav ? renderFiles_.MoveOutputPart(RenderTempWav, target)
                                  : renderFiles_.EncodeMp3(RenderTempWav, target);
-  if (saved.ok || SpeechRequest == kRequestAbortRender) return;
+  if (saved.ok || SpeechRequest == Request::AbortRender) return;
   renderFailures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
 }
 

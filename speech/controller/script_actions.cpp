@@ -41,7 +41,7 @@ void Form1::ScriptPlay(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  if (SpeechState == kStateRendering) {
+  if (speechState() == State::Rendering) {
     Voice->SpeakStream(stream, sapi::SVSFDefault);
     stream->Close();
     sound.removeTemporary();
@@ -94,7 +94,7 @@ void Form1::ScriptBreak() {
 void Form1::ScriptWait(const QString& argument) {
   const int16_t seconds = ScriptArguments::waitSeconds(argument);
   if (seconds < 1) return;
-  if (SpeechState != kStateRendering) {
+  if (speechState() != State::Rendering) {
     WaitPending = 1;
     WaitUntil = core::clock().now() + std::chrono::seconds(seconds);
     return;
@@ -123,13 +123,13 @@ void Form1::ScriptRecognizeWithTimeout(const QString& rest) {
   RecognitionTimeout = heard.timeoutSeconds;
   RecognitionKeywords = heard.keywords;
   RecognitionTimedOut = false;
-  SpeechRequest = kRequestListen;
+  SpeechRequest = Request::Listen;
 }
 
 void Form1::ScriptRecognize(const QString& rest) {
   RecognitionTimeout = -1;
   RecognitionKeywords = ScriptArguments::recognitionWords(rest);
-  SpeechRequest = kRequestListen;
+  SpeechRequest = Request::Listen;
 }
 
 void Form1::ScriptExecute(const QString& argument) {
@@ -169,11 +169,11 @@ void Form1::ScriptOpen(const QString& argument) {
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
   Text1->setText(text);
 
-  SpeechRequest = kRequestStop;
+  SpeechRequest = Request::Stop;
   TimerSpeech_Timer();
   PendingText = Text1->text();
   StopLine = -1;
   CaretFollows = false;
   HighlightWords = false;
-  SpeechRequest = kRequestSpeak;
+  SpeechRequest = Request::Speak;
 }

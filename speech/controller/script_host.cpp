@@ -10,11 +10,11 @@ class MainWindowScriptHost : public ScriptHost {
  public:
   explicit MainWindowScriptHost(Form1& form) : form_(form) {}
 
-  int32_t speechState() const override { return form_.SpeechState; }
+  State speechState() const override { return form_.speechState(); }
   int16_t speechEngine() const override { return static_cast<int16_t>(form_.SpeechEngine); }
   QString recognizedText() const override { return form_.RecognizedText; }
   bool recognitionTimedOut() const override { return form_.RecognitionTimedOut; }
-  void postRequest(int32_t request) override { form_.SpeechRequest = request; }
+  void postRequest(Request request) override { form_.SpeechRequest = request; }
   void scriptError(const QString& message) override {
     forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
   }

@@ -41,7 +41,7 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   using L = QLatin1StringView;
   const QString line = trimBlanks(rawLine);
   const bool sapi4 = host_.speechEngine() == kEngineSapi4;
-  const bool rendering = host_.speechState() == kStateRendering;
+  const bool rendering = host_.speechState() == State::Rendering;
 
   // Longer keywords stand before their prefixes (PLAYOVER before PLAY).
   // The voice name starts after one separator character, whatever that character is.
@@ -88,10 +88,10 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   if (isKeyword(line, L("END SUB"))) return endSub();
   if (isKeyword(line, L("SUB"))) return skipSub();
   if (isKeyword(line, L("EXECUTE"))) return host_.execute(argumentOf(line, L("EXECUTE")));
-  if (isKeyword(line, L("CLOSE"))) return host_.postRequest(kRequestClose);
+  if (isKeyword(line, L("CLOSE"))) return host_.postRequest(Request::Close);
   if (isKeyword(line, L("RANDOM"))) return random();
   if (isKeyword(line, L("CASE"))) return endCase();
-  if (isKeyword(line, L("STOP"))) return host_.postRequest(kRequestStop);
+  if (isKeyword(line, L("STOP"))) return host_.postRequest(Request::Stop);
   if (isKeyword(line, L("OPEN"))) return host_.open(argumentOf(line, L("OPEN")));
   // Anything else is a comment.
 }
@@ -167,7 +167,7 @@ void ScriptInterpreter::call(const QString& name) {
     if (ReturnLineCount() >= kMaxReturnLines) {
       host_.scriptError(QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.")
                             .arg(kMaxReturnLines));
-      host_.postRequest(kRequestStop);
+      host_.postRequest(Request::Stop);
       return;
     }
     PushReturnLine(currentLine_);

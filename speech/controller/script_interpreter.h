@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/line_queue.h"
+#include "controller/speech_states.h"
 
 // What the interpreter needs of the main window: the controller's state and the keyword actions.
 // Arguments keep the case in which they were written; they are trimmed, except the word lists of
@@ -16,11 +17,11 @@ class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
 
-  virtual int32_t speechState() const = 0;     // 4 while rendering
+  virtual State speechState() const = 0;
   virtual int16_t speechEngine() const = 0;    // 1: the older engine, which has no sounds or listening
   virtual QString recognizedText() const = 0;  // upper case; "" while listening
   virtual bool recognitionTimedOut() const = 0;
-  virtual void postRequest(int32_t request) = 0;
+  virtual void postRequest(Request request) = 0;
   // Shown to the user when a script cannot go on.
   virtual void scriptError(const QString& message) = 0;
 
@@ -38,9 +39,6 @@ class ScriptHost {
 
 class ScriptInterpreter {
  public:
-  static constexpr int32_t kRequestStop = 3;
-  static constexpr int32_t kRequestClose = 8;
-  static constexpr int32_t kStateRendering = 4;
   static constexpr int16_t kEngineSapi4 = 1;
   // Pending CALLs allowed at once; a subroutine that keeps calling itself stops the script here.
   static constexpr int16_t kMaxReturnLines = 32767;

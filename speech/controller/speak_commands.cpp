@@ -19,19 +19,19 @@ QString trimBlanks(const QString& text) {
 }  // namespace
 
 void Form1::SpeakButton_Click() {
-  switch (SpeechState) {
-    case kStateIdle:
+  switch (speechState()) {
+    case State::Idle:
       PendingText = Text1->text();
       StopLine = -1;
       HighlightWords = true;
       setCaretFollowsTracking(1);
-      SpeechRequest = kRequestSpeak;
+      SpeechRequest = Request::Speak;
       break;
-    case kStateSpeaking:
-    case kStatePaused:
-    case kStatePausedListening:
-    case kStateListening:
-      SpeechRequest = kRequestStop;
+    case State::Speaking:
+    case State::Paused:
+    case State::PausedListening:
+    case State::Listening:
+      SpeechRequest = Request::Stop;
       placeCaretAtLine(CurrentLine - 1, false);
       break;
     default:  // a render is stopped from its progress window
@@ -41,15 +41,15 @@ void Form1::SpeakButton_Click() {
 }
 
 void Form1::CommandPauseResume_Click() {
-  switch (SpeechState) {
-    case kStateSpeaking:
-    case kStateListening:
-      SpeechRequest = kRequestPause;
+  switch (speechState()) {
+    case State::Speaking:
+    case State::Listening:
+      SpeechRequest = Request::Pause;
       placeCaretAtLine(CurrentLine - 1, false);
       break;
-    case kStatePaused:
-    case kStatePausedListening:
-      SpeechRequest = kRequestResume;
+    case State::Paused:
+    case State::PausedListening:
+      SpeechRequest = Request::Resume;
       break;
     default:
       break;
@@ -58,15 +58,15 @@ void Form1::CommandPauseResume_Click() {
 }
 
 void Form1::CommandSpeakFromThisLine_Click() {
-  if (SpeechState == kStateIdle) {
+  if (speechState() == State::Idle) {
     StartLine = Text1->GetCurrentLineIndex();
     PendingText = Text1->text();
     StopLine = -1;
     setCaretFollowsTracking(1);
     HighlightWords = true;
-    SpeechRequest = kRequestSpeak;
-  } else if (SpeechState == kStateSpeaking) {
-    SpeechRequest = kRequestStop;
+    SpeechRequest = Request::Speak;
+  } else if (speechState() == State::Speaking) {
+    SpeechRequest = Request::Stop;
   }
   kick();
 }
@@ -84,11 +84,11 @@ void Form1::CommandSpeakNextLine_Click() {
 // Stops speech in progress at once, so the idle branch of a command can follow in the same call.
 // False when the controller is in a state the command leaves alone.
 bool Form1::stopSpeakingNow() {
-  if (SpeechState == kStateSpeaking) {
-    SpeechRequest = kRequestStop;
+  if (speechState() == State::Speaking) {
+    SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
-  return SpeechState == kStateIdle;
+  return speechState() == State::Idle;
 }
 
 void Form1::speakSingleLine(int32_t step) {
@@ -101,7 +101,7 @@ void Form1::speakSingleLine(int32_t step) {
     StopLine = line + 1;
     setCaretFollowsTracking(0);
     HighlightWords = true;
-    SpeechRequest = kRequestSpeak;
+    SpeechRequest = Request::Speak;
   }
   kick();
 }
@@ -114,7 +114,7 @@ void Form1::menuSpeakFromHere_Click() {
     StopLine = -1;
     CaretFollows = false;
     HighlightWords = false;
-    SpeechRequest = kRequestSpeak;
+    SpeechRequest = Request::Speak;
   }
   kick();
 }
@@ -125,7 +125,7 @@ void Form1::menuSpeakSelected_Click() {
     StopLine = -1;
     CaretFollows = false;
     HighlightWords = false;
-    SpeechRequest = kRequestSpeak;
+    SpeechRequest = Request::Speak;
   }
   kick();
 }
@@ -159,7 +159,7 @@ void Form1::Text1_KeyPress(int& KeyAscii) {
   StopLine = -1;
   CaretFollows = false;
   HighlightWords = false;
-  SpeechRequest = kRequestSpeak;
+  SpeechRequest = Request::Speak;
 }
 
 void Form1::setCaretFollowsTracking(int32_t caretLineOffset) {

@@ -195,16 +195,16 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
 
   if (CheckIA->enabled() && CheckIA->value() == 1) {
     Text1->setText(Text1->text() + chatBotSeparator + phrase);
-    if (SpeechState == kStateSpeaking) {
-      SpeechRequest = kRequestStop;
+    if (speechState() == State::Speaking) {
+      SpeechRequest = Request::Stop;
       TimerSpeech_Timer();
     }
-    if (SpeechState == kStateIdle) {
+    if (speechState() == State::Idle) {
       PendingText = ChatBotAnswer(phrase);
       StopLine = -1;
       CaretFollows = false;
       HighlightWords = false;
-      SpeechRequest = kRequestSpeak;  // the next regular tick speaks it
+      SpeechRequest = Request::Speak;  // the next regular tick speaks it
     }
   } else {
     Text1->setText(Text1->text() + plainSeparator + phrase);

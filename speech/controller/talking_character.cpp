@@ -46,7 +46,7 @@ int32_t LevelFromMouthHeight(int32_t mouthHeight) {
 int32_t OnLevel(const LevelContext& context, int32_t level, int32_t& pose) {
   if (!context.enabled || context.quotedVoiceOn) return -1;
   if (context.playActive) level = 0;
-  if (context.speechState != kStateSpeaking) return -1;
+  if (context.speechState != State::Speaking) return -1;
   const int32_t next = MouthPose(level, context.currentVolume, context.female);
   if (next == pose) return -1;
   pose = next;

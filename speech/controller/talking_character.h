@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "controller/speech_states.h"
+
 namespace TalkingCharacter {
 
 enum class Picture { Idle, Blink, Mouth1, Mouth2, Mouth3 };
@@ -35,11 +37,10 @@ struct LevelContext {
   bool enabled = false;        // the character is on
   bool quotedVoiceOn = false;  // the quoted-text voice option keeps the mouth still
   bool playActive = false;     // a sound file plays: the mouth stays closed
-  int32_t speechState = 0;     // only while speaking (1) does the mouth move
+  State speechState = State::Idle;  // only while speaking does the mouth move
   int32_t currentVolume = 0;
   bool female = false;
 };
-inline constexpr int32_t kStateSpeaking = 1;
 
 // The pose to paint for a loudness notice, or -1 when nothing is to be drawn (the pose stays).
 // `pose` takes the new value.

@@ -1,5 +1,5 @@
 // The speech controller tick: the only code that starts, advances, pauses, resumes and stops
-// speech, renders and keyword waits, and the only writer of SpeechState. Commands post a request
+// speech, renders and keyword waits, and the only writer of speechState(). Commands post a request
 // and let the tick act; the tick runs every 100 ms, or at once after a kick or a direct call.
 #include <core/clock.h>
 #include <core/random.h>
@@ -42,10 +42,10 @@ void Form1::TimerSpeech_Timer() {
     RecordingPlaybackEnded();
   }
 
-  if ((SpeechState != kStateIdle || SpeechRequest != kRequestNone) && DictationMode == 1 &&
+  if ((speechState() != State::Idle || SpeechRequest != Request::None) && DictationMode == 1 &&
       RecognitionState == 1) {
     PauseRecognition();
-  } else if (SpeechState == kStateIdle && SpeechRequest == kRequestNone && DictationMode == 1 &&
+  } else if (speechState() == State::Idle && SpeechRequest == Request::None && DictationMode == 1 &&
              RecognitionState == 2) {
     ResumeDictation();
   }
@@ -53,7 +53,7 @@ void Form1::TimerSpeech_Timer() {
   if (PlayActive == 1 && voiceIsDone(Voice)) EndPlaySound();
 
   if (PlayOverActive == 1) {
-    if (voiceIsDone(PlayOverVoice) || (SpeechState == kStateIdle && SpeechRequest == kRequestNone)) {
+    if (voiceIsDone(PlayOverVoice) || (speechState() == State::Idle && SpeechRequest == Request::None)) {
       StopPlayOver();
     }
   }
@@ -65,69 +65,69 @@ void Form1::TimerSpeech_Timer() {
     WaitPending = 0;
   }
 
-  if (SpeechRequest == kRequestSpeak) takeSpeakRequest();
+  if (SpeechRequest == Request::Speak) takeSpeakRequest();
 
-  if (SpeechRequest == kRequestNextLine) {
-    SpeechRequest = kRequestNone;
-    if (SpeechState == kStateIdle) {
+  if (SpeechRequest == Request::NextLine) {
+    SpeechRequest = Request::None;
+    if (speechState() == State::Idle) {
       speakOrExecuteCurrentLine();
       return;
     }
-  } else if (SpeechRequest == kRequestListen) {
+  } else if (SpeechRequest == Request::Listen) {
     takeListenRequest();
   }
 
-  if (SpeechState == kStateListening) watchKeywordWait();
+  if (speechState() == State::Listening) watchKeywordWait();
 
-  if (SpeechState == kStateSpeaking && pollLineDone()) return;
+  if (speechState() == State::Speaking && pollLineDone()) return;
 
-  if (SpeechRequest == kRequestRender) {
-    SpeechRequest = kRequestNone;
-    if (SpeechState == kStateIdle) {
+  if (SpeechRequest == Request::Render) {
+    SpeechRequest = Request::None;
+    if (speechState() == State::Idle) {
       if (PendingText.isEmpty()) return renderCannotStart();
       SetUpRender();
     }
   }
 
-  if (SpeechState == kStateRendering) {
+  if (speechState() == State::Rendering) {
     RenderStep();
     return;
   }
 
   if (CheckGetClipboard->value() == 1) readClipboard();
-  if (CharacterEnabled == 1 && (SpeechState == kStateIdle || SpeechState == kStateListening))
+  if (CharacterEnabled == 1 && (speechState() == State::Idle || speechState() == State::Listening))
     animateIdleCharacter();
 }
 
 // Close, stop, pause and resume are taken alone, also while a WAIT line is in force.
 bool Form1::takeRequestAlone() {
   switch (SpeechRequest) {
-    case kRequestClose:
-      SpeechRequest = kRequestNone;
+    case Request::Close:
+      SpeechRequest = Request::None;
       closeMainWindow();
       return true;
 
-    case kRequestStop:
-      if (SpeechState == kStatePaused || SpeechState == kStatePausedListening) {
+    case Request::Stop:
+      if (speechState() == State::Paused || speechState() == State::PausedListening) {
         // Resume first, so that neither engine stays paused after the purge.
-        SpeechRequest = kRequestResume;
+        SpeechRequest = Request::Resume;
         TimerSpeech_Timer();
       }
-      SpeechRequest = kRequestNone;
+      SpeechRequest = Request::None;
       ClearReturnLines();
       ShowReadyState();
       ClearLineQueue();
       WaitPending = 0;
       if (PlayActive == 1) EndPlaySound();
       if (PlayOverActive == 1) StopPlayOver();
-      if (SpeechState == kStateSpeaking) PurgeSpeech();
-      if (SpeechState == kStateListening) PauseRecognition();
-      SpeechState = kStateIdle;
+      if (speechState() == State::Speaking) PurgeSpeech();
+      if (speechState() == State::Listening) PauseRecognition();
+      setState(State::Idle);
       return true;
 
-    case kRequestPause:
-      SpeechRequest = kRequestNone;
-      if (SpeechState == kStateSpeaking) {
+    case Request::Pause:
+      SpeechRequest = Request::None;
+      if (speechState() == State::Speaking) {
         if (SpeechEngine == kEngineSapi4) {
           if (DSS) DSS->pause();
           Sapi4Paused = true;
@@ -136,18 +136,18 @@ bool Form1::takeRequestAlone() {
           if (PlayOverVoice) PlayOverVoice->Pause();
         }
         ShowPausedState();
-        SpeechState = kStatePaused;
-      } else if (SpeechState == kStateListening) {
+        setState(State::Paused);
+      } else if (speechState() == State::Listening) {
         PauseKeywordContext();
         ShowPausedState();
-        SpeechState = kStatePausedListening;
+        setState(State::PausedListening);
       }
       placeCaretAtLine(CurrentLine);
       return true;
 
-    case kRequestResume:
-      SpeechRequest = kRequestNone;
-      if (SpeechState == kStatePaused) {
+    case Request::Resume:
+      SpeechRequest = Request::None;
+      if (speechState() == State::Paused) {
         if (SpeechEngine == kEngineSapi4) {
           if (DSS) DSS->resume();
           Sapi4Paused = false;
@@ -156,11 +156,11 @@ bool Form1::takeRequestAlone() {
           if (PlayOverVoice) PlayOverVoice->Resume();
         }
         ShowSpeakingState();
-        SpeechState = kStateSpeaking;
-      } else if (SpeechState == kStatePausedListening) {
+        setState(State::Speaking);
+      } else if (speechState() == State::PausedListening) {
         ResumeKeywordContext();
         ShowRecognizingState();
-        SpeechState = kStateListening;
+        setState(State::Listening);
       }
       return true;
 
@@ -170,8 +170,8 @@ bool Form1::takeRequestAlone() {
 }
 
 void Form1::takeSpeakRequest() {
-  SpeechRequest = kRequestNone;
-  if (SpeechState != kStateIdle) return;
+  SpeechRequest = Request::None;
+  if (speechState() != State::Idle) return;
   SpeakingClipboardText = PendingFromClipboard && PendingText == LastClipboardText;
   PendingFromClipboard = false;
   SplitIntoLines(PendingText);
@@ -181,7 +181,7 @@ void Form1::takeSpeakRequest() {
   StartLine = 0;
   ShowSpeakingState();
   ResetProsody();
-  SpeechRequest = kRequestNextLine;
+  SpeechRequest = Request::NextLine;
   kick();
 }
 
@@ -199,7 +199,7 @@ void Form1::speakOrExecuteCurrentLine() {
     }
   }
   CurrentLine += 1;
-  if (SpeechRequest == kRequestNone) SpeechState = kStateSpeaking;
+  if (SpeechRequest == Request::None) setState(State::Speaking);
   kick();
 }
 
@@ -215,12 +215,12 @@ int32_t Form1::carriedStartColumn(const QString& entry) const {
 }
 
 void Form1::takeListenRequest() {
-  SpeechRequest = kRequestNone;
-  if (SpeechState != kStateIdle) return;
+  SpeechRequest = Request::None;
+  if (speechState() != State::Idle) return;
   RecognizedText.clear();
   RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
   if (LoadKeywordGrammar(RecognitionKeywords) == 1) {
-    SpeechState = kStateListening;
+    setState(State::Listening);
     ShowRecognizingState();
   }
 }
@@ -230,7 +230,7 @@ void Form1::watchKeywordWait() {
   if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
     PauseRecognition();
     ShowSpeakingState();
-    SpeechState = kStateSpeaking;
+    setState(State::Speaking);
   }
   if (RecognitionCountdown == 0) RecognitionTimedOut = true;
 }
@@ -239,8 +239,8 @@ void Form1::watchKeywordWait() {
 bool Form1::pollLineDone() {
   if (engineRunningState() != sapi::SRSEDone) return false;
   if (CurrentLine < LineCount && CurrentLine != StopLine) {
-    SpeechRequest = kRequestNextLine;
-    SpeechState = kStateIdle;
+    SpeechRequest = Request::NextLine;
+    setState(State::Idle);
     kick();
     return true;
   }
@@ -248,7 +248,7 @@ bool Form1::pollLineDone() {
   ClearReturnLines();
   ShowReadyState();
   ClearLineQueue();
-  SpeechState = kStateIdle;
+  setState(State::Idle);
   if (HiddenMode) {
     closeMainWindow();
     return true;
@@ -270,11 +270,11 @@ void Form1::readClipboard() {
   ClipboardTickCount = 0;
   const QString text = GetClipboardText();
   if (text == LastClipboardText) return;
-  if (SpeechState == kStateSpeaking) {
-    SpeechRequest = kRequestStop;
+  if (speechState() == State::Speaking) {
+    SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
-  if (SpeechState != kStateIdle) return;  // paused or listening: read again later
+  if (speechState() != State::Idle) return;  // paused or listening: read again later
   LastClipboardText = text;
   if (text.isEmpty()) return;
   PendingText = text;
@@ -282,7 +282,7 @@ void Form1::readClipboard() {
   StopLine = -1;
   CaretFollows = false;
   HighlightWords = false;
-  SpeechRequest = kRequestSpeak;
+  SpeechRequest = Request::Speak;
 }
 
 void Form1::animateIdleCharacter() {

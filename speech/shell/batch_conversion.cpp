@@ -16,7 +16,6 @@ using MultiLang::TranslateText;
 
 namespace {
 
-constexpr int kBatchRenderMode = 2;
 
 }  // namespace
 
@@ -44,21 +43,21 @@ void Form1::menuBatchConversion_Click() {
     if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) return;
     if (document.outcome != DocumentImport::ImportOutcome::Read) continue;  // the converter said why
 
-    RenderMode = kBatchRenderMode;
+    RenderMode = RenderKind::Batch;
     RenderOutputBase = pathManager.RemoveExtension(path);
-    RenderAsWav = Mp3Encoder::IsPresent() ? 0 : 1;
+    RenderFileType = Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav;
     PendingText = document.text;
-    SpeechRequest = kRequestRender;
+    SpeechRequest = Request::Render;
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
-    bool started = SpeechState == kStateRendering;
-    while (SpeechState != kStateIdle || SpeechRequest != kRequestNone) {
+    bool started = speechState() == State::Rendering;
+    while (speechState() != State::Idle || SpeechRequest != Request::None) {
       sleepProcessingMessages(100);
       if (Closing) return;
-      started = started || SpeechState == kStateRendering;
+      started = started || speechState() == State::Rendering;
     }
-    if (RenderMode == 0) break;  // the user aborted this render: the batch ends here
-    RenderMode = 0;
+    if (RenderMode == RenderKind::Interactive) break;  // the user aborted this render: the batch ends here
+    RenderMode = RenderKind::Interactive;
     if (started)
       ++converted;
     else

@@ -54,11 +54,11 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
     }
   } else if (request.kind == Kind::Render) {
     if (OpenDocumentAtStartup(request.documentPath, false)) {
-      RenderMode = 1;
+      RenderMode = RenderKind::CommandLine;
       RenderOutputBase = request.outputBase;
-      RenderAsWav = request.renderAsWav ? 1 : 0;
+      RenderFileType = request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3;
       PendingText = Text1->text();
-      SpeechRequest = kRequestRender;
+      SpeechRequest = Request::Render;
       posted = !PendingText.isEmpty();
     }
   }

@@ -133,15 +133,15 @@ void Form1::menuFile_Click() {
 }
 
 void Form1::Text1_DraggedFile(QString& FileName) {
-  const bool interactive = SpeechState == kStateSpeaking || SpeechState == kStatePaused ||
-                           SpeechState == kStatePausedListening || SpeechState == kStateListening;
+  const bool interactive = speechState() == State::Speaking || speechState() == State::Paused ||
+                           speechState() == State::PausedListening || speechState() == State::Listening;
   if (interactive) {
-    SpeechRequest = kRequestStop;
+    SpeechRequest = Request::Stop;
     kick();
     TimerSpeech_Timer();
   }
   KelPathManager pathManager;
-  if (SpeechState != kStateIdle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
+  if (speechState() != State::Idle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
 
   const QString extension = lowerExtension(FileName);
   if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {

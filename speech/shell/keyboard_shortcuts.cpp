@@ -81,10 +81,10 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
   } else if (key == 'O' && Shift == forms::kCtrlMask) {
     runMenuCommand(menuOpen);
   } else if (key == forms::kVkEscape) {
-    if (SpeechState != kStateSpeaking && SpeechState != kStatePaused &&
-        SpeechState != kStatePausedListening && SpeechState != kStateListening)
+    if (speechState() != State::Speaking && speechState() != State::Paused &&
+        speechState() != State::PausedListening && speechState() != State::Listening)
       return;
-    SpeechRequest = kRequestStop;
+    SpeechRequest = Request::Stop;
     placeCaretAtLine(CurrentLine - 1);
   } else if (key == forms::kVkTab) {
     consume();

@@ -25,9 +25,9 @@ QString checkedFile(const std::vector<forms::Control*>& items, bool* anyChecked 
 
 void Form1::Form_Unload(int& /*cancel*/) {
   Closing = true;
-  if (SpeechState == kStateSpeaking || SpeechState == kStatePaused || SpeechState == kStatePausedListening ||
-      SpeechState == kStateListening) {
-    SpeechRequest = kRequestStop;
+  if (speechState() == State::Speaking || speechState() == State::Paused || speechState() == State::PausedListening ||
+      speechState() == State::Listening) {
+    SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
   if (VoiceCount > 0) WriteSettings(SettingsFile());
@@ -113,7 +113,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("VoceSAPI5Selezionata", number(SelectedVoiceSapi5));
   write("VoceSAPI4Selezionata", number(SelectedVoiceSapi4));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));
-  write("ExtensionFilterIndex", number(OutputFileType));
+  write("ExtensionFilterIndex", number(static_cast<int16_t>(OutputFileType)));
   for (const forms::MenuItem* item : menuSplitSize) {
     if (item->checked()) {
       write("SplitMp3Size", number(item->index()));

@@ -110,7 +110,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   // Only the two file types exist; anything else stored falls back to MP3, the
   // first-run choice.
-  OutputFileType = lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? 1 : 2;
+  OutputFileType =
+      lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? AudioFileType::Wav : AudioFileType::Mp3;
 
   // Stored by this program as whole numbers; a value it never writes takes the
   // default.
@@ -154,7 +155,7 @@ void Form1::ApplyFirstRunSettings() {
   menuAlwaysSaveAudioWithMaxVolume->click();
   menuSpeakVolumeTitleAndVolumeNumber->click();
   menuTAGValidityOnlyForCurrentLine->click();
-  OutputFileType = 2;
+  OutputFileType = AudioFileType::Mp3;
   SetVolume(50);
   SetSpeed(0);
   SetPitch(0);

@@ -100,7 +100,7 @@ static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
       return;
   }
   const QString text = QString::number(slider.value());
-  if (form.menuVerbose && form.menuVerbose->checked() && form.SpeechState == kStateIdle) {
+  if (form.menuVerbose && form.menuVerbose->checked() && form.speechState() == State::Idle) {
     form.ResetProsody();
     form.PersistTags = 0;
     form.PlayTTS(text);

@@ -81,11 +81,11 @@ void Form1::QuickVoiceItem_Click(int menu, int index) {
 void Form1::ComboVoci_Click() {
   SelectedVoice = int16_t(ComboVoci->listIndex());
   if (EventLockCount > 0) return;
-  if (SpeechState == kStateSpeaking || SpeechState == kStateListening) stopSpeechNow();
+  if (speechState() == State::Speaking || speechState() == State::Listening) stopSpeechNow();
   StatusBar[2]->setCaption(ComboVoci->list(SelectedVoice));
   StatusBar[2]->widget()->repaint();
   ImpostaVoce(SelectedVoice);
-  if (SpeechState != kStateIdle) return;
+  if (speechState() != State::Idle) return;
   const VoiceInfo* voice = selectedVoiceInfo();
   if (!voice) return;
   PendingText = voice->Name;
@@ -94,12 +94,12 @@ void Form1::ComboVoci_Click() {
   StopLine = -1;
   CaretFollows = false;
   HighlightWords = false;
-  SpeechRequest = kRequestSpeak;
+  SpeechRequest = Request::Speak;
   TimerSpeech_Timer();
 }
 
 void Form1::stopSpeechNow() {
-  SpeechRequest = kRequestStop;
+  SpeechRequest = Request::Stop;
   TimerSpeech_Timer();
 }
 
@@ -129,7 +129,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     applySapi4Voice(In_NumVoce);
     SelectedVoiceSapi4 = In_NumVoce;
     if (isChecked(menuAutoSelectAudioFormat) &&
-        (SpeechState == kStateIdle || SpeechState == kStateSpeaking)) {
+        (speechState() == State::Idle || speechState() == State::Speaking)) {
       SetOutputFormatType(audio::kFormat11kHz16BitMono);
       SelectOutputFormatEntry();
     }
@@ -186,7 +186,7 @@ void Form1::applySapi5Voice(int16_t index) {
   if (Voice->Voice().Id() != token.Id()) {
     Voice->setVoice(token);
     if (isChecked(menuAutoSelectAudioFormat) &&
-        (SpeechState == kStateIdle || SpeechState == kStateSpeaking)) {
+        (speechState() == State::Idle || speechState() == State::Speaking)) {
       // A scratch voice given the token takes the voice's preferred format.
       sapi::SpVoice scratch;
       scratch.setVoice(scratch.GetVoices()[size_t(index)]);
@@ -228,12 +228,12 @@ void Form1::ShowVoiceLanguage() {
 }
 
 void Form1::ImageBandiera_DblClick() {
-  if (SpeechState != kStateIdle) return;
+  if (speechState() != State::Idle) return;
   PendingText = VoiceIntroSentence;
   StopLine = -1;
   CaretFollows = false;
   HighlightWords = false;
-  SpeechRequest = kRequestSpeak;
+  SpeechRequest = Request::Speak;
   kick();
 }
 

@@ -109,7 +109,7 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
   form->CheckShowCharacter->setValue(1);
   EXPECT_EQ(form->CharacterEnabled, 1);
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   form->CurrentVolume = 50;
   form->FemalePictureSet = 1;
   form->Voice_AudioLevel(40);

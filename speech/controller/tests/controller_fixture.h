@@ -37,7 +37,7 @@ class RecordingForm1 : public Form1 {
   }
   void SetUpRender() override {
     calls.push_back("SetUpRender");
-    SpeechState = kStateRendering;
+    setState(State::Rendering);
   }
   void RenderStep() override { calls.push_back("RenderStep"); }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {

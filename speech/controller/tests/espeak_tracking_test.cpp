@@ -32,8 +32,8 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   waited.start();
   while (waited.elapsed() < 30000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (form.SpeechState != kStateIdle) spoke = true;
-    if (spoke && form.SpeechState == kStateIdle && form.SpeechRequest == kRequestNone) break;
+    if (form.speechState() != State::Idle) spoke = true;
+    if (spoke && form.speechState() == State::Idle && form.SpeechRequest == Request::None) break;
   }
 
   EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));

@@ -63,8 +63,8 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   while (waited.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     form.TimerSpeech_Timer();
-    if (form.SpeechState == kStateListening) listened = true;
-    if (listened && form.SpeechState == kStateIdle && form.SpeechRequest == kRequestNone) break;
+    if (form.speechState() == State::Listening) listened = true;
+    if (listened && form.speechState() == State::Idle && form.SpeechRequest == Request::None) break;
   }
   EXPECT_TRUE(listened);
   EXPECT_EQ(form.RecognizedText, "YES");

@@ -44,14 +44,14 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   form.Voice->setAudioOutputStream(device);
   const QString out = QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absoluteFilePath("long");
   QDir().mkpath(QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absolutePath());
-  form.RenderMode = 2;
+  form.RenderMode = RenderKind::Batch;
   form.RenderOutputBase = out;
-  form.RenderAsWav = 1;
+  form.RenderFileType = AudioFileType::Wav;
   form.PendingText = lines.join("\r\n");
-  form.SpeechRequest = kRequestRender;
-  for (int tick = 0; tick < 1000 && (tick == 0 || form.SpeechState == kStateRendering); ++tick)
+  form.SpeechRequest = Request::Render;
+  for (int tick = 0; tick < 1000 && (tick == 0 || form.speechState() == State::Rendering); ++tick)
     form.TimerSpeech_Timer();
-  ASSERT_EQ(form.SpeechState, kStateIdle);
+  ASSERT_EQ(form.speechState(), State::Idle);
 
   const auto info = audio::readWavHeader((out + ".wav").toStdString());
   ASSERT_TRUE(info.has_value());

@@ -97,22 +97,22 @@ class RenderTest : public ::testing::Test {
   }
 
   void batchTo(const QString& base, bool wav) {
-    form->RenderMode = 2;
+    form->RenderMode = RenderKind::Batch;
     form->RenderOutputBase = base;
-    form->RenderAsWav = wav ? 1 : 0;
+    form->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
   }
 
   // Posts the render of `text` and runs the tick until the render is over; `during` runs before
   // each step.
   void render(const QString& text, const std::function<void()>& during = {}) {
     form->PendingText = text;
-    form->SpeechRequest = kRequestRender;
+    form->SpeechRequest = Request::Render;
     form->TimerSpeech_Timer();
-    for (int step = 0; step < 200 && form->SpeechState == kStateRendering; ++step) {
+    for (int step = 0; step < 200 && form->speechState() == State::Rendering; ++step) {
       if (during) during();
       form->TimerSpeech_Timer();
     }
-    ASSERT_NE(form->SpeechState, kStateRendering) << "the render did not end";
+    ASSERT_NE(form->speechState(), State::Rendering) << "the render did not end";
   }
 
   core::FakeBeeper beeper;
@@ -207,7 +207,7 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(filesIn(out), c.files);
     EXPECT_EQ(spokenTexts(), c.spoken);
-    EXPECT_EQ(form->SpeechRequest, kRequestNone);
+    EXPECT_EQ(form->SpeechRequest, Request::None);
     EXPECT_EQ(form->LineCount, 0);
     EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
     EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
@@ -245,7 +245,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   EXPECT_EQ(files.size(), 2u);
   EXPECT_TRUE(files.count("book/001_book.mp3"));
   EXPECT_EQ(files["book/002_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line two"
-  EXPECT_EQ(form->RenderMode, 0) << "an aborted batch render stops the batch";
+  EXPECT_EQ(form->RenderMode, RenderKind::Interactive) << "an aborted batch render stops the batch";
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
 
@@ -277,15 +277,15 @@ TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
 TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   form->DocumentPath = QStringLiteral("/docs/story.txt");
   form->Text1->setText(QStringLiteral("Hello"));
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->SpeechRequest, kRequestNone) << "only an idle controller saves";
-  form->SpeechState = kStateIdle;
+  EXPECT_EQ(form->SpeechRequest, Request::None) << "only an idle controller saves";
+  form->setState(State::Idle);
 
   // A name typed with ".mp3" while the WAV filter is chosen is rendered as WAV after it.
   dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3")}, 1});
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->SpeechRequest, kRequestRender);
+  EXPECT_EQ(form->SpeechRequest, Request::Render);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
   render(form->PendingText);
 
@@ -297,7 +297,7 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   ASSERT_EQ(asked.filters.size(), 2);
   EXPECT_EQ(asked.filters[1].patterns, QStringLiteral("*.mp3"));
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.mp3.wav", kWavHeaderBytes + speechBytes(5)}}));
-  EXPECT_EQ(form->OutputFileType, 1);
+  EXPECT_EQ(form->OutputFileType, AudioFileType::Wav);
   EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 
   // Replacing the file needs a Yes; No leaves it as it was.
@@ -312,7 +312,7 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   // Cancel renders nothing.
   render(QStringLiteral("Other words"));
   EXPECT_EQ(filesIn(out).size(), 1u);
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
 }
 
 TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePart) {
@@ -350,9 +350,9 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
 
 TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram) {
   form->HiddenMode = true;
-  form->RenderMode = 1;
+  form->RenderMode = RenderKind::CommandLine;
   form->RenderOutputBase = out + QStringLiteral("book");
-  form->RenderAsWav = 1;
+  form->RenderFileType = AudioFileType::Wav;
   bool progressShown = false;
   render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
   EXPECT_FALSE(progressShown);
@@ -363,7 +363,7 @@ TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram
 
 struct RefusedCase {
   const char* name;
-  int32_t renderMode;
+  RenderKind renderMode;
   bool mp3;
   bool outputIsFolder;  // an "output file" that cannot be deleted
   bool partFolderExists;
@@ -373,17 +373,18 @@ struct RefusedCase {
 };
 
 TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandLineRun) {
+  constexpr RenderKind kCommandLine = RenderKind::CommandLine, kBatch = RenderKind::Batch;
   const RefusedCase cases[] = {
-      {"no encoder, command line", 1, true, false, false, "Words", true,
+      {"no encoder, command line", kCommandLine, true, false, false, "Words", true,
        "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same "
        "directory "
        "of Orabel."},
-      {"no encoder, batch", 2, true, false, false, "Words", false, "To use the Mp3"},
-      {"output cannot be replaced, command line", 1, false, true, false, "Words", true, ""},
-      {"output cannot be replaced, batch", 2, false, true, false, "Words", false, ""},
-      {"part folder exists, batch", 2, false, false, true, "Words", false, ""},
-      {"part folder exists, command line", 1, false, false, true, "Words", true, ""},
-      {"nothing to render, command line", 1, false, false, false, "", true, ""},
+      {"no encoder, batch", kBatch, true, false, false, "Words", false, "To use the Mp3"},
+      {"output cannot be replaced, command line", kCommandLine, false, true, false, "Words", true, ""},
+      {"output cannot be replaced, batch", kBatch, false, true, false, "Words", false, ""},
+      {"part folder exists, batch", kBatch, false, false, true, "Words", false, ""},
+      {"part folder exists, command line", kCommandLine, false, false, true, "Words", true, ""},
+      {"nothing to render, command line", kCommandLine, false, false, false, "", true, ""},
   };
   const QString emptyPath = scratchFolder() + QStringLiteral("empty/");
   QDir().mkpath(emptyPath);
@@ -400,10 +401,10 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     }
     form->RenderMode = c.renderMode;
     form->RenderOutputBase = out + QStringLiteral("book");
-    form->RenderAsWav = c.mp3 ? 0 : 1;
+    form->RenderFileType = c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav;
     const auto before = filesIn(out);
     render(QString::fromUtf8(c.text));
-    EXPECT_EQ(form->SpeechState, kStateIdle);
+    EXPECT_EQ(form->speechState(), State::Idle);
     EXPECT_EQ(form->isUnloaded(), c.programCloses);
     EXPECT_EQ(filesIn(out), before);
     EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
@@ -433,7 +434,7 @@ TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded());
   EXPECT_TRUE(power.requests.empty());
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
 }
 
 TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {

@@ -56,7 +56,7 @@ class ScriptTest : public ControllerTest {
   Outcome speak(const QStringList& lines, std::deque<QString> heard = {}) {
     form->PendingText = lines.join("\r\n");
     form->StopLine = -1;
-    form->SpeechRequest = kRequestSpeak;
+    form->SpeechRequest = Request::Speak;
     return runToEnd(std::move(heard));
   }
 
@@ -64,15 +64,15 @@ class ScriptTest : public ControllerTest {
     Outcome outcome;
     bool answered = false;
     for (int i = 0; i < 2000 && !form->isUnloaded(); ++i) {
-      if (form->SpeechState != kStateListening) answered = false;
-      if (form->SpeechState == kStateListening && !answered && !heard.empty()) {
+      if (form->speechState() != State::Listening) answered = false;
+      if (form->speechState() == State::Listening && !answered && !heard.empty()) {
         form->RecognizedText = heard.front();
         heard.pop_front();
         answered = true;
       }
       tick();
-      if (form->SpeechState == kStateSpeaking) form->Voice->WaitUntilDone(5000);
-      if (form->SpeechState == kStateIdle && form->SpeechRequest == kRequestNone && form->LineCount == 0) {
+      if (form->speechState() == State::Speaking) form->Voice->WaitUntilDone(5000);
+      if (form->speechState() == State::Idle && form->SpeechRequest == Request::None && form->LineCount == 0) {
         outcome.finished = true;
         break;
       }

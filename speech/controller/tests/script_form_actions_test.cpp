@@ -32,7 +32,7 @@ class ScriptActionsFormTest : public ScriptTest {
   void renderInto8BitOutput() {
     output->Format.Type = audio::kFormatFirstPcm;
     ASSERT_TRUE(form->Voice->setAudioOutputStream(output));
-    form->SpeechState = kStateRendering;
+    form->setState(State::Rendering);
   }
 
   // A "lame" that decodes by copying the silence sound to the output it is given.
@@ -96,7 +96,7 @@ TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPla
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
   form->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   ASSERT_EQ(form->PlayActive, 1);
   const QString decoded = form->PlayTempWav;
@@ -115,10 +115,10 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   form->Voice = std::make_unique<sapi::SpVoice>();
   form->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   ASSERT_EQ(form->PlayActive, 1);
-  form->SpeechRequest = kRequestStop;
+  form->SpeechRequest = Request::Stop;
   tick();
   EXPECT_EQ(form->PlayActive, 0);
   EXPECT_FALSE(form->PlayFileStream);
@@ -161,7 +161,7 @@ TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRe
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->PlayOverActive, 0);
 
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
   useSapi4();
   form->ExecuteKeywordLine("#PLAY \"" + wav + "\"");
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
@@ -173,17 +173,17 @@ TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRe
 TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
   form->RecognitionTimedOut = true;
   form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5");  // a number but no words: nothing
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5,yes, No");
-  EXPECT_EQ(form->SpeechRequest, kRequestListen);
+  EXPECT_EQ(form->SpeechRequest, Request::Listen);
   EXPECT_EQ(form->RecognitionTimeout, 5);
   EXPECT_EQ(form->RecognitionKeywords, (QStringList{"yes", " No"}));
   EXPECT_FALSE(form->RecognitionTimedOut);
 
-  form->SpeechRequest = kRequestNone;
+  form->SpeechRequest = Request::None;
   form->RecognitionTimedOut = true;
   form->ExecuteKeywordLine("#RECOGNIZE Yes, No");
-  EXPECT_EQ(form->SpeechRequest, kRequestListen);
+  EXPECT_EQ(form->SpeechRequest, Request::Listen);
   EXPECT_EQ(form->RecognitionTimeout, -1);
   EXPECT_EQ(form->RecognitionKeywords, (QStringList{" Yes", " No"}));
   EXPECT_TRUE(form->RecognitionTimedOut);
@@ -219,7 +219,7 @@ TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
   QThread::msleep(200);
   EXPECT_FALSE(hasRun(tool));
   EXPECT_EQ(form->Text1->text(), "mine");
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 }
 
 TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
@@ -247,7 +247,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
   form->Text1->setText("kept");
   form->ExecuteKeywordLine("#OPEN \"" + folder + "/missing.txt\"");
   EXPECT_EQ(form->Text1->text(), "kept");
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class ScriptRun : public ScriptHost {
   }
 
   QStringList run(int32_t maxSteps = 10000) {
-    for (int32_t step = 0; step < maxSteps && currentLine < queue.LineCount && request == 0; ++step) {
+    for (int32_t step = 0; step < maxSteps && currentLine < queue.LineCount && request == Request::None; ++step) {
       const QString line = queue.Lines[currentLine];
       if (line.trimmed().startsWith(QLatin1Char('#'))) {
         interpreter.ExecuteKeywordLine(line);
@@ -41,11 +41,11 @@ class ScriptRun : public ScriptHost {
     return spoken;
   }
 
-  int32_t speechState() const override { return state; }
+  State speechState() const override { return state; }
   int16_t speechEngine() const override { return engine; }
   QString recognizedText() const override { return recognized; }
   bool recognitionTimedOut() const override { return timedOut; }
-  void postRequest(int32_t r) override { request = r; }
+  void postRequest(Request r) override { request = r; }
   void scriptError(const QString& message) override { errors << message; }
   void voice(const QString& a) override { actions << "VOICE " + a; }
   void playOver(const QString& a) override { actions << "PLAYOVER " + a; }
@@ -67,11 +67,11 @@ class ScriptRun : public ScriptHost {
   LineQueue queue;
   int32_t currentLine = 0;
   ScriptInterpreter interpreter{queue, currentLine, *this};
-  int32_t state = 0;
+  State state = State::Idle;
   int16_t engine = 0;
   QString recognized;
   bool timedOut = false;
-  int32_t request = 0;
+  Request request = Request::None;
   QStringList answers;  // what each listening hears, in order
   bool pendingListen = false;
   QStringList spoken, actions, errors;
@@ -166,7 +166,7 @@ TEST_F(ScriptInterpreterTest, LoopsNestAndExitDoLeavesOnlyTheInnerLoop) {
                  "#STOP", "#END IF", "#CALL MARK", "#LOOP", "#SUB MARK", "#RECOGNIZE X", "#END SUB"});
   run.answers = {"X"};
   EXPECT_EQ(run.run(), (QStringList{"outer", "inner", "outer", "inner"}));
-  EXPECT_EQ(run.request, ScriptInterpreter::kRequestStop);
+  EXPECT_EQ(run.request, Request::Stop);
 
   ScriptRun noDo({"a", "#LOOP", "b"});
   EXPECT_EQ(noDo.run(), (QStringList{"a", "b"}));
@@ -242,7 +242,7 @@ TEST_F(ScriptInterpreterTest, RunawayRecursionStopsTheScriptWithAMessage) {
   // The subroutine's LOOP leaves it for the DO above, so every pass calls it again unreturned.
   ScriptRun run({"#DO", "#CALL AGAIN", "#SUB AGAIN", "#LOOP", "never"});
   run.run(200000);
-  EXPECT_EQ(run.request, ScriptInterpreter::kRequestStop);
+  EXPECT_EQ(run.request, Request::Stop);
   EXPECT_EQ(run.interpreter.ReturnLineCount(), ScriptInterpreter::kMaxReturnLines);
   ASSERT_EQ(run.errors.size(), 1);
   EXPECT_TRUE(run.errors[0].contains("#CALL"));
@@ -303,8 +303,8 @@ TEST_F(ScriptInterpreterTest, RandomChoosesCasesWithEqualChanceFromASeededGenera
 }
 
 TEST_F(ScriptInterpreterTest, StopAndCloseAreRequestsToTheTick) {
-  for (const auto& [line, request] : std::vector<std::pair<QString, int32_t>>{
-           {"#STOP", ScriptInterpreter::kRequestStop}, {"  #close", ScriptInterpreter::kRequestClose}}) {
+  for (const auto& [line, request] : std::vector<std::pair<QString, Request>>{
+           {"#STOP", Request::Stop}, {"  #close", Request::Close}}) {
     ScriptRun run({"a", line, "b"});
     EXPECT_EQ(run.run(), QStringList{"a"});
     EXPECT_EQ(run.request, request);
@@ -333,9 +333,9 @@ TEST_F(ScriptInterpreterTest, RenderingSkipsFlowAndSapi4SkipsSoundsAndListening)
                               "#BREAK",
                               "#VOICE v"};
   ScriptRun render(script);
-  render.state = ScriptInterpreter::kStateRendering;
+  render.state = State::Rendering;
   EXPECT_EQ(render.run(), (QStringList{"a", "b"}));
-  EXPECT_EQ(render.request, 0);
+  EXPECT_EQ(render.request, Request::None);
   EXPECT_EQ(render.actions, (QStringList{"PLAY x.wav", "WAIT 1", "BREAK", "VOICE v"}));
 
   ScriptRun sapi4({"#PLAY x.wav", "#PLAYOVER y.wav", "#ENDPLAYOVER", "#WAIT 1", "#RECOGNIZE a",

@@ -113,7 +113,7 @@ TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
   forms::ScriptedDialogs dialogs;
   form->PendingText = "#DO\r\n#CALL AGAIN\r\n#SUB AGAIN\r\n#LOOP";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   for (int i = 0; i < 200000 && dialogs.boxRequests.empty(); ++i) tick();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("#CALL"));
@@ -124,7 +124,7 @@ TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
 TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {
   form->PendingText = "before\r\n#WAIT 2.5\r\nafter";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   for (int i = 0; i < 10; ++i) {
     tick();
     form->Voice->WaitUntilDone(5000);
@@ -147,7 +147,7 @@ TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   const QString wav = writeFile("bell sound.wav", makeSilenceWav());
   form->PendingText = "#PLAY \"" + wav + "\"\r\nafter";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->PlayActive, 1);
   ASSERT_TRUE(form->PlayFileStream);

@@ -7,15 +7,15 @@
 namespace {
 
 struct Outcome {
-  int32_t request;
-  int32_t state;
+  Request request;
+  State state;
 };
 
 struct HandlerRow {
   const char* handler;
   std::function<void(RecordingForm1&)> run;
   bool kicks;
-  std::array<Outcome, 6> byState;  // states 0 to 5
+  std::array<Outcome, 6> byState;  // by state, in the order of State
 };
 
 class SpeakCommandsTest : public ControllerTest {
@@ -40,45 +40,43 @@ class SpeakCommandsTest : public ControllerTest {
 };
 
 TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
-  constexpr Outcome kNothing0{0, 0};
-  const auto unchanged = [](int32_t state) { return Outcome{0, state}; };
+  // Outcomes by state: idle, speaking, paused, paused listening, rendering, listening.
+  const auto unchanged = [](State state) { return Outcome{Request::None, state}; };
+  const Outcome idle = unchanged(State::Idle), speaking = unchanged(State::Speaking);
+  const Outcome paused = unchanged(State::Paused), pausedListening = unchanged(State::PausedListening);
+  const Outcome rendering = unchanged(State::Rendering), listening = unchanged(State::Listening);
+  const auto posts = [](Request request, const Outcome& in) { return Outcome{request, in.state}; };
+  const Outcome speak = posts(Request::Speak, idle);
+  const auto stop = [&](const Outcome& in) { return posts(Request::Stop, in); };
   // Handlers that stop speech at once and go on as when idle.
-  const std::array<Outcome, 6> stopThenSpeak = {Outcome{1, 0}, {1, 0},       unchanged(2),
-                                                unchanged(3),  unchanged(4), unchanged(5)};
+  const std::array<Outcome, 6> stopThenSpeak = {speak, speak, paused, pausedListening, rendering, listening};
+  // clang-format off
   const std::vector<HandlerRow> rows = {
-      {"Speak",
-       [](RecordingForm1& f) { f.SpeakButton_Click(); },
-       true,
-       {Outcome{1, 0}, {3, 1}, {3, 2}, {3, 3}, unchanged(4), {3, 5}}},
-      {"Pause/Resume",
-       [](RecordingForm1& f) { f.CommandPauseResume_Click(); },
-       true,
-       {kNothing0, {4, 1}, {5, 2}, {5, 3}, unchanged(4), {4, 5}}},
-      {"Speak from cursor",
-       [](RecordingForm1& f) { f.CommandSpeakFromThisLine_Click(); },
-       true,
-       {Outcome{1, 0}, {3, 1}, unchanged(2), unchanged(3), unchanged(4), unchanged(5)}},
+      {"Speak", [](RecordingForm1& f) { f.SpeakButton_Click(); }, true, {speak, stop(speaking), stop(paused), stop(pausedListening), rendering, stop(listening)}},
+      {"Pause/Resume", [](RecordingForm1& f) { f.CommandPauseResume_Click(); }, true, {idle, posts(Request::Pause, speaking), posts(Request::Resume, paused), posts(Request::Resume, pausedListening), rendering, posts(Request::Pause, listening)}},
+      {"Speak from cursor", [](RecordingForm1& f) { f.CommandSpeakFromThisLine_Click(); }, true, {speak, stop(speaking), paused, pausedListening, rendering, listening}},
       {"Speak next line", [](RecordingForm1& f) { f.CommandSpeakNextLine_Click(); }, true, stopThenSpeak},
       {"Speak previous line", [](RecordingForm1& f) { f.CommandSpeakPrevLine_Click(); }, true, stopThenSpeak},
-      {"Speak current line", [](RecordingForm1& f) { f.CommandSpeakCurrentLine_Click(); }, true,
-       stopThenSpeak},
+      {"Speak current line", [](RecordingForm1& f) { f.CommandSpeakCurrentLine_Click(); }, true, stopThenSpeak},
       {"Speak from here", [](RecordingForm1& f) { f.menuSpeakFromHere_Click(); }, true, stopThenSpeak},
       {"Speak selected", [](RecordingForm1& f) { f.menuSpeakSelected_Click(); }, true, stopThenSpeak},
       {"Enter", [this](RecordingForm1&) { pressEnter(); }, false, stopThenSpeak},
   };
+  // clang-format on
   for (const auto& row : rows) {
-    for (int32_t state = 0; state <= 5; ++state) {
-      SCOPED_TRACE(std::string(row.handler) + " in state " + std::to_string(state));
+    for (int32_t number = 0; number < static_cast<int32_t>(row.byState.size()); ++number) {
+      const State state = static_cast<State>(number);
+      SCOPED_TRACE(std::string(row.handler) + " in state " + std::to_string(number));
       makeForm();
       prepare();
       sapi4::FakeEngineControl& engine = useSapi4();
-      if (state == kStateSpeaking) engine.speak("speaking");
-      form->SpeechState = state;
+      if (state == State::Speaking) engine.speak("speaking");
+      form->setState(state);
       row.run(*form);
-      EXPECT_EQ(form->SpeechRequest, row.byState[state].request);
-      EXPECT_EQ(form->SpeechState, row.byState[state].state);
+      EXPECT_EQ(form->SpeechRequest, row.byState[number].request);
+      EXPECT_EQ(form->speechState(), row.byState[number].state);
       // Stopping the older engine raises its end of speech, which kicks the tick by itself.
-      if (state != kStateSpeaking || row.kicks) {
+      if (state != State::Speaking || row.kicks) {
         EXPECT_EQ(form->TimerSpeech->interval(), row.kicks ? kKickIntervalMs : kTickIntervalMs);
       }
     }
@@ -108,11 +106,11 @@ TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
   EXPECT_EQ(form->SpeakButton->caption(), "&Stop");
   form->Text1->setSelStart(0);
   form->SpeakButton_Click();  // CurrentLine is 1: line 0 is being spoken
-  EXPECT_EQ(form->SpeechRequest, kRequestStop);
+  EXPECT_EQ(form->SpeechRequest, Request::Stop);
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 0);
   EXPECT_EQ(form->SpeakButton->caption(), "&Speak");
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
 }
 
 TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
@@ -163,7 +161,7 @@ TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
   useSapi4().speak("busy");  // keep the controller speaking
   form->Text1->setSelStart(17);
   form->CommandSpeakCurrentLine_Click();
-  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->SpeechRequest, Request::Speak);
   EXPECT_EQ(form->StartLine, 2);
   EXPECT_EQ(form->LineCount, 0);  // the stop emptied the queue first
 }
@@ -193,7 +191,7 @@ TEST_F(SpeakCommandsTest, SpeakSelectedTakesTheSelectionOnly) {
   form->menuSpeakSelected_Click();
   EXPECT_EQ(form->PendingText, "");
   tick();
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
   EXPECT_TRUE(spokenTexts().empty());
 }
 
@@ -202,17 +200,17 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     const char* name;
     QString text;
     int caret;
-    int32_t request;
+    Request request;
     QString pending;
   };
   const std::vector<Case> cases = {
-      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, kRequestSpeak, "two words"},
-      {"caret at the start of a line", "one\r\ntwo", 5, kRequestNone, ""},
-      {"caret at the start of the text", "one", 0, kRequestNone, ""},
-      {"last line", "one\r\ntwo", 8, kRequestSpeak, "two"},
-      {"script line", "#WAIT 3", 7, kRequestNone, ""},
-      {"voice change", "#VOICE Anna", 11, kRequestSpeak, "#VOICE Anna"},
-      {"voice keyword in lower case", "#voice Anna", 11, kRequestNone, ""},
+      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, Request::Speak, "two words"},
+      {"caret at the start of a line", "one\r\ntwo", 5, Request::None, ""},
+      {"caret at the start of the text", "one", 0, Request::None, ""},
+      {"last line", "one\r\ntwo", 8, Request::Speak, "two"},
+      {"script line", "#WAIT 3", 7, Request::None, ""},
+      {"voice change", "#VOICE Anna", 11, Request::Speak, "#VOICE Anna"},
+      {"voice keyword in lower case", "#voice Anna", 11, Request::None, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +221,7 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     pressEnter();
     EXPECT_EQ(form->SpeechRequest, c.request);
     EXPECT_EQ(form->PendingText, c.pending);
-    if (c.request == kRequestSpeak) {
+    if (c.request == Request::Speak) {
       EXPECT_EQ(form->StopLine, -1);
       EXPECT_FALSE(form->HighlightWords);
       EXPECT_FALSE(form->CaretFollows);
@@ -234,12 +232,12 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
 TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   form->CheckSpeechLineOnPressEnter->setValue(0);
   pressEnter();
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 
   form->CheckIA->setValue(1);
   form->CheckIA->setEnabled(false);
   pressEnter();
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
   pressEnter();
@@ -247,9 +245,9 @@ TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   EXPECT_EQ(form->PendingText, "bot answer");
 
   int other = 'a';
-  form->SpeechRequest = kRequestNone;
+  form->SpeechRequest = Request::None;
   form->Text1_KeyPress(other);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 }
 
 }  // namespace

@@ -188,25 +188,25 @@ TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheLi
 TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHeard) {
   form->RecognitionKeywords = {"yes", "no"};
   form->RecognitionTimeout = -1;
-  form->SpeechRequest = kRequestListen;
+  form->SpeechRequest = Request::Listen;
   tick();
-  ASSERT_EQ(form->SpeechState, kStateListening);
+  ASSERT_EQ(form->speechState(), State::Listening);
   tick();
-  EXPECT_EQ(form->SpeechState, kStateListening);
+  EXPECT_EQ(form->speechState(), State::Listening);
 
   // A pause and a resume of the wait act on the context alone.
-  form->SpeechRequest = kRequestPause;
+  form->SpeechRequest = Request::Pause;
   tick();
   EXPECT_TRUE(backend.listening().empty());
   EXPECT_EQ(form->RecognitionState, 1);
-  form->SpeechRequest = kRequestResume;
+  form->SpeechRequest = Request::Resume;
   tick();
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no"}));
 
   hear("no");
   tick();
   EXPECT_EQ(form->RecognizedText, "NO");
-  EXPECT_EQ(form->SpeechState, kStateIdle);  // no script line follows
+  EXPECT_EQ(form->speechState(), State::Idle);  // no script line follows
   EXPECT_EQ(form->RecognitionState, 2);
   EXPECT_TRUE(backend.listening().empty());
 
@@ -235,7 +235,7 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     hear("hello");
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
-    EXPECT_EQ(form->SpeechRequest, c.chatBot ? kRequestSpeak : kRequestNone);
+    EXPECT_EQ(form->SpeechRequest, c.chatBot ? Request::Speak : Request::None);
     EXPECT_EQ(form->PendingText, c.chatBot ? "answer to hello" : "");
   }
 }
@@ -243,10 +243,10 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
 TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOne) {
   form->CheckIA->setValue(1);
   form->CheckASR->setValue(1);
-  form->SpeechState = kStateSpeaking;  // an earlier answer is being spoken
+  form->setState(State::Speaking);  // an earlier answer is being spoken
   hear("again");
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::Speak);
   EXPECT_EQ(form->PendingText, "answer to again");
   EXPECT_EQ(form->StopLine, -1);
 }
@@ -254,7 +254,7 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
 TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {
   form->CheckASR->setValue(1);
   ASSERT_TRUE(backend.listening().dictation);
-  form->SpeechRequest = kRequestPause;  // any request, taken or not
+  form->SpeechRequest = Request::Pause;  // any request, taken or not
   tick();
   EXPECT_EQ(form->RecognitionState, 2);
   EXPECT_FALSE(backend.listening().dictation);

@@ -46,7 +46,7 @@ TEST(TalkingCharacter, MouthFromLevelAndVolume) {
 TEST(TalkingCharacter, LevelNoticesMoveOnlyASpeakingCharacter) {
   TalkingCharacter::LevelContext speaking;
   speaking.enabled = true;
-  speaking.speechState = TalkingCharacter::kStateSpeaking;
+  speaking.speechState = State::Speaking;
   speaking.currentVolume = 50;
   speaking.female = true;
   struct Case {
@@ -70,9 +70,9 @@ TEST(TalkingCharacter, LevelNoticesMoveOnlyASpeakingCharacter) {
       {"male voice", with([](auto& c) { c.female = false; }), 6, 20, 9, 9},
       {"off", with([](auto& c) { c.enabled = false; }), 0, 90, -1, 0},
       {"quoted-text voice on", with([](auto& c) { c.quotedVoiceOn = true; }), 1, 90, -1, 1},
-      {"idle", with([](auto& c) { c.speechState = 0; }), 1, 90, -1, 1},
-      {"rendering", with([](auto& c) { c.speechState = 4; }), 1, 90, -1, 1},
-      {"paused", with([](auto& c) { c.speechState = 2; }), 4, 0, -1, 4},
+      {"idle", with([](auto& c) { c.speechState = State::Idle; }), 1, 90, -1, 1},
+      {"rendering", with([](auto& c) { c.speechState = State::Rendering; }), 1, 90, -1, 1},
+      {"paused", with([](auto& c) { c.speechState = State::Paused; }), 4, 0, -1, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,121 +6,68 @@ namespace {
 
 using Calls = std::vector<QString>;
 
+constexpr State kIdle = State::Idle, kSpeaking = State::Speaking, kPaused = State::Paused,
+                kPausedListening = State::PausedListening, kRendering = State::Rendering,
+                kListening = State::Listening;
+constexpr Request kNone = Request::None, kSpeak = Request::Speak, kNextLine = Request::NextLine,
+                  kStop = Request::Stop, kPause = Request::Pause, kResume = Request::Resume,
+                  kRender = Request::Render, kListen = Request::Listen, kAbortRender = Request::AbortRender;
+
 // One request taken in one state: what the tick leaves behind. The engine is the older engine's
 // fake control, whose speech lasts until the test ends it, so each engine call can be seen.
 struct RequestCase {
   const char* name;
-  int32_t state;
-  int32_t request;
-  int32_t nextState;
-  int32_t nextRequest;
+  State state;
+  Request request;
+  State nextState;
+  Request nextRequest;
   std::vector<std::string> engineCalls;
   Calls steps;  // the later-built steps the tick called, in order
   QString status;
 };
 
 TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
+  // Row: name, state, request, next state, next request, engine calls, later-built steps, status.
+  // clang-format off
   const std::vector<RequestCase> cases = {
-      {"speak while speaking is dropped", kStateSpeaking, kRequestSpeak, kStateSpeaking, 0, {}, {}, ""},
-      {"next line while paused is dropped", kStatePaused, kRequestNextLine, kStatePaused, 0, {}, {}, ""},
-      {"stop while speaking",
-       kStateSpeaking,
-       kRequestStop,
-       kStateIdle,
-       0,
-       {"stop"},
-       {"ClearReturnLines"},
-       ""},
-      {"stop while paused resumes first",
-       kStatePaused,
-       kRequestStop,
-       kStateIdle,
-       0,
-       {"resume", "stop"},
-       {"ClearReturnLines"},
-       "Ready"},
-      {"stop while paused listening resumes the keyword wait first",
-       kStatePausedListening,
-       kRequestStop,
-       kStateIdle,
-       0,
-       {},
-       {"ResumeKeywordContext", "ClearReturnLines", "PauseRecognition"},
-       "Ready"},
-      {"stop while rendering leaves the render",
-       kStateRendering,
-       kRequestStop,
-       kStateIdle,
-       0,
-       {},
-       {"ClearReturnLines"},
-       ""},
-      {"stop while listening",
-       kStateListening,
-       kRequestStop,
-       kStateIdle,
-       0,
-       {},
-       {"ClearReturnLines", "PauseRecognition"},
-       ""},
-      {"stop while idle", kStateIdle, kRequestStop, kStateIdle, 0, {}, {"ClearReturnLines"}, ""},
-      {"pause while speaking", kStateSpeaking, kRequestPause, kStatePaused, 0, {"pause"}, {}, "Paused"},
-      {"pause while listening",
-       kStateListening,
-       kRequestPause,
-       kStatePausedListening,
-       0,
-       {},
-       {"PauseKeywordContext"},
-       "Paused"},
-      {"pause while idle only moves the caret", kStateIdle, kRequestPause, kStateIdle, 0, {}, {}, ""},
-      {"pause while paused", kStatePaused, kRequestPause, kStatePaused, 0, {}, {}, ""},
-      {"resume while paused", kStatePaused, kRequestResume, kStateSpeaking, 0, {"resume"}, {}, "Reproducing"},
-      {"resume while paused listening",
-       kStatePausedListening,
-       kRequestResume,
-       kStateListening,
-       0,
-       {},
-       {"ResumeKeywordContext"},
-       "Recognizing"},
-      {"resume while speaking is dropped", kStateSpeaking, kRequestResume, kStateSpeaking, 0, {}, {}, ""},
-      {"render while speaking is dropped", kStateSpeaking, kRequestRender, kStateSpeaking, 0, {}, {}, ""},
-      {"listen while speaking is dropped", kStateSpeaking, kRequestListen, kStateSpeaking, 0, {}, {}, ""},
-      {"listen while idle",
-       kStateIdle,
-       kRequestListen,
-       kStateListening,
-       0,
-       {},
-       {"LoadKeywordGrammar YES,NO"},
-       "Recognizing"},
-      {"abort outside a render stays posted",
-       kStateIdle,
-       kRequestAbortRender,
-       kStateIdle,
-       kRequestAbortRender,
-       {},
-       {},
-       ""},
-      {"rendering takes one step a tick", kStateRendering, 0, kStateRendering, 0, {}, {"RenderStep"}, ""},
+      {"speak while speaking is dropped", kSpeaking, kSpeak, kSpeaking, kNone, {}, {}, ""},
+      {"next line while paused is dropped", kPaused, kNextLine, kPaused, kNone, {}, {}, ""},
+      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"stop"}, {"ClearReturnLines"}, ""},
+      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resume", "stop"}, {"ClearReturnLines"}, "Ready"},
+      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {}, {"ResumeKeywordContext", "ClearReturnLines", "PauseRecognition"}, "Ready"},
+      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {}, {"ClearReturnLines"}, ""},
+      {"stop while listening", kListening, kStop, kIdle, kNone, {}, {"ClearReturnLines", "PauseRecognition"}, ""},
+      {"stop while idle", kIdle, kStop, kIdle, kNone, {}, {"ClearReturnLines"}, ""},
+      {"pause while speaking", kSpeaking, kPause, kPaused, kNone, {"pause"}, {}, "Paused"},
+      {"pause while listening", kListening, kPause, kPausedListening, kNone, {}, {"PauseKeywordContext"}, "Paused"},
+      {"pause while idle only moves the caret", kIdle, kPause, kIdle, kNone, {}, {}, ""},
+      {"pause while paused", kPaused, kPause, kPaused, kNone, {}, {}, ""},
+      {"resume while paused", kPaused, kResume, kSpeaking, kNone, {"resume"}, {}, "Reproducing"},
+      {"resume while paused listening", kPausedListening, kResume, kListening, kNone, {}, {"ResumeKeywordContext"}, "Recognizing"},
+      {"resume while speaking is dropped", kSpeaking, kResume, kSpeaking, kNone, {}, {}, ""},
+      {"render while speaking is dropped", kSpeaking, kRender, kSpeaking, kNone, {}, {}, ""},
+      {"listen while speaking is dropped", kSpeaking, kListen, kSpeaking, kNone, {}, {}, ""},
+      {"listen while idle", kIdle, kListen, kListening, kNone, {}, {"LoadKeywordGrammar YES,NO"}, "Recognizing"},
+      {"abort outside a render stays posted", kIdle, kAbortRender, kIdle, kAbortRender, {}, {}, ""},
+      {"rendering takes one step a tick", kRendering, kNone, kRendering, kNone, {}, {"RenderStep"}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
     sapi4::FakeEngineControl& engine = useSapi4();
     form->RecognitionKeywords = {"YES", "NO"};
     form->RecognitionTimeout = -1;
-    if (c.state == kStateSpeaking || c.state == kStatePaused) engine.speak("a line");
-    if (c.state == kStatePaused) {
+    if (c.state == State::Speaking || c.state == State::Paused) engine.speak("a line");
+    if (c.state == State::Paused) {
       engine.pause();
       form->Sapi4Paused = true;
     }
     sapi4Calls();
-    form->SpeechState = c.state;
+    form->setState(c.state);
     form->SpeechRequest = c.request;
     tick();
-    EXPECT_EQ(form->SpeechState, c.nextState);
+    EXPECT_EQ(form->speechState(), c.nextState);
     EXPECT_EQ(form->SpeechRequest, c.nextRequest);
     EXPECT_EQ(sapi4Calls(), c.engineCalls);
     EXPECT_EQ(form->takeCalls(), c.steps);
@@ -131,11 +78,11 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
 TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
   form->PendingText = "one\r\ntwo";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
 
-  EXPECT_EQ(form->SpeechState, kStateSpeaking);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->speechState(), State::Speaking);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   EXPECT_EQ(form->CurrentLine, 1);
   EXPECT_EQ(form->LineCount, 2);
   EXPECT_TRUE(form->PendingText.isEmpty());
@@ -144,14 +91,14 @@ TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
   EXPECT_EQ(spokenTexts(), Calls{"one"});
 
   tick();  // the line is done: one idle tick with the next line pending
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::NextLine);
   EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
 
   tick();
   EXPECT_EQ(spokenTexts(), Calls{"two"});
   tick();
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
   EXPECT_EQ(form->LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);
@@ -161,7 +108,7 @@ TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
   form->CurrentPitch = -3;
   form->TagsForCurrentLineOnly = 0;
   form->PendingText = "x";
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   const auto transcript = sapi::fakeEngineTranscript();
@@ -174,10 +121,10 @@ TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
 
 TEST_F(ControllerTest, EmptySpeakRequestLeavesEverythingAsItWas) {
   form->PendingText = "";
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   EXPECT_EQ(statusText(), "");
   EXPECT_TRUE(spokenTexts().empty());
 }
@@ -186,7 +133,7 @@ TEST_F(ControllerTest, StartAndStopLinesChooseWhatIsSpoken) {
   form->PendingText = "a\r\nb\r\nc\r\nd";
   form->StartLine = 1;
   form->StopLine = 2;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   for (int i = 0; i < 6; ++i) {
     tick();
     finishSpeaking();
@@ -201,7 +148,7 @@ TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
   form->PendingText = "hello world\r\nnext";
   form->StartColumn = 6;
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->StartColumn, 0);
   EXPECT_EQ(spokenTexts(), Calls{"world"});
@@ -211,7 +158,7 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
   form->PendingText = QString(1030, 'a') + "bc";
   form->StartColumn = 1030;
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();  // the first entry has nothing after the column
   EXPECT_EQ(form->StartColumn, 6);
   finishSpeaking();
@@ -222,20 +169,20 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
 
 TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
   form->scriptAction = [](RecordingForm1& f, const QString& line) {
-    if (line.contains("STOP")) f.SpeechRequest = kRequestStop;
+    if (line.contains("STOP")) f.SpeechRequest = Request::Stop;
   };
   form->PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine   #WAIT 1"});
-  EXPECT_EQ(form->SpeechState, kStateSpeaking);  // the line posted nothing
+  EXPECT_EQ(form->speechState(), State::Speaking);  // the line posted nothing
 
   tick();  // the engine is idle: the next line is due
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine #STOP"});
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestStop);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::Stop);
   tick();
   EXPECT_EQ(form->LineCount, 0);
   EXPECT_TRUE(spokenTexts().empty());
@@ -248,7 +195,7 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   form->StopLine = 2;
   form->CaretFollows = true;
   form->CaretLineOffset = 1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -257,7 +204,7 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
 
   form->HiddenMode = true;
   form->PendingText = "x";
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -267,8 +214,8 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
 TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
   form->Text1->setText("aa\r\nbb\r\ncc");
   form->CurrentLine = 2;
-  form->SpeechState = kStateSpeaking;
-  form->SpeechRequest = kRequestPause;
+  form->setState(State::Speaking);
+  form->SpeechRequest = Request::Pause;
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 8);
 }
@@ -276,14 +223,14 @@ TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
 TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
   form->PendingText = "first line\r\nsecond";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   tick();
-  form->SpeechRequest = kRequestPause;
+  form->SpeechRequest = Request::Pause;
   tick();
-  EXPECT_EQ(form->SpeechState, kStatePaused);
-  form->SpeechRequest = kRequestStop;
+  EXPECT_EQ(form->speechState(), State::Paused);
+  form->SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
   EXPECT_EQ(statusText(), "Ready");
   EXPECT_EQ(form->LineCount, 0);
 
@@ -293,27 +240,27 @@ TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
 }
 
 TEST_F(ControllerTest, CloseIsTakenInAnyState) {
-  for (int32_t state : {kStateIdle, kStateSpeaking, kStateRendering}) {
+  for (State state : {State::Idle, State::Speaking, State::Rendering}) {
     makeForm();
-    form->SpeechState = state;
-    form->SpeechRequest = kRequestClose;
+    form->setState(state);
+    form->SpeechRequest = Request::Close;
     tick();
-    EXPECT_TRUE(form->isUnloaded()) << state;
-    EXPECT_EQ(form->SpeechRequest, kRequestNone);
+    EXPECT_TRUE(form->isUnloaded()) << static_cast<int>(state);
+    EXPECT_EQ(form->SpeechRequest, Request::None);
   }
 }
 
 TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
-  form->SpeechRequest = kRequestRender;
+  form->SpeechRequest = Request::Render;
   tick();
   EXPECT_TRUE(form->takeCalls().empty());
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 
   form->PendingText = "to file";
-  form->SpeechRequest = kRequestRender;
+  form->SpeechRequest = Request::Render;
   tick();
   EXPECT_EQ(form->takeCalls(), (Calls{"SetUpRender", "RenderStep"}));
-  EXPECT_EQ(form->SpeechState, kStateRendering);
+  EXPECT_EQ(form->speechState(), State::Rendering);
 }
 
 TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
@@ -322,9 +269,9 @@ TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
   form->LineCount = 1;
   form->Lines = {"later"};
   form->LineStarts = {1};
-  form->SpeechRequest = kRequestNextLine;
+  form->SpeechRequest = Request::NextLine;
   tick();
-  EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+  EXPECT_EQ(form->SpeechRequest, Request::NextLine);
   EXPECT_EQ(form->WaitPending, 1);
 
   clock.advance(std::chrono::seconds(3));
@@ -334,10 +281,10 @@ TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
 
   form->WaitPending = 1;
   form->WaitUntil = clock.now() + std::chrono::seconds(3);
-  form->SpeechRequest = kRequestStop;
+  form->SpeechRequest = Request::Stop;
   tick();
   EXPECT_EQ(form->WaitPending, 0);
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
 }
 
 TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
@@ -359,20 +306,20 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
     form->CurrentLine = 1;
     form->RecognitionKeywords = {"YES"};
     form->RecognitionTimeout = c.timeoutSeconds;
-    form->SpeechRequest = kRequestListen;
+    form->SpeechRequest = Request::Listen;
     tick();
     for (int i = 0; i < (c.ticksBeforeTheEnd < 0 ? 50 : c.ticksBeforeTheEnd); ++i) {
-      EXPECT_EQ(form->SpeechState, kStateListening) << i;
+      EXPECT_EQ(form->speechState(), State::Listening) << i;
       tick();
     }
     if (c.ticksBeforeTheEnd < 0) {
-      EXPECT_EQ(form->SpeechState, kStateListening);
+      EXPECT_EQ(form->speechState(), State::Listening);
       form->RecognizedText = "YES";
       tick();
     }
     // Listening ended as speaking a line does: the next line is due at once.
-    EXPECT_EQ(form->SpeechState, kStateIdle);
-    EXPECT_EQ(form->SpeechRequest, kRequestNextLine);
+    EXPECT_EQ(form->speechState(), State::Idle);
+    EXPECT_EQ(form->SpeechRequest, Request::NextLine);
     EXPECT_EQ(form->RecognitionTimedOut, c.timedOut);
     EXPECT_EQ(form->takeCalls().back(), "PauseRecognition");
   }
@@ -381,19 +328,19 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
 TEST_F(ControllerTest, KeywordWaitThatCannotStartLeavesTheControllerIdle) {
   form->grammarResult = 0;
   form->RecognitionTimeout = 5;
-  form->SpeechRequest = kRequestListen;
+  form->SpeechRequest = Request::Listen;
   tick();
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
 }
 
 TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
   form->CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
   for (int i = 0; i < 9; ++i) tick();
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   tick();
-  EXPECT_EQ(form->SpeechRequest, kRequestSpeak);
+  EXPECT_EQ(form->SpeechRequest, Request::Speak);
   EXPECT_EQ(form->PendingText, "copied");
   EXPECT_FALSE(form->HighlightWords);
   EXPECT_FALSE(form->CaretFollows);
@@ -408,24 +355,24 @@ TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
   sapi4Calls();
   form->CheckGetClipboard->setValue(1);
   form->LastClipboardText = "old";
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   form->clipboard = "";
   form->ClipboardTickCount = 9;
   tick();
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
-  EXPECT_EQ(form->SpeechState, kStateIdle);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   EXPECT_EQ(form->LastClipboardText, "");
 }
 
 TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
   form->CheckGetClipboard->setValue(1);
-  form->SpeechState = kStatePaused;
+  form->setState(State::Paused);
   form->clipboard = "new";
   form->ClipboardTickCount = 9;
   tick();
-  EXPECT_EQ(form->SpeechState, kStatePaused);
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->speechState(), State::Paused);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   EXPECT_EQ(form->LastClipboardText, "");
 }
 
@@ -434,7 +381,7 @@ TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
   form->clipboard = "copied";
   form->ClipboardTickCount = 9;
   tick();
-  ASSERT_EQ(form->SpeechRequest, kRequestSpeak);
+  ASSERT_EQ(form->SpeechRequest, Request::Speak);
   form->PendingText = "the user's own text";  // a speak command overwrote the request
   tick();
   EXPECT_FALSE(form->SpeakingClipboardText);
@@ -479,11 +426,11 @@ TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
 TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
   form->DictationMode = 1;
   form->RecognitionState = 1;
-  form->SpeechRequest = kRequestAbortRender;  // any request pending counts as busy
+  form->SpeechRequest = Request::AbortRender;  // any request pending counts as busy
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PauseRecognition"});
   form->RecognitionState = 2;
-  form->SpeechRequest = kRequestNone;
+  form->SpeechRequest = Request::None;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ResumeDictation"});
 }

@@ -4,13 +4,13 @@ namespace {
 
 struct Expected {
   bool opened;      // the document is in the editor and names the window
-  int32_t request;  // SpeechRequest after start-up
+  Request request;  // SpeechRequest after start-up
   bool hidden;
   bool minimised;
   bool unloaded;
-  int32_t renderMode;
+  RenderKind renderMode;
   QString outputBase;  // "" when no render is set up
-  int32_t renderAsWav;
+  AudioFileType renderFileType;
 };
 
 class CommandLineStartupTest : public StartupTest {
@@ -39,9 +39,9 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.windowState() == forms::WindowState::Minimized, e.minimised);
       EXPECT_EQ(f.RenderMode, e.renderMode);
       EXPECT_EQ(f.RenderOutputBase, e.outputBase);
-      EXPECT_EQ(f.RenderAsWav, e.renderAsWav);
+      EXPECT_EQ(f.RenderFileType, e.renderFileType);
       EXPECT_FALSE(f.Text1->Locked());
-      if (e.request == kRequestRender) {
+      if (e.request == Request::Render) {
         EXPECT_EQ(f.PendingText, f.Text1->text());
       }
     } else {
@@ -55,22 +55,27 @@ class CommandLineStartupTest : public StartupTest {
 };
 
 TEST_F(CommandLineStartupTest, CommandLineTable) {
+  constexpr Request kNone = Request::None, kSpeak = Request::Speak, kRender = Request::Render;
+  constexpr RenderKind kInteractive = RenderKind::Interactive, kCommandLine = RenderKind::CommandLine;
+  constexpr AudioFileType kWav = AudioFileType::Wav, kMp3 = AudioFileType::Mp3;
   const QString missing = folder + "/missing.txt";
   const QString base = folder + "/doc one";
-  check({document}, {true, 0, false, false, false, 0, "", 0});
-  check({"/Play", document}, {true, kRequestSpeak, false, true, false, 0, "", 0});
-  check({"/mp3", document}, {true, kRequestRender, false, false, false, 1, base, 0});
-  check({"/WAV", document, "out.mp3"}, {true, kRequestRender, false, false, false, 1, "out.mp3", 1});
+  // clang-format off
+  check({document}, {true, kNone, false, false, false, kInteractive, "", kMp3});
+  check({"/Play", document}, {true, kSpeak, false, true, false, kInteractive, "", kMp3});
+  check({"/mp3", document}, {true, kRender, false, false, false, kCommandLine, base, kMp3});
+  check({"/WAV", document, "out.mp3"}, {true, kRender, false, false, false, kCommandLine, "out.mp3", kWav});
   check({"/hidden", "/wav", document, scratch + "/out.wav"},
-        {true, kRequestRender, true, false, false, 1, scratch + "/out.wav", 1});
-  check({"/play", document, "/HIDDEN"}, {true, kRequestSpeak, true, true, false, 0, "", 0});
-  check({document, document}, {false, 0, false, false, false, 0, "", 0});
-  check({"/play", missing}, {false, 0, false, false, false, 0, "", 0});
-  check({"/mp3", missing}, {false, 0, false, false, false, 0, "", 0});
+        {true, kRender, true, false, false, kCommandLine, scratch + "/out.wav", kWav});
+  check({"/play", document, "/HIDDEN"}, {true, kSpeak, true, true, false, kInteractive, "", kMp3});
+  check({document, document}, {false, kNone, false, false, false, kInteractive, "", kMp3});
+  check({"/play", missing}, {false, kNone, false, false, false, kInteractive, "", kMp3});
+  check({"/mp3", missing}, {false, kNone, false, false, false, kInteractive, "", kMp3});
   // A hidden run with nothing to speak or render ends by itself.
-  check({"/hidden"}, {false, 0, true, false, true, 0, "", 0});
-  check({"/hidden", "/wav", missing}, {false, 0, true, false, true, 0, "", 0});
-  check({"/hidden", document}, {false, 0, true, false, true, 0, "", 0});
+  check({"/hidden"}, {false, kNone, true, false, true, kInteractive, "", kMp3});
+  check({"/hidden", "/wav", missing}, {false, kNone, true, false, true, kInteractive, "", kMp3});
+  check({"/hidden", document}, {false, kNone, true, false, true, kInteractive, "", kMp3});
+  // clang-format on
 }
 
 TEST_F(CommandLineStartupTest, EmptyDocumentLeavesTheTitleAndDropsTheRender) {

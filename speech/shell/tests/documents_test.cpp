@@ -185,7 +185,7 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   form->Text1->setText("saved text");
-  form->OutputFileType = 2;
+  form->OutputFileType = AudioFileType::Mp3;
   form->SetDocumentPath(path("report.final.pdf"));
   dialogs.answerFileDialog({true, {path("notes.doc")}, 1});
   form->menuSaveTextFileAs_Click();
@@ -199,7 +199,7 @@ TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   EXPECT_EQ(request.filters[0].description, "Txt File (*.txt)");
   EXPECT_EQ(request.filters[0].patterns, "*.txt");
   EXPECT_EQ(request.filterIndex, 2);
-  EXPECT_EQ(form->OutputFileType, 2);  // the audio type is not the text dialog's business
+  EXPECT_EQ(form->OutputFileType, AudioFileType::Mp3);  // the audio type is not the text dialog's business
 
   // Without a document the name offered is the program's; a cancel changes nothing.
   form->SetDocumentPath(QString());
@@ -309,17 +309,17 @@ TEST_F(DocumentsTest, DroppedFilesAreReadOrInsertedByExtension) {
 TEST_F(DocumentsTest, DropStopsSpeakingButNotRendering) {
   const QString file = write("d.txt", "dropped");
   form->Text1->setText("before");
-  form->SpeechState = kStateRendering;
+  form->setState(State::Rendering);
   QString name = file;
   form->Text1_DraggedFile(name);
   EXPECT_EQ(form->Text1->text(), "before");
-  EXPECT_EQ(form->SpeechState, kStateRendering);
+  EXPECT_EQ(form->speechState(), State::Rendering);
 
   sapi4::FakeEngineControl& engine = useSapi4();
   engine.speak("speaking");
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   form->Text1_DraggedFile(name);
-  EXPECT_EQ(form->SpeechState, kStateIdle);
+  EXPECT_EQ(form->speechState(), State::Idle);
   EXPECT_EQ(form->Text1->text(), "dropped");
   expectDocument(file);
 }

@@ -28,7 +28,7 @@ class KeyboardShortcutsTest : public ShellTest {
 
   // Forgets the request of the last command, so the next one starts idle.
   void resetRequest() {
-    form->SpeechRequest = kRequestNone;
+    form->SpeechRequest = Request::None;
     form->StartLine = 99;
     form->StopLine = 99;
     form->Text1->setSelStart(13);
@@ -49,21 +49,22 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int32_t request, startLine, stopLine;
+    Request request;
+    int32_t startLine, stopLine;
   } const cases[] = {
-      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, kRequestSpeak, 99, -1},
-      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, kRequestSpeak, 99, -1},
-      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, kRequestSpeak, 99, -1},
-      {"F6 previous line", Qt::Key_F6, Qt::NoModifier, kRequestSpeak, 0, 1},
-      {"F7 current line", Qt::Key_F7, Qt::NoModifier, kRequestSpeak, 1, 2},
-      {"F8 next line", Qt::Key_F8, Qt::NoModifier, kRequestSpeak, 2, 3},
-      {"F9 from the cursor", Qt::Key_F9, Qt::NoModifier, kRequestSpeak, 1, -1},
-      {"Alt+Up previous line", Qt::Key_Up, Qt::AltModifier, kRequestSpeak, 0, 1},
-      {"Alt+Left current line", Qt::Key_Left, Qt::AltModifier, kRequestSpeak, 1, 2},
-      {"Alt+Down next line", Qt::Key_Down, Qt::AltModifier, kRequestSpeak, 2, 3},
-      {"Alt+Right from the cursor", Qt::Key_Right, Qt::AltModifier, kRequestSpeak, 1, -1},
-      {"Shift+F1 is no command", Qt::Key_F1, Qt::ShiftModifier, kRequestNone, 99, 99},
-      {"Shift+F4 is no command", Qt::Key_F4, Qt::ShiftModifier, kRequestNone, 99, 99},
+      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, Request::Speak, 99, -1},
+      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, Request::Speak, 99, -1},
+      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, Request::Speak, 99, -1},
+      {"F6 previous line", Qt::Key_F6, Qt::NoModifier, Request::Speak, 0, 1},
+      {"F7 current line", Qt::Key_F7, Qt::NoModifier, Request::Speak, 1, 2},
+      {"F8 next line", Qt::Key_F8, Qt::NoModifier, Request::Speak, 2, 3},
+      {"F9 from the cursor", Qt::Key_F9, Qt::NoModifier, Request::Speak, 1, -1},
+      {"Alt+Up previous line", Qt::Key_Up, Qt::AltModifier, Request::Speak, 0, 1},
+      {"Alt+Left current line", Qt::Key_Left, Qt::AltModifier, Request::Speak, 1, 2},
+      {"Alt+Down next line", Qt::Key_Down, Qt::AltModifier, Request::Speak, 2, 3},
+      {"Alt+Right from the cursor", Qt::Key_Right, Qt::AltModifier, Request::Speak, 1, -1},
+      {"Shift+F1 is no command", Qt::Key_F1, Qt::ShiftModifier, Request::None, 99, 99},
+      {"Shift+F4 is no command", Qt::Key_F4, Qt::ShiftModifier, Request::None, 99, 99},
   };
   for (const auto& c : cases) {
     resetRequest();
@@ -76,30 +77,30 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
 }
 
 TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   press(Qt::Key_F4);
-  EXPECT_EQ(form->SpeechRequest, kRequestPause);
+  EXPECT_EQ(form->SpeechRequest, Request::Pause);
 
   struct {
-    int32_t state;
+    State state;
     bool stops;
-  } const cases[] = {{kStateIdle, false},           {kStateSpeaking, true},   {kStatePaused, true},
-                     {kStatePausedListening, true}, {kStateRendering, false}, {kStateListening, true}};
+  } const cases[] = {{State::Idle, false},           {State::Speaking, true},   {State::Paused, true},
+                     {State::PausedListening, true}, {State::Rendering, false}, {State::Listening, true}};
   for (const auto& c : cases) {
-    form->SpeechState = c.state;
-    form->SpeechRequest = kRequestNone;
+    form->setState(c.state);
+    form->SpeechRequest = Request::None;
     form->CurrentLine = 3;  // line 2 is being spoken
     form->Text1->setSelStart(1);
     form->KeyHandled = true;
     press(Qt::Key_Escape);
-    EXPECT_EQ(form->SpeechRequest, c.stops ? kRequestStop : kRequestNone) << c.state;
-    EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << c.state;
+    EXPECT_EQ(form->SpeechRequest, c.stops ? Request::Stop : Request::None) << static_cast<int>(c.state);
+    EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << static_cast<int>(c.state);
     // Not handled in the other states: the earlier mark stays.
     if (!c.stops) {
-      EXPECT_TRUE(form->KeyHandled) << c.state;
+      EXPECT_TRUE(form->KeyHandled) << static_cast<int>(c.state);
     }
   }
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
 }
 
 TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
@@ -126,13 +127,13 @@ TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
 
 TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {
   edit("", 0);
-  form->SpeechState = kStateRendering;  // F5 then changes nothing but is still consumed
+  form->setState(State::Rendering);  // F5 then changes nothing but is still consumed
   press(Qt::Key_F5);
   EXPECT_TRUE(form->KeyHandled);
   press(Qt::Key_X);
   EXPECT_FALSE(form->KeyHandled);
   EXPECT_EQ(text(), "x");
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
 }
 
 TEST_F(KeyboardShortcutsTest, FileKeysRunTheirCommandsAlsoWhileTheMenuIsDisabled) {

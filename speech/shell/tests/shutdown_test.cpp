@@ -24,9 +24,9 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
   f.Text1->setText("A rather long text that the fake voice speaks for a while.");
   f.SpeakButton_Click();
   f.TimerSpeech_Timer();
-  ASSERT_EQ(f.SpeechState, kStateSpeaking);
+  ASSERT_EQ(f.speechState(), State::Speaking);
   f.unload();
-  EXPECT_EQ(f.SpeechState, kStateIdle);
+  EXPECT_EQ(f.speechState(), State::Idle);
   EXPECT_FALSE(f.TimerSpeech->enabled());
   EXPECT_EQ(settings().read("LastSavedFilename", "absent"), "");
   EXPECT_EQ(settings().read("LastCursorPosition", "absent"), "");

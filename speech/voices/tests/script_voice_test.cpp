@@ -33,7 +33,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
 TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {
   form->PendingText = "first\r\n#VOICE carla\r\nsecond";
   form->StopLine = -1;
-  form->SpeechRequest = kRequestSpeak;
+  form->SpeechRequest = Request::Speak;
   for (int i = 0; i < 12; ++i) {
     tick();
     finishSpeaking();

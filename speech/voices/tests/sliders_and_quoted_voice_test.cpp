@@ -75,13 +75,13 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
   }
 
   // While speech is in progress a change shows but is not spoken.
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   int key = forms::kVkUp, shift = 0;
   form->SetVolume(20);
   form->PictureVolumeButton_KeyDown(key, shift);
   EXPECT_EQ(form->VolumeKnob->frame->caption(), "25%");
   EXPECT_TRUE(words().empty());
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
 }
 
 TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {

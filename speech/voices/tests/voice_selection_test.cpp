@@ -63,12 +63,12 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
 TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   switchOnSapi5();
   settle();
-  form->SpeechState = kStatePaused;
+  form->setState(State::Paused);
   form->find<forms::MenuItem>("subMenuItalian", 1)->click();
   EXPECT_EQ(form->SelectedVoice, 3);
   EXPECT_EQ(form->AppliedVoice, 3);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
-  EXPECT_EQ(form->SpeechRequest, kRequestNone);
+  EXPECT_EQ(form->SpeechRequest, Request::None);
   EXPECT_EQ(form->EventLockCount, 0);
   EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
 }
@@ -81,7 +81,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   form->Voices[2].Volume = 30;
   form->Voices[2].Speed = 4;
   form->Voices[2].Pitch = -2;
-  form->SpeechState = kStatePaused;  // no announcement, so the voice is left as applied
+  form->setState(State::Paused);  // no announcement, so the voice is left as applied
   form->ComboVoci->setListIndex(2);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Carla");
   EXPECT_EQ(form->Voice->Volume(), 30);
@@ -98,7 +98,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   form->ImpostaVoce(2);
   EXPECT_EQ(form->Voice->Volume(), 30);
 
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
   form->ComboVoci->setListIndex(0);
   EXPECT_EQ(settle(), Texts{"Anna; English USA."});
 }
@@ -106,20 +106,20 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
 TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
   struct Case {
     bool automatic;
-    int32_t state;
+    State state;
     long format;  // of Bruno, whose own format is 16 kHz 16 bit mono (entry 14)
     int16_t entry;
   };
   for (const Case& c :
-       {Case{true, kStateIdle, 18, 14}, Case{true, kStateSpeaking, 18, 14}, Case{true, kStatePaused, 22, 18},
-        Case{true, kStateRendering, 22, 18}, Case{false, kStateIdle, 22, 18}}) {
-    SCOPED_TRACE(testing::Message() << c.automatic << " " << c.state);
+       {Case{true, State::Idle, 18, 14}, Case{true, State::Speaking, 18, 14}, Case{true, State::Paused, 22, 18},
+        Case{true, State::Rendering, 22, 18}, Case{false, State::Idle, 22, 18}}) {
+    SCOPED_TRACE(testing::Message() << c.automatic << " " << static_cast<int>(c.state));
     makeForm();
     form->ListAudioFormats();
     switchOnSapi5();
     settle();
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
-    form->SpeechState = c.state;
+    form->setState(c.state);
     ++form->EventLockCount;
     form->ComboVoci->setListIndex(1);
     --form->EventLockCount;
@@ -127,7 +127,7 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, c.format);
     EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);
     EXPECT_EQ(form->AudioFormatIndexSapi5, c.entry);
-    form->SpeechState = kStateIdle;
+    form->setState(State::Idle);
   }
 }
 
@@ -181,11 +181,11 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
 TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   switchOnSapi5();
   settle();
-  form->SpeechState = kStatePaused;  // choices are applied without announcements
+  form->setState(State::Paused);  // choices are applied without announcements
   form->ComboVoci->setListIndex(3);
   form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
   ASSERT_EQ(form->AudioFormatIndexSapi5, 10);
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
 
   sapi4Engines.engines = {olderEngine("Kal", 1033), olderEngine("Paola", 1040)};
   form->DSSFactory = sapi4Engines.factory();
@@ -197,10 +197,10 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 10);
   EXPECT_FALSE(form->ComboAudioOutput->enabled());
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->enabled());
-  form->SpeechState = kStatePaused;
+  form->setState(State::Paused);
   form->ComboVoci->setListIndex(1);
   form->ComboAudioFormat->setListIndex(8);
-  form->SpeechState = kStateIdle;
+  form->setState(State::Idle);
 
   form->menuSAPI5_Click();
   settle();
@@ -216,10 +216,10 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   EXPECT_EQ(form->SelectedVoice, 1);
 
   // The checked engine's menu does nothing, not even stop speech.
-  form->SpeechState = kStateSpeaking;
+  form->setState(State::Speaking);
   form->AppliedVoice = 1;
   form->menuSAPI4_Click();
-  EXPECT_EQ(form->SpeechState, kStateSpeaking);
+  EXPECT_EQ(form->speechState(), State::Speaking);
   EXPECT_EQ(form->AppliedVoice, 1);
 }
 

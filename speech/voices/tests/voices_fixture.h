@@ -61,7 +61,7 @@ class VoicesTest : public ControllerTest {
   std::vector<QString> settle() {
     for (int i = 0; i < 10; ++i) {
       finishSpeaking();
-      if (form->SpeechState == kStateIdle && form->SpeechRequest == kRequestNone) break;
+      if (form->speechState() == State::Idle && form->SpeechRequest == Request::None) break;
       tick();
     }
     return spokenTexts();
