@@ -1,0 +1,36 @@
+// Our reader of QuickTime / MPEG-4 atoms. Every length is bounded by its parent; truncated,
+// oversized, looping or contradictory atoms make the whole read fail with an error code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quicktime/movie_description.h"
+
+namespace qtml {
+
+// Random access to the bytes of a movie file.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t size() const = 0;
+  // Reads exactly `length` bytes at `offset`; false when they are not all there.
+  virtual bool read(uint64_t offset, void* into, size_t length) const = 0;
+};
+std::unique_ptr<ByteSource> openFileSource(const std::string& path);
+std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes);
+
+// Sanity limits on what a file may ask us to hold in memory.
+inline constexpr uint64_t kMaxMovieResourceBytes = 64u << 20;
+inline constexpr uint64_t kMaxSamplesPerTrack = 8u << 20;
+
+// Reads the movie resource of a whole file. nullopt and `error` set when there is none or it is bad.
+std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieError& error);
+// Reads the body of a 'moov' atom.
+std::optional<MovieDescription> parseMovieResource(std::span<const uint8_t> moovBody, MovieError& error);
+
+}  // namespace qtml

@@ -1,0 +1,44 @@
+// Decodes the frames of one video track with libavcodec: samples come from our tables, codec
+// parameters from libavformat's stream for the same track. A seek decodes from the previous sync
+// sample, so the frame asked for is exact, not the key frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "quicktime/movie_types.h"
+#include "quicktime/pixel_target.h"
+
+struct AVCodecParameters;
+struct AVFrame;
+
+namespace qtml {
+
+class Movie;
+class Region;
+class Track;
+
+class FrameDecoder {
+ public:
+  static std::unique_ptr<FrameDecoder> create(Movie& movie, Track& track);
+  ~FrameDecoder();
+
+  // The decoded frame of the sample covering `mediaTime`, or null when it cannot be decoded.
+  const AVFrame* frameAt(TimeValue mediaTime);
+  // Scales `frame` onto `dest` (target coordinates) with point sampling, writing only pixels
+  // inside `clip` when one is given.
+  static bool draw(const AVFrame& frame, const PixelTarget& target, const QRect& dest, const Region* clip);
+
+ private:
+  struct State;
+  explicit FrameDecoder(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Codec parameters of the stream that libavformat reports for `trackId` (the track id for our
+// QuickTime reading, the stream index + 1 for other containers). Caller frees with
+// avcodec_parameters_free.
+AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex);
+
+}  // namespace qtml

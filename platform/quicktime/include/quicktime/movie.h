@@ -1,0 +1,172 @@
+// Movies, tracks and media: what the movie calls answer, over a MovieDescription read from a file.
+// Every call leaves its result code for moviesError().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quicktime/atom_reader.h"
+#include "quicktime/movie_description.h"
+#include "quicktime/pixel_target.h"
+#include "quicktime/region.h"
+#include "quicktime/time_base.h"
+
+namespace qtml {
+
+class Movie;
+class FrameDecoder;
+
+// Search flags of the next-interesting-time calls.
+inline constexpr int kNextTimeMediaSample = 1;
+inline constexpr int kNextTimeSyncSample = 8;
+inline constexpr int kNextTimeEdgeOK = 0x4000;
+
+// The result code of the last movie call on this thread.
+MovieError moviesError();
+void setMoviesError(MovieError error);
+void clearMoviesError();
+
+class Media {
+ public:
+  Media(Movie& movie, const TrackDescription& track) : movie_(movie), track_(track) {}
+  TimeScale timeScale() const { return TimeScale(track_.mediaTimeScale); }
+  TimeValue duration() const { return track_.mediaDuration; }
+  long sampleCount() const { return long(track_.samples.size()); }
+  FourCC mediaType() const { return track_.mediaType; }
+  // Index of the sample that covers `mediaTime`, or -1.
+  long sampleAt(TimeValue mediaTime) const;
+  // Reads the sample at `mediaTime` into `bytes`; a sample larger than `maxSize` (0: no limit) is
+  // refused. The outputs may be null.
+  MovieError getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes, TimeValue* sampleTime,
+                       TimeValue* sampleDuration, FourCC* dataFormat) const;
+  const TrackDescription& description() const { return track_; }
+  Movie& movie() const { return movie_; }
+
+ private:
+  Movie& movie_;
+  const TrackDescription& track_;
+};
+
+class Track {
+ public:
+  Track(Movie& movie, TrackDescription& description, int index);
+  int index() const { return index_; }  // 1-based
+  uint32_t id() const { return description_.id; }
+  Movie& movie() const { return movie_; }
+  Media& media() { return media_; }
+  const Media& media() const { return media_; }
+  FourCC mediaType() const { return description_.mediaType; }
+  TimeValue offset() const;    // movie time where the track starts
+  TimeValue duration() const;  // movie time, from its start to its end
+  bool enabled() const { return description_.headerFlags & 1; }
+  void setEnabled(bool on);
+  const UserData& userData() const { return description_.userData; }
+  // The index-th (1-based) track this one names as its chapter track, or none.
+  Track* chapterTrack(int index) const;
+  QRect naturalBox() const;  // track dimensions under the track matrix
+
+  // Movie time → media time; -1 outside the track or in an empty edit.
+  TimeValue trackTimeToMediaTime(TimeValue movieTime) const;
+  // The next (rate > 0) or previous (rate < 0) interesting time from `movieTime`: sample starts
+  // (kNextTimeMediaSample) or sync samples (kNextTimeSyncSample); with kNextTimeEdgeOK a sample
+  // starting exactly at `movieTime` counts. -1 when there is none.
+  TimeValue nextInterestingTime(int flags, TimeValue movieTime, Fixed rate, TimeValue* duration) const;
+
+  std::vector<EditEntry> effectiveEdits() const;  // an implicit single edit when the file has none
+  TrackDescription& description() { return description_; }
+  const TrackDescription& description() const { return description_; }
+
+ private:
+  Movie& movie_;
+  TrackDescription& description_;
+  int index_;
+  Media media_;
+};
+
+// Load state flags.
+inline constexpr int kLoadStatePlayable = 1;
+
+class Movie {
+ public:
+  // Opens a movie file: our atom reader for QuickTime/MPEG-4, libavformat's packets for AVI,
+  // MPEG and FLI/FLC. Null and moviesError() set when it cannot be opened.
+  static std::unique_ptr<Movie> openFile(const std::string& path);
+  // An empty movie (NewMovie).
+  static std::unique_ptr<Movie> newEmpty(TimeScale scale = 600);
+  explicit Movie(MovieDescription description);
+  ~Movie();
+
+  TimeScale timeScale() const { return TimeScale(description_.timeScale); }
+  TimeValue duration() const;
+  int trackCount() const { return int(tracks_.size()); }
+  Track* track(int index);  // 1-based; null and kBadTrackIndex when out of range
+  const std::string& path() const { return description_.path; }
+  const UserData& userData() const { return description_.userData; }
+  MovieDescription& description() { return description_; }
+
+  // Geometry.
+  QRect naturalBox() const;  // union of the tracks' boxes, before the movie matrix
+  QRect box() const;         // after the movie matrix
+  void setBox(const QRect& box);
+  MatrixRecord matrix() const { return description_.matrix; }
+  void setMatrix(const MatrixRecord& matrix) { description_.matrix = matrix; }
+
+  // Time.
+  TimeBase& timeBase() { return timeBase_; }
+  TimeValue time() { return timeBase_.time(); }
+  void setTime(TimeValue time) { timeBase_.setTime(time); }
+  Fixed rate() const { return timeBase_.rate(); }
+  void setRate(Fixed rate) { timeBase_.setRate(rate); }
+  void setLooping(bool on) { looping_ = on; }
+  bool looping() const { return looping_; }
+  bool isDone() const;
+
+  void setActive(bool on) { active_ = on; }
+  bool active() const { return active_; }
+  // Services the time base, loops, and draws the current frame into the target when it changed.
+  void task();
+  void setTarget(const PixelTarget& target) { target_ = target; lastDrawnTime_ = -1; }
+  const PixelTarget& target() const { return target_; }
+  // Draws the frame at the current time into the target, clipped to `clip` when given.
+  bool draw();
+  void setClip(std::shared_ptr<Region> clip) { clip_ = std::move(clip); lastDrawnTime_ = -1; }
+  void invalidate() { lastDrawnTime_ = -1; }
+
+  // Selection, in movie time.
+  void selection(TimeValue& start, TimeValue& duration) const { start = selStart_; duration = selDuration_; }
+  void setSelection(TimeValue start, TimeValue duration);
+
+  // Loading: everything of a local file counts as loaded.
+  void loadState(TimeValue& maxLoaded, int& flags) const;
+  MovieError loadIntoRam(TimeValue start, TimeValue duration);
+
+  // Editing of the movie's edit lists; the removed or copied part comes back as a movie.
+  std::unique_ptr<Movie> cutSelection();
+  std::unique_ptr<Movie> copySelection() const;
+  MovieError pasteMovie(const Movie& source);
+
+  FrameDecoder* decoderFor(Track& track);
+  // The bytes behind a track's samples (the movie's file, a referenced file or stored packets).
+  const ByteSource* dataSourceFor(const TrackDescription& track);
+
+ private:
+  void rebuildTracks();
+  void updateEnd();
+
+  MovieDescription description_;
+  std::vector<std::unique_ptr<Track>> tracks_;
+  TimeBase timeBase_;
+  bool active_ = false;
+  bool looping_ = false;
+  PixelTarget target_;
+  std::shared_ptr<Region> clip_;
+  TimeValue lastDrawnTime_ = -1;
+  TimeValue selStart_ = 0, selDuration_ = 0;
+  std::vector<std::pair<std::string, std::unique_ptr<ByteSource>>> sources_;
+  std::vector<std::pair<uint32_t, std::unique_ptr<FrameDecoder>>> decoders_;
+};
+
+}  // namespace qtml

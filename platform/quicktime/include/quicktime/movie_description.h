@@ -1,0 +1,88 @@
+// What a movie file says about a movie, as plain data: the reader fills it from the atoms (or from
+// libavformat's packets for other containers), the writer turns it back into atoms, and the
+// movie calls answer from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quicktime/matrix.h"
+#include "quicktime/movie_types.h"
+
+namespace qtml {
+
+struct Sample {
+  uint64_t offset = 0;        // in the media's data file
+  uint32_t size = 0;
+  int64_t decodeTime = 0;     // media time
+  uint32_t duration = 0;
+  int32_t compositionOffset = 0;
+  uint32_t descriptionIndex = 1;  // 1-based into the track's descriptions
+  bool sync = true;
+};
+
+struct SampleDescription {
+  FourCC dataFormat = 0;
+  std::vector<uint8_t> bytes;  // the whole entry as stored, header included
+  uint16_t width = 0, height = 0;
+};
+
+// One edit: `duration` in movie time; `mediaTime` -1 is an empty edit (the track shows nothing).
+struct EditEntry {
+  int64_t duration = 0;
+  int64_t mediaTime = 0;
+  Fixed rate = kFixedOne;
+  friend bool operator==(const EditEntry&, const EditEntry&) = default;
+};
+
+// User data: items in file order, several of one type allowed.
+class UserData {
+ public:
+  void add(FourCC type, std::vector<uint8_t> bytes) { items_.emplace_back(type, std::move(bytes)); }
+  // The index-th (1-based) item of `type`, or none.
+  const std::vector<uint8_t>* find(FourCC type, int index) const;
+  const std::vector<std::pair<FourCC, std::vector<uint8_t>>>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+
+ private:
+  std::vector<std::pair<FourCC, std::vector<uint8_t>>> items_;
+};
+
+struct TrackDescription {
+  uint32_t id = 0;
+  uint32_t headerFlags = 0xF;  // tkhd flags: bit 0 enabled
+  int64_t duration = 0;        // movie time, from tkhd
+  MatrixRecord matrix = identityMatrix();
+  Fixed width = 0, height = 0;
+  int16_t volume = 0;
+  std::vector<EditEntry> edits;  // empty: the media plays once from track time 0
+  uint32_t mediaTimeScale = 0;
+  int64_t mediaDuration = 0;
+  FourCC mediaType = 0;
+  std::vector<SampleDescription> descriptions;
+  std::vector<Sample> samples;
+  UserData userData;
+  std::vector<uint32_t> chapterTrackIds;  // tref 'chap'
+  std::string dataFile;  // media data in another file (data reference), empty: the movie's own file
+};
+
+struct MovieDescription {
+  uint32_t timeScale = 600;
+  int64_t duration = 0;
+  MatrixRecord matrix = identityMatrix();
+  std::vector<TrackDescription> tracks;
+  UserData userData;
+  std::string path;
+  // Where the movie resource sits in the file, so an update can turn it into free space.
+  uint64_t moovOffset = 0, moovSize = 0;
+  bool fromAtoms = true;  // false: built from libavformat's packets
+  int64_t dataEnd = 0;    // file size when read
+  // Packets of a movie built from libavformat: sample offsets point into these bytes.
+  std::shared_ptr<const std::vector<uint8_t>> packetData;
+};
+
+}  // namespace qtml

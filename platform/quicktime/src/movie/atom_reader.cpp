@@ -1,0 +1,335 @@
+#include "quicktime/atom_reader.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "box_reader.h"
+#include "sample_table.h"
+
+namespace qtml {
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {
+    std::fseek(file_, 0, SEEK_END);
+    size_ = uint64_t(std::ftell(file_));
+  }
+  ~FileSource() override { std::fclose(file_); }
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, void* into, size_t length) const override {
+    if (offset > size_ || length > size_ - offset) return false;
+    return std::fseek(file_, long(offset), SEEK_SET) == 0 && std::fread(into, 1, length, file_) == length;
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t size_ = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  bool read(uint64_t offset, void* into, size_t length) const override {
+    if (offset > bytes_.size() || length > bytes_.size() - offset) return false;
+    std::memcpy(into, bytes_.data() + offset, length);
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+MatrixRecord readMatrix(BoxReader& reader) {
+  MatrixRecord matrix;
+  for (auto& row : matrix.m)
+    for (Fixed& value : row) value = Fixed(reader.u32());
+  return matrix;
+}
+
+// Version 1 headers carry 64-bit times; version 0 32-bit ones.
+uint64_t readTime(BoxReader& reader, uint8_t version) { return version == 1 ? reader.u64() : reader.u32(); }
+
+bool readUserData(std::span<const uint8_t> body, UserData& userData) {
+  return forEachAtom(body, [&](FourCC type, std::span<const uint8_t> item) {
+    userData.add(type, std::vector<uint8_t>(item.begin(), item.end()));
+    return true;
+  });
+}
+
+bool readMovieHeader(std::span<const uint8_t> body, MovieDescription& movie) {
+  BoxReader reader(body);
+  uint8_t version = reader.u8();
+  reader.skip(3);
+  readTime(reader, version);
+  readTime(reader, version);
+  movie.timeScale = reader.u32();
+  movie.duration = int64_t(readTime(reader, version) & INT64_MAX);
+  reader.skip(4 + 2 + 10);  // preferred rate, volume, reserved
+  movie.matrix = readMatrix(reader);
+  return reader.ok() && movie.timeScale > 0;
+}
+
+bool readTrackHeader(std::span<const uint8_t> body, TrackDescription& track) {
+  BoxReader reader(body);
+  uint8_t version = reader.u8();
+  track.headerFlags = uint32_t(reader.readUnsigned(3));
+  readTime(reader, version);
+  readTime(reader, version);
+  track.id = reader.u32();
+  reader.skip(4);
+  track.duration = int64_t(readTime(reader, version) & INT64_MAX);
+  reader.skip(8 + 2 + 2);  // reserved, layer, alternate group
+  track.volume = int16_t(reader.u16());
+  reader.skip(2);
+  track.matrix = readMatrix(reader);
+  track.width = Fixed(reader.u32());
+  track.height = Fixed(reader.u32());
+  return reader.ok();
+}
+
+bool readEditList(std::span<const uint8_t> edts, TrackDescription& track) {
+  return forEachAtom(edts, [&](FourCC type, std::span<const uint8_t> body) {
+    if (type != fourCC("elst")) return true;
+    BoxReader reader(body);
+    uint8_t version = reader.u8();
+    reader.skip(3);
+    uint32_t count = reader.u32();
+    size_t entryBytes = version == 1 ? 20 : 12;
+    if (!reader.ok() || count > reader.remaining() / entryBytes) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      EditEntry edit;
+      edit.duration = int64_t(readTime(reader, version) & INT64_MAX);
+      edit.mediaTime = version == 1 ? int64_t(reader.u64()) : int64_t(int32_t(reader.u32()));
+      edit.rate = Fixed(reader.u32());
+      if (edit.mediaTime < -1) return false;
+      track.edits.push_back(edit);
+    }
+    return reader.ok();
+  });
+}
+
+bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
+  return forEachAtom(dinf, [&](FourCC type, std::span<const uint8_t> dref) {
+    if (type != fourCC("dref")) return true;
+    BoxReader reader(dref);
+    reader.skip(8);
+    return reader.ok() && forEachAtom(reader.rest(), [&](FourCC kind, std::span<const uint8_t> entry) {
+             BoxReader fields(entry);
+             uint32_t flags = fields.u32() & 0xFFFFFF;
+             if (kind == fourCC("url ") && !(flags & 1) && fields.remaining() > 0) {
+               auto text = fields.rest();
+               track.dataFile.assign(text.begin(), text.end());
+               if (auto end = track.dataFile.find('\0'); end != std::string::npos) track.dataFile.resize(end);
+             }
+             return fields.ok();
+           });
+  });
+}
+
+bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track) {
+  SampleTableAtoms atoms;
+  bool ok = forEachAtom(stbl, [&](FourCC type, std::span<const uint8_t> body) {
+    if (type == fourCC("stsd")) atoms.stsd = body;
+    else if (type == fourCC("stts")) atoms.stts = body;
+    else if (type == fourCC("ctts")) atoms.ctts = body;
+    else if (type == fourCC("stss")) atoms.stss = body;
+    else if (type == fourCC("stsc")) atoms.stsc = body;
+    else if (type == fourCC("stsz")) atoms.stsz = body;
+    else if (type == fourCC("stco")) atoms.stco = body;
+    else if (type == fourCC("co64")) atoms.co64 = body;
+    return true;
+  });
+  return ok && buildSampleTable(atoms, track);
+}
+
+bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
+  std::span<const uint8_t> minf;
+  bool ok = forEachAtom(mdia, [&](FourCC type, std::span<const uint8_t> body) {
+    BoxReader reader(body);
+    if (type == fourCC("mdhd")) {
+      uint8_t version = reader.u8();
+      reader.skip(3);
+      readTime(reader, version);
+      readTime(reader, version);
+      track.mediaTimeScale = reader.u32();
+      track.mediaDuration = int64_t(readTime(reader, version) & INT64_MAX);
+      return reader.ok() && track.mediaTimeScale > 0;
+    }
+    if (type == fourCC("hdlr")) {
+      reader.skip(8);  // version, flags, component type
+      track.mediaType = reader.u32();
+      return reader.ok();
+    }
+    if (type == fourCC("minf")) minf = body;
+    return true;
+  });
+  if (!ok || track.mediaTimeScale == 0 || minf.empty()) return false;
+  bool haveTable = false;
+  ok = forEachAtom(minf, [&](FourCC type, std::span<const uint8_t> body) {
+    if (type == fourCC("dinf")) return readDataReference(body, track);
+    if (type != fourCC("stbl")) return true;
+    haveTable = true;
+    return readSampleTable(body, track);
+  });
+  return ok && haveTable;
+}
+
+bool readTrack(std::span<const uint8_t> trak, TrackDescription& track) {
+  bool haveHeader = false, haveMedia = false;
+  bool ok = forEachAtom(trak, [&](FourCC type, std::span<const uint8_t> body) {
+    if (type == fourCC("tkhd")) return haveHeader = readTrackHeader(body, track);
+    if (type == fourCC("edts")) return readEditList(body, track);
+    if (type == fourCC("mdia")) return haveMedia = readMedia(body, track);
+    if (type == fourCC("udta")) return readUserData(body, track.userData);
+    if (type == fourCC("tref")) {
+      return forEachAtom(body, [&](FourCC kind, std::span<const uint8_t> ids) {
+        BoxReader reader(ids);
+        while (kind == fourCC("chap") && reader.remaining() >= 4) track.chapterTrackIds.push_back(reader.u32());
+        return true;
+      });
+    }
+    return true;
+  });
+  return ok && haveHeader && haveMedia;
+}
+
+std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t> cmov) {
+  std::span<const uint8_t> data;
+  FourCC method = 0;
+  bool ok = forEachAtom(cmov, [&](FourCC type, std::span<const uint8_t> body) {
+    if (type == fourCC("dcom") && body.size() >= 4) method = BoxReader(body).u32();
+    if (type == fourCC("cmvd")) data = body;
+    return true;
+  });
+  BoxReader reader(data);
+  uint32_t expanded = reader.u32();
+  if (!ok || method != fourCC("zlib") || !reader.ok() || expanded > kMaxMovieResourceBytes) return std::nullopt;
+  std::vector<uint8_t> out(expanded);
+  uLongf outLength = expanded;
+  auto packed = reader.rest();
+  if (uncompress(out.data(), &outLength, packed.data(), uLong(packed.size())) != Z_OK || outLength != expanded)
+    return std::nullopt;
+  return out;
+}
+
+std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
+                                                     int depth);
+
+std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, MovieError& error, int depth) {
+  auto expanded = inflateMovieResource(cmov);
+  std::optional<MovieDescription> movie;
+  if (!expanded || depth > 1) return std::nullopt;
+  // The expanded bytes are a whole 'moov' atom.
+  bool ok = forEachAtom(*expanded, [&](FourCC type, std::span<const uint8_t> inner) {
+    if (type == fourCC("moov")) movie = parseMovieResourceAt(inner, error, depth + 1);
+    return true;
+  });
+  return ok ? movie : std::nullopt;
+}
+
+std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
+                                                     int depth) {
+  MovieDescription movie;
+  bool haveHeader = false;
+  std::optional<MovieDescription> compressed;
+  bool ok = forEachAtom(body, [&](FourCC type, std::span<const uint8_t> child) {
+    if (type == fourCC("cmov")) {
+      compressed = parseCompressed(child, error, depth);
+      return compressed.has_value();
+    }
+    if (type == fourCC("mvhd")) return haveHeader = readMovieHeader(child, movie);
+    if (type == fourCC("udta")) return readUserData(child, movie.userData);
+    if (type == fourCC("trak")) {
+      TrackDescription track;
+      if (!readTrack(child, track)) return false;
+      movie.tracks.push_back(std::move(track));
+    }
+    return true;
+  });
+  if (ok && compressed) return compressed;
+  if (!ok || !haveHeader) {
+    error = kInvalidMovie;
+    return std::nullopt;
+  }
+  return movie;
+}
+
+}  // namespace
+
+bool forEachAtom(std::span<const uint8_t> bytes,
+                 const std::function<bool(FourCC type, std::span<const uint8_t> body)>& visit) {
+  BoxReader reader(bytes);
+  while (reader.remaining() >= 8) {
+    uint64_t size = reader.u32();
+    FourCC type = reader.u32();
+    size_t header = 8;
+    if (size == 1) {
+      size = reader.u64();
+      header = 16;
+      if (!reader.ok()) return false;
+    } else if (size == 0) {
+      size = reader.remaining() + header;
+    }
+    if (size < header || size - header > reader.remaining()) return false;
+    if (!visit(type, reader.take(size_t(size - header)))) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  return std::make_unique<FileSource>(file);
+}
+
+std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes) {
+  return std::make_unique<MemorySource>(bytes);
+}
+
+std::optional<MovieDescription> parseMovieResource(std::span<const uint8_t> moovBody, MovieError& error) {
+  return parseMovieResourceAt(moovBody, error, 0);
+}
+
+std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieError& error) {
+  // Until a movie resource turns up, the file may simply be of another kind.
+  error = kCantFindHandler;
+  uint64_t offset = 0, total = file.size();
+  while (total - offset >= 8) {
+    uint8_t header[16];
+    if (!file.read(offset, header, 8)) return std::nullopt;
+    BoxReader reader({header, 8});
+    uint64_t size = reader.u32();
+    FourCC type = reader.u32();
+    uint64_t headerSize = 8;
+    if (size == 1) {
+      if (!file.read(offset + 8, header + 8, 8)) return std::nullopt;
+      size = BoxReader({header + 8, 8}).u64();
+      headerSize = 16;
+    } else if (size == 0) {
+      size = total - offset;
+    }
+    if (size < headerSize || size > total - offset) return std::nullopt;
+    if (type == fourCC("moov")) {
+      error = kInvalidMovie;
+      if (size - headerSize > kMaxMovieResourceBytes) return std::nullopt;
+      std::vector<uint8_t> body(size_t(size - headerSize));
+      if (!file.read(offset + headerSize, body.data(), body.size())) return std::nullopt;
+      auto movie = parseMovieResource(body, error);
+      if (!movie) return std::nullopt;
+      movie->moovOffset = offset;
+      movie->moovSize = size;
+      movie->dataEnd = int64_t(total);
+      error = kNoErr;
+      return movie;
+    }
+    offset += size;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qtml

@@ -1,0 +1,126 @@
+#include "avformat_movie.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qtml {
+namespace {
+
+constexpr uint32_t kMovieScale = 600;
+
+struct FormatCloser {
+  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+
+bool isProgramStream(const AVFormatContext& format) {
+  return std::strcmp(format.iformat->name, "mpeg") == 0 || std::strcmp(format.iformat->name, "mpegvideo") == 0;
+}
+
+// Which streams become tracks: MPEG files show as one track of media type 'MPEG' (their
+// first video stream, or first stream); other files one track per video or sound stream.
+std::vector<int> chooseStreams(const AVFormatContext& format) {
+  std::vector<int> chosen;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    auto type = format.streams[i]->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) chosen.push_back(int(i));
+  }
+  if (isProgramStream(format) && !chosen.empty()) {
+    auto video = std::find_if(chosen.begin(), chosen.end(), [&](int i) {
+      return format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    });
+    chosen = {video != chosen.end() ? *video : chosen.front()};
+  }
+  return chosen;
+}
+
+void finishTimes(TrackDescription& track) {
+  auto& samples = track.samples;
+  for (size_t i = 0; i + 1 < samples.size(); ++i)
+    samples[i].duration = uint32_t(std::max<int64_t>(samples[i + 1].decodeTime - samples[i].decodeTime, 0));
+  if (samples.size() > 1 && samples.back().duration == 0) samples.back().duration = samples[samples.size() - 2].duration;
+  if (!samples.empty()) track.mediaDuration = samples.back().decodeTime + std::max<uint32_t>(samples.back().duration, 1);
+}
+
+}  // namespace
+
+std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error) {
+  error = kInvalidMovie;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+  // Our own reader is the only judge of QuickTime files.
+  if (std::strstr(format->iformat->name, "mov")) return std::nullopt;
+  if (avformat_find_stream_info(format.get(), nullptr) < 0) return std::nullopt;
+
+  MovieDescription movie;
+  movie.timeScale = kMovieScale;
+  movie.path = path;
+  movie.fromAtoms = false;
+  std::vector<int> chosen = chooseStreams(*format);
+  std::vector<int> trackOf(format->nb_streams, -1);
+  for (int index : chosen) {
+    AVStream* stream = format->streams[index];
+    TrackDescription track;
+    track.id = uint32_t(index + 1);
+    track.mediaTimeScale = uint32_t(std::max(stream->time_base.den, 1));
+    bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    track.mediaType = isProgramStream(*format) ? kMpegMedia : video ? kVideoMedia : kSoundMedia;
+    if (video) {
+      track.width = stream->codecpar->width << 16;
+      track.height = stream->codecpar->height << 16;
+    }
+    SampleDescription description;
+    description.dataFormat = stream->codecpar->codec_tag;
+    description.width = uint16_t(stream->codecpar->width);
+    description.height = uint16_t(stream->codecpar->height);
+    track.descriptions.push_back(description);
+    trackOf[index] = int(movie.tracks.size());
+    movie.tracks.push_back(std::move(track));
+  }
+  if (movie.tracks.empty()) return std::nullopt;
+
+  // One pass over the packets, since these demuxers build no index before reading.
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  AVPacket* packet = av_packet_alloc();
+  while (packet && av_read_frame(format.get(), packet) >= 0) {
+    int slot = packet->stream_index < int(trackOf.size()) ? trackOf[packet->stream_index] : -1;
+    if (slot >= 0 && data->size() + packet->size <= kMaxPacketBytes) {
+      TrackDescription& track = movie.tracks[slot];
+      AVRational base = format->streams[packet->stream_index]->time_base;
+      int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      int64_t previous = track.samples.empty() ? 0 : track.samples.back().decodeTime;
+      Sample sample;
+      sample.offset = data->size();
+      sample.size = uint32_t(packet->size);
+      sample.decodeTime = stamp == AV_NOPTS_VALUE ? previous : std::max(stamp * base.num, previous);
+      sample.duration = uint32_t(std::max<int64_t>(packet->duration * base.num, 0));
+      sample.sync = packet->flags & AV_PKT_FLAG_KEY;
+      data->insert(data->end(), packet->data, packet->data + packet->size);
+      track.samples.push_back(sample);
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+
+  int64_t first = INT64_MAX;
+  for (auto& track : movie.tracks)
+    if (!track.samples.empty()) first = std::min(first, track.samples.front().decodeTime);
+  for (auto& track : movie.tracks) {
+    // Start the media at 0, as our tables do.
+    for (auto& sample : track.samples) sample.decodeTime -= first;
+    finishTimes(track);
+    track.duration = int64_t(__int128(track.mediaDuration) * kMovieScale / track.mediaTimeScale);
+    movie.duration = std::max(movie.duration, track.duration);
+  }
+  movie.packetData = std::move(data);
+  error = kNoErr;
+  return movie;
+}
+
+}  // namespace qtml

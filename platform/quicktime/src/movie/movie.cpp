@@ -1,0 +1,191 @@
+#include "quicktime/movie.h"
+
+#include <algorithm>
+
+#include "avformat_movie.h"
+#include "quicktime/frame_decoder.h"
+
+namespace qtml {
+namespace {
+
+thread_local MovieError lastError = kNoErr;
+
+const char kPacketSourceKey[] = "\x01packets";
+
+std::string localPath(const std::string& reference) {
+  constexpr std::string_view kFileScheme = "file://";
+  return reference.starts_with(kFileScheme) ? reference.substr(kFileScheme.size()) : reference;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>* UserData::find(FourCC type, int index) const {
+  for (auto& [itemType, bytes] : items_)
+    if (itemType == type && --index == 0) return &bytes;
+  return nullptr;
+}
+
+MovieError moviesError() { return lastError; }
+void setMoviesError(MovieError error) { lastError = error; }
+void clearMoviesError() { lastError = kNoErr; }
+
+std::unique_ptr<Movie> Movie::openFile(const std::string& path) {
+  auto source = openFileSource(path);
+  if (!source) {
+    setMoviesError(kFileNotFound);
+    return nullptr;
+  }
+  MovieError error = kNoErr;
+  auto description = readMovieAtoms(*source, error);
+  if (!description && error == kCantFindHandler) description = describeWithAvformat(path, error);
+  if (!description) {
+    setMoviesError(error ? error : kInvalidMovie);
+    return nullptr;
+  }
+  description->path = path;
+  setMoviesError(kNoErr);
+  return std::make_unique<Movie>(std::move(*description));
+}
+
+std::unique_ptr<Movie> Movie::newEmpty(TimeScale scale) {
+  MovieDescription description;
+  description.timeScale = uint32_t(scale > 0 ? scale : 600);
+  setMoviesError(kNoErr);
+  return std::make_unique<Movie>(std::move(description));
+}
+
+Movie::Movie(MovieDescription description)
+    : description_(std::move(description)), timeBase_(TimeScale(description_.timeScale)) {
+  rebuildTracks();
+}
+
+Movie::~Movie() = default;
+
+void Movie::rebuildTracks() {
+  tracks_.clear();
+  decoders_.clear();
+  for (size_t i = 0; i < description_.tracks.size(); ++i)
+    tracks_.push_back(std::make_unique<Track>(*this, description_.tracks[i], int(i + 1)));
+  updateEnd();
+}
+
+void Movie::updateEnd() { timeBase_.setEnd(duration()); }
+
+TimeValue Movie::duration() const {
+  if (tracks_.empty()) return description_.duration;
+  TimeValue end = 0;
+  for (auto& track : tracks_) end = std::max(end, track->offset() + track->duration());
+  return end;
+}
+
+Track* Movie::track(int index) {
+  if (index < 1 || index > trackCount()) {
+    setMoviesError(kBadTrackIndex);
+    return nullptr;
+  }
+  return tracks_[size_t(index - 1)].get();
+}
+
+QRect Movie::naturalBox() const {
+  QRect box;
+  for (auto& track : tracks_) {
+    QRect own = track->naturalBox();
+    if (own.empty()) continue;
+    box = box.empty() ? own
+                      : QRect{std::min(box.top, own.top), std::min(box.left, own.left),
+                              std::max(box.bottom, own.bottom), std::max(box.right, own.right)};
+  }
+  return box;
+}
+
+QRect Movie::box() const { return transformRect(description_.matrix, naturalBox()); }
+
+void Movie::setBox(const QRect& box) {
+  QRect natural = naturalBox();
+  MatrixRecord matrix = identityMatrix();
+  if (!natural.empty()) {
+    translateMatrix(matrix, -natural.left << 16, -natural.top << 16);
+    scaleMatrix(matrix, fixedDivide(box.width(), natural.width()), fixedDivide(box.height(), natural.height()), 0,
+                0);
+  }
+  translateMatrix(matrix, box.left << 16, box.top << 16);
+  description_.matrix = matrix;
+  lastDrawnTime_ = -1;
+}
+
+bool Movie::isDone() const {
+  TimeValue now = const_cast<TimeBase&>(timeBase_).time();
+  return rate() < 0 ? now <= 0 : now >= duration();
+}
+
+void Movie::task() {
+  timeBase_.service();
+  if (looping_ && rate() != 0 && timeBase_.atEnd()) {
+    timeBase_.setTime(rate() > 0 ? 0 : duration());
+    timeBase_.service();
+  }
+  if (active_ && target_.valid() && time() != lastDrawnTime_) draw();
+}
+
+bool Movie::draw() {
+  TimeValue now = std::min(time(), std::max<TimeValue>(duration() - 1, 0));
+  lastDrawnTime_ = time();
+  for (auto& track : tracks_) {
+    if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia)) continue;
+    TimeValue mediaTime = track->trackTimeToMediaTime(now);
+    FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
+    const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
+    if (frame) return FrameDecoder::draw(*frame, target_, box(), clip_.get());
+  }
+  return false;
+}
+
+FrameDecoder* Movie::decoderFor(Track& track) {
+  for (auto& [id, decoder] : decoders_)
+    if (id == track.id()) return decoder.get();
+  decoders_.emplace_back(track.id(), FrameDecoder::create(*this, track));
+  return decoders_.back().second.get();
+}
+
+const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
+  std::string key = description_.packetData ? kPacketSourceKey
+                    : track.dataFile.empty() ? description_.path
+                                             : localPath(track.dataFile);
+  for (auto& [name, source] : sources_)
+    if (name == key) return source.get();
+  std::unique_ptr<ByteSource> source =
+      description_.packetData ? memorySource(*description_.packetData) : openFileSource(key);
+  if (!source) return nullptr;
+  sources_.emplace_back(key, std::move(source));
+  return sources_.back().second.get();
+}
+
+void Movie::setSelection(TimeValue start, TimeValue duration) {
+  selStart_ = std::clamp<TimeValue>(start, 0, this->duration());
+  selDuration_ = std::clamp<TimeValue>(duration, 0, this->duration() - selStart_);
+}
+
+void Movie::loadState(TimeValue& maxLoaded, int& flags) const {
+  // Local files and stored packets are all there at once.
+  maxLoaded = -1;
+  flags = kLoadStatePlayable;
+}
+
+MovieError Movie::loadIntoRam(TimeValue start, TimeValue duration) {
+  MovieError error = start < 0 || duration < 0 ? kParamErr : kNoErr;
+  if (error == kNoErr && !description_.packetData) {
+    // Read the movie's own file into memory once; later sample reads come from there.
+    auto source = openFileSource(description_.path);
+    if (source && source->size() <= kMaxPacketBytes) {
+      auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(source->size()));
+      if (source->read(0, bytes->data(), bytes->size())) {
+        description_.packetData = std::move(bytes);
+        sources_.clear();
+      }
+    }
+  }
+  setMoviesError(error);
+  return error;
+}
+
+}  // namespace qtml

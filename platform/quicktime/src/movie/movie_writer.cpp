@@ -1,0 +1,277 @@
+#include "quicktime/movie_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/atomic_file.h"
+
+namespace qtml {
+namespace {
+
+class AtomWriter {
+ public:
+  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u16(uint16_t v) { put(v, 2); }
+  void u32(uint32_t v) { put(v, 4); }
+  void u64(uint64_t v) { put(v, 8); }
+  void raw(const std::vector<uint8_t>& v) { bytes_.insert(bytes_.end(), v.begin(), v.end()); }
+  void zeros(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+  // Writes an atom whose body `fill` appends; the size is patched afterwards.
+  template <typename Fill>
+  void atom(FourCC type, Fill fill) {
+    size_t start = bytes_.size();
+    u32(0);
+    u32(type);
+    fill();
+    uint64_t size = bytes_.size() - start;
+    for (int i = 0; i < 4; ++i) bytes_[start + i] = uint8_t(size >> (24 - 8 * i));
+  }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+ private:
+  void put(uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bytes_.push_back(uint8_t(v >> (8 * i)));
+  }
+  std::vector<uint8_t> bytes_;
+};
+
+void writeMatrix(AtomWriter& w, const MatrixRecord& matrix) {
+  for (auto& row : matrix.m)
+    for (Fixed value : row) w.u32(uint32_t(value));
+}
+
+void writeUserData(AtomWriter& w, const UserData& userData) {
+  if (userData.empty()) return;
+  w.atom(fourCC("udta"), [&] {
+    for (auto& [type, bytes] : userData.items()) w.atom(type, [&] { w.raw(bytes); });
+  });
+}
+
+void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
+  const auto& samples = track.samples;
+  w.atom(fourCC("stsd"), [&] {
+    w.u32(0);
+    w.u32(uint32_t(track.descriptions.size()));
+    for (auto& description : track.descriptions) w.raw(description.bytes);
+  });
+  w.atom(fourCC("stts"), [&] {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    for (auto& s : samples)
+      if (!runs.empty() && runs.back().second == s.duration) ++runs.back().first;
+      else runs.emplace_back(1, s.duration);
+    w.u32(0);
+    w.u32(uint32_t(runs.size()));
+    for (auto [count, delta] : runs) w.u32(count), w.u32(delta);
+  });
+  if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.compositionOffset != 0; })) {
+    w.atom(fourCC("ctts"), [&] {
+      w.u32(0);
+      w.u32(uint32_t(samples.size()));
+      for (auto& s : samples) w.u32(1), w.u32(uint32_t(s.compositionOffset));
+    });
+  }
+  if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return !s.sync; })) {
+    w.atom(fourCC("stss"), [&] {
+      w.u32(0);
+      w.u32(uint32_t(std::count_if(samples.begin(), samples.end(), [](auto& s) { return s.sync; })));
+      for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i].sync) w.u32(uint32_t(i + 1));
+    });
+  }
+  // One sample per chunk keeps every offset explicit, which edited movies need.
+  w.atom(fourCC("stsc"), [&] {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;  // first chunk, description
+    for (size_t i = 0; i < samples.size(); ++i)
+      if (runs.empty() || runs.back().second != samples[i].descriptionIndex)
+        runs.emplace_back(uint32_t(i + 1), samples[i].descriptionIndex);
+    w.u32(0);
+    w.u32(uint32_t(runs.size()));
+    for (auto [first, description] : runs) w.u32(first), w.u32(1), w.u32(description);
+  });
+  w.atom(fourCC("stsz"), [&] {
+    w.u32(0);
+    w.u32(0);
+    w.u32(uint32_t(samples.size()));
+    for (auto& s : samples) w.u32(s.size);
+  });
+  bool wide = std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.offset > UINT32_MAX; });
+  w.atom(wide ? fourCC("co64") : fourCC("stco"), [&] {
+    w.u32(0);
+    w.u32(uint32_t(samples.size()));
+    for (auto& s : samples) wide ? w.u64(s.offset) : w.u32(uint32_t(s.offset));
+  });
+}
+
+void writeMediaInformation(AtomWriter& w, const TrackDescription& track) {
+  w.atom(fourCC("minf"), [&] {
+    if (track.mediaType == kVideoMedia) {
+      w.atom(fourCC("vmhd"), [&] { w.u32(1), w.zeros(8); });
+    } else if (track.mediaType == kSoundMedia) {
+      w.atom(fourCC("smhd"), [&] { w.zeros(8); });
+    } else {
+      w.atom(fourCC("gmhd"), [&] { w.atom(fourCC("gmin"), [&] { w.u32(0), w.u16(0x40), w.zeros(10); }); });
+    }
+    w.atom(fourCC("dinf"), [&] {
+      w.atom(fourCC("dref"), [&] {
+        w.u32(0);
+        w.u32(1);
+        w.atom(fourCC("url "), [&] {
+          if (track.dataFile.empty()) return w.u32(1);  // self-contained
+          w.u32(0);
+          w.raw(std::vector<uint8_t>(track.dataFile.begin(), track.dataFile.end()));
+          w.u8(0);
+        });
+      });
+    });
+    w.atom(fourCC("stbl"), [&] { writeSampleTable(w, track); });
+  });
+}
+
+void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScale) {
+  w.atom(fourCC("trak"), [&] {
+    int64_t length = track.duration;
+    if (!track.edits.empty()) {
+      length = 0;
+      for (auto& edit : track.edits) length += edit.duration;
+    } else if (track.mediaTimeScale) {
+      length = int64_t(__int128(track.mediaDuration) * movieScale / track.mediaTimeScale);
+    }
+    w.atom(fourCC("tkhd"), [&] {
+      w.u8(1);
+      w.u8(uint8_t(track.headerFlags >> 16)), w.u8(uint8_t(track.headerFlags >> 8)), w.u8(uint8_t(track.headerFlags));
+      w.u64(0), w.u64(0);
+      w.u32(track.id);
+      w.u32(0);
+      w.u64(uint64_t(length));
+      w.zeros(8);
+      w.u16(0), w.u16(0);
+      w.u16(uint16_t(track.volume));
+      w.u16(0);
+      writeMatrix(w, track.matrix);
+      w.u32(uint32_t(track.width)), w.u32(uint32_t(track.height));
+    });
+    if (!track.edits.empty()) {
+      w.atom(fourCC("edts"), [&] {
+        w.atom(fourCC("elst"), [&] {
+          w.u32(0x01000000);  // version 1: 64-bit times
+          w.u32(uint32_t(track.edits.size()));
+          for (auto& edit : track.edits) w.u64(uint64_t(edit.duration)), w.u64(uint64_t(edit.mediaTime)), w.u32(uint32_t(edit.rate));
+        });
+      });
+    }
+    if (!track.chapterTrackIds.empty()) {
+      w.atom(fourCC("tref"), [&] {
+        w.atom(fourCC("chap"), [&] {
+          for (uint32_t id : track.chapterTrackIds) w.u32(id);
+        });
+      });
+    }
+    w.atom(fourCC("mdia"), [&] {
+      w.atom(fourCC("mdhd"), [&] {
+        w.u32(0x01000000);
+        w.u64(0), w.u64(0);
+        w.u32(track.mediaTimeScale);
+        w.u64(uint64_t(track.mediaDuration));
+        w.u16(0), w.u16(0);
+      });
+      w.atom(fourCC("hdlr"), [&] {
+        w.u32(0);
+        w.u32(fourCC("mhlr"));
+        w.u32(track.mediaType);
+        w.zeros(12);
+        w.u8(0);  // empty name
+      });
+      writeMediaInformation(w, track);
+    });
+    writeUserData(w, track.userData);
+  });
+}
+
+int64_t movieDuration(const MovieDescription& movie) {
+  int64_t end = movie.duration;
+  for (auto& track : movie.tracks) {
+    int64_t length = 0;
+    for (auto& edit : track.edits) length += edit.duration;
+    if (track.edits.empty() && track.mediaTimeScale)
+      length = int64_t(__int128(track.mediaDuration) * movie.timeScale / track.mediaTimeScale);
+    end = std::max(end, length);
+  }
+  return end;
+}
+
+}  // namespace
+
+std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie) {
+  AtomWriter w;
+  w.atom(fourCC("moov"), [&] {
+    w.atom(fourCC("mvhd"), [&] {
+      w.u32(0x01000000);
+      w.u64(0), w.u64(0);
+      w.u32(movie.timeScale);
+      w.u64(uint64_t(movieDuration(movie)));
+      w.u32(kFixedOne);  // preferred rate
+      w.u16(0x100);      // volume 1.0
+      w.zeros(10);
+      writeMatrix(w, movie.matrix);
+      w.zeros(24);  // preview, poster, selection, current time
+      uint32_t nextId = 1;
+      for (auto& track : movie.tracks) nextId = std::max(nextId, track.id + 1);
+      w.u32(nextId);
+    });
+    for (auto& track : movie.tracks) writeTrack(w, track, movie.timeScale);
+    writeUserData(w, movie.userData);
+  });
+  return std::move(w.bytes());
+}
+
+MovieError writeMovieFile(const std::string& path, MovieDescription movie,
+                          const std::vector<std::vector<std::vector<uint8_t>>>& bytes) {
+  AtomWriter w;
+  w.atom(fourCC("ftyp"), [&] { w.u32(fourCC("qt  ")), w.u32(0), w.u32(fourCC("qt  ")); });
+  size_t mdatStart = w.bytes().size();
+  w.u32(0), w.u32(fourCC("mdat"));
+  for (size_t t = 0; t < movie.tracks.size(); ++t) {
+    auto& samples = movie.tracks[t].samples;
+    if (t >= bytes.size() || bytes[t].size() != samples.size()) return kParamErr;
+    for (size_t s = 0; s < samples.size(); ++s) {
+      samples[s].offset = w.bytes().size();
+      samples[s].size = uint32_t(bytes[t][s].size());
+      w.raw(bytes[t][s]);
+    }
+  }
+  uint64_t mdatSize = w.bytes().size() - mdatStart;
+  if (mdatSize > UINT32_MAX) return kParamErr;
+  for (int i = 0; i < 4; ++i) w.bytes()[mdatStart + i] = uint8_t(mdatSize >> (24 - 8 * i));
+  w.raw(serializeMovieResource(movie));
+  auto& out = w.bytes();
+  return core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
+             ? kNoErr
+             : kPermissionErr;
+}
+
+MovieError updateMovieResource(const std::string& path, MovieDescription& movie) {
+  auto contents = core::readWholeFile(path);
+  if (!contents) return kFileNotFound;
+  // The old resource stays in place as free space, so nothing else in the file moves.
+  if (movie.moovSize >= 8 && movie.moovOffset + movie.moovSize <= contents->size())
+    contents->replace(size_t(movie.moovOffset + 4), 4, "free");
+  uint64_t newOffset = contents->size();
+  auto resource = serializeMovieResource(movie);
+  contents->append(reinterpret_cast<const char*>(resource.data()), resource.size());
+  if (!core::writeFileAtomically(path, *contents)) return kPermissionErr;
+  movie.moovOffset = newOffset;
+  movie.moovSize = resource.size();
+  return kNoErr;
+}
+
+MovieError writeReferenceMovie(const std::string& path, MovieDescription movie) {
+  for (auto& track : movie.tracks)
+    if (track.dataFile.empty()) track.dataFile = std::filesystem::absolute(movie.path).string();
+  movie.moovOffset = movie.moovSize = 0;
+  auto resource = serializeMovieResource(movie);
+  return core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(resource.data()), resource.size()))
+             ? kNoErr
+             : kPermissionErr;
+}
+
+}  // namespace qtml

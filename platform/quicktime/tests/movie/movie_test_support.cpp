@@ -1,0 +1,35 @@
+#include "movie_test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qtml::testing {
+
+PixelBuffer::PixelBuffer(int w, int h, int d)
+    : bytes(size_t(w) * h * (d / 8)), width(w), height(h), depth(d), rowBytes(w * (d / 8)) {}
+
+PixelTarget PixelBuffer::target() { return PixelTarget{bytes.data(), rowBytes, width, height, depth}; }
+
+QImage PixelBuffer::image() const {
+  if (depth == 32) return QImage(bytes.data(), width, height, rowBytes, QImage::Format_RGB32).copy();
+  return QImage(bytes.data(), width, height, rowBytes, QImage::Format_RGB555).convertToFormat(QImage::Format_RGB32);
+}
+
+double compareWithGolden(const QImage& image, const std::string& name) {
+  std::string path = std::string(QTML_GOLDEN_DIR) + "/" + name;
+  QImage actual = image.convertToFormat(QImage::Format_RGB32);
+  if (std::getenv("QTML_UPDATE_GOLDEN")) actual.save(QString::fromStdString(path));
+  QImage golden(QString::fromStdString(path));
+  if (golden.isNull() || golden.size() != actual.size()) return -1;
+  golden = golden.convertToFormat(QImage::Format_RGB32);
+  double total = 0;
+  for (int y = 0; y < actual.height(); ++y) {
+    auto* a = reinterpret_cast<const uint8_t*>(actual.constScanLine(y));
+    auto* b = reinterpret_cast<const uint8_t*>(golden.constScanLine(y));
+    for (int x = 0; x < actual.width() * 4; ++x)
+      if (x % 4 != 3) total += std::abs(int(a[x]) - int(b[x]));
+  }
+  return total / (double(actual.width()) * actual.height() * 3);
+}
+
+}  // namespace qtml::testing

@@ -1,0 +1,32 @@
+// Ordinary test movies made with libavformat's own muxers and libavcodec's encoders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace qtml::fixture {
+
+struct VideoSpec {
+  const char* encoder;  // libavcodec encoder name
+  int width, height;
+  int framesPerSecond;
+  int frames;
+  int timeScale = 600;  // stream time base 1/timeScale where the container allows
+};
+
+struct SoundSpec {
+  const char* encoder;  // nullptr: no sound
+  int sampleRate = 22050;
+};
+
+// Writes `path` with `format` (a libavformat muxer name). False with a message on stderr on failure.
+bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video, const SoundSpec& sound);
+
+// One picture of the bars, encoded with `encoder` (used for video tracks written by our writer).
+std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber);
+
+}  // namespace qtml::fixture

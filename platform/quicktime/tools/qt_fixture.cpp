@@ -1,0 +1,235 @@
+// qt_fixture TEST_MEDIA_DIR [SAMPLE_MEDIA_DIR]: writes every movie the tests use. Ordinary movies
+// come from libavformat's muxers; movies with cue tracks, odd sample formats and edit lists from
+// our own writer, so each carries exactly the atoms a test needs.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "av_fixture_writer.h"
+#include "quicktime/movie_writer.h"
+
+using namespace qtml;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kScale = 600;
+const std::string kCueName = "Tonecraft Cue Point Data";
+constexpr FourCC kCueNameItem = 0xA9544344;
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> sampleEntry(FourCC format, std::vector<uint8_t> fields) {
+  std::vector<uint8_t> entry(16, 0);
+  uint32_t size = uint32_t(16 + fields.size());
+  for (int i = 0; i < 4; ++i) entry[i] = uint8_t(size >> (24 - 8 * i)), entry[4 + i] = uint8_t(format >> (24 - 8 * i));
+  entry[15] = 1;  // data reference index
+  entry.insert(entry.end(), fields.begin(), fields.end());
+  return entry;
+}
+
+// A movie under construction: tracks plus the bytes of their samples.
+struct Fixture {
+  MovieDescription movie;
+  std::vector<std::vector<std::vector<uint8_t>>> bytes;
+
+  TrackDescription& addTrack(FourCC mediaType, FourCC format, std::vector<uint8_t> descriptionFields) {
+    TrackDescription track;
+    track.id = uint32_t(movie.tracks.size() + 1);
+    track.mediaType = mediaType;
+    track.mediaTimeScale = kScale;
+    SampleDescription description;
+    description.dataFormat = format;
+    description.bytes = sampleEntry(format, std::move(descriptionFields));
+    track.descriptions.push_back(description);
+    movie.tracks.push_back(std::move(track));
+    bytes.emplace_back();
+    return movie.tracks.back();
+  }
+  void addSample(int64_t time, uint32_t duration, std::vector<uint8_t> data, bool sync = true) {
+    TrackDescription& track = movie.tracks.back();
+    Sample sample;
+    sample.decodeTime = time;
+    sample.duration = duration;
+    sample.sync = sync;
+    track.samples.push_back(sample);
+    track.mediaDuration = time + duration;
+    bytes.back().push_back(std::move(data));
+  }
+  bool write(const fs::path& path) {
+    movie.timeScale = kScale;
+    MovieError error = writeMovieFile(path.string(), movie, bytes);
+    if (error) std::fprintf(stderr, "qt_fixture: cannot write %s (%d)\n", path.c_str(), error);
+    return error == kNoErr;
+  }
+};
+
+std::vector<uint8_t> cueNameItem(const std::string& name) {
+  std::vector<uint8_t> item{uint8_t(name.size())};
+  item.insert(item.end(), name.begin(), name.end());
+  return item;
+}
+
+// A text sample: a 16-bit big-endian length, then the text.
+std::vector<uint8_t> textSample(const std::string& text) {
+  std::vector<uint8_t> sample{uint8_t(text.size() >> 8), uint8_t(text.size())};
+  sample.insert(sample.end(), text.begin(), text.end());
+  return sample;
+}
+
+TrackDescription& addTextTrack(Fixture& fixture, FourCC format = fourCC("text")) {
+  return fixture.addTrack(kTextMedia, format, std::vector<uint8_t>(43, 0));
+}
+
+// Cue points at 0, 1000 and 2500 ms (media time scale 600).
+void addCues(Fixture& fixture, const std::vector<std::string>& names) {
+  int64_t times[] = {0, 600, 1500};
+  uint32_t durations[] = {600, 900, 900};
+  for (size_t i = 0; i < names.size() && i < 3; ++i) fixture.addSample(times[i], durations[i], textSample(names[i]));
+}
+
+void addTimeCodeTrack(Fixture& fixture, int seconds) {
+  std::vector<uint8_t> fields = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 1, 30, 0};
+  fixture.addTrack(kTimeCodeMedia, fourCC("tmcd"), fields);
+  fixture.addSample(0, uint32_t(seconds * kScale), {0, 0, 0, 0});
+}
+
+// A 'png ' video track of `frames` stills, 20 units (1/30 s) each.
+void addStillsTrack(Fixture& fixture, int frames, int width = 64, int height = 48) {
+  std::vector<uint8_t> fields(70, 0);
+  fields[16] = uint8_t(width >> 8), fields[17] = uint8_t(width);
+  fields[18] = uint8_t(height >> 8), fields[19] = uint8_t(height);
+  fields[20] = 0, fields[21] = 72, fields[24] = 0, fields[25] = 72;  // 72 dpi
+  fields[32] = 0, fields[33] = 1;                                    // frame count
+  fields[66] = 0, fields[67] = 24;                                   // depth
+  fields[68] = 0xFF, fields[69] = 0xFF;                              // no colour table
+  TrackDescription& track = fixture.addTrack(kVideoMedia, fourCC("png "), fields);
+  track.width = width << 16;
+  track.height = height << 16;
+  for (int n = 0; n < frames; ++n) fixture.addSample(n * 20, 20, fixture::encodeStill("png", width, height, n));
+}
+
+bool writeCueMovies(const fs::path& dir) {
+  bool ok = true;
+  {  // The plain case, with a 0xCA between two words and a time code track.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"Start", "Chorus\xCAOne", "End"});
+    addTimeCodeTrack(f, 4);
+    ok &= f.write(dir / "cues.mov");
+  }
+  {  // Two cue tracks: the higher track number wins.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"Low1", "Low2", "Low3"});
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"High1", "High2", "High3"});
+    ok &= f.write(dir / "cues_two.mov");
+  }
+  {  // A leading part of the name counts.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem("Tonecraft Cue"));
+    addCues(f, {"P1", "P2", "P3"});
+    ok &= f.write(dir / "cues_prefix.mov");
+  }
+  {  // A longer name does not.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName + " 2"));
+    addCues(f, {"L1", "L2", "L3"});
+    ok &= f.write(dir / "cues_longer.mov");
+  }
+  {  // A non-text track with the name is skipped; the text track below it is found.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"Text1", "Text2", "Text3"});
+    addTimeCodeTrack(f, 4);
+    f.movie.tracks.back().userData.add(kCueNameItem, cueNameItem(kCueName));
+    ok &= f.write(dir / "cues_nontext.mov");
+  }
+  {  // No cue track: the video's chapter track stands in.
+    Fixture f;
+    addStillsTrack(f, 90);
+    f.movie.tracks.back().chapterTrackIds = {2};
+    addTextTrack(f);
+    addCues(f, {"Chapter 1", "Chapter 2", "Chapter 3"});
+    ok &= f.write(dir / "chapters.mov");
+  }
+  {  // 'teXt' samples are text from the first byte.
+    Fixture f;
+    addTextTrack(f, fourCC("teXt")).userData.add(kCueNameItem, cueNameItem(kCueName));
+    for (auto [time, name] : {std::pair{0, "Whole"}, {600, "Sample"}, {1500, "Text"}})
+      f.addSample(time, 600, bytesOf(name));
+    ok &= f.write(dir / "cues_text_format.mov");
+  }
+  {  // The track starts 600 units (one second) into the movie.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"O1", "O2", "O3"});
+    f.movie.tracks.back().edits = {{600, -1, kFixedOne}, {2400, 0, kFixedOne}};
+    ok &= f.write(dir / "cues_offset.mov");
+  }
+  {  // A sample over 32 bytes: no cue points at all.
+    Fixture f;
+    addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addCues(f, {"Short", std::string(36, 'x'), "End"});
+    ok &= f.write(dir / "cues_big.mov");
+  }
+  {  // Text samples with a negative length word and one longer than its bytes.
+    Fixture f;
+    addTextTrack(f);
+    f.addSample(0, 600, {0xFF, 0xFE, 'a', 'b'});
+    f.addSample(600, 600, {0x00, 0x40, 'c', 'u', 't'});
+    f.addSample(1200, 600, textSample("Third"));
+    ok &= f.write(dir / "text_lengths.mov");
+  }
+  {  // A controller type of "none" and a short video.
+    Fixture f;
+    addStillsTrack(f, 30);
+    f.movie.userData.add(fourCC("ctyp"), bytesOf("none"));
+    ok &= f.write(dir / "ctyp_none.mov");
+  }
+  {  // Video whose key frames are only every tenth sample (a stills track marked so).
+    Fixture f;
+    addStillsTrack(f, 30);
+    for (size_t i = 0; i < f.movie.tracks.back().samples.size(); ++i)
+      f.movie.tracks.back().samples[i].sync = i % 10 == 5;
+    ok &= f.write(dir / "keys.mov");
+  }
+  return ok;
+}
+
+bool writeOrdinaryMovies(const fs::path& dir) {
+  using fixture::writeAvMovie;
+  bool ok = true;
+  ok &= writeAvMovie((dir / "bars.mov").string(), "mov", {"png", 160, 120, 30, 90}, {"pcm_s16be"});
+  ok &= writeAvMovie((dir / "qtrle.mov").string(), "mov", {"qtrle", 160, 120, 15, 30}, {nullptr});
+  ok &= writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  ok &= writeAvMovie((dir / "mpeg1.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 50, 90000}, {nullptr});
+  ok &= writeAvMovie((dir / "clip.avi").string(), "avi", {"png", 160, 120, 10, 20, 10}, {nullptr});
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qt_fixture TEST_MEDIA_DIR [SAMPLE_MEDIA_DIR]\n");
+    return 2;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  fs::path dir = argv[1];
+  fs::create_directories(dir);
+  bool ok = writeCueMovies(dir) && writeOrdinaryMovies(dir);
+  if (ok && argc > 2) {
+    fs::path samples = argv[2];
+    fs::create_directories(samples);
+    for (const char* name : {"bars.mov", "cues.mov", "h264.mp4"})
+      fs::copy_file(dir / name, samples / name, fs::copy_options::overwrite_existing);
+  }
+  return ok ? 0 : 1;
+}
