@@ -36,7 +36,7 @@ class Media {
   TimeValue duration() const { return track_.mediaDuration; }
   long sampleCount() const { return long(track_.samples.size()); }
   FourCC mediaType() const { return track_.mediaType; }
-  // Index of the sample that covers `mediaTime`, or -1.
+  // Index of the sample shown at `mediaTime` (display time), or -1.
   long sampleAt(TimeValue mediaTime) const;
   // Reads the sample at `mediaTime` into `bytes`; a sample larger than `maxSize` (0: no limit) is
   // refused. The outputs may be null.
@@ -46,8 +46,12 @@ class Media {
   Movie& movie() const { return movie_; }
 
  private:
+  bool hasCompositionOffsets() const;
+  long displayedSampleAt(TimeValue mediaTime) const;
+
   Movie& movie_;
   const TrackDescription& track_;
+  mutable std::vector<long> displayOrder_;
 };
 
 class Track {

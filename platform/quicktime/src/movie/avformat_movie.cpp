@@ -93,12 +93,18 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     if (slot >= 0 && data->size() + packet->size <= kMaxPacketBytes) {
       TrackDescription& track = movie.tracks[slot];
       AVRational base = format->streams[packet->stream_index]->time_base;
-      int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      // A packet without a decode stamp follows its predecessor.
       int64_t previous = track.samples.empty() ? 0 : track.samples.back().decodeTime;
+      int64_t step = track.samples.empty() ? 0 : std::max<int64_t>(packet->duration, track.samples.back().duration);
+      int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts
+                      : track.samples.empty()     ? packet->pts
+                                                  : previous / std::max(base.num, 1) + step;
       Sample sample;
       sample.offset = data->size();
       sample.size = uint32_t(packet->size);
       sample.decodeTime = stamp == AV_NOPTS_VALUE ? previous : std::max(stamp * base.num, previous);
+      if (packet->pts != AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE)
+        sample.compositionOffset = int32_t(packet->pts * base.num - sample.decodeTime);
       sample.duration = uint32_t(std::max<int64_t>(packet->duration * base.num, 0));
       sample.sync = packet->flags & AV_PKT_FLAG_KEY;
       data->insert(data->end(), packet->data, packet->data + packet->size);
@@ -116,6 +122,10 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     for (auto& sample : track.samples) sample.decodeTime -= first;
     finishTimes(track);
     track.duration = int64_t(__int128(track.mediaDuration) * kMovieScale / track.mediaTimeScale);
+    // Reordered frames are shown from the first display time on, as an edit list says it in files.
+    int64_t firstShown = INT64_MAX;
+    for (auto& sample : track.samples) firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
+    if (!track.samples.empty() && firstShown > 0) track.edits = {{track.duration, firstShown, kFixedOne}};
     movie.duration = std::max(movie.duration, track.duration);
   }
   movie.packetData = std::move(data);

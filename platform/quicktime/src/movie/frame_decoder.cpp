@@ -34,6 +34,11 @@ struct FrameDecoder::State {
 AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  // Containers without a header (MPEG) make their streams only while reading.
+  if (byStreamIndex && avformat_find_stream_info(format, nullptr) < 0) {
+    avformat_close_input(&format);
+    return nullptr;
+  }
   AVCodecParameters* found = nullptr;
   for (unsigned i = 0; i < format->nb_streams && !found; ++i) {
     AVStream* stream = format->streams[i];
@@ -112,10 +117,12 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
     s.packet->duration = sample.duration;
     if (sample.sync) s.packet->flags |= AV_PKT_FLAG_KEY;
     int sent = avcodec_send_packet(s.context, s.packet);
+    bool found = receive();
+    // A full decoder takes the packet once its frames are out.
+    if (sent == AVERROR(EAGAIN)) avcodec_send_packet(s.context, s.packet);
     av_packet_unref(s.packet);
     s.lastFed = index;
-    if (sent < 0 && sent != AVERROR(EAGAIN)) continue;  // an undecodable sample: try the next
-    if (receive()) return s.frame;
+    if (found || receive()) return s.frame;
     if (index > target + 32) break;  // the picture never came out
   }
   avcodec_send_packet(s.context, nullptr);

@@ -19,9 +19,13 @@ double compareWithGolden(const QImage& image, const std::string& name) {
   std::string path = std::string(QTML_GOLDEN_DIR) + "/" + name;
   QImage actual = image.convertToFormat(QImage::Format_RGB32);
   if (std::getenv("QTML_UPDATE_GOLDEN")) actual.save(QString::fromStdString(path));
-  QImage golden(QString::fromStdString(path));
-  if (golden.isNull() || golden.size() != actual.size()) return -1;
-  golden = golden.convertToFormat(QImage::Format_RGB32);
+  return meanDifference(actual, QImage(QString::fromStdString(path)));
+}
+
+double meanDifference(const QImage& image, const QImage& reference) {
+  QImage actual = image.convertToFormat(QImage::Format_RGB32);
+  if (reference.isNull() || reference.size() != actual.size()) return -1;
+  QImage golden = reference.convertToFormat(QImage::Format_RGB32);
   double total = 0;
   for (int y = 0; y < actual.height(); ++y) {
     auto* a = reinterpret_cast<const uint8_t*>(actual.constScanLine(y));

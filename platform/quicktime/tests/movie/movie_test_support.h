@@ -25,5 +25,7 @@ struct PixelBuffer {
 // Compares `image` with the golden PNG `name`; writes it instead when QTML_UPDATE_GOLDEN is set.
 // Returns the mean absolute difference per channel (0 for an exact match), or -1 when missing.
 double compareWithGolden(const QImage& image, const std::string& name);
+// Mean absolute difference per colour channel; -1 when the sizes differ.
+double meanDifference(const QImage& image, const QImage& reference);
 
 }  // namespace qtml::testing

@@ -1,0 +1,109 @@
+// Frames of the test movies decoded into pixel targets.
+#include <gtest/gtest.h>
+
+#include "../../tools/fixture_frames.h"
+#include "movie_test_support.h"
+
+namespace qtml {
+namespace {
+
+using testing::PixelBuffer;
+
+struct Drawn {
+  PixelBuffer pixels;
+  bool ok;
+};
+
+Drawn drawAt(Movie& movie, TimeValue time, int depth = 32) {
+  QRect box = movie.box();
+  Drawn drawn{PixelBuffer(box.width(), box.height(), depth), false};
+  movie.setTarget(drawn.pixels.target());
+  movie.setTime(time);
+  drawn.ok = movie.draw();
+  return drawn;
+}
+
+int frameNumber(const PixelBuffer& pixels) {
+  QImage image = pixels.image();
+  return fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4);
+}
+
+TEST(QtDecode, LosslessFramesMatchGoldenImages) {
+  struct Row {
+    const char* file;
+    TimeValue time;
+    int depth;
+    int frame;
+    const char* golden;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {"bars.mov",    0, 32,  0, "bars_0.png"},
+    {"bars.mov", 1510, 32, 45, "bars_45.png"},
+    {"bars.mov", 1510, 16, 45, "bars_45_16bit.png"},
+    {"qtrle.mov", 700, 32, 10, "qtrle_10.png"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.golden);
+    auto movie = testing::openTestMovie(row.file);
+    ASSERT_TRUE(movie);
+    Drawn drawn = drawAt(*movie, row.time, row.depth);
+    ASSERT_TRUE(drawn.ok);
+    EXPECT_EQ(frameNumber(drawn.pixels), row.frame);
+    EXPECT_EQ(testing::compareWithGolden(drawn.pixels.image(), row.golden), 0.0);
+  }
+}
+
+TEST(QtDecode, LossyFramesStayCloseToTheirSource) {
+  auto movie = testing::openTestMovie("h264.mp4");
+  ASSERT_TRUE(movie);
+  Drawn drawn = drawAt(*movie, 1000);  // frame 30 at 30 frames a second
+  ASSERT_TRUE(drawn.ok);
+  EXPECT_EQ(frameNumber(drawn.pixels), 30);
+  // The picture the encoder was given is the reference.
+  auto rgb = fixture::barsFrame(320, 240, 30);
+  QImage original(rgb.data(), 320, 240, 320 * 3, QImage::Format_RGB888);
+  double difference = testing::meanDifference(drawn.pixels.image(), original);
+  EXPECT_LT(difference, 4.0);
+}
+
+// A seek decodes from the previous key frame to the exact frame asked for, in either direction.
+TEST(QtDecode, SeekLandsOnTheExactFrame) {
+  struct Row {
+    const char* file;
+    TimeValue time;
+    int frame;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {"h264.mp4",  1340, 40},  // key frames at 0 and 30
+    {"h264.mp4",   700, 21},  // back again
+    {"h264.mp4",   740, 22},  // and one on
+    {"mpeg1.mpg",  400, 16},
+    {"clip.avi",   610, 10},
+  };
+  // clang-format on
+  std::unique_ptr<Movie> movie;
+  std::string open;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " at " + std::to_string(row.time));
+    if (open != row.file) movie = testing::openTestMovie(open = row.file);
+    ASSERT_TRUE(movie);
+    Drawn drawn = drawAt(*movie, row.time);
+    ASSERT_TRUE(drawn.ok);
+    EXPECT_EQ(frameNumber(drawn.pixels), row.frame);
+  }
+}
+
+TEST(QtDecode, UnreadableSampleFailsTheDrawNotTheProcess) {
+  auto movie = testing::openTestMovie("bars.mov");
+  ASSERT_TRUE(movie);
+  // Point a sample past the end of the file.
+  movie->description().tracks[0].samples[3].offset = 1u << 30;
+  EXPECT_FALSE(drawAt(*movie, 100).ok);
+  EXPECT_TRUE(drawAt(*movie, 0).ok);
+}
+
+}  // namespace
+}  // namespace qtml
