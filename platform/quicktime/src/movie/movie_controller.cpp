@@ -1,0 +1,201 @@
+#include "quicktime/movie_controller.h"
+
+#include <algorithm>
+
+namespace qtml {
+namespace {
+
+bool hasInteractiveTrack(Movie& movie) {
+  for (int n = 1; n <= movie.trackCount(); ++n) {
+    FourCC type = movie.track(n)->mediaType();
+    if (type == fourCC("qtvr") || type == fourCC("sprt") || type == fourCC("flsh")) return true;
+  }
+  return false;
+}
+
+void fill(const PixelTarget& port, const QRect& rect, uint32_t rgb, const Region* clip) {
+  QRect visible = intersect(rect, QRect{0, 0, int16_t(port.height), int16_t(port.width)});
+  uint16_t rgb555 = uint16_t(((rgb >> 19) & 0x1F) << 10 | ((rgb >> 11) & 0x1F) << 5 | ((rgb >> 3) & 0x1F));
+  for (int y = visible.top; y < visible.bottom; ++y)
+    for (int x = visible.left; x < visible.right; ++x) {
+      if (clip && !clip->contains(y, x)) continue;
+      uint8_t* pixel = port.base + size_t(y) * port.rowBytes + x * (port.depth / 8);
+      if (port.depth == 32)
+        *reinterpret_cast<uint32_t*>(pixel) = 0xFF000000u | rgb;
+      else
+        *reinterpret_cast<uint16_t*>(pixel) = rgb555;
+    }
+}
+
+}  // namespace
+
+MovieController::MovieController(Movie& movie, const QRect& bounds, int /*flags*/) : movie_(movie), bounds_(bounds) {
+  layOut();
+}
+
+void MovieController::setActionFilter(ActionFilter filter, long refCon) {
+  filter_ = std::move(filter);
+  refCon_ = refCon;
+}
+
+bool MovieController::doAction(int16_t action, void* parameter) {
+  if (filter_ && filter_(*this, action, parameter, refCon_)) return true;
+  return perform(action, parameter);
+}
+
+bool MovieController::perform(int16_t action, void* parameter) {
+  auto value = reinterpret_cast<intptr_t>(parameter);
+  switch (action) {
+    case kActionPlay:
+    case kActionPrerollAndPlay:
+      movie_.setRate(Fixed(value));
+      return true;
+    case kActionGoToTime: {
+      auto* record = static_cast<TimeRecord*>(parameter);
+      if (!record || record->scale <= 0) return false;
+      movie_.setTime(int64_t(__int128(record->value) * movie_.timeScale() / record->scale));
+      return true;
+    }
+    case kActionSetVolume:
+      volume_ = int16_t(value);
+      return true;
+    case kActionGetVolume:
+      if (parameter) *static_cast<int16_t*>(parameter) = volume_;
+      return parameter != nullptr;
+    case kActionStep: {
+      // Steps from frame start to frame start of the first video track (one unit without one).
+      movie_.setRate(0);
+      TimeValue time = movie_.time();
+      int count = int16_t(value);
+      for (int n = 1; n <= movie_.trackCount(); ++n) {
+        Track& track = *movie_.track(n);
+        if (track.mediaType() != kVideoMedia && track.mediaType() != kMpegMedia) continue;
+        for (int i = 0; i < std::abs(count); ++i) {
+          TimeValue next = track.nextInterestingTime(kNextTimeMediaSample, time, count > 0 ? kFixedOne : -kFixedOne,
+                                                     nullptr);
+          if (next < 0) break;
+          time = next;
+        }
+        movie_.setTime(time);
+        return true;
+      }
+      movie_.setTime(time + count);
+      return true;
+    }
+    case kActionSetLooping:
+      movie_.setLooping(value != 0);
+      return true;
+    case kActionGetPlayRate:
+      if (parameter) *static_cast<Fixed*>(parameter) = movie_.rate();
+      return parameter != nullptr;
+    case kActionSetKeysEnabled:
+    case kActionSetFrameRateInForce:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MovieController::setAttached(bool attached) {
+  attached_ = attached;
+  layOut();
+}
+
+void MovieController::setPort(const PixelTarget& port) {
+  port_ = port;
+  movie_.setTarget(port);
+}
+
+void MovieController::setVisible(bool visible) {
+  visible_ = visible;
+  layOut();
+}
+
+void MovieController::setBounds(const QRect& bounds) {
+  bounds_ = bounds;
+  layOut();
+}
+
+QRect MovieController::barRect() const {
+  return QRect{int16_t(bounds_.bottom - kControllerBarHeight), bounds_.left, bounds_.bottom, bounds_.right};
+}
+
+// Attached, the movie fills the bounds above the bar; detached, the bounds are the bar's alone.
+void MovieController::layOut() {
+  if (!attached_) return;
+  QRect movieBox = bounds_;
+  if (visible_) movieBox.bottom = int16_t(std::max<int>(bounds_.top, bounds_.bottom - kControllerBarHeight));
+  if (!movie_.naturalBox().empty()) movie_.setBox(movieBox);
+}
+
+void MovieController::movieChanged() {
+  // The movie's matrix or edits changed: keep the bar under the movie's new box.
+  QRect box = movie_.box();
+  bounds_ = QRect{box.top, box.left, int16_t(box.bottom + (visible_ ? kControllerBarHeight : 0)), box.right};
+  movie_.invalidate();
+}
+
+TimeValue MovieController::currentTime(TimeScale& scale) const {
+  scale = movie_.timeScale();
+  return movie_.time();
+}
+
+void MovieController::drawBar() {
+  QRect bar = barRect();
+  fill(port_, bar, 0xC0C0C0, controllerClip_.get());
+  // Play mark on the left, progress as a dark line.
+  fill(port_, QRect{int16_t(bar.top + 4), int16_t(bar.left + 4), int16_t(bar.bottom - 4), int16_t(bar.left + 12)},
+       movie_.rate() != 0 ? 0x204020 : 0x404040, controllerClip_.get());
+  TimeValue duration = std::max<TimeValue>(movie_.duration(), 1);
+  int length = int((bar.width() - 20) * std::clamp<TimeValue>(movie_.time(), 0, duration) / duration);
+  fill(port_, QRect{int16_t(bar.top + 7), int16_t(bar.left + 16), int16_t(bar.top + 9), int16_t(bar.left + 16 + length)},
+       0x202020, controllerClip_.get());
+}
+
+bool MovieController::draw() {
+  movie_.timeBase().service();
+  if (!port_.valid()) return false;
+  bool drawn = movie_.draw();
+  if (visible_ && attached_) drawBar();
+  return drawn;
+}
+
+void MovieController::activate(bool on) {
+  active_ = on;
+  movie_.setActive(on);
+}
+
+void MovieController::idle() { movie_.task(); }
+
+uint32_t MovieController::info() const { return hasInteractiveTrack(movie_) ? kInfoHasInteractiveTrack : 0; }
+
+void MovieController::setClip(std::shared_ptr<Region> controllerClip, std::shared_ptr<Region> movieClip) {
+  controllerClip_ = std::move(controllerClip);
+  movieClip_ = std::move(movieClip);
+  movie_.setClip(movieClip_);
+}
+
+bool MovieController::isPlayerEvent(int v, int h) {
+  if (!visible_ || !barRect().contains(v, h)) return false;
+  Fixed rate = movie_.rate() != 0 ? 0 : kFixedOne;
+  doAction(kActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
+  return true;
+}
+
+std::unique_ptr<Movie> MovieController::cut() {
+  if (!editing_) return nullptr;
+  auto removed = movie_.cutSelection();
+  movieChanged();
+  return removed;
+}
+
+std::unique_ptr<Movie> MovieController::copy() const { return editing_ ? movie_.copySelection() : nullptr; }
+
+MovieError MovieController::paste(const Movie& source) {
+  if (!editing_) return kParamErr;
+  MovieError error = movie_.pasteMovie(source);
+  movieChanged();
+  return error;
+}
+
+}  // namespace qtml

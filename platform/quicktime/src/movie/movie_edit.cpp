@@ -1,0 +1,96 @@
+// Cut, copy and paste work on the tracks' edit lists; the media samples never move.
+#include <algorithm>
+
+#include "quicktime/movie.h"
+
+namespace qtml {
+namespace {
+
+int64_t rescale(int64_t value, int64_t to, int64_t from) { return from == 0 ? 0 : int64_t(__int128(value) * to / from); }
+
+struct Rescale {
+  uint32_t movieScale, mediaScale;
+};
+
+// Splits the edit that spans movie time `at` so that an edit boundary falls there.
+void splitAt(std::vector<EditEntry>& edits, TimeValue at, Rescale scales) {
+  TimeValue position = 0;
+  for (size_t i = 0; i < edits.size(); ++i) {
+    EditEntry& edit = edits[i];
+    if (at > position && at < position + edit.duration) {
+      EditEntry tail = edit;
+      TimeValue head = at - position;
+      tail.duration = edit.duration - head;
+      if (tail.mediaTime >= 0) tail.mediaTime += rescale(head, scales.mediaScale, scales.movieScale);
+      edit.duration = head;
+      edits.insert(edits.begin() + long(i) + 1, tail);
+      return;
+    }
+    position += edit.duration;
+  }
+}
+
+// The edits inside [from, to) (`keepInside`) or outside it.
+std::vector<EditEntry> select(const std::vector<EditEntry>& edits, TimeValue from, TimeValue to, bool keepInside) {
+  std::vector<EditEntry> out;
+  TimeValue position = 0;
+  for (const EditEntry& edit : edits) {
+    bool inside = position >= from && position + edit.duration <= to;
+    if (inside == keepInside) out.push_back(edit);
+    position += edit.duration;
+  }
+  return out;
+}
+
+std::vector<EditEntry> splitEdits(const Track& track, TimeValue from, TimeValue to) {
+  auto edits = track.effectiveEdits();
+  Rescale scales{uint32_t(track.movie().timeScale()), track.description().mediaTimeScale};
+  splitAt(edits, from, scales);
+  splitAt(edits, to, scales);
+  return edits;
+}
+
+}  // namespace
+
+std::unique_ptr<Movie> Movie::copySelection() const {
+  MovieDescription part = description_;
+  part.moovOffset = part.moovSize = 0;
+  TimeValue from = selStart_, to = selStart_ + selDuration_;
+  for (size_t i = 0; i < tracks_.size(); ++i)
+    part.tracks[i].edits = select(splitEdits(*tracks_[i], from, to), from, to, true);
+  setMoviesError(kNoErr);
+  return std::make_unique<Movie>(std::move(part));
+}
+
+std::unique_ptr<Movie> Movie::cutSelection() {
+  auto removed = copySelection();
+  TimeValue from = selStart_, to = selStart_ + selDuration_;
+  for (size_t i = 0; i < tracks_.size(); ++i)
+    description_.tracks[i].edits = select(splitEdits(*tracks_[i], from, to), from, to, false);
+  selDuration_ = 0;
+  rebuildTracks();
+  return removed;
+}
+
+MovieError Movie::pasteMovie(const Movie& source) {
+  // Only media that this movie already holds can be pasted: the edits name its samples.
+  if (source.description_.path != description_.path || source.tracks_.size() != tracks_.size()) {
+    setMoviesError(kInvalidMovie);
+    return kInvalidMovie;
+  }
+  TimeValue at = selStart_;
+  for (size_t i = 0; i < tracks_.size(); ++i) {
+    auto edits = splitEdits(*tracks_[i], at, at);
+    TimeValue position = 0;
+    size_t index = 0;
+    while (index < edits.size() && position < at) position += edits[index++].duration;
+    auto inserted = source.tracks_[i]->effectiveEdits();
+    edits.insert(edits.begin() + long(index), inserted.begin(), inserted.end());
+    description_.tracks[i].edits = std::move(edits);
+  }
+  rebuildTracks();
+  setMoviesError(kNoErr);
+  return kNoErr;
+}
+
+}  // namespace qtml
