@@ -1,0 +1,70 @@
+// qtml_play MOVIE --ticks N --out frame.png: opens a movie, plays it at normal speed for N ticks
+// (1/60 s) of a fake clock, and writes the frame shown at the end.
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "quicktime/movie_controller.h"
+
+using qtml::Movie, qtml::MovieController, qtml::PixelTarget, qtml::kActionPrerollAndPlay, qtml::kFixedOne,
+    qtml::moviesError;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: qtml_play MOVIE --ticks N --out frame.png\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string moviePath, outPath;
+  long ticks = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--ticks" && i + 1 < argc) ticks = std::strtol(argv[++i], nullptr, 10);
+    else if (arg == "--out" && i + 1 < argc) outPath = argv[++i];
+    else if (moviePath.empty() && !arg.starts_with("--")) moviePath = arg;
+    else return usage();
+  }
+  if (moviePath.empty() || outPath.empty() || ticks < 0) return usage();
+
+  core::FakeClock clock;
+  core::setClock(&clock);
+  auto movie = Movie::openFile(moviePath);
+  if (!movie) {
+    std::fprintf(stderr, "qtml_play: cannot open %s (error %d)\n", moviePath.c_str(), moviesError());
+    return 1;
+  }
+  qtml::QRect box = movie->box();
+  if (box.empty()) {
+    std::fprintf(stderr, "qtml_play: %s has no picture\n", moviePath.c_str());
+    return 1;
+  }
+  box = box.offset(-box.left, -box.top);
+  std::vector<uint8_t> pixels(size_t(box.width()) * box.height() * 4);
+  MovieController controller(*movie, box);
+  controller.setVisible(false);
+  controller.setPort(PixelTarget{pixels.data(), box.width() * 4, box.width(), box.height(), 32});
+  controller.activate(true);
+  controller.doAction(kActionPrerollAndPlay, reinterpret_cast<void*>(intptr_t(kFixedOne)));
+  int64_t elapsedMs = 0;
+  for (long tick = 1; tick <= ticks; ++tick) {
+    int64_t due = tick * 1000 / 60;
+    clock.advance(std::chrono::milliseconds(due - elapsedMs));
+    elapsedMs = due;
+    controller.idle();
+  }
+  controller.draw();
+  QImage frame(pixels.data(), box.width(), box.height(), box.width() * 4, QImage::Format_RGB32);
+  if (!frame.save(QString::fromStdString(outPath), "PNG")) {
+    std::fprintf(stderr, "qtml_play: cannot write %s\n", outPath.c_str());
+    return 1;
+  }
+  core::setClock(nullptr);
+  return 0;
+}
