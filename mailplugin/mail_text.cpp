@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <core/text_codec.h>
+
 namespace smtp {
 
 namespace {
@@ -101,6 +103,15 @@ std::string extractFileExt(std::string_view path) {
   std::string name = extractFileName(path);
   std::size_t dot = name.find_last_of('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool holdsEightBit(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+bool isValidUtf8(std::string_view text) {
+  // The system's reading of 8-bit text leaves exactly the valid UTF-8 unchanged.
+  return !holdsEightBit(text) || core::ansiToUtf8(text) == text;
 }
 
 }  // namespace smtp

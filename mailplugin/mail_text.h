@@ -31,6 +31,11 @@ TStringList splitLines(std::string_view text);
 // Every line followed by CR LF.
 std::string joinLines(const TStringList& lines);
 
+// True when some byte is above 127.
+bool holdsEightBit(std::string_view text);
+// True when the bytes are valid UTF-8 (pure ASCII is).
+bool isValidUtf8(std::string_view text);
+
 // The last path component of a file name.
 std::string extractFileName(std::string_view path);
 // The extension with its dot (".txt"), empty when the last component has none.

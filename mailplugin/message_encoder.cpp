@@ -1,10 +1,10 @@
 #include "message_encoder.h"
 
-#include <chrono>
-#include <random>
+#include <algorithm>
 
 #include "mail_errors.h"
 #include "mail_pump.h"
+#include "mail_random.h"
 #include "message_texts.h"
 #include "mime_codec.h"
 #include "quoted_printable.h"
@@ -15,7 +15,6 @@ namespace smtp {
 namespace {
 
 constexpr const char* kContentTypeAscii = "Content-Type: text/plain; charset=\"us-ascii\"";
-constexpr const char* kContentTypeLatin = "Content-Type: text/plain; charset=\"iso-8859-1\"";
 constexpr const char* kEncoding7Bit = "Content-Transfer-Encoding: 7bit";
 constexpr const char* kEncodingQuotedPrintable = "Content-Transfer-Encoding: quoted-printable";
 constexpr const char* kContentTypeHtml = "Content-Type: text/html";
@@ -48,42 +47,53 @@ bool isAlternativeName(const TvxAttItem& item) {
   return item.ShortName().starts_with("_alt.");
 }
 
-// Milliseconds since midnight UTC.
-unsigned timeOfDaySeed() {
-  using namespace std::chrono;
-  auto now = system_clock::now().time_since_epoch();
-  return static_cast<unsigned>(duration_cast<milliseconds>(now).count() % (24LL * 60 * 60 * 1000));
+// A stored header line of that name (any letter case).
+bool holdsHeader(const TvxHeaders& headers, const std::string& name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const std::string& line) { return startsWithText(line, name + ":"); });
+}
+
+// The character set that names 8-bit text truthfully: UTF-8 when the bytes are valid UTF-8, else the
+// single-byte set the message claims (Latin-1) or the one the system reads such bytes in.
+std::string eightBitCharset(bool validUtf8, TCharSet declared) {
+  if (validUtf8) return "utf-8";
+  return declared == csISO8859 ? "iso-8859-1" : "windows-1252";
 }
 
 }  // namespace
 
 std::string MakeRandomBoundary() {
-  std::minstd_rand random;
-  for (int i = 0; i < 101; ++i) {
-    random.seed(timeOfDaySeed());
-    pumpMessages();
-  }
-  const unsigned extraRounds = random() % 30 + 1;
-  for (unsigned i = 0; i < extraRounds; ++i) {
-    random.seed(timeOfDaySeed());
-    pumpMessages();
-  }
+  pumpMessages();
+  std::uint64_t bits = mailRandom();
   std::string boundary;
-  for (int i = 0; i < 8; ++i) boundary += static_cast<char>('0' + random() % 9);
+  for (int i = 0; i < 8; ++i) {
+    boundary += static_cast<char>('0' + bits % 9);
+    bits /= 9;
+  }
   return boundary;
 }
 
 TvxCustomEncoder::TvxCustomEncoder(TvxCustomMessage& message) : message_(message) {
+  bool eightBit = false, validUtf8 = true;
   for (const std::string& line : message.Body()) {
-    if (line.size() >= 256) {
-      longLines_ = true;
-      break;
+    longLines_ = longLines_ || line.size() >= 256;
+    if (holdsEightBit(line)) {
+      eightBit = true;
+      validUtf8 = validUtf8 && isValidUtf8(line);
     }
   }
+  if (eightBit) bodyCharset_ = eightBitCharset(validUtf8, message.CharSet);
 }
 
 std::string TvxCustomEncoder::MakeBoundary() {
-  return boundarySource_ ? boundarySource_() : MakeRandomBoundary();
+  if (boundarySource_) return boundarySource_();
+  // A part whose boundary equals an enclosing one would end that part early.
+  std::string boundary;
+  do {
+    boundary = MakeRandomBoundary();
+  } while (std::find(boundaries_.begin(), boundaries_.end(), boundary) != boundaries_.end());
+  boundaries_.push_back(boundary);
+  return boundary;
 }
 
 void TvxCustomEncoder::WriteLine(std::string_view text) {
@@ -114,8 +124,30 @@ void TvxCustomEncoder::RemoveStoredHeaders() {
 void TvxCustomEncoder::WriteCommonHeaders() {
   RemoveStoredHeaders();
   for (const std::string& line : message_.Headers()) WriteLine(line);
-  if (!message_.Subject().empty()) WriteLine(cut255("Subject:  " + message_.Subject()));
+  if (!message_.Subject().empty()) WriteSubject();
   if (message_.Encoding == meMIME) WriteLine("Mime-Version: 1.0");
+}
+
+void TvxCustomEncoder::WriteSubject() {
+  constexpr const char* kLabel = "Subject:  ";
+  const std::string line = cut255(kLabel + message_.Subject());
+  if (!holdsEightBit(line)) {
+    WriteLine(line);
+    return;
+  }
+  // 8-bit text goes out as encoded words of its character set, one word per line.
+  std::string_view subject = std::string_view(line).substr(std::string_view(kLabel).size());
+  const bool utf8 = isValidUtf8(message_.Subject());
+  // Where the cut above split a character, the broken rest is dropped.
+  while (utf8 && !isValidUtf8(subject)) subject.remove_suffix(1);
+  const std::vector<std::string> words = EncodeWords(subject, eightBitCharset(utf8, message_.CharSet));
+  for (std::size_t i = 0; i < words.size(); ++i) WriteLine((i == 0 ? kLabel : " ") + words[i]);
+}
+
+void TvxCustomEncoder::WriteStampHeaders() {
+  const MessageStamp stamp = stampSource_ ? stampSource_() : MakeMessageStamp();
+  if (!holdsHeader(message_.Headers(), "Date")) WriteLine("Date: " + stamp.date);
+  if (!holdsHeader(message_.Headers(), "Message-ID")) WriteLine("Message-ID: " + stamp.messageId);
 }
 
 void TvxCustomEncoder::Encode() {
@@ -145,15 +177,16 @@ void TvxCustomEncoder::Encode() {
 }
 
 TStringList TvxCustomEncoder::PrepareBodyLines() {
-  if (message_.CharSet == csISO8859 || longLines_) {
+  if (message_.CharSet == csISO8859 || longLines_ || !bodyCharset_.empty()) {
     return TQuotedPrintable::EncodeText(joinLines(message_.Body()));
   }
   return message_.Body();
 }
 
 void TvxCustomEncoder::WriteTextPartHeaders() {
-  if (message_.CharSet == csISO8859) {
-    WriteLine(kContentTypeLatin);
+  const std::string charset = BodyContentTypeParameter();
+  if (!charset.empty()) {
+    WriteLine("Content-Type: text/plain" + charset);
     WriteLine(kEncodingQuotedPrintable);
   } else {
     WriteLine(kContentTypeAscii);
@@ -244,12 +277,17 @@ void TvxCustomEncoder::WriteSinglePart() {
 
 void TvxCustomEncoder::WriteFormattedText() {
   std::string type = message_.ContentType() == "text/html" ? kContentTypeHtml : kContentTypeRtf;
-  if (message_.CharSet == csISO8859) type += kLatinCharSet;
-  WriteLine(type);
+  WriteLine(type + BodyContentTypeParameter());
   WriteLine(kEncodingQuotedPrintable);
   WriteLine("");
   message_.SetBody(TQuotedPrintable::EncodeText(joinLines(message_.Body())));
   for (const std::string& line : message_.Body()) WriteLine(line);
+}
+
+// The charset parameter of a text body: its 8-bit character set, or Latin-1 when the message says so.
+std::string TvxCustomEncoder::BodyContentTypeParameter() const {
+  if (!bodyCharset_.empty()) return "; charset=\"" + bodyCharset_ + "\"";
+  return message_.CharSet == csISO8859 ? kLatinCharSet : "";
 }
 
 void TvxCustomEncoder::WriteUUEncoded() {
@@ -299,6 +337,7 @@ void TvxMessageEncoder::WriteHeaders() {
   if (mail_.Priority == ptLow) WriteLine("X-Priority: 5");
   if (mail_.Priority == ptHigh) WriteLine("X-Priority: 1");
   WriteCommonHeaders();
+  WriteStampHeaders();
 }
 
 void TvxMessageEncoder::WriteAddressHeader(std::string_view name, const TvxAddressList& list) {

@@ -7,15 +7,17 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mail_message.h"
+#include "message_stamp.h"
 
 namespace smtp {
 
 // Makes one multipart boundary; tests install a fixed sequence to pin the wire form.
 using BoundarySource = std::function<std::string()>;
 
-// Eight digits from 0 to 8, drawn from a generator seeded with the time of day; pumps messages.
+// Eight digits from 0 to 8, drawn from the process's generator; pumps messages.
 std::string MakeRandomBoundary();
 
 class TvxCustomEncoder {
@@ -28,6 +30,7 @@ class TvxCustomEncoder {
 
   void SetStream(std::ostream& stream) { stream_ = &stream; }
   void SetBoundarySource(BoundarySource source) { boundarySource_ = std::move(source); }
+  void SetStampSource(StampSource source) { stampSource_ = std::move(source); }
 
   // Writes the whole message from the start of the stream. Stream failures raise EInOutError.
   void Encode();
@@ -44,6 +47,8 @@ class TvxCustomEncoder {
   void RemoveStoredHeaders();
   // Steps shared by both header blocks: stored headers, subject, MIME version.
   void WriteCommonHeaders();
+  // Date and Message-ID, each unless a stored header of that name was written already.
+  void WriteStampHeaders();
 
   TvxCustomMessage& message_;
 
@@ -57,10 +62,16 @@ class TvxCustomEncoder {
   void WriteUUEncoded();
   void WriteAttachmentData(const TvxAttItem& item);
   std::string MakeBoundary();
+  void WriteSubject();
+  std::string BodyContentTypeParameter() const;
 
   std::ostream* stream_ = nullptr;
   bool longLines_ = false;
+  // The character set of a body holding 8-bit bytes; empty for pure ASCII.
+  std::string bodyCharset_;
   BoundarySource boundarySource_;
+  StampSource stampSource_;
+  std::vector<std::string> boundaries_;  // made for this message, each different
 };
 
 class TvxMessageEncoder : public TvxCustomEncoder {

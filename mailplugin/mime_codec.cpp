@@ -95,6 +95,23 @@ std::string Base64DecodeLine(std::string_view line, std::size_t maxLen) {
   return bytes;
 }
 
+std::vector<std::string> EncodeWords(std::string_view text, std::string_view charset) {
+  constexpr std::size_t kWordBytes = 42;  // 56 base64 characters
+  const bool utf8 = charset == "utf-8";
+  std::vector<std::string> words;
+  while (!text.empty()) {
+    std::size_t take = std::min(kWordBytes, text.size());
+    // Back off to the start of a character: continuation bytes of UTF-8 are 10xxxxxx.
+    if (utf8) {
+      while (take < text.size() && take > 1 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
+        --take;
+    }
+    words.push_back("=?" + std::string(charset) + "?B?" + Base64EncodeLine(text.substr(0, take)) + "?=");
+    text.remove_prefix(take);
+  }
+  return words;
+}
+
 std::string DecodeQText(std::string_view text, std::size_t maxLen) {
   std::string bytes = TQuotedPrintable::DecodeLines(TStringList{std::string(text)});
   TStringList lines = splitLines(bytes);

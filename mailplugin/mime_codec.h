@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace smtp {
 
@@ -28,6 +29,11 @@ std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimi
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, cut to 255.
 // A word without its closing "?=" cuts the value before it.
 std::string DecodeEncodedWords(std::string_view text);
+
+// The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each well within the
+// 75 characters a word may have;
+// with "utf-8" no character is split between two words. The words go on lines of their own.
+std::vector<std::string> EncodeWords(std::string_view text, std::string_view charset);
 
 // The bytes of the text of a Q-encoded word (underscores already turned into blanks): the first line
 // of its quoted-printable decoding.

@@ -19,6 +19,10 @@ int hexValue(char c) {
 
 constexpr char kEndOfFile = 26;
 
+bool needsEscape(unsigned char byte) {
+  return byte < 32 || byte == '=' || byte >= 128;
+}
+
 }  // namespace
 
 void TQuotedPrintable::Encode() {
@@ -60,25 +64,29 @@ void TQuotedPrintable::EncodeInto(std::string_view data, TStringList& lines) {
 }
 
 void TQuotedPrintable::SplitParagraph(std::string_view paragraph, TStringList& lines) {
+  auto written = [](char c) -> std::size_t { return needsEscape(static_cast<unsigned char>(c)) ? 3 : 1; };
   std::size_t start = 0;
   while (true) {
-    if (start + kLineWidth >= paragraph.size()) {
+    // The longest piece from `start` of at most 65 source bytes whose escaped form leaves room for
+    // the soft break in a line of 76 characters.
+    std::size_t end = start, width = 0;
+    while (end < paragraph.size() && end - start < kLineWidth && width + written(paragraph[end]) < kMaxLine) {
+      width += written(paragraph[end++]);
+    }
+    // The last piece needs no soft break, so it may use the whole line.
+    bool restFits = paragraph.size() - start <= kLineWidth;
+    for (std::size_t i = end; restFits && i < paragraph.size(); ++i) width += written(paragraph[i]);
+    if (restFits && width <= kMaxLine) {
       lines.push_back(EscapeLine(paragraph.substr(start), false));
       return;
     }
-    std::size_t cut = start + kLineWidth;
+    std::size_t cut = end;
     while (cut > start && paragraph[cut] != ' ') --cut;
-    if (cut == start) cut = start + kLineWidth;
+    if (cut == start) cut = end;
     lines.push_back(EscapeLine(paragraph.substr(start, cut - start), true));
     start = cut;
   }
 }
-
-namespace {
-bool needsEscape(unsigned char byte) {
-  return byte < 32 || byte == '=' || byte >= 128;
-}
-}  // namespace
 
 std::string TQuotedPrintable::EscapeLine(std::string_view segment, bool softBreak) {
   std::size_t escapes = 0;

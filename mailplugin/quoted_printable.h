@@ -1,4 +1,5 @@
-// Quoted-printable text: bytes to lines of at most 65 source bytes (soft-broken with "=") and back.
+// Quoted-printable text: bytes to lines of at most 65 source bytes and 76 characters (soft-broken
+// with "=") and back.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,8 @@ class TQuotedPrintable {
  public:
   // A paragraph (one source line, or the decoded lines up to a hard line end) must fit this buffer.
   static constexpr std::size_t kParagraphSize = 24576;
-  static constexpr std::size_t kLineWidth = 65;
+  static constexpr std::size_t kLineWidth = 65;  // source bytes per line at most
+  static constexpr std::size_t kMaxLine = 76;    // characters of an encoded line, soft break included
 
   // Neither reference is owned: Encode reads `stream` and appends to `lines`; Decode reads `lines`
   // and appends the bytes to `stream`.

@@ -31,4 +31,17 @@ inline std::string unstuff(std::string_view wire) {
   return text;
 }
 
+// The text without its Date and Message-ID lines, which differ from one encoding to the next.
+inline std::string withoutStampLines(std::string_view wire) {
+  std::string text;
+  for (std::size_t start = 0; start < wire.size();) {
+    std::size_t end = wire.find('\n', start);
+    end = end == std::string_view::npos ? wire.size() : end + 1;
+    std::string_view line = wire.substr(start, end - start);
+    if (!line.starts_with("Date: ") && !line.starts_with("Message-ID: ")) text += line;
+    start = end;
+  }
+  return text;
+}
+
 }  // namespace smtp::testing

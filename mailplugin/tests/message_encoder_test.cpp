@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "mail_errors.h"
@@ -17,13 +19,26 @@ BoundarySource countingBoundaries() {
   return [next] { return std::string(8, static_cast<char>('1' + (*next)++)); };
 }
 
-std::string encode(TvxMessage& message) {
+const MessageStamp kFixedStamp = {"Mon, 14 Dec 2026 21:00:00 +0100", "<fixed.id@test.example>"};
+const std::string kFixedStampLines =
+    "Date: " + kFixedStamp.date + "\r\nMessage-ID: " + kFixedStamp.messageId + "\r\n";
+
+std::string encodeWhole(TvxMessage& message) {
   std::ostringstream out;
   TvxMessageEncoder encoder(message);
   encoder.SetStream(out);
   encoder.SetBoundarySource(countingBoundaries());
+  encoder.SetStampSource([] { return kFixedStamp; });
   encoder.Encode();
   return out.str();
+}
+
+// The wire form without the Date and Message-ID lines, which the stamp tests check on their own.
+std::string encode(TvxMessage& message) {
+  std::string wire = encodeWhole(message);
+  const std::size_t at = wire.find(kFixedStampLines);
+  if (at != std::string::npos) wire.erase(at, kFixedStampLines.size());
+  return wire;
 }
 
 std::string readGolden(const std::string& name) {
@@ -124,26 +139,86 @@ TEST(MessageEncoder, HeaderBlock) {
   EXPECT_EQ(message.Headers(), (TvxHeaders{"X-Custom: 1", " continued", "Date: today", "to: second@x"}));
 }
 
-TEST(MessageEncoder, TextBodyTransferEncodings) {
-  TvxMessage longLine;
-  fillPlain(longLine);
-  longLine.SetBody({std::string(300, 'x')});
-  std::string wire = encode(longLine);
-  EXPECT_NE(wire.find("Content-Transfer-Encoding: quoted-printable\r\n\r\n" + std::string(65, 'x') + "=\r\n"),
+// 8-bit text is never sent raw under us-ascii: it is labelled with its character set and sent
+// quoted-printable.
+TEST(MessageEncoder, TextBodyLabelsAndTransferEncodings) {
+  const std::string qp = "Content-Transfer-Encoding: quoted-printable";
+  // clang-format off
+  struct { TCharSet charSet; TStringList body; std::string contentType, encoding, text; } cases[] = {
+      {csUSASCII, {"plain"},                 "text/plain; charset=\"us-ascii\"",     "7bit", "plain\r\n"},
+      {csUSASCII, {std::string(300, 'x')},   "text/plain; charset=\"us-ascii\"",     "quoted-printable", std::string(65, 'x') + "=\r\n"},
+      {csUSASCII, {"caff\xC3\xA8"},          "text/plain; charset=\"utf-8\"",        "quoted-printable", "caff=C3=A8\r\n"},
+      {csUSASCII, {"caf\xE9"},               "text/plain; charset=\"windows-1252\"", "quoted-printable", "caf=E9\r\n"},
+      {csISO8859, {"caf\xE9", "", "x"},      "text/plain; charset=\"iso-8859-1\"",   "quoted-printable", "caf=E9\r\n\r\nx\r\n"},
+      {csISO8859, {"caff\xC3\xA8"},          "text/plain; charset=\"utf-8\"",        "quoted-printable", "caff=C3=A8\r\n"},
+      {csISO8859, {"plain"},                 "text/plain; charset=\"iso-8859-1\"",   "quoted-printable", "plain\r\n"},
+  };
+  // clang-format on
+  for (auto& c : cases) {
+    TvxMessage message;
+    fillPlain(message);
+    message.CharSet = c.charSet;
+    message.SetBody(c.body);
+    const std::string expected = "Content-Type: " + c.contentType +
+                                 "\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.text;
+    EXPECT_NE(encode(message).find(expected), std::string::npos) << expected;
+  }
+}
+
+TEST(MessageEncoder, EightBitSubjectsAreEncodedWords) {
+  // clang-format off
+  struct { std::string subject; std::string charset; } cases[] = {
+      {"Caff\xC3\xA8 al bar", "utf-8"},
+      {"Caf\xE9 au bar", "windows-1252"},
+      {"Perch\xC3\xA9 " + std::string(50, 'a') + " citt\xC3\xA0", "utf-8"},  // two words
+  };
+  // clang-format on
+  for (auto& c : cases) {
+    TvxMessage message;
+    fillPlain(message);
+    message.SetSubject(c.subject);
+    const std::string wire = encode(message);
+    const std::size_t from = wire.find("Subject:  =?" + c.charset + "?B?");
+    ASSERT_NE(from, std::string::npos) << wire;
+    const std::size_t to = wire.find("Mime-Version:", from);
+    TvxHeaders headers(splitLines(wire.substr(from, to - from)));
+    for (const std::string& line : headers) EXPECT_LE(line.size(), 78u) << line;
+    EXPECT_EQ(headers.GetHeader("Subject"), c.subject);
+  }
+}
+
+TEST(MessageEncoder, DateAndMessageIdFollowTheHeaderBlock) {
+  TvxMessage message;
+  fillPlain(message);
+  EXPECT_NE(encodeWhole(message).find("Mime-Version: 1.0\r\n" + kFixedStampLines +
+                                      "Content-Type: text/plain; charset=\"us-ascii\"\r\n"),
             std::string::npos);
 
-  TvxMessage eightBit;
-  fillPlain(eightBit);
-  eightBit.SetBody({"caf\xE9"});
-  EXPECT_NE(encode(eightBit).find("7bit\r\n\r\ncaf\xE9\r\n"), std::string::npos);
+  // A stored header of either name is written once, as stored.
+  TvxMessage stored;
+  fillPlain(stored);
+  stored.SetHeaders({"date: Sun, 13 Dec 2026 10:00:00 +0000", "Message-Id: <kept@x>"});
+  const std::string wire = encodeWhole(stored);
+  EXPECT_NE(wire.find("date: Sun, 13 Dec 2026 10:00:00 +0000\r\nMessage-Id: <kept@x>\r\nSubject:  Hi\r\n"
+                      "Mime-Version: 1.0\r\nContent-Type"),
+            std::string::npos)
+      << wire;
 
-  TvxMessage latin;
-  fillPlain(latin);
-  latin.CharSet = csISO8859;
-  latin.SetBody({"caf\xE9", "", "x"});
-  EXPECT_NE(encode(latin).find("Content-Type: text/plain; charset=\"iso-8859-1\"\r\n"
-                               "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n\r\nx\r\n"),
-            std::string::npos);
+  // Without a fixed stamp: the clock's local time and an id that is new for every message.
+  TvxMessage a, b;
+  fillPlain(a);
+  fillPlain(b);
+  std::ostringstream wireA, wireB;
+  a.EncodeToStream(wireA);
+  b.EncodeToStream(wireB);
+  TvxHeaders headersA(splitLines(wireA.str())), headersB(splitLines(wireB.str()));
+  EXPECT_NE(headersA.GetHeader("Message-ID"), headersB.GetHeader("Message-ID"));
+  EXPECT_TRUE(std::regex_match(headersA.GetHeader("Date"),
+                               std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{1,2} [A-Z][a-z]{2} \d{4} )"
+                                          R"(\d\d:\d\d:\d\d [+-]\d{4})")))
+      << headersA.GetHeader("Date");
+  EXPECT_TRUE(
+      std::regex_match(headersA.GetHeader("Message-ID"), std::regex(R"(<[0-9a-f.]+@[A-Za-z0-9.-]+>)")));
 }
 
 TEST(MessageEncoder, Base64ChunkOfExactly57BytesEndsWithAnEmptyLine) {
@@ -252,12 +327,15 @@ TEST(MessageEncoder, StreamFailuresPropagate) {
   EXPECT_THROW(message.EncodeToStream(out), EInOutError);
 }
 
-TEST(MessageEncoder, RandomBoundaryIsEightDigitsFromZeroToEight) {
-  for (int i = 0; i < 3; ++i) {
+TEST(MessageEncoder, RandomBoundariesAreEightDigitsFromZeroToEightAndDiffer) {
+  std::set<std::string> made;
+  for (int i = 0; i < 100; ++i) {
     std::string boundary = MakeRandomBoundary();
     ASSERT_EQ(boundary.size(), 8u);
     EXPECT_EQ(boundary.find_first_not_of("012345678"), std::string::npos) << boundary;
+    made.insert(boundary);
   }
+  EXPECT_EQ(made.size(), 100u);  // drawn back to back, within the same millisecond
 }
 
 TEST(ArticleEncoder, HeaderBlock) {

@@ -16,6 +16,7 @@
 
 #include "ky_winsock.h"
 #include "loopback_peer.h"
+#include "mail_oracle.h"
 #include "mail_test_support.h"
 #include "smtp_unit.h"
 
@@ -154,14 +155,14 @@ class SmtpEndToEnd : public ::testing::Test {
   }
 
   // The harness's transcript of one qlSend call.
-  Lines send(const std::string& to, const std::string& body) {
+  Lines send(const std::string& to, const std::string& body, const std::string& subject = "Greetings") {
     QProcess harness;
     QStringList args = {"libsmtp.so",
                         "qlSend",
                         QString::fromStdString(server_),
                         "me@example.org",
                         QString::fromStdString(to),
-                        "Greetings",
+                        QString::fromStdString(subject),
                         QString::fromStdString(body),
                         "Status"};
     harness.start("./pfl_host", args);
@@ -195,8 +196,22 @@ TEST_F(SmtpEndToEnd, MessageArrivesAsTheEncoderWroteIt) {
   std::ostringstream wire;
   expected.EncodeToStream(wire);
   // The server takes the transparency dots off; the empty line after the text is part of what is sent.
-  EXPECT_EQ(received(1, ".eml"), testing::unstuff(wire.str()) + "\r\n");
+  EXPECT_EQ(testing::withoutStampLines(received(1, ".eml")),
+            testing::withoutStampLines(testing::unstuff(wire.str())) + "\r\n");
   EXPECT_EQ(received(1, ".env"), "me@example.org\nyou@example.net\n");
+}
+
+// Read by Python's own parser, 8-bit text arrives as the text the host handed over.
+TEST_F(SmtpEndToEnd, AnItalianSubjectAndBodyArriveAsSent) {
+  const std::string subject = "Perch\xC3\xA9 la citt\xC3\xA0 \xC3\xA8 gi\xC3\xA0 sveglia";
+  const std::string body = "Un caff\xC3\xA8 = 1\xE2\x82\xAC\r\n\r\nA pi\xC3\xB9 tardi";
+  EXPECT_EQ(send("you@example.net", body, subject).back(), "result 1");
+  const std::vector<testing::OracleView> views = testing::readWithPython({folder_ / "1.eml"});
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].subject, QString::fromUtf8(subject));
+  EXPECT_EQ(views[0].body, QString::fromUtf8("Un caff\xC3\xA8 = 1\xE2\x82\xAC\n\nA pi\xC3\xB9 tardi\n\n"));
+  EXPECT_TRUE(views[0].defects.empty());
+  EXPECT_NE(views[0].messageId.find('@'), std::string::npos);
 }
 
 TEST_F(SmtpEndToEnd, RejectedRecipientAndStoppedServerFail) {

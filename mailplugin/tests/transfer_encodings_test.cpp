@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mail_errors.h"
+#include "mail_text.h"
 #include "mime_codec.h"
 #include "quoted_printable.h"
 #include "uu_codec.h"
@@ -102,11 +103,21 @@ TEST(QuotedPrintable, EncodeTable) {
   for (const auto& c : cases) EXPECT_EQ(TQuotedPrintable::EncodeText(c.source), c.lines) << c.source;
 }
 
-TEST(QuotedPrintable, LongWordLineWidthsCountSourceBytes) {
-  TStringList lines = TQuotedPrintable::EncodeText(std::string(100, '\xE9'));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), 65u * 3 + 1);
-  EXPECT_EQ(lines[1].size(), 35u * 3);
+// Escapes count towards the width: no line is longer than 76 characters with its soft break.
+TEST(QuotedPrintable, LinesStayWithin76Characters) {
+  std::string escapes;
+  for (int i = 0; i < 25; ++i) escapes += "=E9";
+  EXPECT_EQ(TQuotedPrintable::EncodeText(std::string(100, '\xE9')),
+            (TStringList{escapes + "=", escapes + "=", escapes + "=", escapes}));
+  std::string italian;
+  for (int i = 0; i < 20; ++i) italian += "caff\xC3\xA8 citt\xC3\xA0 = ";
+  for (const std::string& source :
+       {std::string(200, '='), italian, std::string(64, 'a') + "\xE9\xE9\xE9" + "b",
+        std::string(25, '\xE9') + "x", std::string(26, '\xE9')}) {
+    const TStringList lines = TQuotedPrintable::EncodeText(source);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 76u) << line;
+    EXPECT_EQ(TQuotedPrintable::DecodeLines(lines), source + "\r\n");
+  }
 }
 
 TEST(QuotedPrintable, ParagraphLimit) {
@@ -159,6 +170,22 @@ TEST(EncodedWords, DecodeTable) {
       {std::string(300, 'a'), std::string(255, 'a')},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeEncodedWords(c.value), c.decoded) << c.value;
+}
+
+TEST(EncodedWords, WrittenWordsKeepWholeCharactersAndReadBack) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\xC3\xA8\xE2\x82\xAC";  // è€
+  const std::vector<std::string> words = EncodeWords(text, "utf-8");
+  ASSERT_GT(words.size(), 2u);
+  std::string decoded;
+  for (const std::string& word : words) {
+    EXPECT_LE(word.size(), 75u);
+    EXPECT_TRUE(isValidUtf8(DecodeEncodedWords(word))) << word;
+    decoded += DecodeEncodedWords(word);
+  }
+  EXPECT_EQ(decoded, text);
+  EXPECT_EQ(EncodeWords("caf\xE9", "windows-1252"),
+            (std::vector<std::string>{"=?windows-1252?B?Y2Fm6Q==?="}));
 }
 
 TEST(EncodedWords, QTextIsTheFirstDecodedLine) {

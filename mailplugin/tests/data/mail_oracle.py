@@ -1,0 +1,48 @@
+"""Reads mail files with Python's own e-mail parser, an outside check of the plug-in's wire form.
+
+For every file named on the command line it prints one JSON object on its own line: the decoded
+subject, the text of the plain-text body, every leaf part (content type, file name, bytes in hex),
+the Date as seconds since the epoch and the Message-ID's address, and the defects Python found.
+"""
+import email
+import email.policy
+import email.utils
+import json
+import sys
+
+
+def describe(path):
+    with open(path, "rb") as f:
+        msg = email.message_from_binary_file(f, policy=email.policy.default)
+    body = msg.get_body(preferencelist=("plain",))
+    parts = []
+    for part in msg.walk():
+        if part.is_multipart():
+            continue
+        parts.append({
+            "type": part.get_content_type(),
+            "filename": part.get_filename() or "",
+            "hex": (part.get_payload(decode=True) or b"").hex(),
+        })
+    date = msg["Date"]
+    message_id = msg["Message-ID"]
+    defects = [type(d).__name__ for d in msg.defects]
+    for part in msg.walk():
+        defects += [type(d).__name__ for d in part.defects]
+    return {
+        "subject": str(msg["Subject"] or ""),
+        "body": body.get_content().replace("\r\n", "\n") if body is not None else None,
+        "parts": parts,
+        "date": email.utils.parsedate_to_datetime(date).timestamp() if date else None,
+        "message_id": email.utils.parseaddr(str(message_id))[1] if message_id else "",
+        "defects": defects,
+    }
+
+
+def main():
+    for path in sys.argv[1:]:
+        print(json.dumps(describe(path)))
+
+
+if __name__ == "__main__":
+    main()

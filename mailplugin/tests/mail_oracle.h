@@ -1,0 +1,71 @@
+// Python's e-mail parser as an outside check of the wire form: runs tests/data/mail_oracle.py on
+// mail files and hands back what it read, one object per file.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "mail_test_support.h"
+
+namespace smtp::testing {
+
+struct OraclePart {
+  std::string type;
+  std::string fileName;
+  std::string bytes;
+};
+
+struct OracleView {
+  QString subject;
+  QString body;  // line ends as "\n"
+  std::vector<OraclePart> parts;
+  double date = 0;  // seconds since the epoch; 0 when there is none
+  std::string messageId;
+  std::vector<std::string> defects;
+};
+
+inline std::string fromHex(const QString& hex) {
+  return QByteArray::fromHex(hex.toLatin1()).toStdString();
+}
+
+inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem::path>& files) {
+  QStringList args = {QString::fromStdString(dataPath("mail_oracle.py"))};
+  for (const auto& f : files) args << QString::fromStdString(f.string());
+  QProcess python;
+  python.start("/usr/bin/python3", args);
+  EXPECT_TRUE(python.waitForFinished(60000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  std::vector<OracleView> views;
+  for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+    if (line.isEmpty()) continue;
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    OracleView view;
+    view.subject = o["subject"].toString();
+    view.body = o["body"].toString();
+    for (const auto& p : o["parts"].toArray()) {
+      const QJsonObject part = p.toObject();
+      view.parts.push_back({part["type"].toString().toStdString(), part["filename"].toString().toStdString(),
+                            fromHex(part["hex"].toString())});
+    }
+    view.date = o["date"].toDouble();
+    view.messageId = o["message_id"].toString().toStdString();
+    for (const auto& d : o["defects"].toArray()) view.defects.push_back(d.toString().toStdString());
+    views.push_back(view);
+  }
+  EXPECT_EQ(views.size(), files.size());
+  return views;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace smtp::testing

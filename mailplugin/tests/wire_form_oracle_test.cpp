@@ -1,0 +1,157 @@
+// The encoder's wire form read by an outside parser (Python's e-mail package): every attachment
+// comes back byte-exact, 8-bit text comes back as the text sent, and Date and Message-ID parse.
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mail_oracle.h"
+#include "mail_test_support.h"
+#include "message_encoder.h"
+
+namespace smtp {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::OracleView;
+
+fs::path scratch() {
+  return fs::path(std::getenv("ORABEL_TEST_SCRATCH"));
+}
+
+// The text the server hands on for the message as the plug-in writes it.
+std::string delivered(TvxMessage& message) {
+  std::ostringstream wire;
+  message.EncodeToStream(wire);
+  return testing::unstuff(wire.str());
+}
+
+std::unique_ptr<TvxAttItem> attachment(const std::string& fileName, const std::string& data) {
+  (void)testing::kFixtureMimeTypes;
+  auto item = std::make_unique<TvxAttItem>();
+  item->SetFileName(fileName);
+  item->Data() = data;
+  return item;
+}
+
+void address(TvxMessage& message) {
+  message.Sender().SetAddress("me@example.org");
+  message.Recipients().AddAddress("you@example.net", "");
+}
+
+std::string lf(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// Two boundaries made in the same millisecond once came out equal, and a reader then lost the
+// attachment after the nested part: fifty messages, each with a nested part, must all read back whole.
+TEST(WireFormOracle, NestedAlternativeMessagesKeepEveryAttachmentExact) {
+  constexpr int kRuns = 50;
+  std::mt19937 random(20);
+  auto bytes = [&](std::size_t size) {
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    return data;
+  };
+  std::vector<fs::path> files;
+  std::vector<std::vector<std::string>> sent;
+  for (int run = 0; run < kRuns; ++run) {
+    TvxMessage message;
+    address(message);
+    message.SetSubject("Run " + std::to_string(run));
+    message.SetBody({"Plain version", "of run " + std::to_string(run)});
+    const std::string html = "<p>Html version " + std::to_string(run) + "</p>\r\n";
+    const std::string pdf = bytes(100 + 37 * run), bin = bytes(run);
+    message.Attachments().Add(attachment("_alt.1.htm", html));
+    message.Attachments().Add(attachment("report.pdf", pdf));
+    message.Attachments().Add(attachment("data.bin", bin));
+    files.push_back(scratch() / (std::to_string(run) + ".eml"));
+    testing::writeFile(files.back(), delivered(message));
+    sent.push_back({lf(html), pdf, bin});
+  }
+  const std::vector<OracleView> views = testing::readWithPython(files);
+  ASSERT_EQ(views.size(), std::size_t(kRuns));
+  for (int run = 0; run < kRuns; ++run) {
+    const OracleView& view = views[run];
+    SCOPED_TRACE("run " + std::to_string(run));
+    EXPECT_TRUE(view.defects.empty()) << view.defects.front();
+    EXPECT_EQ(view.body.toStdString(), "Plain version\nof run " + std::to_string(run) + "\n");
+    ASSERT_EQ(view.parts.size(), 4u);
+    EXPECT_EQ(view.parts[1].type, "text/html");
+    EXPECT_EQ(lf(view.parts[1].bytes), sent[run][0]);
+    EXPECT_EQ(view.parts[2].fileName, "report.pdf");
+    EXPECT_EQ(view.parts[2].bytes, sent[run][1]);
+    EXPECT_EQ(view.parts[3].fileName, "data.bin");
+    EXPECT_EQ(view.parts[3].bytes, sent[run][2]);
+  }
+}
+
+TEST(WireFormOracle, EightBitTextReadsBackAsSent) {
+  const std::string longItalian =
+      "Perch\xC3\xA9 la citt\xC3\xA0 \xC3\xA8 gi\xC3\xA0 sveglia: caff\xC3\xA8, "
+      "brioche e un po' di piet\xC3\xA0 per chi lavora pi\xC3\xB9 a lungo";
+  // clang-format off
+  struct Case { const char* name; TCharSet charSet; std::string subject; std::vector<std::string> body; bool utf8; } cases[] = {
+      {"utf-8",          csUSASCII, "Perch\xC3\xA9 gi\xC3\xA0?",  {"Caff\xC3\xA8 = 1\xE2\x82\xAC", "", "ciao"}, true},
+      {"latin-1",        csUSASCII, "Perch\xE9 gi\xE0?",          {"Caff\xE8 = 1 lira", "ciao"},            false},
+      {"latin-1 stated", csISO8859, "Citt\xE0",                   {"Citt\xE0"},                             false},
+      {"long utf-8",     csUSASCII, longItalian,                  {longItalian + " " + longItalian},        true},
+  };
+  // clang-format on
+  std::vector<fs::path> files;
+  for (auto& c : cases) {
+    TvxMessage message;
+    address(message);
+    message.CharSet = c.charSet;
+    message.SetSubject(c.subject);
+    message.SetBody(c.body);
+    files.push_back(scratch() / (std::string(c.name) + ".eml"));
+    testing::writeFile(files.back(), delivered(message));
+  }
+  const std::vector<OracleView> views = testing::readWithPython(files);
+  ASSERT_EQ(views.size(), std::size(cases));
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto& c = cases[i];
+    auto text = [&](const std::string& bytes) {
+      return c.utf8 ? QString::fromUtf8(bytes.c_str()) : QString::fromLatin1(bytes.c_str());
+    };
+    QString body;
+    for (const std::string& line : c.body) body += text(line) + "\n";
+    EXPECT_EQ(views[i].subject, text(c.subject)) << c.name;
+    EXPECT_EQ(views[i].body, body) << c.name;
+    EXPECT_TRUE(views[i].defects.empty()) << c.name;
+  }
+}
+
+TEST(WireFormOracle, DateAndMessageIdParse) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 3; ++i) {
+    TvxMessage message;
+    address(message);
+    message.SetBody({"x"});
+    files.push_back(scratch() / (std::to_string(i) + ".eml"));
+    testing::writeFile(files.back(), delivered(message));
+  }
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::set<std::string> ids;
+  for (const OracleView& view : testing::readWithPython(files)) {
+    EXPECT_NEAR(view.date, now, 120.0);
+    EXPECT_NE(view.messageId.find('@'), std::string::npos) << view.messageId;
+    ids.insert(view.messageId);
+  }
+  EXPECT_EQ(ids.size(), files.size());
+}
+
+}  // namespace
+}  // namespace smtp
