@@ -14,6 +14,7 @@
 //   setTimer / killTimer              kWmTimer messages with the timer's id in wParam
 //   processMessages / waitMessage     pump the calling thread's queue
 //   dragQueryFileCount / dragQueryFile  the files of a drop handle (valid while kWmDropFiles runs)
+//   registerWindowMessage             a process-wide message number for a name
 #pragma once
 
 #include <QString>
@@ -93,5 +94,10 @@ QString dragQueryFile(Hdrop drop, unsigned index);  // "" past the end
 // The handle lives until dragFinish.
 Hdrop makeDrop(const QStringList& files);
 void dragFinish(Hdrop drop);
+
+// A message number for a name, the same for every caller in the process: numbers from 0xC000 on
+// in order of first registration; names compare without regard to ASCII letter case. 0 for an
+// empty name or when the range 0xC000-0xFFFF is used up. Any thread.
+uint32_t registerWindowMessage(const QString& name);
 
 }  // namespace msgwin
