@@ -105,6 +105,36 @@ bool invertRect(Hdc dc, const Rect* rect) {
   return true;
 }
 
+namespace {
+
+// Runs `draw` over each row of the part of `rect` inside the bitmap.
+template <typename Draw>
+bool drawOnBitmap(Hbitmap bitmap, const Rect& rect, Draw draw) {
+  GdiState& state = GdiState::instance();
+  auto lock = state.lock();
+  const Bitmap* found = state.bitmap(bitmap);
+  if (!found || found->stock) return false;
+  PixelTarget target{found->topRow(),      found->rowStep(),       found->layout.width,
+                     found->layout.height, found->layout.bitCount, &found->layout.colours};
+  const DeviceContext plain;
+  const Span span = clippedDeviceRect(plain, target, rect);
+  for (int y = span.top; !span.empty() && y < span.bottom; ++y)
+    draw(target, target.row(y), span.left, span.right - span.left);
+  return true;
+}
+
+}  // namespace
+
+bool fillBitmapRect(Hbitmap bitmap, const Rect& rect, ColorRef colour) {
+  return drawOnBitmap(bitmap, rect, [colour](const PixelTarget& target, std::uint8_t* row, int x, int count) {
+    fillRow(target, row, x, bgrxOf(colour), count);
+  });
+}
+
+bool invertBitmapRect(Hbitmap bitmap, const Rect& rect) {
+  return drawOnBitmap(bitmap, rect, invertRow);
+}
+
 bool getWindowOrgEx(Hdc dc, Point* out) {
   GdiState& state = GdiState::instance();
   auto lock = state.lock();

@@ -129,6 +129,10 @@ struct DibView {
   std::vector<RgbQuad> colours;
 };
 std::optional<DibView> dibView(Hbitmap bitmap);
+// Drawing straight on a bitmap's pixels, in its own coordinates (no DC, no window origin): for
+// other drawing models over the same pixels. False for an invalid bitmap.
+bool fillBitmapRect(Hbitmap bitmap, const Rect& rect, ColorRef colour);
+bool invertBitmapRect(Hbitmap bitmap, const Rect& rect);
 
 // Where a window's DC draws: 32-bit pixels (blue, green, red, unused), top row first. The buffer
 // stays the owner's and must outlive its registration.
