@@ -31,6 +31,9 @@ TStringList splitLines(std::string_view text);
 // Every line followed by CR LF.
 std::string joinLines(const TStringList& lines);
 
+// The value of a hexadecimal digit in either case, -1 for any other character.
+int hexDigitValue(char c);
+
 // True when some byte is above 127.
 bool holdsEightBit(std::string_view text);
 // True when the bytes are valid UTF-8 (pure ASCII is).

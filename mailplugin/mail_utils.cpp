@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "mail_errors.h"
 #include "message_texts.h"
@@ -17,7 +21,76 @@ std::string StripQuotes(std::string_view text) {
   return std::string(view);
 }
 
+namespace {
+
+// The parameters of a header value as attribute and value text, split at the ";" outside quotes.
+std::vector<std::pair<std::string, std::string>> headerParams(std::string_view value) {
+  std::vector<std::pair<std::string, std::string>> params;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= value.size(); ++i) {
+    if (i < value.size() && value[i] == '"') quoted = !quoted;
+    if (i < value.size() && (quoted || value[i] != ';')) continue;
+    std::string_view piece = value.substr(start, i - start);
+    start = i + 1;
+    std::size_t equals = piece.find('=');
+    if (equals != std::string_view::npos)
+      params.emplace_back(trim(piece.substr(0, equals)), trim(piece.substr(equals + 1)));
+  }
+  return params;
+}
+
+std::string percentDecoded(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = i + 2 < text.size() && text[i] == '%' ? hexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+    if (low >= 0) {
+      bytes += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
+// A parameter in the extended form of RFC 2231 ("filename*=UTF-8''caff%C3%A8.bin", or continued
+// as "filename*0*=...; filename*1*=..."): its pieces joined and decoded to their bytes. The
+// character set is not converted, as with encoded words. Nothing when the value has no such form.
+std::optional<std::string> extendedHeaderParam(std::string_view param, std::string_view value) {
+  std::map<int, std::string> pieces;  // by their number
+  for (const auto& [attribute, text] : headerParams(value)) {
+    if (attribute.size() <= param.size() || attribute[param.size()] != '*' ||
+        !sameText(std::string_view(attribute).substr(0, param.size()), param))
+      continue;
+    std::string_view number = std::string_view(attribute).substr(param.size() + 1);
+    const bool encoded = number.empty() || number.back() == '*';
+    if (!number.empty() && number.back() == '*') number.remove_suffix(1);
+    int index = 0;
+    if (!number.empty() &&
+        (number.size() > 4 || number.find_first_not_of("0123456789") != std::string_view::npos))
+      continue;
+    for (char digit : number) index = index * 10 + (digit - '0');
+    std::string piece = StripQuotes(text);
+    if (encoded && index == 0) {
+      // charset'language'text
+      const std::size_t first = piece.find('\'');
+      const std::size_t second = first == std::string::npos ? first : piece.find('\'', first + 1);
+      if (second != std::string::npos) piece.erase(0, second + 1);
+    }
+    pieces[index] = encoded ? percentDecoded(piece) : piece;
+  }
+  if (pieces.empty()) return std::nullopt;
+  std::string joined;
+  for (const auto& [index, piece] : pieces) joined += piece;
+  return joined;
+}
+
+}  // namespace
+
 std::string GetHeaderParam(std::string_view param, std::string_view value) {
+  if (auto extended = extendedHeaderParam(param, value)) return *extended;
   std::size_t at = findText(value, param);
   if (at == std::string_view::npos) return {};
   std::size_t after = at + param.size() + 1;

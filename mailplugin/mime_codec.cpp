@@ -60,6 +60,8 @@ std::string Base64EncodeLine(std::string_view bytes) {
 
 std::string Base64DecodeLine(std::string_view line, std::size_t maxLen) {
   pumpMessages();
+  // Blanks and tabs that a mail system added at the line's end are no part of the data.
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   const auto* read = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
   // Every group but the last gives three bytes; the last one is sized by its characters and padding.
@@ -123,14 +125,14 @@ std::string DecodeQText(std::string_view text, std::size_t maxLen) {
 namespace {
 
 // The end of the encoded word that starts at `start`: the first "?=" whose "?" does not directly
-// follow "?B" or "?Q" (those introduce the encoded text, which may itself begin with "=").
+// follow "?B" or "?Q" in either case (those introduce the encoded text, which may itself begin with "=").
 std::size_t findWordEnd(std::string_view text, std::size_t start) {
   std::size_t from = start + 2;
   while (true) {
     std::size_t end = text.find("?=", from);
     if (end == std::string_view::npos) return end;
     std::string_view before = end >= 2 ? text.substr(end - 2, 2) : std::string_view();
-    if (before != "?B" && before != "?Q") return end;
+    if (!sameText(before, "?B") && !sameText(before, "?Q")) return end;
     from = end + 1;
   }
 }

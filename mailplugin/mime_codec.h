@@ -22,8 +22,9 @@ uint8_t Base64CharValue(char c);
 // pads the line to a multiple of four. No line end.
 std::string Base64EncodeLine(std::string_view bytes);
 
-// The bytes of one base64 line, at most `maxLen`. A short last group counts its missing characters as
-// padding, so a group of k characters gives k - 1 bytes; every "=" ending the line drops one byte.
+// The bytes of one base64 line, at most `maxLen`; blanks and tabs at its end are ignored. A short last group
+// counts its missing characters as padding, so a group of k characters gives k - 1 bytes; every "=" ending
+// the line drops one byte.
 std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimit);
 
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, cut to 255.

@@ -10,13 +10,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 constexpr char kEndOfFile = 26;
 
 bool needsEscape(unsigned char byte) {
@@ -121,7 +114,7 @@ void TQuotedPrintable::UnescapeLine(std::string_view line, std::string& out) {
     int value = 0;
     bool hex = digits > 0;
     for (std::size_t k = 1; k <= digits && hex; ++k) {
-      const int digit = hexValue(line[escape + k]);
+      const int digit = hexDigitValue(line[escape + k]);
       hex = digit >= 0;
       value = value * 16 + digit;
     }
@@ -147,7 +140,6 @@ void TQuotedPrintable::DecodeInto(const TStringList& lines, std::string& stream)
     const std::size_t lineStart = paragraph.size();
     UnescapeLine(line, paragraph);
     if (!softBreak && (paragraph.size() == lineStart || paragraph.back() != kEndOfFile)) paragraph += "\r\n";
-    if (paragraph.size() >= kParagraphSize - 1) throw EMailError(texts::kParagraphTooLarge);
     if (!softBreak) {
       stream += paragraph;
       paragraph.clear();

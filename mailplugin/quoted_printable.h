@@ -12,7 +12,7 @@ namespace smtp {
 
 class TQuotedPrintable {
  public:
-  // A paragraph (one source line, or the decoded lines up to a hard line end) must fit this buffer.
+  // A source line to encode must fit this buffer.
   static constexpr std::size_t kParagraphSize = 24576;
   static constexpr std::size_t kLineWidth = 65;  // source bytes per line at most
   static constexpr std::size_t kMaxLine = 76;    // characters of an encoded line, soft break included
@@ -24,8 +24,8 @@ class TQuotedPrintable {
   // Every line of the source (ended by CR LF, a lone CR or a lone LF) gives one or more lines; an
   // empty source gives one empty line. Raises "Paragraph is too large" for a source line over 24,576 bytes.
   void Encode();
-  // Every line that does not end in a soft break gets CR LF (unless its last byte is 26). Raises
-  // "Paragraph is too large" when a paragraph reaches 24,575 bytes.
+  // Every line that does not end in a soft break gets CR LF (unless its last byte is 26). A
+  // paragraph of any length decodes: received mail is not bound by the encoder's buffer.
   void Decode();
 
   static TStringList EncodeText(std::string_view bytes);

@@ -67,6 +67,11 @@ TEST(HeaderParams, Table) {
       {"name", "text/plain", ""},
       {"name", "text/plain; name=\"my file.txt\"", "my file.txt"},
       {"name", "text/plain; name=", ""},
+      // The extended form: percent-encoded bytes after charset'language', and numbered continuations.
+      {"filename", "attachment; filename*=UTF-8''caff%C3%A8.bin", "caff\xC3\xA8.bin"},
+      {"filename", "attachment; filename*0*=UTF-8''caff%C3; filename*1*=%A8.bin", "caff\xC3\xA8.bin"},
+      {"filename", "attachment; filename*1=\"name.txt\"; filename*0=\"long \"", "long name.txt"},
+      {"name", "application/pdf; name*=iso-8859-1'it'citt%E0%zz.pdf", "citt\xE0%zz.pdf"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetHeaderParam(c.param, c.value), c.result) << c.value;
   EXPECT_EQ(GetHeaderToken("text/html; charset=x"), "text/html");

@@ -262,6 +262,33 @@ TEST(MessageDecoder, SingleBodyForms) {
   EXPECT_EQ(html.ContentType(), "text/html");
 }
 
+// Forms other mailers write decode like the plug-in's own: no fallback to the undecoded message.
+TEST(MessageDecoder, ReceivedFormsOfOtherMailers) {
+  const std::string longParagraph(30000, 'q');  // beyond the encoder's paragraph buffer
+  TStringList softLines;
+  for (std::size_t at = 0; at < longParagraph.size(); at += 70)
+    softLines.push_back(longParagraph.substr(at, 70) + "=");
+  std::string message =
+      "Mime-Version: 1.0\r\nSubject: =?utf-8?q?Caff=C3=A8?=\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+      joinLines(softLines) +
+      "\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename*=UTF-8''caff%C3%A8.bin\r\n\r\nAAEC \r\nAwQF\t\r\n--b\r\n"
+      "Content-Type: text/plain; name*0*=UTF-8''citt%C3; name*1*=%A0.txt\r\nContent-Transfer-Encoding: "
+      "quoted-printable\r\n\r\n" +
+      joinLines(softLines) + "\r\n--b--\r\n";
+  TvxMessage decoded;
+  decode(decoded, message);
+  EXPECT_EQ(decoded.Subject(), "Caff\xC3\xA8");
+  EXPECT_EQ(decoded.Body(), TStringList{longParagraph});
+  ASSERT_EQ(decoded.Attachments().Count(), 2);
+  EXPECT_EQ(decoded.Attachments().Items(0).FileName(), "caff\xC3\xA8.bin");
+  EXPECT_EQ(decoded.Attachments().Items(0).Data(), std::string("\0\1\2\3\4\5", 6));
+  EXPECT_EQ(decoded.Attachments().Items(1).FileName(), "citt\xC3\xA0.txt");
+  EXPECT_EQ(decoded.Attachments().Items(1).Data(), longParagraph + "\r\n");
+}
+
 TEST(MessageDecoder, HeaderErrorsPropagate) {
   TvxMessage badAddress;
   EXPECT_THROW(decode(badAddress, "From: a <b\r\n\r\nbody\r\n"), EMailError);

@@ -56,13 +56,15 @@ TEST(Base64, DecodeLineTable) {
       {"TWFuTQ", "ManM"},  // a short last group carries only what its characters hold
       {"TWFuTWE", "ManMa"},
       {"T", ""},
+      {"TWFu \t ", "Man"},  // blanks a mail system added at the end are ignored
+      {"TQ==\t", "M"},
   };
   for (const auto& c : cases) EXPECT_EQ(Base64DecodeLine(c.line), c.bytes) << c.line;
   EXPECT_EQ(Base64DecodeLine("TWFu", 2), "Ma");
 }
 
 TEST(Base64, DecodeRejectsCharactersOutsideTheAlphabet) {
-  for (const char* line : {"TW!u", "TWFu ", "TW\xC3\xA9u"}) {
+  for (const char* line : {"TW!u", "TW u", "TW\xC3\xA9u"}) {
     try {
       Base64DecodeLine(line);
       ADD_FAILURE() << line;
@@ -120,11 +122,14 @@ TEST(QuotedPrintable, LinesStayWithin76Characters) {
   }
 }
 
+// Only a source line to encode must fit the paragraph buffer; received text decodes at any length.
 TEST(QuotedPrintable, ParagraphLimit) {
   EXPECT_NO_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize, 'a') + "\r\n"));
   EXPECT_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize + 1, 'a')),
                EMailError);
-  EXPECT_THROW(TQuotedPrintable::DecodeLines(TStringList(400, std::string(64, 'a') + "=")), EMailError);
+  TStringList longParagraph(400, std::string(64, 'a') + "=");
+  longParagraph.push_back("end");
+  EXPECT_EQ(TQuotedPrintable::DecodeLines(longParagraph), std::string(400 * 64, 'a') + "end\r\n");
 }
 
 TEST(QuotedPrintable, DecodeTable) {
@@ -164,7 +169,9 @@ TEST(EncodedWords, DecodeTable) {
        "e aus Bonn"},
       {"=?iso-8859-1?q?a?= =?iso-8859-1?B?Yg==?=", "ab"},  // no blank between two words
       {"Re: =?utf-8?B?w6k=?=", "Re: \xC3\xA9"},
-      {"=?x?Q?=41?=", "A"},  // "?=" right after "?Q" belongs to the text
+      {"=?x?Q?=41?=", "A"},                        // "?=" right after "?Q" belongs to the text
+      {"=?utf-8?q?=C3=A8_qui?=", "\xC3\xA8 qui"},  // other mailers write the letter in lower case
+      {"=?utf-8?b?w6k=?=", "\xC3\xA9"},
       {"before =?x?Q?unclosed", "before "},
       {"=?x?X?kept?= tail  ", "kept tail"},
       {std::string(300, 'a'), std::string(255, 'a')},
