@@ -60,10 +60,22 @@ void TvxSMTP::Send() {
     Open();
     TransmitMessage();
   } catch (...) {
-    Close();  // a failing QUIT replaces the first error
+    closeAfterFailure();
     throw;
   }
   closeAfterDelivery();
+}
+
+void TvxSMTP::closeAfterFailure() {
+  // A QUIT the server refuses replaces the first error; a peer that is gone or silent by now only
+  // confirms it, and the first error says more.
+  try {
+    Close();
+  } catch (const EServerError&) {
+    throw;
+  } catch (const std::exception& e) {
+    abandonQuit(e);
+  }
 }
 
 void TvxSMTP::closeAfterDelivery() {
@@ -72,9 +84,13 @@ void TvxSMTP::closeAfterDelivery() {
   try {
     Close();
   } catch (const std::exception& e) {
-    addToLog(std::string("QUIT after delivery failed: ") + e.what());
-    Disconnect();
+    abandonQuit(e);
   }
+}
+
+void TvxSMTP::abandonQuit(const std::exception& error) {
+  addToLog(std::string("QUIT failed: ") + error.what());
+  Disconnect();
 }
 
 void TvxSMTP::Connect() {

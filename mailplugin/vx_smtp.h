@@ -3,6 +3,7 @@
 // command; state() is the only way to change state.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ class TvxSMTP : public TvxMailBase {
   void setState(SmtpState next);  // the ONLY way to change state
   void runDialogue();             // reads replies and hands them to the state's responder until Stop
   [[noreturn]] void serverError();
+  void closeAfterFailure();
   void closeAfterDelivery();
+  void abandonQuit(const std::exception& error);  // logs the failure and drops the connection
   void sendNextRecipient();
   std::vector<std::string> envelopeRecipients() const;
 

@@ -214,21 +214,30 @@ TEST_F(SmtpDialogueTest, AFailingQuitAfterDeliveryLeavesTheSendDone) {
 }
 
 // A peer that closes while a reply is awaited ends the wait at once with the close error, not with
-// the time limit (ten seconds here, so a missed close would show as a time-out).
+// the time limit (ten seconds here, so a missed close would show as a time-out). After a refusal,
+// a peer that closes on QUIT leaves the refusal as the error.
 TEST_F(SmtpDialogueTest, APeerThatClosesIsNoticedAtOnce) {
+  const std::string closed = "[10094] Graceful shutdown in progress";
   struct {
     Lines replies;
+    std::string error;
     std::size_t linesSent;
   } cases[] = {
-      {{"<close>"}, 0},            // right after accepting
-      {{"220 hi", "<close>"}, 1},  // after HELO
+      {{"<close>"}, closed, 0},                        // right after accepting
+      {{"220 hi", "<close>"}, closed, 1},              // after HELO
+      {{"554 go away", "<close>"}, "554 go away", 1},  // on QUIT
   };
   for (auto& c : cases) {
     events_.clear();
     LoopbackPeer peer(c.replies);
     smtp_.Server = peer.server();
-    EXPECT_EQ(sendFailing<ESocketError>(), "[10094] Graceful shutdown in progress");
-    EXPECT_EQ(events_, (Lines{"open", "error [10094] Graceful shutdown in progress", "closing", "closed"}));
+    try {
+      smtp_.Send();
+      ADD_FAILURE() << c.error;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(events_, (Lines{"open", "error " + closed, "closing", "closed"}));
     EXPECT_EQ(peer.transcript().size(), c.linesSent);
     EXPECT_FALSE(smtp_.Connected());
   }
