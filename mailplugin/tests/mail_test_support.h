@@ -1,9 +1,11 @@
 // Shared by the mail tests: a fixed MIME type list, and helpers for wire text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "mail_attachment.h"
 #include "mail_text.h"
 #include "mime_types.h"
 
@@ -14,6 +16,15 @@ inline const bool kFixtureMimeTypes = (setMimeTypesFile(ORABEL_TEST_DATA_DIR "/m
 
 inline std::string dataPath(std::string_view name) {
   return std::string(ORABEL_TEST_DATA_DIR "/") + std::string(name);
+}
+
+// An attachment named `fileName` (its type and encoding looked up in the fixture list) holding `data`.
+inline std::unique_ptr<TvxAttItem> attachment(const std::string& fileName, const std::string& data) {
+  (void)kFixtureMimeTypes;
+  auto item = std::make_unique<TvxAttItem>();
+  item->SetFileName(fileName);
+  item->Data() = data;
+  return item;
 }
 
 // What an SMTP server hands on: the transparency dot of every line that begins with "." removed.

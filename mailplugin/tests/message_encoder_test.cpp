@@ -53,14 +53,6 @@ void expectGolden(const std::string& wire, const std::string& name) {
   EXPECT_EQ(wire, readGolden(name));
 }
 
-std::unique_ptr<TvxAttItem> attachment(const std::string& fileName, const std::string& data) {
-  (void)testing::kFixtureMimeTypes;
-  auto item = std::make_unique<TvxAttItem>();
-  item->SetFileName(fileName);
-  item->Data() = data;
-  return item;
-}
-
 std::string binary(std::size_t size) {
   std::string data;
   for (std::size_t i = 0; i < size; ++i) data += static_cast<char>((i * 7 + 3) & 0xFF);
@@ -224,7 +216,7 @@ TEST(MessageEncoder, DateAndMessageIdFollowTheHeaderBlock) {
 TEST(MessageEncoder, Base64ChunkOfExactly57BytesEndsWithAnEmptyLine) {
   TvxMessage message;
   fillPlain(message);
-  message.Attachments().Add(attachment("/some/folder/Data.BIN", binary(57)));
+  message.Attachments().Add(testing::attachment("/some/folder/Data.BIN", binary(57)));
   std::string wire = encode(message);
   std::string tail = "Content-Disposition: attachment; filename=\"Data.BIN\"\r\n\r\n" +
                      Base64EncodeLine(binary(57)) + "\r\n\r\n\r\n--11111111--\r\n";
@@ -243,10 +235,10 @@ TEST(MessageEncoder, GoldenMultipartWithAttachments) {
   fillPlain(message);
   message.CC().AddAddress("cc@example.net", "C. C.");
   message.SetBody({"See the files.", "."});
-  message.Attachments().Add(attachment("/home/u/Report.pdf", binary(130)));
-  message.Attachments().Add(attachment("notes.txt",
-                                       "first line\r\n.dot line\r\nGr\xFC\xDF"
-                                       "e = x\r\n"));
+  message.Attachments().Add(testing::attachment("/home/u/Report.pdf", binary(130)));
+  message.Attachments().Add(testing::attachment("notes.txt",
+                                                "first line\r\n.dot line\r\nGr\xFC\xDF"
+                                                "e = x\r\n"));
   expectGolden(encode(message), "multipart.eml");
 }
 
@@ -254,8 +246,8 @@ TEST(MessageEncoder, GoldenNestedAlternative) {
   TvxMessage message;
   fillPlain(message);
   message.SetBody({"Plain version"});
-  message.Attachments().Add(attachment("_alt.1.htm", "<p>Html version</p>\r\n"));
-  message.Attachments().Add(attachment("report.pdf", binary(10)));
+  message.Attachments().Add(testing::attachment("_alt.1.htm", "<p>Html version</p>\r\n"));
+  message.Attachments().Add(testing::attachment("report.pdf", binary(10)));
   EXPECT_EQ(message.ContentType(), "multipart/mixed");
   expectGolden(encode(message), "nested_alternative.eml");
 }
@@ -264,16 +256,16 @@ TEST(MessageEncoder, GoldenUUEncoded) {
   TvxMessage message;
   fillPlain(message);
   message.Encoding = meUU;
-  message.Attachments().Add(attachment("dir/x.bin", binary(46)));
-  message.Attachments().Add(attachment("empty.bin", ""));
+  message.Attachments().Add(testing::attachment("dir/x.bin", binary(46)));
+  message.Attachments().Add(testing::attachment("empty.bin", ""));
   expectGolden(encode(message), "uuencoded.eml");
 }
 
 TEST(MessageEncoder, AlternativeMessageWritesPartsWithoutNames) {
   TvxMessage message;
   fillPlain(message);
-  message.Attachments().Add(attachment("_alt.0", "text"));
-  message.Attachments().Add(attachment("_alt.1", "<p>x</p>"));
+  message.Attachments().Add(testing::attachment("_alt.0", "text"));
+  message.Attachments().Add(testing::attachment("_alt.1", "<p>x</p>"));
   message.Attachments().Items(1).SetContentType("text/html");
   std::string wire = encode(message);
   EXPECT_NE(wire.find("Content-Type: multipart/alternative; boundary=\"11111111\"\r\n\r\n"),
@@ -298,7 +290,7 @@ TEST(MessageEncoder, HtmlBodies) {
   TvxMessage attached;
   fillPlain(attached);
   attached.SetBody({});
-  attached.Attachments().Add(attachment("_htmbody.htm", "<p>body</p>\r\n"));
+  attached.Attachments().Add(testing::attachment("_htmbody.htm", "<p>body</p>\r\n"));
   wire = encode(attached);
   EXPECT_NE(
       wire.find(

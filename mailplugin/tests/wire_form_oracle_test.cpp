@@ -31,14 +31,6 @@ std::string delivered(TvxMessage& message) {
   return testing::unstuff(wire.str());
 }
 
-std::unique_ptr<TvxAttItem> attachment(const std::string& fileName, const std::string& data) {
-  (void)testing::kFixtureMimeTypes;
-  auto item = std::make_unique<TvxAttItem>();
-  item->SetFileName(fileName);
-  item->Data() = data;
-  return item;
-}
-
 void address(TvxMessage& message) {
   message.Sender().SetAddress("me@example.org");
   message.Recipients().AddAddress("you@example.net", "");
@@ -72,9 +64,9 @@ TEST(WireFormOracle, NestedAlternativeMessagesKeepEveryAttachmentExact) {
     message.SetBody({"Plain version", "of run " + std::to_string(run)});
     const std::string html = "<p>Html version " + std::to_string(run) + "</p>\r\n";
     const std::string pdf = bytes(100 + 37 * run), bin = bytes(run);
-    message.Attachments().Add(attachment("_alt.1.htm", html));
-    message.Attachments().Add(attachment("report.pdf", pdf));
-    message.Attachments().Add(attachment("data.bin", bin));
+    message.Attachments().Add(testing::attachment("_alt.1.htm", html));
+    message.Attachments().Add(testing::attachment("report.pdf", pdf));
+    message.Attachments().Add(testing::attachment("data.bin", bin));
     files.push_back(scratch() / (std::to_string(run) + ".eml"));
     testing::writeFile(files.back(), delivered(message));
     sent.push_back({lf(html), pdf, bin});
