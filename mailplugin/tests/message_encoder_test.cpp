@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -9,6 +11,7 @@
 #include "mail_test_support.h"
 #include "message_encoder.h"
 #include "mime_codec.h"
+#include "scoped_environment.h"
 
 namespace smtp {
 namespace {
@@ -317,6 +320,25 @@ TEST(MessageEncoder, StreamFailuresPropagate) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   EXPECT_THROW(message.EncodeToStream(out), EInOutError);
+}
+
+TEST(MessageStamp, DateIsLocalTimeWithItsOffset) {
+  using namespace std::chrono;
+  const auto when = sys_days{year{2026} / December / 14} + hours{20} + minutes{5} + seconds{9};
+  // clang-format off
+  struct { const char* zone; const char* date; } cases[] = {
+      {"UTC0",     "Mon, 14 Dec 2026 20:05:09 +0000"},
+      {"CET-1",    "Mon, 14 Dec 2026 21:05:09 +0100"},
+      {"EST5",     "Mon, 14 Dec 2026 15:05:09 -0500"},
+      {"IST-5:30", "Tue, 15 Dec 2026 01:35:09 +0530"},  // past midnight: the local day
+  };
+  // clang-format on
+  for (auto& c : cases) {
+    ScopedEnvironment zone("TZ", c.zone);
+    tzset();
+    EXPECT_EQ(MailDate(when), c.date) << c.zone;
+  }
+  tzset();
 }
 
 TEST(MessageEncoder, RandomBoundariesAreEightDigitsFromZeroToEightAndDiffer) {
