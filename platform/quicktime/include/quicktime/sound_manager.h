@@ -1,0 +1,134 @@
+// The Sound Manager: sound channels that play sampled sound through the process's audio mixer.
+//
+// Summary: SndNewChannel() makes a channel with a callback routine; SndDoCommand() queues a
+// bufferCmd (an ExtSoundHeader of 8-bit unsigned or 16-bit little-endian samples) or a callBackCmd,
+// whose routine runs on the audio mixing thread once the sound queued before it has been mixed.
+// SndDoImmediate() acts at once: quietCmd and flushCmd drop everything queued (callbacks not yet run
+// never run), pauseCmd/resumeCmd, volumeCmd/getVolumeCmd. Channel volume and the output level
+// scale samples as they are queued. Each channel owns one audio::Channel, opened in the format of
+// its first sound and reopened when a later sound's format differs. Every call is written to a
+// transcript that tests read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+using OSErr = int16_t;
+
+inline constexpr OSErr noErr = 0;
+inline constexpr OSErr paramErr = -50;
+inline constexpr OSErr badChannel = -205;
+inline constexpr OSErr badFormat = -206;
+
+// Synthesizer and initialisation options of SndNewChannel.
+inline constexpr int16_t sampledSynth = 5;
+inline constexpr int32_t initStereo = 0xC0;
+
+// Command numbers.
+inline constexpr uint16_t quietCmd = 3;
+inline constexpr uint16_t flushCmd = 4;
+inline constexpr uint16_t pauseCmd = 11;
+inline constexpr uint16_t resumeCmd = 12;
+inline constexpr uint16_t callBackCmd = 13;
+inline constexpr uint16_t volumeCmd = 46;
+inline constexpr uint16_t getVolumeCmd = 47;
+inline constexpr uint16_t bufferCmd = 81;
+
+// Encoding byte of an extended sound header.
+inline constexpr uint8_t extSH = 0xFF;
+// Volume 0x0100 plays samples as they are (per side in a channel volume, and the output level).
+inline constexpr int32_t kUnityVolume = 0x0100;
+
+// param2 carries pointers (a sound header, a channel record), so it is word-sized.
+struct SndCommand {
+  uint16_t cmd = 0;
+  int16_t param1 = 0;
+  intptr_t param2 = 0;
+};
+
+struct SndChannel;
+// Runs on the audio mixing thread when a callBackCmd is reached.
+using SndCallBackProcPtr = void (*)(SndChannel* chan, SndCommand* cmd);
+
+// What the caller may touch of a channel; the Sound Manager keeps the rest to itself.
+struct SndChannel {
+  intptr_t userInfo = 0;
+  SndCallBackProcPtr callBack = nullptr;
+
+ protected:
+  SndChannel() = default;
+  ~SndChannel() = default;
+};
+
+// A block of interleaved samples: 8-bit unsigned or 16-bit signed little-endian.
+struct ExtSoundHeader {
+  const uint8_t* samplePtr = nullptr;
+  uint32_t numChannels = 0;
+  uint32_t sampleRate = 0;  // Hz as 16.16 fixed
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint8_t encode = extSH;
+  uint8_t baseFrequency = 0;
+  uint32_t numFrames = 0;
+  uint8_t aiffSampleRate[10] = {};
+  const void* markerChunk = nullptr;
+  const void* instrumentChunks = nullptr;
+  const void* aesRecording = nullptr;
+  uint16_t sampleSize = 0;  // bits per sample
+  uint16_t futureUse1 = 0;
+  uint32_t futureUse2 = 0;
+  uint32_t futureUse3 = 0;
+  uint32_t futureUse4 = 0;
+  uint8_t sampleArea[1] = {};
+};
+
+// The 24-byte status record of SndChannelStatus.
+struct SCStatus {
+  int32_t sampleRate = 0;  // 16.16 fixed, of the sound playing
+  int32_t framesQueued = 0;
+  int32_t reserved1 = 0;
+  uint8_t channelBusy = 0;  // sound or callbacks still queued
+  uint8_t channelDisposed = 0;
+  uint8_t channelPaused = 0;
+  uint8_t reserved2 = 0;
+  int32_t reserved3 = 0;
+  int32_t reserved4 = 0;
+};
+static_assert(sizeof(SCStatus) == 24 && offsetof(SCStatus, channelBusy) == 12);
+
+extern "C" {
+// Makes a channel in *chan. Only sampledSynth is offered; init is accepted as given.
+OSErr SndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine);
+// Quiets the channel at once (quietNow is always honoured as set) and frees it.
+OSErr SndDisposeChannel(SndChannel* chan, uint8_t quietNow);
+// Queues bufferCmd or callBackCmd; the queue never fills, so noWait does not matter.
+OSErr SndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t noWait);
+OSErr SndDoImmediate(SndChannel* chan, const SndCommand* cmd);
+OSErr SndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status);
+// The level all channels play at, kUnityVolume as it is.
+OSErr GetSoundOutputLevel(int32_t* level);
+OSErr SetSoundOutputLevel(int32_t level);
+}
+
+namespace quicktime {
+
+// One Sound Manager call or callback, as tests read them.
+struct SoundCall {
+  std::string what;  // "SndNewChannel", "SndDoCommand", "SndDoImmediate", "callBack", ...
+  const SndChannel* channel = nullptr;
+  SndCommand command;   // the command of SndDoCommand, SndDoImmediate and callBack
+  uint32_t frames = 0;  // frames of a bufferCmd's header
+  std::thread::id thread;
+};
+
+std::vector<SoundCall> soundTranscript();
+void clearSoundTranscript();
+
+// Closes the audio devices the channels play on, so the next sound opens them afresh (for tests
+// that switch the sink file). Channels should be disposed first.
+void closeSoundOutput();
+
+}  // namespace quicktime

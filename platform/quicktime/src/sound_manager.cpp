@@ -1,0 +1,245 @@
+#include "quicktime/sound_manager.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "audio/devices.h"
+#include "audio/mixer.h"
+#include "audio/sample_converter.h"
+#include "sound_samples.h"
+
+namespace quicktime {
+namespace {
+
+std::mutex& transcriptMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<SoundCall>& transcript() {
+  static std::vector<SoundCall> calls;
+  return calls;
+}
+void note(const char* what, const SndChannel* chan, const SndCommand& cmd = {}, uint32_t frames = 0) {
+  std::lock_guard lock(transcriptMutex());
+  transcript().push_back({what, chan, cmd, frames, std::this_thread::get_id()});
+}
+
+std::atomic<int32_t> outputLevel{kUnityVolume};
+
+// The shared part of a channel: marks on the mixing thread keep it alive after the channel's
+// record has been disposed, and find out through the epoch that their callback no longer counts.
+// Each flush, quiet and dispose starts a new epoch.
+struct ChannelCore {
+  // Held while a callback routine runs and while flush, quiet or dispose drop what is queued, so a
+  // routine never runs once those have returned. Recursive: a routine may quiet its own channel.
+  std::recursive_mutex gate;
+  uint64_t epoch = 0;  // guarded by gate
+
+  std::mutex mutex;  // guards the members below
+  std::shared_ptr<audio::Channel> output;
+  int32_t volume = (kUnityVolume << 16) | kUnityVolume;  // right in the high half, left in the low
+  bool paused = false;
+  uint32_t rate = 0;  // 16.16, of the last sound queued
+
+  void dropQueued() {
+    std::lock_guard gateLock(gate);
+    ++epoch;
+    std::shared_ptr<audio::Channel> out;
+    {
+      std::lock_guard lock(mutex);
+      out = output;
+    }
+    // The marks dropped here see the new epoch and run no routine.
+    if (out) out->clear();
+  }
+
+  // The channel a sound of that format plays on: opened at the first sound, reopened for a new
+  // format once the old one has played out. Samples still queued in another format are converted.
+  std::shared_ptr<audio::Channel> outputFor(const audio::WaveFormat& format, std::vector<uint8_t>& samples) {
+    std::lock_guard lock(mutex);
+    if (!output || (output->format() != format && output->drained())) {
+      output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, format);
+      output->setPaused(paused);
+    } else if (output->format() != format) {
+      samples = audio::convertSamples(samples, format, output->format());
+    }
+    return output;
+  }
+
+  std::shared_ptr<audio::Channel> outputForMark() {
+    std::lock_guard lock(mutex);
+    if (!output) {
+      output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, audio::WaveFormat{});
+      output->setPaused(paused);
+    }
+    return output;
+  }
+};
+
+struct ChannelRecord : SndChannel {
+  std::shared_ptr<ChannelCore> core = std::make_shared<ChannelCore>();
+};
+
+ChannelCore* coreOf(SndChannel* chan) { return chan ? static_cast<ChannelRecord*>(chan)->core.get() : nullptr; }
+
+OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
+  if (!header) return paramErr;
+  auto format = headerFormat(*header);
+  if (!format) return badFormat;
+  if (header->numFrames > 0 && !header->samplePtr) return paramErr;
+  int32_t volume, level = outputLevel.load();
+  {
+    std::lock_guard lock(core.mutex);
+    volume = core.volume;
+    core.rate = header->sampleRate;
+  }
+  int64_t left = int64_t(volume & 0xFFFF) * level / kUnityVolume;
+  int64_t right = int64_t((volume >> 16) & 0xFFFF) * level / kUnityVolume;
+  size_t bytes = size_t(header->numFrames) * format->blockAlign();
+  std::vector<uint8_t> samples =
+      scaleSamples({header->samplePtr, bytes}, *format, int32_t(left), int32_t(right));
+  auto output = core.outputFor(*format, samples);
+  output->write(samples);
+  return noErr;
+}
+
+void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cmd) {
+  std::shared_ptr<ChannelCore> core = record.core;
+  uint64_t epoch;
+  {
+    std::lock_guard gateLock(core->gate);
+    epoch = core->epoch;
+  }
+  // Runs on the mixing thread.
+  core->outputForMark()->mark([core, epoch, cmd, chan](bool reached) {
+    if (!reached) return;
+    std::lock_guard gateLock(core->gate);
+    if (core->epoch != epoch || !chan->callBack) return;
+    SndCommand copy = cmd;
+    note("callBack", chan, copy);
+    chan->callBack(chan, &copy);
+  });
+}
+
+}  // namespace
+
+std::vector<SoundCall> soundTranscript() {
+  std::lock_guard lock(transcriptMutex());
+  return transcript();
+}
+
+void clearSoundTranscript() {
+  std::lock_guard lock(transcriptMutex());
+  transcript().clear();
+}
+
+void closeSoundOutput() { audio::Mixer::instance().shutdown(); }
+
+}  // namespace quicktime
+
+using namespace quicktime;
+
+extern "C" {
+
+OSErr SndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine) {
+  if (!chan) return paramErr;
+  if (synth != sampledSynth) return badChannel;
+  auto* record = new ChannelRecord;
+  record->callBack = userRoutine;
+  *chan = record;
+  note("SndNewChannel", record, SndCommand{0, synth, init});
+  return noErr;
+}
+
+OSErr SndDisposeChannel(SndChannel* chan, uint8_t quietNow) {
+  if (!chan) return badChannel;
+  note("SndDisposeChannel", chan, SndCommand{0, quietNow, 0});
+  auto* record = static_cast<ChannelRecord*>(chan);
+  // Afterwards no routine runs and none is left to run: marks still held by the mixing thread are
+  // stale and never touch the record.
+  record->core->dropQueued();
+  delete record;
+  return noErr;
+}
+
+OSErr SndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t /*noWait*/) {
+  if (!chan) return badChannel;
+  if (!cmd) return paramErr;
+  ChannelCore& core = *coreOf(chan);
+  switch (cmd->cmd) {
+    case bufferCmd: {
+      auto* header = reinterpret_cast<const ExtSoundHeader*>(cmd->param2);
+      note("SndDoCommand", chan, *cmd, header ? header->numFrames : 0);
+      return queueBuffer(core, header);
+    }
+    case callBackCmd:
+      note("SndDoCommand", chan, *cmd);
+      queueCallback(chan, *static_cast<ChannelRecord*>(chan), *cmd);
+      return noErr;
+    default:
+      note("SndDoCommand", chan, *cmd);
+      return paramErr;
+  }
+}
+
+OSErr SndDoImmediate(SndChannel* chan, const SndCommand* cmd) {
+  if (!chan) return badChannel;
+  if (!cmd) return paramErr;
+  note("SndDoImmediate", chan, *cmd);
+  ChannelCore& core = *coreOf(chan);
+  switch (cmd->cmd) {
+    case quietCmd:
+    case flushCmd:
+      core.dropQueued();
+      return noErr;
+    case pauseCmd:
+    case resumeCmd: {
+      std::lock_guard lock(core.mutex);
+      core.paused = cmd->cmd == pauseCmd;
+      if (core.output) core.output->setPaused(core.paused);
+      return noErr;
+    }
+    case volumeCmd: {
+      std::lock_guard lock(core.mutex);
+      core.volume = int32_t(cmd->param2);
+      return noErr;
+    }
+    case getVolumeCmd: {
+      auto* out = reinterpret_cast<int32_t*>(cmd->param2);
+      if (!out) return paramErr;
+      std::lock_guard lock(core.mutex);
+      *out = core.volume;
+      return noErr;
+    }
+    default:
+      return paramErr;
+  }
+}
+
+OSErr SndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status) {
+  if (!chan) return badChannel;
+  if (!status || length < int16_t(sizeof(SCStatus))) return paramErr;
+  note("SndChannelStatus", chan);
+  ChannelCore& core = *coreOf(chan);
+  std::lock_guard lock(core.mutex);
+  *status = SCStatus{};
+  status->sampleRate = int32_t(core.rate);
+  status->channelBusy = core.output && !core.output->drained();
+  status->channelPaused = core.paused;
+  return noErr;
+}
+
+OSErr GetSoundOutputLevel(int32_t* level) {
+  if (!level) return paramErr;
+  *level = outputLevel.load();
+  return noErr;
+}
+
+OSErr SetSoundOutputLevel(int32_t level) {
+  if (level < 0) return paramErr;
+  outputLevel.store(level);
+  return noErr;
+}
+
+}  // extern "C"
