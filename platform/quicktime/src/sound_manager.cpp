@@ -111,9 +111,12 @@ void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cm
     std::lock_guard gateLock(core->gate);
     epoch = core->epoch;
   }
-  // Runs on the mixing thread.
-  core->outputForMark()->mark([core, epoch, cmd, chan](bool reached) {
-    if (!reached) return;
+  // Runs on the mixing thread. The mark holds the core weakly: the mixing thread may destroy a mark
+  // while it holds its own lock, and must not release the channel's output from there.
+  std::weak_ptr<ChannelCore> weakCore = core;
+  core->outputForMark()->mark([weakCore, epoch, cmd, chan](bool reached) {
+    auto core = weakCore.lock();
+    if (!reached || !core) return;
     std::lock_guard gateLock(core->gate);
     if (core->epoch != epoch || !chan->callBack) return;
     SndCommand copy = cmd;

@@ -109,8 +109,10 @@ class SoundManagerTest : public ::testing::Test {
 TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   auto first = samples16(3000, 1000), second = samples16(2000, -1000);
   auto h1 = header(first), h2 = header(second);
+  ASSERT_EQ(immediate(pauseCmd), noErr);  // so both are queued before the first callback
   play(h1, 0);
   play(h2, 1);
+  ASSERT_EQ(immediate(resumeCmd), noErr);
   ASSERT_TRUE(callbacks.waitFor(2));
 
   EXPECT_EQ(callbacks.slots, (std::vector<int16_t>{0, 1}));
@@ -125,11 +127,11 @@ TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   std::vector<std::pair<std::string, uint16_t>> calls;
   for (const auto& c : soundTranscript()) calls.emplace_back(c.what, c.command.cmd);
   std::vector<std::pair<std::string, uint16_t>> expected = {
-      {"SndNewChannel", 0},        {"SndDoCommand", bufferCmd}, {"SndDoCommand", callBackCmd},
-      {"SndDoCommand", bufferCmd}, {"SndDoCommand", callBackCmd}, {"callBack", callBackCmd},
-      {"callBack", callBackCmd}};
+      {"SndNewChannel", 0},         {"SndDoImmediate", pauseCmd},  {"SndDoCommand", bufferCmd},
+      {"SndDoCommand", callBackCmd}, {"SndDoCommand", bufferCmd},   {"SndDoCommand", callBackCmd},
+      {"SndDoImmediate", resumeCmd}, {"callBack", callBackCmd},     {"callBack", callBackCmd}};
   EXPECT_EQ(calls, expected);
-  EXPECT_EQ(soundTranscript()[1].frames, 3000u);
+  EXPECT_EQ(soundTranscript()[2].frames, 3000u);
 }
 
 TEST_F(SoundManagerTest, FlushAndQuietDropQueuedSoundAndItsCallbacks) {
