@@ -9,7 +9,7 @@
 #include "audio/sample_converter.h"
 #include "sound_samples.h"
 
-namespace quicktime {
+namespace qt {
 namespace {
 
 std::mutex& transcriptMutex() {
@@ -84,10 +84,10 @@ struct ChannelRecord : SndChannel {
 ChannelCore* coreOf(SndChannel* chan) { return chan ? static_cast<ChannelRecord*>(chan)->core.get() : nullptr; }
 
 OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
-  if (!header) return paramErr;
+  if (!header) return kParamErr;
   auto format = headerFormat(*header);
-  if (!format) return badFormat;
-  if (header->numFrames > 0 && !header->samplePtr) return paramErr;
+  if (!format) return kBadFormat;
+  if (header->numFrames > 0 && !header->samplePtr) return kParamErr;
   int32_t volume, level = outputLevel.load();
   {
     std::lock_guard lock(core.mutex);
@@ -101,7 +101,7 @@ OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
       scaleSamples({header->samplePtr, bytes}, *format, int32_t(left), int32_t(right));
   auto output = core.outputFor(*format, samples);
   output->write(samples);
-  return noErr;
+  return kNoErr;
 }
 
 void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cmd) {
@@ -139,110 +139,105 @@ void clearSoundTranscript() {
 
 void closeSoundOutput() { audio::Mixer::instance().shutdown(); }
 
-}  // namespace quicktime
 
-using namespace quicktime;
-
-extern "C" {
-
-OSErr SndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine) {
-  if (!chan) return paramErr;
-  if (synth != sampledSynth) return badChannel;
+OSErr sndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine) {
+  if (!chan) return kParamErr;
+  if (synth != kSampledSynth) return kBadChannel;
   auto* record = new ChannelRecord;
   record->callBack = userRoutine;
   *chan = record;
-  note("SndNewChannel", record, SndCommand{0, synth, init});
-  return noErr;
+  note("sndNewChannel", record, SndCommand{0, synth, init});
+  return kNoErr;
 }
 
-OSErr SndDisposeChannel(SndChannel* chan, uint8_t quietNow) {
-  if (!chan) return badChannel;
-  note("SndDisposeChannel", chan, SndCommand{0, quietNow, 0});
+OSErr sndDisposeChannel(SndChannel* chan, uint8_t quietNow) {
+  if (!chan) return kBadChannel;
+  note("sndDisposeChannel", chan, SndCommand{0, quietNow, 0});
   auto* record = static_cast<ChannelRecord*>(chan);
   // Afterwards no routine runs and none is left to run: marks still held by the mixing thread are
   // stale and never touch the record.
   record->core->dropQueued();
   delete record;
-  return noErr;
+  return kNoErr;
 }
 
-OSErr SndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t /*noWait*/) {
-  if (!chan) return badChannel;
-  if (!cmd) return paramErr;
+OSErr sndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t /*noWait*/) {
+  if (!chan) return kBadChannel;
+  if (!cmd) return kParamErr;
   ChannelCore& core = *coreOf(chan);
   switch (cmd->cmd) {
-    case bufferCmd: {
+    case kBufferCmd: {
       auto* header = reinterpret_cast<const ExtSoundHeader*>(cmd->param2);
-      note("SndDoCommand", chan, *cmd, header ? header->numFrames : 0);
+      note("sndDoCommand", chan, *cmd, header ? header->numFrames : 0);
       return queueBuffer(core, header);
     }
-    case callBackCmd:
-      note("SndDoCommand", chan, *cmd);
+    case kCallBackCmd:
+      note("sndDoCommand", chan, *cmd);
       queueCallback(chan, *static_cast<ChannelRecord*>(chan), *cmd);
-      return noErr;
+      return kNoErr;
     default:
-      note("SndDoCommand", chan, *cmd);
-      return paramErr;
+      note("sndDoCommand", chan, *cmd);
+      return kParamErr;
   }
 }
 
-OSErr SndDoImmediate(SndChannel* chan, const SndCommand* cmd) {
-  if (!chan) return badChannel;
-  if (!cmd) return paramErr;
-  note("SndDoImmediate", chan, *cmd);
+OSErr sndDoImmediate(SndChannel* chan, const SndCommand* cmd) {
+  if (!chan) return kBadChannel;
+  if (!cmd) return kParamErr;
+  note("sndDoImmediate", chan, *cmd);
   ChannelCore& core = *coreOf(chan);
   switch (cmd->cmd) {
-    case quietCmd:
-    case flushCmd:
+    case kQuietCmd:
+    case kFlushCmd:
       core.dropQueued();
-      return noErr;
-    case pauseCmd:
-    case resumeCmd: {
+      return kNoErr;
+    case kPauseCmd:
+    case kResumeCmd: {
       std::lock_guard lock(core.mutex);
-      core.paused = cmd->cmd == pauseCmd;
+      core.paused = cmd->cmd == kPauseCmd;
       if (core.output) core.output->setPaused(core.paused);
-      return noErr;
+      return kNoErr;
     }
-    case volumeCmd: {
+    case kVolumeCmd: {
       std::lock_guard lock(core.mutex);
       core.volume = int32_t(cmd->param2);
-      return noErr;
+      return kNoErr;
     }
-    case getVolumeCmd: {
+    case kGetVolumeCmd: {
       auto* out = reinterpret_cast<int32_t*>(cmd->param2);
-      if (!out) return paramErr;
+      if (!out) return kParamErr;
       std::lock_guard lock(core.mutex);
       *out = core.volume;
-      return noErr;
+      return kNoErr;
     }
     default:
-      return paramErr;
+      return kParamErr;
   }
 }
 
-OSErr SndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status) {
-  if (!chan) return badChannel;
-  if (!status || length < int16_t(sizeof(SCStatus))) return paramErr;
-  note("SndChannelStatus", chan);
+OSErr sndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status) {
+  if (!chan) return kBadChannel;
+  if (!status || length < int16_t(sizeof(SCStatus))) return kParamErr;
+  note("sndChannelStatus", chan);
   ChannelCore& core = *coreOf(chan);
   std::lock_guard lock(core.mutex);
   *status = SCStatus{};
   status->sampleRate = int32_t(core.rate);
   status->channelBusy = core.output && !core.output->drained();
   status->channelPaused = core.paused;
-  return noErr;
+  return kNoErr;
 }
 
-OSErr GetSoundOutputLevel(int32_t* level) {
-  if (!level) return paramErr;
+OSErr getSoundOutputLevel(int32_t* level) {
+  if (!level) return kParamErr;
   *level = outputLevel.load();
-  return noErr;
+  return kNoErr;
 }
 
-OSErr SetSoundOutputLevel(int32_t level) {
-  if (level < 0) return paramErr;
+OSErr setSoundOutputLevel(int32_t level) {
+  if (level < 0) return kParamErr;
   outputLevel.store(level);
-  return noErr;
+  return kNoErr;
 }
 
-}  // extern "C"
+}  // namespace qt

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quicktime {
+namespace qt {
 
 std::optional<audio::WaveFormat> headerFormat(const ExtSoundHeader& header) {
-  if (header.encode != extSH) return std::nullopt;
+  if (header.encode != kExtSH) return std::nullopt;
   if (header.sampleSize != 8 && header.sampleSize != 16) return std::nullopt;
   if (header.numChannels != 1 && header.numChannels != 2) return std::nullopt;
   int rate = int(header.sampleRate >> 16);
@@ -35,4 +35,4 @@ std::vector<uint8_t> scaleSamples(std::span<const uint8_t> bytes, const audio::W
   return out;
 }
 
-}  // namespace quicktime
+}  // namespace qt

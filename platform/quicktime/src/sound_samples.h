@@ -11,7 +11,7 @@
 #include "audio/audio_format.h"
 #include "quicktime/sound_manager.h"
 
-namespace quicktime {
+namespace qt {
 
 // The wave format of a header, or nothing for one the stand-in cannot play (not extended, not 8 or
 // 16 bits, not mono or stereo, rate 0).
@@ -21,4 +21,4 @@ std::optional<audio::WaveFormat> headerFormat(const ExtSoundHeader& header);
 std::vector<uint8_t> scaleSamples(std::span<const uint8_t> bytes, const audio::WaveFormat& format,
                                   int32_t leftVolume, int32_t rightVolume);
 
-}  // namespace quicktime
+}  // namespace qt

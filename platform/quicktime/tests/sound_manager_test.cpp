@@ -13,7 +13,7 @@
 #include "audio/wav_file.h"
 #include "sound_samples.h"
 
-namespace quicktime {
+namespace qt {
 namespace {
 
 using namespace std::chrono_literals;
@@ -73,28 +73,28 @@ class SoundManagerTest : public ::testing::Test {
     callbacks.sink = dir / "sink.wav";
     setenv("AUDIO_SINK_FILE", callbacks.sink.c_str(), 1);
     clearSoundTranscript();
-    ASSERT_EQ(SndNewChannel(&chan, sampledSynth, initStereo, routine), noErr);
+    ASSERT_EQ(sndNewChannel(&chan, kSampledSynth, kInitStereo, routine), kNoErr);
     chan->userInfo = reinterpret_cast<intptr_t>(&callbacks);
   }
   void TearDown() override {
-    if (chan) SndDisposeChannel(chan, 1);
-    SetSoundOutputLevel(kUnityVolume);
+    if (chan) sndDisposeChannel(chan, 1);
+    setSoundOutputLevel(kUnityVolume);
     closeSoundOutput();
   }
 
   void play(const ExtSoundHeader& h, int16_t slot) {
-    SndCommand buffer{bufferCmd, 0, reinterpret_cast<intptr_t>(&h)};
-    SndCommand callback{callBackCmd, slot, 0};
-    EXPECT_EQ(SndDoCommand(chan, &buffer, 0), noErr);
-    EXPECT_EQ(SndDoCommand(chan, &callback, 0), noErr);
+    SndCommand buffer{kBufferCmd, 0, reinterpret_cast<intptr_t>(&h)};
+    SndCommand callback{kCallBackCmd, slot, 0};
+    EXPECT_EQ(sndDoCommand(chan, &buffer, 0), kNoErr);
+    EXPECT_EQ(sndDoCommand(chan, &callback, 0), kNoErr);
   }
   OSErr immediate(uint16_t cmd, intptr_t param2 = 0) {
     SndCommand c{cmd, 0, param2};
-    return SndDoImmediate(chan, &c);
+    return sndDoImmediate(chan, &c);
   }
   bool busy() {
     SCStatus status;
-    EXPECT_EQ(SndChannelStatus(chan, sizeof status, &status), noErr);
+    EXPECT_EQ(sndChannelStatus(chan, sizeof status, &status), kNoErr);
     return status.channelBusy;
   }
   std::vector<uint8_t> sinkBytes() {
@@ -109,10 +109,10 @@ class SoundManagerTest : public ::testing::Test {
 TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   auto first = samples16(3000, 1000), second = samples16(2000, -1000);
   auto h1 = header(first), h2 = header(second);
-  ASSERT_EQ(immediate(pauseCmd), noErr);  // so both are queued before the first callback
+  ASSERT_EQ(immediate(kPauseCmd), kNoErr);  // so both are queued before the first callback
   play(h1, 0);
   play(h2, 1);
-  ASSERT_EQ(immediate(resumeCmd), noErr);
+  ASSERT_EQ(immediate(kResumeCmd), kNoErr);
   ASSERT_TRUE(callbacks.waitFor(2));
 
   EXPECT_EQ(callbacks.slots, (std::vector<int16_t>{0, 1}));
@@ -127,26 +127,26 @@ TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   std::vector<std::pair<std::string, uint16_t>> calls;
   for (const auto& c : soundTranscript()) calls.emplace_back(c.what, c.command.cmd);
   std::vector<std::pair<std::string, uint16_t>> expected = {
-      {"SndNewChannel", 0},         {"SndDoImmediate", pauseCmd},  {"SndDoCommand", bufferCmd},
-      {"SndDoCommand", callBackCmd}, {"SndDoCommand", bufferCmd},   {"SndDoCommand", callBackCmd},
-      {"SndDoImmediate", resumeCmd}, {"callBack", callBackCmd},     {"callBack", callBackCmd}};
+      {"sndNewChannel", 0},         {"sndDoImmediate", kPauseCmd},  {"sndDoCommand", kBufferCmd},
+      {"sndDoCommand", kCallBackCmd}, {"sndDoCommand", kBufferCmd},   {"sndDoCommand", kCallBackCmd},
+      {"sndDoImmediate", kResumeCmd}, {"callBack", kCallBackCmd},     {"callBack", kCallBackCmd}};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(soundTranscript()[2].frames, 3000u);
 }
 
 TEST_F(SoundManagerTest, FlushAndQuietDropQueuedSoundAndItsCallbacks) {
-  for (uint16_t drop : {flushCmd, quietCmd}) {
+  for (uint16_t drop : {kFlushCmd, kQuietCmd}) {
     SCOPED_TRACE(drop);
     callbacks.slots.clear();
     auto dropped = samples16(4000, 5000), kept = samples16(500, 7);
     auto hd = header(dropped), hk = header(kept);
-    ASSERT_EQ(immediate(pauseCmd), noErr);
+    ASSERT_EQ(immediate(kPauseCmd), kNoErr);
     play(hd, 0);
     play(hd, 1);
     EXPECT_TRUE(busy());
-    EXPECT_EQ(immediate(drop), noErr);
+    EXPECT_EQ(immediate(drop), kNoErr);
     EXPECT_FALSE(busy());
-    ASSERT_EQ(immediate(resumeCmd), noErr);
+    ASSERT_EQ(immediate(kResumeCmd), kNoErr);
     play(hk, 5);
     ASSERT_TRUE(callbacks.waitFor(1));
     EXPECT_EQ(callbacks.slots, std::vector<int16_t>{5});
@@ -161,9 +161,9 @@ TEST_F(SoundManagerTest, FlushAndQuietDropQueuedSoundAndItsCallbacks) {
 TEST_F(SoundManagerTest, ADisposedChannelRunsNoMoreCallbacks) {
   auto paused = samples16(1000, 1);
   auto h = header(paused);
-  ASSERT_EQ(immediate(pauseCmd), noErr);
+  ASSERT_EQ(immediate(kPauseCmd), kNoErr);
   play(h, 0);
-  EXPECT_EQ(SndDisposeChannel(chan, 1), noErr);
+  EXPECT_EQ(sndDisposeChannel(chan, 1), kNoErr);
   chan = nullptr;
   std::this_thread::sleep_for(50ms);
   std::lock_guard lock(callbacks.mutex);
@@ -172,16 +172,16 @@ TEST_F(SoundManagerTest, ADisposedChannelRunsNoMoreCallbacks) {
 
 TEST_F(SoundManagerTest, VolumeRoundTripsAndScalesWithTheOutputLevel) {
   int32_t volume = 0;
-  EXPECT_EQ(immediate(getVolumeCmd, reinterpret_cast<intptr_t>(&volume)), noErr);
+  EXPECT_EQ(immediate(kGetVolumeCmd, reinterpret_cast<intptr_t>(&volume)), kNoErr);
   EXPECT_EQ(volume, 0x01000100);
-  EXPECT_EQ(immediate(volumeCmd, 0x00400080), noErr);  // right 1/4, left 1/2
-  EXPECT_EQ(immediate(getVolumeCmd, reinterpret_cast<intptr_t>(&volume)), noErr);
+  EXPECT_EQ(immediate(kVolumeCmd, 0x00400080), kNoErr);  // right 1/4, left 1/2
+  EXPECT_EQ(immediate(kGetVolumeCmd, reinterpret_cast<intptr_t>(&volume)), kNoErr);
   EXPECT_EQ(volume, 0x00400080);
 
   int32_t level = 0;
-  EXPECT_EQ(GetSoundOutputLevel(&level), noErr);
+  EXPECT_EQ(getSoundOutputLevel(&level), kNoErr);
   EXPECT_EQ(level, kUnityVolume);
-  EXPECT_EQ(SetSoundOutputLevel(0x80), noErr);
+  EXPECT_EQ(setSoundOutputLevel(0x80), kNoErr);
   auto mono = samples16(100, 8000);
   auto h = header(mono);
   play(h, 0);
@@ -209,18 +209,18 @@ TEST_F(SoundManagerTest, RefusesWhatItCannotPlay) {
   std::vector<uint8_t> bytes(64, 0);
   ExtSoundHeader badBits = header(bytes, 12), badChannels = header(bytes, 16, 6), noRate = header(bytes, 16, 1, 0);
   for (const ExtSoundHeader* h : {&badBits, &badChannels, &noRate}) {
-    SndCommand c{bufferCmd, 0, reinterpret_cast<intptr_t>(h)};
-    EXPECT_EQ(SndDoCommand(chan, &c, 0), badFormat);
+    SndCommand c{kBufferCmd, 0, reinterpret_cast<intptr_t>(h)};
+    EXPECT_EQ(sndDoCommand(chan, &c, 0), kBadFormat);
   }
-  SndCommand noHeader{bufferCmd, 0, 0}, unknown{77, 0, 0};
-  EXPECT_EQ(SndDoCommand(chan, &noHeader, 0), paramErr);
-  EXPECT_EQ(SndDoCommand(chan, &unknown, 0), paramErr);
-  EXPECT_EQ(SndDoImmediate(chan, &unknown), paramErr);
-  EXPECT_EQ(SndDoCommand(nullptr, &unknown, 0), badChannel);
+  SndCommand noHeader{kBufferCmd, 0, 0}, unknown{77, 0, 0};
+  EXPECT_EQ(sndDoCommand(chan, &noHeader, 0), kParamErr);
+  EXPECT_EQ(sndDoCommand(chan, &unknown, 0), kParamErr);
+  EXPECT_EQ(sndDoImmediate(chan, &unknown), kParamErr);
+  EXPECT_EQ(sndDoCommand(nullptr, &unknown, 0), kBadChannel);
   SndChannel* other = nullptr;
-  EXPECT_EQ(SndNewChannel(&other, 1, initStereo, routine), badChannel);
+  EXPECT_EQ(sndNewChannel(&other, 1, kInitStereo, routine), kBadChannel);
   SCStatus status;
-  EXPECT_EQ(SndChannelStatus(chan, 12, &status), paramErr);
+  EXPECT_EQ(sndChannelStatus(chan, 12, &status), kParamErr);
 }
 
 // clang-format off
@@ -251,4 +251,4 @@ TEST(SoundSamples, ScaleEachSideAndReadLittleEndian) {
 }
 
 }  // namespace
-}  // namespace quicktime
+}  // namespace qt

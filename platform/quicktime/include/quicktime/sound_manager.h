@@ -1,13 +1,13 @@
 // The Sound Manager: sound channels that play sampled sound through the process's audio mixer.
 //
-// Summary: SndNewChannel() makes a channel with a callback routine; SndDoCommand() queues a
-// bufferCmd (an ExtSoundHeader of 8-bit unsigned or 16-bit little-endian samples) or a callBackCmd,
-// whose routine runs on the audio mixing thread once the sound queued before it has been mixed.
-// SndDoImmediate() acts at once: quietCmd and flushCmd drop everything queued (callbacks not yet run
-// never run), pauseCmd/resumeCmd, volumeCmd/getVolumeCmd. Channel volume and the output level
-// scale samples as they are queued. Each channel owns one audio::Channel, opened in the format of
-// its first sound and reopened when a later sound's format differs. Every call is written to a
-// transcript that tests read.
+// Summary: sndNewChannel() makes a channel with a callback routine; sndDoCommand() queues a
+// kBufferCmd (an ExtSoundHeader of 8-bit unsigned or 16-bit little-endian samples) or a
+// kCallBackCmd, whose routine runs on the audio mixing thread once the sound queued before it has
+// been mixed. sndDoImmediate() acts at once: kQuietCmd and kFlushCmd drop everything queued
+// (callbacks not yet run never run), kPauseCmd/kResumeCmd, kVolumeCmd/kGetVolumeCmd. Channel
+// volume and the output level scale samples as they are queued. Each channel owns one
+// audio::Channel, opened in the format of its first sound and reopened when a later sound's format
+// differs. Every call is written to a transcript that tests read.
 #pragma once
 
 #include <cstddef>
@@ -16,29 +16,29 @@
 #include <thread>
 #include <vector>
 
-using OSErr = int16_t;
+#include "quicktime/qt_types.h"
 
-inline constexpr OSErr noErr = 0;
-inline constexpr OSErr paramErr = -50;
-inline constexpr OSErr badChannel = -205;
-inline constexpr OSErr badFormat = -206;
+namespace qt {
 
-// Synthesizer and initialisation options of SndNewChannel.
-inline constexpr int16_t sampledSynth = 5;
-inline constexpr int32_t initStereo = 0xC0;
+inline constexpr OSErr kBadChannel = -205;
+inline constexpr OSErr kBadFormat = -206;
+
+// Synthesizer and initialisation options of sndNewChannel.
+inline constexpr int16_t kSampledSynth = 5;
+inline constexpr int32_t kInitStereo = 0xC0;
 
 // Command numbers.
-inline constexpr uint16_t quietCmd = 3;
-inline constexpr uint16_t flushCmd = 4;
-inline constexpr uint16_t pauseCmd = 11;
-inline constexpr uint16_t resumeCmd = 12;
-inline constexpr uint16_t callBackCmd = 13;
-inline constexpr uint16_t volumeCmd = 46;
-inline constexpr uint16_t getVolumeCmd = 47;
-inline constexpr uint16_t bufferCmd = 81;
+inline constexpr uint16_t kQuietCmd = 3;
+inline constexpr uint16_t kFlushCmd = 4;
+inline constexpr uint16_t kPauseCmd = 11;
+inline constexpr uint16_t kResumeCmd = 12;
+inline constexpr uint16_t kCallBackCmd = 13;
+inline constexpr uint16_t kVolumeCmd = 46;
+inline constexpr uint16_t kGetVolumeCmd = 47;
+inline constexpr uint16_t kBufferCmd = 81;
 
 // Encoding byte of an extended sound header.
-inline constexpr uint8_t extSH = 0xFF;
+inline constexpr uint8_t kExtSH = 0xFF;
 // Volume 0x0100 plays samples as they are (per side in a channel volume, and the output level).
 inline constexpr int32_t kUnityVolume = 0x0100;
 
@@ -50,7 +50,7 @@ struct SndCommand {
 };
 
 struct SndChannel;
-// Runs on the audio mixing thread when a callBackCmd is reached.
+// Runs on the audio mixing thread when a kCallBackCmd is reached.
 using SndCallBackProcPtr = void (*)(SndChannel* chan, SndCommand* cmd);
 
 // What the caller may touch of a channel; the Sound Manager keeps the rest to itself.
@@ -70,7 +70,7 @@ struct ExtSoundHeader {
   uint32_t sampleRate = 0;  // Hz as 16.16 fixed
   uint32_t loopStart = 0;
   uint32_t loopEnd = 0;
-  uint8_t encode = extSH;
+  uint8_t encode = kExtSH;
   uint8_t baseFrequency = 0;
   uint32_t numFrames = 0;
   uint8_t aiffSampleRate[10] = {};
@@ -85,7 +85,7 @@ struct ExtSoundHeader {
   uint8_t sampleArea[1] = {};
 };
 
-// The 24-byte status record of SndChannelStatus.
+// The 24-byte status record of sndChannelStatus.
 struct SCStatus {
   int32_t sampleRate = 0;  // 16.16 fixed, of the sound playing
   int32_t framesQueued = 0;
@@ -99,28 +99,24 @@ struct SCStatus {
 };
 static_assert(sizeof(SCStatus) == 24 && offsetof(SCStatus, channelBusy) == 12);
 
-extern "C" {
-// Makes a channel in *chan. Only sampledSynth is offered; init is accepted as given.
-OSErr SndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine);
+// Makes a channel in *chan. Only kSampledSynth is offered; init is accepted as given.
+OSErr sndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine);
 // Quiets the channel at once (quietNow is always honoured as set) and frees it.
-OSErr SndDisposeChannel(SndChannel* chan, uint8_t quietNow);
-// Queues bufferCmd or callBackCmd; the queue never fills, so noWait does not matter.
-OSErr SndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t noWait);
-OSErr SndDoImmediate(SndChannel* chan, const SndCommand* cmd);
-OSErr SndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status);
+OSErr sndDisposeChannel(SndChannel* chan, uint8_t quietNow);
+// Queues kBufferCmd or kCallBackCmd; the queue never fills, so noWait does not matter.
+OSErr sndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t noWait);
+OSErr sndDoImmediate(SndChannel* chan, const SndCommand* cmd);
+OSErr sndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status);
 // The level all channels play at, kUnityVolume as it is.
-OSErr GetSoundOutputLevel(int32_t* level);
-OSErr SetSoundOutputLevel(int32_t level);
-}
-
-namespace quicktime {
+OSErr getSoundOutputLevel(int32_t* level);
+OSErr setSoundOutputLevel(int32_t level);
 
 // One Sound Manager call or callback, as tests read them.
 struct SoundCall {
-  std::string what;  // "SndNewChannel", "SndDoCommand", "SndDoImmediate", "callBack", ...
+  std::string what;  // "sndNewChannel", "sndDoCommand", "sndDoImmediate", "callBack", ...
   const SndChannel* channel = nullptr;
-  SndCommand command;   // the command of SndDoCommand, SndDoImmediate and callBack
-  uint32_t frames = 0;  // frames of a bufferCmd's header
+  SndCommand command;   // the command of sndDoCommand, sndDoImmediate and callBack
+  uint32_t frames = 0;  // frames of a kBufferCmd's header
   std::thread::id thread;
 };
 
@@ -131,4 +127,4 @@ void clearSoundTranscript();
 // that switch the sink file). Channels should be disposed first.
 void closeSoundOutput();
 
-}  // namespace quicktime
+}  // namespace qt
