@@ -34,7 +34,9 @@ struct ChannelCore {
   // Held while a callback routine runs and while flush, quiet or dispose drop what is queued, so a
   // routine never runs once those have returned. Recursive: a routine may quiet its own channel.
   std::recursive_mutex gate;
-  uint64_t epoch = 0;  // guarded by gate
+  // Changed under the gate; read without it when a callback is queued, because the thread that
+  // queues may hold a lock that a running routine waits for.
+  std::atomic<uint64_t> epoch{0};
 
   std::mutex mutex;  // guards the members below
   std::shared_ptr<audio::Channel> output;
@@ -106,11 +108,7 @@ OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
 
 void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cmd) {
   std::shared_ptr<ChannelCore> core = record.core;
-  uint64_t epoch;
-  {
-    std::lock_guard gateLock(core->gate);
-    epoch = core->epoch;
-  }
+  const uint64_t epoch = core->epoch.load();
   // Runs on the mixing thread. The mark holds the core weakly: the mixing thread may destroy a mark
   // while it holds its own lock, and must not release the channel's output from there.
   std::weak_ptr<ChannelCore> weakCore = core;
