@@ -1,0 +1,182 @@
+#include "sound_command.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "audio/wav_file.h"
+#include "quicktime/sound_manager.h"
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SoundOptions {
+  std::string wav;
+  int channel = 0;
+  int loops = 1;
+  bool chunkLog = false;
+};
+
+std::optional<SoundOptions> parseOptions(const std::vector<std::string>& args) {
+  SoundOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    char* end = nullptr;
+    if ((a == "--channel" || a == "--loop") && i + 1 < args.size()) {
+      long value = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end != '\0') return std::nullopt;
+      (a == "--channel" ? options.channel : options.loops) = int(value);
+    } else if (a == "--chunk-log") {
+      options.chunkLog = true;
+    } else if (options.wav.empty() && a.rfind("--", 0) != 0) {
+      options.wav = a;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.wav.empty() || options.loops < 1) return std::nullopt;
+  return options;
+}
+
+// One host buffer: the engine's word for it and the state last printed.
+struct HostBuffer {
+  void* word = nullptr;
+  int state = -1;
+};
+
+class SoundSession {
+ public:
+  SoundSession(modlet::SoundEngine* engine, const SoundOptions& options, std::FILE* out)
+      : engine_(engine), ops_(*engine->ops), options_(options), out_(out) {}
+
+  // Hands in the samples and plays them; false when the engine refuses.
+  bool start(const audio::WavData& wav) {
+    const modlet::SoundHostFormat format{0, 0, std::int16_t(wav.format.channels), 0, wav.format.sampleRate,
+                                         std::int16_t(wav.format.bitsPerSample), 0, 0};
+    if (report("open channel", ops_.openChannel(engine_, options_.channel, &format))) return false;
+    const size_t frameBytes = size_t(wav.format.blockAlign());
+    frames_ = wav.samples.size() / frameBytes;
+    // A looping sound is one buffer; otherwise a buffer per second queues behind the first.
+    const size_t piece = looping() ? wav.samples.size() : size_t(wav.format.sampleRate) * frameBytes;
+    for (size_t at = 0; at < wav.samples.size(); at += piece) {
+      HostBuffer buffer;
+      const auto length = std::uint32_t(std::min(piece, wav.samples.size() - at));
+      if (report("make buffer", ops_.makeBuffer(engine_, options_.channel, &wav.samples[at], length, &buffer.word)))
+        return false;
+      buffers_.push_back(buffer);
+    }
+    const modlet::SoundPlayOptions play{0, std::uint8_t(looping() ? 1 : 0)};
+    for (HostBuffer& buffer : buffers_)
+      if (report("play", ops_.play(engine_, options_.channel, buffer.word, &play))) return false;
+    return true;
+  }
+
+  // Prints state changes until every buffer has finished.
+  void watch() {
+    // The file sink takes sound as fast as it is made, so ending the loop on time needs the
+    // channel held while its progress is read; a device plays in real time and is left alone.
+    const bool unpaced = std::getenv("AUDIO_SINK_FILE") != nullptr;
+    bool loopEnded = !looping();
+    while (printStates() > 0) {
+      if (!loopEnded) {
+        if (unpaced) ops_.pauseChannel(engine_, options_.channel);
+        if (framesPlayed() >= std::uint64_t(options_.loops - 1) * frames_) {
+          ops_.endLooping(engine_, options_.channel);
+          loopEnded = true;
+        }
+        if (unpaced) ops_.resumeChannel(engine_, options_.channel);
+      }
+      std::this_thread::sleep_for(loopEnded ? 2ms : 50us);
+    }
+    std::fprintf(out_, "frames played %u\n", framesPlayed());
+  }
+
+  void printChunks() {
+    std::uint32_t frames = 0;
+    for (const auto& call : qt::soundTranscript()) {
+      if (call.what != "sndDoCommand") continue;
+      if (call.command.cmd == qt::kBufferCmd) frames = call.frames;
+      if (call.command.cmd == qt::kCallBackCmd)
+        std::fprintf(out_, "chunk %u frames, slot %d\n", frames, call.command.param1);
+    }
+  }
+
+  void finish() {
+    for (HostBuffer& buffer : buffers_) ops_.disposeBuffer(engine_, &buffer.word);
+    ops_.closeChannel(engine_, options_.channel);
+  }
+
+ private:
+  bool looping() const { return options_.loops > 1; }
+
+  bool report(const char* what, modlet::Result result) {
+    if (result == modlet::kOk) return false;
+    std::fprintf(out_, "%s: result %d\n", what, result);
+    return true;
+  }
+
+  std::uint32_t framesPlayed() {
+    std::uint32_t frames = 0;
+    ops_.channelInfo(engine_, options_.channel, modlet::kChannelInfoFramesPlayed, &frames);
+    return frames;
+  }
+
+  // The first buffer not finished is playing, those behind it are queued. Returns how many are
+  // not finished.
+  int printStates() {
+    int unfinished = 0;
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+      std::int32_t status = 0;
+      ops_.bufferStatus(engine_, buffers_[i].word, 0, &status);
+      const int state = status == 0 ? 2 : unfinished++ == 0 ? 1 : 0;
+      if (state != buffers_[i].state) {
+        std::fprintf(out_, "buffer %zu state %d\n", i, state);
+        buffers_[i].state = state;
+      }
+    }
+    return unfinished;
+  }
+
+  modlet::SoundEngine* engine_;
+  const modlet::SoundEngineOps& ops_;
+  const SoundOptions& options_;
+  std::FILE* out_;
+  std::vector<HostBuffer> buffers_;
+  size_t frames_ = 0;
+};
+
+}  // namespace
+
+int runSoundCommand(modlet::SoundEngine* engine, const std::vector<std::string>& args, std::FILE* out,
+                    std::FILE* err) {
+  auto options = parseOptions(args);
+  if (!options) {
+    std::fprintf(err, "usage: modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n");
+    return 2;
+  }
+  auto wav = audio::readWavFile(options->wav);
+  if (!wav || wav->samples.empty()) {
+    std::fprintf(err, "modlet_host: %s is not a PCM WAV file with sound\n", options->wav.c_str());
+    return 1;
+  }
+  std::fprintf(out, "sound %s: %d Hz, %d bit, %d channel(s), %zu frames, %d pass(es)\n", options->wav.c_str(),
+               wav->format.sampleRate, wav->format.bitsPerSample, wav->format.channels,
+               wav->samples.size() / size_t(wav->format.blockAlign()), options->loops);
+  qt::clearSoundTranscript();
+  if (modlet::Result opened = engine->ops->open(engine, nullptr); opened != modlet::kOk) {
+    std::fprintf(err, "modlet_host: the sound engine did not open (result %d)\n", opened);
+    return 1;
+  }
+  SoundSession session(engine, *options, out);
+  const bool started = session.start(*wav);
+  if (started) session.watch();
+  if (options->chunkLog) session.printChunks();
+  session.finish();
+  engine->ops->close(engine);
+  return started ? 0 : 1;
+}
+
+}  // namespace host
