@@ -163,7 +163,7 @@ bool writeCueMovies(const fs::path& dir) {
     Fixture f;
     addTextTrack(f, fourCC("teXt")).userData.add(kCueNameItem, cueNameItem(kCueName));
     for (auto [time, name] : {std::pair{0, "Whole"}, {600, "Sample"}, {1500, "Text"}})
-      f.addSample(time, 600, bytesOf(name));
+      f.addSample(time, time == 0 ? 600 : 900, bytesOf(name));
     ok &= f.write(dir / "cues_text_format.mov");
   }
   {  // The track starts 600 units (one second) into the movie.

@@ -1,0 +1,209 @@
+// One live use of a movie: the movie, its controller, the offscreen surface, the time-base
+// callbacks and every display setting asked for. Setters only store values and raise dirty flags;
+// ApplyPlayerChanges hands them to the movie layer in a fixed order while the player is active.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cue_points.h"
+#include "player_seams.h"
+#include "quicktime/movie_controller.h"
+
+namespace cinebox {
+
+enum PlayerFlag : uint32_t {
+  GeometryDirty = 0x1,
+  MatrixDirty = 0x2,
+  Active = 0x4,
+  Open = 0x8,
+  PortDirty = 0x10,
+  DirectToStage = 0x20,
+  ControllerVisible = 0x80,
+  ControllerVisibilityDirty = 0x100,
+  ClipDirty = 0x200,
+  Crop = 0x400,
+  InvertMask = 0x800,
+  Video = 0x1000,
+  Center = 0x2000,
+  SurfaceDirty = 0x8000,
+  BackgroundDirty = 0x10000,
+  Sound = 0x20000,
+  Loop = 0x40000,
+  CueListDirty = 0x80000,
+  OwnCueList = 0x100000,
+  Preload = 0x200000,
+  PreloadPending = 0x400000,
+  RatePending = 0x800000,
+  EditingEnabled = 0x2000000,
+  ClipRectSet = 0x4000000,
+  ControllerRectSet = 0x8000000,
+  VRPassThrough = 0x10000000,
+  MediaReset = 0x20000000,
+  Drawn = 0x40000000,
+};
+
+inline constexpr int32_t kResultFailed = int32_t(0x80040001);
+inline constexpr int32_t kResultNoMemory = int32_t(0x80040002);
+inline constexpr int32_t kResultNotReady = int32_t(0x80040014);
+
+// The steps of ApplyPlayerChanges, in their order.
+enum class PlayerStep { ControllerVisibility = 1, Preload, Matrix, Surface, Background, Port, Placement, Clip, Rate };
+
+struct PlayerServices {
+  PlayerEventQueue* events = nullptr;
+  DrawDestination* destination = nullptr;
+  VrBinding* vr = nullptr;
+};
+
+class MoviePlayer {
+ public:
+  MoviePlayer(PlayerOwner* owner, PlayerServices services);
+  ~MoviePlayer();
+  MoviePlayer(const MoviePlayer&) = delete;
+  MoviePlayer& operator=(const MoviePlayer&) = delete;
+
+  // Every live player, in creation order.
+  static const std::vector<MoviePlayer*>& AllPlayers();
+
+  // Lifecycle and flags.
+  void SetPlayerFlag(uint32_t bit, bool on);
+  bool HasFlag(uint32_t bit) const { return (flags_ & bit) != 0; }
+  uint32_t flags() const { return flags_; }
+  int32_t EnsurePlayerOpen();
+  int32_t OpenPlayer();
+  void ClosePlayer();
+  int32_t SetPlayerMovie(std::unique_ptr<qtml::Movie> movie);
+  void SetPlayerActive(bool on);
+  void ApplyPlayerChanges();
+  void ResetPlayerFromAsset();
+  void DetachOwner() { owner_ = nullptr; }
+  qtml::QRect GetNaturalBox();
+  bool HasVisualBox() const;
+  bool HasMPEGTrack() const;
+  const CuePointList* GetPlayerCueList();
+
+  // Playback and time.
+  void PlayMovie();
+  void StopMovie() { SetPlayerRate(0.0); }
+  void SetPlayerRate(double rate);
+  qtml::Fixed GetPlayerRate();
+  void SetTempoScale(double factor);
+  void StepMovie(int count);
+  void RewindMovie() { GoToTicks(0); }
+  void GoToTicks(int32_t ticks);
+  int32_t GetTicks();
+  qtml::TimeValue TicksToMovieTime(int32_t ticks) const;
+  int32_t MovieTimeToTicks(qtml::TimeValue time) const;
+  int32_t GetPlayerTimeScale();
+  int32_t GetPlayerDuration();
+  int32_t GetTrackCount();
+  void SetLoopBounds(int32_t start, int32_t stop);
+  void SetPlayerVolume(int16_t volume);
+  int16_t GetPlayerVolume();
+  void SetPlayerFrameRate(int32_t frameRate);
+  void SetEditingEnabled(bool on);
+  std::unique_ptr<qtml::Movie> CutSelection();
+  std::unique_ptr<qtml::Movie> CopySelection();
+  void PasteClipboard(const qtml::Movie& clipboard);
+  void GetSelectionTicks(int32_t& start, int32_t& duration);
+  int32_t GetPercentStreamed();
+  bool IsMovieDone();
+  int32_t PreloadMovie();
+  qtml::Fixed FirstFrameDuration();
+  bool IsStopCallbackArmed() const { return stopCallback_ && stopCallback_->armed(); }
+  bool IsCueCallbackArmed() const { return cueCallback_ && cueCallback_->armed(); }
+  int32_t nextCue() const { return nextCue_; }
+  int32_t lastCue() const { return lastCue_; }
+
+  // Placement, clipping and drawing.
+  bool SetSpriteRect(const qtml::QRect& rect);
+  void SetClipRect(const qtml::QRect* rect);
+  void SetControllerRect(const qtml::QRect* rect);
+  void MarkPlacementDirty();
+  void SetMask(std::shared_ptr<qtml::Region> mask);
+  void SetDrawTarget(const DrawTarget& target);
+  void SetBackColor(uint32_t color);
+  void SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV);
+  void TaskPlayer();
+  int32_t DrawPlayer(int ink, const uint8_t colours[8]);
+  bool HitTestPlayer(int v, int h) const;
+  void SpriteToMoviePoint(int& v, int& h) const;
+  void MovieToSpritePoint(int& v, int& h) const;
+  qtml::QRect placedRect() const { return placedRect_; }
+  qtml::QRect centredBox() const { return centredBox_; }
+  int32_t offsetH() const { return offsetH_; }
+  int32_t offsetV() const { return offsetV_; }
+  int16_t controllerBarHeight() const { return controllerBarHeight_; }
+  int16_t mouseLevel() const { return mouseLevel_; }
+  PlayerSurface* surface() const { return surface_.get(); }
+
+  qtml::Movie* movie() const { return movie_.get(); }
+  qtml::MovieController* controller() const { return controller_.get(); }
+  // Test and diagnostics seam: called with each ApplyPlayerChanges step that ran.
+  void setStepObserver(std::function<void(PlayerStep)> observer) { stepObserver_ = std::move(observer); }
+
+ private:
+  void raise(uint32_t bit) { SetPlayerFlag(bit, true); }
+  void clear(uint32_t bit) { flags_ &= ~bit; }
+  void step(PlayerStep which);
+  bool action(int16_t code, intptr_t parameter);
+  void copySettings(bool firstCopy);
+  void refreshNaturalBox();
+  bool actionFilter(int16_t action, void* parameter);
+
+  // Playback helpers.
+  void ApplyRate(qtml::Fixed rate);
+  void CatchUpCuePoints();
+  void RearmCueCallback(bool rebuildForbidden);
+  void RearmJumpCallback();
+  void RearmStopCallback();
+  void OnJump();
+  void OnStop();
+  int32_t nowMs();
+
+  // Placement steps.
+  void MatrixStep();
+  void SurfaceStep();
+  void BackgroundStep();
+  void PortStep();
+  void PlacementStep();
+  int32_t ClipStep();
+  void SetMovieRect(qtml::QRect rect);
+  qtml::QRect SurfaceRectNeeded() const;
+  void DisposeSurface();
+  void DrawController();
+
+  PlayerOwner* owner_;
+  PlayerServices services_;
+  uint32_t flags_ = 0;
+  qtml::QRect centredBox_, placedRect_, spriteRect_{0, 0, 10, 10}, clipRect_, controllerRect_;
+  qtml::QRect naturalBox_{0, 0, 1, 1};
+  int16_t controllerBarHeight_ = 16;
+  std::unique_ptr<DrawTarget> drawTarget_;
+  std::unique_ptr<PlayerSurface> surface_;
+  int32_t loopStart_ = 0, loopStop_ = 0;
+  qtml::Fixed rate_ = 0;
+  bool settingRate_ = false;
+  qtml::Fixed tempoScale_ = qtml::kFixedOne;
+  std::unique_ptr<CuePointList> cueList_;
+  qtml::TimeCallBack *cueCallback_ = nullptr, *jumpCallback_ = nullptr, *stopCallback_ = nullptr;
+  int32_t nextCue_ = 0, lastCue_ = -1;
+  std::unique_ptr<qtml::Movie> movie_;
+  std::unique_ptr<qtml::MovieController> controller_;
+  bool vrInstance_ = false;
+  int32_t frameRate_ = 0;
+  double rotation_ = 0, scaleH_ = 1.0, scaleV_ = 1.0;
+  int32_t translateH_ = 0, translateV_ = 0;
+  std::shared_ptr<qtml::Region> mask_;
+  uint32_t backColor_ = 0;
+  int32_t offsetH_ = 0, offsetV_ = 0;
+  int16_t mouseLevel_ = 1;
+  int16_t volume_ = 255;
+  double pendingRate_ = 0;
+  std::function<void(PlayerStep)> stepObserver_;
+};
+
+}  // namespace cinebox

@@ -1,0 +1,288 @@
+// How a player puts its movie on the stage: the placement setters, the dirty-flag steps that
+// ApplyPlayerChanges runs for them, drawing, hit testing and point mapping.
+#include <cmath>
+
+#include "movie_player.h"
+
+namespace cinebox {
+namespace {
+
+using qtml::QRect;
+
+QRect moveTo(const QRect& r, int h, int v) { return r.offset(h - r.left, v - r.top); }
+QRect extendDown(QRect r, int by) {
+  r.bottom = int16_t(r.bottom + by);
+  return r;
+}
+qtml::Region regionOf(const QRect& r) { return qtml::Region(r); }
+
+}  // namespace
+
+bool MoviePlayer::SetSpriteRect(const QRect& rect) {
+  if (rect == spriteRect_) return false;
+  spriteRect_ = rect;
+  raise(GeometryDirty);
+  if (movie_) movie_->invalidate();
+  return true;
+}
+
+void MoviePlayer::SetClipRect(const QRect* rect) {
+  if (rect) clipRect_ = *rect;
+  else if (!HasFlag(ClipRectSet)) return;
+  SetPlayerFlag(ClipRectSet, rect != nullptr);
+  raise(ClipDirty);
+}
+
+void MoviePlayer::SetControllerRect(const QRect* rect) {
+  if (rect && *rect == controllerRect_ && HasFlag(ControllerRectSet)) return;
+  if (!rect && !HasFlag(ControllerRectSet)) return;
+  if (rect) controllerRect_ = *rect;
+  SetPlayerFlag(ControllerRectSet, rect != nullptr);
+  raise(GeometryDirty);
+}
+
+void MoviePlayer::MarkPlacementDirty() {
+  raise(GeometryDirty);
+  raise(ClipDirty);
+}
+
+void MoviePlayer::SetMask(std::shared_ptr<qtml::Region> mask) {
+  mask_ = std::move(mask);
+  raise(ClipDirty);
+}
+
+void MoviePlayer::SetDrawTarget(const DrawTarget& target) {
+  if (drawTarget_ && *drawTarget_ == target) return;
+  if (drawTarget_) {
+    *drawTarget_ = target;
+  } else {
+    drawTarget_ = std::make_unique<DrawTarget>(target);
+    flags_ |= SurfaceDirty;
+  }
+  if (!HasFlag(DirectToStage)) raise(PortDirty);
+}
+
+void MoviePlayer::SetBackColor(uint32_t color) {
+  if (color == backColor_) return;
+  backColor_ = color;
+  raise(BackgroundDirty);
+}
+
+void MoviePlayer::SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV) {
+  if (rotation == rotation_ && translateH == translateH_ && translateV == translateV_ && scaleH == scaleH_ &&
+      scaleV == scaleV_)
+    return;
+  rotation_ = rotation, translateH_ = translateH, translateV_ = translateV, scaleH_ = scaleH, scaleV_ = scaleV;
+  raise(MatrixDirty);
+  raise(GeometryDirty);
+}
+
+void MoviePlayer::SetMovieRect(QRect rect) {
+  if (!HasFlag(ControllerVisible) && !HasFlag(ControllerRectSet)) rect = extendDown(rect, controllerBarHeight_);
+  if (controller_ && !HasFlag(ControllerRectSet))
+    controller_->setBounds(rect);
+  else if (movie_)
+    movie_->setBox(rect);
+}
+
+QRect MoviePlayer::SurfaceRectNeeded() const {
+  if (!movie_) return QRect{0, 0, 10, 10};
+  QRect box = movie_->box();
+  QRect r = moveTo(box, 0, 0);
+  return HasFlag(ControllerVisible) ? extendDown(r, controllerBarHeight_) : r;
+}
+
+void MoviePlayer::MatrixStep() {
+  clear(MatrixDirty);
+  if (!HasFlag(Active)) return;
+  step(PlayerStep::Matrix);
+  QRect b = GetNaturalBox();
+  int halfW = b.right / -2, halfH = b.bottom / -2;
+  centredBox_ = moveTo(b, 0, 0).offset(halfW, halfH);
+  qtml::MatrixRecord m = qtml::identityMatrix();
+  qtml::translateMatrix(m, halfW << 16, halfH << 16);
+  if (HasFlag(Crop) && (scaleH_ != 1.0 || scaleV_ != 1.0))
+    qtml::scaleMatrix(m, qtml::doubleToFixed(scaleH_), qtml::doubleToFixed(scaleV_), 0, 0);
+  if (rotation_ != 0.0 && !vrInstance_) qtml::rotateMatrix(m, qtml::doubleToFixed(rotation_), 0, 0);
+  if (translateH_ != 0 || translateV_ != 0) qtml::translateMatrix(m, translateH_ << 16, translateV_ << 16);
+  if (movie_) {
+    movie_->setMatrix(m);
+    centredBox_ = movie_->box();
+    if (controller_) controller_->movieChanged();
+  }
+  if (!HasFlag(DirectToStage)) {
+    QRect r = moveTo(centredBox_, 0, 0);
+    if (HasFlag(ControllerVisible)) r = extendDown(r, controllerBarHeight_);
+    placedRect_ = r;
+    SetMovieRect(r);
+    QRect needed = SurfaceRectNeeded();
+    bool fits = surface_ && surface_->rect().left <= needed.left && surface_->rect().right >= needed.right &&
+                surface_->rect().top <= needed.top && surface_->rect().bottom >= needed.bottom;
+    if (!fits) flags_ |= SurfaceDirty;
+  }
+  raise(GeometryDirty);
+}
+
+void MoviePlayer::DisposeSurface() {
+  if (surface_ && controller_ && controller_->port().base == surface_->pixels().base) controller_->setPort({});
+  surface_.reset();
+}
+
+void MoviePlayer::SurfaceStep() {
+  DisposeSurface();
+  if (!HasFlag(Active)) return;
+  step(PlayerStep::Surface);
+  if (!HasFlag(DirectToStage)) {
+    if (!drawTarget_ || !services_.destination) return;  // retried on the next pass
+    surface_ = services_.destination->createSurface(*drawTarget_, SurfaceRectNeeded());
+    raise(PortDirty);
+  }
+  clear(SurfaceDirty);
+  raise(BackgroundDirty);
+}
+
+void MoviePlayer::BackgroundStep() {
+  clear(BackgroundDirty);
+  if (!HasFlag(Active)) return;
+  step(PlayerStep::Background);
+  if (surface_) surface_->fill(backColor_);
+}
+
+void MoviePlayer::PortStep() {
+  // Direct to stage the stage window's port is the host's; offscreen, the surface.
+  if (HasFlag(DirectToStage) || !surface_) return;
+  step(PlayerStep::Port);
+  clear(PortDirty);
+  if (controller_) controller_->setPort(surface_->pixels());
+}
+
+void MoviePlayer::PlacementStep() {
+  clear(GeometryDirty);
+  if (!HasFlag(Active)) return;
+  step(PlayerStep::Placement);
+  if (HasFlag(ControllerRectSet) && controller_) controller_->setBounds(controllerRect_);
+  QRect natural = naturalBox_;
+  if (!HasFlag(DirectToStage)) {
+    QRect r = natural.offset(-centredBox_.left - natural.width() / 2, -centredBox_.top - natural.height() / 2);
+    if (HasFlag(Center)) {
+      offsetH_ = (spriteRect_.left + spriteRect_.right - r.left - r.right) / 2;
+      offsetV_ = (spriteRect_.top + spriteRect_.bottom - r.top - r.bottom) / 2;
+    } else {
+      offsetH_ = spriteRect_.left - r.left;
+      offsetV_ = spriteRect_.top - r.top;
+    }
+    return;
+  }
+  if (!HasFlag(Crop)) {
+    SetMovieRect(spriteRect_);
+    placedRect_ = spriteRect_;
+  } else {
+    QRect r = centredBox_;
+    if (HasFlag(Center))
+      r = r.offset((spriteRect_.left + spriteRect_.right) / 2, (spriteRect_.top + spriteRect_.bottom) / 2);
+    else
+      r = r.offset(spriteRect_.left + natural.width() / 2, spriteRect_.top + natural.height() / 2);
+    if (HasFlag(ControllerVisible)) r = extendDown(r, controllerBarHeight_);
+    SetMovieRect(r);
+    placedRect_ = r;
+  }
+  raise(ClipDirty);
+}
+
+int32_t MoviePlayer::ClipStep() {
+  clear(ClipDirty);
+  if (!HasFlag(Active)) return 0;
+  step(PlayerStep::Clip);
+  if (!controller_) return 0;
+  auto whole = std::make_shared<qtml::Region>();
+  std::shared_ptr<qtml::Region> second;
+  if (!HasFlag(Video)) {
+    controller_->setClip(whole, whole);  // empty: the image is hidden
+    return 0;
+  }
+  if (!HasFlag(DirectToStage)) {
+    controller_->setClip(nullptr, nullptr);
+    return 0;
+  }
+  if (mask_) {
+    QRect s = moveTo(spriteRect_, 0, 0);
+    *whole = regionOf(s) & *mask_;
+    if (HasFlag(InvertMask)) *whole = *whole ^ regionOf(s);
+    whole->offset(spriteRect_.left, spriteRect_.top);
+  } else if (HasFlag(ClipRectSet)) {
+    QRect a = qtml::intersect(spriteRect_, clipRect_);
+    QRect b = HasFlag(ControllerRectSet) ? qtml::intersect(controllerRect_, a) : QRect{};
+    *whole = b.empty() ? regionOf(a) : regionOf(a) ^ regionOf(b);
+    if (HasFlag(ControllerRectSet))
+      second = std::make_shared<qtml::Region>(*whole ^ regionOf(qtml::intersect(controllerRect_, clipRect_)));
+  } else {
+    *whole = HasFlag(ControllerRectSet) ? regionOf(spriteRect_) ^ regionOf(controllerRect_) : regionOf(spriteRect_);
+    if (HasFlag(ControllerRectSet)) second = std::make_shared<qtml::Region>(controllerRect_);
+  }
+  controller_->setClip(second ? second : whole, whole);
+  return 0;
+}
+
+void MoviePlayer::DrawController() {
+  if (!controller_) return;
+  controller_->draw();
+  if (HasFlag(ControllerRectSet) && movie_) movie_->task();
+}
+
+void MoviePlayer::TaskPlayer() {
+  if (!HasFlag(Active)) return;
+  ApplyPlayerChanges();
+  DrawController();
+  flags_ |= Drawn;
+}
+
+int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
+  if (!HasFlag(Active)) return 0;
+  ApplyPlayerChanges();
+  if (!surface_) return kResultNotReady;
+  flags_ |= Drawn;
+  if (ink == 8) ink = 0;
+  ApplyPlayerChanges();
+  DrawController();
+  if (!HasFlag(Video)) return 0;
+  QRect dest, source;
+  if (HasFlag(Crop)) {
+    dest = qtml::intersect(placedRect_.offset(offsetH_, offsetV_), spriteRect_);
+    source = dest.offset(-offsetH_, -offsetV_);
+  } else {
+    dest = spriteRect_;
+    source = placedRect_;
+  }
+  uint8_t resolved[8];
+  std::copy(colours, colours + 8, resolved);
+  for (int c = 0; c < 2; ++c) {
+    uint8_t* colour = resolved + 4 * c;
+    if (colour[3] != 0 || !services_.destination) continue;
+    uint32_t rgb = services_.destination->resolveColour(colour[0]);
+    colour[0] = uint8_t(rgb >> 16), colour[1] = uint8_t(rgb >> 8), colour[2] = uint8_t(rgb), colour[3] = 1;
+  }
+  if (services_.destination) services_.destination->drawSurface(*surface_, source, dest, ink, resolved);
+  return 0;
+}
+
+bool MoviePlayer::HitTestPlayer(int v, int h) const {
+  bool inside = spriteRect_.contains(v, h);
+  if (!inside || !mask_ || !HasFlag(DirectToStage)) return inside;
+  bool inMask = mask_->contains(v - spriteRect_.top, h - spriteRect_.left);
+  return HasFlag(InvertMask) ? !inMask : inMask;
+}
+
+// On an empty sprite rectangle or natural box the point is left as it is.
+void MoviePlayer::SpriteToMoviePoint(int& v, int& h) const {
+  if (HasFlag(DirectToStage) || spriteRect_.empty() || naturalBox_.empty()) return;
+  h = int(std::trunc(double(h - spriteRect_.left) / spriteRect_.width() * naturalBox_.right));
+  v = int(std::trunc(double(v - spriteRect_.top) / spriteRect_.height() * naturalBox_.bottom));
+}
+
+void MoviePlayer::MovieToSpritePoint(int& v, int& h) const {
+  if (HasFlag(DirectToStage) || spriteRect_.empty() || naturalBox_.empty()) return;
+  h = int(std::trunc(double(h) / naturalBox_.right * spriteRect_.width() + spriteRect_.left));
+  v = int(std::trunc(double(v) / naturalBox_.bottom * spriteRect_.height() + spriteRect_.top));
+}
+
+}  // namespace cinebox

@@ -1,0 +1,272 @@
+// The playback side of the player: rates and tempo, ticks, loop bounds, volume, editing,
+// streaming and preloading, and the time-base callbacks behind cue points and loop ends.
+#include <cmath>
+
+#include "movie_player.h"
+
+namespace cinebox {
+namespace {
+
+constexpr int kTicksPerSecond = 60;
+constexpr double kMsPerTick = 16.666666666666668;
+constexpr size_t kPreloadProbeBytes = 0x40000;
+
+}  // namespace
+
+bool MoviePlayer::actionFilter(int16_t code, void* parameter) {
+  if ((code == qtml::kActionPlay || code == qtml::kActionPrerollAndPlay) && !settingRate_) {
+    ApplyRate(qtml::Fixed(reinterpret_cast<intptr_t>(parameter)));
+    return true;
+  }
+  if (code == qtml::kActionGetPlayRate && parameter) {
+    *static_cast<qtml::Fixed*>(parameter) = rate_;
+    return true;
+  }
+  return false;
+}
+
+void MoviePlayer::PlayMovie() {
+  EnsurePlayerOpen();
+  double rate = 1.0;
+  if (frameRate_ == -2) {
+    rate = 256.0;
+  } else if (frameRate_ != -1 && frameRate_ != 0) {
+    qtml::Fixed duration = FirstFrameDuration();
+    int32_t scale = GetPlayerTimeScale();
+    rate = qtml::fixedToDouble(qtml::fixedDivide(duration, qtml::fixedDivide(scale, frameRate_)));
+  }
+  SetPlayerRate(rate);
+}
+
+void MoviePlayer::SetPlayerRate(double rate) {
+  if (!HasFlag(Active)) {
+    pendingRate_ = rate;
+    flags_ |= RatePending;
+    return;
+  }
+  if (GetPlayerRate() == 0 && rate != 0) {
+    CatchUpCuePoints();
+    RearmCueCallback(false);
+    RearmStopCallback();
+  }
+  pendingRate_ = rate;
+  ApplyPlayerChanges();
+  ApplyRate(qtml::doubleToFixed(rate));
+}
+
+qtml::Fixed MoviePlayer::GetPlayerRate() {
+  qtml::Fixed rate = 0;
+  action(qtml::kActionGetPlayRate, reinterpret_cast<intptr_t>(&rate));
+  return rate;
+}
+
+void MoviePlayer::ApplyRate(qtml::Fixed rate) {
+  qtml::Fixed scaled = qtml::fixedMultiply(rate, tempoScale_);
+  rate_ = rate;
+  settingRate_ = true;
+  action(qtml::kActionPrerollAndPlay, scaled);
+  settingRate_ = false;
+  CatchUpCuePoints();
+  RearmCueCallback(false);
+}
+
+void MoviePlayer::SetTempoScale(double factor) {
+  tempoScale_ = qtml::doubleToFixed(factor);
+  ApplyRate(rate_);
+}
+
+void MoviePlayer::StepMovie(int count) { action(qtml::kActionStep, int16_t(count)); }
+
+void MoviePlayer::GoToTicks(int32_t ticks) {
+  EnsurePlayerOpen();
+  if (!movie_) return;
+  qtml::TimeRecord record{TicksToMovieTime(ticks), movie_->timeScale(), &movie_->timeBase()};
+  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&record));
+}
+
+int32_t MoviePlayer::GetTicks() {
+  if (!controller_) return 0;
+  qtml::TimeScale scale = 1;
+  qtml::TimeValue time = controller_->currentTime(scale);
+  return scale > 0 ? int32_t(time * kTicksPerSecond / scale) : 0;
+}
+
+qtml::TimeValue MoviePlayer::TicksToMovieTime(int32_t ticks) const {
+  return movie_ ? qtml::TimeValue(ticks) * movie_->timeScale() / kTicksPerSecond : ticks;
+}
+
+int32_t MoviePlayer::MovieTimeToTicks(qtml::TimeValue time) const {
+  return movie_ && movie_->timeScale() > 0 ? int32_t(time * kTicksPerSecond / movie_->timeScale()) : int32_t(time);
+}
+
+int32_t MoviePlayer::GetPlayerTimeScale() {
+  EnsurePlayerOpen();
+  return movie_ ? movie_->timeScale() : 0;
+}
+
+int32_t MoviePlayer::GetPlayerDuration() { return movie_ ? int32_t(movie_->duration()) : 0; }
+
+int32_t MoviePlayer::GetTrackCount() { return movie_ ? movie_->trackCount() : 0; }
+
+void MoviePlayer::SetLoopBounds(int32_t start, int32_t stop) {
+  loopStart_ = start;
+  loopStop_ = stop;
+  RearmStopCallback();
+}
+
+void MoviePlayer::SetPlayerVolume(int16_t volume) {
+  volume_ = volume;
+  if (HasFlag(Sound)) action(qtml::kActionSetVolume, volume);
+}
+
+int16_t MoviePlayer::GetPlayerVolume() {
+  int16_t volume = volume_;
+  if (controller_ && action(qtml::kActionGetVolume, reinterpret_cast<intptr_t>(&volume))) volume_ = volume;
+  return volume_;
+}
+
+void MoviePlayer::SetPlayerFrameRate(int32_t frameRate) {
+  frameRate_ = frameRate;
+  if (HasFlag(Open)) action(qtml::kActionSetFrameRateInForce, frameRate != 0);
+}
+
+void MoviePlayer::SetEditingEnabled(bool on) {
+  flags_ = on ? (flags_ | EditingEnabled) : (flags_ & ~EditingEnabled);
+  if (controller_) controller_->enableEditing(on);
+}
+
+std::unique_ptr<qtml::Movie> MoviePlayer::CutSelection() {
+  if (!HasFlag(Open) || !controller_) return nullptr;
+  auto removed = controller_->cut();
+  refreshNaturalBox();
+  return removed;
+}
+
+std::unique_ptr<qtml::Movie> MoviePlayer::CopySelection() {
+  return HasFlag(Open) && controller_ ? controller_->copy() : nullptr;
+}
+
+void MoviePlayer::PasteClipboard(const qtml::Movie& clipboard) {
+  if (!HasFlag(Open) || !controller_) return;
+  controller_->paste(clipboard);
+  refreshNaturalBox();
+}
+
+void MoviePlayer::GetSelectionTicks(int32_t& start, int32_t& duration) {
+  start = duration = 0;
+  if (!HasFlag(Open) || !movie_) return;
+  qtml::TimeValue from = 0, length = 0;
+  movie_->selection(from, length);
+  start = MovieTimeToTicks(from);
+  duration = MovieTimeToTicks(length);
+}
+
+int32_t MoviePlayer::GetPercentStreamed() {
+  if (!movie_) return 100;
+  qtml::TimeValue loaded = 0;
+  int flags = 0;
+  movie_->loadState(loaded, flags);
+  if (loaded < 0 || movie_->duration() <= 0) return 100;  // done loading, or nothing to load
+  return int32_t(double(loaded) / double(movie_->duration()) * 100.0);
+}
+
+bool MoviePlayer::IsMovieDone() { return movie_ && movie_->isDone(); }
+
+int32_t MoviePlayer::PreloadMovie() {
+  if (!movie_) return kResultNoMemory;
+  int32_t preloadRam = owner_ ? owner_->preloadRam() : 0;
+  // A positive setting preloads nothing, as stored movies have always been played.
+  if (preloadRam <= 0) {
+    std::unique_ptr<uint8_t[]> probe(new (std::nothrow) uint8_t[kPreloadProbeBytes]);
+    if (probe) movie_->loadIntoRam(0, movie_->duration());
+  }
+  return 0;
+}
+
+qtml::Fixed MoviePlayer::FirstFrameDuration() {
+  if (!movie_ || !controller_) return 0;
+  ApplyRate(0);
+  qtml::TimeRecord start{0, movie_->timeScale(), &movie_->timeBase()};
+  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
+  qtml::TimeValue t0 = movie_->time();
+  action(qtml::kActionStep, 1);
+  qtml::TimeScale scale = 1;
+  qtml::TimeValue t1 = controller_->currentTime(scale);
+  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
+  return qtml::Fixed((t1 - t0) << 16);
+}
+
+int32_t MoviePlayer::nowMs() { return int32_t(GetTicks() * kMsPerTick); }
+
+void MoviePlayer::CatchUpCuePoints() {
+  const CuePointList* list = HasFlag(Active) ? GetPlayerCueList() : nullptr;
+  if (!list) return;
+  int32_t now = nowMs();
+  if (GetPlayerRate() > 0) {
+    while (uint32_t(nextCue_) < list->count() && list->at(uint32_t(nextCue_)).time <= now) {
+      if (services_.events) services_.events->queuePlayerEvent(kCueEvent, nextCue_);
+      lastCue_ = nextCue_++;
+    }
+  } else {
+    while (nextCue_ > 0 && list->at(uint32_t(nextCue_ - 1)).time >= now) {
+      if (services_.events) services_.events->queuePlayerEvent(kCueEvent, nextCue_ - 1);
+      lastCue_ = --nextCue_;
+    }
+  }
+}
+
+void MoviePlayer::RearmCueCallback(bool rebuildForbidden) {
+  if (!cueCallback_ || !movie_) return;
+  movie_->timeBase().cancelCallBack(cueCallback_);
+  if (!HasFlag(Active)) return;
+  bool ownList = HasFlag(OwnCueList) || !owner_;
+  const CuePointList* list = ownList && rebuildForbidden ? cueList_.get() : GetPlayerCueList();
+  if (!list) return;
+  int32_t target;
+  if (rate_ < 0) {
+    if (nextCue_ == 0) return;
+    target = list->at(uint32_t(nextCue_ - 1)).time;
+  } else {
+    if (uint32_t(nextCue_) >= list->count()) return;
+    target = list->at(uint32_t(nextCue_)).time;
+  }
+  movie_->timeBase().callMeWhen(
+      cueCallback_,
+      [this](qtml::TimeCallBack&, long) {
+        CatchUpCuePoints();
+        RearmCueCallback(true);
+      },
+      0, qtml::kTriggerTimeEither, target, 1000);
+}
+
+void MoviePlayer::RearmJumpCallback() {
+  if (!jumpCallback_ || !movie_) return;
+  movie_->timeBase().callMeWhen(jumpCallback_, [this](qtml::TimeCallBack&, long) { OnJump(); }, 0, 0, 0, 0);
+}
+
+void MoviePlayer::OnJump() {
+  RearmJumpCallback();
+  const CuePointList* list = GetPlayerCueList();
+  nextCue_ = list ? int32_t(list->countBefore(uint32_t(nowMs()))) : 0;
+  RearmCueCallback(true);
+}
+
+void MoviePlayer::RearmStopCallback() {
+  if (!stopCallback_ || !movie_) return;
+  movie_->timeBase().cancelCallBack(stopCallback_);
+  if (!HasFlag(Active)) return;
+  uint32_t durationTicks = uint32_t(MovieTimeToTicks(movie_->duration()));
+  if (uint32_t(loopStop_) > durationTicks || loopStart_ < 0 || loopStop_ <= loopStart_) return;
+  movie_->timeBase().callMeWhen(stopCallback_, [this](qtml::TimeCallBack&, long) { OnStop(); }, 0,
+                                qtml::kTriggerTimeEither, loopStop_, kTicksPerSecond);
+}
+
+void MoviePlayer::OnStop() {
+  if (HasFlag(Loop))
+    GoToTicks(loopStart_);
+  else
+    StopMovie();
+  RearmStopCallback();
+}
+
+}  // namespace cinebox

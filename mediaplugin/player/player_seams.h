@@ -1,0 +1,83 @@
+// What a movie player needs from the rest of the plug-in, as small interfaces: its owner (the
+// member's media record), the queue of events for scripts, the host's drawing destination and
+// the VR binding. Each has a recording fake beside the tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "quicktime/movie.h"
+#include "quicktime/pixel_target.h"
+#include "quicktime/region.h"
+
+namespace cinebox {
+
+class CuePointList;
+class MoviePlayer;
+
+// The asset settings a player copies (asset flag names).
+struct PlayerSettings {
+  bool directToStage = false, crop = false, invertMask = false, video = true, center = false, loop = false,
+       preload = false, controller = false, sound = true;
+  int32_t frameRate = 0;
+  double rotation = 0, scaleH = 1.0, scaleV = 1.0;
+  int32_t translateH = 0, translateV = 0;
+  std::shared_ptr<qtml::Region> mask;  // the asset's frame image mask, shared
+};
+
+class PlayerOwner {
+ public:
+  virtual ~PlayerOwner() = default;
+  // A new instance of the member's movie, or null.
+  virtual std::unique_ptr<qtml::Movie> newMovieInstance() = 0;
+  virtual PlayerSettings settings() const = 0;
+  // The member's cue points (may be null).
+  virtual const CuePointList* cuePoints() const = 0;
+  virtual bool streams() const = 0;
+  // "the preloadRam" as the expression host reports it; 0 on any failure.
+  virtual int32_t preloadRam() const = 0;
+  virtual void forgetPlayer(MoviePlayer& player) = 0;
+};
+
+// Events for scripts; the queue is drained on the host's thread (a later issue sends them).
+class PlayerEventQueue {
+ public:
+  virtual ~PlayerEventQueue() = default;
+  // False when the queue is full and the event was dropped.
+  virtual bool queuePlayerEvent(int kind, int32_t index) = 0;
+};
+inline constexpr int kCueEvent = 7;
+
+// An offscreen image made for the host's drawing destination.
+class PlayerSurface {
+ public:
+  virtual ~PlayerSurface() = default;
+  virtual qtml::QRect rect() const = 0;
+  virtual qtml::PixelTarget pixels() = 0;
+  virtual void fill(uint32_t backColor) = 0;
+};
+
+struct DrawTarget {
+  uint32_t words[5] = {};
+  friend bool operator==(const DrawTarget& a, const DrawTarget& b);
+};
+
+class DrawDestination {
+ public:
+  virtual ~DrawDestination() = default;
+  virtual std::unique_ptr<PlayerSurface> createSurface(const DrawTarget& target, const qtml::QRect& rect) = 0;
+  // Resolves a palette index colour (first byte) into RGB.
+  virtual uint32_t resolveColour(uint8_t index) = 0;
+  // Draws `source` of the surface into `dest` with the ink and resolved colours.
+  virtual void drawSurface(PlayerSurface& surface, const qtml::QRect& source, const qtml::QRect& dest, int ink,
+                           const uint8_t colours[8]) = 0;
+};
+
+// QuickTime VR: until the VR issue lands, no movie has a VR track.
+class VrBinding {
+ public:
+  virtual ~VrBinding() = default;
+  virtual bool hasVrInstance(qtml::Movie&) { return false; }
+};
+
+}  // namespace cinebox

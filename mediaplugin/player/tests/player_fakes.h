@@ -1,0 +1,80 @@
+// Recording fakes of the player's seams.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "movie_player.h"
+
+namespace cinebox::testing {
+
+inline std::string mediaPath(const std::string& name) { return std::string(QTML_TEST_MEDIA) + "/" + name; }
+
+class FakeOwner : public PlayerOwner {
+ public:
+  explicit FakeOwner(std::string movieFile = "bars.mov") : file(std::move(movieFile)) {}
+  std::unique_ptr<qtml::Movie> newMovieInstance() override {
+    ++moviesMade;
+    return file.empty() ? nullptr : qtml::Movie::openFile(mediaPath(file));
+  }
+  PlayerSettings settings() const override { return assetSettings; }
+  const CuePointList* cuePoints() const override { return memberCues.get(); }
+  bool streams() const override { return false; }
+  int32_t preloadRam() const override {
+    ++preloadAsked;
+    return preloadRamValue;
+  }
+  void forgetPlayer(MoviePlayer& player) override { forgotten.push_back(&player); }
+
+  std::string file;
+  PlayerSettings assetSettings;
+  std::unique_ptr<CuePointList> memberCues;
+  int32_t preloadRamValue = 0;
+  mutable int preloadAsked = 0;
+  int moviesMade = 0;
+  std::vector<MoviePlayer*> forgotten;
+};
+
+class FakeEvents : public PlayerEventQueue {
+ public:
+  bool queuePlayerEvent(int kind, int32_t index) override {
+    queued.emplace_back(kind, index);
+    return true;
+  }
+  std::vector<std::pair<int, int32_t>> queued;
+};
+
+class FakeSurface : public PlayerSurface {
+ public:
+  explicit FakeSurface(const qtml::QRect& r) : rect_(r), pixels_(size_t(r.width()) * r.height() * 4) {}
+  qtml::QRect rect() const override { return rect_; }
+  qtml::PixelTarget pixels() override { return {pixels_.data(), rect_.width() * 4, rect_.width(), rect_.height(), 32}; }
+  void fill(uint32_t color) override { filledWith = color; }
+  uint32_t filledWith = 0xDEAD;
+
+ private:
+  qtml::QRect rect_;
+  std::vector<uint8_t> pixels_;
+};
+
+class FakeDestination : public DrawDestination {
+ public:
+  std::unique_ptr<PlayerSurface> createSurface(const DrawTarget&, const qtml::QRect& rect) override {
+    surfaceRects.push_back(rect);
+    return std::make_unique<FakeSurface>(rect);
+  }
+  uint32_t resolveColour(uint8_t index) override { return 0x010101u * index; }
+  void drawSurface(PlayerSurface&, const qtml::QRect& source, const qtml::QRect& dest, int ink,
+                   const uint8_t colours[8]) override {
+    draws.push_back({source, dest, ink, std::vector<uint8_t>(colours, colours + 8)});
+  }
+  struct Draw {
+    qtml::QRect source, dest;
+    int ink;
+    std::vector<uint8_t> colours;
+  };
+  std::vector<qtml::QRect> surfaceRects;
+  std::vector<Draw> draws;
+};
+
+}  // namespace cinebox::testing
