@@ -1,0 +1,151 @@
+// The scripting host: handler calls with a table-driven "value" and a transcript of "do"; its
+// stage and stage window; image objects; the interface a host of kind 0 offers instead.
+#include <cstring>
+
+#include "gdi/gdi.h"
+#include "host_impl.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kStageWidth = 640;
+constexpr int kStageHeight = 480;
+constexpr std::uintptr_t kStageWindow = 0x57A6E;
+
+std::string lowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+modlet::Result scriptingCall(modlet::HostScripting* self, modlet::Symbol handler, std::int32_t count,
+                             const modlet::HostValue* args, modlet::HostValue* result) {
+  return implOf(self)->callHandler(handler, count, args, result);
+}
+
+struct StageWindowObject : CountedObject<modlet::HostStageWindow> {};
+struct StageObject : CountedObject<modlet::HostStage> {};
+struct ImageObject : CountedObject<modlet::HostImage> {
+  modlet::DrawDescription description;
+};
+
+modlet::Result describeStageWindow(modlet::HostStageWindow* self, modlet::DrawDescription* out) {
+  if (!out) return modlet::kBadArgument;
+  *out = {{modlet::kDrawWindowDc, counted(self)->impl->stageDc, kStageWindow, 0, 0}};
+  return modlet::kOk;
+}
+
+const modlet::HostStageWindowOps kStageWindowOps = {
+    countedQuery, countedAddRef, countedRelease<StageWindowObject>, nullptr, nullptr, describeStageWindow};
+
+modlet::Result stageCall(modlet::HostStage* self, modlet::Symbol handler, std::int32_t count,
+                         const modlet::HostValue* args, modlet::HostValue* result) {
+  return counted(self)->impl->callHandler(handler, count, args, result);
+}
+
+modlet::Result stageWindow(modlet::HostStage* self, modlet::HostStageWindow** out) {
+  if (!out) return modlet::kBadArgument;
+  auto* window = new StageWindowObject;
+  window->face.ops = &kStageWindowOps;
+  window->impl = counted(self)->impl;
+  ++window->impl->outstanding;
+  *out = &window->face;
+  return modlet::kOk;
+}
+
+const modlet::HostStageOps kStageOps = [] {
+  modlet::HostStageOps ops{};
+  ops.queryInterface = countedQuery;
+  ops.addRef = countedAddRef;
+  ops.release = countedRelease<StageObject>;
+  ops.callHandler = stageCall;
+  ops.stageWindow = stageWindow;
+  return ops;
+}();
+
+modlet::Result scriptingStage(modlet::HostScripting* self, modlet::HostStage** out) {
+  if (!out) return modlet::kBadArgument;
+  *out = implOf(self)->newStage();
+  return modlet::kOk;
+}
+
+// This host shows no stage to a plug-in that asks the kind-0 way.
+modlet::Result kindZeroStage(modlet::HostKindZero*, modlet::HostKindZeroStage** out) {
+  if (out) *out = nullptr;
+  return modlet::kNotImplemented;
+}
+
+modlet::Result imageQuery(modlet::Object*, const modlet::Guid*, void** out) {
+  *out = nullptr;
+  return modlet::kNoSuchInterface;
+}
+std::uint32_t imageAddRef(modlet::Object* self) {
+  return countedAddRef(reinterpret_cast<modlet::HostImage*>(self));
+}
+std::uint32_t imageRelease(modlet::Object* self) {
+  return countedRelease<ImageObject>(reinterpret_cast<modlet::HostImage*>(self));
+}
+
+const modlet::ObjectOps kImageOps = {imageQuery, imageAddRef, imageRelease};
+
+}  // namespace
+
+const modlet::HostScriptingOps kScriptingOps = {commonQuery, commonAddRef,  commonRelease, nullptr,
+                                                nullptr,     scriptingCall, scriptingStage};
+const modlet::HostKindZeroOps kKindZeroOps = {commonQuery, commonAddRef, commonRelease, kindZeroStage};
+
+modlet::Result ModletHost::Impl::callHandler(modlet::Symbol handler, std::int32_t count,
+                                             const modlet::HostValue* args, modlet::HostValue* result) {
+  const std::string name = lowerCase(symbolText(handler));
+  if (name != "value" && name != "do") return modlet::kMethodNotHandled;
+  if (count != 1 || !args || rep(args)->type != kText) return modlet::kWrongArgumentCountOne;
+  if (name == "do") {
+    transcript.emplace_back(rep(args)->text);
+    return modlet::kOk;
+  }
+  ++evaluationCount;
+  auto found = evaluations.find(lowerCase(rep(args)->text));
+  if (found == evaluations.end() || !result) return modlet::kBadArgument;
+  if (found->second.integer) return kValuesOps.fromInteger(&values.face, *found->second.integer, result);
+  return kValuesOps.fromText(&values.face, found->second.text.c_str(), result);
+}
+
+modlet::HostStage* ModletHost::Impl::newStage() {
+  if (!stageDc) {
+    // The stage draws into pixels of its own, as a window of the host would.
+    stagePixels.assign(std::size_t(kStageWidth) * kStageHeight * 4, 0);
+    gdi::registerWindowSurface(kStageWindow,
+                               {stagePixels.data(), kStageWidth, kStageHeight, kStageWidth * 4});
+    stageDc = gdi::getDC(kStageWindow);
+  }
+  auto* stage = new StageObject;
+  stage->face.ops = &kStageOps;
+  stage->impl = this;
+  ++outstanding;
+  return &stage->face;
+}
+
+modlet::HostImage* ModletHost::Impl::newImage(const modlet::DrawDescription& description) {
+  auto* image = new ImageObject;
+  image->face.ops = &kImageOps;
+  image->impl = this;
+  image->description = description;
+  ++outstanding;
+  return &image->face;
+}
+
+void ModletHost::setEvaluation(const std::string& expression, EvaluatedValue value) {
+  std::string key = expression;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  impl_->evaluations[key] = std::move(value);
+}
+const std::vector<std::string>& ModletHost::transcript() const {
+  return impl_->transcript;
+}
+int ModletHost::evaluations() const {
+  return impl_->evaluationCount;
+}
+
+}  // namespace host
