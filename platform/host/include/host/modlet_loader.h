@@ -18,6 +18,15 @@ class ModletLibrary {
  public:
   // Nothing, with the reason in *error, when the file does not load or lacks an export.
   static std::unique_ptr<ModletLibrary> open(const std::string& path, std::string* error);
+  // The exports of a Modlet linked into this program (tests): nothing is loaded or unloaded.
+  struct Exports {
+    modlet::DllCanUnloadNowFunction canUnloadNow;
+    modlet::DllGetClassFormFunction getClassForm;
+    modlet::DllGetClassInfoFunction getClassInfo;
+    modlet::DllGetClassObjectFunction getClassObject;
+    modlet::DllGetInterfaceFunction getInterface;
+  };
+  static std::unique_ptr<ModletLibrary> linkedIn(const Exports& exports);
   ~ModletLibrary();  // unloads when the library allows it
   ModletLibrary(const ModletLibrary&) = delete;
   ModletLibrary& operator=(const ModletLibrary&) = delete;

@@ -1,0 +1,43 @@
+// An offscreen surface: one DIB section seen as a GDI bitmap in a memory DC, as a QuickTime
+// graphics world and as a host image object. The record and its header come from the host's
+// allocator.
+#pragma once
+
+#include <cstdint>
+
+#include <gdi/gdi.h>
+#include <host/modlet_abi.h>
+#include <quicktime/quickdraw.h>
+
+namespace cinebox {
+
+// Creation flags.
+inline constexpr std::uint32_t kSurfaceGraphicsWorld = 1;  // also asks for the DIB section
+inline constexpr std::uint32_t kSurfaceDib = 2;
+inline constexpr std::uint32_t kSurfaceOwnsGdi = 4;  // added by every constructor
+
+struct OffscreenSurface {
+  qt::Rect rect;
+  std::int32_t depth;
+  modlet::HostImage* hostImage;
+  qt::GWorldPtr graphicsWorld;
+  std::uint32_t surfaceFlags;
+  void* bits;
+  gdi::BitmapInfoHeader* header;  // followed by its colour table
+  gdi::Hdc memoryDC;
+  gdi::Hbitmap dibBitmap;
+};
+
+OffscreenSurface* CreateSurface(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth);
+// Depth and header from the host's description of a drawing surface; none for other kinds.
+OffscreenSurface* CreateCompatibleSurface(std::uint32_t flags, const modlet::DrawDescription& description,
+                                          const qt::Rect& rect, std::int32_t minimumDepth);
+void DestroySurface(OffscreenSurface* surface);
+// colour: red, green, blue, kind (1: the bytes as they are; else red is an index of the host's
+// palette). rect null: the whole surface.
+void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const qt::Rect* rect);
+gdi::Hbitmap CopySurfaceToBitmap(OffscreenSurface* surface);
+// Copies system palette entries into the colour table of QuickTime's main screen device.
+void ApplyPaletteToQuickTime(const gdi::PaletteEntry* entries, int count);
+
+}  // namespace cinebox
