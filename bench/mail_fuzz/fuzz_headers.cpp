@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const smtp::EMailError&) {
   }
   smtp::GetHeaderParam("boundary", text);
+  smtp::GetHeaderParam("filename", text);
   smtp::GetHeaderToken(text);
   smtp::StripQuotes(text);
   headers.DeleteHeader("To");

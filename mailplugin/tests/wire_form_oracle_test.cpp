@@ -47,7 +47,7 @@ std::string lf(std::string text) {
 
 // Two boundaries made in the same millisecond once came out equal, and a reader then lost the
 // attachment after the nested part: fifty messages, each with a nested part, must all read back whole.
-TEST(WireFormOracle, NestedAlternativeMessagesKeepEveryAttachmentExact) {
+TEST(MailWireForm, NestedAlternativeMessagesKeepEveryAttachmentExact) {
   constexpr int kRuns = 50;
   std::mt19937 random(20);
   auto bytes = [&](std::size_t size) {
@@ -88,7 +88,7 @@ TEST(WireFormOracle, NestedAlternativeMessagesKeepEveryAttachmentExact) {
   }
 }
 
-TEST(WireFormOracle, EightBitTextReadsBackAsSent) {
+TEST(MailWireForm, EightBitTextReadsBackAsSent) {
   const std::string longItalian =
       "Perch\xC3\xA9 la citt\xC3\xA0 \xC3\xA8 gi\xC3\xA0 sveglia: caff\xC3\xA8, "
       "brioche e un po' di piet\xC3\xA0 per chi lavora pi\xC3\xB9 a lungo";
@@ -125,7 +125,7 @@ TEST(WireFormOracle, EightBitTextReadsBackAsSent) {
   }
 }
 
-TEST(WireFormOracle, DateAndMessageIdParse) {
+TEST(MailWireForm, DateAndMessageIdParse) {
   std::vector<fs::path> files;
   for (int i = 0; i < 3; ++i) {
     TvxMessage message;
