@@ -10,7 +10,7 @@
 
 #include "about_config.h"
 #include "multi_lang.h"
-#include "open_address.h"
+#include "core/open_address.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "form_about.h"
 #include "form_donations.h"
 #include "multi_lang.h"
-#include "open_address.h"
+#include "core/open_address.h"
 #include "tests/outside_program_fakes.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "open_address.h"
+#include "core/open_address.h"
 
 #include <QUrl>
 
-#include "outside_programs.h"
+#include "core/process.h"
 
 namespace OpenAddress {
 namespace {
@@ -14,8 +14,9 @@ Launcher& installedLauncher() {
 
 bool launch(const QString& program, const QStringList& arguments) {
   if (installedLauncher()) return installedLauncher()(program, arguments);
-  return KelStartProgram::StartProgram(program, arguments, false, false, KelStartProgram::Priority::Normal)
-      .has_value();
+  std::vector<std::string> argv{program.toStdString()};
+  for (const QString& argument : arguments) argv.push_back(argument.toStdString());
+  return core::ChildProcess::start(argv).has_value();
 }
 
 }  // namespace

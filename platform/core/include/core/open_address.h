@@ -1,6 +1,6 @@
-// Opening a web or mail address with the desktop's own handler (xdg-open), started with an
-// argument vector. Only http, https and mailto addresses are opened; anything else is refused, so
-// no other scheme or a file path can reach the handler.
+// The shell's "open" for addresses: a web or mail address goes to the desktop's own handler
+// (xdg-open), started with an argument vector. Only http, https and mailto addresses are opened;
+// anything else is refused, so no other scheme or a file path can reach the handler.
 #pragma once
 
 #include <QString>
