@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "com/font.h"
 #include "com/registration.h"
 #include "registry/registry_store.h"
 
@@ -70,10 +71,15 @@ void removeLibrary(registry::RegistryStore& store, const TypeLibDesc& library) {
   deleteTreeAndEmptyParents(store, versionKey(library.libid, library.majorVersion, library.minorVersion), root);
 }
 
-bool importsStandardLibrary(const TypeLibDesc& library) {
-  for (const ImportedLibrary& import : library.imports)
-    if (import.libid == kLibidStdVcl) return true;
-  return false;
+// The libraries this layer publishes itself, as the platform's own would be installed.
+std::vector<const TypeLibDesc*> standardLibraries() {
+  return {&stdOleTypeLibrary(), &stdVclTypeLibrary()};
+}
+
+const TypeLibDesc* standardLibrary(const GUID& libid) {
+  for (const TypeLibDesc* library : standardLibraries())
+    if (library->libid == libid) return library;
+  return nullptr;
 }
 
 }  // namespace
@@ -156,13 +162,11 @@ const FuncDesc* functionInSlot(const TypeDesc& type, int slot) {
 HRESULT RegisterTypeLib(const TypeLibDesc& library, const std::string& path, const std::string& helpFolder) {
   registry::RegistryStore& store = registry::RegistryStore::user();
   RegistrationWriter writer(store);
-  const TypeLibDesc& standard = stdVclTypeLibrary();
-  const bool addStandard =
-      importsStandardLibrary(library) &&
-      !store.keyExists(versionKey(standard.libid, standard.majorVersion, standard.minorVersion));
-  if (addStandard) {
-    const std::string own = ownLibraryPath();
-    writeLibrary(writer, standard, own, own.substr(0, own.rfind('/')));
+  const std::string own = ownLibraryPath();
+  for (const ImportedLibrary& import : library.imports) {
+    const TypeLibDesc* standard = standardLibrary(import.libid);
+    if (standard && !store.keyExists(versionKey(standard->libid, standard->majorVersion, standard->minorVersion)))
+      writeLibrary(writer, *standard, own, own.substr(0, own.rfind('/')));
   }
   if (!writeLibrary(writer, library, path, helpFolder)) {
     writer.rollback();
@@ -180,10 +184,12 @@ HRESULT UnRegisterTypeLib(const GUID& libid, uint16_t major, uint16_t minor, LCI
 HRESULT UnRegisterTypeLib(const TypeLibDesc& library) {
   registry::RegistryStore& store = registry::RegistryStore::user();
   removeLibrary(store, library);
-  // The standard library goes with the last library that was registered beside it.
-  const std::vector<std::string> left = store.subKeys(classesRootPath("TypeLib"));
-  if (importsStandardLibrary(library) && left.size() == 1 && namesEqual(left[0], formatGuid(kLibidStdVcl)))
-    removeLibrary(store, stdVclTypeLibrary());
+  // The standard libraries go with the last library that was registered beside them.
+  for (const std::string& left : store.subKeys(classesRootPath("TypeLib"))) {
+    const auto libid = parseGuid(left);
+    if (!libid || !standardLibrary(*libid)) return S_OK;
+  }
+  for (const TypeLibDesc* standard : standardLibraries()) removeLibrary(store, *standard);
   return S_OK;
 }
 
@@ -196,8 +202,8 @@ HRESULT LoadRegTypeLib(const GUID& libid, uint16_t major, uint16_t minor, LCID l
   std::optional<std::string> path = store.stringValue(key + "\\" + hexNumber(locale) + "\\win32", "");
   if (!path) path = store.stringValue(key + "\\0\\win32", "");
   if (!path) return TYPE_E_LIBNOTREGISTERED;
-  if (libid == kLibidStdVcl && *path == ownLibraryPath()) {
-    *library = &stdVclTypeLibrary();
+  if (const TypeLibDesc* standard = standardLibrary(libid); standard && *path == ownLibraryPath()) {
+    *library = standard;
     return S_OK;
   }
   // The library stays mapped: a loaded server cannot be unmapped safely.

@@ -151,11 +151,12 @@ const TypeLibDesc& stdVclTypeLibrary();
 inline constexpr GUID kLibidStdVcl{0xEE05DFE0, 0x5549, 0x11D0, {0x9E, 0xA9, 0x00, 0x20, 0xAF, 0x3D, 0x82, 0xDA}};
 
 // Records the library (found at `path`) under HKEY_CLASSES_ROOT\TypeLib\{libid}\major.minor and
-// each of its interfaces under Interface\{iid}; standard libraries it imports are registered too.
+// each of its interfaces under Interface\{iid}; the standard libraries it imports (stdole, StdVCL)
+// are registered too.
 // When the store cannot be written it removes what it wrote and answers E_FAIL.
 HRESULT RegisterTypeLib(const TypeLibDesc& library, const std::string& path, const std::string& helpFolder);
 // Removes exactly what RegisterTypeLib wrote, and the TypeLib\{libid} key when that leaves it
-// empty; an imported standard library goes with the last library registered.
+// empty; the standard libraries go with the last library registered beside them.
 HRESULT UnRegisterTypeLib(const GUID& libid, uint16_t major, uint16_t minor, LCID locale);
 // The same for a server that holds its own description.
 HRESULT UnRegisterTypeLib(const TypeLibDesc& library);
