@@ -41,12 +41,16 @@ HRESULT getClassObject(ServerModule& module, const CLSID& requested, const CLSID
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 namespace com {
 
 std::string libraryPathOf(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname) return {};
-  return info.dli_fname;
+  std::error_code error;
+  const auto canonical = std::filesystem::weakly_canonical(info.dli_fname, error);
+  return error ? std::string(info.dli_fname) : canonical.string();
 }
 
 HRESULT registerServer(const ClassRegistration& registration, const TypeLibDesc& library,

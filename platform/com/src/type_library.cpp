@@ -7,6 +7,7 @@
 
 #include "com/font.h"
 #include "com/registration.h"
+#include "com/server.h"
 #include "registry/registry_store.h"
 
 namespace com {
@@ -36,9 +37,7 @@ std::string interfaceKey(const IID& iid) {
 
 // The file of this library: the standard libraries it describes are registered as living here.
 std::string ownLibraryPath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&stdVclTypeLibrary), &info) || !info.dli_fname) return {};
-  return info.dli_fname;
+  return libraryPathOf(reinterpret_cast<const void*>(&stdVclTypeLibrary));
 }
 
 // The oleaut marshaller's class id, which every dispatch interface names as its proxy.
@@ -199,8 +198,11 @@ HRESULT LoadRegTypeLib(const GUID& libid, uint16_t major, uint16_t minor, LCID l
   *library = nullptr;
   const registry::RegistryStore& store = registry::RegistryStore::user();
   const std::string key = versionKey(libid, major, minor);
-  std::optional<std::string> path = store.stringValue(key + "\\" + hexNumber(locale) + "\\win32", "");
-  if (!path) path = store.stringValue(key + "\\0\\win32", "");
+  // The asked locale, else the neutral one, else whichever locale the library was registered for.
+  std::vector<std::string> locales{hexNumber(locale), "0"};
+  for (const std::string& registered : store.subKeys(key)) locales.push_back(registered);
+  std::optional<std::string> path;
+  for (size_t i = 0; i < locales.size() && !path; ++i) path = store.stringValue(key + "\\" + locales[i] + "\\win32", "");
   if (!path) return TYPE_E_LIBNOTREGISTERED;
   if (const TypeLibDesc* standard = standardLibrary(libid); standard && *path == ownLibraryPath()) {
     *library = standard;

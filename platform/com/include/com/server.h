@@ -65,7 +65,7 @@ struct ClassRegistration {
   std::string version;  // the type library's, "major.minor"
 };
 
-// The full path of the library holding `address` (a function of the server).
+// The full path of the library holding `address` (a function of the server), without "..".
 std::string libraryPathOf(const void* address);
 
 // DllRegisterServer: CLSID\{clsid} with its description, InprocServer32 (the full path and
