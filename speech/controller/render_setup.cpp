@@ -1,6 +1,6 @@
-// The start of a render to audio files (request 6 in state 0): the output file, the text, the
-// part folder, the progress window and the first part's file. Every "return" without state 4
-// leaves the controller idle. UI thread only.
+// The start of a render to audio files (Request::Render while State::Idle): the output file, the
+// text, the part folder, the progress window and the first part's file. Every "return" that does
+// not reach State::Rendering leaves the controller idle. UI thread only.
 #include <core/beep.h>
 #include <forms/dialogs.h>
 

@@ -1,6 +1,6 @@
-// One step of a render to audio files (state 4): a line of the queue rendered into the current
-// part, a part closed and the next opened, or the end of the render. Abort (request 9) ends the
-// render at the next step, keeping everything rendered so far as WAV. UI thread only.
+// One step of a render to audio files (State::Rendering): a line of the queue rendered into the
+// current part, a part closed and the next opened, or the end of the render. Request::AbortRender
+// ends the render at the next step, keeping everything rendered so far as WAV. UI thread only.
 #include <core/beep.h>
 #include <core/rounding.h>
 #include <forms/dialogs.h>

@@ -7,9 +7,10 @@ void Form1::ScriptVoice(const QString& name) {
   for (size_t i = 0; i < count; ++i) {
     if (name.compare(Voices[i].Name, Qt::CaseInsensitive) != 0) continue;
     // With the lock raised the voice box only records the choice in SelectedVoice.
-    EventLockCount += 1;
-    ComboVoci->setListIndex(static_cast<int>(i));
-    EventLockCount -= 1;
+    {
+      EventLock lock(*this);
+      ComboVoci->setListIndex(static_cast<int>(i));
+    }
     ImpostaVoce(SelectedVoice);
     return;
   }

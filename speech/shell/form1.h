@@ -415,7 +415,20 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // does not exist or cannot be read.
   bool OpenDocumentAtStartup(const QString& path, bool minimise);
 
+ private:
+  // The steps of Form_Load, in order.
+  void makeLifetimeObjects();
+  void buildMenusFromProgramFolder();
+  void placeWindowAndFonts();
+  void resetStartupValues();
+  void applyInterfaceLanguage(const SettingsFile& settings);
+  void checkScreenResolution();
+  bool makeEngines();
+  void chooseEngine(const SettingsFile& settings);
+  bool haveVoicesAndOutputs(const CommandLineRequest& request);
+  void fillVoiceBoxAndApplySettings(const SettingsFile& settings, const CommandLineRequest& request);
 
+ public:
   // ---- Shell: documents, import and export (speech/shell) ------------------------------------
   // The one document reader (by extension; see document_import.h). The PDF converter runs at idle
   // priority while Run with idle priority is checked. Safe without a display: its only boxes go
@@ -551,15 +564,16 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   // File > Batch Conversion...: each chosen document rendered to an audio file beside it.
   void menuBatchConversion_Click();
 
-  // ---- Steps of the tick that later parts of the program fill --------------------------------
-  // Each is called by the tick at the step that names it; until its part is built it does nothing.
+  // ---- Steps the tick hands to the rest of the program ----------------------------------------
+  // Each is called by the tick at the step that names it; tests replace them to watch the tick.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
   virtual void ExecuteKeywordLine(const QString& line);
   // Script interpreter: empties the return-line stack of CALL.
   virtual void ClearReturnLines();
   // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
   virtual void StopPlayOver();
-  // Rendering: sets up a render of PendingText (request 6 in state 0) and renders one step (state 4).
+  // Rendering: sets up a render of PendingText (Request::Render while idle) and renders one step
+  // (State::Rendering).
   virtual void SetUpRender();
   virtual void RenderStep();
   // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes

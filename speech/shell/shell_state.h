@@ -17,6 +17,19 @@ struct ShellState {
   bool ResolutionWarned = false;  // the small-screen message was shown, now or in an earlier run
   uint8_t LineBreakLength = 2;
   int ExitCode = 0;  // 1 when start-up could not go on or a hidden run had nothing to do
-  uint8_t EventLockCount = 0;
+  uint8_t EventLockCount = 0;  // raised by EventLock while the program itself changes a control
   QByteArray SilenceWav;
+};
+
+// Raises EventLockCount for its scope: the change handlers of the controls the program sets
+// meanwhile see that no user made the change.
+class EventLock {
+ public:
+  explicit EventLock(ShellState& shell) : count_(shell.EventLockCount) { ++count_; }
+  ~EventLock() { --count_; }
+  EventLock(const EventLock&) = delete;
+  EventLock& operator=(const EventLock&) = delete;
+
+ private:
+  uint8_t& count_;
 };

@@ -34,23 +34,43 @@ void nameAfterFile(forms::MenuItem& item, const QString& fileName) {
   item.setTag(fileName);
 }
 
-// Raises the event lock for one programmatic selection.
-class EventLock {
- public:
-  explicit EventLock(uint8_t& count) : count_(count) { ++count_; }
-  ~EventLock() { --count_; }
-  EventLock(const EventLock&) = delete;
-  EventLock& operator=(const EventLock&) = delete;
-
- private:
-  uint8_t& count_;
-};
-
 }  // namespace
 
+// Start-up, step by step; a step that answers false has ended start-up (and, where nobody could
+// use the window, the program).
 void Form1::Form_Load() {
   const SettingsFile settings;
   const CommandLineRequest request = parseCommandLine(CommandLine);
+  makeLifetimeObjects();
+  buildMenusFromProgramFolder();
+  placeWindowAndFonts();
+  resetStartupValues();
+  if (settings.exists()) applyInterfaceLanguage(settings);
+  checkScreenResolution();
+  if (!makeEngines()) return;
+  ListRecognizerDevices();
+  if (!RecognitionAvailable) {
+    menuASROptions->setEnabled(false);
+    CheckASR->setEnabled(false);
+  }
+  chooseEngine(settings);
+  EnumerateVoices();
+  if (!haveVoicesAndOutputs(request)) return;
+  ListAudioOutputs();
+  ListAudioFormats();
+  fillVoiceBoxAndApplySettings(settings, request);
+  if (settings.exists()) ApplyAudioSettings(settings);
+  if (ComboAudioOutput->listIndex() < 0) ComboAudioOutput->setListIndex(0);
+  if (SpeechEngine != kEngineSapi4) SelectOutputFormatEntry();
+
+  MultiLang::TranslateForm(*this);
+  ActOnCommandLine(request);
+  if (isUnloaded()) return;
+  Text1->setLocked(false);
+  StatusBar[2]->setCaption(ComboVoci->list(ComboVoci->listIndex()));
+}
+
+void Form1::makeLifetimeObjects() {
   SilenceWav = makeSilenceWav();
   QuoteChar = QStringLiteral("\"");
 
@@ -58,7 +78,10 @@ void Form1::Form_Load() {
   PathManager = std::make_unique<KelPathManager>();
   Resizer1 = std::make_unique<Resizer>(*this);
   Resizer1->setMinSizeLimit(true);
+}
 
+// The language and conversion-table menus list the program folder's *.lng and *.tab files.
+void Form1::buildMenusFromProgramFolder() {
   // Interface languages: item 0 is the built-in English.
   for (const QString& file : programFolderFiles(QStringLiteral("*.lng"))) {
     const int index = static_cast<int>(controlArray(QStringLiteral("menuMultiLanguageFiles")).size());
@@ -83,7 +106,9 @@ void Form1::Form_Load() {
     menuApplyConversionsTable->setEnabled(false);
     menuAutoApplyConversionsTable->setEnabled(false);
   }
+}
 
+void Form1::placeWindowAndFonts() {
   KelAppEx::CenterForm(*this);
   KelFont::FillFontList(*ComboFonts);
   for (int i = 0; i < ComboFonts->listCount(); ++i) {
@@ -98,36 +123,41 @@ void Form1::Form_Load() {
       break;
     }
   }
+}
 
+void Form1::resetStartupValues() {
   LineBreakLength = 2;
   FemalePictureSet = 2;
   MalePictureSet = 2;
   AppliedVoice = -1;
   AudioFormatIndexSapi4 = -1;
   AudioFormatIndexSapi5 = -1;
+}
 
-  if (settings.exists()) {
-    EventLock lock(EventLockCount);
-    menuMultiLanguageFiles_Click(0);
-    const QString languageFile = settings.read(QStringLiteral("FileLNGForTranslate"));
-    if (!languageFile.isEmpty()) {
-      for (forms::Control* item : controlArray(QStringLiteral("menuMultiLanguageFiles"))) {
-        if (item->tag() == languageFile) {
-          menuMultiLanguageFiles_Click(item->index());
-          break;
-        }
-      }
-    }
+// The remembered interface language, and whether the small-screen message was shown before.
+void Form1::applyInterfaceLanguage(const SettingsFile& settings) {
+  EventLock lock(*this);
+  menuMultiLanguageFiles_Click(0);
+  const QString languageFile = settings.read(QStringLiteral("FileLNGForTranslate"));
+  if (!languageFile.isEmpty()) {
     for (forms::Control* item : controlArray(QStringLiteral("menuMultiLanguageFiles"))) {
-      if (static_cast<forms::MenuItem*>(item)->checked()) {
-        if (!item->tag().isEmpty()) MultiLang::LoadLanguageFile(KelAppEx::AppPathWithSlash() + item->tag());
+      if (item->tag() == languageFile) {
+        menuMultiLanguageFiles_Click(item->index());
         break;
       }
     }
-    if (SettingsValue::isOn(settings.read(QStringLiteral("ErrorResolutionShowed"), SettingsValue::kFalse)))
-      ResolutionWarned = true;
   }
+  for (forms::Control* item : controlArray(QStringLiteral("menuMultiLanguageFiles"))) {
+    if (static_cast<forms::MenuItem*>(item)->checked()) {
+      if (!item->tag().isEmpty()) MultiLang::LoadLanguageFile(KelAppEx::AppPathWithSlash() + item->tag());
+      break;
+    }
+  }
+  if (SettingsValue::isOn(settings.read(QStringLiteral("ErrorResolutionShowed"), SettingsValue::kFalse)))
+    ResolutionWarned = true;
+}
 
+void Form1::checkScreenResolution() {
   const QSize screen = forms::screenPixels();
   if (screen.width() >= kMinScreenWidth && screen.height() >= kMinScreenHeight) {
     ResizeEnabled = true;
@@ -137,7 +167,11 @@ void Form1::Form_Load() {
         forms::kMbOkOnly | forms::kMbIconCritical, QStringLiteral("Orabel"));
     ResolutionWarned = true;
   }
+}
 
+// The main voice, the voice for sounds over speech and the older engine; false (and the program
+// ends) when the main voice cannot be made.
+bool Form1::makeEngines() {
   Voice = MainVoiceFactory ? MainVoiceFactory() : std::make_unique<sapi::SpVoice>();
   if (!Voice) {
     const QString message =
@@ -155,7 +189,7 @@ void Form1::Form_Load() {
                   QStringLiteral("Orabel"));
     ExitCode = 1;
     unload();
-    return;
+    return false;
   }
   PlayOverVoice = std::make_unique<sapi::SpVoice>();
   PlayOverVoice->setPriority(sapi::SVPOver);
@@ -165,24 +199,23 @@ void Form1::Form_Load() {
   if (!Sapi4Available) menuSAPI4->setEnabled(false);
   Voice->setEventInterests(Voice->EventInterests() | kAudioLevelInterest);
   connectEngineEvents();
+  return true;
+}
 
-  ListRecognizerDevices();
-  if (!RecognitionAvailable) {
-    menuASROptions->setEnabled(false);
-    CheckASR->setEnabled(false);
-  }
+// The engine of the last run, chosen under the event lock so that no voice list is filled yet.
+void Form1::chooseEngine(const SettingsFile& settings) {
+  EventLock lock(*this);
+  const bool wantsSapi4 = settings.exists() && settings.read(QStringLiteral("SpeechInterface"),
+                                                             QStringLiteral("SAPI5")) == "SAPI4";
+  if (!wantsSapi4)
+    menuSAPI5_Click();
+  else if (Sapi4Available)
+    menuSAPI4_Click();
+}
 
-  {
-    EventLock lock(EventLockCount);
-    const bool wantsSapi4 = settings.exists() && settings.read(QStringLiteral("SpeechInterface"),
-                                                               QStringLiteral("SAPI5")) == "SAPI4";
-    if (!wantsSapi4)
-      menuSAPI5_Click();
-    else if (Sapi4Available)
-      menuSAPI4_Click();
-  }
-  EnumerateVoices();
-
+// Without voices or sound outputs nothing can be spoken: the window stays, disabled, and a hidden
+// run ends. False when start-up cannot go on.
+bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
   if (VoiceCount == 0 || Voice->GetAudioOutputs().empty()) {
     const QString message = VoiceCount == 0 ? QStringLiteral("No voices actually installed")
                                             : QStringLiteral("No audio devices available");
@@ -194,40 +227,30 @@ void Form1::Form_Load() {
       ExitCode = 1;
       unload();
     }
-    return;
+    return false;
   }
+  return true;
+}
 
-  ListAudioOutputs();
-  ListAudioFormats();
-
+// The voice box, the custom tags and the remembered settings, all under the event lock; the
+// window shows (unless hidden) before the chosen voice is applied.
+void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const CommandLineRequest& request) {
+  EventLock lock(*this);
+  ComboVoci->clear();
+  for (const VoiceInfo& voice : Voices)
+    ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
+  LoadCustomTags();
   bool voiceSelected = false;
-  {
-    EventLock lock(EventLockCount);
-    ComboVoci->clear();
-    for (const VoiceInfo& voice : Voices)
-      ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
-    LoadCustomTags();
-    if (settings.exists())
-      voiceSelected = ApplySettings(settings);
-    else
-      ApplyFirstRunSettings();
-    if (!voiceSelected) ComboVoci->setListIndex(0);
+  if (settings.exists())
+    voiceSelected = ApplySettings(settings);
+  else
+    ApplyFirstRunSettings();
+  if (!voiceSelected) ComboVoci->setListIndex(0);
 
-    if (!request.hidden) show();
-    Text1->setLocked(true);
-    repaint();
-    ImpostaVoce(SelectedVoice);
-  }
-
-  if (settings.exists()) ApplyAudioSettings(settings);
-  if (ComboAudioOutput->listIndex() < 0) ComboAudioOutput->setListIndex(0);
-  if (SpeechEngine != kEngineSapi4) SelectOutputFormatEntry();
-
-  MultiLang::TranslateForm(*this);
-  ActOnCommandLine(request);
-  if (isUnloaded()) return;
-  Text1->setLocked(false);
-  StatusBar[2]->setCaption(ComboVoci->list(ComboVoci->listIndex()));
+  if (!request.hidden) show();
+  Text1->setLocked(true);
+  repaint();
+  ImpostaVoce(SelectedVoice);
 }
 
 void Form1::DisableAllControls() {

@@ -41,9 +41,10 @@ void Form1::SelectOutputFormatEntry() {
   const long type = Voice->AudioOutputStream()->Format.Type;
   for (int i = 0; i < ComboAudioFormat->listCount(); ++i) {
     if (ComboAudioFormat->itemData(i) != type) continue;
-    ++EventLockCount;
-    ComboAudioFormat->setListIndex(i);
-    --EventLockCount;
+    {
+      EventLock lock(*this);
+      ComboAudioFormat->setListIndex(i);
+    }
     (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(i);
     return;
   }

@@ -76,11 +76,12 @@ void Form1::menuSAPI5_Click() {
 
 void Form1::ReloadVoiceList() {
   EnumerateVoices();
-  ++EventLockCount;
-  ComboVoci->clear();
-  for (const VoiceInfo& voice : Voices)
-    ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
-  --EventLockCount;
+  {
+    EventLock lock(*this);
+    ComboVoci->clear();
+    for (const VoiceInfo& voice : Voices)
+      ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
+  }
   // An engine without voices leaves nothing to choose: the old engine's entries would point past
   // the empty table.
   enableVoiceControls(VoiceCount > 0);

@@ -71,9 +71,10 @@ void Form1::fillQuickSelectMenus() {
 void Form1::QuickVoiceItem_Click(int menu, int index) {
   auto* item = find<forms::MenuItem>(voices::kLanguageMenus[size_t(menu)].arrayName, index);
   if (!item) return;
-  ++EventLockCount;
-  ComboVoci->setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
-  --EventLockCount;
+  {
+    EventLock lock(*this);
+    ComboVoci->setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
+  }
   ImpostaVoce(SelectedVoice);
   InsertVoiceTagLine();
 }

@@ -59,9 +59,8 @@ class RecordingPanelTest : public ::testing::Test {
     auto* formats = form->find<forms::ComboBox>("ComboAudioFormat");
     if (!formats) formats = &form->add<forms::ComboBox>("ComboAudioFormat");
     formats->addItem(name);
-    form->EventLockCount += 1;
+    EventLock lock(*form);
     formats->setListIndex(formats->listCount() - 1);
-    form->EventLockCount -= 1;
   }
 
   // Whether the button shows picture `symbol` of ImageSymbol.

@@ -120,9 +120,10 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     settle();
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
     form->setState(c.state);
-    ++form->EventLockCount;
-    form->ComboVoci->setListIndex(1);
-    --form->EventLockCount;
+    {
+      EventLock lock(*form);
+      form->ComboVoci->setListIndex(1);
+    }
     form->ImpostaVoce(1);
     EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, c.format);
     EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);

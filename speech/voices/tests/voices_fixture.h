@@ -51,9 +51,10 @@ class VoicesTest : public ControllerTest {
 
   // Start-up's way in: the engine chosen under the event lock, then the voice list filled.
   void switchOnSapi5() {
-    ++form->EventLockCount;
-    form->menuSAPI5_Click();
-    --form->EventLockCount;
+    {
+      EventLock lock(*form);
+      form->menuSAPI5_Click();
+    }
     form->ReloadVoiceList();
   }
 
