@@ -1,0 +1,224 @@
+#include "mrm_tts_inf.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "core/library_loader.h"
+#include "forms/dialogs.h"
+
+namespace mrm {
+namespace {
+
+// Enough to route the notices of every job still speaking; older ones are forgotten.
+constexpr size_t kJobsRemembered = 1024;
+
+int32_t boolean(bool value) {
+  return value ? kTrue : kFalse;
+}
+
+// Calls an entry point with a text argument: a pointer to a pointer to a zero-terminated copy,
+// valid for the call only.
+template <typename Fn>
+int32_t withText(Fn fn, const QByteArray& text) {
+  const QByteArray copy = text;  // the bridge gets its own bytes, never the caller's
+  const char* pointer = copy.constData();
+  return fn(&pointer);
+}
+
+}  // namespace
+
+std::shared_ptr<TMrmTTSInf> TMrmTTSInf::acquire() {
+  static std::weak_ptr<TMrmTTSInf> current;
+  auto binding = current.lock();
+  if (!binding) {
+    binding = std::make_shared<TMrmTTSInf>();
+    current = binding;
+  }
+  return binding;
+}
+
+TMrmTTSInf::TMrmTTSInf() {
+  library_ = core::loadLibraryBeside(core::codeAddress(&boolean), kBridgeLibrary);
+  if (!library_) {
+    std::fprintf(stderr, "%s\n", dlerror());
+    forms::msgBox("Unable to load MrmMS5in.dll");
+    return;
+  }
+#define MRM_BIND(name, result, args) name##_ = reinterpret_cast<result(*) args>(dlsym(library_, #name));
+  MRM_BRIDGE_ENTRY_POINTS(MRM_BIND)
+#undef MRM_BIND
+  if (!Mrm_TTSInit_) {
+    core::freeLibrary(library_);
+    library_ = nullptr;
+    return;
+  }
+  noticeWindow_ = msgwin::createWindow([this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
+    return route(msg, w, l);
+  });
+}
+
+TMrmTTSInf::~TMrmTTSInf() {
+  if (initialised_ && Mrm_TTSCleanup_) Mrm_TTSCleanup_();
+  initialised_ = false;
+  if (noticeWindow_) msgwin::destroyWindow(noticeWindow_);
+  core::freeLibrary(library_);
+  library_ = nullptr;
+}
+
+// A missing library answers kEngineNotInitialized, a missing entry point kFunctionNotSupported.
+#define MRM_GUARD(name)                                \
+  if (!library_) return kEngineNotInitialized;         \
+  if (!name##_) return kFunctionNotSupported;
+
+int32_t TMrmTTSInf::Init(msgwin::Hwnd) {
+  MRM_GUARD(Mrm_TTSInit)
+  if (initialised_) return kOk;
+  int32_t code = Mrm_TTSInit_(noticeWindow_);
+  initialised_ = code == kOk;
+  return code;
+}
+
+int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchronous, bool xmlTags, bool isFile,
+                          bool punctuate, int32_t& streamNo) {
+  MRM_GUARD(Mrm_TTSSpeak)
+  lastSpeaker_ = control;  // a synchronous job's notices arrive before its number is known
+  int32_t number = streamNo;
+  int32_t code = withText(
+      [&](Text t) {
+        return Mrm_TTSSpeak_(t, boolean(synchronous), boolean(xmlTags), boolean(isFile), boolean(punctuate),
+                             &number);
+      },
+      text.toUtf8());
+  streamNo = number;
+  if (code == kOk) {
+    jobs_.push_front({uint32_t(number), control});
+    if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
+  }
+  return code;
+}
+
+int32_t TMrmTTSInf::SpeakWave(msgwin::Hwnd control, const QString& fileName) {
+  MRM_GUARD(Mrm_TTSSpeakWave)
+  lastSpeaker_ = control;
+  return withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
+}
+
+int32_t TMrmTTSInf::ChangeVoice(const QByteArray& tokenId) {
+  MRM_GUARD(Mrm_TTSChangeVoice)
+  return withText(Mrm_TTSChangeVoice_, tokenId);
+}
+
+int32_t TMrmTTSInf::WaitUntilDone(int32_t waitTime) {
+  MRM_GUARD(Mrm_TTSWaitUntilDone)
+  return Mrm_TTSWaitUntilDone_(waitTime);
+}
+
+int32_t TMrmTTSInf::SetVolume(int32_t value) {
+  MRM_GUARD(Mrm_TTSSetVolume)
+  return Mrm_TTSSetVolume_(value);
+}
+
+int32_t TMrmTTSInf::SetRate(int32_t value) {
+  MRM_GUARD(Mrm_TTSSetRate)
+  return Mrm_TTSSetRate_(value);
+}
+
+int32_t TMrmTTSInf::SetPriority(int32_t value) {
+  MRM_GUARD(Mrm_TTSSetPriority)
+  return Mrm_TTSSetPriority_(value);
+}
+
+int32_t TMrmTTSInf::SetSyncSpeakTimeout(int32_t value) {
+  MRM_GUARD(Mrm_TTSSetSyncSpeakTimeout)
+  return Mrm_TTSSetSyncSpeakTimeout_(value);
+}
+
+int32_t TMrmTTSInf::Pause() {
+  MRM_GUARD(Mrm_TTSPause)
+  return Mrm_TTSPause_();
+}
+
+int32_t TMrmTTSInf::Resume() {
+  MRM_GUARD(Mrm_TTSResume)
+  return Mrm_TTSResume_();
+}
+
+int32_t TMrmTTSInf::Stop() {
+  MRM_GUARD(Mrm_TTSStop)
+  return Mrm_TTSStop_();
+}
+
+int32_t TMrmTTSInf::Skip(int32_t amount) {
+  MRM_GUARD(Mrm_TTSSkip)
+  return Mrm_TTSSkip_(amount);
+}
+
+int32_t TMrmTTSInf::SavToWave(const QString& fileName) {
+  MRM_GUARD(Mrm_TTSSavToWave)
+  return withText(Mrm_TTSSavToWave_, fileName.toUtf8());
+}
+
+void TMrmTTSInf::ResetSaveToWave() {
+  if (library_ && Mrm_TTSResetSaveToWave_) Mrm_TTSResetSaveToWave_();
+}
+
+int32_t TMrmTTSInf::SetOutputFormat(const QByteArray& formatName) {
+  MRM_GUARD(Mrm_TTSSetOutputFormat)
+  return withText(Mrm_TTSSetOutputFormat_, formatName);
+}
+
+int32_t TMrmTTSInf::SetDestination(const QByteArray& tokenId) {
+  MRM_GUARD(Mrm_TTSSetDestination)
+  return withText(Mrm_TTSSetDestination_, tokenId);
+}
+
+#undef MRM_GUARD
+
+void TMrmTTSInf::forget(msgwin::Hwnd control) {
+  // Its jobs stay known, so their late notices reach nobody rather than the last speaker.
+  for (Job& job : jobs_)
+    if (job.control == control) job.control = 0;
+  if (lastSpeaker_ == control) lastSpeaker_ = 0;
+  if (lastUser_ == control) lastUser_ = 0;
+}
+
+msgwin::Hwnd TMrmTTSInf::receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const {
+  const uint32_t w = uint32_t(wParam), l = uint32_t(lParam);
+  uint32_t stream = 0, mask = 0xFFFFFFFFu;
+  switch (msg) {
+    case kNoticeBookmark:
+    case kNoticeVoiceChange:
+    case kNoticeWordBoundary:
+    case kNoticeSentenceBoundary:
+      stream = w >> 16;
+      mask = 0xFFFF;
+      break;
+    case kNoticePhoneme:
+    case kNoticeViseme:
+      stream = l >> 24;
+      mask = 0xFF;
+      break;
+    case kNoticeAudioLevel:
+      stream = l;
+      break;
+    case kNoticePrivate:
+    case kNoticeInputStreamStart:
+    case kNoticeInputStreamEnd:
+      stream = w;
+      break;
+    default:
+      return 0;
+  }
+  for (const Job& job : jobs_)
+    if ((job.stream & mask) == (stream & mask)) return job.control;
+  return lastSpeaker_;
+}
+
+msgwin::Lresult TMrmTTSInf::route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) {
+  // sendMessage answers 0 and calls nothing for a window that is gone.
+  if (msgwin::Hwnd receiver = receiverOf(msg, wParam, lParam)) msgwin::sendMessage(receiver, msg, wParam, lParam);
+  return 0;
+}
+
+}  // namespace mrm

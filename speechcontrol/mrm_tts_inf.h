@@ -1,0 +1,82 @@
+// The process-wide binding of the speech-engine bridge: loads libMrmMS5in.so from this code's own
+// folder, binds its entry points by name and offers one wrapper per entry point. A wrapper answers
+// 0x80AA0002 when the library is missing and 0x80AA0003 when it lacks the entry point, and then
+// calls nothing.
+//
+// The bridge sends its notices to a window of the binding, which hands each one to the control
+// that queued its job, found by the notice's stream number (phoneme and viseme notices carry it
+// modulo 256, word, sentence, bookmark and voice-change notices modulo 65536); a notice of a stream
+// nobody queued goes to the control that spoke last. All members run on the UI thread.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "msgwin/msgwin.h"
+#include "speechbridge/mrm_bridge.h"
+
+namespace mrm {
+
+class TMrmTTSInf {
+ public:
+  // The binding of the process, made by its first user and destroyed with its last.
+  static std::shared_ptr<TMrmTTSInf> acquire();
+
+  TMrmTTSInf();
+  ~TMrmTTSInf();
+  TMrmTTSInf(const TMrmTTSInf&) = delete;
+  TMrmTTSInf& operator=(const TMrmTTSInf&) = delete;
+
+  bool loaded() const { return library_ != nullptr; }
+  bool Initialised() const { return initialised_; }
+
+  // Initialises the engine once, with the binding's notice window; `control` is the caller's window.
+  int32_t Init(msgwin::Hwnd control);
+  int32_t Speak(msgwin::Hwnd control, const QString& text, bool synchronous, bool xmlTags, bool isFile,
+                bool punctuate, int32_t& streamNo);
+  int32_t SpeakWave(msgwin::Hwnd control, const QString& fileName);
+  int32_t ChangeVoice(const QByteArray& tokenId);
+  int32_t WaitUntilDone(int32_t waitTime);
+  int32_t SetVolume(int32_t value);
+  int32_t SetRate(int32_t value);
+  int32_t SetPriority(int32_t value);
+  int32_t SetSyncSpeakTimeout(int32_t value);
+  int32_t Pause();
+  int32_t Resume();
+  int32_t Stop();
+  int32_t Skip(int32_t amount);
+  int32_t SavToWave(const QString& fileName);
+  void ResetSaveToWave();
+  int32_t SetOutputFormat(const QByteArray& formatName);
+  int32_t SetDestination(const QByteArray& tokenId);
+
+  // The control whose settings the engine holds now (see TMrmTTS::EnsureEngine).
+  msgwin::Hwnd lastUser() const { return lastUser_; }
+  void setLastUser(msgwin::Hwnd control) { lastUser_ = control; }
+  // A control going away gets no further notices.
+  void forget(msgwin::Hwnd control);
+
+ private:
+#define MRM_DECLARE_POINTER(name, result, args) result(*name##_) args = nullptr;
+  MRM_BRIDGE_ENTRY_POINTS(MRM_DECLARE_POINTER)
+#undef MRM_DECLARE_POINTER
+
+  msgwin::Lresult route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam);
+  msgwin::Hwnd receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const;
+
+  struct Job {
+    uint32_t stream;
+    msgwin::Hwnd control;
+  };
+
+  void* library_ = nullptr;
+  bool initialised_ = false;
+  msgwin::Hwnd noticeWindow_ = 0;
+  msgwin::Hwnd lastUser_ = 0;
+  msgwin::Hwnd lastSpeaker_ = 0;
+  std::deque<Job> jobs_;  // newest first
+};
+
+}  // namespace mrm
