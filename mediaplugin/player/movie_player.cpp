@@ -49,7 +49,9 @@ MoviePlayer::~MoviePlayer() {
   if (owner_) owner_->forgetPlayer(*this);
 }
 
-const std::vector<MoviePlayer*>& MoviePlayer::AllPlayers() { return livePlayers(); }
+const std::vector<MoviePlayer*>& MoviePlayer::AllPlayers() {
+  return livePlayers();
+}
 
 bool MoviePlayer::action(int16_t code, intptr_t parameter) {
   return controller_ && controller_->doAction(code, reinterpret_cast<void*>(parameter));
@@ -82,10 +84,10 @@ void MoviePlayer::SetPlayerFlag(uint32_t bit, bool on) {
       flags_ |= PreloadPending;
       break;
     case Sound:
-      action(qtml::kActionSetVolume, on ? volume_ : 0);
+      action(qt::kActionSetVolume, on ? volume_ : 0);
       break;
     case Loop:
-      action(qtml::kActionSetLooping, on);
+      action(qt::kActionSetLooping, on);
       break;
     case ControllerRectSet:
       if (controller_) controller_->setAttached(!on);
@@ -101,10 +103,10 @@ int32_t MoviePlayer::EnsurePlayerOpen() {
 }
 
 void MoviePlayer::refreshNaturalBox() {
-  qtml::MatrixRecord saved = movie_->matrix();
-  movie_->setMatrix(qtml::identityMatrix());
-  qtml::QRect box = movie_->box();
-  naturalBox_ = box.offset(-box.left, -box.top);
+  qt::MatrixRecord saved = movie_->matrix();
+  movie_->setMatrix(qt::identityMatrix());
+  qt::Rect box = movie_->box();
+  naturalBox_ = movedRect(box, -box.left, -box.top);
   movie_->setMatrix(saved);
 }
 
@@ -113,24 +115,24 @@ int32_t MoviePlayer::OpenPlayer() {
   if (!movie_ && owner_) movie_ = owner_->newMovieInstance();
   if (!movie_) return kResultNotReady;
   refreshNaturalBox();
-  controller_ = std::make_unique<qtml::MovieController>(*movie_, spriteRect_, 0);
+  controller_ = std::make_unique<qt::MovieController>(*movie_, spriteRect_, 0);
   flags_ |= Open;
-  if (auto* type = movie_->userData().find(qtml::fourCC("ctyp"), 1);
+  if (auto* type = movie_->userData().find(qt::fourCharCode("ctyp"), 1);
       type && type->size() >= 4 && std::memcmp(type->data(), "none", 4) == 0)
     controllerBarHeight_ = 0;
-  action(qtml::kActionSetKeysEnabled, 1);
-  controller_->setActionFilter(
-      [this](qtml::MovieController&, int16_t code, void* parameter, long) { return actionFilter(code, parameter); },
-      0);
+  action(qt::kActionSetKeysEnabled, 1);
+  controller_->setActionFilter([this](qt::MovieController&, int16_t code, void* parameter,
+                                      long) { return actionFilter(code, parameter); },
+                               0);
   vrInstance_ = services_.vr && services_.vr->hasVrInstance(*movie_);
-  action(qtml::kActionSetVolume, HasFlag(Sound) ? volume_ : 0);
-  action(qtml::kActionSetLooping, HasFlag(Loop));
-  action(qtml::kActionSetFrameRateInForce, frameRate_ != 0);
+  action(qt::kActionSetVolume, HasFlag(Sound) ? volume_ : 0);
+  action(qt::kActionSetLooping, HasFlag(Loop));
+  action(qt::kActionSetFrameRateInForce, frameRate_ != 0);
   controller_->enableEditing(HasFlag(EditingEnabled));
   for (uint32_t bit : {RatePending, ControllerVisibilityDirty, GeometryDirty, MatrixDirty, BackgroundDirty,
                        CueListDirty, PortDirty, PreloadPending})
     raise(bit);
-  qtml::TimeBase& base = movie_->timeBase();
+  qt::TimeBase& base = movie_->timeBase();
   cueCallback_ = base.newCallBack(0x8001);
   jumpCallback_ = base.newCallBack(0x8003);
   stopCallback_ = base.newCallBack(1);
@@ -152,7 +154,7 @@ void MoviePlayer::ClosePlayer() {
   clear(Open);
 }
 
-int32_t MoviePlayer::SetPlayerMovie(std::unique_ptr<qtml::Movie> movie) {
+int32_t MoviePlayer::SetPlayerMovie(std::unique_ptr<qt::Movie> movie) {
   ClosePlayer();
   movie_ = std::move(movie);
   clear(Open);
@@ -226,24 +228,24 @@ void MoviePlayer::ResetPlayerFromAsset() {
   copySettings(!copiedBefore);
   drawTarget_.reset();
   nextCue_ = 0;
-  tempoScale_ = qtml::kFixedOne;
-  mouseLevel_ = vrInstance_ || (controller_ && (controller_->info() & qtml::kInfoHasInteractiveTrack)) ? 3 : 1;
+  tempoScale_ = qt::kFixed1;
+  mouseLevel_ = vrInstance_ || (controller_ && (controller_->info() & qt::kInfoHasInteractiveTrack)) ? 3 : 1;
   flags_ |= MediaReset;
 }
 
-qtml::QRect MoviePlayer::GetNaturalBox() {
+qt::Rect MoviePlayer::GetNaturalBox() {
   EnsurePlayerOpen();
   return naturalBox_;
 }
 
 bool MoviePlayer::HasVisualBox() const {
-  return !HasFlag(Open) || (naturalBox_.width() > 0 && naturalBox_.height() > 0);
+  return !HasFlag(Open) || (rectWidth(naturalBox_) > 0 && rectHeight(naturalBox_) > 0);
 }
 
 bool MoviePlayer::HasMPEGTrack() const {
   if (!movie_) return false;
   for (int n = 1; n <= movie_->trackCount(); ++n)
-    if (movie_->track(n)->mediaType() == qtml::kMpegMedia) return true;
+    if (movie_->track(n)->mediaType() == qt::kMpegMedia) return true;
   return false;
 }
 

@@ -50,7 +50,17 @@ inline constexpr int32_t kResultNoMemory = int32_t(0x80040002);
 inline constexpr int32_t kResultNotReady = int32_t(0x80040014);
 
 // The steps of ApplyPlayerChanges, in their order.
-enum class PlayerStep { ControllerVisibility = 1, Preload, Matrix, Surface, Background, Port, Placement, Clip, Rate };
+enum class PlayerStep {
+  ControllerVisibility = 1,
+  Preload,
+  Matrix,
+  Surface,
+  Background,
+  Port,
+  Placement,
+  Clip,
+  Rate
+};
 
 struct PlayerServices {
   PlayerEventQueue* events = nullptr;
@@ -75,12 +85,12 @@ class MoviePlayer {
   int32_t EnsurePlayerOpen();
   int32_t OpenPlayer();
   void ClosePlayer();
-  int32_t SetPlayerMovie(std::unique_ptr<qtml::Movie> movie);
+  int32_t SetPlayerMovie(std::unique_ptr<qt::Movie> movie);
   void SetPlayerActive(bool on);
   void ApplyPlayerChanges();
   void ResetPlayerFromAsset();
   void DetachOwner() { owner_ = nullptr; }
-  qtml::QRect GetNaturalBox();
+  qt::Rect GetNaturalBox();
   bool HasVisualBox() const;
   bool HasMPEGTrack() const;
   const CuePointList* GetPlayerCueList();
@@ -89,14 +99,14 @@ class MoviePlayer {
   void PlayMovie();
   void StopMovie() { SetPlayerRate(0.0); }
   void SetPlayerRate(double rate);
-  qtml::Fixed GetPlayerRate();
+  qt::Fixed GetPlayerRate();
   void SetTempoScale(double factor);
   void StepMovie(int count);
   void RewindMovie() { GoToTicks(0); }
   void GoToTicks(int32_t ticks);
   int32_t GetTicks();
-  qtml::TimeValue TicksToMovieTime(int32_t ticks) const;
-  int32_t MovieTimeToTicks(qtml::TimeValue time) const;
+  qt::TimeValue TicksToMovieTime(int32_t ticks) const;
+  int32_t MovieTimeToTicks(qt::TimeValue time) const;
   int32_t GetPlayerTimeScale();
   int32_t GetPlayerDuration();
   int32_t GetTrackCount();
@@ -105,25 +115,25 @@ class MoviePlayer {
   int16_t GetPlayerVolume();
   void SetPlayerFrameRate(int32_t frameRate);
   void SetEditingEnabled(bool on);
-  std::unique_ptr<qtml::Movie> CutSelection();
-  std::unique_ptr<qtml::Movie> CopySelection();
-  void PasteClipboard(const qtml::Movie& clipboard);
+  std::unique_ptr<qt::Movie> CutSelection();
+  std::unique_ptr<qt::Movie> CopySelection();
+  void PasteClipboard(const qt::Movie& clipboard);
   void GetSelectionTicks(int32_t& start, int32_t& duration);
   int32_t GetPercentStreamed();
   bool IsMovieDone();
   int32_t PreloadMovie();
-  qtml::Fixed FirstFrameDuration();
+  qt::Fixed FirstFrameDuration();
   bool IsStopCallbackArmed() const { return stopCallback_ && stopCallback_->armed(); }
   bool IsCueCallbackArmed() const { return cueCallback_ && cueCallback_->armed(); }
   int32_t nextCue() const { return nextCue_; }
   int32_t lastCue() const { return lastCue_; }
 
   // Placement, clipping and drawing.
-  bool SetSpriteRect(const qtml::QRect& rect);
-  void SetClipRect(const qtml::QRect* rect);
-  void SetControllerRect(const qtml::QRect* rect);
+  bool SetSpriteRect(const qt::Rect& rect);
+  void SetClipRect(const qt::Rect* rect);
+  void SetControllerRect(const qt::Rect* rect);
   void MarkPlacementDirty();
-  void SetMask(std::shared_ptr<qtml::Region> mask);
+  void SetMask(std::shared_ptr<qt::Region> mask);
   void SetDrawTarget(const DrawTarget& target);
   void SetBackColor(uint32_t color);
   void SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV);
@@ -132,16 +142,16 @@ class MoviePlayer {
   bool HitTestPlayer(int v, int h) const;
   void SpriteToMoviePoint(int& v, int& h) const;
   void MovieToSpritePoint(int& v, int& h) const;
-  qtml::QRect placedRect() const { return placedRect_; }
-  qtml::QRect centredBox() const { return centredBox_; }
+  qt::Rect placedRect() const { return placedRect_; }
+  qt::Rect centredBox() const { return centredBox_; }
   int32_t offsetH() const { return offsetH_; }
   int32_t offsetV() const { return offsetV_; }
   int16_t controllerBarHeight() const { return controllerBarHeight_; }
   int16_t mouseLevel() const { return mouseLevel_; }
   PlayerSurface* surface() const { return surface_.get(); }
 
-  qtml::Movie* movie() const { return movie_.get(); }
-  qtml::MovieController* controller() const { return controller_.get(); }
+  qt::Movie* movie() const { return movie_.get(); }
+  qt::MovieController* controller() const { return controller_.get(); }
   // Test and diagnostics seam: called with each ApplyPlayerChanges step that ran.
   void setStepObserver(std::function<void(PlayerStep)> observer) { stepObserver_ = std::move(observer); }
 
@@ -155,7 +165,7 @@ class MoviePlayer {
   bool actionFilter(int16_t action, void* parameter);
 
   // Playback helpers.
-  void ApplyRate(qtml::Fixed rate);
+  void ApplyRate(qt::Fixed rate);
   void CatchUpCuePoints();
   void RearmCueCallback(bool rebuildForbidden);
   void RearmJumpCallback();
@@ -171,33 +181,33 @@ class MoviePlayer {
   void PortStep();
   void PlacementStep();
   int32_t ClipStep();
-  void SetMovieRect(qtml::QRect rect);
-  qtml::QRect SurfaceRectNeeded() const;
+  void SetMovieRect(qt::Rect rect);
+  qt::Rect SurfaceRectNeeded() const;
   void DisposeSurface();
   void DrawController();
 
   PlayerOwner* owner_;
   PlayerServices services_;
   uint32_t flags_ = 0;
-  qtml::QRect centredBox_, placedRect_, spriteRect_{0, 0, 10, 10}, clipRect_, controllerRect_;
-  qtml::QRect naturalBox_{0, 0, 1, 1};
+  qt::Rect centredBox_{}, placedRect_{}, spriteRect_{0, 0, 10, 10}, clipRect_{}, controllerRect_{};
+  qt::Rect naturalBox_{0, 0, 1, 1};
   int16_t controllerBarHeight_ = 16;
   std::unique_ptr<DrawTarget> drawTarget_;
   std::unique_ptr<PlayerSurface> surface_;
   int32_t loopStart_ = 0, loopStop_ = 0;
-  qtml::Fixed rate_ = 0;
+  qt::Fixed rate_ = 0;
   bool settingRate_ = false;
-  qtml::Fixed tempoScale_ = qtml::kFixedOne;
+  qt::Fixed tempoScale_ = qt::kFixed1;
   std::unique_ptr<CuePointList> cueList_;
-  qtml::TimeCallBack *cueCallback_ = nullptr, *jumpCallback_ = nullptr, *stopCallback_ = nullptr;
+  qt::TimeCallBack *cueCallback_ = nullptr, *jumpCallback_ = nullptr, *stopCallback_ = nullptr;
   int32_t nextCue_ = 0, lastCue_ = -1;
-  std::unique_ptr<qtml::Movie> movie_;
-  std::unique_ptr<qtml::MovieController> controller_;
+  std::unique_ptr<qt::Movie> movie_;
+  std::unique_ptr<qt::MovieController> controller_;
   bool vrInstance_ = false;
   int32_t frameRate_ = 0;
   double rotation_ = 0, scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;
-  std::shared_ptr<qtml::Region> mask_;
+  std::shared_ptr<qt::Region> mask_;
   uint32_t backColor_ = 0;
   int32_t offsetH_ = 0, offsetV_ = 0;
   int16_t mouseLevel_ = 1;

@@ -7,18 +7,22 @@
 namespace cinebox {
 namespace {
 
-using qtml::QRect;
+using qt::Rect;
 
-QRect moveTo(const QRect& r, int h, int v) { return r.offset(h - r.left, v - r.top); }
-QRect extendDown(QRect r, int by) {
+Rect moveTo(const Rect& r, int h, int v) {
+  return movedRect(r, h - r.left, v - r.top);
+}
+Rect extendDown(Rect r, int by) {
   r.bottom = int16_t(r.bottom + by);
   return r;
 }
-qtml::Region regionOf(const QRect& r) { return qtml::Region(r); }
+qt::Region regionOf(const Rect& r) {
+  return qt::Region(r);
+}
 
 }  // namespace
 
-bool MoviePlayer::SetSpriteRect(const QRect& rect) {
+bool MoviePlayer::SetSpriteRect(const Rect& rect) {
   if (rect == spriteRect_) return false;
   spriteRect_ = rect;
   raise(GeometryDirty);
@@ -26,14 +30,16 @@ bool MoviePlayer::SetSpriteRect(const QRect& rect) {
   return true;
 }
 
-void MoviePlayer::SetClipRect(const QRect* rect) {
-  if (rect) clipRect_ = *rect;
-  else if (!HasFlag(ClipRectSet)) return;
+void MoviePlayer::SetClipRect(const Rect* rect) {
+  if (rect)
+    clipRect_ = *rect;
+  else if (!HasFlag(ClipRectSet))
+    return;
   SetPlayerFlag(ClipRectSet, rect != nullptr);
   raise(ClipDirty);
 }
 
-void MoviePlayer::SetControllerRect(const QRect* rect) {
+void MoviePlayer::SetControllerRect(const Rect* rect) {
   if (rect && *rect == controllerRect_ && HasFlag(ControllerRectSet)) return;
   if (!rect && !HasFlag(ControllerRectSet)) return;
   if (rect) controllerRect_ = *rect;
@@ -46,7 +52,7 @@ void MoviePlayer::MarkPlacementDirty() {
   raise(ClipDirty);
 }
 
-void MoviePlayer::SetMask(std::shared_ptr<qtml::Region> mask) {
+void MoviePlayer::SetMask(std::shared_ptr<qt::Region> mask) {
   mask_ = std::move(mask);
   raise(ClipDirty);
 }
@@ -68,27 +74,30 @@ void MoviePlayer::SetBackColor(uint32_t color) {
   raise(BackgroundDirty);
 }
 
-void MoviePlayer::SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV) {
+void MoviePlayer::SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH,
+                               double scaleV) {
   if (rotation == rotation_ && translateH == translateH_ && translateV == translateV_ && scaleH == scaleH_ &&
       scaleV == scaleV_)
     return;
-  rotation_ = rotation, translateH_ = translateH, translateV_ = translateV, scaleH_ = scaleH, scaleV_ = scaleV;
+  rotation_ = rotation, translateH_ = translateH, translateV_ = translateV, scaleH_ = scaleH,
+  scaleV_ = scaleV;
   raise(MatrixDirty);
   raise(GeometryDirty);
 }
 
-void MoviePlayer::SetMovieRect(QRect rect) {
-  if (!HasFlag(ControllerVisible) && !HasFlag(ControllerRectSet)) rect = extendDown(rect, controllerBarHeight_);
+void MoviePlayer::SetMovieRect(Rect rect) {
+  if (!HasFlag(ControllerVisible) && !HasFlag(ControllerRectSet))
+    rect = extendDown(rect, controllerBarHeight_);
   if (controller_ && !HasFlag(ControllerRectSet))
     controller_->setBounds(rect);
   else if (movie_)
     movie_->setBox(rect);
 }
 
-QRect MoviePlayer::SurfaceRectNeeded() const {
-  if (!movie_) return QRect{0, 0, 10, 10};
-  QRect box = movie_->box();
-  QRect r = moveTo(box, 0, 0);
+Rect MoviePlayer::SurfaceRectNeeded() const {
+  if (!movie_) return Rect{0, 0, 10, 10};
+  Rect box = movie_->box();
+  Rect r = moveTo(box, 0, 0);
   return HasFlag(ControllerVisible) ? extendDown(r, controllerBarHeight_) : r;
 }
 
@@ -96,26 +105,26 @@ void MoviePlayer::MatrixStep() {
   clear(MatrixDirty);
   if (!HasFlag(Active)) return;
   step(PlayerStep::Matrix);
-  QRect b = GetNaturalBox();
+  Rect b = GetNaturalBox();
   int halfW = b.right / -2, halfH = b.bottom / -2;
-  centredBox_ = moveTo(b, 0, 0).offset(halfW, halfH);
-  qtml::MatrixRecord m = qtml::identityMatrix();
-  qtml::translateMatrix(m, halfW << 16, halfH << 16);
+  centredBox_ = movedRect(moveTo(b, 0, 0), halfW, halfH);
+  qt::MatrixRecord m = qt::identityMatrix();
+  qt::translateMatrix(m, halfW << 16, halfH << 16);
   if (HasFlag(Crop) && (scaleH_ != 1.0 || scaleV_ != 1.0))
-    qtml::scaleMatrix(m, qtml::doubleToFixed(scaleH_), qtml::doubleToFixed(scaleV_), 0, 0);
-  if (rotation_ != 0.0 && !vrInstance_) qtml::rotateMatrix(m, qtml::doubleToFixed(rotation_), 0, 0);
-  if (translateH_ != 0 || translateV_ != 0) qtml::translateMatrix(m, translateH_ << 16, translateV_ << 16);
+    qt::scaleMatrix(m, qt::x2Fix(scaleH_), qt::x2Fix(scaleV_), 0, 0);
+  if (rotation_ != 0.0 && !vrInstance_) qt::rotateMatrix(m, qt::x2Fix(rotation_), 0, 0);
+  if (translateH_ != 0 || translateV_ != 0) qt::translateMatrix(m, translateH_ << 16, translateV_ << 16);
   if (movie_) {
     movie_->setMatrix(m);
     centredBox_ = movie_->box();
     if (controller_) controller_->movieChanged();
   }
   if (!HasFlag(DirectToStage)) {
-    QRect r = moveTo(centredBox_, 0, 0);
+    Rect r = moveTo(centredBox_, 0, 0);
     if (HasFlag(ControllerVisible)) r = extendDown(r, controllerBarHeight_);
     placedRect_ = r;
     SetMovieRect(r);
-    QRect needed = SurfaceRectNeeded();
+    Rect needed = SurfaceRectNeeded();
     bool fits = surface_ && surface_->rect().left <= needed.left && surface_->rect().right >= needed.right &&
                 surface_->rect().top <= needed.top && surface_->rect().bottom >= needed.bottom;
     if (!fits) flags_ |= SurfaceDirty;
@@ -124,7 +133,8 @@ void MoviePlayer::MatrixStep() {
 }
 
 void MoviePlayer::DisposeSurface() {
-  if (surface_ && controller_ && controller_->port().base == surface_->pixels().base) controller_->setPort({});
+  if (surface_ && controller_ && controller_->port().base == surface_->pixels().base)
+    controller_->setPort({});
   surface_.reset();
 }
 
@@ -161,9 +171,10 @@ void MoviePlayer::PlacementStep() {
   if (!HasFlag(Active)) return;
   step(PlayerStep::Placement);
   if (HasFlag(ControllerRectSet) && controller_) controller_->setBounds(controllerRect_);
-  QRect natural = naturalBox_;
+  Rect natural = naturalBox_;
   if (!HasFlag(DirectToStage)) {
-    QRect r = natural.offset(-centredBox_.left - natural.width() / 2, -centredBox_.top - natural.height() / 2);
+    Rect r = movedRect(natural, -centredBox_.left - rectWidth(natural) / 2,
+                       -centredBox_.top - rectHeight(natural) / 2);
     if (HasFlag(Center)) {
       offsetH_ = (spriteRect_.left + spriteRect_.right - r.left - r.right) / 2;
       offsetV_ = (spriteRect_.top + spriteRect_.bottom - r.top - r.bottom) / 2;
@@ -177,11 +188,12 @@ void MoviePlayer::PlacementStep() {
     SetMovieRect(spriteRect_);
     placedRect_ = spriteRect_;
   } else {
-    QRect r = centredBox_;
+    Rect r = centredBox_;
     if (HasFlag(Center))
-      r = r.offset((spriteRect_.left + spriteRect_.right) / 2, (spriteRect_.top + spriteRect_.bottom) / 2);
+      r = movedRect(r, (spriteRect_.left + spriteRect_.right) / 2,
+                    (spriteRect_.top + spriteRect_.bottom) / 2);
     else
-      r = r.offset(spriteRect_.left + natural.width() / 2, spriteRect_.top + natural.height() / 2);
+      r = movedRect(r, spriteRect_.left + rectWidth(natural) / 2, spriteRect_.top + rectHeight(natural) / 2);
     if (HasFlag(ControllerVisible)) r = extendDown(r, controllerBarHeight_);
     SetMovieRect(r);
     placedRect_ = r;
@@ -194,8 +206,8 @@ int32_t MoviePlayer::ClipStep() {
   if (!HasFlag(Active)) return 0;
   step(PlayerStep::Clip);
   if (!controller_) return 0;
-  auto whole = std::make_shared<qtml::Region>();
-  std::shared_ptr<qtml::Region> second;
+  auto whole = std::make_shared<qt::Region>();
+  std::shared_ptr<qt::Region> second;
   if (!HasFlag(Video)) {
     controller_->setClip(whole, whole);  // empty: the image is hidden
     return 0;
@@ -205,19 +217,20 @@ int32_t MoviePlayer::ClipStep() {
     return 0;
   }
   if (mask_) {
-    QRect s = moveTo(spriteRect_, 0, 0);
+    Rect s = moveTo(spriteRect_, 0, 0);
     *whole = regionOf(s) & *mask_;
     if (HasFlag(InvertMask)) *whole = *whole ^ regionOf(s);
     whole->offset(spriteRect_.left, spriteRect_.top);
   } else if (HasFlag(ClipRectSet)) {
-    QRect a = qtml::intersect(spriteRect_, clipRect_);
-    QRect b = HasFlag(ControllerRectSet) ? qtml::intersect(controllerRect_, a) : QRect{};
-    *whole = b.empty() ? regionOf(a) : regionOf(a) ^ regionOf(b);
+    Rect a = qt::commonRect(spriteRect_, clipRect_);
+    Rect b = HasFlag(ControllerRectSet) ? qt::commonRect(controllerRect_, a) : Rect{};
+    *whole = emptyRect(&b) ? regionOf(a) : regionOf(a) ^ regionOf(b);
     if (HasFlag(ControllerRectSet))
-      second = std::make_shared<qtml::Region>(*whole ^ regionOf(qtml::intersect(controllerRect_, clipRect_)));
+      second = std::make_shared<qt::Region>(*whole ^ regionOf(qt::commonRect(controllerRect_, clipRect_)));
   } else {
-    *whole = HasFlag(ControllerRectSet) ? regionOf(spriteRect_) ^ regionOf(controllerRect_) : regionOf(spriteRect_);
-    if (HasFlag(ControllerRectSet)) second = std::make_shared<qtml::Region>(controllerRect_);
+    *whole = HasFlag(ControllerRectSet) ? regionOf(spriteRect_) ^ regionOf(controllerRect_)
+                                        : regionOf(spriteRect_);
+    if (HasFlag(ControllerRectSet)) second = std::make_shared<qt::Region>(controllerRect_);
   }
   controller_->setClip(second ? second : whole, whole);
   return 0;
@@ -245,10 +258,10 @@ int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
   ApplyPlayerChanges();
   DrawController();
   if (!HasFlag(Video)) return 0;
-  QRect dest, source;
+  Rect dest, source;
   if (HasFlag(Crop)) {
-    dest = qtml::intersect(placedRect_.offset(offsetH_, offsetV_), spriteRect_);
-    source = dest.offset(-offsetH_, -offsetV_);
+    dest = qt::commonRect(movedRect(placedRect_, offsetH_, offsetV_), spriteRect_);
+    source = movedRect(dest, -offsetH_, -offsetV_);
   } else {
     dest = spriteRect_;
     source = placedRect_;
@@ -266,7 +279,7 @@ int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
 }
 
 bool MoviePlayer::HitTestPlayer(int v, int h) const {
-  bool inside = spriteRect_.contains(v, h);
+  bool inside = rectContains(spriteRect_, v, h);
   if (!inside || !mask_ || !HasFlag(DirectToStage)) return inside;
   bool inMask = mask_->contains(v - spriteRect_.top, h - spriteRect_.left);
   return HasFlag(InvertMask) ? !inMask : inMask;
@@ -274,15 +287,15 @@ bool MoviePlayer::HitTestPlayer(int v, int h) const {
 
 // On an empty sprite rectangle or natural box the point is left as it is.
 void MoviePlayer::SpriteToMoviePoint(int& v, int& h) const {
-  if (HasFlag(DirectToStage) || spriteRect_.empty() || naturalBox_.empty()) return;
-  h = int(std::trunc(double(h - spriteRect_.left) / spriteRect_.width() * naturalBox_.right));
-  v = int(std::trunc(double(v - spriteRect_.top) / spriteRect_.height() * naturalBox_.bottom));
+  if (HasFlag(DirectToStage) || emptyRect(&spriteRect_) || emptyRect(&naturalBox_)) return;
+  h = int(std::trunc(double(h - spriteRect_.left) / rectWidth(spriteRect_) * naturalBox_.right));
+  v = int(std::trunc(double(v - spriteRect_.top) / rectHeight(spriteRect_) * naturalBox_.bottom));
 }
 
 void MoviePlayer::MovieToSpritePoint(int& v, int& h) const {
-  if (HasFlag(DirectToStage) || spriteRect_.empty() || naturalBox_.empty()) return;
-  h = int(std::trunc(double(h) / naturalBox_.right * spriteRect_.width() + spriteRect_.left));
-  v = int(std::trunc(double(v) / naturalBox_.bottom * spriteRect_.height() + spriteRect_.top));
+  if (HasFlag(DirectToStage) || emptyRect(&spriteRect_) || emptyRect(&naturalBox_)) return;
+  h = int(std::trunc(double(h) / naturalBox_.right * rectWidth(spriteRect_) + spriteRect_.left));
+  v = int(std::trunc(double(v) / naturalBox_.bottom * rectHeight(spriteRect_) + spriteRect_.top));
 }
 
 }  // namespace cinebox

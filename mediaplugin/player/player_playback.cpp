@@ -14,12 +14,12 @@ constexpr size_t kPreloadProbeBytes = 0x40000;
 }  // namespace
 
 bool MoviePlayer::actionFilter(int16_t code, void* parameter) {
-  if ((code == qtml::kActionPlay || code == qtml::kActionPrerollAndPlay) && !settingRate_) {
-    ApplyRate(qtml::Fixed(reinterpret_cast<intptr_t>(parameter)));
+  if ((code == qt::kActionPlay || code == qt::kActionPrerollAndPlay) && !settingRate_) {
+    ApplyRate(qt::Fixed(reinterpret_cast<intptr_t>(parameter)));
     return true;
   }
-  if (code == qtml::kActionGetPlayRate && parameter) {
-    *static_cast<qtml::Fixed*>(parameter) = rate_;
+  if (code == qt::kActionGetPlayRate && parameter) {
+    *static_cast<qt::Fixed*>(parameter) = rate_;
     return true;
   }
   return false;
@@ -31,9 +31,9 @@ void MoviePlayer::PlayMovie() {
   if (frameRate_ == -2) {
     rate = 256.0;
   } else if (frameRate_ != -1 && frameRate_ != 0) {
-    qtml::Fixed duration = FirstFrameDuration();
+    qt::Fixed duration = FirstFrameDuration();
     int32_t scale = GetPlayerTimeScale();
-    rate = qtml::fixedToDouble(qtml::fixedDivide(duration, qtml::fixedDivide(scale, frameRate_)));
+    rate = qt::fix2X(qt::fixDiv(duration, qt::fixDiv(scale, frameRate_)));
   }
   SetPlayerRate(rate);
 }
@@ -51,52 +51,55 @@ void MoviePlayer::SetPlayerRate(double rate) {
   }
   pendingRate_ = rate;
   ApplyPlayerChanges();
-  ApplyRate(qtml::doubleToFixed(rate));
+  ApplyRate(qt::x2Fix(rate));
 }
 
-qtml::Fixed MoviePlayer::GetPlayerRate() {
-  qtml::Fixed rate = 0;
-  action(qtml::kActionGetPlayRate, reinterpret_cast<intptr_t>(&rate));
+qt::Fixed MoviePlayer::GetPlayerRate() {
+  qt::Fixed rate = 0;
+  action(qt::kActionGetPlayRate, reinterpret_cast<intptr_t>(&rate));
   return rate;
 }
 
-void MoviePlayer::ApplyRate(qtml::Fixed rate) {
-  qtml::Fixed scaled = qtml::fixedMultiply(rate, tempoScale_);
+void MoviePlayer::ApplyRate(qt::Fixed rate) {
+  qt::Fixed scaled = qt::fixMul(rate, tempoScale_);
   rate_ = rate;
   settingRate_ = true;
-  action(qtml::kActionPrerollAndPlay, scaled);
+  action(qt::kActionPrerollAndPlay, scaled);
   settingRate_ = false;
   CatchUpCuePoints();
   RearmCueCallback(false);
 }
 
 void MoviePlayer::SetTempoScale(double factor) {
-  tempoScale_ = qtml::doubleToFixed(factor);
+  tempoScale_ = qt::x2Fix(factor);
   ApplyRate(rate_);
 }
 
-void MoviePlayer::StepMovie(int count) { action(qtml::kActionStep, int16_t(count)); }
+void MoviePlayer::StepMovie(int count) {
+  action(qt::kActionStep, int16_t(count));
+}
 
 void MoviePlayer::GoToTicks(int32_t ticks) {
   EnsurePlayerOpen();
   if (!movie_) return;
-  qtml::TimeRecord record{TicksToMovieTime(ticks), movie_->timeScale(), &movie_->timeBase()};
-  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&record));
+  qt::TimeRecord record{TicksToMovieTime(ticks), movie_->timeScale(), &movie_->timeBase()};
+  action(qt::kActionGoToTime, reinterpret_cast<intptr_t>(&record));
 }
 
 int32_t MoviePlayer::GetTicks() {
   if (!controller_) return 0;
-  qtml::TimeScale scale = 1;
-  qtml::TimeValue time = controller_->currentTime(scale);
+  qt::TimeScale scale = 1;
+  qt::TimeValue time = controller_->currentTime(scale);
   return scale > 0 ? int32_t(time * kTicksPerSecond / scale) : 0;
 }
 
-qtml::TimeValue MoviePlayer::TicksToMovieTime(int32_t ticks) const {
-  return movie_ ? qtml::TimeValue(ticks) * movie_->timeScale() / kTicksPerSecond : ticks;
+qt::TimeValue MoviePlayer::TicksToMovieTime(int32_t ticks) const {
+  return movie_ ? qt::TimeValue(ticks) * movie_->timeScale() / kTicksPerSecond : ticks;
 }
 
-int32_t MoviePlayer::MovieTimeToTicks(qtml::TimeValue time) const {
-  return movie_ && movie_->timeScale() > 0 ? int32_t(time * kTicksPerSecond / movie_->timeScale()) : int32_t(time);
+int32_t MoviePlayer::MovieTimeToTicks(qt::TimeValue time) const {
+  return movie_ && movie_->timeScale() > 0 ? int32_t(time * kTicksPerSecond / movie_->timeScale())
+                                           : int32_t(time);
 }
 
 int32_t MoviePlayer::GetPlayerTimeScale() {
@@ -104,9 +107,13 @@ int32_t MoviePlayer::GetPlayerTimeScale() {
   return movie_ ? movie_->timeScale() : 0;
 }
 
-int32_t MoviePlayer::GetPlayerDuration() { return movie_ ? int32_t(movie_->duration()) : 0; }
+int32_t MoviePlayer::GetPlayerDuration() {
+  return movie_ ? int32_t(movie_->duration()) : 0;
+}
 
-int32_t MoviePlayer::GetTrackCount() { return movie_ ? movie_->trackCount() : 0; }
+int32_t MoviePlayer::GetTrackCount() {
+  return movie_ ? movie_->trackCount() : 0;
+}
 
 void MoviePlayer::SetLoopBounds(int32_t start, int32_t stop) {
   loopStart_ = start;
@@ -116,18 +123,18 @@ void MoviePlayer::SetLoopBounds(int32_t start, int32_t stop) {
 
 void MoviePlayer::SetPlayerVolume(int16_t volume) {
   volume_ = volume;
-  if (HasFlag(Sound)) action(qtml::kActionSetVolume, volume);
+  if (HasFlag(Sound)) action(qt::kActionSetVolume, volume);
 }
 
 int16_t MoviePlayer::GetPlayerVolume() {
   int16_t volume = volume_;
-  if (controller_ && action(qtml::kActionGetVolume, reinterpret_cast<intptr_t>(&volume))) volume_ = volume;
+  if (controller_ && action(qt::kActionGetVolume, reinterpret_cast<intptr_t>(&volume))) volume_ = volume;
   return volume_;
 }
 
 void MoviePlayer::SetPlayerFrameRate(int32_t frameRate) {
   frameRate_ = frameRate;
-  if (HasFlag(Open)) action(qtml::kActionSetFrameRateInForce, frameRate != 0);
+  if (HasFlag(Open)) action(qt::kActionSetFrameRateInForce, frameRate != 0);
 }
 
 void MoviePlayer::SetEditingEnabled(bool on) {
@@ -135,18 +142,18 @@ void MoviePlayer::SetEditingEnabled(bool on) {
   if (controller_) controller_->enableEditing(on);
 }
 
-std::unique_ptr<qtml::Movie> MoviePlayer::CutSelection() {
+std::unique_ptr<qt::Movie> MoviePlayer::CutSelection() {
   if (!HasFlag(Open) || !controller_) return nullptr;
   auto removed = controller_->cut();
   refreshNaturalBox();
   return removed;
 }
 
-std::unique_ptr<qtml::Movie> MoviePlayer::CopySelection() {
+std::unique_ptr<qt::Movie> MoviePlayer::CopySelection() {
   return HasFlag(Open) && controller_ ? controller_->copy() : nullptr;
 }
 
-void MoviePlayer::PasteClipboard(const qtml::Movie& clipboard) {
+void MoviePlayer::PasteClipboard(const qt::Movie& clipboard) {
   if (!HasFlag(Open) || !controller_) return;
   controller_->paste(clipboard);
   refreshNaturalBox();
@@ -155,7 +162,7 @@ void MoviePlayer::PasteClipboard(const qtml::Movie& clipboard) {
 void MoviePlayer::GetSelectionTicks(int32_t& start, int32_t& duration) {
   start = duration = 0;
   if (!HasFlag(Open) || !movie_) return;
-  qtml::TimeValue from = 0, length = 0;
+  qt::TimeValue from = 0, length = 0;
   movie_->selection(from, length);
   start = MovieTimeToTicks(from);
   duration = MovieTimeToTicks(length);
@@ -163,14 +170,16 @@ void MoviePlayer::GetSelectionTicks(int32_t& start, int32_t& duration) {
 
 int32_t MoviePlayer::GetPercentStreamed() {
   if (!movie_) return 100;
-  qtml::TimeValue loaded = 0;
+  qt::TimeValue loaded = 0;
   int flags = 0;
   movie_->loadState(loaded, flags);
   if (loaded < 0 || movie_->duration() <= 0) return 100;  // done loading, or nothing to load
   return int32_t(double(loaded) / double(movie_->duration()) * 100.0);
 }
 
-bool MoviePlayer::IsMovieDone() { return movie_ && movie_->isDone(); }
+bool MoviePlayer::IsMovieDone() {
+  return movie_ && movie_->isDone();
+}
 
 int32_t MoviePlayer::PreloadMovie() {
   if (!movie_) return kResultNoMemory;
@@ -183,20 +192,22 @@ int32_t MoviePlayer::PreloadMovie() {
   return 0;
 }
 
-qtml::Fixed MoviePlayer::FirstFrameDuration() {
+qt::Fixed MoviePlayer::FirstFrameDuration() {
   if (!movie_ || !controller_) return 0;
   ApplyRate(0);
-  qtml::TimeRecord start{0, movie_->timeScale(), &movie_->timeBase()};
-  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
-  qtml::TimeValue t0 = movie_->time();
-  action(qtml::kActionStep, 1);
-  qtml::TimeScale scale = 1;
-  qtml::TimeValue t1 = controller_->currentTime(scale);
-  action(qtml::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
-  return qtml::Fixed((t1 - t0) << 16);
+  qt::TimeRecord start{0, movie_->timeScale(), &movie_->timeBase()};
+  action(qt::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
+  qt::TimeValue t0 = movie_->time();
+  action(qt::kActionStep, 1);
+  qt::TimeScale scale = 1;
+  qt::TimeValue t1 = controller_->currentTime(scale);
+  action(qt::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
+  return qt::Fixed((t1 - t0) << 16);
 }
 
-int32_t MoviePlayer::nowMs() { return int32_t(GetTicks() * kMsPerTick); }
+int32_t MoviePlayer::nowMs() {
+  return int32_t(GetTicks() * kMsPerTick);
+}
 
 void MoviePlayer::CatchUpCuePoints() {
   const CuePointList* list = HasFlag(Active) ? GetPlayerCueList() : nullptr;
@@ -232,16 +243,17 @@ void MoviePlayer::RearmCueCallback(bool rebuildForbidden) {
   }
   movie_->timeBase().callMeWhen(
       cueCallback_,
-      [this](qtml::TimeCallBack&, long) {
+      [this](qt::TimeCallBack&, long) {
         CatchUpCuePoints();
         RearmCueCallback(true);
       },
-      0, qtml::kTriggerTimeEither, target, 1000);
+      0, qt::kTriggerTimeEither, target, 1000);
 }
 
 void MoviePlayer::RearmJumpCallback() {
   if (!jumpCallback_ || !movie_) return;
-  movie_->timeBase().callMeWhen(jumpCallback_, [this](qtml::TimeCallBack&, long) { OnJump(); }, 0, 0, 0, 0);
+  movie_->timeBase().callMeWhen(
+      jumpCallback_, [this](qt::TimeCallBack&, long) { OnJump(); }, 0, 0, 0, 0);
 }
 
 void MoviePlayer::OnJump() {
@@ -257,8 +269,9 @@ void MoviePlayer::RearmStopCallback() {
   if (!HasFlag(Active)) return;
   uint32_t durationTicks = uint32_t(MovieTimeToTicks(movie_->duration()));
   if (uint32_t(loopStop_) > durationTicks || loopStart_ < 0 || loopStop_ <= loopStart_) return;
-  movie_->timeBase().callMeWhen(stopCallback_, [this](qtml::TimeCallBack&, long) { OnStop(); }, 0,
-                                qtml::kTriggerTimeEither, loopStop_, kTicksPerSecond);
+  movie_->timeBase().callMeWhen(
+      stopCallback_, [this](qt::TimeCallBack&, long) { OnStop(); }, 0, qt::kTriggerTimeEither, loopStop_,
+      kTicksPerSecond);
 }
 
 void MoviePlayer::OnStop() {

@@ -22,14 +22,14 @@ struct PlayerSettings {
   int32_t frameRate = 0;
   double rotation = 0, scaleH = 1.0, scaleV = 1.0;
   int32_t translateH = 0, translateV = 0;
-  std::shared_ptr<qtml::Region> mask;  // the asset's frame image mask, shared
+  std::shared_ptr<qt::Region> mask;  // the asset's frame image mask, shared
 };
 
 class PlayerOwner {
  public:
   virtual ~PlayerOwner() = default;
   // A new instance of the member's movie, or null.
-  virtual std::unique_ptr<qtml::Movie> newMovieInstance() = 0;
+  virtual std::unique_ptr<qt::Movie> newMovieInstance() = 0;
   virtual PlayerSettings settings() const = 0;
   // The member's cue points (may be null).
   virtual const CuePointList* cuePoints() const = 0;
@@ -52,8 +52,8 @@ inline constexpr int kCueEvent = 7;
 class PlayerSurface {
  public:
   virtual ~PlayerSurface() = default;
-  virtual qtml::QRect rect() const = 0;
-  virtual qtml::PixelTarget pixels() = 0;
+  virtual qt::Rect rect() const = 0;
+  virtual qt::PixelTarget pixels() = 0;
   virtual void fill(uint32_t backColor) = 0;
 };
 
@@ -65,11 +65,11 @@ struct DrawTarget {
 class DrawDestination {
  public:
   virtual ~DrawDestination() = default;
-  virtual std::unique_ptr<PlayerSurface> createSurface(const DrawTarget& target, const qtml::QRect& rect) = 0;
+  virtual std::unique_ptr<PlayerSurface> createSurface(const DrawTarget& target, const qt::Rect& rect) = 0;
   // Resolves a palette index colour (first byte) into RGB.
   virtual uint32_t resolveColour(uint8_t index) = 0;
   // Draws `source` of the surface into `dest` with the ink and resolved colours.
-  virtual void drawSurface(PlayerSurface& surface, const qtml::QRect& source, const qtml::QRect& dest, int ink,
+  virtual void drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
                            const uint8_t colours[8]) = 0;
 };
 
@@ -77,7 +77,7 @@ class DrawDestination {
 class VrBinding {
  public:
   virtual ~VrBinding() = default;
-  virtual bool hasVrInstance(qtml::Movie&) { return false; }
+  virtual bool hasVrInstance(qt::Movie&) { return false; }
 };
 
 }  // namespace cinebox

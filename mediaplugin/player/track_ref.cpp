@@ -11,31 +11,37 @@ TrackRef::TrackRef(MoviePlayer& player, int trackNumber) : player_(&player) {
     track_ = player.movie()->track(trackNumber);
 }
 
-qtml::FourCC TrackRef::GetTrackMediaType() const { return track_ ? track_->mediaType() : 0; }
+qt::OSType TrackRef::GetTrackMediaType() const {
+  return track_ ? track_->mediaType() : 0;
+}
 
-int32_t TrackRef::GetTrackStartTicks() const { return track_ ? player_->MovieTimeToTicks(track_->offset()) : 0; }
+int32_t TrackRef::GetTrackStartTicks() const {
+  return track_ ? player_->MovieTimeToTicks(track_->offset()) : 0;
+}
 
 int32_t TrackRef::GetTrackStopTicks() const {
   return track_ ? player_->MovieTimeToTicks(track_->offset() + track_->duration()) : 0;
 }
 
-int32_t TrackRef::FindTrackTime(qtml::TimeValue movieTime, int flags, int direction, int32_t* durationTicks) const {
+int32_t TrackRef::FindTrackTime(qt::TimeValue movieTime, int flags, int direction,
+                                int32_t* durationTicks) const {
   if (!track_) return 0;
-  qtml::TimeValue duration = 0;
-  qtml::TimeValue found =
-      track_->nextInterestingTime(flags, movieTime, direction == 1 ? qtml::kFixedOne : -qtml::kFixedOne, &duration);
+  qt::TimeValue duration = 0;
+  qt::TimeValue found =
+      track_->nextInterestingTime(flags, movieTime, direction == 1 ? qt::kFixed1 : -qt::kFixed1, &duration);
   if (durationTicks) *durationTicks = player_->MovieTimeToTicks(duration);
   return found < 0 ? 0 : player_->MovieTimeToTicks(found);
 }
 
 std::optional<std::string> TrackRef::GetTrackText() const {
-  qtml::Movie* movie = player_->movie();
-  if (!track_ || !movie || track_->mediaType() != qtml::kTextMedia) return std::nullopt;
-  qtml::TimeValue shown = track_->nextInterestingTime(qtml::kNextTimeMediaSample | qtml::kNextTimeEdgeOK,
-                                                       movie->time(), -qtml::kFixedOne, nullptr);
-  qtml::TimeValue mediaTime = shown < 0 ? -1 : track_->trackTimeToMediaTime(shown);
+  qt::Movie* movie = player_->movie();
+  if (!track_ || !movie || track_->mediaType() != qt::kTextMedia) return std::nullopt;
+  qt::TimeValue shown = track_->nextInterestingTime(qt::kNextTimeMediaSample | qt::kNextTimeEdgeOK,
+                                                    movie->time(), -qt::kFixed1, nullptr);
+  qt::TimeValue mediaTime = shown < 0 ? -1 : track_->trackTimeToMediaTime(shown);
   std::vector<uint8_t> bytes;
-  if (mediaTime < 0 || track_->media().getSample(mediaTime, 0, bytes, nullptr, nullptr, nullptr) != qtml::kNoErr ||
+  if (mediaTime < 0 ||
+      track_->media().getSample(mediaTime, 0, bytes, nullptr, nullptr, nullptr) != qt::kNoErr ||
       bytes.size() <= 2)
     return std::nullopt;
   // The length word is signed; the copy never runs past the sample.

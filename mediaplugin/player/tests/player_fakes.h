@@ -8,14 +8,16 @@
 
 namespace cinebox::testing {
 
-inline std::string mediaPath(const std::string& name) { return std::string(QTML_TEST_MEDIA) + "/" + name; }
+inline std::string mediaPath(const std::string& name) {
+  return std::string(QTML_TEST_MEDIA) + "/" + name;
+}
 
 class FakeOwner : public PlayerOwner {
  public:
   explicit FakeOwner(std::string movieFile = "bars.mov") : file(std::move(movieFile)) {}
-  std::unique_ptr<qtml::Movie> newMovieInstance() override {
+  std::unique_ptr<qt::Movie> newMovieInstance() override {
     ++moviesMade;
-    return file.empty() ? nullptr : qtml::Movie::openFile(mediaPath(file));
+    return file.empty() ? nullptr : qt::Movie::openFile(mediaPath(file));
   }
   PlayerSettings settings() const override { return assetSettings; }
   const CuePointList* cuePoints() const override { return memberCues.get(); }
@@ -46,34 +48,36 @@ class FakeEvents : public PlayerEventQueue {
 
 class FakeSurface : public PlayerSurface {
  public:
-  explicit FakeSurface(const qtml::QRect& r) : rect_(r), pixels_(size_t(r.width()) * r.height() * 4) {}
-  qtml::QRect rect() const override { return rect_; }
-  qtml::PixelTarget pixels() override { return {pixels_.data(), rect_.width() * 4, rect_.width(), rect_.height(), 32}; }
+  explicit FakeSurface(const qt::Rect& r) : rect_(r), pixels_(size_t(rectWidth(r)) * rectHeight(r) * 4) {}
+  qt::Rect rect() const override { return rect_; }
+  qt::PixelTarget pixels() override {
+    return {pixels_.data(), rectWidth(rect_) * 4, rectWidth(rect_), rectHeight(rect_), 32};
+  }
   void fill(uint32_t color) override { filledWith = color; }
   uint32_t filledWith = 0xDEAD;
 
  private:
-  qtml::QRect rect_;
+  qt::Rect rect_{};
   std::vector<uint8_t> pixels_;
 };
 
 class FakeDestination : public DrawDestination {
  public:
-  std::unique_ptr<PlayerSurface> createSurface(const DrawTarget&, const qtml::QRect& rect) override {
+  std::unique_ptr<PlayerSurface> createSurface(const DrawTarget&, const qt::Rect& rect) override {
     surfaceRects.push_back(rect);
     return std::make_unique<FakeSurface>(rect);
   }
   uint32_t resolveColour(uint8_t index) override { return 0x010101u * index; }
-  void drawSurface(PlayerSurface&, const qtml::QRect& source, const qtml::QRect& dest, int ink,
+  void drawSurface(PlayerSurface&, const qt::Rect& source, const qt::Rect& dest, int ink,
                    const uint8_t colours[8]) override {
     draws.push_back({source, dest, ink, std::vector<uint8_t>(colours, colours + 8)});
   }
   struct Draw {
-    qtml::QRect source, dest;
+    qt::Rect source, dest;
     int ink;
     std::vector<uint8_t> colours;
   };
-  std::vector<qtml::QRect> surfaceRects;
+  std::vector<qt::Rect> surfaceRects;
   std::vector<Draw> draws;
 };
 

@@ -30,7 +30,7 @@ TEST_F(PlayerPlayback, PendingRateIsAppliedOnceAfterActivation) {
   player.ApplyPlayerChanges();
   player.ApplyPlayerChanges();
   EXPECT_EQ(rateSteps, 1);
-  EXPECT_EQ(player.movie()->rate(), qtml::kFixedOne);
+  EXPECT_EQ(player.movie()->rate(), qt::kFixed1);
 }
 
 TEST_F(PlayerPlayback, TempoScalesWhatTheControllerGetsNotTheReportedRate) {
@@ -40,12 +40,12 @@ TEST_F(PlayerPlayback, TempoScalesWhatTheControllerGetsNotTheReportedRate) {
   player.SetPlayerActive(true);
   player.SetTempoScale(2.0);
   player.SetPlayerRate(1.0);
-  EXPECT_EQ(player.movie()->rate(), 2 * qtml::kFixedOne);
-  EXPECT_EQ(player.GetPlayerRate(), qtml::kFixedOne);
+  EXPECT_EQ(player.movie()->rate(), 2 * qt::kFixed1);
+  EXPECT_EQ(player.GetPlayerRate(), qt::kFixed1);
   // A rate asked of the controller from outside goes through the player and its tempo.
-  player.controller()->doAction(qtml::kActionPlay, reinterpret_cast<void*>(intptr_t(qtml::kFixedOne / 2)));
-  EXPECT_EQ(player.movie()->rate(), qtml::kFixedOne);
-  EXPECT_EQ(player.GetPlayerRate(), qtml::kFixedOne / 2);
+  player.controller()->doAction(qt::kActionPlay, reinterpret_cast<void*>(intptr_t(qt::kFixed1 / 2)));
+  EXPECT_EQ(player.movie()->rate(), qt::kFixed1);
+  EXPECT_EQ(player.GetPlayerRate(), qt::kFixed1 / 2);
 }
 
 TEST_F(PlayerPlayback, PlayMovieAsksForTheFrameRateFromTimeZero) {
@@ -56,12 +56,12 @@ TEST_F(PlayerPlayback, PlayMovieAsksForTheFrameRateFromTimeZero) {
   player.GoToTicks(30);
   player.SetPlayerFrameRate(15);
   player.PlayMovie();
-  EXPECT_NEAR(qtml::fixedToDouble(player.GetPlayerRate()), 15.0 * 20 / 600, 1e-4);
+  EXPECT_NEAR(qt::fix2X(player.GetPlayerRate()), 15.0 * 20 / 600, 1e-4);
   EXPECT_EQ(player.movie()->time(), 0);
   // The fixed-point divide saturates: a zero first-frame duration asks for rate 0, a zero time
   // scale for the largest rate.
-  EXPECT_EQ(qtml::fixedDivide(0, qtml::fixedDivide(600, 15)), 0);
-  EXPECT_EQ(qtml::fixedDivide(20 << 16, qtml::fixedDivide(0, 15)), 0x7FFFFFFF);
+  EXPECT_EQ(qt::fixDiv(0, qt::fixDiv(600, 15)), 0);
+  EXPECT_EQ(qt::fixDiv(20 << 16, qt::fixDiv(0, 15)), 0x7FFFFFFF);
 }
 
 TEST_F(PlayerPlayback, LoopBoundsArmOnlyWhenTheyMakeSense) {

@@ -16,7 +16,7 @@ TEST(TrackQueries, KindsAndBounds) {
   EXPECT_EQ(TrackRef(player, 0).track(), nullptr);
   EXPECT_EQ(TrackRef(player, 2).GetTrackMediaType(), 0u);
   TrackRef text(player, 1);
-  EXPECT_EQ(text.GetTrackMediaType(), qtml::kTextMedia);
+  EXPECT_EQ(text.GetTrackMediaType(), qt::kTextMedia);
   EXPECT_EQ(text.GetTrackStartTicks(), 60);
   EXPECT_EQ(text.GetTrackStopTicks(), 300);
 }
@@ -27,7 +27,7 @@ TEST(TrackQueries, TextAtAndBetweenSamples) {
   player.OpenPlayer();
   TrackRef text(player, 1);
   // clang-format off
-  const struct { qtml::TimeValue time; const char* text; } rows[] = {
+  const struct { qt::TimeValue time; const char* text; } rows[] = {
     {   0, ""},       // negative length word: empty text
     { 700, "cut"},    // a length past the sample's end: the bytes there are
     {1200, "Third"},  // at a sample's start, that sample
@@ -49,11 +49,12 @@ TEST(TrackQueries, KeySearchesInTicks) {
   player.OpenPlayer();
   TrackRef video(player, 1);
   int32_t duration = -1;
-  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(12), qtml::kNextTimeSyncSample, 1, &duration), 30);
+  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(12), qt::kNextTimeSyncSample, 1, &duration), 30);
   EXPECT_EQ(duration, 2);
-  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(20), qtml::kNextTimeSyncSample, -1), 10);
-  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(9), qtml::kNextTimeSyncSample, -1), 0);  // before the first key
-  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(3), qtml::kNextTimeMediaSample, 1), 4);
+  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(20), qt::kNextTimeSyncSample, -1), 10);
+  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(9), qt::kNextTimeSyncSample, -1),
+            0);  // before the first key
+  EXPECT_EQ(video.FindTrackTime(player.TicksToMovieTime(3), qt::kNextTimeMediaSample, 1), 4);
 }
 
 }  // namespace

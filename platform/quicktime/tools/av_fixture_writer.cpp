@@ -13,7 +13,7 @@ extern "C" {
 
 #include "fixture_frames.h"
 
-namespace qtml::fixture {
+namespace qt::fixture {
 namespace {
 
 struct Encoder {
@@ -56,8 +56,8 @@ AVFrame* makePicture(AVPixelFormat format, int width, int height, int number) {
   frame->height = height;
   av_frame_get_buffer(frame, 0);
   auto rgb = barsFrame(width, height, number);
-  SwsContext* convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT, nullptr,
-                                       nullptr, nullptr);
+  SwsContext* convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT,
+                                       nullptr, nullptr, nullptr);
   const uint8_t* planes[1] = {rgb.data()};
   int strides[1] = {width * 3};
   sws_scale(convert, planes, strides, 0, height, frame->data, frame->linesize);
@@ -133,7 +133,8 @@ bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds) {
 
 }  // namespace
 
-bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video, const SoundSpec& sound) {
+bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video,
+                  const SoundSpec& sound) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, format, path.c_str()) < 0) return fail("no muxer");
   std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(out, [](AVFormatContext* f) {
@@ -179,4 +180,4 @@ std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int
   return bytes;
 }
 
-}  // namespace qtml::fixture
+}  // namespace qt::fixture

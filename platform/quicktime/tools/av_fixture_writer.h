@@ -8,7 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace qtml::fixture {
+namespace qt::fixture {
 
 struct VideoSpec {
   const char* encoder;  // libavcodec encoder name
@@ -24,9 +24,10 @@ struct SoundSpec {
 };
 
 // Writes `path` with `format` (a libavformat muxer name). False with a message on stderr on failure.
-bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video, const SoundSpec& sound);
+bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video,
+                  const SoundSpec& sound);
 
 // One picture of the bars, encoded with `encoder` (used for video tracks written by our writer).
 std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber);
 
-}  // namespace qtml::fixture
+}  // namespace qt::fixture

@@ -1,6 +1,6 @@
 #include "fixture_frames.h"
 
-namespace qtml::fixture {
+namespace qt::fixture {
 namespace {
 
 constexpr uint8_t kBars[8][3] = {{192, 192, 192}, {192, 192, 0}, {0, 192, 192}, {0, 192, 0},
@@ -38,4 +38,4 @@ int frameNumberOf(const uint8_t* pixels, int rowBytes, int width, int bytesPerPi
   return number;
 }
 
-}  // namespace qtml::fixture
+}  // namespace qt::fixture

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace qtml::fixture {
+namespace qt::fixture {
 
 // RGB24, `width` x `height`.
 std::vector<uint8_t> barsFrame(int width, int height, int frameNumber);
 // Reads the number back from an RGB24 or BGRA picture (green sits at byte 1 in both).
 int frameNumberOf(const uint8_t* pixels, int rowBytes, int width, int bytesPerPixel = 3);
 
-}  // namespace qtml::fixture
+}  // namespace qt::fixture

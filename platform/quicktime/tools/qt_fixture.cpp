@@ -13,21 +13,24 @@ extern "C" {
 #include "av_fixture_writer.h"
 #include "quicktime/movie_writer.h"
 
-using namespace qtml;
+using namespace qt;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kScale = 600;
 const std::string kCueName = "Tonecraft Cue Point Data";
-constexpr FourCC kCueNameItem = 0xA9544344;
+constexpr OSType kCueNameItem = 0xA9544344;
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
-std::vector<uint8_t> sampleEntry(FourCC format, std::vector<uint8_t> fields) {
+std::vector<uint8_t> sampleEntry(OSType format, std::vector<uint8_t> fields) {
   std::vector<uint8_t> entry(16, 0);
   uint32_t size = uint32_t(16 + fields.size());
-  for (int i = 0; i < 4; ++i) entry[i] = uint8_t(size >> (24 - 8 * i)), entry[4 + i] = uint8_t(format >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    entry[i] = uint8_t(size >> (24 - 8 * i)), entry[4 + i] = uint8_t(format >> (24 - 8 * i));
   entry[15] = 1;  // data reference index
   entry.insert(entry.end(), fields.begin(), fields.end());
   return entry;
@@ -38,7 +41,7 @@ struct Fixture {
   MovieDescription movie;
   std::vector<std::vector<std::vector<uint8_t>>> bytes;
 
-  TrackDescription& addTrack(FourCC mediaType, FourCC format, std::vector<uint8_t> descriptionFields) {
+  TrackDescription& addTrack(OSType mediaType, OSType format, std::vector<uint8_t> descriptionFields) {
     TrackDescription track;
     track.id = uint32_t(movie.tracks.size() + 1);
     track.mediaType = mediaType;
@@ -82,7 +85,7 @@ std::vector<uint8_t> textSample(const std::string& text) {
   return sample;
 }
 
-TrackDescription& addTextTrack(Fixture& fixture, FourCC format = fourCC("text")) {
+TrackDescription& addTextTrack(Fixture& fixture, OSType format = fourCharCode("text")) {
   return fixture.addTrack(kTextMedia, format, std::vector<uint8_t>(43, 0));
 }
 
@@ -90,12 +93,13 @@ TrackDescription& addTextTrack(Fixture& fixture, FourCC format = fourCC("text"))
 void addCues(Fixture& fixture, const std::vector<std::string>& names) {
   int64_t times[] = {0, 600, 1500};
   uint32_t durations[] = {600, 900, 900};
-  for (size_t i = 0; i < names.size() && i < 3; ++i) fixture.addSample(times[i], durations[i], textSample(names[i]));
+  for (size_t i = 0; i < names.size() && i < 3; ++i)
+    fixture.addSample(times[i], durations[i], textSample(names[i]));
 }
 
 void addTimeCodeTrack(Fixture& fixture, int seconds) {
   std::vector<uint8_t> fields = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 1, 30, 0};
-  fixture.addTrack(kTimeCodeMedia, fourCC("tmcd"), fields);
+  fixture.addTrack(kTimeCodeMedia, fourCharCode("tmcd"), fields);
   fixture.addSample(0, uint32_t(seconds * kScale), {0, 0, 0, 0});
 }
 
@@ -108,10 +112,11 @@ void addStillsTrack(Fixture& fixture, int frames, int width = 64, int height = 4
   fields[32] = 0, fields[33] = 1;                                    // frame count
   fields[66] = 0, fields[67] = 24;                                   // depth
   fields[68] = 0xFF, fields[69] = 0xFF;                              // no colour table
-  TrackDescription& track = fixture.addTrack(kVideoMedia, fourCC("png "), fields);
+  TrackDescription& track = fixture.addTrack(kVideoMedia, fourCharCode("png "), fields);
   track.width = width << 16;
   track.height = height << 16;
-  for (int n = 0; n < frames; ++n) fixture.addSample(n * 20, 20, fixture::encodeStill("png", width, height, n));
+  for (int n = 0; n < frames; ++n)
+    fixture.addSample(n * 20, 20, fixture::encodeStill("png", width, height, n));
 }
 
 bool writeCueMovies(const fs::path& dir) {
@@ -161,7 +166,7 @@ bool writeCueMovies(const fs::path& dir) {
   }
   {  // 'teXt' samples are text from the first byte.
     Fixture f;
-    addTextTrack(f, fourCC("teXt")).userData.add(kCueNameItem, cueNameItem(kCueName));
+    addTextTrack(f, fourCharCode("teXt")).userData.add(kCueNameItem, cueNameItem(kCueName));
     for (auto [time, name] : {std::pair{0, "Whole"}, {600, "Sample"}, {1500, "Text"}})
       f.addSample(time, time == 0 ? 600 : 900, bytesOf(name));
     ok &= f.write(dir / "cues_text_format.mov");
@@ -170,7 +175,7 @@ bool writeCueMovies(const fs::path& dir) {
     Fixture f;
     addTextTrack(f).userData.add(kCueNameItem, cueNameItem(kCueName));
     addCues(f, {"O1", "O2", "O3"});
-    f.movie.tracks.back().edits = {{600, -1, kFixedOne}, {2400, 0, kFixedOne}};
+    f.movie.tracks.back().edits = {{600, -1, kFixed1}, {2400, 0, kFixed1}};
     ok &= f.write(dir / "cues_offset.mov");
   }
   {  // A sample over 32 bytes: no cue points at all.
@@ -190,7 +195,7 @@ bool writeCueMovies(const fs::path& dir) {
   {  // A controller type of "none" and a short video.
     Fixture f;
     addStillsTrack(f, 30);
-    f.movie.userData.add(fourCC("ctyp"), bytesOf("none"));
+    f.movie.userData.add(fourCharCode("ctyp"), bytesOf("none"));
     ok &= f.write(dir / "ctyp_none.mov");
   }
   {  // Video whose key frames are only every tenth sample (a stills track marked so).
@@ -208,8 +213,10 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   bool ok = true;
   ok &= writeAvMovie((dir / "bars.mov").string(), "mov", {"png", 160, 120, 30, 90}, {"pcm_s16be"});
   ok &= writeAvMovie((dir / "qtrle.mov").string(), "mov", {"qtrle", 160, 120, 15, 30}, {nullptr});
-  ok &= writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
-  ok &= writeAvMovie((dir / "mpeg1.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 50, 90000}, {nullptr});
+  ok &=
+      writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  ok &=
+      writeAvMovie((dir / "mpeg1.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 50, 90000}, {nullptr});
   ok &= writeAvMovie((dir / "clip.avi").string(), "avi", {"png", 160, 120, 10, 20, 10}, {nullptr});
   return ok;
 }

@@ -9,8 +9,8 @@
 #include "core/clock.h"
 #include "quicktime/movie_controller.h"
 
-using qtml::Movie, qtml::MovieController, qtml::PixelTarget, qtml::kActionPrerollAndPlay, qtml::kFixedOne,
-    qtml::moviesError;
+using qt::Movie, qt::MovieController, qt::PixelTarget, qt::kActionPrerollAndPlay, qt::kFixed1,
+    qt::moviesError;
 
 namespace {
 
@@ -26,10 +26,14 @@ int main(int argc, char** argv) {
   long ticks = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--ticks" && i + 1 < argc) ticks = std::strtol(argv[++i], nullptr, 10);
-    else if (arg == "--out" && i + 1 < argc) outPath = argv[++i];
-    else if (moviePath.empty() && !arg.starts_with("--")) moviePath = arg;
-    else return usage();
+    if (arg == "--ticks" && i + 1 < argc)
+      ticks = std::strtol(argv[++i], nullptr, 10);
+    else if (arg == "--out" && i + 1 < argc)
+      outPath = argv[++i];
+    else if (moviePath.empty() && !arg.starts_with("--"))
+      moviePath = arg;
+    else
+      return usage();
   }
   if (moviePath.empty() || outPath.empty() || ticks < 0) return usage();
 
@@ -40,18 +44,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qtml_play: cannot open %s (error %d)\n", moviePath.c_str(), moviesError());
     return 1;
   }
-  qtml::QRect box = movie->box();
-  if (box.empty()) {
+  qt::Rect box = movie->box();
+  if (emptyRect(&box)) {
     std::fprintf(stderr, "qtml_play: %s has no picture\n", moviePath.c_str());
     return 1;
   }
-  box = box.offset(-box.left, -box.top);
-  std::vector<uint8_t> pixels(size_t(box.width()) * box.height() * 4);
+  box = movedRect(box, -box.left, -box.top);
+  std::vector<uint8_t> pixels(size_t(rectWidth(box)) * rectHeight(box) * 4);
   MovieController controller(*movie, box);
   controller.setVisible(false);
-  controller.setPort(PixelTarget{pixels.data(), box.width() * 4, box.width(), box.height(), 32});
+  controller.setPort(PixelTarget{pixels.data(), rectWidth(box) * 4, rectWidth(box), rectHeight(box), 32});
   controller.activate(true);
-  controller.doAction(kActionPrerollAndPlay, reinterpret_cast<void*>(intptr_t(kFixedOne)));
+  controller.doAction(kActionPrerollAndPlay, reinterpret_cast<void*>(intptr_t(kFixed1)));
   int64_t elapsedMs = 0;
   for (long tick = 1; tick <= ticks; ++tick) {
     int64_t due = tick * 1000 / 60;
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     controller.idle();
   }
   controller.draw();
-  QImage frame(pixels.data(), box.width(), box.height(), box.width() * 4, QImage::Format_RGB32);
+  QImage frame(pixels.data(), rectWidth(box), rectHeight(box), rectWidth(box) * 4, QImage::Format_RGB32);
   if (!frame.save(QString::fromStdString(outPath), "PNG")) {
     std::fprintf(stderr, "qtml_play: cannot write %s\n", outPath.c_str());
     return 1;

@@ -11,7 +11,7 @@
 
 #include "quicktime/movie_description.h"
 
-namespace qtml {
+namespace qt {
 
 // Random access to the bytes of a movie file.
 class ByteSource {
@@ -33,4 +33,4 @@ std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieErro
 // Reads the body of a 'moov' atom.
 std::optional<MovieDescription> parseMovieResource(std::span<const uint8_t> moovBody, MovieError& error);
 
-}  // namespace qtml
+}  // namespace qt

@@ -13,7 +13,7 @@
 struct AVCodecParameters;
 struct AVFrame;
 
-namespace qtml {
+namespace qt {
 
 class Movie;
 class Region;
@@ -28,7 +28,7 @@ class FrameDecoder {
   const AVFrame* frameAt(TimeValue mediaTime);
   // Scales `frame` onto `dest` (target coordinates) with point sampling, writing only pixels
   // inside `clip` when one is given.
-  static bool draw(const AVFrame& frame, const PixelTarget& target, const QRect& dest, const Region* clip);
+  static bool draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest, const Region* clip);
 
  private:
   struct State;
@@ -41,4 +41,4 @@ class FrameDecoder {
 // avcodec_parameters_free.
 AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex);
 
-}  // namespace qtml
+}  // namespace qt

@@ -7,7 +7,7 @@
 
 #include "quicktime/movie_types.h"
 
-namespace qtml {
+namespace qt {
 
 struct MatrixRecord {
   std::array<std::array<Fixed, 3>, 3> m{};
@@ -25,6 +25,6 @@ void rotateMatrix(MatrixRecord& matrix, Fixed degrees, Fixed aboutH, Fixed about
 MatrixRecord concatMatrix(const MatrixRecord& a, const MatrixRecord& b);
 void transformPoint(const MatrixRecord& matrix, double& h, double& v);
 // The bounding box of `rect` after the transform, rounded outward to whole pixels.
-QRect transformRect(const MatrixRecord& matrix, const QRect& rect);
+Rect transformRect(const MatrixRecord& matrix, const Rect& rect);
 
-}  // namespace qtml
+}  // namespace qt

@@ -14,7 +14,7 @@
 #include "quicktime/region.h"
 #include "quicktime/time_base.h"
 
-namespace qtml {
+namespace qt {
 
 class Movie;
 class FrameDecoder;
@@ -35,13 +35,13 @@ class Media {
   TimeScale timeScale() const { return TimeScale(track_.mediaTimeScale); }
   TimeValue duration() const { return track_.mediaDuration; }
   long sampleCount() const { return long(track_.samples.size()); }
-  FourCC mediaType() const { return track_.mediaType; }
+  OSType mediaType() const { return track_.mediaType; }
   // Index of the sample shown at `mediaTime` (display time), or -1.
   long sampleAt(TimeValue mediaTime) const;
   // Reads the sample at `mediaTime` into `bytes`; a sample larger than `maxSize` (0: no limit) is
   // refused. The outputs may be null.
-  MovieError getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes, TimeValue* sampleTime,
-                       TimeValue* sampleDuration, FourCC* dataFormat) const;
+  MovieError getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes,
+                       TimeValue* sampleTime, TimeValue* sampleDuration, OSType* dataFormat) const;
   const TrackDescription& description() const { return track_; }
   Movie& movie() const { return movie_; }
 
@@ -62,7 +62,7 @@ class Track {
   Movie& movie() const { return movie_; }
   Media& media() { return media_; }
   const Media& media() const { return media_; }
-  FourCC mediaType() const { return description_.mediaType; }
+  OSType mediaType() const { return description_.mediaType; }
   TimeValue offset() const;    // movie time where the track starts
   TimeValue duration() const;  // movie time, from its start to its end
   bool enabled() const { return description_.headerFlags & 1; }
@@ -70,7 +70,7 @@ class Track {
   const UserData& userData() const { return description_.userData; }
   // The index-th (1-based) track this one names as its chapter track, or none.
   Track* chapterTrack(int index) const;
-  QRect naturalBox() const;  // track dimensions under the track matrix
+  Rect naturalBox() const;  // track dimensions under the track matrix
 
   // Movie time → media time; -1 outside the track or in an empty edit.
   TimeValue trackTimeToMediaTime(TimeValue movieTime) const;
@@ -112,9 +112,9 @@ class Movie {
   MovieDescription& description() { return description_; }
 
   // Geometry.
-  QRect naturalBox() const;  // union of the tracks' boxes, before the movie matrix
-  QRect box() const;         // after the movie matrix
-  void setBox(const QRect& box);
+  Rect naturalBox() const;  // union of the tracks' boxes, before the movie matrix
+  Rect box() const;         // after the movie matrix
+  void setBox(const Rect& box);
   MatrixRecord matrix() const { return description_.matrix; }
   void setMatrix(const MatrixRecord& matrix) { description_.matrix = matrix; }
 
@@ -132,15 +132,24 @@ class Movie {
   bool active() const { return active_; }
   // Services the time base, loops, and draws the current frame into the target when it changed.
   void task();
-  void setTarget(const PixelTarget& target) { target_ = target; lastDrawnTime_ = -1; }
+  void setTarget(const PixelTarget& target) {
+    target_ = target;
+    lastDrawnTime_ = -1;
+  }
   const PixelTarget& target() const { return target_; }
   // Draws the frame at the current time into the target, clipped to `clip` when given.
   bool draw();
-  void setClip(std::shared_ptr<Region> clip) { clip_ = std::move(clip); lastDrawnTime_ = -1; }
+  void setClip(std::shared_ptr<Region> clip) {
+    clip_ = std::move(clip);
+    lastDrawnTime_ = -1;
+  }
   void invalidate() { lastDrawnTime_ = -1; }
 
   // Selection, in movie time.
-  void selection(TimeValue& start, TimeValue& duration) const { start = selStart_; duration = selDuration_; }
+  void selection(TimeValue& start, TimeValue& duration) const {
+    start = selStart_;
+    duration = selDuration_;
+  }
   void setSelection(TimeValue start, TimeValue duration);
 
   // Loading: everything of a local file counts as loaded.
@@ -173,4 +182,4 @@ class Movie {
   std::vector<std::pair<uint32_t, std::unique_ptr<FrameDecoder>>> decoders_;
 };
 
-}  // namespace qtml
+}  // namespace qt

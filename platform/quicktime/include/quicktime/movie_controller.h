@@ -8,20 +8,20 @@
 
 #include "quicktime/movie.h"
 
-namespace qtml {
+namespace qt {
 
 // Controller actions (16-bit codes with one parameter).
 enum ControllerAction : int16_t {
-  kActionPlay = 8,                 // Fixed rate
-  kActionGoToTime = 12,            // TimeRecord*
-  kActionSetVolume = 14,           // int16
-  kActionGetVolume = 15,           // int16*
-  kActionStep = 18,                // int16 count
-  kActionSetLooping = 21,          // bool
-  kActionSetKeysEnabled = 32,      // bool
-  kActionSetFrameRateInForce = 40, // bool
-  kActionGetPlayRate = 42,         // Fixed*
-  kActionPrerollAndPlay = 55,      // Fixed rate
+  kActionPlay = 8,                  // Fixed rate
+  kActionGoToTime = 12,             // TimeRecord*
+  kActionSetVolume = 14,            // int16
+  kActionGetVolume = 15,            // int16*
+  kActionStep = 18,                 // int16 count
+  kActionSetLooping = 21,           // bool
+  kActionSetKeysEnabled = 32,       // bool
+  kActionSetFrameRateInForce = 40,  // bool
+  kActionGetPlayRate = 42,          // Fixed*
+  kActionPrerollAndPlay = 55,       // Fixed rate
 };
 
 // Controller calls by number, as component calls reach the controller.
@@ -57,7 +57,7 @@ class MovieController {
   // True: the filter handled the action and the controller does nothing more.
   using ActionFilter = std::function<bool(MovieController&, int16_t action, void* parameter, long refCon)>;
 
-  MovieController(Movie& movie, const QRect& bounds, int flags = 0);
+  MovieController(Movie& movie, const Rect& bounds, int flags = 0);
 
   Movie& movie() const { return movie_; }
   bool doAction(int16_t action, void* parameter);
@@ -68,8 +68,8 @@ class MovieController {
   const PixelTarget& port() const { return port_; }
   void setVisible(bool visible);
   bool visible() const { return visible_; }
-  void setBounds(const QRect& bounds);
-  QRect bounds() const { return bounds_; }
+  void setBounds(const Rect& bounds);
+  Rect bounds() const { return bounds_; }
   void movieChanged();
   TimeValue currentTime(TimeScale& scale) const;
   bool draw();
@@ -94,11 +94,11 @@ class MovieController {
  private:
   bool perform(int16_t action, void* parameter);
   void layOut();
-  QRect barRect() const;
+  Rect barRect() const;
   void drawBar();
 
   Movie& movie_;
-  QRect bounds_;
+  Rect bounds_{};
   PixelTarget port_;
   ActionFilter filter_;
   long refCon_ = 0;
@@ -110,4 +110,4 @@ class MovieController {
   std::shared_ptr<Region> controllerClip_, movieClip_;
 };
 
-}  // namespace qtml
+}  // namespace qt

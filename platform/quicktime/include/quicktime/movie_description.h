@@ -13,12 +13,12 @@
 #include "quicktime/matrix.h"
 #include "quicktime/movie_types.h"
 
-namespace qtml {
+namespace qt {
 
 struct Sample {
-  uint64_t offset = 0;        // in the media's data file
+  uint64_t offset = 0;  // in the media's data file
   uint32_t size = 0;
-  int64_t decodeTime = 0;     // media time
+  int64_t decodeTime = 0;  // media time
   uint32_t duration = 0;
   int32_t compositionOffset = 0;
   uint32_t descriptionIndex = 1;  // 1-based into the track's descriptions
@@ -26,7 +26,7 @@ struct Sample {
 };
 
 struct SampleDescription {
-  FourCC dataFormat = 0;
+  OSType dataFormat = 0;
   std::vector<uint8_t> bytes;  // the whole entry as stored, header included
   uint16_t width = 0, height = 0;
 };
@@ -35,21 +35,21 @@ struct SampleDescription {
 struct EditEntry {
   int64_t duration = 0;
   int64_t mediaTime = 0;
-  Fixed rate = kFixedOne;
+  Fixed rate = kFixed1;
   friend bool operator==(const EditEntry&, const EditEntry&) = default;
 };
 
 // User data: items in file order, several of one type allowed.
 class UserData {
  public:
-  void add(FourCC type, std::vector<uint8_t> bytes) { items_.emplace_back(type, std::move(bytes)); }
+  void add(OSType type, std::vector<uint8_t> bytes) { items_.emplace_back(type, std::move(bytes)); }
   // The index-th (1-based) item of `type`, or none.
-  const std::vector<uint8_t>* find(FourCC type, int index) const;
-  const std::vector<std::pair<FourCC, std::vector<uint8_t>>>& items() const { return items_; }
+  const std::vector<uint8_t>* find(OSType type, int index) const;
+  const std::vector<std::pair<OSType, std::vector<uint8_t>>>& items() const { return items_; }
   bool empty() const { return items_.empty(); }
 
  private:
-  std::vector<std::pair<FourCC, std::vector<uint8_t>>> items_;
+  std::vector<std::pair<OSType, std::vector<uint8_t>>> items_;
 };
 
 struct TrackDescription {
@@ -62,7 +62,7 @@ struct TrackDescription {
   std::vector<EditEntry> edits;  // empty: the media plays once from track time 0
   uint32_t mediaTimeScale = 0;
   int64_t mediaDuration = 0;
-  FourCC mediaType = 0;
+  OSType mediaType = 0;
   std::vector<SampleDescription> descriptions;
   std::vector<Sample> samples;
   UserData userData;
@@ -85,4 +85,4 @@ struct MovieDescription {
   std::shared_ptr<const std::vector<uint8_t>> packetData;
 };
 
-}  // namespace qtml
+}  // namespace qt

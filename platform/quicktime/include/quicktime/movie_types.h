@@ -1,72 +1,66 @@
-// Plain values shared by the movie layer: four-character codes, 16.16 fixed numbers, rectangles
-// and the error codes that movie calls leave behind.
+// Plain values shared by the movie layer: times, rectangle arithmetic and the error codes that
+// movie calls leave behind. Codes, fixed numbers and rectangles are the core's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace qtml {
+#include "quicktime/fixed_math.h"
+#include "quicktime/qt_types.h"
+#include "quicktime/quickdraw.h"
 
-using FourCC = uint32_t;
-using Fixed = int32_t;  // 16.16
+namespace qt {
+
 using TimeValue = int64_t;
 using TimeScale = int32_t;
 
-constexpr FourCC fourCC(const char (&s)[5]) {
-  return (FourCC(uint8_t(s[0])) << 24) | (FourCC(uint8_t(s[1])) << 16) | (FourCC(uint8_t(s[2])) << 8) |
-         FourCC(uint8_t(s[3]));
-}
-std::string fourCCText(FourCC code);
-
-constexpr Fixed kFixedOne = 0x10000;
-inline Fixed doubleToFixed(double value) { return Fixed(value * 65536.0); }
-inline double fixedToDouble(Fixed value) { return value / 65536.0; }
-// The classic fixed-point helpers: division by zero and overflow saturate instead of trapping.
-Fixed fixedDivide(Fixed numerator, Fixed denominator);
-Fixed fixedMultiply(Fixed a, Fixed b);
+std::string fourCCText(OSType code);
 
 // Media types and sample formats the layer knows by name.
-inline constexpr FourCC kVideoMedia = fourCC("vide");
-inline constexpr FourCC kSoundMedia = fourCC("soun");
-inline constexpr FourCC kTextMedia = fourCC("text");
-inline constexpr FourCC kMpegMedia = fourCC("MPEG");
-inline constexpr FourCC kTimeCodeMedia = fourCC("tmcd");
+inline constexpr OSType kVideoMedia = fourCharCode("vide");
+inline constexpr OSType kSoundMedia = fourCharCode("soun");
+inline constexpr OSType kTextMedia = fourCharCode("text");
+inline constexpr OSType kMpegMedia = fourCharCode("MPEG");
+inline constexpr OSType kTimeCodeMedia = fourCharCode("tmcd");
 
-// Rectangle in 16-bit QuickDraw order: top, left, bottom, right.
-struct QRect {
-  int16_t top = 0, left = 0, bottom = 0, right = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool empty() const { return bottom <= top || right <= left; }
-  bool contains(int v, int h) const { return v >= top && v < bottom && h >= left && h < right; }
-  QRect offset(int dh, int dv) const {
-    return {int16_t(top + dv), int16_t(left + dh), int16_t(bottom + dv), int16_t(right + dh)};
-  }
-  friend bool operator==(const QRect&, const QRect&) = default;
-};
-QRect intersect(const QRect& a, const QRect& b);
+// Rectangle arithmetic beside QuickDraw's own calls, on values.
+inline int rectWidth(const Rect& r) {
+  return r.right - r.left;
+}
+inline int rectHeight(const Rect& r) {
+  return r.bottom - r.top;
+}
+inline bool rectContains(const Rect& r, int v, int h) {
+  return v >= r.top && v < r.bottom && h >= r.left && h < r.right;
+}
+inline Rect movedRect(Rect r, int dh, int dv) {
+  offsetRect(&r, short(dh), short(dv));
+  return r;
+}
+inline Rect commonRect(const Rect& a, const Rect& b) {
+  Rect common{};
+  sectRect(&a, &b, &common);
+  return common;
+}
 
 // Error codes left for GetMoviesError.
-enum MovieError : int16_t {
-  kNoErr = 0,
-  kFileNotFound = -43,
-  kParamErr = -50,
-  kPermissionErr = -54,
-  kMemFullErr = -108,
-  kCouldNotResolveDataRef = -2000,
-  kBadImageDescription = -2001,
-  kCantFindHandler = -2003,
-  kInvalidMedia = -2008,
-  kInvalidTrack = -2009,
-  kInvalidMovie = -2010,
-  kInvalidSampleTable = -2011,
-  kInvalidTime = -2015,
-  kUserDataItemNotFound = -2026,
-  kMaxSizeToGrowTooSmall = -2027,
-  kBadTrackIndex = -2028,
-  kInvalidRect = -2036,
-  kInvalidSampleDescription = -2041,
-  kDataNotOpenForRead = -2042,
-};
+// (kNoErr, kParamErr and kMemFullErr are the core's.)
+using MovieError = OSErr;
+inline constexpr OSErr kFileNotFound = -43;
+inline constexpr OSErr kPermissionErr = -54;
+inline constexpr OSErr kCouldNotResolveDataRef = -2000;
+inline constexpr OSErr kBadImageDescription = -2001;
+inline constexpr OSErr kCantFindHandler = -2003;
+inline constexpr OSErr kInvalidMedia = -2008;
+inline constexpr OSErr kInvalidTrack = -2009;
+inline constexpr OSErr kInvalidMovie = -2010;
+inline constexpr OSErr kInvalidSampleTable = -2011;
+inline constexpr OSErr kInvalidTime = -2015;
+inline constexpr OSErr kUserDataItemNotFound = -2026;
+inline constexpr OSErr kMaxSizeToGrowTooSmall = -2027;
+inline constexpr OSErr kBadTrackIndex = -2028;
+inline constexpr OSErr kInvalidRect = -2036;
+inline constexpr OSErr kInvalidSampleDescription = -2041;
+inline constexpr OSErr kDataNotOpenForRead = -2042;
 
-}  // namespace qtml
+}  // namespace qt

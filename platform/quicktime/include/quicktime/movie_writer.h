@@ -8,7 +8,7 @@
 
 #include "quicktime/movie_description.h"
 
-namespace qtml {
+namespace qt {
 
 // The complete 'moov' atom for `movie` (sample offsets as they stand).
 std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie);
@@ -26,4 +26,4 @@ MovieError updateMovieResource(const std::string& path, MovieDescription& movie)
 // (each track gets a data reference to its source).
 MovieError writeReferenceMovie(const std::string& path, MovieDescription movie);
 
-}  // namespace qtml
+}  // namespace qt

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qtml {
+namespace qt {
 
 struct PixelTarget {
   uint8_t* base = nullptr;
@@ -15,4 +15,4 @@ struct PixelTarget {
   bool valid() const { return base && width > 0 && height > 0 && (depth == 16 || depth == 32); }
 };
 
-}  // namespace qtml
+}  // namespace qt

@@ -8,7 +8,7 @@
 
 #include "quicktime/movie_types.h"
 
-namespace qtml {
+namespace qt {
 
 class Region {
  public:
@@ -23,13 +23,13 @@ class Region {
   };
 
   Region() = default;
-  explicit Region(const QRect& rect);
-  static std::shared_ptr<Region> make(const QRect& rect = {}) { return std::make_shared<Region>(rect); }
+  explicit Region(const Rect& rect);
+  static std::shared_ptr<Region> make(const Rect& rect = {}) { return std::make_shared<Region>(rect); }
   // Set bits of a 1-bit image (most significant bit leftmost) whose top-left pixel sits at `bounds`.
-  static Region fromBitMap(const uint8_t* bits, int rowBytes, const QRect& bounds);
+  static Region fromBitMap(const uint8_t* bits, int rowBytes, const Rect& bounds);
 
   bool empty() const { return bands_.empty(); }
-  QRect bounds() const;
+  Rect bounds() const;
   bool contains(int v, int h) const;
   void offset(int dh, int dv);
 
@@ -49,4 +49,4 @@ class Region {
   std::vector<Band> bands_;
 };
 
-}  // namespace qtml
+}  // namespace qt

@@ -10,7 +10,7 @@
 
 #include "quicktime/movie_types.h"
 
-namespace qtml {
+namespace qt {
 
 // Callback types; the high bit (may run at interrupt time) changes nothing here.
 inline constexpr int kCallBackAtTime = 1;
@@ -65,8 +65,8 @@ class TimeBase {
   TimeCallBack* newCallBack(int type);
   // Arms `callBack`; at-time callbacks fire once when the time passes (time, scale) in a direction
   // that `flags` allows; time-jump callbacks fire after the next jump.
-  MovieError callMeWhen(TimeCallBack* callBack, TimeCallBack::Proc proc, long refCon, int flags, TimeValue time,
-                        TimeScale scale);
+  MovieError callMeWhen(TimeCallBack* callBack, TimeCallBack::Proc proc, long refCon, int flags,
+                        TimeValue time, TimeScale scale);
   void cancelCallBack(TimeCallBack* callBack);
   void disposeCallBack(TimeCallBack* callBack);
 
@@ -88,4 +88,4 @@ class TimeBase {
   std::vector<std::unique_ptr<TimeCallBack>> callBacks_;
 };
 
-}  // namespace qtml
+}  // namespace qt

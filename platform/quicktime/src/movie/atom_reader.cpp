@@ -7,7 +7,7 @@
 #include "box_reader.h"
 #include "sample_table.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 constexpr int kMaxDepth = 16;
@@ -52,10 +52,12 @@ MatrixRecord readMatrix(BoxReader& reader) {
 }
 
 // Version 1 headers carry 64-bit times; version 0 32-bit ones.
-uint64_t readTime(BoxReader& reader, uint8_t version) { return version == 1 ? reader.u64() : reader.u32(); }
+uint64_t readTime(BoxReader& reader, uint8_t version) {
+  return version == 1 ? reader.u64() : reader.u32();
+}
 
 bool readUserData(std::span<const uint8_t> body, UserData& userData) {
-  return forEachAtom(body, [&](FourCC type, std::span<const uint8_t> item) {
+  return forEachAtom(body, [&](OSType type, std::span<const uint8_t> item) {
     userData.add(type, std::vector<uint8_t>(item.begin(), item.end()));
     return true;
   });
@@ -93,8 +95,8 @@ bool readTrackHeader(std::span<const uint8_t> body, TrackDescription& track) {
 }
 
 bool readEditList(std::span<const uint8_t> edts, TrackDescription& track) {
-  return forEachAtom(edts, [&](FourCC type, std::span<const uint8_t> body) {
-    if (type != fourCC("elst")) return true;
+  return forEachAtom(edts, [&](OSType type, std::span<const uint8_t> body) {
+    if (type != fourCharCode("elst")) return true;
     BoxReader reader(body);
     uint8_t version = reader.u8();
     reader.skip(3);
@@ -114,14 +116,14 @@ bool readEditList(std::span<const uint8_t> edts, TrackDescription& track) {
 }
 
 bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
-  return forEachAtom(dinf, [&](FourCC type, std::span<const uint8_t> dref) {
-    if (type != fourCC("dref")) return true;
+  return forEachAtom(dinf, [&](OSType type, std::span<const uint8_t> dref) {
+    if (type != fourCharCode("dref")) return true;
     BoxReader reader(dref);
     reader.skip(8);
-    return reader.ok() && forEachAtom(reader.rest(), [&](FourCC kind, std::span<const uint8_t> entry) {
+    return reader.ok() && forEachAtom(reader.rest(), [&](OSType kind, std::span<const uint8_t> entry) {
              BoxReader fields(entry);
              uint32_t flags = fields.u32() & 0xFFFFFF;
-             if (kind == fourCC("url ") && !(flags & 1) && fields.remaining() > 0) {
+             if (kind == fourCharCode("url ") && !(flags & 1) && fields.remaining() > 0) {
                auto text = fields.rest();
                track.dataFile.assign(text.begin(), text.end());
                if (auto end = track.dataFile.find('\0'); end != std::string::npos) track.dataFile.resize(end);
@@ -133,15 +135,23 @@ bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
 
 bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track) {
   SampleTableAtoms atoms;
-  bool ok = forEachAtom(stbl, [&](FourCC type, std::span<const uint8_t> body) {
-    if (type == fourCC("stsd")) atoms.stsd = body;
-    else if (type == fourCC("stts")) atoms.stts = body;
-    else if (type == fourCC("ctts")) atoms.ctts = body;
-    else if (type == fourCC("stss")) atoms.stss = body;
-    else if (type == fourCC("stsc")) atoms.stsc = body;
-    else if (type == fourCC("stsz")) atoms.stsz = body;
-    else if (type == fourCC("stco")) atoms.stco = body;
-    else if (type == fourCC("co64")) atoms.co64 = body;
+  bool ok = forEachAtom(stbl, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("stsd"))
+      atoms.stsd = body;
+    else if (type == fourCharCode("stts"))
+      atoms.stts = body;
+    else if (type == fourCharCode("ctts"))
+      atoms.ctts = body;
+    else if (type == fourCharCode("stss"))
+      atoms.stss = body;
+    else if (type == fourCharCode("stsc"))
+      atoms.stsc = body;
+    else if (type == fourCharCode("stsz"))
+      atoms.stsz = body;
+    else if (type == fourCharCode("stco"))
+      atoms.stco = body;
+    else if (type == fourCharCode("co64"))
+      atoms.co64 = body;
     return true;
   });
   return ok && buildSampleTable(atoms, track);
@@ -149,9 +159,9 @@ bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track) {
 
 bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
   std::span<const uint8_t> minf;
-  bool ok = forEachAtom(mdia, [&](FourCC type, std::span<const uint8_t> body) {
+  bool ok = forEachAtom(mdia, [&](OSType type, std::span<const uint8_t> body) {
     BoxReader reader(body);
-    if (type == fourCC("mdhd")) {
+    if (type == fourCharCode("mdhd")) {
       uint8_t version = reader.u8();
       reader.skip(3);
       readTime(reader, version);
@@ -160,19 +170,19 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
       track.mediaDuration = int64_t(readTime(reader, version) & INT64_MAX);
       return reader.ok() && track.mediaTimeScale > 0;
     }
-    if (type == fourCC("hdlr")) {
+    if (type == fourCharCode("hdlr")) {
       reader.skip(8);  // version, flags, component type
       track.mediaType = reader.u32();
       return reader.ok();
     }
-    if (type == fourCC("minf")) minf = body;
+    if (type == fourCharCode("minf")) minf = body;
     return true;
   });
   if (!ok || track.mediaTimeScale == 0 || minf.empty()) return false;
   bool haveTable = false;
-  ok = forEachAtom(minf, [&](FourCC type, std::span<const uint8_t> body) {
-    if (type == fourCC("dinf")) return readDataReference(body, track);
-    if (type != fourCC("stbl")) return true;
+  ok = forEachAtom(minf, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("dinf")) return readDataReference(body, track);
+    if (type != fourCharCode("stbl")) return true;
     haveTable = true;
     return readSampleTable(body, track);
   });
@@ -181,15 +191,16 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
 
 bool readTrack(std::span<const uint8_t> trak, TrackDescription& track) {
   bool haveHeader = false, haveMedia = false;
-  bool ok = forEachAtom(trak, [&](FourCC type, std::span<const uint8_t> body) {
-    if (type == fourCC("tkhd")) return haveHeader = readTrackHeader(body, track);
-    if (type == fourCC("edts")) return readEditList(body, track);
-    if (type == fourCC("mdia")) return haveMedia = readMedia(body, track);
-    if (type == fourCC("udta")) return readUserData(body, track.userData);
-    if (type == fourCC("tref")) {
-      return forEachAtom(body, [&](FourCC kind, std::span<const uint8_t> ids) {
+  bool ok = forEachAtom(trak, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("tkhd")) return haveHeader = readTrackHeader(body, track);
+    if (type == fourCharCode("edts")) return readEditList(body, track);
+    if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track);
+    if (type == fourCharCode("udta")) return readUserData(body, track.userData);
+    if (type == fourCharCode("tref")) {
+      return forEachAtom(body, [&](OSType kind, std::span<const uint8_t> ids) {
         BoxReader reader(ids);
-        while (kind == fourCC("chap") && reader.remaining() >= 4) track.chapterTrackIds.push_back(reader.u32());
+        while (kind == fourCharCode("chap") && reader.remaining() >= 4)
+          track.chapterTrackIds.push_back(reader.u32());
         return true;
       });
     }
@@ -200,19 +211,21 @@ bool readTrack(std::span<const uint8_t> trak, TrackDescription& track) {
 
 std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t> cmov) {
   std::span<const uint8_t> data;
-  FourCC method = 0;
-  bool ok = forEachAtom(cmov, [&](FourCC type, std::span<const uint8_t> body) {
-    if (type == fourCC("dcom") && body.size() >= 4) method = BoxReader(body).u32();
-    if (type == fourCC("cmvd")) data = body;
+  OSType method = 0;
+  bool ok = forEachAtom(cmov, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("dcom") && body.size() >= 4) method = BoxReader(body).u32();
+    if (type == fourCharCode("cmvd")) data = body;
     return true;
   });
   BoxReader reader(data);
   uint32_t expanded = reader.u32();
-  if (!ok || method != fourCC("zlib") || !reader.ok() || expanded > kMaxMovieResourceBytes) return std::nullopt;
+  if (!ok || method != fourCharCode("zlib") || !reader.ok() || expanded > kMaxMovieResourceBytes)
+    return std::nullopt;
   std::vector<uint8_t> out(expanded);
   uLongf outLength = expanded;
   auto packed = reader.rest();
-  if (uncompress(out.data(), &outLength, packed.data(), uLong(packed.size())) != Z_OK || outLength != expanded)
+  if (uncompress(out.data(), &outLength, packed.data(), uLong(packed.size())) != Z_OK ||
+      outLength != expanded)
     return std::nullopt;
   return out;
 }
@@ -225,8 +238,8 @@ std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, M
   std::optional<MovieDescription> movie;
   if (!expanded || depth > 1) return std::nullopt;
   // The expanded bytes are a whole 'moov' atom.
-  bool ok = forEachAtom(*expanded, [&](FourCC type, std::span<const uint8_t> inner) {
-    if (type == fourCC("moov")) movie = parseMovieResourceAt(inner, error, depth + 1);
+  bool ok = forEachAtom(*expanded, [&](OSType type, std::span<const uint8_t> inner) {
+    if (type == fourCharCode("moov")) movie = parseMovieResourceAt(inner, error, depth + 1);
     return true;
   });
   return ok ? movie : std::nullopt;
@@ -237,14 +250,14 @@ std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> bo
   MovieDescription movie;
   bool haveHeader = false;
   std::optional<MovieDescription> compressed;
-  bool ok = forEachAtom(body, [&](FourCC type, std::span<const uint8_t> child) {
-    if (type == fourCC("cmov")) {
+  bool ok = forEachAtom(body, [&](OSType type, std::span<const uint8_t> child) {
+    if (type == fourCharCode("cmov")) {
       compressed = parseCompressed(child, error, depth);
       return compressed.has_value();
     }
-    if (type == fourCC("mvhd")) return haveHeader = readMovieHeader(child, movie);
-    if (type == fourCC("udta")) return readUserData(child, movie.userData);
-    if (type == fourCC("trak")) {
+    if (type == fourCharCode("mvhd")) return haveHeader = readMovieHeader(child, movie);
+    if (type == fourCharCode("udta")) return readUserData(child, movie.userData);
+    if (type == fourCharCode("trak")) {
       TrackDescription track;
       if (!readTrack(child, track)) return false;
       movie.tracks.push_back(std::move(track));
@@ -262,11 +275,11 @@ std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> bo
 }  // namespace
 
 bool forEachAtom(std::span<const uint8_t> bytes,
-                 const std::function<bool(FourCC type, std::span<const uint8_t> body)>& visit) {
+                 const std::function<bool(OSType type, std::span<const uint8_t> body)>& visit) {
   BoxReader reader(bytes);
   while (reader.remaining() >= 8) {
     uint64_t size = reader.u32();
-    FourCC type = reader.u32();
+    OSType type = reader.u32();
     size_t header = 8;
     if (size == 1) {
       size = reader.u64();
@@ -304,7 +317,7 @@ std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieErro
     if (!file.read(offset, header, 8)) return std::nullopt;
     BoxReader reader({header, 8});
     uint64_t size = reader.u32();
-    FourCC type = reader.u32();
+    OSType type = reader.u32();
     uint64_t headerSize = 8;
     if (size == 1) {
       if (!file.read(offset + 8, header + 8, 8)) return std::nullopt;
@@ -314,7 +327,7 @@ std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieErro
       size = total - offset;
     }
     if (size < headerSize || size > total - offset) return std::nullopt;
-    if (type == fourCC("moov")) {
+    if (type == fourCharCode("moov")) {
       error = kInvalidMovie;
       if (size - headerSize > kMaxMovieResourceBytes) return std::nullopt;
       std::vector<uint8_t> body(size_t(size - headerSize));
@@ -332,4 +345,4 @@ std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieErro
   return std::nullopt;
 }
 
-}  // namespace qtml
+}  // namespace qt

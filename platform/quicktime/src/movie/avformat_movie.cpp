@@ -9,7 +9,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
-namespace qtml {
+namespace qt {
 namespace {
 
 constexpr uint32_t kMovieScale = 600;
@@ -19,7 +19,8 @@ struct FormatCloser {
 };
 
 bool isProgramStream(const AVFormatContext& format) {
-  return std::strcmp(format.iformat->name, "mpeg") == 0 || std::strcmp(format.iformat->name, "mpegvideo") == 0;
+  return std::strcmp(format.iformat->name, "mpeg") == 0 ||
+         std::strcmp(format.iformat->name, "mpegvideo") == 0;
 }
 
 // Which streams become tracks: MPEG files show as one track of media type 'MPEG' (their
@@ -43,8 +44,10 @@ void finishTimes(TrackDescription& track) {
   auto& samples = track.samples;
   for (size_t i = 0; i + 1 < samples.size(); ++i)
     samples[i].duration = uint32_t(std::max<int64_t>(samples[i + 1].decodeTime - samples[i].decodeTime, 0));
-  if (samples.size() > 1 && samples.back().duration == 0) samples.back().duration = samples[samples.size() - 2].duration;
-  if (!samples.empty()) track.mediaDuration = samples.back().decodeTime + std::max<uint32_t>(samples.back().duration, 1);
+  if (samples.size() > 1 && samples.back().duration == 0)
+    samples.back().duration = samples[samples.size() - 2].duration;
+  if (!samples.empty())
+    track.mediaDuration = samples.back().decodeTime + std::max<uint32_t>(samples.back().duration, 1);
 }
 
 }  // namespace
@@ -95,10 +98,11 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
       AVRational base = format->streams[packet->stream_index]->time_base;
       // A packet without a decode stamp follows its predecessor.
       int64_t previous = track.samples.empty() ? 0 : track.samples.back().decodeTime;
-      int64_t step = track.samples.empty() ? 0 : std::max<int64_t>(packet->duration, track.samples.back().duration);
+      int64_t step =
+          track.samples.empty() ? 0 : std::max<int64_t>(packet->duration, track.samples.back().duration);
       int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts
-                      : track.samples.empty()     ? packet->pts
-                                                  : previous / std::max(base.num, 1) + step;
+                      : track.samples.empty()       ? packet->pts
+                                                    : previous / std::max(base.num, 1) + step;
       Sample sample;
       sample.offset = data->size();
       sample.size = uint32_t(packet->size);
@@ -124,8 +128,9 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     track.duration = int64_t(__int128(track.mediaDuration) * kMovieScale / track.mediaTimeScale);
     // Reordered frames are shown from the first display time on, as an edit list says it in files.
     int64_t firstShown = INT64_MAX;
-    for (auto& sample : track.samples) firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
-    if (!track.samples.empty() && firstShown > 0) track.edits = {{track.duration, firstShown, kFixedOne}};
+    for (auto& sample : track.samples)
+      firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
+    if (!track.samples.empty() && firstShown > 0) track.edits = {{track.duration, firstShown, kFixed1}};
     movie.duration = std::max(movie.duration, track.duration);
   }
   movie.packetData = std::move(data);
@@ -133,4 +138,4 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   return movie;
 }
 
-}  // namespace qtml
+}  // namespace qt

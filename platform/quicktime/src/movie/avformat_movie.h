@@ -7,10 +7,10 @@
 
 #include "quicktime/movie_description.h"
 
-namespace qtml {
+namespace qt {
 
 inline constexpr uint64_t kMaxPacketBytes = 512u << 20;
 
 std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error);
 
-}  // namespace qtml
+}  // namespace qt

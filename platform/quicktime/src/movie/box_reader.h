@@ -9,7 +9,7 @@
 
 #include "quicktime/movie_types.h"
 
-namespace qtml {
+namespace qt {
 
 class BoxReader {
  public:
@@ -54,6 +54,6 @@ class BoxReader {
 // visit fails. A size of 0 runs to the end of the parent; 1 means a 64-bit size follows. A few
 // stray bytes at the end (the 32-bit terminator of old user data) are allowed.
 bool forEachAtom(std::span<const uint8_t> bytes,
-                 const std::function<bool(FourCC type, std::span<const uint8_t> body)>& visit);
+                 const std::function<bool(OSType type, std::span<const uint8_t> body)>& visit);
 
-}  // namespace qtml
+}  // namespace qt

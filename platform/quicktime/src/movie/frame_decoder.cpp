@@ -12,7 +12,7 @@ extern "C" {
 #include "quicktime/movie.h"
 #include "quicktime/region.h"
 
-namespace qtml {
+namespace qt {
 
 struct FrameDecoder::State {
   Movie* movie = nullptr;
@@ -56,9 +56,9 @@ FrameDecoder::~FrameDecoder() = default;
 
 std::unique_ptr<FrameDecoder> FrameDecoder::create(Movie& movie, Track& track) {
   const MovieDescription& description = movie.description();
-  AVCodecParameters* parameters =
-      codecParametersForTrack(track.description().dataFile.empty() ? description.path : track.description().dataFile,
-                              track.id(), !description.fromAtoms);
+  AVCodecParameters* parameters = codecParametersForTrack(
+      track.description().dataFile.empty() ? description.path : track.description().dataFile, track.id(),
+      !description.fromAtoms);
   if (!parameters) return nullptr;
   auto state = std::make_unique<State>();
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -132,25 +132,26 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
   return found ? s.frame : nullptr;
 }
 
-bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const QRect& dest, const Region* clip) {
-  if (!target.valid() || dest.empty() || frame.width <= 0 || frame.height <= 0) return false;
+bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest,
+                        const Region* clip) {
+  if (!target.valid() || emptyRect(&dest) || frame.width <= 0 || frame.height <= 0) return false;
   AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
-  SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), dest.width(),
-                                      dest.height(), outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+  SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), rectWidth(dest),
+                                      rectHeight(dest), outFormat, SWS_POINT, nullptr, nullptr, nullptr);
   if (!scaler) return false;
   const int bytesPerPixel = target.depth / 8;
-  std::vector<uint8_t> scaled(size_t(dest.width()) * dest.height() * bytesPerPixel);
+  std::vector<uint8_t> scaled(size_t(rectWidth(dest)) * rectHeight(dest) * bytesPerPixel);
   uint8_t* planes[4] = {scaled.data()};
-  int strides[4] = {dest.width() * bytesPerPixel};
+  int strides[4] = {rectWidth(dest) * bytesPerPixel};
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
   sws_freeContext(scaler);
   // Copy what falls inside the target (and the clip).
-  QRect visible = intersect(dest, QRect{0, 0, int16_t(target.height), int16_t(target.width)});
+  Rect visible = commonRect(dest, Rect{0, 0, int16_t(target.height), int16_t(target.width)});
   for (int y = visible.top; y < visible.bottom; ++y) {
-    const uint8_t* from = scaled.data() + (size_t(y - dest.top) * dest.width()) * bytesPerPixel;
+    const uint8_t* from = scaled.data() + (size_t(y - dest.top) * rectWidth(dest)) * bytesPerPixel;
     uint8_t* to = target.base + size_t(y) * target.rowBytes;
     if (!clip) {
-      std::copy_n(from + (visible.left - dest.left) * bytesPerPixel, visible.width() * bytesPerPixel,
+      std::copy_n(from + (visible.left - dest.left) * bytesPerPixel, rectWidth(visible) * bytesPerPixel,
                   to + visible.left * bytesPerPixel);
       continue;
     }
@@ -161,4 +162,4 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const Q
   return true;
 }
 
-}  // namespace qtml
+}  // namespace qt

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qtml {
+namespace qt {
 namespace {
 
 using Real = std::array<std::array<double, 3>, 3>;
@@ -38,10 +38,12 @@ Real multiply(const Real& a, const Real& b) {
   return r;
 }
 
-Real translation(double dh, double dv) { return Real{{{1, 0, 0}, {0, 1, 0}, {dh, dv, 1}}}; }
+Real translation(double dh, double dv) {
+  return Real{{{1, 0, 0}, {0, 1, 0}, {dh, dv, 1}}};
+}
 
 void applyAbout(MatrixRecord& matrix, const Real& transform, Fixed aboutH, Fixed aboutV) {
-  double h = fixedToDouble(aboutH), v = fixedToDouble(aboutV);
+  double h = fix2X(aboutH), v = fix2X(aboutV);
   Real about = multiply(multiply(translation(-h, -v), transform), translation(h, v));
   matrix = fromReal(multiply(toReal(matrix), about));
 }
@@ -50,24 +52,26 @@ void applyAbout(MatrixRecord& matrix, const Real& transform, Fixed aboutH, Fixed
 
 MatrixRecord identityMatrix() {
   MatrixRecord matrix;
-  matrix.m[0][0] = kFixedOne;
-  matrix.m[1][1] = kFixedOne;
+  matrix.m[0][0] = kFixed1;
+  matrix.m[1][1] = kFixed1;
   matrix.m[2][2] = 1 << 30;
   return matrix;
 }
 
-bool isIdentity(const MatrixRecord& matrix) { return matrix == identityMatrix(); }
+bool isIdentity(const MatrixRecord& matrix) {
+  return matrix == identityMatrix();
+}
 
 void translateMatrix(MatrixRecord& matrix, Fixed dh, Fixed dv) {
-  matrix = fromReal(multiply(toReal(matrix), translation(fixedToDouble(dh), fixedToDouble(dv))));
+  matrix = fromReal(multiply(toReal(matrix), translation(fix2X(dh), fix2X(dv))));
 }
 
 void scaleMatrix(MatrixRecord& matrix, Fixed sh, Fixed sv, Fixed aboutH, Fixed aboutV) {
-  applyAbout(matrix, Real{{{fixedToDouble(sh), 0, 0}, {0, fixedToDouble(sv), 0}, {0, 0, 1}}}, aboutH, aboutV);
+  applyAbout(matrix, Real{{{fix2X(sh), 0, 0}, {0, fix2X(sv), 0}, {0, 0, 1}}}, aboutH, aboutV);
 }
 
 void rotateMatrix(MatrixRecord& matrix, Fixed degrees, Fixed aboutH, Fixed aboutV) {
-  double radians = fixedToDouble(degrees) * std::numbers::pi / 180.0;
+  double radians = fix2X(degrees) * std::numbers::pi / 180.0;
   double c = std::cos(radians), s = std::sin(radians);
   applyAbout(matrix, Real{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}, aboutH, aboutV);
 }
@@ -89,7 +93,7 @@ void transformPoint(const MatrixRecord& matrix, double& h, double& v) {
   v = y;
 }
 
-QRect transformRect(const MatrixRecord& matrix, const QRect& rect) {
+Rect transformRect(const MatrixRecord& matrix, const Rect& rect) {
   double xs[4] = {double(rect.left), double(rect.right), double(rect.left), double(rect.right)};
   double ys[4] = {double(rect.top), double(rect.top), double(rect.bottom), double(rect.bottom)};
   for (int i = 0; i < 4; ++i) transformPoint(matrix, xs[i], ys[i]);
@@ -97,8 +101,8 @@ QRect transformRect(const MatrixRecord& matrix, const QRect& rect) {
   // Tiny errors from the fixed-point round trip must not grow the box by a pixel.
   auto down = [&](double value) { return clamp16(std::floor(value + 1e-6)); };
   auto up = [&](double value) { return clamp16(std::ceil(value - 1e-6)); };
-  return QRect{down(*std::min_element(ys, ys + 4)), down(*std::min_element(xs, xs + 4)),
-               up(*std::max_element(ys, ys + 4)), up(*std::max_element(xs, xs + 4))};
+  return Rect{down(*std::min_element(ys, ys + 4)), down(*std::min_element(xs, xs + 4)),
+              up(*std::max_element(ys, ys + 4)), up(*std::max_element(xs, xs + 4))};
 }
 
-}  // namespace qtml
+}  // namespace qt

@@ -2,7 +2,7 @@
 
 #include "quicktime/movie.h"
 
-namespace qtml {
+namespace qt {
 
 long Media::sampleAt(TimeValue mediaTime) const {
   const auto& samples = track_.samples;
@@ -33,7 +33,9 @@ bool Media::hasCompositionOffsets() const {
 
 long Media::displayedSampleAt(TimeValue mediaTime) const {
   const auto& samples = track_.samples;
-  auto shown = [&](long index) { return samples[size_t(index)].decodeTime + samples[size_t(index)].compositionOffset; };
+  auto shown = [&](long index) {
+    return samples[size_t(index)].decodeTime + samples[size_t(index)].compositionOffset;
+  };
   auto it = std::upper_bound(displayOrder_.begin(), displayOrder_.end(), mediaTime,
                              [&](TimeValue t, long index) { return t < shown(index); });
   if (it == displayOrder_.begin()) return -1;
@@ -42,8 +44,8 @@ long Media::displayedSampleAt(TimeValue mediaTime) const {
   return mediaTime < shown(*it) + TimeValue(std::max<uint32_t>(sample.duration, 1)) ? *it : -1;
 }
 
-MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes, TimeValue* sampleTime,
-                            TimeValue* sampleDuration, FourCC* dataFormat) const {
+MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes,
+                            TimeValue* sampleTime, TimeValue* sampleDuration, OSType* dataFormat) const {
   long index = sampleAt(mediaTime);
   MovieError error = kNoErr;
   if (index < 0) {
@@ -69,4 +71,4 @@ MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uin
   return error;
 }
 
-}  // namespace qtml
+}  // namespace qt

@@ -5,7 +5,7 @@
 #include "avformat_movie.h"
 #include "quicktime/frame_decoder.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 thread_local MovieError lastError = kNoErr;
@@ -19,15 +19,21 @@ std::string localPath(const std::string& reference) {
 
 }  // namespace
 
-const std::vector<uint8_t>* UserData::find(FourCC type, int index) const {
+const std::vector<uint8_t>* UserData::find(OSType type, int index) const {
   for (auto& [itemType, bytes] : items_)
     if (itemType == type && --index == 0) return &bytes;
   return nullptr;
 }
 
-MovieError moviesError() { return lastError; }
-void setMoviesError(MovieError error) { lastError = error; }
-void clearMoviesError() { lastError = kNoErr; }
+MovieError moviesError() {
+  return lastError;
+}
+void setMoviesError(MovieError error) {
+  lastError = error;
+}
+void clearMoviesError() {
+  lastError = kNoErr;
+}
 
 std::unique_ptr<Movie> Movie::openFile(const std::string& path) {
   auto source = openFileSource(path);
@@ -69,7 +75,9 @@ void Movie::rebuildTracks() {
   updateEnd();
 }
 
-void Movie::updateEnd() { timeBase_.setEnd(duration()); }
+void Movie::updateEnd() {
+  timeBase_.setEnd(duration());
+}
 
 TimeValue Movie::duration() const {
   if (tracks_.empty()) return description_.duration;
@@ -86,27 +94,29 @@ Track* Movie::track(int index) {
   return tracks_[size_t(index - 1)].get();
 }
 
-QRect Movie::naturalBox() const {
-  QRect box;
+Rect Movie::naturalBox() const {
+  Rect box{};
   for (auto& track : tracks_) {
-    QRect own = track->naturalBox();
-    if (own.empty()) continue;
-    box = box.empty() ? own
-                      : QRect{std::min(box.top, own.top), std::min(box.left, own.left),
-                              std::max(box.bottom, own.bottom), std::max(box.right, own.right)};
+    Rect own = track->naturalBox();
+    if (emptyRect(&own)) continue;
+    box = emptyRect(&box) ? own
+                          : Rect{std::min(box.top, own.top), std::min(box.left, own.left),
+                                 std::max(box.bottom, own.bottom), std::max(box.right, own.right)};
   }
   return box;
 }
 
-QRect Movie::box() const { return transformRect(description_.matrix, naturalBox()); }
+Rect Movie::box() const {
+  return transformRect(description_.matrix, naturalBox());
+}
 
-void Movie::setBox(const QRect& box) {
-  QRect natural = naturalBox();
+void Movie::setBox(const Rect& box) {
+  Rect natural = naturalBox();
   MatrixRecord matrix = identityMatrix();
-  if (!natural.empty()) {
+  if (!emptyRect(&natural)) {
     translateMatrix(matrix, -natural.left << 16, -natural.top << 16);
-    scaleMatrix(matrix, fixedDivide(box.width(), natural.width()), fixedDivide(box.height(), natural.height()), 0,
-                0);
+    scaleMatrix(matrix, fixDiv(rectWidth(box), rectWidth(natural)),
+                fixDiv(rectHeight(box), rectHeight(natural)), 0, 0);
   }
   translateMatrix(matrix, box.left << 16, box.top << 16);
   description_.matrix = matrix;
@@ -131,7 +141,8 @@ bool Movie::draw() {
   TimeValue now = std::min(time(), std::max<TimeValue>(duration() - 1, 0));
   lastDrawnTime_ = time();
   for (auto& track : tracks_) {
-    if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia)) continue;
+    if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia))
+      continue;
     TimeValue mediaTime = track->trackTimeToMediaTime(now);
     FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
     const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
@@ -148,7 +159,7 @@ FrameDecoder* Movie::decoderFor(Track& track) {
 }
 
 const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
-  std::string key = description_.packetData ? kPacketSourceKey
+  std::string key = description_.packetData  ? kPacketSourceKey
                     : track.dataFile.empty() ? description_.path
                                              : localPath(track.dataFile);
   for (auto& [name, source] : sources_)
@@ -188,4 +199,4 @@ MovieError Movie::loadIntoRam(TimeValue start, TimeValue duration) {
   return error;
 }
 
-}  // namespace qtml
+}  // namespace qt

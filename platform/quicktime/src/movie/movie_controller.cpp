@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-namespace qtml {
+namespace qt {
 namespace {
 
 bool hasInteractiveTrack(Movie& movie) {
   for (int n = 1; n <= movie.trackCount(); ++n) {
-    FourCC type = movie.track(n)->mediaType();
-    if (type == fourCC("qtvr") || type == fourCC("sprt") || type == fourCC("flsh")) return true;
+    OSType type = movie.track(n)->mediaType();
+    if (type == fourCharCode("qtvr") || type == fourCharCode("sprt") || type == fourCharCode("flsh"))
+      return true;
   }
   return false;
 }
 
-void fill(const PixelTarget& port, const QRect& rect, uint32_t rgb, const Region* clip) {
-  QRect visible = intersect(rect, QRect{0, 0, int16_t(port.height), int16_t(port.width)});
+void fill(const PixelTarget& port, const Rect& rect, uint32_t rgb, const Region* clip) {
+  Rect visible = commonRect(rect, Rect{0, 0, int16_t(port.height), int16_t(port.width)});
   uint16_t rgb555 = uint16_t(((rgb >> 19) & 0x1F) << 10 | ((rgb >> 11) & 0x1F) << 5 | ((rgb >> 3) & 0x1F));
   for (int y = visible.top; y < visible.bottom; ++y)
     for (int x = visible.left; x < visible.right; ++x) {
@@ -29,7 +30,8 @@ void fill(const PixelTarget& port, const QRect& rect, uint32_t rgb, const Region
 
 }  // namespace
 
-MovieController::MovieController(Movie& movie, const QRect& bounds, int /*flags*/) : movie_(movie), bounds_(bounds) {
+MovieController::MovieController(Movie& movie, const Rect& bounds, int /*flags*/)
+    : movie_(movie), bounds_(bounds) {
   layOut();
 }
 
@@ -71,8 +73,8 @@ bool MovieController::perform(int16_t action, void* parameter) {
         Track& track = *movie_.track(n);
         if (track.mediaType() != kVideoMedia && track.mediaType() != kMpegMedia) continue;
         for (int i = 0; i < std::abs(count); ++i) {
-          TimeValue next = track.nextInterestingTime(kNextTimeMediaSample, time, count > 0 ? kFixedOne : -kFixedOne,
-                                                     nullptr);
+          TimeValue next =
+              track.nextInterestingTime(kNextTimeMediaSample, time, count > 0 ? kFixed1 : -kFixed1, nullptr);
           if (next < 0) break;
           time = next;
         }
@@ -111,27 +113,28 @@ void MovieController::setVisible(bool visible) {
   layOut();
 }
 
-void MovieController::setBounds(const QRect& bounds) {
+void MovieController::setBounds(const Rect& bounds) {
   bounds_ = bounds;
   layOut();
 }
 
-QRect MovieController::barRect() const {
-  return QRect{int16_t(bounds_.bottom - kControllerBarHeight), bounds_.left, bounds_.bottom, bounds_.right};
+Rect MovieController::barRect() const {
+  return Rect{int16_t(bounds_.bottom - kControllerBarHeight), bounds_.left, bounds_.bottom, bounds_.right};
 }
 
 // Attached, the movie fills the bounds above the bar; detached, the bounds are the bar's alone.
 void MovieController::layOut() {
   if (!attached_) return;
-  QRect movieBox = bounds_;
+  Rect movieBox = bounds_;
   if (visible_) movieBox.bottom = int16_t(std::max<int>(bounds_.top, bounds_.bottom - kControllerBarHeight));
-  if (!movie_.naturalBox().empty()) movie_.setBox(movieBox);
+  const Rect natural = movie_.naturalBox();
+  if (!emptyRect(&natural)) movie_.setBox(movieBox);
 }
 
 void MovieController::movieChanged() {
   // The movie's matrix or edits changed: keep the bar under the movie's new box.
-  QRect box = movie_.box();
-  bounds_ = QRect{box.top, box.left, int16_t(box.bottom + (visible_ ? kControllerBarHeight : 0)), box.right};
+  Rect box = movie_.box();
+  bounds_ = Rect{box.top, box.left, int16_t(box.bottom + (visible_ ? kControllerBarHeight : 0)), box.right};
   movie_.invalidate();
 }
 
@@ -141,14 +144,17 @@ TimeValue MovieController::currentTime(TimeScale& scale) const {
 }
 
 void MovieController::drawBar() {
-  QRect bar = barRect();
+  Rect bar = barRect();
   fill(port_, bar, 0xC0C0C0, controllerClip_.get());
   // Play mark on the left, progress as a dark line.
-  fill(port_, QRect{int16_t(bar.top + 4), int16_t(bar.left + 4), int16_t(bar.bottom - 4), int16_t(bar.left + 12)},
+  fill(port_,
+       Rect{int16_t(bar.top + 4), int16_t(bar.left + 4), int16_t(bar.bottom - 4), int16_t(bar.left + 12)},
        movie_.rate() != 0 ? 0x204020 : 0x404040, controllerClip_.get());
   TimeValue duration = std::max<TimeValue>(movie_.duration(), 1);
-  int length = int((bar.width() - 20) * std::clamp<TimeValue>(movie_.time(), 0, duration) / duration);
-  fill(port_, QRect{int16_t(bar.top + 7), int16_t(bar.left + 16), int16_t(bar.top + 9), int16_t(bar.left + 16 + length)},
+  int length = int((rectWidth(bar) - 20) * std::clamp<TimeValue>(movie_.time(), 0, duration) / duration);
+  fill(port_,
+       Rect{int16_t(bar.top + 7), int16_t(bar.left + 16), int16_t(bar.top + 9),
+            int16_t(bar.left + 16 + length)},
        0x202020, controllerClip_.get());
 }
 
@@ -165,9 +171,13 @@ void MovieController::activate(bool on) {
   movie_.setActive(on);
 }
 
-void MovieController::idle() { movie_.task(); }
+void MovieController::idle() {
+  movie_.task();
+}
 
-uint32_t MovieController::info() const { return hasInteractiveTrack(movie_) ? kInfoHasInteractiveTrack : 0; }
+uint32_t MovieController::info() const {
+  return hasInteractiveTrack(movie_) ? kInfoHasInteractiveTrack : 0;
+}
 
 void MovieController::setClip(std::shared_ptr<Region> controllerClip, std::shared_ptr<Region> movieClip) {
   controllerClip_ = std::move(controllerClip);
@@ -176,8 +186,8 @@ void MovieController::setClip(std::shared_ptr<Region> controllerClip, std::share
 }
 
 bool MovieController::isPlayerEvent(int v, int h) {
-  if (!visible_ || !barRect().contains(v, h)) return false;
-  Fixed rate = movie_.rate() != 0 ? 0 : kFixedOne;
+  if (!visible_ || !rectContains(barRect(), v, h)) return false;
+  Fixed rate = movie_.rate() != 0 ? 0 : kFixed1;
   doAction(kActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
   return true;
 }
@@ -189,7 +199,9 @@ std::unique_ptr<Movie> MovieController::cut() {
   return removed;
 }
 
-std::unique_ptr<Movie> MovieController::copy() const { return editing_ ? movie_.copySelection() : nullptr; }
+std::unique_ptr<Movie> MovieController::copy() const {
+  return editing_ ? movie_.copySelection() : nullptr;
+}
 
 MovieError MovieController::paste(const Movie& source) {
   if (!editing_) return kParamErr;
@@ -198,4 +210,4 @@ MovieError MovieController::paste(const Movie& source) {
   return error;
 }
 
-}  // namespace qtml
+}  // namespace qt

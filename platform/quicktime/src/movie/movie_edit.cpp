@@ -3,10 +3,12 @@
 
 #include "quicktime/movie.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
-int64_t rescale(int64_t value, int64_t to, int64_t from) { return from == 0 ? 0 : int64_t(__int128(value) * to / from); }
+int64_t rescale(int64_t value, int64_t to, int64_t from) {
+  return from == 0 ? 0 : int64_t(__int128(value) * to / from);
+}
 
 struct Rescale {
   uint32_t movieScale, mediaScale;
@@ -31,7 +33,8 @@ void splitAt(std::vector<EditEntry>& edits, TimeValue at, Rescale scales) {
 }
 
 // The edits inside [from, to) (`keepInside`) or outside it.
-std::vector<EditEntry> select(const std::vector<EditEntry>& edits, TimeValue from, TimeValue to, bool keepInside) {
+std::vector<EditEntry> select(const std::vector<EditEntry>& edits, TimeValue from, TimeValue to,
+                              bool keepInside) {
   std::vector<EditEntry> out;
   TimeValue position = 0;
   for (const EditEntry& edit : edits) {
@@ -93,4 +96,4 @@ MovieError Movie::pasteMovie(const Movie& source) {
   return kNoErr;
 }
 
-}  // namespace qtml
+}  // namespace qt

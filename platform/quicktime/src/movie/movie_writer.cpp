@@ -5,7 +5,7 @@
 
 #include "core/atomic_file.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 class AtomWriter {
@@ -18,7 +18,7 @@ class AtomWriter {
   void zeros(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
   // Writes an atom whose body `fill` appends; the size is patched afterwards.
   template <typename Fill>
-  void atom(FourCC type, Fill fill) {
+  void atom(OSType type, Fill fill) {
     size_t start = bytes_.size();
     u32(0);
     u32(type);
@@ -42,36 +42,38 @@ void writeMatrix(AtomWriter& w, const MatrixRecord& matrix) {
 
 void writeUserData(AtomWriter& w, const UserData& userData) {
   if (userData.empty()) return;
-  w.atom(fourCC("udta"), [&] {
+  w.atom(fourCharCode("udta"), [&] {
     for (auto& [type, bytes] : userData.items()) w.atom(type, [&] { w.raw(bytes); });
   });
 }
 
 void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
   const auto& samples = track.samples;
-  w.atom(fourCC("stsd"), [&] {
+  w.atom(fourCharCode("stsd"), [&] {
     w.u32(0);
     w.u32(uint32_t(track.descriptions.size()));
     for (auto& description : track.descriptions) w.raw(description.bytes);
   });
-  w.atom(fourCC("stts"), [&] {
+  w.atom(fourCharCode("stts"), [&] {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     for (auto& s : samples)
-      if (!runs.empty() && runs.back().second == s.duration) ++runs.back().first;
-      else runs.emplace_back(1, s.duration);
+      if (!runs.empty() && runs.back().second == s.duration)
+        ++runs.back().first;
+      else
+        runs.emplace_back(1, s.duration);
     w.u32(0);
     w.u32(uint32_t(runs.size()));
     for (auto [count, delta] : runs) w.u32(count), w.u32(delta);
   });
   if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.compositionOffset != 0; })) {
-    w.atom(fourCC("ctts"), [&] {
+    w.atom(fourCharCode("ctts"), [&] {
       w.u32(0);
       w.u32(uint32_t(samples.size()));
       for (auto& s : samples) w.u32(1), w.u32(uint32_t(s.compositionOffset));
     });
   }
   if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return !s.sync; })) {
-    w.atom(fourCC("stss"), [&] {
+    w.atom(fourCharCode("stss"), [&] {
       w.u32(0);
       w.u32(uint32_t(std::count_if(samples.begin(), samples.end(), [](auto& s) { return s.sync; })));
       for (size_t i = 0; i < samples.size(); ++i)
@@ -79,7 +81,7 @@ void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
     });
   }
   // One sample per chunk keeps every offset explicit, which edited movies need.
-  w.atom(fourCC("stsc"), [&] {
+  w.atom(fourCharCode("stsc"), [&] {
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // first chunk, description
     for (size_t i = 0; i < samples.size(); ++i)
       if (runs.empty() || runs.back().second != samples[i].descriptionIndex)
@@ -88,14 +90,14 @@ void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
     w.u32(uint32_t(runs.size()));
     for (auto [first, description] : runs) w.u32(first), w.u32(1), w.u32(description);
   });
-  w.atom(fourCC("stsz"), [&] {
+  w.atom(fourCharCode("stsz"), [&] {
     w.u32(0);
     w.u32(0);
     w.u32(uint32_t(samples.size()));
     for (auto& s : samples) w.u32(s.size);
   });
   bool wide = std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.offset > UINT32_MAX; });
-  w.atom(wide ? fourCC("co64") : fourCC("stco"), [&] {
+  w.atom(wide ? fourCharCode("co64") : fourCharCode("stco"), [&] {
     w.u32(0);
     w.u32(uint32_t(samples.size()));
     for (auto& s : samples) wide ? w.u64(s.offset) : w.u32(uint32_t(s.offset));
@@ -103,19 +105,20 @@ void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
 }
 
 void writeMediaInformation(AtomWriter& w, const TrackDescription& track) {
-  w.atom(fourCC("minf"), [&] {
+  w.atom(fourCharCode("minf"), [&] {
     if (track.mediaType == kVideoMedia) {
-      w.atom(fourCC("vmhd"), [&] { w.u32(1), w.zeros(8); });
+      w.atom(fourCharCode("vmhd"), [&] { w.u32(1), w.zeros(8); });
     } else if (track.mediaType == kSoundMedia) {
-      w.atom(fourCC("smhd"), [&] { w.zeros(8); });
+      w.atom(fourCharCode("smhd"), [&] { w.zeros(8); });
     } else {
-      w.atom(fourCC("gmhd"), [&] { w.atom(fourCC("gmin"), [&] { w.u32(0), w.u16(0x40), w.zeros(10); }); });
+      w.atom(fourCharCode("gmhd"),
+             [&] { w.atom(fourCharCode("gmin"), [&] { w.u32(0), w.u16(0x40), w.zeros(10); }); });
     }
-    w.atom(fourCC("dinf"), [&] {
-      w.atom(fourCC("dref"), [&] {
+    w.atom(fourCharCode("dinf"), [&] {
+      w.atom(fourCharCode("dref"), [&] {
         w.u32(0);
         w.u32(1);
-        w.atom(fourCC("url "), [&] {
+        w.atom(fourCharCode("url "), [&] {
           if (track.dataFile.empty()) return w.u32(1);  // self-contained
           w.u32(0);
           w.raw(std::vector<uint8_t>(track.dataFile.begin(), track.dataFile.end()));
@@ -123,12 +126,12 @@ void writeMediaInformation(AtomWriter& w, const TrackDescription& track) {
         });
       });
     });
-    w.atom(fourCC("stbl"), [&] { writeSampleTable(w, track); });
+    w.atom(fourCharCode("stbl"), [&] { writeSampleTable(w, track); });
   });
 }
 
 void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScale) {
-  w.atom(fourCC("trak"), [&] {
+  w.atom(fourCharCode("trak"), [&] {
     int64_t length = track.duration;
     if (!track.edits.empty()) {
       length = 0;
@@ -136,9 +139,10 @@ void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScal
     } else if (track.mediaTimeScale) {
       length = int64_t(__int128(track.mediaDuration) * movieScale / track.mediaTimeScale);
     }
-    w.atom(fourCC("tkhd"), [&] {
+    w.atom(fourCharCode("tkhd"), [&] {
       w.u8(1);
-      w.u8(uint8_t(track.headerFlags >> 16)), w.u8(uint8_t(track.headerFlags >> 8)), w.u8(uint8_t(track.headerFlags));
+      w.u8(uint8_t(track.headerFlags >> 16)), w.u8(uint8_t(track.headerFlags >> 8)),
+          w.u8(uint8_t(track.headerFlags));
       w.u64(0), w.u64(0);
       w.u32(track.id);
       w.u32(0);
@@ -151,32 +155,33 @@ void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScal
       w.u32(uint32_t(track.width)), w.u32(uint32_t(track.height));
     });
     if (!track.edits.empty()) {
-      w.atom(fourCC("edts"), [&] {
-        w.atom(fourCC("elst"), [&] {
+      w.atom(fourCharCode("edts"), [&] {
+        w.atom(fourCharCode("elst"), [&] {
           w.u32(0x01000000);  // version 1: 64-bit times
           w.u32(uint32_t(track.edits.size()));
-          for (auto& edit : track.edits) w.u64(uint64_t(edit.duration)), w.u64(uint64_t(edit.mediaTime)), w.u32(uint32_t(edit.rate));
+          for (auto& edit : track.edits)
+            w.u64(uint64_t(edit.duration)), w.u64(uint64_t(edit.mediaTime)), w.u32(uint32_t(edit.rate));
         });
       });
     }
     if (!track.chapterTrackIds.empty()) {
-      w.atom(fourCC("tref"), [&] {
-        w.atom(fourCC("chap"), [&] {
+      w.atom(fourCharCode("tref"), [&] {
+        w.atom(fourCharCode("chap"), [&] {
           for (uint32_t id : track.chapterTrackIds) w.u32(id);
         });
       });
     }
-    w.atom(fourCC("mdia"), [&] {
-      w.atom(fourCC("mdhd"), [&] {
+    w.atom(fourCharCode("mdia"), [&] {
+      w.atom(fourCharCode("mdhd"), [&] {
         w.u32(0x01000000);
         w.u64(0), w.u64(0);
         w.u32(track.mediaTimeScale);
         w.u64(uint64_t(track.mediaDuration));
         w.u16(0), w.u16(0);
       });
-      w.atom(fourCC("hdlr"), [&] {
+      w.atom(fourCharCode("hdlr"), [&] {
         w.u32(0);
-        w.u32(fourCC("mhlr"));
+        w.u32(fourCharCode("mhlr"));
         w.u32(track.mediaType);
         w.zeros(12);
         w.u8(0);  // empty name
@@ -203,14 +208,14 @@ int64_t movieDuration(const MovieDescription& movie) {
 
 std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie) {
   AtomWriter w;
-  w.atom(fourCC("moov"), [&] {
-    w.atom(fourCC("mvhd"), [&] {
+  w.atom(fourCharCode("moov"), [&] {
+    w.atom(fourCharCode("mvhd"), [&] {
       w.u32(0x01000000);
       w.u64(0), w.u64(0);
       w.u32(movie.timeScale);
       w.u64(uint64_t(movieDuration(movie)));
-      w.u32(kFixedOne);  // preferred rate
-      w.u16(0x100);      // volume 1.0
+      w.u32(kFixed1);  // preferred rate
+      w.u16(0x100);    // volume 1.0
       w.zeros(10);
       writeMatrix(w, movie.matrix);
       w.zeros(24);  // preview, poster, selection, current time
@@ -227,9 +232,9 @@ std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie) {
 MovieError writeMovieFile(const std::string& path, MovieDescription movie,
                           const std::vector<std::vector<std::vector<uint8_t>>>& bytes) {
   AtomWriter w;
-  w.atom(fourCC("ftyp"), [&] { w.u32(fourCC("qt  ")), w.u32(0), w.u32(fourCC("qt  ")); });
+  w.atom(fourCharCode("ftyp"), [&] { w.u32(fourCharCode("qt  ")), w.u32(0), w.u32(fourCharCode("qt  ")); });
   size_t mdatStart = w.bytes().size();
-  w.u32(0), w.u32(fourCC("mdat"));
+  w.u32(0), w.u32(fourCharCode("mdat"));
   for (size_t t = 0; t < movie.tracks.size(); ++t) {
     auto& samples = movie.tracks[t].samples;
     if (t >= bytes.size() || bytes[t].size() != samples.size()) return kParamErr;
@@ -244,7 +249,8 @@ MovieError writeMovieFile(const std::string& path, MovieDescription movie,
   for (int i = 0; i < 4; ++i) w.bytes()[mdatStart + i] = uint8_t(mdatSize >> (24 - 8 * i));
   w.raw(serializeMovieResource(movie));
   auto& out = w.bytes();
-  return core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
+  return core::writeFileAtomically(path,
+                                   std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
              ? kNoErr
              : kPermissionErr;
 }
@@ -269,9 +275,10 @@ MovieError writeReferenceMovie(const std::string& path, MovieDescription movie) 
     if (track.dataFile.empty()) track.dataFile = std::filesystem::absolute(movie.path).string();
   movie.moovOffset = movie.moovSize = 0;
   auto resource = serializeMovieResource(movie);
-  return core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(resource.data()), resource.size()))
+  return core::writeFileAtomically(
+             path, std::string_view(reinterpret_cast<const char*>(resource.data()), resource.size()))
              ? kNoErr
              : kPermissionErr;
 }
 
-}  // namespace qtml
+}  // namespace qt

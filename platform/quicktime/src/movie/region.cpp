@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-namespace qtml {
+namespace qt {
 namespace {
 
 const std::vector<Region::Span>* spansAt(const std::vector<Region::Band>& bands, int y) {
-  auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int value, const Region::Band& band) {
-    return value < band.bottom;
-  });
+  auto it = std::upper_bound(bands.begin(), bands.end(), y,
+                             [](int value, const Region::Band& band) { return value < band.bottom; });
   return it != bands.end() && it->top <= y ? &it->spans : nullptr;
 }
 
@@ -23,7 +22,8 @@ std::vector<Region::Span> combineRow(const std::vector<Region::Span>* a, const s
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   auto inside = [](const std::vector<Region::Span>* spans, int x) {
-    return spans && std::any_of(spans->begin(), spans->end(), [x](auto& s) { return x >= s.left && x < s.right; });
+    return spans &&
+           std::any_of(spans->begin(), spans->end(), [x](auto& s) { return x >= s.left && x < s.right; });
   };
   std::vector<Region::Span> out;
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
@@ -38,8 +38,8 @@ std::vector<Region::Span> combineRow(const std::vector<Region::Span>* a, const s
 
 }  // namespace
 
-Region::Region(const QRect& rect) {
-  if (!rect.empty()) bands_.push_back({rect.top, rect.bottom, {{rect.left, rect.right}}});
+Region::Region(const Rect& rect) {
+  if (!emptyRect(&rect)) bands_.push_back({rect.top, rect.bottom, {{rect.left, rect.right}}});
 }
 
 void Region::append(int top, int bottom, std::vector<Span> spans) {
@@ -50,13 +50,13 @@ void Region::append(int top, int bottom, std::vector<Span> spans) {
     bands_.push_back({top, bottom, std::move(spans)});
 }
 
-Region Region::fromBitMap(const uint8_t* bits, int rowBytes, const QRect& bounds) {
+Region Region::fromBitMap(const uint8_t* bits, int rowBytes, const Rect& bounds) {
   Region region;
-  if (!bits || bounds.empty() || rowBytes * 8 < bounds.width()) return region;
-  for (int row = 0; row < bounds.height(); ++row) {
+  if (!bits || emptyRect(&bounds) || rowBytes * 8 < rectWidth(bounds)) return region;
+  for (int row = 0; row < rectHeight(bounds); ++row) {
     const uint8_t* line = bits + size_t(row) * rowBytes;
     std::vector<Span> spans;
-    for (int x = 0; x < bounds.width(); ++x) {
+    for (int x = 0; x < rectWidth(bounds); ++x) {
       if (!(line[x / 8] & (0x80 >> (x % 8)))) continue;
       int h = bounds.left + x;
       if (!spans.empty() && spans.back().right == h)
@@ -69,19 +69,20 @@ Region Region::fromBitMap(const uint8_t* bits, int rowBytes, const QRect& bounds
   return region;
 }
 
-QRect Region::bounds() const {
+Rect Region::bounds() const {
   if (bands_.empty()) return {};
   int left = INT32_MAX, right = INT32_MIN;
   for (auto& band : bands_) {
     left = std::min(left, band.spans.front().left);
     right = std::max(right, band.spans.back().right);
   }
-  return QRect{int16_t(bands_.front().top), int16_t(left), int16_t(bands_.back().bottom), int16_t(right)};
+  return Rect{int16_t(bands_.front().top), int16_t(left), int16_t(bands_.back().bottom), int16_t(right)};
 }
 
 bool Region::contains(int v, int h) const {
   auto* spans = spansAt(bands_, v);
-  return spans && std::any_of(spans->begin(), spans->end(), [h](auto& s) { return h >= s.left && h < s.right; });
+  return spans &&
+         std::any_of(spans->begin(), spans->end(), [h](auto& s) { return h >= s.left && h < s.right; });
 }
 
 void Region::offset(int dh, int dv) {
@@ -104,7 +105,8 @@ Region Region::combine(const Region& a, const Region& b, Keep keep) {
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   Region out;
   for (size_t i = 0; i + 1 < rows.size(); ++i)
-    out.append(rows[i], rows[i + 1], combineRow(spansAt(a.bands_, rows[i]), spansAt(b.bands_, rows[i]), keep));
+    out.append(rows[i], rows[i + 1],
+               combineRow(spansAt(a.bands_, rows[i]), spansAt(b.bands_, rows[i]), keep));
   return out;
 }
 
@@ -121,4 +123,4 @@ Region operator-(const Region& a, const Region& b) {
   return Region::combine(a, b, [](bool x, bool y) { return x && !y; });
 }
 
-}  // namespace qtml
+}  // namespace qt

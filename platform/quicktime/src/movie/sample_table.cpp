@@ -3,7 +3,7 @@
 #include "box_reader.h"
 #include "quicktime/atom_reader.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 // Reads the version/flags word and an entry count no larger than the entries the atom can hold.
@@ -60,7 +60,8 @@ bool assignTimes(const SampleTableAtoms& atoms, std::vector<Sample>& samples) {
     for (uint32_t run = 0; run < runs && index < samples.size(); ++run) {
       uint32_t count = ctts.u32();
       int32_t offset = int32_t(ctts.u32());
-      for (uint32_t i = 0; i < count && index < samples.size(); ++i) samples[index++].compositionOffset = offset;
+      for (uint32_t i = 0; i < count && index < samples.size(); ++i)
+        samples[index++].compositionOffset = offset;
     }
   }
   if (!atoms.stss.empty()) {
@@ -86,8 +87,8 @@ bool readChunkOffsets(const SampleTableAtoms& atoms, std::vector<uint64_t>& offs
   return reader.ok();
 }
 
-bool assignPlaces(const SampleTableAtoms& atoms, const std::vector<uint64_t>& chunkOffsets, uint32_t descriptionCount,
-                  std::vector<Sample>& samples) {
+bool assignPlaces(const SampleTableAtoms& atoms, const std::vector<uint64_t>& chunkOffsets,
+                  uint32_t descriptionCount, std::vector<Sample>& samples) {
   BoxReader stsc(atoms.stsc);
   uint32_t runs = 0;
   if (!readTableHeader(stsc, 12, runs) || runs == 0) return false;
@@ -135,4 +136,4 @@ bool buildSampleTable(const SampleTableAtoms& atoms, TrackDescription& track) {
   return true;
 }
 
-}  // namespace qtml
+}  // namespace qt

@@ -6,7 +6,7 @@
 
 #include "quicktime/movie_description.h"
 
-namespace qtml {
+namespace qt {
 
 // The raw bodies of the sample table's child atoms (empty when absent).
 struct SampleTableAtoms {
@@ -17,4 +17,4 @@ struct SampleTableAtoms {
 // atoms or contradict each other.
 bool buildSampleTable(const SampleTableAtoms& atoms, TrackDescription& track);
 
-}  // namespace qtml
+}  // namespace qt

@@ -5,13 +5,17 @@
 
 #include "core/clock.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
-int64_t nowMs() { return core::clock().steady().count(); }
+int64_t nowMs() {
+  return core::clock().steady().count();
+}
 
 // a * b / c without overflow, truncating toward zero.
-int64_t scaleTime(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : int64_t(__int128(a) * b / c); }
+int64_t scaleTime(int64_t a, int64_t b, int64_t c) {
+  return c == 0 ? 0 : int64_t(__int128(a) * b / c);
+}
 
 }  // namespace
 
@@ -31,11 +35,13 @@ void TimeBase::setScale(TimeScale scale) {
 
 TimeValue TimeBase::time() const {
   int64_t elapsed = nowMs() - startClockMs_;
-  TimeValue moved = int64_t(__int128(elapsed) * rate_ * scale_ / (int64_t(1000) * kFixedOne));
+  TimeValue moved = int64_t(__int128(elapsed) * rate_ * scale_ / (int64_t(1000) * kFixed1));
   return std::clamp<TimeValue>(startTime_ + moved, 0, end_);
 }
 
-TimeValue TimeBase::timeIn(TimeScale scale) const { return scaleTime(time(), scale, scale_); }
+TimeValue TimeBase::timeIn(TimeScale scale) const {
+  return scaleTime(time(), scale, scale_);
+}
 
 void TimeBase::restartFromNow() {
   startTime_ = time();
@@ -125,4 +131,4 @@ void TimeBase::service() {
   }
 }
 
-}  // namespace qtml
+}  // namespace qt

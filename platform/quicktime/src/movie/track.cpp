@@ -3,10 +3,12 @@
 
 #include "quicktime/movie.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
-int64_t rescale(int64_t value, int64_t to, int64_t from) { return from == 0 ? 0 : int64_t(__int128(value) * to / from); }
+int64_t rescale(int64_t value, int64_t to, int64_t from) {
+  return from == 0 ? 0 : int64_t(__int128(value) * to / from);
+}
 
 // One stretch of the track that shows media: [start, start + duration) in movie time shows media
 // from `mediaStart` on.
@@ -18,7 +20,8 @@ std::vector<Segment> segmentsOf(const Track& track) {
   std::vector<Segment> segments;
   TimeValue position = 0;
   for (const EditEntry& edit : track.effectiveEdits()) {
-    if (edit.mediaTime >= 0 && edit.duration > 0) segments.push_back({position, edit.duration, edit.mediaTime});
+    if (edit.mediaTime >= 0 && edit.duration > 0)
+      segments.push_back({position, edit.duration, edit.mediaTime});
     position += edit.duration;
   }
   return segments;
@@ -32,7 +35,7 @@ Track::Track(Movie& movie, TrackDescription& description, int index)
 std::vector<EditEntry> Track::effectiveEdits() const {
   if (!description_.edits.empty()) return description_.edits;
   TimeValue length = rescale(description_.mediaDuration, movie_.timeScale(), description_.mediaTimeScale);
-  return {EditEntry{length, 0, kFixedOne}};
+  return {EditEntry{length, 0, kFixed1}};
 }
 
 TimeValue Track::offset() const {
@@ -63,9 +66,9 @@ Track* Track::chapterTrack(int index) const {
   return nullptr;
 }
 
-QRect Track::naturalBox() const {
-  QRect box{0, 0, int16_t(description_.height >> 16), int16_t(description_.width >> 16)};
-  return box.empty() ? QRect{} : transformRect(description_.matrix, box);
+Rect Track::naturalBox() const {
+  Rect box{0, 0, int16_t(description_.height >> 16), int16_t(description_.width >> 16)};
+  return emptyRect(&box) ? Rect{} : transformRect(description_.matrix, box);
 }
 
 TimeValue Track::trackTimeToMediaTime(TimeValue movieTime) const {
@@ -86,7 +89,8 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
     return forward ? candidate > movieTime : candidate < movieTime;
   };
   for (const Segment& segment : segments) {
-    TimeValue mediaEnd = segment.mediaStart + rescale(segment.duration, description_.mediaTimeScale, movie_.timeScale());
+    TimeValue mediaEnd =
+        segment.mediaStart + rescale(segment.duration, description_.mediaTimeScale, movie_.timeScale());
     // Samples that start inside the segment, plus the one already running at its start.
     auto first = std::upper_bound(samples.begin(), samples.end(), segment.mediaStart,
                                   [](TimeValue t, const Sample& s) { return t < s.decodeTime; });
@@ -95,15 +99,16 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
                                  [](const Sample& s, TimeValue t) { return s.decodeTime < t; });
     auto movieTimeOf = [&](const Sample& sample) {
       TimeValue media = std::max<TimeValue>(sample.decodeTime, segment.mediaStart);
-      return segment.start + rescale(media - segment.mediaStart, movie_.timeScale(), description_.mediaTimeScale);
+      return segment.start +
+             rescale(media - segment.mediaStart, movie_.timeScale(), description_.mediaTimeScale);
     };
     auto report = [&](auto it) {
       TimeValue start = movieTimeOf(*it);
       if (duration) {
-        TimeValue end = std::min<TimeValue>(
-            segment.start + segment.duration,
-            segment.start + rescale(it->decodeTime + it->duration - segment.mediaStart, movie_.timeScale(),
-                                    description_.mediaTimeScale));
+        TimeValue end =
+            std::min<TimeValue>(segment.start + segment.duration,
+                                segment.start + rescale(it->decodeTime + it->duration - segment.mediaStart,
+                                                        movie_.timeScale(), description_.mediaTimeScale));
         *duration = end - start;
       }
       return start;
@@ -125,4 +130,4 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
   return -1;
 }
 
-}  // namespace qtml
+}  // namespace qt

@@ -8,15 +8,17 @@
 #include "quicktime/movie_controller.h"
 #include "quicktime/movie_writer.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
-void* asParameter(intptr_t value) { return reinterpret_cast<void*>(value); }
+void* asParameter(intptr_t value) {
+  return reinterpret_cast<void*>(value);
+}
 
 TEST(QtController, FilterSeesActionsFirstWithItsRefCon) {
   auto movie = testing::openTestMovie("bars.mov");
   ASSERT_TRUE(movie);
-  MovieController controller(*movie, QRect{0, 0, 136, 160});
+  MovieController controller(*movie, Rect{0, 0, 136, 160});
   std::vector<std::pair<int16_t, long>> seen;
   bool letRatesThrough = false;
   controller.setActionFilter(
@@ -25,12 +27,12 @@ TEST(QtController, FilterSeesActionsFirstWithItsRefCon) {
         return (action == kActionPlay || action == kActionPrerollAndPlay) && !letRatesThrough;
       },
       42);
-  controller.doAction(kActionPlay, asParameter(kFixedOne));
-  controller.doAction(kActionPrerollAndPlay, asParameter(kFixedOne));
+  controller.doAction(kActionPlay, asParameter(kFixed1));
+  controller.doAction(kActionPrerollAndPlay, asParameter(kFixed1));
   EXPECT_EQ(movie->rate(), 0);  // the filter took both
   letRatesThrough = true;
-  controller.doAction(kActionPrerollAndPlay, asParameter(2 * kFixedOne));
-  EXPECT_EQ(movie->rate(), 2 * kFixedOne);
+  controller.doAction(kActionPrerollAndPlay, asParameter(2 * kFixed1));
+  EXPECT_EQ(movie->rate(), 2 * kFixed1);
   controller.doAction(kActionSetVolume, asParameter(128));
   int16_t volume = 0;
   controller.doAction(kActionGetVolume, &volume);
@@ -42,7 +44,7 @@ TEST(QtController, FilterSeesActionsFirstWithItsRefCon) {
 
 TEST(QtController, GoToTimeAndStepLandOnFrames) {
   auto movie = testing::openTestMovie("bars.mov");
-  MovieController controller(*movie, QRect{0, 0, 136, 160});
+  MovieController controller(*movie, Rect{0, 0, 136, 160});
   TimeRecord record{30, 60, &movie->timeBase()};  // half a second
   controller.doAction(kActionGoToTime, &record);
   TimeScale scale = 0;
@@ -56,8 +58,8 @@ TEST(QtController, GoToTimeAndStepLandOnFrames) {
 
 TEST(QtController, BarSitsBelowTheMovieAndInfoFlagsNameInteractiveTracks) {
   auto movie = testing::openTestMovie("bars.mov");
-  MovieController controller(*movie, QRect{10, 20, 146, 180});
-  EXPECT_EQ(movie->box(), (QRect{10, 20, 130, 180}));
+  MovieController controller(*movie, Rect{10, 20, 146, 180});
+  EXPECT_EQ(movie->box(), (Rect{10, 20, 130, 180}));
   testing::PixelBuffer pixels(200, 150);
   controller.setPort(pixels.target());
   controller.activate(true);
@@ -66,7 +68,7 @@ TEST(QtController, BarSitsBelowTheMovieAndInfoFlagsNameInteractiveTracks) {
   EXPECT_EQ(image.pixel(100, 140) & 0xFFFFFF, 0xC0C0C0u);  // the bar
   EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0u);             // outside the controller
   EXPECT_EQ(controller.info(), 0u);
-  movie->description().tracks[1].mediaType = fourCC("sprt");
+  movie->description().tracks[1].mediaType = fourCharCode("sprt");
   EXPECT_EQ(controller.info(), kInfoHasInteractiveTrack);
 }
 
@@ -88,16 +90,17 @@ TEST(QtController, CutThenSaveThenReopenKeepsTheFramesEitherSide) {
   auto reopened = Movie::openFile(path);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->duration(), 2000);
-  QRect box = reopened->box();
+  Rect box = reopened->box();
   for (auto [time, frame] : {std::pair{990, 29}, {1000, 60}, {1960, 88}}) {
-    testing::PixelBuffer pixels(box.width(), box.height());
+    testing::PixelBuffer pixels(rectWidth(box), rectHeight(box));
     reopened->setTarget(pixels.target());
     reopened->setTime(time);
     ASSERT_TRUE(reopened->draw());
     QImage image = pixels.image();
-    EXPECT_EQ(fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4), frame) << time;
+    EXPECT_EQ(fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4), frame)
+        << time;
   }
 }
 
 }  // namespace
-}  // namespace qtml
+}  // namespace qt

@@ -4,7 +4,7 @@
 #include "../../tools/fixture_frames.h"
 #include "movie_test_support.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 using testing::PixelBuffer;
@@ -15,8 +15,8 @@ struct Drawn {
 };
 
 Drawn drawAt(Movie& movie, TimeValue time, int depth = 32) {
-  QRect box = movie.box();
-  Drawn drawn{PixelBuffer(box.width(), box.height(), depth), false};
+  Rect box = movie.box();
+  Drawn drawn{PixelBuffer(rectWidth(box), rectHeight(box), depth), false};
   movie.setTarget(drawn.pixels.target());
   movie.setTime(time);
   drawn.ok = movie.draw();
@@ -106,4 +106,4 @@ TEST(QtDecode, UnreadableSampleFailsTheDrawNotTheProcess) {
 }
 
 }  // namespace
-}  // namespace qtml
+}  // namespace qt

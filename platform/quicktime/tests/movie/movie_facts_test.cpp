@@ -7,14 +7,15 @@ extern "C" {
 
 #include "movie_test_support.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 using testing::openTestMovie;
 
 std::string typesOf(Movie& movie) {
   std::string types;
-  for (int n = 1; n <= movie.trackCount(); ++n) types += (n > 1 ? "," : "") + fourCCText(movie.track(n)->mediaType());
+  for (int n = 1; n <= movie.trackCount(); ++n)
+    types += (n > 1 ? "," : "") + fourCCText(movie.track(n)->mediaType());
   return types;
 }
 
@@ -69,17 +70,17 @@ TEST(QtMovieFacts, NextInterestingTimes) {
   };
   // clang-format off
   const Row rows[] = {
-    {kNextTimeMediaSample,                    0,  kFixedOne,  20},
-    {kNextTimeMediaSample,                   25,  kFixedOne,  40},
-    {kNextTimeMediaSample | kNextTimeEdgeOK,  40,  kFixedOne,  40},
-    {kNextTimeMediaSample,                   40, -kFixedOne,  20},
-    {kNextTimeMediaSample | kNextTimeEdgeOK,  40, -kFixedOne,  40},
-    {kNextTimeMediaSample | kNextTimeEdgeOK,  45, -kFixedOne,  40},
-    {kNextTimeSyncSample,                     0,  kFixedOne, 100},
-    {kNextTimeSyncSample,                   100,  kFixedOne, 300},
-    {kNextTimeSyncSample,                   250, -kFixedOne, 100},
-    {kNextTimeSyncSample,                    90, -kFixedOne,  -1},
-    {kNextTimeMediaSample,                  580,  kFixedOne,  -1},
+    {kNextTimeMediaSample,                    0,  kFixed1,  20},
+    {kNextTimeMediaSample,                   25,  kFixed1,  40},
+    {kNextTimeMediaSample | kNextTimeEdgeOK,  40,  kFixed1,  40},
+    {kNextTimeMediaSample,                   40, -kFixed1,  20},
+    {kNextTimeMediaSample | kNextTimeEdgeOK,  40, -kFixed1,  40},
+    {kNextTimeMediaSample | kNextTimeEdgeOK,  45, -kFixed1,  40},
+    {kNextTimeSyncSample,                     0,  kFixed1, 100},
+    {kNextTimeSyncSample,                   100,  kFixed1, 300},
+    {kNextTimeSyncSample,                   250, -kFixed1, 100},
+    {kNextTimeSyncSample,                    90, -kFixed1,  -1},
+    {kNextTimeMediaSample,                  580,  kFixed1,  -1},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -101,7 +102,7 @@ TEST(QtMovieFacts, TrackOffsetAndMediaTime) {
   EXPECT_EQ(track.trackTimeToMediaTime(300), -1);
   EXPECT_EQ(track.trackTimeToMediaTime(600), 0);
   EXPECT_EQ(track.trackTimeToMediaTime(1300), 700);
-  EXPECT_EQ(track.nextInterestingTime(kNextTimeMediaSample | kNextTimeEdgeOK, 0, kFixedOne, nullptr), 600);
+  EXPECT_EQ(track.nextInterestingTime(kNextTimeMediaSample | kNextTimeEdgeOK, 0, kFixed1, nullptr), 600);
 }
 
 TEST(QtMovieFacts, SampleBytesAndLimits) {
@@ -110,12 +111,14 @@ TEST(QtMovieFacts, SampleBytesAndLimits) {
   Media& media = movie->track(1)->media();
   std::vector<uint8_t> bytes;
   TimeValue time = -1, duration = -1;
-  FourCC format = 0;
+  OSType format = 0;
   ASSERT_EQ(media.getSample(700, 0, bytes, &time, &duration, &format), kNoErr);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("\0\x0a" "Chorus\xCAOne", 12));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("\0\x0a"
+                                                                 "Chorus\xCAOne",
+                                                                 12));
   EXPECT_EQ(time, 600);
   EXPECT_EQ(duration, 900);
-  EXPECT_EQ(format, fourCC("text"));
+  EXPECT_EQ(format, fourCharCode("text"));
   EXPECT_EQ(media.getSample(700, 8, bytes, nullptr, nullptr, nullptr), kMaxSizeToGrowTooSmall);
   EXPECT_EQ(moviesError(), kMaxSizeToGrowTooSmall);
   EXPECT_EQ(media.getSample(5000, 0, bytes, nullptr, nullptr, nullptr), kInvalidTime);
@@ -126,10 +129,10 @@ TEST(QtMovieFacts, SampleBytesAndLimits) {
 TEST(QtMovieFacts, UserDataItems) {
   auto movie = openTestMovie("ctyp_none.mov");
   ASSERT_TRUE(movie);
-  auto* item = movie->userData().find(fourCC("ctyp"), 1);
+  auto* item = movie->userData().find(fourCharCode("ctyp"), 1);
   ASSERT_TRUE(item);
   EXPECT_EQ(std::string(item->begin(), item->end()), "none");
-  EXPECT_FALSE(movie->userData().find(fourCC("ctyp"), 2));
+  EXPECT_FALSE(movie->userData().find(fourCharCode("ctyp"), 2));
   auto cues = openTestMovie("cues.mov");
   auto* name = cues->track(1)->userData().find(0xA9544344, 1);
   ASSERT_TRUE(name);
@@ -156,7 +159,8 @@ TEST(QtMovieFacts, Mp4AgreesWithLibavformat) {
     EXPECT_EQ(track.media().timeScale(), stream->time_base.den);
     EXPECT_EQ(track.media().sampleCount(), stream->nb_frames);
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-      EXPECT_EQ(movie->naturalBox(), (QRect{0, 0, int16_t(stream->codecpar->height), int16_t(stream->codecpar->width)}));
+      EXPECT_EQ(movie->naturalBox(),
+                (Rect{0, 0, int16_t(stream->codecpar->height), int16_t(stream->codecpar->width)}));
     }
   }
   EXPECT_NEAR(double(movie->duration()) / movie->timeScale(), double(format->duration) / AV_TIME_BASE, 0.05);
@@ -169,4 +173,4 @@ TEST(QtMovieFacts, BadFilesFailToOpenWithACode) {
 }
 
 }  // namespace
-}  // namespace qtml
+}  // namespace qt

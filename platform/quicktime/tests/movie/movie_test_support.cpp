@@ -3,16 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qtml::testing {
+namespace qt::testing {
 
 PixelBuffer::PixelBuffer(int w, int h, int d)
     : bytes(size_t(w) * h * (d / 8)), width(w), height(h), depth(d), rowBytes(w * (d / 8)) {}
 
-PixelTarget PixelBuffer::target() { return PixelTarget{bytes.data(), rowBytes, width, height, depth}; }
+PixelTarget PixelBuffer::target() {
+  return PixelTarget{bytes.data(), rowBytes, width, height, depth};
+}
 
 QImage PixelBuffer::image() const {
   if (depth == 32) return QImage(bytes.data(), width, height, rowBytes, QImage::Format_RGB32).copy();
-  return QImage(bytes.data(), width, height, rowBytes, QImage::Format_RGB555).convertToFormat(QImage::Format_RGB32);
+  return QImage(bytes.data(), width, height, rowBytes, QImage::Format_RGB555)
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 double compareWithGolden(const QImage& image, const std::string& name) {
@@ -36,4 +39,4 @@ double meanDifference(const QImage& image, const QImage& reference) {
   return total / (double(actual.width()) * actual.height() * 3);
 }
 
-}  // namespace qtml::testing
+}  // namespace qt::testing

@@ -8,10 +8,14 @@
 
 #include "quicktime/movie.h"
 
-namespace qtml::testing {
+namespace qt::testing {
 
-inline std::string mediaPath(const std::string& name) { return std::string(QTML_TEST_MEDIA) + "/" + name; }
-inline std::unique_ptr<Movie> openTestMovie(const std::string& name) { return Movie::openFile(mediaPath(name)); }
+inline std::string mediaPath(const std::string& name) {
+  return std::string(QTML_TEST_MEDIA) + "/" + name;
+}
+inline std::unique_ptr<Movie> openTestMovie(const std::string& name) {
+  return Movie::openFile(mediaPath(name));
+}
 
 // A 32-bit pixel buffer of the given size, cleared to black.
 struct PixelBuffer {
@@ -28,4 +32,4 @@ double compareWithGolden(const QImage& image, const std::string& name);
 // Mean absolute difference per colour channel; -1 when the sizes differ.
 double meanDifference(const QImage& image, const QImage& reference);
 
-}  // namespace qtml::testing
+}  // namespace qt::testing

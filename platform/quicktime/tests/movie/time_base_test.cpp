@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "quicktime/time_base.h"
 
-namespace qtml {
+namespace qt {
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,11 +28,13 @@ TEST_F(QtTimeBase, AtTimeCallbacksFireOnceInTheirDirection) {
   std::vector<std::string> fired;
   auto* forward = base.newCallBack(kCallBackAtTime | kCallBackAtInterrupt);
   auto* backward = base.newCallBack(kCallBackAtTime);
-  base.callMeWhen(forward, [&](TimeCallBack&, long refCon) { fired.push_back("fwd" + std::to_string(refCon)); }, 7,
-                  kTriggerTimeForward, 1000, 1000);
-  base.callMeWhen(backward, [&](TimeCallBack&, long) { fired.push_back("bwd"); }, 0, kTriggerTimeBackward, 60, 60);
+  base.callMeWhen(
+      forward, [&](TimeCallBack&, long refCon) { fired.push_back("fwd" + std::to_string(refCon)); }, 7,
+      kTriggerTimeForward, 1000, 1000);
+  base.callMeWhen(
+      backward, [&](TimeCallBack&, long) { fired.push_back("bwd"); }, 0, kTriggerTimeBackward, 60, 60);
 
-  base.setRate(kFixedOne);
+  base.setRate(kFixed1);
   run(base, 500ms);
   EXPECT_TRUE(fired.empty());
   run(base, 600ms);  // passes 1000 ms
@@ -40,7 +42,7 @@ TEST_F(QtTimeBase, AtTimeCallbacksFireOnceInTheirDirection) {
   EXPECT_EQ(fired, std::vector<std::string>{"fwd7"});
   EXPECT_FALSE(forward->armed());
 
-  base.setRate(-kFixedOne);  // back over 1 s (60 ticks at scale 60)
+  base.setRate(-kFixed1);  // back over 1 s (60 ticks at scale 60)
   run(base, 1000ms);
   EXPECT_EQ(fired, (std::vector<std::string>{"fwd7", "bwd"}));
   run(base, 500ms);
@@ -60,8 +62,9 @@ TEST_F(QtTimeBase, CallbacksRearmAndCancelFromInside) {
   };
   bool otherFired = false;
   base.callMeWhen(tick, rearm, 0, kTriggerTimeForward, 100, 1000);
-  base.callMeWhen(other, [&](TimeCallBack&, long) { otherFired = true; }, 0, kTriggerTimeForward, 150, 1000);
-  base.setRate(kFixedOne);
+  base.callMeWhen(
+      other, [&](TimeCallBack&, long) { otherFired = true; }, 0, kTriggerTimeForward, 150, 1000);
+  base.setRate(kFixed1);
   run(base, 200ms);
   run(base, 150ms);
   run(base, 150ms);
@@ -75,7 +78,8 @@ TEST_F(QtTimeBase, TimeJumpCallbacksFireAfterASetTime) {
   base.setEnd(600);
   int jumps = 0;
   auto* jump = base.newCallBack(kCallBackAtTimeJump | kCallBackAtInterrupt);
-  base.callMeWhen(jump, [&](TimeCallBack&, long) { ++jumps; }, 0, 0, 0, 0);
+  base.callMeWhen(
+      jump, [&](TimeCallBack&, long) { ++jumps; }, 0, 0, 0, 0);
   base.service();
   EXPECT_EQ(jumps, 0);
   base.setTime(300);
@@ -91,7 +95,7 @@ TEST_F(QtTimeBase, TimeJumpCallbacksFireAfterASetTime) {
 TEST_F(QtTimeBase, TimeStopsAtTheEnds) {
   TimeBase base(600);
   base.setEnd(600);
-  base.setRate(2 * kFixedOne);
+  base.setRate(2 * kFixed1);
   clock_.advance(400ms);
   EXPECT_EQ(base.time(), 480);
   clock_.advance(400ms);
@@ -101,4 +105,4 @@ TEST_F(QtTimeBase, TimeStopsAtTheEnds) {
 }
 
 }  // namespace
-}  // namespace qtml
+}  // namespace qt
