@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cinebox_exports.h"
 #include "modlet_frame.h"
 
 using namespace cinebox;

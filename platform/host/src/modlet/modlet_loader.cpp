@@ -50,6 +50,16 @@ std::unique_ptr<ModletLibrary> ModletLibrary::open(const std::string& path, std:
   return library;
 }
 
+std::unique_ptr<ModletLibrary> ModletLibrary::linkedIn(const Exports& exports) {
+  std::unique_ptr<ModletLibrary> library(new ModletLibrary);
+  library->canUnloadNow_ = exports.canUnloadNow;
+  library->getClassForm_ = exports.getClassForm;
+  library->getClassInfo_ = exports.getClassInfo;
+  library->getClassObject_ = exports.getClassObject;
+  library->getInterface_ = exports.getInterface;
+  return library;
+}
+
 ModletLibrary::~ModletLibrary() {
   unload();
 }

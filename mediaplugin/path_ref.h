@@ -1,0 +1,38 @@
+// A reference to one host path object.
+#pragma once
+
+#include <cstdint>
+
+#include <host/modlet_abi.h>
+
+namespace cinebox {
+
+class PathRef {
+ public:
+  // A new host path set from the text.
+  static PathRef fromText(const char* text, std::int32_t kind = -1);
+  // One more reference to the path, or a new empty host path for null.
+  static PathRef wrap(modlet::HostPath* path);
+
+  PathRef(const PathRef& other);
+  PathRef& operator=(const PathRef& other);
+  ~PathRef();
+
+  modlet::HostPath* path() const { return path_; }
+  std::int32_t kind() const { return kind_; }
+  // A copy of the path's text from the library's allocator (free it with release()), or null.
+  char* text() const;
+  // True for remote paths without asking the file system.
+  bool exists() const;
+  // What a file probe says of the path; 0 in *out when a step fails, whose code is returned.
+  modlet::Result resolve(std::uintptr_t* out) const;
+
+ private:
+  PathRef() = default;
+  static modlet::HostPath* newHostPath();
+
+  modlet::HostPath* path_ = nullptr;
+  std::int32_t kind_ = -1;
+};
+
+}  // namespace cinebox
