@@ -6,10 +6,15 @@
 
 #include <host/modlet_host.h>
 #include <host/modlet_loader.h>
+#include <host/resources.h>
 #include <quicktime/qtml.h>
 
 #include "exports/cinebox_exports.h"
 #include "startup.h"
+
+// The plug-in's resources, found by name in this program as in the library (the program exports
+// its symbols).
+extern const host::ResourceTable ResourceTable;
 
 namespace cineboxtest {
 
@@ -20,6 +25,7 @@ class CineboxHost : public testing::Test {
       {DllCanUnloadNow, DllGetClassForm, DllGetClassInfo, DllGetClassObject, DllGetInterface});
 
   void SetUp() override {
+    ASSERT_EQ(2u, ResourceTable.count) << "the two icons";
     cinebox::ResetLibraryStateForTests();
     host.setLibrary(library.get());
     useQuickTime(qt::StartupSettings{});

@@ -71,6 +71,9 @@ class ModletHost {
   void setKind(Kind kind) { kind_ = kind; }
   // An interface id the callback no longer hands out (tests of missing host interfaces).
   void withhold(const modlet::Guid& iid) { withheld_.push_back(iid); }
+  // Resource uses then yield no module, as for a library without resources.
+  void hideLibraryResources(bool hide) { hideResources_ = hide; }
+  bool libraryResourcesHidden() const { return hideResources_; }
   // The library whose classes createInstance makes (besides the host's own path and probe).
   void setLibrary(ModletLibrary* library) { library_ = library; }
 
@@ -133,6 +136,7 @@ class ModletHost {
   Kind kind_ = Kind::Scripting;
   std::vector<modlet::Guid> withheld_;
   ModletLibrary* library_ = nullptr;
+  bool hideResources_ = false;
   std::unique_ptr<Impl> impl_;
 
   friend struct Impl;

@@ -27,7 +27,7 @@ modlet::Result createInstance(modlet::HostCallback* self, const modlet::Guid* cl
 void* beginResourceUse(modlet::HostCallback* self, void* module, std::uintptr_t* token) {
   ++implOf(self)->resourceUses;
   if (token) *token = 1;
-  return module;
+  return implOf(self)->owner->libraryResourcesHidden() ? nullptr : module;
 }
 
 void endResourceUse(modlet::HostCallback* self, void*, std::uintptr_t) {
