@@ -77,7 +77,8 @@ MediaStream& MediaStream::readInt16(std::int16_t& value) {
 
 MediaStream& MediaStream::writeFixedDouble(double value) {
   const std::int32_t whole = truncatedInt32(value);
-  const std::int32_t fraction = truncatedInt32((value - whole) * kFractionScale);
+  // The fraction of the value itself, so a whole part cut to the range does not spill into it.
+  const std::int32_t fraction = truncatedInt32((value - std::trunc(value)) * kFractionScale);
   return writeInt32(whole).writeInt32(fraction);
 }
 
