@@ -34,7 +34,10 @@ SpVoice::~SpVoice() {
 }
 
 long SpVoice::Speak(const QString& text, long flags) {
-  if (flags & SVSFPurgeBeforeSpeak) worker_->purge();
+  if (flags & SVSFPurgeBeforeSpeak) {
+    worker_->purge();
+    if (text.isEmpty()) return 0;  // a purge alone: no stream, no events
+  }
   if (!worker_->output) return 0;
   const bool isXml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
   ParsedText parsed = parseSpeechMarkup(text, isXml, worker_->persisted);

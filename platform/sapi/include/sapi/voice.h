@@ -3,7 +3,7 @@
 // Summary:
 // - Speak(text, flags) speaks a text; with SVSFlagsAsync it returns at once, else when the text has
 //   been played (to a device) or written (to a stream). SVSFPurgeBeforeSpeak first drops what the
-//   voice speaks or has queued, at once. Each call is a stream with a number (1, 2, ...), which
+//   voice speaks or has queued, at once; with an empty text it does only that and answers 0. Each call is a stream with a number (1, 2, ...), which
 //   Speak returns (0 when the call failed). SpeakStream plays a WAV stream (SpFileStream) the same way.
 // - Status().RunningState is SRSEIsSpeaking (2) from the moment an asynchronous Speak returns until
 //   the voice has nothing left to play, and SRSEDone (1) whenever it is idle, a new voice included.

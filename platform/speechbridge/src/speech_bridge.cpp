@@ -1,0 +1,210 @@
+#include "speech_bridge.h"
+
+#include <QFileInfo>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "audio/audio_format.h"
+#include "core/text_codec.h"
+#include "msgwin/msgwin.h"
+#include "sapi/token_category.h"
+
+namespace mrm {
+namespace {
+
+constexpr long kSpeakFlagsAsync = sapi::SVSFlagsAsync;
+
+// "SPSF_11kHz16BitMono" -> the audio format type; 0 for a name outside the 36.
+int formatTypeOf(const QString& name) {
+  static const char* const kRates[] = {"8", "11", "12", "16", "22", "24", "32", "44", "48"};
+  for (int value = 0; value < 36; ++value) {
+    const QString candidate = QString("SPSF_%1kHz%2Bit%3")
+                                  .arg(kRates[value / 4], (value & 2) ? "16" : "8", (value & 1) ? "Stereo" : "Mono");
+    if (candidate == name) return audio::kFormatFirstPcm + value;
+  }
+  return 0;
+}
+
+uint32_t packed(long high, long low) {
+  return (uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF);
+}
+
+}  // namespace
+
+SpeechBridge::SpeechBridge(Window window)
+    : window_(window), voice_(std::make_unique<sapi::SpVoice>()), formatType_(audio::kFormat22kHz16BitMono) {
+  device_ = voice_->AudioOutputStream();
+  voice_->setEventInterests(sapi::SVEAllEvents);
+  connectNotices();
+}
+
+SpeechBridge::~SpeechBridge() = default;
+
+void SpeechBridge::notice(uint32_t message, uint32_t wParam, intptr_t lParam) {
+  msgwin::sendMessage(window_, message, wParam, lParam);
+}
+
+void SpeechBridge::connectNotices() {
+  sapi::SpVoice* v = voice_.get();
+  QObject::connect(v, &sapi::SpVoice::StartStream,
+                   [this](long n, qint64) { notice(kNoticeInputStreamStart, uint32_t(n), 0); });
+  QObject::connect(v, &sapi::SpVoice::EndStream,
+                   [this](long n, qint64) { notice(kNoticeInputStreamEnd, uint32_t(n), 0); });
+  QObject::connect(v, &sapi::SpVoice::Word, [this](long n, qint64, long position, long length) {
+    notice(kNoticeWordBoundary, packed(n, length), position);
+  });
+  QObject::connect(v, &sapi::SpVoice::AudioLevel,
+                   [this](long n, qint64, long level) { notice(kNoticeAudioLevel, uint32_t(level), n); });
+}
+
+int32_t SpeechBridge::bindWaveFile() {
+  if (waveFile_.isEmpty()) return kOk;
+  auto file = std::make_shared<sapi::SpFileStream>();
+  file->Format.Type = formatType_;
+  if (!file->Open(waveFile_, sapi::SSFMCreateForWrite)) return kFileNotFound;
+  voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
+  voice_->setAudioOutputStream(file);
+  return kOk;
+}
+
+void SpeechBridge::unbindWaveFile() {
+  if (!waveFile_.isEmpty()) voice_->setAudioOutputStream(device_);
+}
+
+int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool, int32_t* streamNo) {
+  if (text.isEmpty()) return kOk;
+  if (int32_t code = bindWaveFile()) return code;
+  const long flags = (synchronous ? 0 : kSpeakFlagsAsync) | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML);
+  // Queued first, so the job holds the output; a synchronous job then waits without the file.
+  long number = 0;
+  if (synchronous) {
+    number = voice_->Speak(text, flags | kSpeakFlagsAsync);
+    unbindWaveFile();
+    voice_->WaitUntilDone(-1);
+  } else {
+    number = voice_->Speak(text, flags);
+    unbindWaveFile();
+  }
+  if (number == 0) return kEFail;
+  if (streamNo) *streamNo = int32_t(number);
+  return kOk;
+}
+
+int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlTags, bool punctuate,
+                                int32_t* streamNo) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  if (!in || QFileInfo(path).isDir()) return kUnableToReadInputFile;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return speak(core::decodeTextFile(bytes), synchronous, xmlTags, punctuate, streamNo);
+}
+
+int32_t SpeechBridge::speakWave(const QString& path) {
+  auto sound = std::make_shared<sapi::SpFileStream>();
+  if (!QFileInfo(path).isFile()) return kFileNotFound;
+  if (!sound->Open(path, sapi::SSFMOpenForRead)) return kSpErrUnsupportedFormat;
+  if (int32_t code = bindWaveFile()) return code;
+  long number = voice_->SpeakStream(sound, kSpeakFlagsAsync);
+  unbindWaveFile();
+  return number ? kOk : kSpErrUnsupportedFormat;
+}
+
+int32_t SpeechBridge::changeVoice(const QString& tokenId) {
+  for (const sapi::SpObjectToken& token : voice_->GetVoices())
+    if (token.Id().compare(tokenId, Qt::CaseInsensitive) == 0) {
+      voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
+      return voice_->setVoice(token) ? kOk : kEFail;
+    }
+  return kSpErrNotFound;
+}
+
+int32_t SpeechBridge::waitUntilDone(int32_t ms) {
+  return voice_->WaitUntilDone(ms) ? kOk : kSFalse;
+}
+
+int32_t SpeechBridge::setVolume(int32_t volume) {
+  if (volume < 0 || volume > 100) return kEInvalidArg;
+  voice_->setVolume(volume);
+  return kOk;
+}
+
+int32_t SpeechBridge::setRate(int32_t rate) {
+  if (rate < -10 || rate > 10) return kEInvalidArg;
+  voice_->setRate(rate);
+  return kOk;
+}
+
+int32_t SpeechBridge::setPriority(int32_t priority) {
+  if (priority < sapi::SVPNormal || priority > sapi::SVPOver) return kEInvalidArg;
+  voice_->setPriority(priority);
+  return kOk;
+}
+
+int32_t SpeechBridge::pause() {
+  voice_->Pause();
+  return kOk;
+}
+
+int32_t SpeechBridge::resume() {
+  voice_->Resume();
+  return kOk;
+}
+
+int32_t SpeechBridge::stop() {
+  voice_->Speak(QString(), sapi::SVSFPurgeBeforeSpeak | kSpeakFlagsAsync);
+  return kOk;
+}
+
+int32_t SpeechBridge::skip(int32_t) {
+  return kFunctionNotSupported;
+}
+
+int32_t SpeechBridge::saveToWave(const QString& path) {
+  const QFileInfo info(path);
+  const QFileInfo folder(info.absolutePath());
+  if (path.isEmpty() || info.isDir() || !folder.isDir() ||
+      ::access(folder.absoluteFilePath().toLocal8Bit().constData(), W_OK) != 0)
+    return kFileNotFound;
+  waveFile_ = path;
+  return kOk;
+}
+
+void SpeechBridge::resetSaveToWave() {
+  waveFile_.clear();
+}
+
+int32_t SpeechBridge::setSyncSpeakTimeout(int32_t ms) {
+  syncSpeakTimeout_ = ms;
+  return kOk;
+}
+
+int32_t SpeechBridge::setOutputFormat(const QString& name) {
+  const int type = formatTypeOf(name);
+  if (type == 0) return kEInvalidArg;
+  formatType_ = type;
+  applyFormat();
+  return kOk;
+}
+
+void SpeechBridge::applyFormat() {
+  device_->Format.Type = formatType_;
+  voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
+  voice_->setAudioOutputStream(device_);
+}
+
+int32_t SpeechBridge::setDestination(const QString& tokenId) {
+  for (const sapi::SpObjectToken& token : voice_->GetAudioOutputs())
+    if (token.Id().compare(tokenId, Qt::CaseInsensitive) == 0) {
+      if (!voice_->setAudioOutput(token)) return kEFail;
+      device_ = voice_->AudioOutputStream();
+      applyFormat();
+      return kOk;
+    }
+  return kSpErrNotFound;
+}
+
+int32_t SpeechBridge::status() const {
+  return int32_t(voice_->Status().RunningState);
+}
+
+}  // namespace mrm

@@ -1,0 +1,196 @@
+// libMrmMS5in.so as the control loads it: from this program's own folder, bound by name, on the
+// fake engine, with its notices recorded at a message window.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/library_loader.h"
+#include "msgwin/msgwin.h"
+#include "sapi/engine.h"
+#include "speechbridge/mrm_bridge.h"
+
+namespace mrm {
+namespace {
+
+struct Notice {
+  uint32_t msg;
+  uint32_t w;
+  int64_t l;
+  bool operator==(const Notice&) const = default;
+};
+void PrintTo(const Notice& n, std::ostream* os) {
+  *os << std::hex << "{0x" << n.msg << ", 0x" << n.w << ", " << std::dec << n.l << "}";
+}
+
+class SpeechBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    sapi::clearFakeEngineTranscript();
+    library = core::loadLibraryBeside(core::codeAddress(&PrintTo), kBridgeLibrary);
+    ASSERT_NE(library, nullptr) << dlerror();
+#define MRM_BIND(name, result, args) name = reinterpret_cast<result(*) args>(dlsym(library, #name));
+    MRM_BRIDGE_ENTRY_POINTS(MRM_BIND)
+#undef MRM_BIND
+    window = msgwin::createWindow([this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
+      if (msg >= kNoticeBookmark && msg <= kNoticeInputStreamEnd) notices.push_back({msg, uint32_t(w), l});
+      return msgwin::Lresult(0);
+    });
+    ASSERT_EQ(Mrm_TTSInit(window), kOk);
+  }
+  void TearDown() override {
+    Mrm_TTSCleanup();
+    msgwin::destroyWindow(window);
+    core::freeLibrary(library);
+  }
+
+  int32_t speak(const char* text, bool synchronous = false, int32_t* stream = nullptr) {
+    int32_t number = 0;
+    int32_t code = Mrm_TTSSpeak(&text, synchronous ? kTrue : kFalse, kFalse, kFalse, kFalse, stream ? stream : &number);
+    return code;
+  }
+  static int32_t withText(int32_t (*fn)(Text), const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const char* p = bytes.constData();
+    return fn(&p);
+  }
+  void waitForEnd() {
+    ASSERT_EQ(Mrm_TTSWaitUntilDone(-1), kOk);
+    for (int i = 0; i < 200 && (notices.empty() || notices.back().msg != kNoticeInputStreamEnd); ++i)
+      msgwin::waitMessage(10);
+  }
+  std::vector<Notice> without(uint32_t msg) const {
+    std::vector<Notice> out;
+    for (const Notice& n : notices)
+      if (n.msg != msg) out.push_back(n);
+    return out;
+  }
+  QString scratch(const QString& name) const {
+    return QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).filePath(name);
+  }
+
+#define MRM_DECLARE(name, result, args) result(*name) args = nullptr;
+  MRM_BRIDGE_ENTRY_POINTS(MRM_DECLARE)
+#undef MRM_DECLARE
+  void* library = nullptr;
+  msgwin::Hwnd window = 0;
+  std::vector<Notice> notices;
+};
+
+TEST_F(SpeechBridge, ExportsTheNineteenEntryPoints) {
+  int found = 0;
+#define MRM_COUNT(name, result, args) found += dlsym(library, #name) != nullptr;
+  MRM_BRIDGE_ENTRY_POINTS(MRM_COUNT)
+#undef MRM_COUNT
+  EXPECT_EQ(found, 19);
+  EXPECT_EQ(Mrm_TTSInit(window), kEngineAlreadyInitialized);
+}
+
+TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("job.wav")), kOk);
+  int32_t stream = 0;
+  ASSERT_EQ(speak("Hi there.", false, &stream), kOk);
+  Mrm_TTSResetSaveToWave();
+  EXPECT_EQ(stream, 1);
+  waitForEnd();
+  // clang-format off
+  const std::vector<Notice> expected = {
+      {kNoticeInputStreamStart, 1,          0},
+      {kNoticeWordBoundary,     0x00010002, 0},
+      {kNoticeWordBoundary,     0x00010006, 3},
+      {kNoticeInputStreamEnd,   1,          0},
+  };
+  // clang-format on
+  EXPECT_EQ(without(kNoticeAudioLevel), expected);
+  auto levels = notices.size() - expected.size();
+  EXPECT_GT(levels, 0u);
+  for (const Notice& n : notices) {
+    if (n.msg == kNoticeAudioLevel) EXPECT_TRUE(n.l == 1 && n.w <= 100);
+  }
+}
+
+TEST_F(SpeechBridge, ARedirectedAsynchronousJobWritesAWholeWaveInTheChosenFormat) {
+  const QString file = scratch("out.wav");
+  ASSERT_EQ(withText(Mrm_TTSSetOutputFormat, "SPSF_11kHz16BitMono"), kOk);
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, file), kOk);
+  EXPECT_FALSE(QFile::exists(file));
+  ASSERT_EQ(speak("One two three."), kOk);
+  Mrm_TTSResetSaveToWave();
+  waitForEnd();
+  QProcess soxi;
+  soxi.start("soxi", {"-r", file});
+  ASSERT_TRUE(soxi.waitForFinished());
+  EXPECT_EQ(soxi.readAllStandardOutput().trimmed(), "11025");
+  soxi.start("soxi", {"-s", file});
+  ASSERT_TRUE(soxi.waitForFinished());
+  // 14 characters of the fake engine at 22050 Hz, resampled to 11025 Hz.
+  EXPECT_NEAR(soxi.readAllStandardOutput().trimmed().toInt(), 14 * sapi::kFakeSamplesPerCharacter / 2, 8);
+}
+
+TEST_F(SpeechBridge, ARedirectionWithoutASpeakCreatesNothing) {
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("none.wav")), kOk);
+  Mrm_TTSResetSaveToWave();
+  ASSERT_EQ(speak("Later."), kOk);
+  waitForEnd();
+  EXPECT_FALSE(QFile::exists(scratch("none.wav")));
+}
+
+TEST_F(SpeechBridge, StopPurgesEveryJob) {
+  ASSERT_EQ(speak("A long first text to speak on the device."), kOk);
+  ASSERT_EQ(speak("And a second one."), kOk);
+  EXPECT_EQ(Mrm_TTSWaitUntilDone(1), kSFalse);
+  EXPECT_EQ(Mrm_TTSStop(), kOk);
+  EXPECT_EQ(Mrm_TTSWaitUntilDone(2000), kOk);
+}
+
+TEST_F(SpeechBridge, BadInputGetsAClearCodeAndTouchesNothing) {
+  // clang-format off
+  EXPECT_EQ(Mrm_TTSSetVolume(101), kEInvalidArg);
+  EXPECT_EQ(Mrm_TTSSetVolume(-1),  kEInvalidArg);
+  EXPECT_EQ(Mrm_TTSSetVolume(100), kOk);
+  EXPECT_EQ(Mrm_TTSSetRate(11),    kEInvalidArg);
+  EXPECT_EQ(Mrm_TTSSetRate(-10),   kOk);
+  EXPECT_EQ(Mrm_TTSSetPriority(3), kEInvalidArg);
+  EXPECT_EQ(Mrm_TTSSetPriority(2), kOk);
+  EXPECT_EQ(withText(Mrm_TTSSetOutputFormat, "SPSF_10kHz16BitMono"), kEInvalidArg);
+  EXPECT_EQ(withText(Mrm_TTSChangeVoice, "HKEY_LOCAL_MACHINE\\Nothing"), kSpErrNotFound);
+  EXPECT_EQ(withText(Mrm_TTSSavToWave, scratch("missing/out.wav")), kFileNotFound);
+  EXPECT_EQ(withText(Mrm_TTSSavToWave, scratch("")), kFileNotFound);
+  // clang-format on
+  QFile notWave(scratch("text.wav"));
+  ASSERT_TRUE(notWave.open(QIODevice::WriteOnly));
+  notWave.write("plain text, not a RIFF file");
+  notWave.close();
+  EXPECT_EQ(withText(Mrm_TTSSpeakWave, notWave.fileName()), kSpErrUnsupportedFormat);
+  EXPECT_EQ(speak(""), kOk);
+  const char ansi[] = "caf\xE9";
+  ASSERT_EQ(speak(ansi, true), kOk);
+  auto calls = sapi::fakeEngineTranscript();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, QString::fromUtf8("café"));
+  EXPECT_FALSE(std::filesystem::exists(scratch("missing").toStdString()));
+}
+
+TEST_F(SpeechBridge, ATextFileIsReadAndSpokenAsText) {
+  QFile file(scratch("in.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\xFF\xFE" "H\0i\0", 6);
+  file.close();
+  const QByteArray path = file.fileName().toUtf8();
+  const char* p = path.constData();
+  int32_t stream = 0;
+  ASSERT_EQ(Mrm_TTSSpeak(&p, kTrue, kFalse, kTrue, kFalse, &stream), kOk);
+  ASSERT_EQ(sapi::fakeEngineTranscript().size(), 1u);
+  EXPECT_EQ(sapi::fakeEngineTranscript()[0].text, "Hi");
+  const char* missing = "/nonexistent/in.txt";
+  EXPECT_EQ(Mrm_TTSSpeak(&missing, kTrue, kFalse, kTrue, kFalse, &stream), kUnableToReadInputFile);
+}
+
+}  // namespace
+}  // namespace mrm
