@@ -111,7 +111,9 @@ TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
   auto levels = notices.size() - expected.size();
   EXPECT_GT(levels, 0u);
   for (const Notice& n : notices) {
-    if (n.msg == kNoticeAudioLevel) EXPECT_TRUE(n.l == 1 && n.w <= 100);
+    if (n.msg == kNoticeAudioLevel) {
+      EXPECT_TRUE(n.l == 1 && n.w <= 100);
+    }
   }
 }
 
