@@ -65,20 +65,17 @@ int32_t RenderOutputHost::Sapi4VolumeMax() {
 }
 
 bool RenderOutputHost::AlwaysSaveAudioWithMaxVolume() {
-  return form_.menuAlwaysSaveAudioWithMaxVolume->checked();
+  return options_.maxVolume;
 }
 
 bool RenderOutputHost::ConfigureVoicesIndependently() {
-  return form_.menuConfigureVoicesIndependently->checked();
+  return options_.voicesIndependent;
 }
 
 Mp3Quality RenderOutputHost::SelectedMp3Quality() {
-  if (form_.menuOptimizeSize->checked()) return Mp3Quality::OptimizeSize;
-  if (form_.menuBalanced->checked()) return Mp3Quality::Balanced;
-  if (form_.menuOptimizeQuality->checked()) return Mp3Quality::OptimizeQuality;
-  return Mp3Quality::None;
+  return options_.mp3Quality;
 }
 
 bool RenderOutputHost::RunWithIdlePriority() {
-  return form_.menuRunWithIdlePriority->checked();
+  return options_.idlePriority;
 }

@@ -1,14 +1,16 @@
 // What the main window lends to a render's output files (AudioOutputFiles): its voices, the
-// render's variables, the progress window and the option menus. UI thread only.
+// render's variables and options, and the progress window. UI thread only.
 #pragma once
 
 #include "controller/audio_output_files.h"
+#include "controller/render_options.h"
 
 class Form1;
 
 class RenderOutputHost : public AudioOutputHost {
  public:
-  explicit RenderOutputHost(Form1& form) : form_(form) {}
+  // `options` are those of the render in progress.
+  RenderOutputHost(Form1& form, const RenderOptions& options) : form_(form), options_(options) {}
 
   sapi::SpVoice& Voice() override;
   sapi4::EngineControl* Sapi4Engine() override;
@@ -30,4 +32,5 @@ class RenderOutputHost : public AudioOutputHost {
 
  private:
   Form1& form_;
+  const RenderOptions& options_;
 };

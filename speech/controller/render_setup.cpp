@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include "controller/render_names.h"
+#include "shell/conversion_table.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "mp3_encoder.h"
@@ -54,6 +55,7 @@ void Form1::AbortSaveToFile() {
 }
 
 void Form1::SetUpRender() {
+  renderOptions_ = renderOptionsFromMenus();
   RenderAbortedAsMp3 = false;
   renderFailures_.clear();
   if (!Voice) return renderCannotStart();
@@ -68,7 +70,7 @@ void Form1::SetUpRender() {
   PendingText.clear();
   if (LineCount == 0) return renderCannotStart();
 
-  if (splittingOn() && !enterPartFolder()) return renderCannotStart();
+  if (renderOptions_.splitting && !enterPartFolder()) return renderCannotStart();
   if (!makeRenderTempFiles()) return renderCannotStart();
 
   showRenderProgressWindow();
@@ -170,9 +172,11 @@ void Form1::prepareRenderText() {
     step();
     setEnabled(true);
   };
-  if (menuAutoFormat->checked()) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 0); });
-  if (menuAutoFormatHard->checked()) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 1); });
-  if (menuAutoApplyConversionsTable->checked()) disabledWhile([this] { ConvertByTable(PendingText); });
+  if (renderOptions_.removeLineBreaks) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 0); });
+  if (renderOptions_.removeLineBreaksHard)
+    disabledWhile([this] { RemoveInappropriateReturns(PendingText, 1); });
+  if (!renderOptions_.conversionTable.isEmpty())
+    disabledWhile([this] { ConversionTable::ApplyTableFile(PendingText, renderOptions_.conversionTable); });
 }
 
 void Form1::showRenderProgressWindow() {
@@ -189,29 +193,21 @@ void Form1::openFirstRenderPart() {
   if (SpeechEngine == kEngineSapi4) {
     renderFiles_.OpenWavFileStream(RenderTempWav);
     Sapi4TempFileOpen = false;
-    if (splittingOn()) {
+    if (renderOptions_.splitting) {
       renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
       Sapi4TempFileOpen = true;
-      if (announcementsOn()) SpeakToFile(first);
+      if (renderOptions_.announceParts) SpeakToFile(first);
     }
     return;
   }
   renderFiles_.OpenAudioOutputFile(RenderTempWav);
-  if (menuAlwaysSaveAudioWithMaxVolume->checked()) Voice->setVolume(100);
+  if (renderOptions_.maxVolume) Voice->setVolume(100);
   QString opening =
-      menuAddInitialAndFinalSilence->checked() ? RenderNames::silenceText(kInitialSilenceMs) : QString();
-  if (splittingOn() && announcementsOn()) opening += first;
+      renderOptions_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
+  if (renderOptions_.splitting && renderOptions_.announceParts) opening += first;
   if (!opening.isEmpty()) SpeakToFile(opening);
 }
 
-bool Form1::splittingOn() const {
-  return !menuSplitSize.empty() && !menuSplitSize[0]->checked();
-}
-
-bool Form1::announcementsOn() const {
-  return menuSpeakVolumeNumberAndVolumeTitle->checked() || menuSpeakVolumeTitleAndVolumeNumber->checked();
-}
-
 QString Form1::renderAnnouncement(int32_t partNumber) const {
-  return RenderNames::announcement(partNumber, RenderTitle, menuSpeakVolumeNumberAndVolumeTitle->checked());
+  return RenderNames::announcement(partNumber, RenderTitle, renderOptions_.numberBeforeTitle);
 }

@@ -51,7 +51,7 @@ void Form1::RenderStep() {
   // The older engine renders asynchronously: wait for its line at the next regular tick.
   if (SpeechEngine == kEngineSapi4 && sapi4Speaking()) return;
 
-  if (splittingOn() && (CurrentLine > LineCount - 1 || PartCharCount > SplitSize || BreakRequested)) {
+  if (renderOptions_.splitting && (CurrentLine > LineCount - 1 || PartCharCount > renderOptions_.splitSize || BreakRequested)) {
     if (!changeRenderPart()) return;
   }
 
@@ -79,11 +79,11 @@ bool Form1::changeRenderPart() {
     renderFiles_.OpenWavFileStream(RenderTempWav);
     renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
     Sapi4TempFileOpen = true;
-    if (announcementsOn()) SpeakToFile(announcement);
+    if (renderOptions_.announceParts) SpeakToFile(announcement);
     return false;
   }
   // Only the first part begins with a silence.
-  if (renderFiles_.OpenAudioOutputFile(RenderTempWav) && announcementsOn()) SpeakToFile(announcement);
+  if (renderFiles_.OpenAudioOutputFile(RenderTempWav) && renderOptions_.announceParts) SpeakToFile(announcement);
   return true;
 }
 
@@ -112,12 +112,12 @@ void Form1::renderCurrentLine() {
 }
 
 void Form1::endRender() {
-  if (!splittingOn()) {
+  if (!renderOptions_.splitting) {
     closeRenderPart(kFinalSilenceMs);
     finishRenderOutput(RenderOutputFile);
   }
   if (!renderSapi4LineFile_.isEmpty()) QFile::remove(renderSapi4LineFile_);
-  if (menuAlwaysSaveAudioWithMaxVolume->checked() && Voice) Voice->setVolume(VolumeFromKnob());
+  if (renderOptions_.maxVolume && Voice) Voice->setVolume(VolumeFromKnob());
   if (RenderMode != RenderKind::Batch && !HiddenMode) {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
     QThread::msleep(kEndBeepGapMs);
@@ -152,7 +152,7 @@ void Form1::closeRenderPart(int finalSilenceMs) {
     renderFiles_.CloseWavFileStream();
     return;
   }
-  if (menuAddInitialAndFinalSilence->checked() && renderFiles_.isStreamOpen())
+  if (renderOptions_.initialAndFinalSilence && renderFiles_.isStreamOpen())
     SpeakToFile(RenderNames::silenceText(finalSilenceMs));
   renderFiles_.CloseAudioOutputFile();
 }

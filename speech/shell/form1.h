@@ -23,6 +23,7 @@
 #include "audio_recorder.h"
 #include "controller/controller_state.h"
 #include "controller/display_states.h"
+#include "controller/render_options.h"
 #include "controller/render_output_host.h"
 #include "controller/script_interpreter.h"
 #include "document_import.h"
@@ -305,6 +306,8 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void menuOptimizeQuality_Click();
   // Hooks the handlers above to their menu items.
   void wireRenderMenus();
+  // The values a render starts from, as the option menus stand now.
+  RenderOptions renderOptionsFromMenus() const;
 
  private:
   bool chooseRenderOutput();
@@ -320,11 +323,10 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void closeRenderPart(int finalSilenceMs);
   void finishRenderOutput(const QString& target);
   void reportRenderFailures();
-  bool announcementsOn() const;
   QString renderAnnouncement(int32_t partNumber) const;
-  bool splittingOn() const;
 
-  RenderOutputHost renderOutputHost_{*this};
+  RenderOptions renderOptions_;  // of the render in progress, or of the last one
+  RenderOutputHost renderOutputHost_{*this, renderOptions_};
   AudioOutputFiles renderFiles_{renderOutputHost_};
   QString renderSapi4LineFile_;  // the older engine's file of the line being rendered
   QStringList renderFailures_;   // parts whose audio could not go where it was asked to
@@ -455,6 +457,8 @@ class Form1 : public forms::Form, public ShellState, public VoicesState, public 
   void RemoveInappropriateReturns(QString& text, int16_t hard);
   // Applies the conversion table chosen in menuConversionsTableItem to `text` in place.
   void ConvertByTable(QString& text);
+  // The path of that table; "" when there is none.
+  QString chosenConversionTable() const;
   void menuConversionsTableItem_Click(int index);
   QString ConversionTableFile;  // caption of the table chosen last
 

@@ -11,9 +11,14 @@ void Form1::RemoveInappropriateReturns(QString& text, int16_t hard) {
 }
 
 void Form1::ConvertByTable(QString& text) {
+  const QString path = chosenConversionTable();
+  if (!path.isEmpty()) ConversionTable::ApplyTableFile(text, path);
+}
+
+QString Form1::chosenConversionTable() const {
   const std::vector<forms::Control*> items = controlArray(QStringLiteral("menuConversionsTableItem"));
   // Item 0 keeps an empty caption when the program folder holds no table.
-  if (items.empty() || items.front()->caption().isEmpty()) return;
+  if (items.empty() || items.front()->caption().isEmpty()) return {};
   forms::Control* chosen = items.front();
   for (forms::Control* item : items) {
     if (static_cast<forms::MenuItem*>(item)->checked()) {
@@ -22,8 +27,7 @@ void Form1::ConvertByTable(QString& text) {
     }
   }
   const QString path = KelAppEx::AppPathWithSlash() + chosen->tag();
-  if (!KelPathManager().ExistFile(path)) return;
-  ConversionTable::ApplyTableFile(text, path);
+  return KelPathManager().ExistFile(path) ? path : QString();
 }
 
 void Form1::menuConversionsTableItem_Click(int index) {

@@ -1,6 +1,6 @@
 // The option menus that shape a render: split size, silences, announcements, maximum volume,
-// tags per line and the MP3 quality. Each only keeps its check marks (and the value the render
-// reads); the render reads them when it starts and at each step.
+// tags per line and the MP3 quality. Each only keeps its check marks; renderOptionsFromMenus()
+// turns them into the values a render starts from.
 #include "controller/render_names.h"
 #include "shell/form1.h"
 
@@ -23,6 +23,29 @@ void toggleAgainst(forms::MenuItem* clicked, forms::MenuItem* other) {
 }
 
 }  // namespace
+
+RenderOptions Form1::renderOptionsFromMenus() const {
+  RenderOptions options;
+  options.splitting = !menuSplitSize.empty() && !menuSplitSize[0]->checked();
+  options.splitSize = SplitSize;
+  options.announceParts =
+      menuSpeakVolumeNumberAndVolumeTitle->checked() || menuSpeakVolumeTitleAndVolumeNumber->checked();
+  options.numberBeforeTitle = menuSpeakVolumeNumberAndVolumeTitle->checked();
+  options.initialAndFinalSilence = menuAddInitialAndFinalSilence->checked();
+  options.maxVolume = menuAlwaysSaveAudioWithMaxVolume->checked();
+  options.voicesIndependent = menuConfigureVoicesIndependently->checked();
+  options.removeLineBreaks = menuAutoFormat->checked();
+  options.removeLineBreaksHard = menuAutoFormatHard->checked();
+  if (menuAutoApplyConversionsTable->checked()) options.conversionTable = chosenConversionTable();
+  if (menuOptimizeSize->checked())
+    options.mp3Quality = Mp3Quality::OptimizeSize;
+  else if (menuBalanced->checked())
+    options.mp3Quality = Mp3Quality::Balanced;
+  else if (menuOptimizeQuality->checked())
+    options.mp3Quality = Mp3Quality::OptimizeQuality;
+  options.idlePriority = menuRunWithIdlePriority->checked();
+  return options;
+}
 
 void Form1::wireRenderMenus() {
   menuSaveAudioFileAs->onClick = [this] { menuSaveAudioFileAs_Click(); };
