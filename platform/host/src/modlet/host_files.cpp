@@ -49,27 +49,28 @@ modlet::Result streamClose(modlet::HostStream* self) {
   return ok ? modlet::kOk : modlet::kBadArgument;
 }
 
-modlet::Result streamRead(modlet::HostStream* self, void* buffer, std::uint32_t count, std::uint32_t* done) {
+// One read or write: up to the injected limit; anything short of `count` is an error.
+template <typename Buffer, typename Move>
+modlet::Result transfer(modlet::HostStream* self, Buffer buffer, std::uint32_t count, std::uint32_t* done,
+                        Move move) {
   StreamObject* stream = streamOf(self);
   if (done) *done = 0;
   if (!stream->file || (!buffer && count)) return modlet::kBadArgument;
-  const std::uint32_t allowed = stream->allowance(count);
-  const auto got = std::uint32_t(std::fread(buffer, 1, allowed, stream->file));
-  stream->transferred += got;
-  if (done) *done = got;
-  return got == count ? modlet::kOk : modlet::kBadArgument;
+  const auto moved = std::uint32_t(move(buffer, stream->allowance(count), stream->file));
+  stream->transferred += moved;
+  if (done) *done = moved;
+  return moved == count ? modlet::kOk : modlet::kBadArgument;
+}
+
+modlet::Result streamRead(modlet::HostStream* self, void* buffer, std::uint32_t count, std::uint32_t* done) {
+  return transfer(self, buffer, count, done,
+                  [](void* b, std::uint32_t n, std::FILE* f) { return std::fread(b, 1, n, f); });
 }
 
 modlet::Result streamWrite(modlet::HostStream* self, const void* buffer, std::uint32_t count,
                            std::uint32_t* done) {
-  StreamObject* stream = streamOf(self);
-  if (done) *done = 0;
-  if (!stream->file || (!buffer && count)) return modlet::kBadArgument;
-  const std::uint32_t allowed = stream->allowance(count);
-  const auto put = std::uint32_t(std::fwrite(buffer, 1, allowed, stream->file));
-  stream->transferred += put;
-  if (done) *done = put;
-  return put == count ? modlet::kOk : modlet::kBadArgument;
+  return transfer(self, buffer, count, done,
+                  [](const void* b, std::uint32_t n, std::FILE* f) { return std::fwrite(b, 1, n, f); });
 }
 
 const modlet::HostStreamOps kStreamOps = {countedQuery, countedAddRef, countedRelease<StreamObject>,
