@@ -27,7 +27,6 @@ void destroyObject(InterfaceObject* object) {
   InstanceHeader* instance = object->owner;
   const InterfaceKind* kind = kindOf(object);
   if (kind->destruct) kind->destruct(object);
-  object->ops = kind->ops;
   instance->allocator->ops->free(instance->allocator, reinterpret_cast<char*>(object) - kKindPrefix);
   --liveObjects;
   asObject(instance)->ops->release(asObject(instance));  // the reference held since creation

@@ -89,6 +89,8 @@ TEST_F(CineboxFrame, ClassFormAndInterfacesFollowTheFilter) {
   auto getClassObject =
       reinterpret_cast<modlet::DllGetClassObjectFunction>(dlsym(library->handle(), "DllGetClassObject"));
   EXPECT_EQ(modlet::kNoSuchClass, getClassObject(nullptr, nullptr, nullptr));
+  EXPECT_EQ(modlet::kBadArgument, getInterface()(instance, nullptr, &modlet::kIidStartupLoad, nullptr));
+  EXPECT_EQ(modlet::kBadArgument, getInterface()(instance, nullptr, nullptr, &out));
   instance->ops->release(reinterpret_cast<modlet::Object*>(instance));
   EXPECT_EQ(0, library->liveInstances());
 }

@@ -35,15 +35,28 @@ TEST_F(HandleListTest, AppendGrowsByFourEntriesWhenFull) {
 
 TEST_F(HandleListTest, TheFourthAppendGrowsTheBlockFrom16To32Bytes) {
   HandleList list;
+  EXPECT_EQ(std::vector<std::uint32_t>{16}, host.liveHandleSizes());
   for (std::uint32_t i = 0; i < 3; ++i) list.append(i);
+  EXPECT_EQ(std::vector<std::uint32_t>{16}, host.liveHandleSizes());
   std::uint32_t* before = list.lockItems(0);
   list.unlockItems();
   list.append(3);  // 3 x 4 + 4 is not below 16: the block grows (and moves) first
+  EXPECT_EQ(std::vector<std::uint32_t>{32}, host.liveHandleSizes());
   std::uint32_t* after = list.lockItems(3);
   ASSERT_NE(nullptr, after);
   EXPECT_EQ(3u, *after);
   EXPECT_NE(before, after - 3) << "a grown block moved";
   list.unlockItems();
+}
+
+TEST_F(HandleListTest, RemovingShrinksTheBlockOnlyAboveTwoEntries) {
+  HandleList list;
+  for (std::uint32_t i = 0; i < 10; ++i) list.append(i);
+  EXPECT_EQ(std::vector<std::uint32_t>{48}, host.liveHandleSizes());
+  EXPECT_EQ(modlet::kOk, list.remove(0, 6));
+  EXPECT_EQ(std::vector<std::uint32_t>{32}, host.liveHandleSizes()) << "4 x (4 + 4)";
+  EXPECT_EQ(modlet::kOk, list.remove(0, 4));
+  EXPECT_EQ(std::vector<std::uint32_t>{32}, host.liveHandleSizes()) << "an empty list keeps its block";
 }
 
 TEST_F(HandleListTest, RemoveTable) {

@@ -98,6 +98,7 @@ class ModletHost {
 
   // --- handles --------------------------------------------------------------------------------
   std::size_t liveHandles() const;
+  std::vector<std::uint32_t> liveHandleSizes() const;  // in the order the handles were made
   void failResizes(bool fail);
 
   // --- scripting ------------------------------------------------------------------------------

@@ -95,7 +95,7 @@ struct ModletHost::Impl {
   std::size_t liveValues = 0;
 
   // handles
-  std::size_t liveHandles = 0;
+  std::vector<modlet::HostHandle> liveHandles;  // in the order they were made
   bool failResizes = false;
 
   // scripting
@@ -103,6 +103,8 @@ struct ModletHost::Impl {
   std::vector<std::string> transcript;
   int evaluationCount = 0;
   std::uintptr_t stageDc = 0;
+  // Each host's stage is a window of its own: its handle is the host's address.
+  std::uintptr_t stageWindow() const { return reinterpret_cast<std::uintptr_t>(this); }
   std::vector<std::uint8_t> stagePixels;
 
   // notifier

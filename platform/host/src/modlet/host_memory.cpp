@@ -1,4 +1,5 @@
 // The host's allocator (counting live blocks) and its movable handles.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -37,14 +38,15 @@ HandleBlock* blockOf(modlet::HostHandle handle) {
 modlet::HostHandle allocateHandle(modlet::HostHandles* self, std::uint32_t size) {
   auto* block = new HandleBlock;
   block->bytes.resize(size);
-  ++implOf(self)->liveHandles;
+  implOf(self)->liveHandles.push_back(reinterpret_cast<modlet::HostHandle>(block));
   return reinterpret_cast<modlet::HostHandle>(block);
 }
 
 void freeHandle(modlet::HostHandles* self, modlet::HostHandle handle) {
   if (!handle) return;
+  std::vector<modlet::HostHandle>& live = implOf(self)->liveHandles;
+  live.erase(std::find(live.begin(), live.end(), handle));
   delete blockOf(handle);
-  --implOf(self)->liveHandles;
 }
 
 std::uint32_t handleSize(modlet::HostHandles*, modlet::HostHandle handle) {
@@ -87,7 +89,14 @@ void ModletHost::failAllocationsFrom(std::optional<int> n) {
   impl_->allocationsCounted = 0;
 }
 std::size_t ModletHost::liveHandles() const {
-  return impl_->liveHandles;
+  return impl_->liveHandles.size();
+}
+
+std::vector<std::uint32_t> ModletHost::liveHandleSizes() const {
+  std::vector<std::uint32_t> sizes;
+  for (modlet::HostHandle handle : impl_->liveHandles)
+    sizes.push_back(std::uint32_t(blockOf(handle)->bytes.size()));
+  return sizes;
 }
 void ModletHost::failResizes(bool fail) {
   impl_->failResizes = fail;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kStageWidth = 640;
 constexpr int kStageHeight = 480;
-constexpr std::uintptr_t kStageWindow = 0x57A6E;
 
 std::string lowerCase(std::string text) {
   for (char& c : text)
@@ -32,7 +31,7 @@ struct ImageObject : CountedObject<modlet::HostImage> {
 
 modlet::Result describeStageWindow(modlet::HostStageWindow* self, modlet::DrawDescription* out) {
   if (!out) return modlet::kBadArgument;
-  *out = {{modlet::kDrawWindowDc, counted(self)->impl->stageDc, kStageWindow, 0, 0}};
+  *out = {{modlet::kDrawWindowDc, counted(self)->impl->stageDc, counted(self)->impl->stageWindow(), 0, 0}};
   return modlet::kOk;
 }
 
@@ -115,9 +114,9 @@ modlet::HostStage* ModletHost::Impl::newStage() {
   if (!stageDc) {
     // The stage draws into pixels of its own, as a window of the host would.
     stagePixels.assign(std::size_t(kStageWidth) * kStageHeight * 4, 0);
-    gdi::registerWindowSurface(kStageWindow,
+    gdi::registerWindowSurface(stageWindow(),
                                {stagePixels.data(), kStageWidth, kStageHeight, kStageWidth * 4});
-    stageDc = gdi::getDC(kStageWindow);
+    stageDc = gdi::getDC(stageWindow());
   }
   auto* stage = new StageObject;
   stage->face.ops = &kStageOps;

@@ -71,8 +71,8 @@ ModletHost::Impl::Impl(ModletHost* owner) : owner(owner) {
 ModletHost::Impl::~Impl() {
   for (void* block : blocks) std::free(block);
   if (stageDc) {
-    gdi::releaseDC(0x57A6E, stageDc);
-    gdi::unregisterWindowSurface(0x57A6E);
+    gdi::releaseDC(stageWindow(), stageDc);
+    gdi::unregisterWindowSurface(stageWindow());
   }
 }
 
