@@ -1,5 +1,6 @@
-// The sound engine interface's slots: each finds the MixEngine that owns the interface object and
-// passes the request on.
+// The MixEngine class in the class table, and its sound engine interface, whose slots find the
+// MixEngine that owns the interface object and pass the request on.
+#include "classes.h"
 #include "mix_engine.h"
 
 namespace cinebox {
@@ -8,9 +9,7 @@ namespace {
 using modlet::Result;
 using modlet::SoundEngine;
 
-MixEngine& engineOf(SoundEngine* self) {
-  return *reinterpret_cast<MixEngine*>(reinterpret_cast<modlet::InterfaceObject*>(self)->owner);
-}
+MixEngine& engineOf(SoundEngine* self) { return *reinterpret_cast<MixEngine*>(ownerOf(self)); }
 
 Result notImplemented(SoundEngine*) { return modlet::kNotImplemented; }
 Result notImplementedWithArguments(SoundEngine*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
@@ -25,9 +24,9 @@ Result channelRequest(SoundEngine* self, std::int32_t channel) {
 }
 
 const modlet::SoundEngineOps kOps = {
-    nullptr,
-    nullptr,
-    nullptr,
+    commonQuery,
+    commonAddRef,
+    commonRelease,
     [](SoundEngine* self, modlet::Object*) { return engineOf(self).open(); },
     [](SoundEngine* self) { return engineOf(self).close(); },
     [](SoundEngine* self) {
@@ -77,8 +76,18 @@ const modlet::SoundEngineOps kOps = {
     },
 };
 
+const InterfaceKind kSoundEngineKind{&kOps, sizeof(InterfaceObject), nullptr};
+
 }  // namespace
 
 const modlet::SoundEngineOps& mixEngineOps() { return kOps; }
+
+const ClassEntry& mixEngineClass() {
+  static const InterfaceEntry interfaces[] = {
+      {modlet::kIidSoundEngine, createInterface<kSoundEngineKind>},
+  };
+  static const ClassEntry entry{kClsidMixEngine, sizeof(MixEngine), MixEngine::create, MixEngine::destroy, interfaces, 1};
+  return entry;
+}
 
 }  // namespace cinebox

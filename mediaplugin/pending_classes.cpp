@@ -1,4 +1,4 @@
-// The classes whose operations are built by the asset, actor and sound engine code: their
+// The classes whose operations are built by the asset and actor code: their
 // entries in the class table, with instance sizes of this platform (header plus word-sized
 // fields). Until those land, their interfaces are not offered.
 #include "classes.h"
@@ -37,16 +37,6 @@ const ClassEntry& actorClass() {
       kClsidQuickTimeActor, std::uint32_t(sizeof(InstanceHeader) + 9 * sizeof(void*)),
       createNothing,        destroyNothing,
       interfaces,           2};
-  return entry;
-}
-
-const ClassEntry& mixEngineClass() {
-  static const InterfaceEntry interfaces[] = {
-      {modlet::kIidSoundEngine, notYetOffered},
-  };
-  static const ClassEntry entry{kClsidMixEngine, std::uint32_t(sizeof(InstanceHeader) + 3 * sizeof(void*)),
-                                createNothing,   destroyNothing,
-                                interfaces,      1};
   return entry;
 }
 

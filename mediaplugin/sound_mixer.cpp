@@ -71,10 +71,9 @@ SoundMixer::Channel* SoundMixer::channel(int index) {
   return i >= 0 && i < kMixerChannels ? &channels_[i] : nullptr;
 }
 
-qt::SndChannel* SoundMixer::soundChannelOf(int index) {
-  std::lock_guard lock(mutex_);
-  return channels_[std::int16_t(index)].soundChannel;
-}
+// Only the host's thread changes a channel's Sound Manager channel (under the lock, for the
+// callbacks' sake), so the host's own reads need no lock.
+qt::SndChannel* SoundMixer::soundChannelOf(int index) { return channels_[std::int16_t(index)].soundChannel; }
 
 // ---- buffers ---------------------------------------------------------------------------------
 
@@ -344,9 +343,7 @@ int SoundMixer::busy(int index) {
 
 std::uint32_t SoundMixer::framesPlayed(int index) {
   Channel* ch = channel(index);
-  if (!ch) return 0;
-  std::lock_guard lock(mutex_);
-  return ch->framesPlayed;
+  return ch ? ch->framesPlayed.load() : 0;
 }
 
 int SoundMixer::resetFramesPlayed(int index) {

@@ -12,6 +12,7 @@
 // callback queue in the order they were cut. All records come from the host's allocator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -95,7 +96,9 @@ class SoundMixer {
     SoundBuffer* tail = nullptr;
     PlaySlot slots[2];
     SoundMixer* mixer = nullptr;
-    std::uint32_t framesPlayed = 0;
+    // Written under the lock; read without it, so a host polling progress never waits behind
+    // the callbacks.
+    std::atomic<std::uint32_t> framesPlayed{0};
     std::mutex sendOrder;  // held while a chunk is cut and handed to the Sound Manager
   };
   // The commands a refill hands to the Sound Manager once the lock is let go.

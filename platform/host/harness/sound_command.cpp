@@ -1,5 +1,6 @@
 #include "sound_command.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -68,6 +69,7 @@ class SoundSession {
         return false;
       buffers_.push_back(buffer);
     }
+    if (looping()) endLoopOnTime();
     const modlet::SoundPlayOptions play{0, std::uint8_t(looping() ? 1 : 0)};
     for (HostBuffer& buffer : buffers_)
       if (report("play", ops_.play(engine_, options_.channel, buffer.word, &play))) return false;
@@ -76,21 +78,7 @@ class SoundSession {
 
   // Prints state changes until every buffer has finished.
   void watch() {
-    // The file sink takes sound as fast as it is made, so ending the loop on time needs the
-    // channel held while its progress is read; a device plays in real time and is left alone.
-    const bool unpaced = std::getenv("AUDIO_SINK_FILE") != nullptr;
-    bool loopEnded = !looping();
-    while (printStates() > 0) {
-      if (!loopEnded) {
-        if (unpaced) ops_.pauseChannel(engine_, options_.channel);
-        if (framesPlayed() >= std::uint64_t(options_.loops - 1) * frames_) {
-          ops_.endLooping(engine_, options_.channel);
-          loopEnded = true;
-        }
-        if (unpaced) ops_.resumeChannel(engine_, options_.channel);
-      }
-      std::this_thread::sleep_for(loopEnded ? 2ms : 50us);
-    }
+    while (printStates() > 0) std::this_thread::sleep_for(2ms);
     std::fprintf(out_, "frames played %u\n", framesPlayed());
   }
 
@@ -105,12 +93,27 @@ class SoundSession {
   }
 
   void finish() {
+    qt::setSoundCallObserver({});
     for (HostBuffer& buffer : buffers_) ops_.disposeBuffer(engine_, &buffer.word);
     ops_.closeChannel(engine_, options_.channel);
   }
 
  private:
   bool looping() const { return options_.loops > 1; }
+
+  // Ends the loop as soon as the chunk that completes pass K-1 has been handed to the Sound
+  // Manager, before the next chunk is cut. Watching the Sound Manager's calls keeps this exact even
+  // when the output takes sound faster than real time (the file sink), where a host polling the
+  // engine comes too late. The first two chunks are cut together, so a sound shorter than two
+  // chunks may play one pass more.
+  void endLoopOnTime() {
+    const std::uint64_t frames = std::uint64_t(options_.loops - 1) * frames_;
+    qt::setSoundCallObserver([this, frames](const qt::SoundCall& call) {
+      if (call.what != "sndDoCommand" || call.command.cmd != qt::kBufferCmd) return;
+      if (handedOver_.fetch_add(call.frames) + call.frames >= frames && !loopEnded_.exchange(true))
+        ops_.endLooping(engine_, options_.channel);
+    });
+  }
 
   bool report(const char* what, modlet::Result result) {
     if (result == modlet::kOk) return false;
@@ -146,6 +149,8 @@ class SoundSession {
   std::FILE* out_;
   std::vector<HostBuffer> buffers_;
   size_t frames_ = 0;
+  std::atomic<std::uint64_t> handedOver_{0};  // frames of the chunks queued so far
+  std::atomic<bool> loopEnded_{false};
 };
 
 }  // namespace

@@ -20,9 +20,19 @@ std::vector<SoundCall>& transcript() {
   static std::vector<SoundCall> calls;
   return calls;
 }
+std::function<void(const SoundCall&)>& observer() {
+  static std::function<void(const SoundCall&)> f;
+  return f;
+}
 void note(const char* what, const SndChannel* chan, const SndCommand& cmd = {}, uint32_t frames = 0) {
-  std::lock_guard lock(transcriptMutex());
-  transcript().push_back({what, chan, cmd, frames, std::this_thread::get_id()});
+  SoundCall call{what, chan, cmd, frames, std::this_thread::get_id()};
+  std::function<void(const SoundCall&)> watcher;
+  {
+    std::lock_guard lock(transcriptMutex());
+    transcript().push_back(call);
+    watcher = observer();
+  }
+  if (watcher) watcher(call);
 }
 
 std::atomic<int32_t> outputLevel{kUnityVolume};
@@ -37,6 +47,12 @@ struct ChannelCore {
   // Changed under the gate; read without it when a callback is queued, because the thread that
   // queues may hold a lock that a running routine waits for.
   std::atomic<uint64_t> epoch{0};
+  // While paused, callbacks the mix reaches wait here (guarded by gate) and are queued again at
+  // resume. Pausing the output itself can wait on a busy mixing thread; holding the callbacks
+  // back stops the channel's routine from queueing more sound at once.
+  std::atomic<bool> holdCallbacks{false};
+  std::vector<SndCommand> heldCallbacks;
+  std::atomic<size_t> heldCount{0};  // heldCallbacks.size(), for readers without the gate
 
   std::mutex mutex;  // guards the members below
   std::shared_ptr<audio::Channel> output;
@@ -47,6 +63,8 @@ struct ChannelCore {
   void dropQueued() {
     std::lock_guard gateLock(gate);
     ++epoch;
+    heldCallbacks.clear();
+    heldCount = 0;
     std::shared_ptr<audio::Channel> out;
     {
       std::lock_guard lock(mutex);
@@ -106,8 +124,7 @@ OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
   return kNoErr;
 }
 
-void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cmd) {
-  std::shared_ptr<ChannelCore> core = record.core;
+void queueCallback(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, const SndCommand& cmd) {
   const uint64_t epoch = core->epoch.load();
   // Runs on the mixing thread. The mark holds the core weakly: the mixing thread may destroy a mark
   // while it holds its own lock, and must not release the channel's output from there.
@@ -117,10 +134,38 @@ void queueCallback(SndChannel* chan, ChannelRecord& record, const SndCommand& cm
     if (!reached || !core) return;
     std::lock_guard gateLock(core->gate);
     if (core->epoch != epoch || !chan->callBack) return;
+    if (core->holdCallbacks) {
+      core->heldCallbacks.push_back(cmd);
+      core->heldCount = core->heldCallbacks.size();
+      return;
+    }
     SndCommand copy = cmd;
     note("callBack", chan, copy);
     chan->callBack(chan, &copy);
   });
+}
+
+void setPaused(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, bool paused) {
+  if (paused) core->holdCallbacks = true;
+  std::shared_ptr<audio::Channel> output;
+  {
+    std::lock_guard lock(core->mutex);
+    core->paused = paused;
+    output = core->output;
+  }
+  if (paused) {
+    if (output) output->setPaused(true);
+    return;
+  }
+  {
+    // Held callbacks go behind the sound still queued; their routines cut the next chunks in turn.
+    std::lock_guard gateLock(core->gate);
+    core->holdCallbacks = false;
+    for (const SndCommand& held : core->heldCallbacks) queueCallback(chan, core, held);
+    core->heldCallbacks.clear();
+    core->heldCount = 0;
+  }
+  if (output) output->setPaused(false);
 }
 
 }  // namespace
@@ -133,6 +178,11 @@ std::vector<SoundCall> soundTranscript() {
 void clearSoundTranscript() {
   std::lock_guard lock(transcriptMutex());
   transcript().clear();
+}
+
+void setSoundCallObserver(std::function<void(const SoundCall&)> watcher) {
+  std::lock_guard lock(transcriptMutex());
+  observer() = std::move(watcher);
 }
 
 void closeSoundOutput() { audio::Mixer::instance().shutdown(); }
@@ -171,7 +221,7 @@ OSErr sndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t /*noWait*/) 
     }
     case kCallBackCmd:
       note("sndDoCommand", chan, *cmd);
-      queueCallback(chan, *static_cast<ChannelRecord*>(chan), *cmd);
+      queueCallback(chan, static_cast<ChannelRecord*>(chan)->core, *cmd);
       return kNoErr;
     default:
       note("sndDoCommand", chan, *cmd);
@@ -190,12 +240,9 @@ OSErr sndDoImmediate(SndChannel* chan, const SndCommand* cmd) {
       core.dropQueued();
       return kNoErr;
     case kPauseCmd:
-    case kResumeCmd: {
-      std::lock_guard lock(core.mutex);
-      core.paused = cmd->cmd == kPauseCmd;
-      if (core.output) core.output->setPaused(core.paused);
+    case kResumeCmd:
+      setPaused(chan, static_cast<ChannelRecord*>(chan)->core, cmd->cmd == kPauseCmd);
       return kNoErr;
-    }
     case kVolumeCmd: {
       std::lock_guard lock(core.mutex);
       core.volume = int32_t(cmd->param2);
@@ -221,7 +268,7 @@ OSErr sndChannelStatus(SndChannel* chan, int16_t length, SCStatus* status) {
   std::lock_guard lock(core.mutex);
   *status = SCStatus{};
   status->sampleRate = int32_t(core.rate);
-  status->channelBusy = core.output && !core.output->drained();
+  status->channelBusy = (core.output && !core.output->drained()) || core.heldCount > 0;
   status->channelPaused = core.paused;
   return kNoErr;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,10 @@ struct SoundCall {
 
 std::vector<SoundCall> soundTranscript();
 void clearSoundTranscript();
+// Called with each call as it is written to the transcript, on the caller's thread (a callback's
+// entry on the mixing thread, before its routine runs); an empty function removes it. Lets a test
+// host act at an exact point of playback.
+void setSoundCallObserver(std::function<void(const SoundCall&)> observer);
 
 // Closes the audio devices the channels play on, so the next sound opens them afresh (for tests
 // that switch the sink file). Channels should be disposed first.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The host plays a sound through the media plug-in's sound engine: a one-second tone, looped to two
+# passes, lands in the sink file twice over, and every buffer the host handed in ends finished.
+set -u
+modlet_host="$1"
+library="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+sox -n -r 22050 -b 16 -c 1 "$work/tone.wav" synth 1 sine 440 vol 0.5
+AUDIO_SINK_FILE="$work/out.wav" timeout 60 "$modlet_host" "$library" sound "$work/tone.wav" --loop 2 --chunk-log \
+  >"$work/log" 2>&1 || fail "modlet_host sound exited with $?"
+cat "$work/log"
+
+tone="$(soxi -D "$work/tone.wav")"
+out="$(soxi -D "$work/out.wav" 2>/dev/null || echo 0)"
+awk -v tone="$tone" -v out="$out" 'BEGIN { exit !(out == 2 * tone) }' ||
+  fail "the sink holds $out s, not twice the tone's $tone s"
+[ "$(grep '^buffer ' "$work/log" | tail -1)" = "buffer 0 state 2" ] || fail "the last buffer state is not 2"
+grep -qx 'frames played 44100' "$work/log" || fail "frames played is not two passes of 22050"
+
+# A sound longer than a second goes in as several buffers, played one after the other.
+sox -n -r 11025 -b 8 -c 2 "$work/long.wav" synth 2.5 sine 300 vol 0.5
+AUDIO_SINK_FILE="$work/long_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/long.wav" --channel 5 \
+  >"$work/long_log" 2>&1 || fail "modlet_host sound (several buffers) exited with $?"
+cat "$work/long_log"
+for i in 0 1 2; do
+  grep -qx "buffer $i state 2" "$work/long_log" || fail "buffer $i did not finish"
+done
+grep -qx 'frames played 27562' "$work/long_log" || fail "frames played is not 2.5 s at 11025 Hz"
+
+[ "$failures" -eq 0 ] && echo "PASS" || exit 1
