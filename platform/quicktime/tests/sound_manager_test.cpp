@@ -109,6 +109,12 @@ class SoundManagerTest : public ::testing::Test {
 TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   auto first = samples16(3000, 1000), second = samples16(2000, -1000);
   auto h1 = header(first), h2 = header(second);
+  std::mutex observedMutex;
+  std::vector<std::string> observed;
+  setSoundCallObserver([&](const SoundCall& call) {
+    std::lock_guard lock(observedMutex);
+    observed.push_back(call.what);
+  });
   ASSERT_EQ(immediate(kPauseCmd), kNoErr);  // so both are queued before the first callback
   play(h1, 0);
   play(h2, 1);
@@ -132,6 +138,9 @@ TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
       {"sndDoImmediate", kResumeCmd}, {"callBack", kCallBackCmd},     {"callBack", kCallBackCmd}};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(soundTranscript()[2].frames, 3000u);
+  setSoundCallObserver({});
+  std::lock_guard lock(observedMutex);
+  EXPECT_EQ(observed.size(), expected.size() - 1);  // the observer came after the channel was made
 }
 
 TEST_F(SoundManagerTest, FlushAndQuietDropQueuedSoundAndItsCallbacks) {
