@@ -27,7 +27,9 @@ bool validChannel(std::int32_t channel) {
 }
 
 // The high byte of the 16-bit value in the low half of a 32-bit word.
-std::uint32_t highByte(std::uint32_t value) { return (value >> 8) & 0xFF; }
+std::uint32_t highByte(std::uint32_t value) {
+  return (value >> 8) & 0xFF;
+}
 
 }  // namespace
 
@@ -180,8 +182,8 @@ Result MixEngine::play(std::int32_t channel, void* buffer, const modlet::SoundPl
 
 bool MixEngine::storeFormat(std::int32_t channel, const modlet::SoundHostFormat& format) {
   if (!validChannel(channel)) return false;
-  formats[std::int16_t(channel)] = ChannelFormat{nullptr,       0, format.channels, format.sampleRate,
-                                                 format.bitsPerSample, format.flags};
+  formats[std::int16_t(channel)] =
+      ChannelFormat{nullptr, 0, format.channels, format.sampleRate, format.bitsPerSample, format.flags};
   return true;
 }
 

@@ -30,12 +30,12 @@ struct MixEngine {
   bool isOpen() const { return flags & kOpen; }
 
   // The engine's requests, slot by slot (slot numbers of the sound engine interface).
-  modlet::Result open();                                                      // 3
-  modlet::Result close();                                                     // 4
-  modlet::Result engineInfo(std::int32_t selector, void* out);                // 7
-  modlet::Result engineSettings(std::int32_t selector, const void* in);      // 8
+  modlet::Result open();                                                 // 3
+  modlet::Result close();                                                // 4
+  modlet::Result engineInfo(std::int32_t selector, void* out);           // 7
+  modlet::Result engineSettings(std::int32_t selector, const void* in);  // 8
   modlet::Result makeBuffer(std::int32_t channel, const void* data, std::uint32_t length, void** buffer);
-  modlet::Result disposeBuffer(void** buffer);                                // 15
+  modlet::Result disposeBuffer(void** buffer);  // 15
   modlet::Result bufferStatus(void* buffer, std::int32_t reserved, std::int32_t* out);
   modlet::Result play(std::int32_t channel, void* buffer, const modlet::SoundPlayOptions* options);
   modlet::Result openChannel(std::int32_t channel, const modlet::SoundHostFormat* format);       // 20
@@ -43,7 +43,7 @@ struct MixEngine {
   // Slots 21, 22, 24, 25, 26: a mixer request on one channel.
   modlet::Result channelRequest(int (SoundMixer::*request)(int), std::int32_t channel);
   modlet::Result channelSettings(std::int32_t channel, std::int32_t selector, const void* in);  // 27
-  modlet::Result channelInfo(std::int32_t channel, std::int32_t selector, void* out);          // 28
+  modlet::Result channelInfo(std::int32_t channel, std::int32_t selector, void* out);           // 28
 
   static constexpr std::uint32_t kOpen = 0x1;
   static constexpr std::uint32_t kHoldsAllocator = 0x2;  // this instance holds a shared reference

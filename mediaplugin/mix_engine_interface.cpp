@@ -9,14 +9,22 @@ namespace {
 using modlet::Result;
 using modlet::SoundEngine;
 
-MixEngine& engineOf(SoundEngine* self) { return *reinterpret_cast<MixEngine*>(ownerOf(self)); }
+MixEngine& engineOf(SoundEngine* self) {
+  return *reinterpret_cast<MixEngine*>(ownerOf(self));
+}
 
-Result notImplemented(SoundEngine*) { return modlet::kNotImplemented; }
+Result notImplemented(SoundEngine*) {
+  return modlet::kNotImplemented;
+}
 Result notImplementedWithArguments(SoundEngine*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
   return modlet::kNotImplemented;
 }
-Result nothing(SoundEngine*) { return modlet::kOk; }
-Result slot6(SoundEngine* self, std::uint8_t) { return engineOf(self).isOpen() ? modlet::kOk : modlet::kEngineNotOpen; }
+Result nothing(SoundEngine*) {
+  return modlet::kOk;
+}
+Result slot6(SoundEngine* self, std::uint8_t) {
+  return engineOf(self).isOpen() ? modlet::kOk : modlet::kEngineNotOpen;
+}
 
 template <int (SoundMixer::*Request)(int)>
 Result channelRequest(SoundEngine* self, std::int32_t channel) {
@@ -34,7 +42,9 @@ const modlet::SoundEngineOps kOps = {
       return modlet::kOk;
     },
     slot6,
-    [](SoundEngine* self, std::int32_t selector, void* out) { return engineOf(self).engineInfo(selector, out); },
+    [](SoundEngine* self, std::int32_t selector, void* out) {
+      return engineOf(self).engineInfo(selector, out);
+    },
     [](SoundEngine* self, std::int32_t selector, const void* in) {
       return engineOf(self).engineSettings(selector, in);
     },
@@ -80,13 +90,16 @@ const InterfaceKind kSoundEngineKind{&kOps, sizeof(InterfaceObject), nullptr};
 
 }  // namespace
 
-const modlet::SoundEngineOps& mixEngineOps() { return kOps; }
+const modlet::SoundEngineOps& mixEngineOps() {
+  return kOps;
+}
 
 const ClassEntry& mixEngineClass() {
   static const InterfaceEntry interfaces[] = {
       {modlet::kIidSoundEngine, createInterface<kSoundEngineKind>},
   };
-  static const ClassEntry entry{kClsidMixEngine, sizeof(MixEngine), MixEngine::create, MixEngine::destroy, interfaces, 1};
+  static const ClassEntry entry{kClsidMixEngine,    sizeof(MixEngine), MixEngine::create,
+                                MixEngine::destroy, interfaces,        1};
   return entry;
 }
 

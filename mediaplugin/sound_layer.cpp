@@ -36,6 +36,8 @@ std::uint32_t SoundMixer::outputLevel() {
   return capped * 0x01010101u;
 }
 
-void SoundMixer::setOutputLevel(int level) { qt::setSoundOutputLevel(level); }
+void SoundMixer::setOutputLevel(int level) {
+  qt::setSoundOutputLevel(level);
+}
 
 }  // namespace cinebox

@@ -73,7 +73,9 @@ SoundMixer::Channel* SoundMixer::channel(int index) {
 
 // Only the host's thread changes a channel's Sound Manager channel (under the lock, for the
 // callbacks' sake), so the host's own reads need no lock.
-qt::SndChannel* SoundMixer::soundChannelOf(int index) { return channels_[std::int16_t(index)].soundChannel; }
+qt::SndChannel* SoundMixer::soundChannelOf(int index) {
+  return channels_[std::int16_t(index)].soundChannel;
+}
 
 // ---- buffers ---------------------------------------------------------------------------------
 
@@ -232,7 +234,8 @@ int SoundMixer::openChannel(int index) {
   if (!ch) return kMixerRefused;
   if (soundChannelOf(index)) return 0;
   qt::SndChannel* created = nullptr;
-  if (qt::sndNewChannel(&created, qt::kSampledSynth, qt::kInitStereo, &SoundMixer::channelCallback) != qt::kNoErr)
+  if (qt::sndNewChannel(&created, qt::kSampledSynth, qt::kInitStereo, &SoundMixer::channelCallback) !=
+      qt::kNoErr)
     return kMixerRefused;
   created->userInfo = reinterpret_cast<std::intptr_t>(ch);
   bool sendVolume;

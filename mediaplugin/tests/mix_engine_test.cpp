@@ -30,7 +30,12 @@ struct TestCallback : modlet::HostCallback {
         *out = allocator;
         return modlet::kOk;
       },
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
 };
 
 // One MixEngine instance and its sound engine interface object, as the host and frame make them.
@@ -101,7 +106,8 @@ TEST_F(MixEngineTest, AClosedEngineAnswersOnlyItsInformationSlots) {
     kEngineNotOpen, kEngineNotOpen, kEngineNotOpen, kEngineNotOpen, kEngineNotOpen, kEngineNotOpen,
     kEngineNotOpen, kEngineNotOpen};
   // clang-format on
-  for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].result, expected[i]) << "slot " << rows[i].slot;
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(rows[i].result, expected[i]) << "slot " << rows[i].slot;
   EXPECT_EQ(out, 0);  // slot 7: no channels while closed
   EXPECT_EQ(o.disposeBuffer(s, &buffer), kEngineNotOpen);
   EXPECT_EQ(buffer, nullptr);  // slot 15 still clears the variable
@@ -178,7 +184,8 @@ TEST_F(MixEngineTest, ChannelVolumeAndInformation) {
   EXPECT_EQ(byte, 0);
   EXPECT_EQ(ops().channelInfo(self(), 3, modlet::kChannelInfoBusy, &byte), kOk);
   EXPECT_EQ(byte, 0);
-  for (std::int32_t selector : {0, 5, -1}) EXPECT_EQ(ops().channelInfo(self(), 3, selector, &byte), kEngineBadSelector);
+  for (std::int32_t selector : {0, 5, -1})
+    EXPECT_EQ(ops().channelInfo(self(), 3, selector, &byte), kEngineBadSelector);
 }
 
 TEST_F(MixEngineTest, PlaysABufferThroughTheSlots) {

@@ -26,7 +26,8 @@ TEST(SoundMixerStress, PlayAndStopRaceTheRefillsAndThePoolStaysWhole) {
       for (int i = 0; i < count; ++i) {
         // Lengths of 1 to 9000 frames: some end within a chunk, some take three.
         const auto frames = 1 + random() % 9000;
-        void* buffer = mixer->makeBuffer(ChannelFormat{samples.data(), std::uint32_t(frames * 2), 1, 22050, 16, 0});
+        void* buffer =
+            mixer->makeBuffer(ChannelFormat{samples.data(), std::uint32_t(frames * 2), 1, 22050, 16, 0});
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(mixer->play(buffer, 0, random() % 4 == 0), 0);
       }

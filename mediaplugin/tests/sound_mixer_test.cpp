@@ -64,9 +64,9 @@ TEST_F(SoundMixerTest, TenThousandFramesPlayAsThreeChunksOnAlternatingSlots) {
   ASSERT_TRUE(finished(buffer));
   ASSERT_TRUE(waitUntil([&] { return mixer->framesPlayed(kChannel) == 10000; }));
 
-  std::vector<std::pair<std::uint16_t, std::uint32_t>> expected = {
-      {kBufferCmd, 4000}, {kCallBackCmd, 0}, {kBufferCmd, 4000},
-      {kCallBackCmd, 1},  {kBufferCmd, 2000}, {kCallBackCmd, 0}};
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> expected = {{kBufferCmd, 4000}, {kCallBackCmd, 0},
+                                                                   {kBufferCmd, 4000}, {kCallBackCmd, 1},
+                                                                   {kBufferCmd, 2000}, {kCallBackCmd, 0}};
   EXPECT_EQ(queuedCommands(), expected);
   EXPECT_EQ(sinkBytes(), samples);
   EXPECT_EQ(mixer->freeBuffers(), SoundBufferPool::kPoolSize);

@@ -28,7 +28,8 @@ inline std::vector<std::uint8_t> rampSamples(std::size_t frames, int first = 1) 
   return bytes;
 }
 
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -57,8 +58,9 @@ class SinkFileTest : public ::testing::Test {
     std::vector<std::pair<std::uint16_t, std::uint32_t>> out;
     for (const auto& call : qt::soundTranscript())
       if (call.what == "sndDoCommand")
-        out.emplace_back(call.command.cmd,
-                         call.command.cmd == qt::kBufferCmd ? call.frames : std::uint32_t(call.command.param1));
+        out.emplace_back(call.command.cmd, call.command.cmd == qt::kBufferCmd
+                                               ? call.frames
+                                               : std::uint32_t(call.command.param1));
     return out;
   }
   std::filesystem::path sink;

@@ -55,8 +55,14 @@ class SoundSession {
 
   // Hands in the samples and plays them; false when the engine refuses.
   bool start(const audio::WavData& wav) {
-    const modlet::SoundHostFormat format{0, 0, std::int16_t(wav.format.channels), 0, wav.format.sampleRate,
-                                         std::int16_t(wav.format.bitsPerSample), 0, 0};
+    const modlet::SoundHostFormat format{0,
+                                         0,
+                                         std::int16_t(wav.format.channels),
+                                         0,
+                                         wav.format.sampleRate,
+                                         std::int16_t(wav.format.bitsPerSample),
+                                         0,
+                                         0};
     if (report("open channel", ops_.openChannel(engine_, options_.channel, &format))) return false;
     const size_t frameBytes = size_t(wav.format.blockAlign());
     frames_ = wav.samples.size() / frameBytes;
@@ -65,7 +71,8 @@ class SoundSession {
     for (size_t at = 0; at < wav.samples.size(); at += piece) {
       HostBuffer buffer;
       const auto length = std::uint32_t(std::min(piece, wav.samples.size() - at));
-      if (report("make buffer", ops_.makeBuffer(engine_, options_.channel, &wav.samples[at], length, &buffer.word)))
+      if (report("make buffer",
+                 ops_.makeBuffer(engine_, options_.channel, &wav.samples[at], length, &buffer.word)))
         return false;
       buffers_.push_back(buffer);
     }

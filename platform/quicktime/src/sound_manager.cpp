@@ -101,7 +101,9 @@ struct ChannelRecord : SndChannel {
   std::shared_ptr<ChannelCore> core = std::make_shared<ChannelCore>();
 };
 
-ChannelCore* coreOf(SndChannel* chan) { return chan ? static_cast<ChannelRecord*>(chan)->core.get() : nullptr; }
+ChannelCore* coreOf(SndChannel* chan) {
+  return chan ? static_cast<ChannelRecord*>(chan)->core.get() : nullptr;
+}
 
 OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
   if (!header) return kParamErr;
@@ -185,8 +187,9 @@ void setSoundCallObserver(std::function<void(const SoundCall&)> watcher) {
   observer() = std::move(watcher);
 }
 
-void closeSoundOutput() { audio::Mixer::instance().shutdown(); }
-
+void closeSoundOutput() {
+  audio::Mixer::instance().shutdown();
+}
 
 OSErr sndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine) {
   if (!chan) return kParamErr;

@@ -133,9 +133,9 @@ TEST_F(SoundManagerTest, CallbacksFollowTheirSoundOnTheMixingThreadInOrder) {
   std::vector<std::pair<std::string, uint16_t>> calls;
   for (const auto& c : soundTranscript()) calls.emplace_back(c.what, c.command.cmd);
   std::vector<std::pair<std::string, uint16_t>> expected = {
-      {"sndNewChannel", 0},         {"sndDoImmediate", kPauseCmd},  {"sndDoCommand", kBufferCmd},
-      {"sndDoCommand", kCallBackCmd}, {"sndDoCommand", kBufferCmd},   {"sndDoCommand", kCallBackCmd},
-      {"sndDoImmediate", kResumeCmd}, {"callBack", kCallBackCmd},     {"callBack", kCallBackCmd}};
+      {"sndNewChannel", 0},           {"sndDoImmediate", kPauseCmd}, {"sndDoCommand", kBufferCmd},
+      {"sndDoCommand", kCallBackCmd}, {"sndDoCommand", kBufferCmd},  {"sndDoCommand", kCallBackCmd},
+      {"sndDoImmediate", kResumeCmd}, {"callBack", kCallBackCmd},    {"callBack", kCallBackCmd}};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(soundTranscript()[2].frames, 3000u);
   setSoundCallObserver({});
@@ -216,7 +216,8 @@ TEST_F(SoundManagerTest, EightBitAndStereoSoundsPlayInTheChannelsFormat) {
 
 TEST_F(SoundManagerTest, RefusesWhatItCannotPlay) {
   std::vector<uint8_t> bytes(64, 0);
-  ExtSoundHeader badBits = header(bytes, 12), badChannels = header(bytes, 16, 6), noRate = header(bytes, 16, 1, 0);
+  ExtSoundHeader badBits = header(bytes, 12), badChannels = header(bytes, 16, 6),
+                 noRate = header(bytes, 16, 1, 0);
   for (const ExtSoundHeader* h : {&badBits, &badChannels, &noRate}) {
     SndCommand c{kBufferCmd, 0, reinterpret_cast<intptr_t>(h)};
     EXPECT_EQ(sndDoCommand(chan, &c, 0), kBadFormat);
