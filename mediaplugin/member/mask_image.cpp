@@ -1,0 +1,118 @@
+#include "mask_image.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gdi/gdi.h>
+#include <quicktime/quickdraw.h>
+
+#include "offscreen_surface.h"
+
+namespace cinebox {
+
+namespace {
+
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+bool knownBitCount(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The current port for a while, put back when the scope ends.
+class PortScope {
+ public:
+  explicit PortScope(qt::GWorldPtr world) {
+    qt::getGWorld(&savedPort_, &savedDevice_);
+    qt::setGWorld(world, nullptr);
+  }
+  ~PortScope() { qt::setGWorld(savedPort_, savedDevice_); }
+  PortScope(const PortScope&) = delete;
+  PortScope& operator=(const PortScope&) = delete;
+
+ private:
+  qt::CGrafPtr savedPort_ = nullptr;
+  qt::GDHandle savedDevice_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size) {
+  if (!block || size < 4) return std::nullopt;
+  std::uint32_t headerSize = 0;
+  std::memcpy(&headerSize, block, 4);
+  DibLayout layout{};
+  std::uint32_t coloursUsed = 0;
+  std::size_t entryBytes = 4;
+  if (headerSize == kCoreHeaderSize && size >= kCoreHeaderSize) {
+    gdi::BitmapCoreHeader core;
+    std::memcpy(&core, block, sizeof core);
+    layout.width = core.width, layout.height = core.height, layout.bitCount = core.bitCount;
+    entryBytes = 3;
+  } else if (headerSize >= kInfoHeaderSize && headerSize <= size) {
+    gdi::BitmapInfoHeader info;
+    std::memcpy(&info, block, sizeof info);
+    if (info.compression != gdi::kBiRgb) return std::nullopt;
+    layout.width = info.width, layout.height = info.height, layout.bitCount = info.bitCount;
+    coloursUsed = info.clrUsed;
+  } else {
+    return std::nullopt;
+  }
+  if (layout.width <= 0 || layout.height <= 0 || layout.width > kLargestDibSide ||
+      layout.height > kLargestDibSide || !knownBitCount(std::uint32_t(layout.bitCount)))
+    return std::nullopt;
+  const std::uint64_t fullTable = layout.bitCount <= 8 ? std::uint64_t(1) << layout.bitCount : 0;
+  if (layout.bitCount <= 8 && coloursUsed > fullTable) return std::nullopt;
+  const std::uint64_t entries = coloursUsed ? coloursUsed : fullTable;
+  const std::uint64_t rowBytes = (std::uint64_t(layout.width) * std::uint64_t(layout.bitCount) + 31) / 32 * 4;
+  const std::uint64_t table = entries * entryBytes;
+  const std::uint64_t pixels = rowBytes * std::uint64_t(layout.height);
+  if (headerSize + table + pixels > size) return std::nullopt;
+  layout.headerSize = headerSize;
+  layout.tableBytes = std::size_t(table);
+  layout.pixelBytes = std::size_t(pixels);
+  layout.bits = static_cast<const std::uint8_t*>(block) + headerSize + table;
+  return layout;
+}
+
+OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int32_t depth) {
+  const std::optional<DibLayout> layout = CheckPackedDib(block, size);
+  if (!layout) return nullptr;
+  const qt::Rect box{0, 0, std::int16_t(layout->height), std::int16_t(layout->width)};
+  OffscreenSurface* surface =
+      CreateSurface(kSurfaceGraphicsWorld | kSurfaceDib | kSurfaceOwnsGdi, box, depth);
+  if (!surface) return nullptr;
+  // The erase and invert cover whole 32-pixel words, as 1-bit rows are stored.
+  qt::Rect widened = box;
+  widened.right = std::int16_t((layout->width + 31) / 32 * 32);
+  {
+    PortScope port(surface->graphicsWorld);
+    qt::eraseRect(&widened);
+  }
+  gdi::stretchDIBits(surface->memoryDC, 0, 0, layout->width, layout->height, 0, 0, layout->width,
+                     layout->height, layout->bits, block, gdi::kDibRgbColors, gdi::kSrcCopy);
+  {
+    PortScope port(surface->graphicsWorld);
+    qt::invertRect(&widened);
+  }
+  return surface;
+}
+
+std::shared_ptr<qtml::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
+  OffscreenSurface* surface = RenderPackedDib(block, size, 1);
+  if (!surface) return nullptr;
+  std::shared_ptr<qtml::Region> region;
+  if (const std::optional<gdi::DibView> view = gdi::dibView(surface->dibBitmap)) {
+    // Rows top first, whichever way the section stores them.
+    const int rowBytes = (view->width + 31) / 32 * 4;
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(view->height));
+    for (int y = 0; y < view->height; ++y)
+      std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep, std::size_t(rowBytes));
+    const qtml::QRect bounds{0, 0, surface->rect.bottom, surface->rect.right};
+    region = std::make_shared<qtml::Region>(qtml::Region::fromBitMap(rows.data(), rowBytes, bounds));
+  }
+  DestroySurface(surface);
+  return region;
+}
+
+}  // namespace cinebox

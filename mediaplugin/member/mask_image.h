@@ -1,0 +1,40 @@
+// The mask image: a region made from another member's picture (a packed DIB the host hands over)
+// that the players clip the movie with. Headers are checked against the block before any pixel
+// is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <quicktime/region.h>
+
+namespace cinebox {
+
+class MemberMedia;
+struct OffscreenSurface;
+
+// Where the pixels of a checked packed DIB lie.
+struct DibLayout {
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t bitCount;
+  std::size_t headerSize;
+  std::size_t tableBytes;
+  std::size_t pixelBytes;
+  const std::uint8_t* bits;
+};
+inline constexpr std::int32_t kLargestDibSide = 0x7FFF;  // rectangles here are 16-bit
+
+// The layout of a packed DIB (header, colour table, pixels) of `size` bytes, or nothing when the
+// header is not one this platform draws or the block is too small for what it announces.
+std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size);
+
+// The picture drawn into a fresh surface of `depth` bits, or null.
+OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int32_t depth);
+
+// The region of the picture's dark pixels, origin at its top left; null when nothing can be made.
+std::shared_ptr<qtml::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
+
+}  // namespace cinebox

@@ -1,0 +1,113 @@
+// Mask regions from packed DIBs, the header checks that come before any pixel is read, and the
+// fitting of a picture into a target.
+#include "mask_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gdi/gdi.h>
+
+#include "linked_plugin.h"
+#include "thumbnail.h"
+
+namespace {
+
+using namespace cinebox;
+
+struct DibSpec {
+  int bitCount;
+  int width, height;
+  std::function<bool(int x, int y)> dark;  // top-down coordinates
+};
+
+// A bottom-up packed DIB: 40-byte header, full colour table (black first, then white), pixels.
+std::vector<uint8_t> packedDib(const DibSpec& spec) {
+  const int entries = spec.bitCount <= 8 ? 1 << spec.bitCount : 0;
+  const int rowBytes = (spec.width * spec.bitCount + 31) / 32 * 4;
+  std::vector<uint8_t> block(40 + entries * 4 + rowBytes * spec.height);
+  gdi::BitmapInfoHeader h{};
+  h.size = 40, h.width = spec.width, h.height = spec.height, h.planes = 1, h.bitCount = uint16_t(spec.bitCount);
+  std::memcpy(block.data(), &h, 40);
+  auto* table = reinterpret_cast<gdi::RgbQuad*>(block.data() + 40);
+  for (int i = 1; i < entries; ++i) table[i] = {255, 255, 255, 0};
+  uint8_t* bits = block.data() + 40 + entries * 4;
+  for (int y = 0; y < spec.height; ++y) {
+    uint8_t* row = bits + (spec.height - 1 - y) * rowBytes;
+    for (int x = 0; x < spec.width; ++x) {
+      const bool dark = spec.dark(x, y);
+      if (spec.bitCount == 1 && !dark) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+      if (spec.bitCount == 8) row[x] = dark ? 0 : 1;
+      if (spec.bitCount == 24) std::memset(row + 3 * x, dark ? 0 : 255, 3);
+    }
+  }
+  return block;
+}
+
+using MaskImage = test::LinkedPlugin;
+
+TEST_F(MaskImage, RegionHoldsTheDarkPixelsOfEveryDepth) {
+  const auto square = [](int x, int y) { return x >= 2 && x < 6 && y >= 1 && y < 4; };
+  const std::size_t blocksBefore = host.liveBlocks();
+  for (int bitCount : {1, 8, 24}) {
+    SCOPED_TRACE(bitCount);
+    const std::vector<uint8_t> dib = packedDib({bitCount, 40, 6, square});
+    const auto region = MaskRegionFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(nullptr, region);
+    EXPECT_EQ(qtml::Region({1, 2, 4, 6}), *region);
+  }
+  EXPECT_EQ(blocksBefore, host.liveBlocks()) << "surfaces went back";
+}
+
+TEST_F(MaskImage, MalformedHeadersGiveNoMaskAndReadNoPixels) {
+  const std::vector<uint8_t> good = packedDib({8, 4, 4, [](int, int) { return true; }});
+  using Edit = std::function<void(std::vector<uint8_t>&)>;
+  const auto field32 = [](std::size_t offset, uint32_t value) -> Edit {
+    return [=](std::vector<uint8_t>& b) { std::memcpy(b.data() + offset, &value, 4); };
+  };
+  const auto field16 = [](std::size_t offset, uint16_t value) -> Edit {
+    return [=](std::vector<uint8_t>& b) { std::memcpy(b.data() + offset, &value, 2); };
+  };
+  // clang-format off
+  struct Case { const char* name; Edit edit; };
+  const Case cases[] = {
+      {"header size 0",             field32(0, 0)},
+      {"header size 16",            field32(0, 16)},
+      {"bit count 3",               field16(14, 3)},
+      {"colours used 300",          field32(32, 300)},
+      {"width x height past block", field32(4, 4000)},
+      {"height 0",                  field32(8, 0)},
+      {"negative width",            field32(4, uint32_t(-4))},
+      {"block cut",                 [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+  };
+  // clang-format on
+  ASSERT_TRUE(CheckPackedDib(good.data(), good.size()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> dib = good;
+    c.edit(dib);
+    EXPECT_FALSE(CheckPackedDib(dib.data(), dib.size()));
+    EXPECT_EQ(nullptr, MaskRegionFromPackedDib(dib.data(), dib.size()));
+  }
+}
+
+TEST(FitRect, KeepsTheAspectAndCentresInTheTarget) {
+  // clang-format off
+  struct Case { qtml::QRect target, box, fitted; };
+  const Case cases[] = {
+      {{0, 0, 100, 100},  {0, 0, 240, 320},   {12, 0, 87, 100}},
+      {{0, 0, 100, 100},  {0, 0, 320, 240},   {0, 12, 100, 87}},
+      {{10, 20, 70, 140}, {-60, -80, 60, 80}, {0, 20, 60, 100}},
+      {{0, 0, 50, 50},    {0, 0, 0, 0},       {0, 0, 50, 50}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    qtml::QRect box = c.box;
+    FitRect(c.target, box);
+    EXPECT_EQ(c.fitted, box);
+  }
+}
+
+}  // namespace

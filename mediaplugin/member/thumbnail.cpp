@@ -1,0 +1,97 @@
+#include "thumbnail.h"
+
+#include <quicktime/quickdraw.h>
+
+#include "member_media.h"
+#include "movie_files.h"
+#include "offscreen_surface.h"
+
+namespace cinebox {
+
+namespace {
+
+qtml::QRect toQRect(const modlet::HostRect& r) {
+  return {std::int16_t(r.top), std::int16_t(r.left), std::int16_t(r.bottom), std::int16_t(r.right)};
+}
+
+bool describe(modlet::HostDrawingDestination* context, modlet::DrawDescription& out) {
+  out = {};
+  return context && context->ops->nativeDescription(context, &out) == modlet::kOk;
+}
+
+}  // namespace
+
+void FitRect(const qtml::QRect& target, qtml::QRect& box) {
+  const int targetWidth = target.width(), targetHeight = target.height();
+  const int boxWidth = box.width(), boxHeight = box.height();
+  const double targetAspect = targetWidth ? double(targetHeight) / targetWidth : 0.0;
+  const double boxAspect = boxWidth ? double(boxHeight) / boxWidth : 0.0;
+  qtml::QRect r{0, 0, std::int16_t(targetHeight), std::int16_t(targetWidth)};
+  if (boxAspect < targetAspect) {
+    if (boxWidth) r.bottom = std::int16_t(std::int64_t(boxHeight) * targetWidth / boxWidth);
+  } else if (boxHeight) {
+    r.right = std::int16_t(std::int64_t(boxWidth) * targetHeight / boxHeight);
+  }
+  box = r.offset((targetWidth - r.right) / 2, (targetHeight - r.bottom) / 2);
+}
+
+modlet::Result Thumbnail::render(MemberMedia& member, const modlet::DrawDescription& description,
+                                 const qtml::QRect& target) {
+  member.GetAnyPlayer(true);
+  std::unique_ptr<qtml::Movie> movie = OpenMemberMovie(member);
+  if (!movie) return modlet::kOutOfMemory;
+  qtml::QRect box = movie->box();
+  if (box.right <= 0 || box.bottom <= 0) return kThumbnailNone;
+  FitRect(target, box);
+  box = box.offset(-box.left, -box.top);
+  if (box.width() <= 0 || box.height() <= 0) return kThumbnailNone;
+  movie->setBox(box);
+  const qt::Rect rect{box.top, box.left, box.bottom, box.right};
+  surface_ = CreateCompatibleSurface(kSurfaceGraphicsWorld | kSurfaceDib, description, rect, 16);
+  if (!surface_) return modlet::kOutOfMemory;
+  // The poster: the frame at the movie's start, drawn into the surface's pixels.
+  qt::PixMapHandle pixels = qt::getGWorldPixMap(surface_->graphicsWorld);
+  qtml::PixelTarget pixelTarget;
+  pixelTarget.base = reinterpret_cast<std::uint8_t*>(qt::getPixBaseAddr(pixels));
+  pixelTarget.rowBytes = int(qt::getPixRowBytes(pixels));
+  pixelTarget.width = box.width();
+  pixelTarget.height = box.height();
+  pixelTarget.depth = qt::getPixDepth(pixels);
+  if (!pixelTarget.valid()) return modlet::kOutOfMemory;
+  movie->setTarget(pixelTarget);
+  movie->setTime(0);
+  movie->draw();
+  return kThumbnailDrawn;
+}
+
+modlet::Result Thumbnail::Draw(MemberMedia& member, modlet::HostDrawingDestination* context,
+                               const modlet::HostRect& rect, bool ready) {
+  const qtml::QRect target = toQRect(rect);
+  modlet::Result result = kThumbnailNone;
+  modlet::DrawDescription description{};
+  if (!(attempted_ && !surface_) && ready && IsMediaValid(member) && describe(context, description)) {
+    result = surface_ ? kThumbnailDrawn : render(member, description, target);
+    if (result == kThumbnailDrawn) {
+      qtml::QRect fitted{surface_->rect.top, surface_->rect.left, surface_->rect.bottom, surface_->rect.right};
+      FitRect(target, fitted);
+      if (fitted.width() <= 0 || fitted.height() <= 0) {
+        result = kThumbnailNone;
+      } else {
+        gdi::stretchDIBits(gdi::Hdc(description.words[1]), target.left + fitted.left, target.top + fitted.top,
+                           fitted.width(), fitted.height(), 0, 0, surface_->rect.right - surface_->rect.left,
+                           surface_->rect.bottom - surface_->rect.top, surface_->bits, surface_->header,
+                           gdi::kDibRgbColors, gdi::kSrcCopy);
+      }
+    }
+  }
+  if (result != kThumbnailDrawn) freeSurface();
+  attempted_ = true;
+  return result;
+}
+
+void Thumbnail::freeSurface() {
+  if (surface_) DestroySurface(surface_);
+  surface_ = nullptr;
+}
+
+}  // namespace cinebox
