@@ -98,18 +98,18 @@ OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int3
   return surface;
 }
 
-std::shared_ptr<qtml::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
+std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
   OffscreenSurface* surface = RenderPackedDib(block, size, 1);
   if (!surface) return nullptr;
-  std::shared_ptr<qtml::Region> region;
+  std::shared_ptr<qt::Region> region;
   if (const std::optional<gdi::DibView> view = gdi::dibView(surface->dibBitmap)) {
     // Rows top first, whichever way the section stores them.
     const int rowBytes = (view->width + 31) / 32 * 4;
     std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(view->height));
     for (int y = 0; y < view->height; ++y)
       std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep, std::size_t(rowBytes));
-    const qtml::QRect bounds{0, 0, surface->rect.bottom, surface->rect.right};
-    region = std::make_shared<qtml::Region>(qtml::Region::fromBitMap(rows.data(), rowBytes, bounds));
+    const qt::Rect bounds{0, 0, surface->rect.bottom, surface->rect.right};
+    region = std::make_shared<qt::Region>(qt::Region::fromBitMap(rows.data(), rowBytes, bounds));
   }
   DestroySurface(surface);
   return region;

@@ -35,6 +35,6 @@ std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size);
 OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int32_t depth);
 
 // The region of the picture's dark pixels, origin at its top left; null when nothing can be made.
-std::shared_ptr<qtml::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
+std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
 
 }  // namespace cinebox

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "movie_files.h"
-#include "track_ref.h"
+#include "player/track_ref.h"
 
 namespace cinebox {
 
@@ -18,9 +18,7 @@ bool removeFrom(std::vector<MoviePlayer*>& list, MoviePlayer* player) {
 
 }  // namespace
 
-MemberMedia::MemberMedia(modlet::HostCallback* callback, modlet::HostMediaFile* mediaFile,
-                         PlayerServices services)
-    : callback_(callback), services_(services) {
+MemberMedia::MemberMedia(modlet::HostMediaFile* mediaFile, PlayerServices services) : services_(services) {
   SetMediaFile(mediaFile);
 }
 
@@ -232,7 +230,7 @@ modlet::Result MemberMedia::RefreshInfo(MoviePlayer* player) {
     return modlet::kNotReady;
   }
   player->EnsurePlayerOpen();
-  if (qtml::Movie* movie = player->movie()) {
+  if (qt::Movie* movie = player->movie()) {
     facts_.naturalBox = movie->box();
     facts_.timeScale = movie->timeScale();
     facts_.trackCount = movie->trackCount();
@@ -319,7 +317,7 @@ void MemberMedia::DisposeIdlePlayers() {
 
 // ---- PlayerOwner ---------------------------------------------------------------------------
 
-std::unique_ptr<qtml::Movie> MemberMedia::newMovieInstance() {
+std::unique_ptr<qt::Movie> MemberMedia::newMovieInstance() {
   return OpenMemberMovie(*this);
 }
 

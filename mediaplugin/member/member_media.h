@@ -11,9 +11,9 @@
 #include <host/modlet_abi.h>
 #include <quicktime/region.h>
 
-#include "cue_points.h"
-#include "movie_player.h"
-#include "player_seams.h"
+#include "player/cue_points.h"
+#include "player/movie_player.h"
+#include "player/player_seams.h"
 
 namespace cinebox {
 
@@ -78,7 +78,7 @@ class EditedMovieActor {
 };
 
 struct MovieFacts {
-  qtml::QRect naturalBox{-60, -80, 60, 80};
+  qt::Rect naturalBox{-60, -80, 60, 80};
   int32_t timeScale = 0;
   int32_t duration = 0;  // ticks
   bool isVR = false;
@@ -92,8 +92,8 @@ struct StoredMemberId {
 
 class MemberMedia : public PlayerOwner {
  public:
-  // `callback` makes the host paths the file calls need; `mediaFile` may be null.
-  MemberMedia(modlet::HostCallback* callback, modlet::HostMediaFile* mediaFile, PlayerServices services = {});
+  // `mediaFile` may be null.
+  explicit MemberMedia(modlet::HostMediaFile* mediaFile, PlayerServices services = {});
   ~MemberMedia() override;
   MemberMedia(const MemberMedia&) = delete;
   MemberMedia& operator=(const MemberMedia&) = delete;
@@ -134,7 +134,7 @@ class MemberMedia : public PlayerOwner {
     double scaleH, scaleV;
     int32_t translateH, translateV;
     double rotation;
-    qtml::QRect naturalBox;
+    qt::Rect naturalBox;
     int16_t controllerHeight;
   };
   StoredFields storedFields() const;
@@ -150,7 +150,6 @@ class MemberMedia : public PlayerOwner {
 
   // --- file and movie ---------------------------------------------------------------------
   modlet::HostMediaFile* mediaFile() const { return mediaFile_; }
-  modlet::HostCallback* callback() const { return callback_; }
   void SetMediaFile(modlet::HostMediaFile* file);
   void SetFileName(const std::string& path);
   const std::string& fileName() const { return fileName_; }
@@ -184,11 +183,11 @@ class MemberMedia : public PlayerOwner {
 
   // --- mask -------------------------------------------------------------------------------
   // The cached mask region, built by the mask image code.
-  std::shared_ptr<qtml::Region> maskCache() const { return maskCache_; }
-  void setMaskCache(std::shared_ptr<qtml::Region> region) { maskCache_ = std::move(region); }
+  std::shared_ptr<qt::Region> maskCache() const { return maskCache_; }
+  void setMaskCache(std::shared_ptr<qt::Region> region) { maskCache_ = std::move(region); }
 
   // --- PlayerOwner ------------------------------------------------------------------------
-  std::unique_ptr<qtml::Movie> newMovieInstance() override;
+  std::unique_ptr<qt::Movie> newMovieInstance() override;
   PlayerSettings settings() const override;
   const CuePointList* cuePoints() const override;
   bool streams() const override;
@@ -198,7 +197,6 @@ class MemberMedia : public PlayerOwner {
  private:
   modlet::Result notify(uint32_t notice) { return notifyActors_ ? NotifyActors(notice, 0) : modlet::kOk; }
 
-  modlet::HostCallback* callback_;
   modlet::HostMediaFile* mediaFile_ = nullptr;
   PlayerServices services_;
   std::string openMoviePath_;  // non-empty while the member's movie file is open
@@ -214,7 +212,7 @@ class MemberMedia : public PlayerOwner {
   double scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;
   double rotation_ = 0.0;
-  std::shared_ptr<qtml::Region> maskCache_;
+  std::shared_ptr<qt::Region> maskCache_;
   std::vector<MediaActor*> actors_;
   bool notifyActors_ = true;
   uint32_t state_ = kDefaultMemberState;

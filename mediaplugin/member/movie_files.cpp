@@ -7,54 +7,36 @@
 
 #include <quicktime/movie_writer.h>
 
+#include "allocation.h"
 #include "member_media.h"
+#include "path_ref.h"
 
 namespace cinebox {
 
 namespace {
 
-// A host path object, released when it goes.
-class HostPathHolder {
- public:
-  explicit HostPathHolder(modlet::HostCallback* callback) {
-    void* out = nullptr;
-    if (callback && callback->ops->createInstance(callback, &modlet::kClsidHostPath, &modlet::kIidHostPath,
-                                                  &out) == modlet::kOk)
-      path_ = static_cast<modlet::HostPath*>(out);
-  }
-  ~HostPathHolder() {
-    if (path_) path_->ops->release(path_);
-  }
-  HostPathHolder(const HostPathHolder&) = delete;
-  HostPathHolder& operator=(const HostPathHolder&) = delete;
-  modlet::HostPath* get() const { return path_; }
-
-  std::string text() const {
-    std::uint32_t length = 0;
-    if (!path_ || path_->ops->length(path_, &length) != modlet::kOk) return {};
-    std::string text(std::size_t(length) + 1, '\0');
-    if (path_->ops->copy(path_, text.data(), length + 1) != modlet::kOk) return {};
-    text.resize(length);
-    return text;
-  }
-
- private:
-  modlet::HostPath* path_ = nullptr;
-};
+// The path's whole text (nothing cut), or empty.
+std::string textOf(const PathRef& path) {
+  char* text = path.text();
+  if (!text) return {};
+  std::string copy = text;
+  release(text);
+  return copy;
+}
 
 // The movie made for a player starts inactive; the player activates it when it plays.
-std::unique_ptr<qtml::Movie> inactive(std::unique_ptr<qtml::Movie> movie) {
+std::unique_ptr<qt::Movie> inactive(std::unique_ptr<qt::Movie> movie) {
   if (movie) movie->setActive(false);
   return movie;
 }
 
 // A copy of the whole edited movie, so the player that edits it keeps its own.
-std::unique_ptr<qtml::Movie> copyOfEditedMovie(MemberMedia& member) {
+std::unique_ptr<qt::Movie> copyOfEditedMovie(MemberMedia& member) {
   MoviePlayer* player = member.editedMovie()->editingPlayer();
-  qtml::Movie* source = player ? player->movie() : nullptr;
+  qt::Movie* source = player ? player->movie() : nullptr;
   if (!source) return nullptr;
-  auto copy = qtml::Movie::newEmpty(source->timeScale());
-  qtml::TimeValue start = 0, duration = 0;
+  auto copy = qt::Movie::newEmpty(source->timeScale());
+  qt::TimeValue start = 0, duration = 0;
   source->selection(start, duration);
   source->setSelection(0, source->duration());
   copy->pasteMovie(*source);
@@ -68,38 +50,35 @@ modlet::Result GetMemberPath(const MemberMedia& member, MemberPath which, std::s
   out.clear();
   modlet::HostMediaFile* file = member.mediaFile();
   if (!file) return modlet::kNotReady;
-  HostPathHolder path(member.callback());
-  if (!path.get()) return modlet::kOutOfMemory;
-  const modlet::Result r = which == MemberPath::FileName ? file->ops->fileName(file, path.get())
-                                                         : file->ops->localCopy(file, path.get());
+  const PathRef path = PathRef::wrap(nullptr);
+  if (!path.path()) return modlet::kOutOfMemory;
+  const modlet::Result r = which == MemberPath::FileName ? file->ops->fileName(file, path.path())
+                                                         : file->ops->localCopy(file, path.path());
   if (r != modlet::kOk) return r;
-  out = path.text();
+  out = textOf(path);
   return modlet::kOk;
 }
 
-bool IsRemotePath(modlet::HostCallback* callback, const std::string& text) {
-  HostPathHolder path(callback);
-  if (!path.get() || path.get()->ops->set(path.get(), text.c_str(), -1, 0, 0) != modlet::kOk) return false;
-  return path.get()->ops->isRemote(path.get()) != 0;
+bool IsRemotePath(const std::string& text) {
+  const PathRef path = PathRef::fromText(text.c_str());
+  return path.path() && path.path()->ops->isRemote(path.path()) != 0;
 }
 
-modlet::Result SetMediaFilePath(modlet::HostCallback* callback, modlet::HostMediaFile* file,
-                                const std::string& text) {
-  HostPathHolder path(callback);
-  if (!file || !path.get()) return modlet::kNotReady;
-  const modlet::Result r = path.get()->ops->set(path.get(), text.c_str(), -1, 0, 0);
-  return r != modlet::kOk ? r : file->ops->setFile(file, path.get());
+modlet::Result SetMediaFilePath(modlet::HostMediaFile* file, const std::string& text) {
+  const PathRef path = PathRef::fromText(text.c_str());
+  if (!file || !path.path()) return modlet::kNotReady;
+  return file->ops->setFile(file, path.path());
 }
 
 bool IsStreamingUrl(const MemberMedia& member, const std::string& path) {
-  return member.flag(kFlagStreaming) && IsRemotePath(member.callback(), path);
+  return member.flag(kFlagStreaming) && IsRemotePath(path);
 }
 
 modlet::Result OpenMovieFile(const std::string& path, int permission) {
   if (path.empty()) return modlet::kBadArgument;
   bool allowed = ::access(path.c_str(), permission == kPermissionReadWrite ? R_OK | W_OK : R_OK) == 0;
   if (!allowed && permission == kPermissionReadWrite) allowed = ::access(path.c_str(), R_OK) == 0;
-  if (!allowed || !qtml::Movie::openFile(path)) return modlet::kBadArgument;
+  if (!allowed || !qt::Movie::openFile(path)) return modlet::kBadArgument;
   return modlet::kOk;
 }
 
@@ -123,14 +102,14 @@ bool IsMediaValid(MemberMedia& member) {
   return OpenMemberFile(member) == modlet::kOk;
 }
 
-std::unique_ptr<qtml::Movie> OpenMemberMovie(MemberMedia& member) {
+std::unique_ptr<qt::Movie> OpenMemberMovie(MemberMedia& member) {
   if (member.editedMovie()) return copyOfEditedMovie(member);
   if (!(member.state() & (kStateFileOpen | kStateOpenFailed))) OpenMemberFile(member);
-  if (member.state() & kStateOpenFailed) return qtml::Movie::newEmpty();
+  if (member.state() & kStateOpenFailed) return qt::Movie::newEmpty();
   std::string name;
-  std::unique_ptr<qtml::Movie> movie;
+  std::unique_ptr<qt::Movie> movie;
   if (GetMemberPath(member, MemberPath::FileName, name) == modlet::kOk) {
-    movie = IsStreamingUrl(member, name) ? MovieFromUrl(name) : qtml::Movie::openFile(member.openMoviePath());
+    movie = IsStreamingUrl(member, name) ? MovieFromUrl(name) : qt::Movie::openFile(member.openMoviePath());
   }
   if (!movie) member.setState(kStateOpenFailed, true);
   return inactive(std::move(movie));
@@ -156,43 +135,43 @@ int32_t PercentStreamed(MemberMedia& member) {
 }
 
 modlet::Result CreateEmptyMovieFile(const std::string& path) {
-  if (path.empty()) return qtml::kParamErr;
+  if (path.empty()) return qt::kParamErr;
   // Written beside the target and renamed over it only when complete.
   const std::string temporary = path + ".new-XXXXXX";
   std::string name = temporary;
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return qtml::kPermissionErr;
+  if (fd < 0) return qt::kPermissionErr;
   ::close(fd);
-  auto movie = qtml::Movie::newEmpty();
+  auto movie = qt::Movie::newEmpty();
   if (!movie) {
     std::remove(name.c_str());
     return modlet::kOutOfMemory;
   }
-  const qtml::MovieError error = qtml::writeMovieFile(name, movie->description(), {});
-  if (error != qtml::kNoErr || std::rename(name.c_str(), path.c_str()) != 0) {
+  const qt::MovieError error = qt::writeMovieFile(name, movie->description(), {});
+  if (error != qt::kNoErr || std::rename(name.c_str(), path.c_str()) != 0) {
     std::remove(name.c_str());
-    return error != qtml::kNoErr ? modlet::Result(error) : modlet::Result(qtml::kPermissionErr);
+    return error != qt::kNoErr ? modlet::Result(error) : modlet::Result(qt::kPermissionErr);
   }
   return modlet::kOk;
 }
 
-std::unique_ptr<qtml::Movie> MovieFromUrl(const std::string& url) {
+std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url) {
   if (url.empty()) return nullptr;
-  return inactive(qtml::Movie::openFile(url));
+  return inactive(qt::Movie::openFile(url));
 }
 
 modlet::Result SaveEditedMovie(MemberMedia& member) {
   EditedMovieActor* actor = member.editedMovie();
   MoviePlayer* player = actor ? actor->editingPlayer() : nullptr;
-  qtml::Movie* movie = player ? player->movie() : nullptr;
+  qt::Movie* movie = player ? player->movie() : nullptr;
   if (!movie) return modlet::kNotReady;
   std::string local;
   GetMemberPath(member, MemberPath::LocalCopy, local);
   if (OpenMovieFile(local, kPermissionReadWrite) != modlet::kOk) return modlet::kNotReady;
-  const qtml::MatrixRecord saved = movie->matrix();
-  movie->setMatrix(qtml::identityMatrix());
+  const qt::MatrixRecord saved = movie->matrix();
+  movie->setMatrix(qt::identityMatrix());
   if (member.movieResourceId() == 0) member.setMovieResourceId(-1);
-  qtml::updateMovieResource(local, movie->description());
+  qt::updateMovieResource(local, movie->description());
   movie->setMatrix(saved);
   member.DropEditedMovie();
   return modlet::kOk;

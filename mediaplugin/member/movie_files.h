@@ -19,16 +19,15 @@ enum class MemberPath { FileName, LocalCopy };
 // The whole path text (nothing cut); the host's code on failure, kNotReady without a media file.
 modlet::Result GetMemberPath(const MemberMedia& member, MemberPath which, std::string& out);
 // The host path's own test: http:, https: and rtsp: are remote.
-bool IsRemotePath(modlet::HostCallback* callback, const std::string& path);
+bool IsRemotePath(const std::string& path);
 bool IsStreamingUrl(const MemberMedia& member, const std::string& path);
-// Links the media file to `path` (through a host path made with `callback`).
-modlet::Result SetMediaFilePath(modlet::HostCallback* callback, modlet::HostMediaFile* file,
-                                const std::string& path);
+// Links the media file to `path`.
+modlet::Result SetMediaFilePath(modlet::HostMediaFile* file, const std::string& path);
 
 modlet::Result OpenMemberFile(MemberMedia& member);
 bool IsMediaValid(MemberMedia& member);
 // A new movie for one player or the thumbnail, or null (state bit 2 then set).
-std::unique_ptr<qtml::Movie> OpenMemberMovie(MemberMedia& member);
+std::unique_ptr<qt::Movie> OpenMemberMovie(MemberMedia& member);
 // 0 to 100.
 int32_t PercentStreamed(MemberMedia& member);
 modlet::Result SaveEditedMovie(MemberMedia& member);
@@ -39,6 +38,6 @@ inline constexpr int kPermissionReadWrite = 3;
 modlet::Result OpenMovieFile(const std::string& path, int permission);
 // A file holding one empty movie. An existing file is replaced only once the new one is complete.
 modlet::Result CreateEmptyMovieFile(const std::string& path);
-std::unique_ptr<qtml::Movie> MovieFromUrl(const std::string& url);
+std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url);
 
 }  // namespace cinebox

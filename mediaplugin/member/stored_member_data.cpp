@@ -1,115 +1,52 @@
 #include "stored_member_data.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
 #include <string>
 
+#include "media_stream.h"
 #include "member_media.h"
 #include "movie_files.h"
 
 namespace cinebox {
 
-// ---- byte streams ----------------------------------------------------------------------------
-
-modlet::Result HostByteStream::read(void* buffer, std::uint32_t count) {
-  return stream_->ops->read(stream_, buffer, count, nullptr);
-}
-
-modlet::Result HostByteStream::write(const void* buffer, std::uint32_t count) {
-  return stream_->ops->write(stream_, buffer, count, nullptr);
-}
-
-modlet::Result MemoryByteStream::read(void* buffer, std::uint32_t count) {
-  if (remaining() < count) {
-    position_ = bytes_.size();
-    return modlet::kBadArgument;
-  }
-  std::memcpy(buffer, bytes_.data() + position_, count);
-  position_ += count;
-  return modlet::kOk;
-}
-
-modlet::Result MemoryByteStream::write(const void* buffer, std::uint32_t count) {
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  bytes_.insert(bytes_.end(), bytes, bytes + count);
-  return modlet::kOk;
-}
-
 namespace {
 
-// ---- big-endian fields -----------------------------------------------------------------------
-
-// Keeps the first failure; later writes are skipped.
-class FieldWriter {
- public:
-  explicit FieldWriter(StoredByteStream& out) : out_(out) {}
-  void u16(std::uint16_t v) { bytes({std::uint8_t(v >> 8), std::uint8_t(v)}); }
-  void i16(std::int16_t v) { u16(std::uint16_t(v)); }
-  void u32(std::uint32_t v) {
-    bytes({std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-  }
-  void i32(std::int32_t v) { u32(std::uint32_t(v)); }
-  // Whole part and ten-thousandths, each truncated and kept within 32 bits.
-  void fixed(double x) {
-    const double whole = std::trunc(x);
-    i32(clampInt(whole));
-    i32(clampInt(std::trunc((x - whole) * 10000.0)));
-  }
-  modlet::Result result() const { return result_; }
-
- private:
-  static std::int32_t clampInt(double v) {
-    if (std::isnan(v)) return 0;
-    return std::int32_t(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
-                                   double(std::numeric_limits<std::int32_t>::max())));
-  }
-  void bytes(std::initializer_list<std::uint8_t> b) {
-    if (result_ == modlet::kOk) result_ = out_.write(b.begin(), std::uint32_t(b.size()));
-  }
-  StoredByteStream& out_;
-  modlet::Result result_ = modlet::kOk;
-};
-
-// Keeps the first failure; reads after it give 0.
+// Reads in order and remembers whether every read succeeded; a failed read gives 0.
 class FieldReader {
  public:
-  explicit FieldReader(StoredByteStream& in) : in_(in) {}
+  explicit FieldReader(MediaStream& in) : in_(in) {}
   std::int16_t i16() {
-    std::uint8_t b[2] = {};
-    read(b, 2);
-    return std::int16_t(b[0] << 8 | b[1]);
+    std::int16_t v = 0;
+    in_.readInt16(v);
+    return v;
   }
   std::int32_t i32() {
-    std::uint8_t b[4] = {};
-    read(b, 4);
-    return std::int32_t(std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]);
+    std::int32_t v = 0;
+    in_.readInt32(v);
+    return v;
   }
   double fixed() {
-    const std::int32_t whole = i32();
-    const std::int32_t fraction = i32();
-    return fraction * 0.0001 + whole;
+    double v = 0;
+    in_.readFixedDouble(v);
+    return v;
   }
-  // A length-prefixed text: at most 255 bytes are taken, the rest stays in the stream; a negative
-  // length reads as empty.
   std::string shortText() {
-    const std::int32_t length = std::clamp(i32(), 0, 255);
-    std::string text(std::size_t(length), '\0');
-    read(text.data(), std::uint32_t(length));
+    std::string text;
+    in_.readShortText(text);
     return text;
   }
-  void raw(void* buffer, std::uint32_t count) { read(buffer, count); }
-  bool ok() const { return result_ == modlet::kOk; }
+  void raw(std::uint8_t (&bytes)[16]) {
+    // Taken over byte for byte: four words read without any byte-order change.
+    for (int i = 0; i < 16; i += 4) {
+      std::int32_t word = 0;
+      in_.readInt32(word);
+      const std::uint32_t big = std::uint32_t(word);
+      for (int j = 0; j < 4; ++j) bytes[i + j] = std::uint8_t(big >> (24 - 8 * j));
+    }
+  }
+  bool ok() const { return in_.firstError() == modlet::kOk; }
 
  private:
-  void read(void* buffer, std::uint32_t count) {
-    if (count == 0) return;
-    if (result_ == modlet::kOk) result_ = in_.read(buffer, count);
-    if (result_ != modlet::kOk) std::memset(buffer, 0, count);
-  }
-  StoredByteStream& in_;
-  modlet::Result result_ = modlet::kOk;
+  MediaStream& in_;
 };
 
 constexpr std::int16_t kFirstCurrentVersion = 0x1008;
@@ -169,7 +106,7 @@ modlet::Result readOldLayout(MemberMedia& member, FieldReader& in, std::int16_t 
   const std::int32_t translateV = in.i32();
   const std::int32_t rotation = in.i32();
   StoredMemberId maskId;
-  in.raw(maskId.bytes, sizeof maskId.bytes);
+  in.raw(maskId.bytes);
   if (version > kOldExtraValueAfter) in.i32();
   const std::int32_t maskNumber = version >= kOldMaskNumberVersion ? in.i32() : member.maskMemberNumber();
   if (!in.ok()) return modlet::kBadArgument;
@@ -187,7 +124,7 @@ modlet::Result readOldLayout(MemberMedia& member, FieldReader& in, std::int16_t 
   }
   if (modlet::HostMediaFile* file = member.mediaFile()) {
     file->ops->useStreaming(file, 0);
-    SetMediaFilePath(member.callback(), file, fileName);
+    SetMediaFilePath(file, fileName);
     file->ops->reload(file, 1);
   }
   member.SetNotify(notices);
@@ -196,26 +133,25 @@ modlet::Result readOldLayout(MemberMedia& member, FieldReader& in, std::int16_t 
 
 }  // namespace
 
-modlet::Result WriteRecordPart(const MemberMedia& member, StoredByteStream& out) {
+modlet::Result WriteRecordPart(const MemberMedia& member, MediaStream& out) {
   const MemberMedia::StoredFields f = member.storedFields();
-  FieldWriter w(out);
-  w.u16(kStoredRecordVersion);
-  w.u32(f.flags);
-  w.i32(f.frameRate);
-  w.fixed(f.scaleH);
-  w.fixed(f.scaleV);
-  w.i32(f.translateH);
-  w.i32(f.translateV);
-  w.fixed(f.rotation);
-  w.i16(f.naturalBox.left);
-  w.i16(f.naturalBox.top);
-  w.i16(f.naturalBox.right);
-  w.i16(f.naturalBox.bottom);
-  w.i16(f.controllerHeight);
-  return w.result();
+  out.writeInt16(std::int16_t(kStoredRecordVersion))
+      .writeInt32(std::int32_t(f.flags))
+      .writeInt32(f.frameRate)
+      .writeFixedDouble(f.scaleH)
+      .writeFixedDouble(f.scaleV)
+      .writeInt32(f.translateH)
+      .writeInt32(f.translateV)
+      .writeFixedDouble(f.rotation)
+      .writeInt16(f.naturalBox.left)
+      .writeInt16(f.naturalBox.top)
+      .writeInt16(f.naturalBox.right)
+      .writeInt16(f.naturalBox.bottom)
+      .writeInt16(f.controllerHeight);
+  return out.firstError();
 }
 
-modlet::Result ReadRecordPart(MemberMedia& member, StoredByteStream& in, const StoredReadHost& host) {
+modlet::Result ReadRecordPart(MemberMedia& member, MediaStream& in, const StoredReadHost& host) {
   FieldReader reader(in);
   const std::int16_t version = reader.i16();
   if (!reader.ok()) return modlet::kBadArgument;
@@ -227,13 +163,14 @@ modlet::Result ReadRecordPart(MemberMedia& member, StoredByteStream& in, const S
 modlet::Result WriteStoredData(MemberMedia* member, modlet::HostStream* stream, bool ready) {
   modlet::Result r = stream->ops->open(stream, modlet::kStreamWrite, 0);
   if (r != modlet::kOk) return r;
-  HostByteStream out(stream);
-  FieldWriter format(out);
-  format.u16(kStoredFormatVersion);
-  r = format.result();
-  if (r == modlet::kOk && ready && member) {
-    if (member->state() & kStateEditedMovie) SaveEditedMovie(*member);
-    r = WriteRecordPart(*member, out);
+  {
+    MediaStream out(stream, true);
+    out.writeInt16(std::int16_t(kStoredFormatVersion));
+    if (out.firstError() == modlet::kOk && ready && member) {
+      if (member->state() & kStateEditedMovie) SaveEditedMovie(*member);
+      WriteRecordPart(*member, out);
+    }
+    r = out.firstError();
   }
   const modlet::Result closed = stream->ops->close(stream);
   return r != modlet::kOk ? r : closed;
@@ -242,11 +179,11 @@ modlet::Result WriteStoredData(MemberMedia* member, modlet::HostStream* stream, 
 modlet::Result ReadStoredData(MemberMedia* member, modlet::HostStream* stream, const StoredReadContext& context) {
   modlet::Result r = stream->ops->open(stream, modlet::kStreamRead, 0);
   if (r != modlet::kOk) return r;
-  HostByteStream in(stream);
-  FieldReader reader(in);
-  const std::uint16_t format = std::uint16_t(reader.i16());
-  if (!reader.ok()) return modlet::kBadArgument;
-  if ((format & 0xFF00) > kStoredFormatVersion) return modlet::kNewerData;
+  MediaStream in(stream, true);
+  std::int16_t format = 0;
+  in.readInt16(format);
+  if (in.firstError() != modlet::kOk) return in.firstError();
+  if ((std::uint16_t(format) & 0xFF00) > kStoredFormatVersion) return modlet::kNewerData;
   if (!context.ready || !member) return modlet::kOk;
   // A record part the reader refuses leaves the member as it was; the load goes on.
   ReadRecordPart(*member, in, context.host);

@@ -3,14 +3,13 @@
 // controller height), and the reader of that record in its current and older layouts.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include <host/modlet_abi.h>
 
 namespace cinebox {
 
+class MediaStream;
 class MemberMedia;
 
 inline constexpr std::uint16_t kStoredFormatVersion = 0x1100;
@@ -18,43 +17,8 @@ inline constexpr std::uint16_t kStoredRecordVersion = 0x1104;
 inline constexpr std::int32_t kStoredSize = 54;
 inline constexpr std::int32_t kStoredSizeNotReady = 2;
 
-// Where the record's bytes go and come from. Both answer the stream's code; a short read or
-// write is a failure.
-class StoredByteStream {
- public:
-  virtual ~StoredByteStream() = default;
-  virtual modlet::Result read(void* buffer, std::uint32_t count) = 0;
-  virtual modlet::Result write(const void* buffer, std::uint32_t count) = 0;
-};
-
-// Over a host stream (no reference taken).
-class HostByteStream : public StoredByteStream {
- public:
-  explicit HostByteStream(modlet::HostStream* stream) : stream_(stream) {}
-  modlet::Result read(void* buffer, std::uint32_t count) override;
-  modlet::Result write(const void* buffer, std::uint32_t count) override;
-
- private:
-  modlet::HostStream* stream_;
-};
-
-// Over bytes in memory (tests and the fuzzer).
-class MemoryByteStream : public StoredByteStream {
- public:
-  MemoryByteStream() = default;
-  explicit MemoryByteStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  modlet::Result read(void* buffer, std::uint32_t count) override;
-  modlet::Result write(const void* buffer, std::uint32_t count) override;
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  std::size_t remaining() const { return bytes_.size() - position_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t position_ = 0;
-};
-
 // Everything after the format word; the first failing write's code.
-modlet::Result WriteRecordPart(const MemberMedia& member, StoredByteStream& out);
+modlet::Result WriteRecordPart(const MemberMedia& member, MediaStream& out);
 
 // What the old layout's reader needs from the host.
 struct StoredReadHost {
@@ -62,7 +26,7 @@ struct StoredReadHost {
 };
 // Reads a record part into a scratch record and changes the member only when it is complete:
 // 0x80040001 for a short read or a refused version, with the member as it was.
-modlet::Result ReadRecordPart(MemberMedia& member, StoredByteStream& in, const StoredReadHost& host = {});
+modlet::Result ReadRecordPart(MemberMedia& member, MediaStream& in, const StoredReadHost& host = {});
 
 // The asset's slots 15 and 16 over a host stream.
 modlet::Result WriteStoredData(MemberMedia* member, modlet::HostStream* stream, bool ready);

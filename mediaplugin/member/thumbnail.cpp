@@ -10,7 +10,7 @@ namespace cinebox {
 
 namespace {
 
-qtml::QRect toQRect(const modlet::HostRect& r) {
+qt::Rect toQRect(const modlet::HostRect& r) {
   return {std::int16_t(r.top), std::int16_t(r.left), std::int16_t(r.bottom), std::int16_t(r.right)};
 }
 
@@ -21,41 +21,41 @@ bool describe(modlet::HostDrawingDestination* context, modlet::DrawDescription& 
 
 }  // namespace
 
-void FitRect(const qtml::QRect& target, qtml::QRect& box) {
-  const int targetWidth = target.width(), targetHeight = target.height();
-  const int boxWidth = box.width(), boxHeight = box.height();
+void FitRect(const qt::Rect& target, qt::Rect& box) {
+  const int targetWidth = qt::rectWidth(target), targetHeight = qt::rectHeight(target);
+  const int boxWidth = qt::rectWidth(box), boxHeight = qt::rectHeight(box);
   const double targetAspect = targetWidth ? double(targetHeight) / targetWidth : 0.0;
   const double boxAspect = boxWidth ? double(boxHeight) / boxWidth : 0.0;
-  qtml::QRect r{0, 0, std::int16_t(targetHeight), std::int16_t(targetWidth)};
+  qt::Rect r{0, 0, std::int16_t(targetHeight), std::int16_t(targetWidth)};
   if (boxAspect < targetAspect) {
     if (boxWidth) r.bottom = std::int16_t(std::int64_t(boxHeight) * targetWidth / boxWidth);
   } else if (boxHeight) {
     r.right = std::int16_t(std::int64_t(boxWidth) * targetHeight / boxHeight);
   }
-  box = r.offset((targetWidth - r.right) / 2, (targetHeight - r.bottom) / 2);
+  box = qt::movedRect(r, (targetWidth - r.right) / 2, (targetHeight - r.bottom) / 2);
 }
 
 modlet::Result Thumbnail::render(MemberMedia& member, const modlet::DrawDescription& description,
-                                 const qtml::QRect& target) {
+                                 const qt::Rect& target) {
   member.GetAnyPlayer(true);
-  std::unique_ptr<qtml::Movie> movie = OpenMemberMovie(member);
+  std::unique_ptr<qt::Movie> movie = OpenMemberMovie(member);
   if (!movie) return modlet::kOutOfMemory;
-  qtml::QRect box = movie->box();
+  qt::Rect box = movie->box();
   if (box.right <= 0 || box.bottom <= 0) return kThumbnailNone;
   FitRect(target, box);
-  box = box.offset(-box.left, -box.top);
-  if (box.width() <= 0 || box.height() <= 0) return kThumbnailNone;
+  box = qt::movedRect(box, -box.left, -box.top);
+  if (qt::rectWidth(box) <= 0 || qt::rectHeight(box) <= 0) return kThumbnailNone;
   movie->setBox(box);
   const qt::Rect rect{box.top, box.left, box.bottom, box.right};
   surface_ = CreateCompatibleSurface(kSurfaceGraphicsWorld | kSurfaceDib, description, rect, 16);
   if (!surface_) return modlet::kOutOfMemory;
   // The poster: the frame at the movie's start, drawn into the surface's pixels.
   qt::PixMapHandle pixels = qt::getGWorldPixMap(surface_->graphicsWorld);
-  qtml::PixelTarget pixelTarget;
+  qt::PixelTarget pixelTarget;
   pixelTarget.base = reinterpret_cast<std::uint8_t*>(qt::getPixBaseAddr(pixels));
   pixelTarget.rowBytes = int(qt::getPixRowBytes(pixels));
-  pixelTarget.width = box.width();
-  pixelTarget.height = box.height();
+  pixelTarget.width = qt::rectWidth(box);
+  pixelTarget.height = qt::rectHeight(box);
   pixelTarget.depth = qt::getPixDepth(pixels);
   if (!pixelTarget.valid()) return modlet::kOutOfMemory;
   movie->setTarget(pixelTarget);
@@ -66,19 +66,19 @@ modlet::Result Thumbnail::render(MemberMedia& member, const modlet::DrawDescript
 
 modlet::Result Thumbnail::Draw(MemberMedia& member, modlet::HostDrawingDestination* context,
                                const modlet::HostRect& rect, bool ready) {
-  const qtml::QRect target = toQRect(rect);
+  const qt::Rect target = toQRect(rect);
   modlet::Result result = kThumbnailNone;
   modlet::DrawDescription description{};
   if (!(attempted_ && !surface_) && ready && IsMediaValid(member) && describe(context, description)) {
     result = surface_ ? kThumbnailDrawn : render(member, description, target);
     if (result == kThumbnailDrawn) {
-      qtml::QRect fitted{surface_->rect.top, surface_->rect.left, surface_->rect.bottom, surface_->rect.right};
+      qt::Rect fitted{surface_->rect.top, surface_->rect.left, surface_->rect.bottom, surface_->rect.right};
       FitRect(target, fitted);
-      if (fitted.width() <= 0 || fitted.height() <= 0) {
+      if (qt::rectWidth(fitted) <= 0 || qt::rectHeight(fitted) <= 0) {
         result = kThumbnailNone;
       } else {
         gdi::stretchDIBits(gdi::Hdc(description.words[1]), target.left + fitted.left, target.top + fitted.top,
-                           fitted.width(), fitted.height(), 0, 0, surface_->rect.right - surface_->rect.left,
+                           qt::rectWidth(fitted), qt::rectHeight(fitted), 0, 0, surface_->rect.right - surface_->rect.left,
                            surface_->rect.bottom - surface_->rect.top, surface_->bits, surface_->header,
                            gdi::kDibRgbColors, gdi::kSrcCopy);
       }

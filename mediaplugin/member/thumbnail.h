@@ -13,7 +13,7 @@ class MemberMedia;
 struct OffscreenSurface;
 
 // Fits `box` into `target` keeping its aspect, centred, in the target's own coordinates.
-void FitRect(const qtml::QRect& target, qtml::QRect& box);
+void FitRect(const qt::Rect& target, qt::Rect& box);
 
 inline constexpr modlet::Result kThumbnailDrawn = 0;
 inline constexpr modlet::Result kThumbnailNone = 1;  // the host shows its own picture
@@ -38,7 +38,7 @@ class Thumbnail {
 
  private:
   void freeSurface();
-  modlet::Result render(MemberMedia& member, const modlet::DrawDescription& description, const qtml::QRect& target);
+  modlet::Result render(MemberMedia& member, const modlet::DrawDescription& description, const qt::Rect& target);
 
   OffscreenSurface* surface_ = nullptr;
   bool attempted_ = false;

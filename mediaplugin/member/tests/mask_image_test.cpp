@@ -10,7 +10,8 @@
 
 #include <gdi/gdi.h>
 
-#include "linked_plugin.h"
+#include "startup.h"
+#include "tests/cinebox_host_fixture.h"
 #include "thumbnail.h"
 
 namespace {
@@ -46,7 +47,13 @@ std::vector<uint8_t> packedDib(const DibSpec& spec) {
   return block;
 }
 
-using MaskImage = test::LinkedPlugin;
+struct MaskImage : cineboxtest::CineboxHost {
+  void SetUp() override {
+    CineboxHost::SetUp();
+    InitPlugin(host.callback());
+    ASSERT_TRUE(QuickTimeReady());
+  }
+};
 
 TEST_F(MaskImage, RegionHoldsTheDarkPixelsOfEveryDepth) {
   const auto square = [](int x, int y) { return x >= 2 && x < 6 && y >= 1 && y < 4; };
@@ -56,7 +63,7 @@ TEST_F(MaskImage, RegionHoldsTheDarkPixelsOfEveryDepth) {
     const std::vector<uint8_t> dib = packedDib({bitCount, 40, 6, square});
     const auto region = MaskRegionFromPackedDib(dib.data(), dib.size());
     ASSERT_NE(nullptr, region);
-    EXPECT_EQ(qtml::Region({1, 2, 4, 6}), *region);
+    EXPECT_EQ(qt::Region({1, 2, 4, 6}), *region);
   }
   EXPECT_EQ(blocksBefore, host.liveBlocks()) << "surfaces went back";
 }
@@ -95,7 +102,7 @@ TEST_F(MaskImage, MalformedHeadersGiveNoMaskAndReadNoPixels) {
 
 TEST(FitRect, KeepsTheAspectAndCentresInTheTarget) {
   // clang-format off
-  struct Case { qtml::QRect target, box, fitted; };
+  struct Case { qt::Rect target, box, fitted; };
   const Case cases[] = {
       {{0, 0, 100, 100},  {0, 0, 240, 320},   {12, 0, 87, 100}},
       {{0, 0, 100, 100},  {0, 0, 320, 240},   {0, 12, 100, 87}},
@@ -104,7 +111,7 @@ TEST(FitRect, KeepsTheAspectAndCentresInTheTarget) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    qtml::QRect box = c.box;
+    qt::Rect box = c.box;
     FitRect(c.target, box);
     EXPECT_EQ(c.fitted, box);
   }

@@ -11,18 +11,18 @@ using namespace cinebox;
 using cinebox::test::RecordingActor;
 
 TEST(MemberMedia, FreshRecordHoldsTheDefaults) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   EXPECT_EQ(0x11u, media.state());
   EXPECT_EQ(0x00018218u, media.flags());
   const MemberMedia::StoredFields f = media.storedFields();
-  EXPECT_EQ((qtml::QRect{-60, -80, 60, 80}), f.naturalBox) << "160 x 120";
+  EXPECT_EQ((qt::Rect{-60, -80, 60, 80}), f.naturalBox) << "160 x 120";
   EXPECT_EQ(16, f.controllerHeight);
   EXPECT_EQ(1.0, f.scaleH);
   EXPECT_EQ(1.0, f.scaleV);
 }
 
 TEST(MemberMedia, SettersNotifyActorsInListOrderUnlessNoticesAreOff) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   RecordingActor first, second;
   media.AddActor(&first);
   media.AddActor(&second);
@@ -49,10 +49,10 @@ TEST(MemberMedia, SettersNotifyActorsInListOrderUnlessNoticesAreOff) {
 }
 
 TEST(MemberMedia, MaskChangesDiscardTheCacheButInvertMaskOnlyWhenItFollows) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
-  auto cached = qtml::Region::make({0, 0, 4, 4});
+  auto cached = qt::Region::make({0, 0, 4, 4});
   media.setMaskCache(cached);
 
   media.SetFlag(kFlagMaskFollowsInvert, false);
@@ -76,7 +76,7 @@ TEST(MemberMedia, MaskChangesDiscardTheCacheButInvertMaskOnlyWhenItFollows) {
 }
 
 TEST(MemberMedia, StreamingChangeDropsTheCuePoints) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   media.RefreshCuePoints(nullptr);
   EXPECT_FALSE(media.state() & kStateCuesStale);
   media.SetStreaming(false);
@@ -85,7 +85,7 @@ TEST(MemberMedia, StreamingChangeDropsTheCuePoints) {
 }
 
 TEST(MemberMedia, PlayerPoolLendsAndHandsOutTheSamePlayer) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   MoviePlayer* lent = media.GetAnyPlayer(true);
   ASSERT_NE(nullptr, lent);
   EXPECT_EQ(1u, media.idleCount());
@@ -116,7 +116,7 @@ TEST(MemberMedia, PlayerPoolLendsAndHandsOutTheSamePlayer) {
 }
 
 TEST(MemberMedia, DestroyingTheRecordDetachesPlayersInUse) {
-  auto media = std::make_unique<MemberMedia>(nullptr, nullptr);
+  auto media = std::make_unique<MemberMedia>(nullptr);
   MoviePlayer* player = media->AcquirePlayer(true);
   ASSERT_NE(nullptr, player);
   media.reset();
@@ -126,7 +126,7 @@ TEST(MemberMedia, DestroyingTheRecordDetachesPlayersInUse) {
 }
 
 TEST(MemberMedia, MissingMovieGivesStateBitTwoAndAnEmptyMovie) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   const MovieFacts& facts = media.facts();
   EXPECT_TRUE(media.state() & kStateOpenFailed);
   EXPECT_FALSE(media.state() & kStateInfoStale);
@@ -135,7 +135,7 @@ TEST(MemberMedia, MissingMovieGivesStateBitTwoAndAnEmptyMovie) {
 }
 
 TEST(MemberMedia, FileNameChangeResetsTheMovieState) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
   media.facts();

@@ -8,6 +8,7 @@
 
 #include <host/modlet_host.h>
 
+#include "media_stream.h"
 #include "member_media.h"
 #include "member_test_support.h"
 
@@ -25,17 +26,6 @@ const std::vector<uint8_t> kFreshMember = {
     0xFF, 0xB0, 0xFF, 0xC4, 0x00, 0x50, 0x00, 0x3C, 0x00, 0x10};
 // clang-format on
 
-std::vector<uint8_t> recordOf(const MemberMedia& media) {
-  MemoryByteStream out;
-  EXPECT_EQ(modlet::kOk, WriteRecordPart(media, out));
-  return out.bytes();
-}
-
-modlet::Result readRecord(MemberMedia& media, const std::vector<uint8_t>& bytes, int hostKind = 1) {
-  MemoryByteStream in(bytes);
-  return ReadRecordPart(media, in, {hostKind});
-}
-
 // A current-layout record part of the given version, with recognisable values.
 Bytes currentRecord(int version) {
   Bytes b;
@@ -52,34 +42,73 @@ Bytes currentRecord(int version) {
 struct StoredData : testing::Test {
   std::filesystem::path file = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "member.bin";
   host::ModletHost host;
+
+  void put(const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  std::vector<uint8_t> fileBytes() const {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Runs `pass` over a stream on the file, opened in `mode` and closed after.
+  template <typename Pass>
+  void onStream(int mode, Pass pass) {
+    modlet::HostStream* stream = host.newFileStream(file.string());
+    ASSERT_EQ(modlet::kOk, stream->ops->open(stream, mode, 0));
+    {
+      MediaStream media(stream, true);
+      pass(media);
+    }
+    stream->ops->close(stream);
+    stream->ops->release(stream);
+  }
+  std::vector<uint8_t> recordOf(const MemberMedia& media) {
+    onStream(modlet::kStreamWrite, [&](MediaStream& out) { EXPECT_EQ(modlet::kOk, WriteRecordPart(media, out)); });
+    return fileBytes();
+  }
+  modlet::Result readRecord(MemberMedia& media, const std::vector<uint8_t>& bytes, int hostKind = 1,
+                            bool* drained = nullptr) {
+    put(bytes);
+    modlet::Result r = modlet::kOk;
+    onStream(modlet::kStreamRead, [&](MediaStream& in) {
+      r = ReadRecordPart(media, in, {hostKind});
+      std::int16_t more = 0;
+      if (drained) *drained = in.readInt16(more).firstError() != modlet::kOk;
+    });
+    return r;
+  }
+  modlet::Result readStored(MemberMedia& media, const std::vector<uint8_t>& bytes) {
+    put(bytes);
+    modlet::HostStream* stream = host.newFileStream(file.string());
+    const modlet::Result r = ReadStoredData(&media, stream, {});
+    stream->ops->release(stream);
+    return r;
+  }
 };
 
 TEST_F(StoredData, FreshMemberWritesTheGolden54Bytes) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   modlet::HostStream* stream = host.newFileStream(file.string());
   EXPECT_EQ(modlet::kOk, WriteStoredData(&media, stream, true));
   stream->ops->release(stream);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<uint8_t> bytes = fileBytes();
   EXPECT_EQ(kFreshMember, bytes);
   EXPECT_EQ(std::size_t(kStoredSize), bytes.size());
 
-  MemberMedia loaded(nullptr, nullptr);
+  MemberMedia loaded(nullptr);
   loaded.SetFlag(kFlagLoop, true);
-  stream = host.newFileStream(file.string());
-  EXPECT_EQ(modlet::kOk, ReadStoredData(&loaded, stream, {}));
-  stream->ops->release(stream);
+  EXPECT_EQ(modlet::kOk, readStored(loaded, bytes));
   EXPECT_EQ(recordOf(media), recordOf(loaded));
 }
 
 TEST_F(StoredData, ScalesAreWrittenInFourDecimalForm) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   media.SetScale(1.5, -2.25);
   media.SetRotation(0.12345);
   const std::vector<uint8_t> record = recordOf(media);
   EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0x13, 0x88}),
             std::vector<uint8_t>(record.begin() + 10, record.begin() + 18));
-  MemberMedia loaded(nullptr, nullptr);
+  MemberMedia loaded(nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(loaded, record));
   EXPECT_EQ(1.5, loaded.scaleH());
   EXPECT_EQ(-2.25, loaded.scaleV());
@@ -99,7 +128,7 @@ TEST_F(StoredData, RecordVersionsDecideRotationStreamingAndControllerHeight) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    MemberMedia media(nullptr, nullptr);
+    MemberMedia media(nullptr);
     Bytes record = currentRecord(c.version);
     record.data[2 + 1] = 0x01, record.data[2 + 2] = 0x00;  // flags 0x00010001: streaming and controller
     ASSERT_EQ(modlet::kOk, readRecord(media, record.data));
@@ -109,7 +138,7 @@ TEST_F(StoredData, RecordVersionsDecideRotationStreamingAndControllerHeight) {
     EXPECT_EQ(15, media.frameRate());
     EXPECT_EQ(1.5, media.scaleH());
     EXPECT_EQ(-7, media.translateH());
-    EXPECT_EQ((qtml::QRect{0, 0, 240, 320}), media.storedFields().naturalBox);
+    EXPECT_EQ((qt::Rect{0, 0, 240, 320}), media.storedFields().naturalBox);
     EXPECT_EQ(c.controllerHeight, media.storedFields().controllerHeight);
   }
 }
@@ -125,7 +154,7 @@ Bytes oldRecord(int version, int oldFlags) {
 }
 
 TEST_F(StoredData, OldLayoutConvertsItsFlagWordWithoutNotices) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
   media.SetFlag(kFlagVideo, false);
@@ -146,11 +175,11 @@ TEST_F(StoredData, OldLayoutConvertsItsFlagWordWithoutNotices) {
   EXPECT_EQ(33, media.maskMemberNumber());
   EXPECT_TRUE(actor.notices.empty());
 
-  MemberMedia kindZero(nullptr, nullptr);
+  MemberMedia kindZero(nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(kindZero, oldRecord(0x1007, 1 << 3).data, 0));
   EXPECT_TRUE(kindZero.flag(kFlagMaskMember));
   EXPECT_EQ(33, kindZero.maskMemberNumber());
-  MemberMedia kindOne(nullptr, nullptr);
+  MemberMedia kindOne(nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(kindOne, oldRecord(0x1005, 1 << 3).data, 1));
   EXPECT_TRUE(kindOne.flag(kFlagMaskMember));
   EXPECT_EQ(16, kindOne.maskMemberId().bytes[15]);
@@ -161,17 +190,17 @@ TEST_F(StoredData, OldTextOver255BytesLeavesTheRestInTheStream) {
   b.i16(0x1000).i16(0).i16(0).i16(0).i16(0).i32(0).i32(300);
   b.data.insert(b.data.end(), 300, 'a');
   b.raw({0, 0, 0});
-  MemoryByteStream in(b.data);
-  MemberMedia media(nullptr, nullptr);
-  ASSERT_EQ(modlet::kOk, ReadRecordPart(media, in));
+  MemberMedia media(nullptr);
+  bool drained = false;
+  ASSERT_EQ(modlet::kOk, readRecord(media, b.data, 1, &drained));
   EXPECT_EQ(0x61616161, media.translateH()) << "the fields after the text are read from its last 45 bytes";
   EXPECT_EQ('a', media.maskMemberId().bytes[12]);
   EXPECT_EQ(0, media.maskMemberId().bytes[13]);
-  EXPECT_EQ(0u, in.remaining());
+  EXPECT_TRUE(drained);
 }
 
 TEST_F(StoredData, RefusedOrCutRecordsLeaveTheMemberAsItWas) {
-  const std::vector<uint8_t> before = recordOf(MemberMedia(nullptr, nullptr));
+  const std::vector<uint8_t> before = recordOf(MemberMedia(nullptr));
   Bytes negative = currentRecord(0x1104);
   negative.data[0] = 0x80, negative.data[1] = 0x00;
   std::vector<uint8_t> cut = currentRecord(0x1104).data;
@@ -179,18 +208,15 @@ TEST_F(StoredData, RefusedOrCutRecordsLeaveTheMemberAsItWas) {
   std::vector<uint8_t> cutOld = oldRecord(0x1007, 0xFFFF).data;
   cutOld.resize(40);
   for (const auto& bytes : {negative.data, cut, cutOld}) {
-    MemberMedia media(nullptr, nullptr);
+    MemberMedia media(nullptr);
     EXPECT_EQ(modlet::kBadArgument, readRecord(media, bytes));
     EXPECT_EQ(before, recordOf(media));
   }
   // Through the asset's reader the refusal is not passed on.
   std::vector<uint8_t> whole = {0x11, 0x00};
   whole.insert(whole.end(), cut.begin(), cut.end());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), whole.size());
-  MemberMedia media(nullptr, nullptr);
-  modlet::HostStream* stream = host.newFileStream(file.string());
-  EXPECT_EQ(modlet::kOk, ReadStoredData(&media, stream, {}));
-  stream->ops->release(stream);
+  MemberMedia media(nullptr);
+  EXPECT_EQ(modlet::kOk, readStored(media, whole));
   EXPECT_EQ(before, recordOf(media));
 }
 
@@ -207,17 +233,14 @@ TEST_F(StoredData, FormatWordDecidesWhetherAnythingElseIsRead) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
-    MemberMedia media(nullptr, nullptr);
-    modlet::HostStream* stream = host.newFileStream(file.string());
-    EXPECT_EQ(c.result, ReadStoredData(&media, stream, {}));
-    stream->ops->release(stream);
+    MemberMedia media(nullptr);
+    EXPECT_EQ(c.result, readStored(media, c.bytes));
     EXPECT_EQ(c.frameRate, media.frameRate());
   }
 }
 
 TEST_F(StoredData, WriteFailuresAreReportedAndNotReadyWritesTheFormatWordOnly) {
-  MemberMedia media(nullptr, nullptr);
+  MemberMedia media(nullptr);
   modlet::HostStream* stream = host.newFileStream(file.string(), {false, 20});
   EXPECT_EQ(modlet::kBadArgument, WriteStoredData(&media, stream, true));
   stream->ops->release(stream);
