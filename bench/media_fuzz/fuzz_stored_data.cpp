@@ -1,0 +1,37 @@
+// Stored member data from a document: any bytes are read into a fresh member, which must then
+// write a complete record again.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <host/modlet_host.h>
+
+#include "member_media.h"
+#include "stored_member_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/media_fuzz_stored." + std::to_string(getpid());
+  host::ModletHost host;
+  for (int hostKind : {0, 1}) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(data, 1, size, f);
+      std::fclose(f);
+    }
+    cinebox::MemberMedia member(nullptr);
+    cinebox::StoredReadContext context;
+    context.host.hostKind = hostKind;
+    modlet::HostStream* stream = host.newFileStream(path);
+    cinebox::ReadStoredData(&member, stream, context);
+    stream->ops->release(stream);
+    stream = host.newFileStream(path);
+    if (cinebox::WriteStoredData(&member, stream, true) != modlet::kOk ||
+        std::filesystem::file_size(path) != std::uintmax_t(cinebox::kStoredSize))
+      std::abort();
+    stream->ops->release(stream);
+  }
+  return 0;
+}
