@@ -4,10 +4,11 @@
 // kBufferCmd (an ExtSoundHeader of 8-bit unsigned or 16-bit little-endian samples) or a
 // kCallBackCmd, whose routine runs on the audio mixing thread once the sound queued before it has
 // been mixed. sndDoImmediate() acts at once: kQuietCmd and kFlushCmd drop everything queued
-// (callbacks not yet run never run), kPauseCmd/kResumeCmd, kVolumeCmd/kGetVolumeCmd. Channel
-// volume and the output level scale samples as they are queued. Each channel owns one
-// audio::Channel, opened in the format of its first sound and reopened when a later sound's format
-// differs. Every call is written to a transcript that tests read.
+// (callbacks not yet run never run), kPauseCmd/kResumeCmd (a paused channel holds back the
+// callbacks it reaches until it resumes), kVolumeCmd/kGetVolumeCmd. Channel volume and the output
+// level scale samples as they are queued. Each channel owns one audio::Channel, opened in the
+// format of its first sound and reopened when a later sound's format differs. Every call is
+// written to a transcript that tests read.
 #pragma once
 
 #include <cstddef>
