@@ -39,6 +39,7 @@ struct DeviceContext {
   enum class Kind { Memory, Window, Screen };
   Kind kind = Kind::Memory;
   Hbitmap bitmap = 0;  // memory DCs only
+  Hbrush brush = 0;    // the brush selected (fills take theirs as an argument)
   Hwnd window = 0;     // window DCs only
   Point origin{0, 0};
 };
@@ -86,7 +87,7 @@ class GdiState {
   bool paletteDevice_ = false;
   std::vector<PaletteEntry> systemPalette_;
   std::map<Hwnd, WindowSurface> windows_;
-  std::vector<RgbQuad> windowColours_;  // unused: window surfaces are 32-bit
+  std::vector<RgbQuad> windowColours_;  // empty: window surfaces are 32-bit
 };
 
 // A bitmap of the given layout with zeroed pixels; nothing when the memory cannot be had.

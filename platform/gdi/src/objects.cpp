@@ -32,6 +32,7 @@ Hdc createCompatibleDC(Hdc dc) {
   if (dc && !state.dc(dc)) return 0;
   DeviceContext memory;
   memory.bitmap = state.stockBitmap();
+  memory.brush = state.stockBrush(kWhiteBrush);
   return state.add(memory);
 }
 
@@ -41,6 +42,7 @@ Hdc getDC(Hwnd window) {
   DeviceContext dc;
   dc.kind = window ? DeviceContext::Kind::Window : DeviceContext::Kind::Screen;
   dc.window = window;
+  dc.brush = state.stockBrush(kWhiteBrush);
   return state.add(dc);
 }
 
@@ -104,7 +106,11 @@ Hgdiobj selectObject(Hdc dc, Hgdiobj object) {
   auto lock = state.lock();
   DeviceContext* target = state.dc(dc);
   if (!target) return 0;
-  if (state.brush(object)) return object;  // brushes are passed to each fill; nothing to keep
+  if (state.brush(object)) {
+    const Hbrush previous = target->brush;
+    target->brush = object;
+    return previous;
+  }
   Bitmap* bitmap = state.bitmap(object);
   if (!bitmap || target->kind != DeviceContext::Kind::Memory) return 0;
   if (!bitmap->stock && bitmap->selectedInto && bitmap->selectedInto != dc) return 0;

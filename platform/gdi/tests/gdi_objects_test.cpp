@@ -59,6 +59,10 @@ TEST(GdiObjects, SelectionAndDeletionFollowOwnership) {
   EXPECT_FALSE(gdi::deleteObject(surface.bitmap)) << "still selected";
   EXPECT_FALSE(gdi::deleteObject(gdi::getStockObject(gdi::kBlackBrush)));
   EXPECT_EQ(surface.bitmap, gdi::currentBitmap(surface.dc));
+  const gdi::Hbrush brush = gdi::createSolidBrush(gdi::rgb(1, 2, 3));
+  EXPECT_EQ(gdi::getStockObject(gdi::kWhiteBrush), gdi::selectObject(surface.dc, brush));
+  EXPECT_EQ(brush, gdi::selectObject(surface.dc, gdi::getStockObject(gdi::kWhiteBrush)));
+  EXPECT_TRUE(gdi::deleteObject(brush));
   EXPECT_TRUE(gdi::deleteDC(other));
 
   // Invalid handles: refused, nothing written.

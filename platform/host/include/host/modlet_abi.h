@@ -96,6 +96,7 @@ inline constexpr Result kPropertyNotHandled = Result(0x800407d5u);
 inline constexpr Result kArgumentOutOfRange = Result(0x800407d8u);
 inline constexpr Result kWrongValueType = Result(0x800407d9u);
 inline constexpr Result kMethodNotHandled = Result(0x800407dfu);
+// Wrong numbers of arguments: which of these a method answers is its own choice.
 inline constexpr Result kWrongArgumentCountOne = Result(0x800407e1u);
 inline constexpr Result kWrongArgumentCount = Result(0x800407e2u);
 inline constexpr Result kWrongArgumentCountThree = Result(0x800407e3u);

@@ -164,9 +164,8 @@ CountedObject<Face>* counted(Face* self) {
   return reinterpret_cast<CountedObject<Face>*>(self);
 }
 template <typename Face>
-modlet::Result countedQuery(Face* self, const modlet::Guid*, void** out) {
+modlet::Result countedQuery(Face*, const modlet::Guid*, void** out) {
   *out = nullptr;
-  (void)self;
   return modlet::kNoSuchInterface;
 }
 template <typename Face>
