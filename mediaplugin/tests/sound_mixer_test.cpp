@@ -126,6 +126,30 @@ TEST_F(SoundMixerTest, StopReturnsEveryQueuedBufferAtOnce) {
   EXPECT_EQ(calls[3].command.cmd, qt::kResumeCmd);
 }
 
+TEST_F(SoundMixerTest, ARecordUsedAgainPlaysInItsNewFormat) {
+  ASSERT_EQ(mixer->openChannel(kChannel), 0);
+  // 6000 frames: slot 0 keeps the record after its first chunk, slot 1 gives it back.
+  auto first = rampSamples(6000);
+  void* record = make(first);
+  ASSERT_EQ(mixer->play(record, kChannel, false), 0);
+  ASSERT_TRUE(finished(record));
+  void* again = nullptr;
+  std::vector<std::uint8_t> eightBit(300, 128 + 32);
+  for (int i = 0; i < SoundBufferPool::kPoolSize && again != record; ++i) {
+    if (again) mixer->disposeBuffer(again);
+    again = mixer->makeBuffer(ChannelFormat{eightBit.data(), 300, 1, 22050, 8, 0});
+  }
+  ASSERT_EQ(again, record);
+  ASSERT_EQ(mixer->play(again, kChannel, false), 0);
+  ASSERT_TRUE(finished(again));
+  auto sink = sinkBytes();
+  ASSERT_EQ(sink.size(), first.size() + 300 * 2);
+  std::vector<std::uint8_t> tail(sink.begin() + first.size(), sink.end());
+  std::vector<std::int16_t> values(300);
+  std::memcpy(values.data(), tail.data(), tail.size());
+  EXPECT_EQ(values, std::vector<std::int16_t>(300, 32 << 8));
+}
+
 TEST_F(SoundMixerTest, FramesPlayedCountOnlyCompletedChunks) {
   ASSERT_EQ(mixer->openChannel(kChannel), 0);
   auto small = rampSamples(10), big = rampSamples(10000);
