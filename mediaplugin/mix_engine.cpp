@@ -69,7 +69,8 @@ Result MixEngine::open() {
   // Opening twice keeps the running mixer.
   if (isOpen()) return modlet::kOk;
   flags |= kOpen;
-  modlet::HostAllocator* allocator = sharedAllocator;
+  // Only an instance that holds a reference may use the allocator: it stays while we do.
+  modlet::HostAllocator* allocator = (flags & kHoldsAllocator) ? sharedAllocator : nullptr;
   Result result = modlet::kOk;
   std::int32_t channelCount = 0;
   mixer = SoundMixer::create(allocator);

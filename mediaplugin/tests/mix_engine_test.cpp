@@ -248,5 +248,17 @@ TEST_F(MixEngineTest, InstancesShareOneAllocatorReference) {
   EXPECT_EQ(allocator.liveBlocks, 0);  // destroying an open engine closed it
 }
 
+TEST_F(MixEngineTest, AnInstanceMadeWithoutAnAllocatorNeverBorrowsAnothersReference) {
+  engine.reset();  // no instance holds the allocator now
+  TestCallback none(nullptr);
+  EngineUnderTest lonely(&none);
+  {
+    EngineUnderTest holder(&callback);
+    EXPECT_EQ(lonely.ops().open(lonely.self(), nullptr), modlet::kOutOfMemory);
+    EXPECT_EQ(holder.ops().open(holder.self(), nullptr), kOk);
+  }
+  EXPECT_EQ(lonely.ops().open(lonely.self(), nullptr), modlet::kOutOfMemory);
+}
+
 }  // namespace
 }  // namespace cinebox
