@@ -1,0 +1,25 @@
+# The control's component side. The About window and the link label join mrmtts_core; TMrmTTSX,
+# its type library and class factory make mrmttsx; libmrmttslib.so adds the five exports.
+set(MRMTTS_MAKER_ADDRESS "https://murmel.example.org" CACHE STRING "The maker's web site the About window links to")
+target_sources(mrmtts_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/about_form.cpp ${CMAKE_CURRENT_LIST_DIR}/about_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mrm_url.cpp)
+target_compile_definitions(mrmtts_core PRIVATE MRMTTS_MAKER_ADDRESS="${MRMTTS_MAKER_ADDRESS}")
+
+add_library(mrmttsx STATIC
+  mrm_tts_x.cpp mrm_tts_x_events.cpp mrm_tts_x_inherited.cpp mrm_tts_x_persist.cpp
+  mrm_tts_lib_typelib.cpp class_factory.cpp)
+target_link_libraries(mrmttsx PUBLIC mrmtts_core platform_com platform_sapi platform_core)
+
+add_library(mrmttslib SHARED exports/mrmttslib_exports.cpp)
+target_link_libraries(mrmttslib PRIVATE mrmttsx)
+target_link_options(mrmttslib PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports/mrmttslib.map
+                                      -Wl,--no-undefined)
+set_target_properties(mrmttslib PROPERTIES LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/exports/mrmttslib.map)
+
+set(tests ${CMAKE_CURRENT_LIST_DIR}/tests)
+orabel_add_test(mrmttsx_tests GUI
+  SOURCES ${tests}/mrm_tts_x_test.cpp ${tests}/mrm_tts_x_server_test.cpp
+          ${CMAKE_SOURCE_DIR}/platform/com/container/type_library_printer.cpp
+  LIBS mrmttsx mrm_fake_bridge platform_sapi platform_registry)
+mrm_place_test(mrmttsx_tests mrmtts_fake)

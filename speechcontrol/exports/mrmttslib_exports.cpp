@@ -1,0 +1,42 @@
+// The five exports of libmrmttslib.so: the in-process server entry points and the type library.
+// Nothing else is exported (see mrmttslib.map), and no exception leaves an export.
+#include "class_factory.h"
+#include "mrm_tts_lib_typelib.h"
+
+using com::HRESULT;
+
+extern "C" {
+
+HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** object) {
+  try {
+    return mrm::getMrmTTSXClassObject(clsid, iid, object);
+  } catch (...) {
+    return com::E_UNEXPECTED;
+  }
+}
+
+HRESULT DllCanUnloadNow() {
+  return mrm::serverModule().canUnloadNow();
+}
+
+HRESULT DllRegisterServer() {
+  try {
+    return mrm::registerMrmTTSX(com::libraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+  } catch (...) {
+    return com::SELFREG_E_CLASS;
+  }
+}
+
+HRESULT DllUnregisterServer() {
+  try {
+    return mrm::unregisterMrmTTSX();
+  } catch (...) {
+    return com::SELFREG_E_CLASS;
+  }
+}
+
+const com::TypeLibDesc* TypeLibraryResource() {
+  return &mrm::mrmTTSLibrary();
+}
+
+}  // extern "C"
