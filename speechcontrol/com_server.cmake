@@ -23,3 +23,7 @@ orabel_add_test(mrmttsx_tests GUI
           ${CMAKE_SOURCE_DIR}/platform/com/container/type_library_printer.cpp
   LIBS mrmttsx mrm_fake_bridge platform_sapi platform_registry)
 mrm_place_test(mrmttsx_tests mrmtts_fake)
+
+orabel_add_test(mrmtts_about_tests GUI
+  SOURCES ${tests}/mrm_url_test.cpp ${tests}/about_form_test.cpp
+  LIBS mrmtts_core platform_core Qt6::Test)
