@@ -6,6 +6,7 @@
 #include "mrm_common.h"
 #include "mrm_tts_x_members.h"
 #include "sapi/token.h"
+#include "stream_formats.h"
 
 namespace mrm {
 

@@ -11,35 +11,11 @@
 #include <string>
 
 #include "audio/wav_file.h"
+#include "bench_text.h"
 #include "sapi/engine.h"
 #include "sapi/voice.h"
 
 namespace {
-
-// A fixed pseudo-random text of ordinary words in sentences of 6 to 18 words.
-std::string makeText(int words) {
-  static const char* kWords[] = {"the",     "voice",  "reads",  "every",  "line",    "of",     "this",
-                                 "long",    "story",  "slowly", "while",  "a",       "reader", "listens",
-                                 "quietly", "to",     "each",   "word",   "and",     "number", "seven",
-                                 "hundred", "river",  "stone",  "bright", "morning", "under",  "green",
-                                 "hills",   "people", "travel", "home"};
-  std::mt19937 random(42);
-  std::string text;
-  int inSentence = 0, sentenceLength = 6 + int(random() % 13);
-  for (int i = 0; i < words; ++i) {
-    std::string w = kWords[random() % std::size(kWords)];
-    if (inSentence == 0) w[0] = char(std::toupper(w[0]));
-    text += w;
-    if (++inSentence == sentenceLength) {
-      text += ".\n";
-      inSentence = 0;
-      sentenceLength = 6 + int(random() % 13);
-    } else {
-      text += ' ';
-    }
-  }
-  return text + ".\n";
-}
 
 double seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -99,7 +75,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   QTemporaryDir dir;
   qputenv("REGISTRY_STORE", (dir.path() + "/registry.store").toUtf8());
-  const std::string text = makeText(words);
+  const std::string text = bench::makeText(words);
   const std::string textFile = (dir.path() + "/text.txt").toStdString();
   std::ofstream(textFile) << text;
   const std::string layerWav = (dir.path() + "/layer.wav").toStdString();
