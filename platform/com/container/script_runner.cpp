@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <cctype>
 #include <cstdio>
 
 #include "com/dispatch.h"
@@ -27,14 +26,6 @@ StepFailure failureOf(HRESULT hr, EXCEPINFO& exception) {
   return {hr, resultDescription(hr)};
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 void pumpFor(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
@@ -56,7 +47,7 @@ std::optional<int32_t> ScriptRunner::enumerationValue(const std::string& name) c
   if (!library_) return std::nullopt;
   for (const TypeDesc& type : library_->types)
     for (const EnumValue& value : type.values)
-      if (sameName(value.name, name)) return value.value;
+      if (namesMatch(value.name, name)) return value.value;
   return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "com/dispatch.h"
 
 #include <array>
-#include <cctype>
 
 #include "com/error_info.h"
 
@@ -9,14 +8,6 @@ namespace com {
 namespace {
 
 constexpr size_t kMaxWordArguments = 7;
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool wordSized(VARTYPE vt) {
   return vt == VT_I2 || vt == VT_I4 || vt == VT_BOOL || vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN;
@@ -107,7 +98,7 @@ HRESULT dispatchGetIDsOfNames(const TypeDesc& type, OLECHAR** names, uint32_t co
   const std::string wanted = utf8FromUtf16(names[0] ? names[0] : u"");
   const FuncDesc* function = nullptr;
   for (const FuncDesc& f : type.functions) {
-    if (sameName(f.name, wanted)) {
+    if (namesMatch(f.name, wanted)) {
       function = &f;
       break;
     }
@@ -118,7 +109,7 @@ HRESULT dispatchGetIDsOfNames(const TypeDesc& type, OLECHAR** names, uint32_t co
   for (uint32_t i = 1; i < count; ++i) {
     const std::string parameter = utf8FromUtf16(names[i] ? names[i] : u"");
     for (size_t p = 0; p < function->params.size(); ++p)
-      if (sameName(function->params[p].name, parameter)) ids[i] = DISPID(p);
+      if (namesMatch(function->params[p].name, parameter)) ids[i] = DISPID(p);
     if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
   }
   return hr;

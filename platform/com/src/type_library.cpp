@@ -13,14 +13,6 @@
 namespace com {
 namespace {
 
-bool namesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::string hexNumber(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%x", unsigned(value));
@@ -139,6 +131,14 @@ TypeDesc enumeration(std::string name, const GUID& guid, std::vector<std::pair<s
   return type;
 }
 
+bool namesMatch(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 const TypeDesc* TypeLibDesc::find(const GUID& guid) const {
   for (const TypeDesc& type : types)
     if (type.guid == guid) return &type;
@@ -147,7 +147,7 @@ const TypeDesc* TypeLibDesc::find(const GUID& guid) const {
 
 const TypeDesc* TypeLibDesc::find(std::string_view wanted) const {
   for (const TypeDesc& type : types)
-    if (namesEqual(type.name, wanted)) return &type;
+    if (namesMatch(type.name, wanted)) return &type;
   return nullptr;
 }
 

@@ -137,6 +137,9 @@ TypeDesc coClass(std::string name, const CLSID& clsid, uint16_t flags, std::stri
 // Each value's help string is its name.
 TypeDesc enumeration(std::string name, const GUID& guid, std::vector<std::pair<std::string, int32_t>> values);
 
+// Names in type libraries (members, types, enumeration values) match without regard to ASCII case.
+bool namesMatch(std::string_view a, std::string_view b);
+
 // Slot of the first member after the seven of IDispatch.
 inline constexpr int kFirstDualSlot = 7;
 // The function of a dual interface in a slot; null when the slot holds none.
