@@ -49,7 +49,7 @@ SAPI_ENGINE=fake run run MrmTTSLib.MrmTTSX <(speak_script 1 "$work/fake.wav") >"
   fail "the fake speak failed: $(cat "$work/fake.txt")"
 stream=$(sed -n 's/^call SpeakPlus(&[0-9-]*) = 0 ; StreamNo=\([0-9]*\)$/\1/p' "$work/fake.txt")
 [ -n "$stream" ] || fail "SpeakPlus gave no stream number: $(cat "$work/fake.txt")"
-events=$(grep '^event ' "$work/fake.txt")
+events=$(grep '^event [A-Za-z]* StreamNo=' "$work/fake.txt")  # the speech events
 [ "$(head -1 <<<"$events")" = "event OnInputStreamStart StreamNo=$stream" ] || fail "the stream did not start first"
 [ "$(tail -1 <<<"$events")" = "event OnInputStreamEnd StreamNo=$stream" ] || fail "the stream did not end last"
 words=$(sed -n "s/^event OnWordBoundary StreamNo=$stream WordLength=[0-9]* WordOffset=\([0-9]*\)$/\1/p" <<<"$events" |
