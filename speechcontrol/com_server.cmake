@@ -27,3 +27,4 @@ mrm_place_test(mrmttsx_tests mrmtts_fake)
 orabel_add_test(mrmtts_about_tests GUI
   SOURCES ${tests}/mrm_url_test.cpp ${tests}/about_form_test.cpp
   LIBS mrmtts_core platform_core Qt6::Test)
+orabel_add_test(mrmttsx_no_gui_tests SOURCES ${tests}/mrm_tts_x_no_gui_test.cpp LIBS mrmttsx)
