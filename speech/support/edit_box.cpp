@@ -5,7 +5,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
-#include <climits>
+
+#include "editor_capacity.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void EditBox::replaceSel(const QString& text) {
 }
 
 void EditBox::setLimitText(int maxChars) {
-  limit_ = maxChars <= 0 ? INT_MAX - 1 : maxChars;
+  limit_ = maxChars <= 0 ? kLargestEditorLimit : maxChars;
 }
 
 int EditBox::lineCount() const {

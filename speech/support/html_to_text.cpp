@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QSet>
+#include <climits>
 
 namespace DocumentImport {
 namespace {
@@ -38,6 +39,10 @@ int breaksAround(const QString& name) {
   return blocks.contains(name) ? 1 : 0;
 }
 
+bool isPreformatted(const QString& name) {
+  return name == QLatin1String("pre") || name == QLatin1String("xmp") || name == QLatin1String("listing");
+}
+
 bool isCell(const QString& name) {
   return name == QLatin1String("td") || name == QLatin1String("th");
 }
@@ -48,41 +53,54 @@ class TextWalker {
  public:
   QString take() { return std::move(out_); }
 
-  void walk(const xmlNode* node) {
-    for (; node; node = node->next) {
-      switch (node->type) {
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-          addText(QString::fromUtf8(reinterpret_cast<const char*>(node->content)));
-          break;
-        case XML_ELEMENT_NODE:
-          element(node);
-          break;
-        default:
-          break;
+  // Walks the siblings from `first` and everything below them in document order. The walk climbs
+  // back through the parent links instead of recursing, so a page nested thousands deep costs no
+  // stack.
+  void walk(const xmlNode* first) {
+    if (!first) return;
+    const xmlNode* const top = first->parent;
+    const xmlNode* node = first;
+    while (node) {
+      if (enter(node)) {
+        if (node->children) {
+          node = node->children;
+          continue;
+        }
+        leave(node);
       }
+      while (!node->next) {
+        node = node->parent;
+        if (node == top) return;
+        leave(node);
+      }
+      node = node->next;
     }
   }
 
  private:
-  void element(const xmlNode* node) {
+  // True when the node is an element whose content is walked; leave() follows after it.
+  bool enter(const xmlNode* node) {
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      addText(QString::fromUtf8(reinterpret_cast<const char*>(node->content)));
+      return false;
+    }
+    if (node->type != XML_ELEMENT_NODE) return false;
     const QString name = nameOf(node);
-    if (isHidden(name)) return;
+    if (isHidden(name)) return false;
     if (name == QLatin1String("br")) {
       ++pendingBreaks_;
       pendingBlank_ = pendingTab_ = false;
-      return;
+      return false;
     }
-    const int breaks = breaksAround(name);
-    requestBreaks(breaks);
-    if (name == QLatin1String("pre") || name == QLatin1String("xmp") || name == QLatin1String("listing")) {
-      ++preformatted_;
-      walk(node->children);
-      --preformatted_;
-    } else {
-      walk(node->children);
-    }
-    requestBreaks(breaks);
+    requestBreaks(breaksAround(name));
+    if (isPreformatted(name)) ++preformatted_;
+    return true;
+  }
+
+  void leave(const xmlNode* node) {
+    const QString name = nameOf(node);
+    if (isPreformatted(name)) --preformatted_;
+    requestBreaks(breaksAround(name));
     if (isCell(name)) pendingTab_ = true;
   }
 
@@ -141,9 +159,11 @@ class TextWalker {
 QString HtmlToText(const QString& html) {
   if (html.isEmpty()) return {};
   const QByteArray utf8 = html.toUtf8();
-  htmlDocPtr doc =
-      htmlReadMemory(utf8.constData(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  if (utf8.size() > INT_MAX) return {};
+  // No depth limit: a page nested deeper than the parser's default keeps all its text.
+  htmlDocPtr doc = htmlReadMemory(
+      utf8.constData(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE);
   if (!doc) return {};
   TextWalker walker;
   walker.walk(doc->children);

@@ -1,6 +1,7 @@
 #include "host/function_library.h"
 
 #include <cstring>
+#include <string_view>
 
 #include <dlfcn.h>
 
@@ -28,34 +29,24 @@ std::string upper(std::string text) {
 }
 
 using Arg = const void*;
+constexpr size_t kMostArguments = 8;
 
-// Every argument is a pointer (a string or the host context), so one shape per count will do.
-std::intptr_t callWith(void* fn, const std::vector<Arg>& a) {
-  switch (a.size()) {
-    case 0:
-      return reinterpret_cast<std::intptr_t (*)()>(fn)();
-    case 1:
-      return reinterpret_cast<std::intptr_t (*)(Arg)>(fn)(a[0]);
-    case 2:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg)>(fn)(a[0], a[1]);
-    case 3:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg)>(fn)(a[0], a[1], a[2]);
-    case 4:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg, Arg)>(fn)(a[0], a[1], a[2], a[3]);
-    case 5:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg, Arg, Arg)>(fn)(a[0], a[1], a[2], a[3], a[4]);
-    case 6:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg, Arg, Arg, Arg)>(fn)(a[0], a[1], a[2], a[3],
-                                                                                   a[4], a[5]);
-    case 7:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg, Arg, Arg, Arg, Arg)>(fn)(
-          a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-    case 8:
-      return reinterpret_cast<std::intptr_t (*)(Arg, Arg, Arg, Arg, Arg, Arg, Arg, Arg)>(fn)(
-          a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-    default:
-      return 0;
+// An export must be called through its own function type: the result is an int or a global
+// memory handle, each argument the host context or a zero-terminated text. The types are built
+// from the description's letters one argument at a time.
+template <typename Result, typename... Params>
+Result callAs(void* fn, const std::vector<Arg>& args, std::string_view types, Params... done) {
+  if constexpr (sizeof...(Params) <= kMostArguments) {
+    if (types.empty()) return reinterpret_cast<Result (*)(Params...)>(fn)(done...);
+    if constexpr (sizeof...(Params) < kMostArguments) {
+      const Arg next = args[sizeof...(Params)];
+      if (types.front() == kTypeHostContext) {
+        return callAs<Result>(fn, args, types.substr(1), done..., static_cast<const HostContext*>(next));
+      }
+      return callAs<Result>(fn, args, types.substr(1), done..., static_cast<const char*>(next));
+    }
   }
+  return Result{};
 }
 
 }  // namespace
@@ -120,9 +111,11 @@ CallResult FunctionLibrary::call(const std::string& name, const std::vector<std:
     return result;
   }
   std::vector<Arg> argv;
+  std::string argTypes;  // the letters of the arguments passed, 'V' dropped
   size_t nextString = 0;
   for (char type : f->argTypes) {
     if (type == kTypeVoid) continue;
+    argTypes += type;
     if (type == kTypeHostContext) {
       argv.push_back(&context_);
     } else if (nextString < args.size()) {
@@ -136,11 +129,14 @@ CallResult FunctionLibrary::call(const std::string& name, const std::vector<std:
     result.error = "too many arguments for " + f->name;
     return result;
   }
-  std::intptr_t answer = callWith(fn, argv);
+  if (argv.size() > kMostArguments) {
+    result.error = "more than 8 arguments for " + f->name;
+    return result;
+  }
   result.called = true;
   if (f->resultType == "S") {
     // The library hands over a global memory block with the text; the host owns and frees it.
-    auto block = HGLOBAL(answer);
+    const HGLOBAL block = callAs<HGLOBAL>(fn, argv, argTypes);
     result.nullText = block == 0;
     if (auto* text = static_cast<const char*>(GlobalLock(block))) {
       result.text.assign(text, strnlen(text, GlobalSize(block)));
@@ -148,7 +144,7 @@ CallResult FunctionLibrary::call(const std::string& name, const std::vector<std:
       GlobalFree(block);
     }
   } else {
-    result.integer = std::int32_t(answer);
+    result.integer = callAs<int>(fn, argv, argTypes);
   }
   return result;
 }

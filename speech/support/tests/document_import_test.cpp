@@ -3,9 +3,13 @@
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include "editor_capacity.h"
 #include "outside_program_fakes.h"
 
 namespace {
@@ -62,17 +66,118 @@ TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
 TEST(DocumentImport, FilesThatCannotBeOpenedSaySo) {
   forms::ScriptedDialogs dialogs;
   const QString folder = freshFolder(QStringLiteral("unopenable"));
-  QDir(folder).mkdir(QStringLiteral("folder.txt"));
   const QString unreadable = writeFile(folder, QStringLiteral("locked.txt"), "secret");
   QFile::setPermissions(unreadable, QFileDevice::Permissions());
-  QStringList paths{folder + QStringLiteral("/missing.txt"), folder + QStringLiteral("/folder.txt"),
-                    folder + QStringLiteral("/missing.html")};
+  QStringList paths{folder + QStringLiteral("/missing.txt"), folder + QStringLiteral("/missing.html")};
   // Root reads any file whatever its permissions.
   if (!QFile(unreadable).open(QIODevice::ReadOnly)) paths << unreadable;
   for (const QString& path : paths) {
     const ImportedDocument document = import(path);
     EXPECT_EQ(document.outcome, ImportOutcome::CannotOpen) << path.toStdString();
     EXPECT_TRUE(document.text.isEmpty());
+  }
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+// Only a regular file is read: a device would run on for gigabytes and a pipe with no writer
+// would wait forever, so each is refused from what it is, at once.
+TEST(DocumentImport, OnlyRegularFilesAreRead) {
+  forms::ScriptedDialogs dialogs;
+  const QString folder = freshFolder(QStringLiteral("irregular"));
+  QDir(folder).mkdir(QStringLiteral("folder.txt"));
+  const QString fifo = folder + QStringLiteral("/pipe.txt");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QString path;
+    QString refusal;
+  } cases[] = {
+      {QStringLiteral("/dev/zero"), QStringLiteral("\"/dev/zero\" is a device, not a document.")},
+      {fifo, QStringLiteral("\"%1\" is a pipe, not a document.").arg(fifo)},
+      {folder + QStringLiteral("/folder.txt"),
+       QStringLiteral("\"%1/folder.txt\" is a folder, not a document.").arg(folder)},
+      {folder + QStringLiteral("/folder.txt/"),
+       QStringLiteral("\"%1/folder.txt/\" is a folder, not a document.").arg(folder)},
+  };
+  for (const auto& c : cases) {
+    for (const char* extension : {"", ".doc", ".pdf", ".html"}) {
+      // A link named like a document leads to the same thing.
+      const QString link = folder + QStringLiteral("/link") + QString::fromUtf8(extension);
+      QFile::remove(link);
+      QFile::link(c.path, link);
+      for (const QString& path : {c.path, link}) {
+        QElapsedTimer timer;
+        timer.start();
+        const ImportedDocument document = import(path);
+        EXPECT_LT(timer.elapsed(), 1000) << path.toStdString();
+        EXPECT_EQ(document.outcome, ImportOutcome::Refused) << path.toStdString();
+        if (path == c.path) {
+          EXPECT_EQ(document.refusal, c.refusal);
+        }
+        EXPECT_TRUE(document.text.isEmpty());
+      }
+    }
+  }
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+// A file the editor could not hold is refused by its size, without reading it (the sparse file
+// here would take seconds and gigabytes to read).
+TEST(DocumentImport, DocumentsTooLargeForTheEditorAreRefusedByTheirSize) {
+  const QString folder = freshFolder(QStringLiteral("large"));
+  const struct {
+    const char* name;
+    QByteArray start;
+    qint64 size;
+  } cases[] = {
+      {"big.txt", "text", qint64(kLargestEditorText) + 1},
+      {"big.html", "<p>page</p>", qint64(kLargestEditorText) + 1},
+      {"big16.txt", QByteArray("\xFF\xFEh\0", 4), 2 + 2 * qint64(kLargestEditorText) + 2},
+  };
+  for (const auto& c : cases) {
+    QFile file(writeFile(folder, QString::fromUtf8(c.name), c.start));
+    ASSERT_TRUE(file.resize(c.size)) << c.name;
+    QElapsedTimer timer;
+    timer.start();
+    const ImportedDocument document = import(file.fileName());
+    EXPECT_LT(timer.elapsed(), 1000) << c.name;
+    EXPECT_EQ(document.outcome, ImportOutcome::Refused) << c.name;
+    EXPECT_EQ(document.refusal,
+              QStringLiteral("\"%1\" is too large for the editor: it holds at most %2 characters.")
+                  .arg(file.fileName())
+                  .arg(kLargestEditorText));
+  }
+}
+
+TEST(DocumentImport, TextIsToldFromBinaryDataAndRichTextByItsSignature) {
+  forms::ScriptedDialogs dialogs;
+  const QString folder = freshFolder(QStringLiteral("sniffed"));
+  const QByteArray lateNul = QByteArray(4096, 'a') + QByteArray("\0b", 2);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    ImportOutcome outcome;
+    QString text;
+  } cases[] = {
+      {"sound.wav", QByteArray("RIFF\x24\0\0\0WAVE", 12), ImportOutcome::Refused, QString()},
+      {"notes.txt", QByteArray("text\0", 5), ImportOutcome::Refused, QString()},
+      {"page.html", QByteArray("<p>a\0</p>", 9), ImportOutcome::Refused, QString()},
+      // Only the first 4 KB are looked at; UTF-16 text is full of NUL bytes.
+      {"late.txt", lateNul, ImportOutcome::Read, QString::fromLatin1(lateNul)},
+      {"utf16.txt", QByteArray("\xFF\xFEo\0k\0", 6), ImportOutcome::Read, QStringLiteral("ok")},
+      // Word processors save rich text under .doc; no converter is asked for it.
+      {"letter.doc", QByteArray("{\\rtf1\\ansi Dear\\par Sir}"), ImportOutcome::Read,
+       QStringLiteral("Dear\r\nSir")},
+      {"rich.txt", QByteArray("{\\rtf1 plain}"), ImportOutcome::Read, QStringLiteral("plain")},
+      {"rich.pdf", QByteArray("{\\rtf1 not a pdf}"), ImportOutcome::Read, QStringLiteral("not a pdf")},
+  };
+  for (const auto& c : cases) {
+    const QString path = writeFile(folder, QString::fromUtf8(c.name), c.bytes);
+    const ImportedDocument document = import(path);
+    EXPECT_EQ(document.outcome, c.outcome) << c.name;
+    EXPECT_EQ(document.text, c.text) << c.name;
+    if (c.outcome == ImportOutcome::Refused) {
+      EXPECT_EQ(document.refusal, QStringLiteral("\"%1\" is not a text document.").arg(path)) << c.name;
+    }
   }
   EXPECT_TRUE(dialogs.boxRequests.empty());
 }

@@ -59,4 +59,18 @@ TEST(HtmlToText, AnyInputGivesTextWithoutCrashing) {
   }
 }
 
+// Depth costs nothing: text before, inside and after a deeply nested part is all kept, at depths
+// past the parser's default limit and past what a recursive walk's stack would bear.
+TEST(HtmlToText, DeeplyNestedPagesKeepAllTheirText) {
+  for (const int depth : {300, 20000}) {
+    const QString deep = QStringLiteral("<div><span>").repeated(depth / 2);
+    const QString close = QStringLiteral("</span></div>").repeated(depth / 2);
+    const QString html = QStringLiteral("<p>before</p>") + deep + QStringLiteral("inside <b>bold</b>") +
+                         close + QStringLiteral("<p>after</p><p>end</p>");
+    EXPECT_EQ(HtmlToText(html), QStringLiteral("before\r\n\r\ninside bold\r\n\r\nafter\r\n\r\nend")) << depth;
+    // A page that is nothing but depth has its text too.
+    EXPECT_EQ(HtmlToText(deep + QStringLiteral("only") + close), QStringLiteral("only")) << depth;
+  }
+}
+
 }  // namespace
