@@ -2,9 +2,32 @@
 
 #include "shell/text_file_lines.h"
 
+#include <forms/dialogs.h>
+
 #include <QFile>
 
+#include "multi_lang.h"
+
 namespace ConversionTable {
+
+namespace {
+
+// Built piece by piece, so a book with many matches stays linear.
+QString Replaced(const QString& text, const Rule& rule) {
+  QString converted;
+  converted.reserve(text.size());
+  qsizetype from = 0;
+  qsizetype at;
+  while ((at = text.indexOf(rule.from, from, Qt::CaseInsensitive)) >= 0) {
+    converted += QStringView(text).mid(from, at - from);
+    converted += rule.to;
+    from = at + rule.from.size();
+  }
+  converted += QStringView(text).mid(from);
+  return converted;
+}
+
+}  // namespace
 
 std::vector<Rule> ParseRules(const QByteArray& bytes) {
   std::vector<Rule> rules;
@@ -16,28 +39,36 @@ std::vector<Rule> ParseRules(const QByteArray& bytes) {
   return rules;
 }
 
-void ApplyRules(QString& text, const std::vector<Rule>& rules) {
+Outcome ApplyRules(QString& text, const std::vector<Rule>& rules, qsizetype largest) {
+  QString converted = text;
   for (const Rule& rule : rules) {
-    // Built piece by piece, so a book with many matches stays linear.
-    qsizetype at = text.indexOf(rule.from, 0, Qt::CaseInsensitive);
-    if (at < 0) continue;
-    QString converted;
-    converted.reserve(text.size());
-    qsizetype from = 0;
-    do {
-      converted += QStringView(text).mid(from, at - from);
-      converted += rule.to;
-      from = at + rule.from.size();
-    } while ((at = text.indexOf(rule.from, from, Qt::CaseInsensitive)) >= 0);
-    converted += QStringView(text).mid(from);
-    text = converted;
+    qsizetype matches = 0;
+    for (qsizetype at = 0; (at = converted.indexOf(rule.from, at, Qt::CaseInsensitive)) >= 0;
+         at += rule.from.size()) {
+      ++matches;
+    }
+    if (matches == 0) continue;
+    // Measured before it is built, so a runaway table costs no memory.
+    const qsizetype growth = rule.to.size() - rule.from.size();
+    if (growth > 0 && matches > (largest - converted.size()) / growth) return Outcome::TooLong;
+    converted = Replaced(converted, rule);
   }
+  text = std::move(converted);
+  return Outcome::Applied;
 }
 
-void ApplyTableFile(QString& text, const QString& path) {
+Outcome ApplyTableFile(QString& text, const QString& path, qsizetype largest) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  ApplyRules(text, ParseRules(file.readAll()));
+  if (!file.open(QIODevice::ReadOnly)) return Outcome::Applied;
+  const Outcome outcome = ApplyRules(text, ParseRules(file.readAll()), largest);
+  if (outcome == Outcome::TooLong) {
+    forms::msgBox(
+        MultiLang::TranslateText(QStringLiteral("The conversion table would make the text longer than the "
+                                                "editor can hold; the text was left as it was.")) +
+            QStringLiteral("\r\n") + path,
+        forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(QStringLiteral("Orabel")));
+  }
+  return outcome;
 }
 
 }  // namespace ConversionTable

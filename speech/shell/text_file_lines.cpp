@@ -8,9 +8,9 @@ QStringList Split(const QString& text) {
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r') continue;
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
     lines.append(text.mid(start, i - start));
-    if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     start = i + 1;
   }
   if (start < text.size()) lines.append(text.mid(start));

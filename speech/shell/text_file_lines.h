@@ -1,5 +1,5 @@
 // The lines of the program's small data files (conversion tables, custom tags): a line ends at
-// CR LF or at a lone CR; a lone LF is an ordinary character of its line.
+// CR LF, LF or a lone CR, so files written on any system read alike.
 #pragma once
 
 #include <QByteArray>

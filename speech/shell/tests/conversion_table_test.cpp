@@ -1,6 +1,9 @@
 // Conversion tables: reading rules from a table file and applying them, and the main window's
 // choice of table from its menu.
 #include "shell/conversion_table.h"
+
+#include <forms/dialogs.h>
+
 #include "shell_fixture.h"
 
 namespace {
@@ -15,11 +18,11 @@ TEST(ConversionTableTest, ReadsRulesAndSkipsComments) {
       "\r\n"
       "a=\r"  // lone CR ends a line
       "x=y=z\r\n"
-      "one\ntwo=2\r\n"  // a lone LF belongs to the line
+      "one\ntwo=2\n"  // LF ends a line as CR LF does
       " sp = ace \r\n"
       "caf\xe9=cafe";  // Windows-1252 byte, last line without a break
   const std::vector<Rule> expected = {{"Dr.", "Doctor"}, {"a", ""},
-                                      {"x", "y=z"},      {"one\ntwo", "2"},
+                                      {"x", "y=z"},      {"two", "2"},
                                       {" sp ", " ace "}, {QString::fromUtf8("café"), "cafe"}};
   EXPECT_EQ(ConversionTable::ParseRules(file), expected);
   EXPECT_TRUE(ConversionTable::ParseRules("").empty());
@@ -48,6 +51,45 @@ TEST(ConversionTableTest, AppliesRulesInOrder) {
     ConversionTable::ApplyRules(text, c.rules);
     EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.input;
   }
+}
+
+// A table whose rules grow the text is given up whole before the text passes the limit, so a
+// doubling table cannot eat the memory; rules that keep or shrink the text always apply.
+TEST(ConversionTableTest, StopsBeforeTheTextPassesTheLimit) {
+  const std::vector<Rule> doubling(40, Rule{"o", "oo"});
+  struct Case {
+    std::vector<Rule> rules;
+    const char* input;
+    qsizetype largest;
+    ConversionTable::Outcome outcome;
+    const char* expected;
+  } const cases[] = {
+      {doubling, "foo", 1000, ConversionTable::Outcome::TooLong, "foo"},
+      {{{"a", "bcd"}, {"x", "yy"}}, "ax", 5, ConversionTable::Outcome::Applied, "bcdyy"},
+      {{{"a", "bcd"}, {"x", "yy"}}, "ax", 4, ConversionTable::Outcome::TooLong, "ax"},
+      // Already past the limit, a shrinking rule still applies.
+      {{{"long", "l"}, {"same", "SAME"}}, "long same", 3, ConversionTable::Outcome::Applied, "l SAME"},
+  };
+  for (const Case& c : cases) {
+    QString text = QString::fromUtf8(c.input);
+    EXPECT_EQ(ConversionTable::ApplyRules(text, c.rules, c.largest), c.outcome) << c.input;
+    EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.input;
+  }
+}
+
+TEST(ConversionTableTest, ATableGivenUpForLengthIsReported) {
+  forms::ScriptedDialogs dialogs;
+  const QString path = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/doubling.tab";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("o=oo\n").repeated(40));
+  file.close();
+  QString text = "foo";
+  EXPECT_EQ(ConversionTable::ApplyTableFile(text, path, 1 << 20), ConversionTable::Outcome::TooLong);
+  EXPECT_EQ(text, "foo");
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("longer than the editor can hold"));
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.endsWith(path));
 }
 
 class ConvertByTableTest : public ShellTest {

@@ -15,6 +15,7 @@
 #include "form_wait_to_shutdown.h"
 #include "outside_program_fakes.h"
 #include "outside_programs.h"
+#include "restored_privilege.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ class ShutdownCountdown : public ::testing::Test {
   core::FakeClock clock;
   core::FakeBeeper beeper;
   core::FakePower power;
+  // The countdown enables the shutdown privilege of the whole process.
+  RestoredPrivilege shutdownPrivilege{QStringLiteral("SeShutdownPrivilege")};
 };
 
 TEST_F(ShutdownCountdown, BeepsCountsDownAndPowersOffAfterSixtySeconds) {

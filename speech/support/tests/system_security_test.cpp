@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "restored_privilege.h"
+
 namespace {
 
 TEST(KelSystemSecurity, EnablesDisablesAndQueriesAPrivilege) {
   KelSystemSecurity security;
   const QString shutdown = QStringLiteral("SeShutdownPrivilege");
+  const RestoredPrivilege restored(shutdown);
   int32_t previous = -7;
 
   EXPECT_EQ(security.SetPrivilege(shutdown, previous, KelSystemSecurity::kQueryOnly), 1);
@@ -30,6 +33,7 @@ TEST(KelSystemSecurity, EnablesDisablesAndQueriesAPrivilege) {
 
 TEST(KelSystemSecurity, UnknownAndUnheldPrivileges) {
   KelSystemSecurity security;
+  const RestoredPrivilege restored(QStringLiteral("SeDebugPrivilege"));
   int32_t previous = -7;
   EXPECT_EQ(security.SetPrivilege(QStringLiteral("SeMadeUpPrivilege"), previous, KelSystemSecurity::kEnable),
             -1);
