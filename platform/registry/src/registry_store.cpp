@@ -1,6 +1,9 @@
 #include "registry/registry_store.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
@@ -63,8 +66,15 @@ std::vector<uint8_t> bytesOf(std::string_view text) {
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 RegistryStore& RegistryStore::user() {
-  static RegistryStore store(userStoreFile());
-  return store;
+  // One store object per file, never destroyed, so a reference handed out stays good when
+  // $REGISTRY_STORE later names another file (as each test of a whole test run does).
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::unique_ptr<RegistryStore>> stores;
+  std::filesystem::path file = userStoreFile();
+  std::lock_guard lock(mutex);
+  auto& store = stores[file];
+  if (!store) store = std::make_unique<RegistryStore>(std::move(file));
+  return *store;
 }
 
 bool RegistryStore::keyExists(std::string_view path) const {

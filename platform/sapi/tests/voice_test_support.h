@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "sapi/voice.h"
 
 namespace sapi::testing {
@@ -28,6 +29,8 @@ inline std::filesystem::path scratchFile(const std::string& name) {
 // Gives the test case its own token store (and, optionally, a file sink as its sound device).
 // Call before the first voice is made.
 inline void isolate(bool withFileSink = false) {
+  // A device opened by an earlier test in this process would go on writing to that test's sink.
+  audio::Mixer::instance().shutdown();
   std::filesystem::remove(scratchFile("registry.store"));
   setenv("REGISTRY_STORE", scratchFile("registry.store").c_str(), 1);
   if (withFileSink)

@@ -32,7 +32,7 @@ class RegistryStore {
   explicit RegistryStore(std::filesystem::path file);
 
   // The store of this user: $REGISTRY_STORE, else $XDG_DATA_HOME/orabel/registry.store
-  // (XDG_DATA_HOME defaulting to ~/.local/share).
+  // (XDG_DATA_HOME defaulting to ~/.local/share), as the environment names it at the call.
   static RegistryStore& user();
 
   const std::filesystem::path& file() const { return file_; }
