@@ -20,6 +20,12 @@ host::ModletHost& startedHost() {
   static const bool started = [] {
     host.setLibrary(library.get());
     cinebox::InitPlugin(host.callback());
+    // Shut down as the host does on quitting, so what start-up made is not reported as leaked.
+    std::atexit([] {
+      cinebox::FreeSymbolTable();
+      cinebox::ShutdownPlugin();
+      host.dropListeners();
+    });
     return cinebox::QuickTimeReady();
   }();
   if (!started) std::abort();

@@ -43,7 +43,7 @@ void writeMatrix(AtomWriter& w, const MatrixRecord& matrix) {
 void writeUserData(AtomWriter& w, const UserData& userData) {
   if (userData.empty()) return;
   w.atom(fourCharCode("udta"), [&] {
-    for (auto& [type, bytes] : userData.items()) w.atom(type, [&] { w.raw(bytes); });
+    for (auto& [type, bytes] : userData.items()) w.atom(type, [&w, &bytes = bytes] { w.raw(bytes); });
   });
 }
 
