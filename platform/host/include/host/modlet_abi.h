@@ -4,7 +4,7 @@
 // pinned by static_asserts, because host and plug-in meet only through these positions.
 //
 // Every object handed across is "an ops table pointer first"; every slot takes the object first.
-// Fields the original 32-bit host kept as pointers or handles are word-sized here; records that are
+// Fields that hold pointers or handles are word-sized (64 bits here); records that are
 // data (the class-information record, registry values) stay byte-exact.
 #pragma once
 
