@@ -1,7 +1,6 @@
 #include "movie_player.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "track_ref.h"
 
@@ -117,9 +116,7 @@ int32_t MoviePlayer::OpenPlayer() {
   refreshNaturalBox();
   controller_ = std::make_unique<qt::MovieController>(*movie_, spriteRect_, 0);
   flags_ |= Open;
-  if (auto* type = movie_->userData().find(qt::fourCharCode("ctyp"), 1);
-      type && type->size() >= 4 && std::memcmp(type->data(), "none", 4) == 0)
-    controllerBarHeight_ = 0;
+  controllerBarHeight_ = controller_->barHeight();
   action(qt::kActionSetKeysEnabled, 1);
   controller_->setActionFilter([this](qt::MovieController&, int16_t code, void* parameter,
                                       long) { return actionFilter(code, parameter); },

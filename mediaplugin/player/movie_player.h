@@ -11,6 +11,7 @@
 #include "cue_points.h"
 #include "player_seams.h"
 #include "quicktime/movie_controller.h"
+#include "quicktime/window_port.h"
 
 namespace cinebox {
 
@@ -136,6 +137,10 @@ class MoviePlayer {
   void SetMask(std::shared_ptr<qt::Region> mask);
   void SetDrawTarget(const DrawTarget& target);
   void SetBackColor(uint32_t color);
+  // The stage window a direct-to-stage player draws into (a GDI window handle).
+  void SetDrawWindow(uintptr_t window);
+  // Where the controller draws: the stage window's port direct to stage, else the surface.
+  qt::PixelTarget GetPlayerPort();
   void SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV);
   void TaskPlayer();
   int32_t DrawPlayer(int ink, const uint8_t colours[8]);
@@ -194,6 +199,9 @@ class MoviePlayer {
   int16_t controllerBarHeight_ = 16;
   std::unique_ptr<DrawTarget> drawTarget_;
   std::unique_ptr<PlayerSurface> surface_;
+  uintptr_t window_ = 0;
+  std::unique_ptr<qt::WindowPortRecord, decltype(&qt::destroyPortAssociation)> windowPort_{
+      nullptr, &qt::destroyPortAssociation};
   int32_t loopStart_ = 0, loopStop_ = 0;
   qt::Fixed rate_ = 0;
   bool settingRate_ = false;

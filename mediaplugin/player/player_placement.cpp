@@ -74,6 +74,23 @@ void MoviePlayer::SetBackColor(uint32_t color) {
   raise(BackgroundDirty);
 }
 
+void MoviePlayer::SetDrawWindow(uintptr_t window) {
+  if (window == window_) return;
+  window_ = window;
+  windowPort_.reset();
+  if (controller_ && HasFlag(DirectToStage)) controller_->setPort({});
+  if (HasFlag(DirectToStage)) raise(PortDirty);
+}
+
+qt::PixelTarget MoviePlayer::GetPlayerPort() {
+  if (HasFlag(DirectToStage)) {
+    if (!windowPort_ && window_)
+      windowPort_.reset(qt::createPortAssociation(window_, qt::kNoIdleEventsPortFlag));
+    return qt::windowPortPixels(windowPort_.get());
+  }
+  return surface_ ? surface_->pixels() : qt::PixelTarget{};
+}
+
 void MoviePlayer::SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH,
                                double scaleV) {
   if (rotation == rotation_ && translateH == translateH_ && translateV == translateV_ && scaleH == scaleH_ &&
@@ -159,11 +176,11 @@ void MoviePlayer::BackgroundStep() {
 }
 
 void MoviePlayer::PortStep() {
-  // Direct to stage the stage window's port is the host's; offscreen, the surface.
-  if (HasFlag(DirectToStage) || !surface_) return;
+  qt::PixelTarget port = GetPlayerPort();
+  if (HasFlag(DirectToStage) ? !windowPort_ : !surface_) return;
   step(PlayerStep::Port);
   clear(PortDirty);
-  if (controller_) controller_->setPort(surface_->pixels());
+  if (controller_) controller_->setPort(port);
 }
 
 void MoviePlayer::PlacementStep() {
@@ -238,6 +255,14 @@ int32_t MoviePlayer::ClipStep() {
 
 void MoviePlayer::DrawController() {
   if (!controller_) return;
+  if (HasFlag(DirectToStage) && windowPort_) {
+    // The stage window's pixels may have moved since the port step.
+    qt::syncPortWithWindow(windowPort_.get());
+    qt::PixelTarget pixels = qt::windowPortPixels(windowPort_.get());
+    const qt::PixelTarget& current = controller_->port();
+    if (pixels.base != current.base || pixels.width != current.width || pixels.height != current.height)
+      controller_->setPort(pixels);
+  }
   controller_->draw();
   if (HasFlag(ControllerRectSet) && movie_) movie_->task();
 }

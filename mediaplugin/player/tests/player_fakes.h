@@ -1,6 +1,7 @@
 // Recording fakes of the player's seams.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,13 +54,31 @@ class FakeSurface : public PlayerSurface {
   qt::PixelTarget pixels() override {
     return {pixels_.data(), rectWidth(rect_) * 4, rectWidth(rect_), rectHeight(rect_), 32};
   }
-  void fill(uint32_t color) override { filledWith = color; }
+  void fill(uint32_t color) override {
+    filledWith = color;
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+      *reinterpret_cast<uint32_t*>(&pixels_[i]) = 0xFF000000u | color;
+  }
   uint32_t filledWith = 0xDEAD;
 
  private:
   qt::Rect rect_{};
   std::vector<uint8_t> pixels_;
 };
+
+// Nearest-pixel copy of `source` in `from` onto `dest` in `to` (32-bit pixels), cut to both.
+inline void stretchCopy(const qt::PixelTarget& from, const qt::Rect& source, const qt::PixelTarget& to,
+                        const qt::Rect& dest) {
+  if (qt::emptyRect(&source) || qt::emptyRect(&dest)) return;
+  for (int y = std::max<int>(dest.top, 0); y < std::min<int>(dest.bottom, to.height); ++y)
+    for (int x = std::max<int>(dest.left, 0); x < std::min<int>(dest.right, to.width); ++x) {
+      int sx = source.left + (x - dest.left) * qt::rectWidth(source) / qt::rectWidth(dest);
+      int sy = source.top + (y - dest.top) * qt::rectHeight(source) / qt::rectHeight(dest);
+      if (sx < 0 || sy < 0 || sx >= from.width || sy >= from.height) continue;
+      std::copy_n(from.base + size_t(sy) * from.rowBytes + sx * 4, 4,
+                  to.base + size_t(y) * to.rowBytes + x * 4);
+    }
+}
 
 class FakeDestination : public DrawDestination {
  public:
@@ -68,10 +87,13 @@ class FakeDestination : public DrawDestination {
     return std::make_unique<FakeSurface>(rect);
   }
   uint32_t resolveColour(uint8_t index) override { return 0x010101u * index; }
-  void drawSurface(PlayerSurface&, const qt::Rect& source, const qt::Rect& dest, int ink,
+  void drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
                    const uint8_t colours[8]) override {
     draws.push_back({source, dest, ink, std::vector<uint8_t>(colours, colours + 8)});
+    if (stage.valid()) stretchCopy(surface.pixels(), source, stage, dest);
   }
+  // With a stage, each draw copies (nearest pixel, ink ignored) onto it as the host would.
+  qt::PixelTarget stage;
   struct Draw {
     qt::Rect source, dest;
     int ink;

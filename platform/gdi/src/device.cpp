@@ -47,6 +47,12 @@ void unregisterWindowSurface(Hwnd window) {
   state.removeWindowSurface(window);
 }
 
+std::optional<WindowSurface> windowSurface(Hwnd window) {
+  GdiState& state = GdiState::instance();
+  auto lock = state.lock();
+  return state.windowSurface(window);
+}
+
 void setScreenPaletteDevice(bool palette, const std::vector<PaletteEntry>& entries) {
   GdiState& state = GdiState::instance();
   auto lock = state.lock();

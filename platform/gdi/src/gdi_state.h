@@ -71,6 +71,10 @@ class GdiState {
 
   void setWindowSurface(Hwnd window, const WindowSurface& surface) { windows_[window] = surface; }
   void removeWindowSurface(Hwnd window) { windows_.erase(window); }
+  std::optional<WindowSurface> windowSurface(Hwnd window) const {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? std::nullopt : std::optional(found->second);
+  }
 
  private:
   GdiState();

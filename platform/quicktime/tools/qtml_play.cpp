@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> pixels(size_t(rectWidth(box)) * rectHeight(box) * 4);
   MovieController controller(*movie, box);
   controller.setVisible(false);
+  // A hidden bar keeps its place below the movie: bounds that hold both give the movie its size.
+  controller.setBounds(qt::Rect{box.top, box.left, int16_t(box.bottom + controller.barHeight()), box.right});
   controller.setPort(PixelTarget{pixels.data(), rectWidth(box) * 4, rectWidth(box), rectHeight(box), 32});
   controller.activate(true);
   controller.doAction(kActionPrerollAndPlay, reinterpret_cast<void*>(intptr_t(kFixed1)));

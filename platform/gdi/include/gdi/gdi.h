@@ -144,6 +144,8 @@ struct WindowSurface {
 };
 void registerWindowSurface(Hwnd window, const WindowSurface& surface);
 void unregisterWindowSurface(Hwnd window);
+// What the window draws into now; nothing for a window without a registered surface.
+std::optional<WindowSurface> windowSurface(Hwnd window);
 
 // Test seam: a palette device of 8 bits with these 256 entries (empty: a fixed default palette),
 // or, with false, the 32-bit screen again.

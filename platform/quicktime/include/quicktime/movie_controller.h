@@ -68,6 +68,8 @@ class MovieController {
   const PixelTarget& port() const { return port_; }
   void setVisible(bool visible);
   bool visible() const { return visible_; }
+  // The bar's height: kControllerBarHeight, or 0 for a movie whose controller type is "none".
+  int16_t barHeight() const { return barHeight_; }
   void setBounds(const Rect& bounds);
   Rect bounds() const { return bounds_; }
   void movieChanged();
@@ -99,6 +101,7 @@ class MovieController {
 
   Movie& movie_;
   Rect bounds_{};
+  int16_t barHeight_;
   PixelTarget port_;
   ActionFilter filter_;
   long refCon_ = 0;

@@ -1,6 +1,7 @@
 #include "quicktime/movie_controller.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qt {
 namespace {
@@ -28,10 +29,16 @@ void fill(const PixelTarget& port, const Rect& rect, uint32_t rgb, const Region*
     }
 }
 
+// A movie whose controller type is "none" gets a controller without a bar.
+int16_t barHeightFor(const Movie& movie) {
+  const auto* type = movie.userData().find(fourCharCode("ctyp"), 1);
+  return type && type->size() >= 4 && std::memcmp(type->data(), "none", 4) == 0 ? 0 : kControllerBarHeight;
+}
+
 }  // namespace
 
 MovieController::MovieController(Movie& movie, const Rect& bounds, int /*flags*/)
-    : movie_(movie), bounds_(bounds) {
+    : movie_(movie), bounds_(bounds), barHeight_(barHeightFor(movie)) {
   layOut();
 }
 
@@ -119,14 +126,15 @@ void MovieController::setBounds(const Rect& bounds) {
 }
 
 Rect MovieController::barRect() const {
-  return Rect{int16_t(bounds_.bottom - kControllerBarHeight), bounds_.left, bounds_.bottom, bounds_.right};
+  return Rect{int16_t(bounds_.bottom - barHeight_), bounds_.left, bounds_.bottom, bounds_.right};
 }
 
-// Attached, the movie fills the bounds above the bar; detached, the bounds are the bar's alone.
+// Attached, the movie fills the bounds above the bar, whose place stays reserved while it is
+// hidden; detached, the bounds are the bar's alone.
 void MovieController::layOut() {
   if (!attached_) return;
   Rect movieBox = bounds_;
-  if (visible_) movieBox.bottom = int16_t(std::max<int>(bounds_.top, bounds_.bottom - kControllerBarHeight));
+  movieBox.bottom = int16_t(std::max<int>(bounds_.top, bounds_.bottom - barHeight_));
   const Rect natural = movie_.naturalBox();
   if (!emptyRect(&natural)) movie_.setBox(movieBox);
 }
@@ -134,7 +142,7 @@ void MovieController::layOut() {
 void MovieController::movieChanged() {
   // The movie's matrix or edits changed: keep the bar under the movie's new box.
   Rect box = movie_.box();
-  bounds_ = Rect{box.top, box.left, int16_t(box.bottom + (visible_ ? kControllerBarHeight : 0)), box.right};
+  bounds_ = Rect{box.top, box.left, int16_t(box.bottom + barHeight_), box.right};
   movie_.invalidate();
 }
 
@@ -162,7 +170,7 @@ bool MovieController::draw() {
   movie_.timeBase().service();
   if (!port_.valid()) return false;
   bool drawn = movie_.draw();
-  if (visible_ && attached_) drawBar();
+  if (visible_ && barHeight_ > 0) drawBar();
   return drawn;
 }
 
@@ -186,7 +194,7 @@ void MovieController::setClip(std::shared_ptr<Region> controllerClip, std::share
 }
 
 bool MovieController::isPlayerEvent(int v, int h) {
-  if (!visible_ || !rectContains(barRect(), v, h)) return false;
+  if (!visible_ || barHeight_ == 0 || !rectContains(barRect(), v, h)) return false;
   Fixed rate = movie_.rate() != 0 ? 0 : kFixed1;
   doAction(kActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
   return true;
