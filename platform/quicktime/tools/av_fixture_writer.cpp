@@ -49,13 +49,12 @@ bool drain(AVFormatContext* out, Encoder& encoder, AVFrame* frame) {
   return got == AVERROR(EAGAIN) || got == AVERROR_EOF;
 }
 
-AVFrame* makePicture(AVPixelFormat format, int width, int height, int number) {
+AVFrame* makePicture(AVPixelFormat format, int width, int height, const std::vector<uint8_t>& rgb) {
   AVFrame* frame = av_frame_alloc();
   frame->format = format;
   frame->width = width;
   frame->height = height;
   av_frame_get_buffer(frame, 0);
-  auto rgb = barsFrame(width, height, number);
   SwsContext* convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT,
                                        nullptr, nullptr, nullptr);
   const uint8_t* planes[1] = {rgb.data()};
@@ -147,7 +146,8 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
   if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return fail("cannot write " + path);
   if (avformat_write_header(out, nullptr) < 0) return fail("cannot start " + path);
   for (int n = 0; n < video.frames; ++n) {
-    AVFrame* frame = makePicture(picture.context->pix_fmt, video.width, video.height, n);
+    AVFrame* frame = makePicture(picture.context->pix_fmt, video.width, video.height,
+                                 barsFrame(video.width, video.height, n));
     frame->pts = n;
     bool ok = drain(out, picture, frame);
     av_frame_free(&frame);
@@ -159,6 +159,10 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
 }
 
 std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber) {
+  return encodePicture(encoder, width, height, barsFrame(width, height, frameNumber));
+}
+
+std::vector<uint8_t> encodePicture(const char* encoder, int width, int height, const std::vector<uint8_t>& rgb) {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
   if (!codec) return {};
   AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -168,7 +172,7 @@ std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int
   c->time_base = {1, 25};
   std::vector<uint8_t> bytes;
   if (avcodec_open2(c, codec, nullptr) >= 0) {
-    AVFrame* frame = makePicture(c->pix_fmt, width, height, frameNumber);
+    AVFrame* frame = makePicture(c->pix_fmt, width, height, rgb);
     AVPacket* packet = av_packet_alloc();
     if (avcodec_send_frame(c, frame) >= 0 && avcodec_send_frame(c, nullptr) >= 0 &&
         avcodec_receive_packet(c, packet) == 0)

@@ -29,5 +29,7 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
 
 // One picture of the bars, encoded with `encoder` (used for video tracks written by our writer).
 std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber);
+// Any RGB24 picture, encoded with `encoder`.
+std::vector<uint8_t> encodePicture(const char* encoder, int width, int height, const std::vector<uint8_t>& rgb);
 
 }  // namespace qt::fixture

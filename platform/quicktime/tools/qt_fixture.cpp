@@ -11,66 +11,23 @@ extern "C" {
 }
 
 #include "av_fixture_writer.h"
+#include "fixture_movie.h"
 #include "quicktime/movie_writer.h"
 
 using namespace qt;
 namespace fs = std::filesystem;
+using fixture::addPictureTrack;
+using fixture::Fixture;
+using fixture::kScale;
 
 namespace {
 
-constexpr uint32_t kScale = 600;
 const std::string kCueName = "Tonecraft Cue Point Data";
 constexpr OSType kCueNameItem = 0xA9544344;
 
 std::vector<uint8_t> bytesOf(const std::string& text) {
   return {text.begin(), text.end()};
 }
-
-std::vector<uint8_t> sampleEntry(OSType format, std::vector<uint8_t> fields) {
-  std::vector<uint8_t> entry(16, 0);
-  uint32_t size = uint32_t(16 + fields.size());
-  for (int i = 0; i < 4; ++i)
-    entry[i] = uint8_t(size >> (24 - 8 * i)), entry[4 + i] = uint8_t(format >> (24 - 8 * i));
-  entry[15] = 1;  // data reference index
-  entry.insert(entry.end(), fields.begin(), fields.end());
-  return entry;
-}
-
-// A movie under construction: tracks plus the bytes of their samples.
-struct Fixture {
-  MovieDescription movie;
-  std::vector<std::vector<std::vector<uint8_t>>> bytes;
-
-  TrackDescription& addTrack(OSType mediaType, OSType format, std::vector<uint8_t> descriptionFields) {
-    TrackDescription track;
-    track.id = uint32_t(movie.tracks.size() + 1);
-    track.mediaType = mediaType;
-    track.mediaTimeScale = kScale;
-    SampleDescription description;
-    description.dataFormat = format;
-    description.bytes = sampleEntry(format, std::move(descriptionFields));
-    track.descriptions.push_back(description);
-    movie.tracks.push_back(std::move(track));
-    bytes.emplace_back();
-    return movie.tracks.back();
-  }
-  void addSample(int64_t time, uint32_t duration, std::vector<uint8_t> data, bool sync = true) {
-    TrackDescription& track = movie.tracks.back();
-    Sample sample;
-    sample.decodeTime = time;
-    sample.duration = duration;
-    sample.sync = sync;
-    track.samples.push_back(sample);
-    track.mediaDuration = time + duration;
-    bytes.back().push_back(std::move(data));
-  }
-  bool write(const fs::path& path) {
-    movie.timeScale = kScale;
-    MovieError error = writeMovieFile(path.string(), movie, bytes);
-    if (error) std::fprintf(stderr, "qt_fixture: cannot write %s (%d)\n", path.c_str(), error);
-    return error == kNoErr;
-  }
-};
 
 std::vector<uint8_t> cueNameItem(const std::string& name) {
   std::vector<uint8_t> item{uint8_t(name.size())};
@@ -105,16 +62,7 @@ void addTimeCodeTrack(Fixture& fixture, int seconds) {
 
 // A 'png ' video track of `frames` stills, 20 units (1/30 s) each.
 void addStillsTrack(Fixture& fixture, int frames, int width = 64, int height = 48) {
-  std::vector<uint8_t> fields(70, 0);
-  fields[16] = uint8_t(width >> 8), fields[17] = uint8_t(width);
-  fields[18] = uint8_t(height >> 8), fields[19] = uint8_t(height);
-  fields[20] = 0, fields[21] = 72, fields[24] = 0, fields[25] = 72;  // 72 dpi
-  fields[32] = 0, fields[33] = 1;                                    // frame count
-  fields[66] = 0, fields[67] = 24;                                   // depth
-  fields[68] = 0xFF, fields[69] = 0xFF;                              // no colour table
-  TrackDescription& track = fixture.addTrack(kVideoMedia, fourCharCode("png "), fields);
-  track.width = width << 16;
-  track.height = height << 16;
+  addPictureTrack(fixture, width, height, width, height);
   for (int n = 0; n < frames; ++n)
     fixture.addSample(n * 20, 20, fixture::encodeStill("png", width, height, n));
 }
@@ -231,7 +179,7 @@ int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
   fs::path dir = argv[1];
   fs::create_directories(dir);
-  bool ok = writeCueMovies(dir) && writeOrdinaryMovies(dir);
+  bool ok = writeCueMovies(dir) && writeOrdinaryMovies(dir) && fixture::writeVrMovies(dir);
   if (ok && argc > 2) {
     fs::path samples = argv[2];
     fs::create_directories(samples);

@@ -90,6 +90,13 @@ class Track {
   Media media_;
 };
 
+// Draws a movie's picture in place of its video tracks (a VR view draws its panorama this way).
+class MovieViewDrawer {
+ public:
+  virtual ~MovieViewDrawer() = default;
+  virtual bool drawView(const PixelTarget& target, const Rect& box, const Region* clip) = 0;
+};
+
 // Load state flags.
 inline constexpr int kLoadStatePlayable = 1;
 
@@ -161,6 +168,13 @@ class Movie {
   std::unique_ptr<Movie> copySelection() const;
   MovieError pasteMovie(const Movie& source);
 
+  // The movie owns its view drawer; none gives back the ordinary drawing of the video tracks.
+  void setViewDrawer(std::unique_ptr<MovieViewDrawer> drawer) {
+    viewDrawer_ = std::move(drawer);
+    lastDrawnTime_ = -1;
+  }
+  MovieViewDrawer* viewDrawer() const { return viewDrawer_.get(); }
+
   FrameDecoder* decoderFor(Track& track);
   // The bytes behind a track's samples (the movie's file, a referenced file or stored packets).
   const ByteSource* dataSourceFor(const TrackDescription& track);
@@ -180,6 +194,7 @@ class Movie {
   TimeValue selStart_ = 0, selDuration_ = 0;
   std::vector<std::pair<std::string, std::unique_ptr<ByteSource>>> sources_;
   std::vector<std::pair<uint32_t, std::unique_ptr<FrameDecoder>>> decoders_;
+  std::unique_ptr<MovieViewDrawer> viewDrawer_;  // last: it uses the decoders while it goes
 };
 
 }  // namespace qt

@@ -140,6 +140,7 @@ void Movie::task() {
 bool Movie::draw() {
   TimeValue now = std::min(time(), std::max<TimeValue>(duration() - 1, 0));
   lastDrawnTime_ = time();
+  if (viewDrawer_) return viewDrawer_->drawView(target_, box(), clip_.get());
   for (auto& track : tracks_) {
     if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia))
       continue;
