@@ -10,8 +10,6 @@
 namespace qt {
 namespace {
 
-constexpr int kMaxDepth = 16;
-
 class FileSource : public ByteSource {
  public:
   explicit FileSource(std::FILE* file) : file_(file) {
@@ -36,7 +34,7 @@ class MemorySource : public ByteSource {
   uint64_t size() const override { return bytes_.size(); }
   bool read(uint64_t offset, void* into, size_t length) const override {
     if (offset > bytes_.size() || length > bytes_.size() - offset) return false;
-    std::memcpy(into, bytes_.data() + offset, length);
+    if (length > 0) std::memcpy(into, bytes_.data() + offset, length);
     return true;
   }
 
