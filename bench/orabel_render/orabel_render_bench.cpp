@@ -39,14 +39,14 @@ double renderThroughProgram(const QString& text, const QString& base, bool wav) 
   form.TimerSpeech->setEnabled(false);
   form.Voice = std::make_unique<sapi::SpVoice>();
   form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-  form.RenderMode = RenderKind::Batch;
-  form.RenderOutputBase = base;
-  form.RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
-  form.PendingText = text;
-  form.SpeechRequest = Request::Render;
+  form.Speech->RenderMode = RenderKind::Batch;
+  form.Speech->RenderOutputBase = base;
+  form.Speech->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
+  form.Speech->PendingText = text;
+  form.Speech->SpeechRequest = Request::Render;
   const auto start = std::chrono::steady_clock::now();
   form.TimerSpeech_Timer();
-  while (form.speechState() == State::Rendering) form.TimerSpeech_Timer();
+  while (form.Speech->state() == State::Rendering) form.TimerSpeech_Timer();
   return seconds(std::chrono::steady_clock::now() - start);
 }
 

@@ -1,6 +1,6 @@
-// State of the speech controller kept on the main window: the request and state pair that every
-// command and the tick meet through, the line queue, and the variables of the script, render,
-// recognition and character steps that the tick reads. Everything here lives on the UI thread.
+// The speech controller's variables: the request that every command and the tick meet through,
+// the line queue, and the variables of the script, render, recognition and character steps that
+// the tick reads. The state itself is the controller's own (speech_controller.h). UI thread only.
 #pragma once
 
 #include <QString>
@@ -16,10 +16,6 @@ inline constexpr int kTickIntervalMs = 100;
 inline constexpr int kKickIntervalMs = 1;
 
 struct SpeechControllerState : LineQueue {
-  State speechState() const { return speechState_; }
-  // The only writer of the state. The tick calls it, and the render's set-up and end.
-  void setState(State next) { speechState_ = next; }
-
   // The request and its arguments.
   Request SpeechRequest = Request::None;
   QString PendingText;
@@ -111,6 +107,4 @@ struct SpeechControllerState : LineQueue {
   bool Sapi4TempFileOpen = false;
   uint8_t SaveProgressPercent = 0;
   bool RenderAbortedAsMp3 = false;  // an aborted MP3 render keeps what it has as WAV
- private:
-  State speechState_ = State::Idle;
 };

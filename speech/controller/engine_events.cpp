@@ -3,11 +3,11 @@
 #include "shell/form1.h"
 
 void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
-  if (CheckTracking->value() != 1 || !HighlightWords || LineCount <= 0) return;
+  if (CheckTracking->value() != 1 || !Speech->HighlightWords || Speech->LineCount <= 0) return;
   // The tick has already moved CurrentLine past the entry it handed to the engine.
-  const int32_t entry = CurrentLine - 1;
-  if (entry < 0 || entry >= LineCount) return;
-  Text1->setSelStart(LineStarts[entry] + CharacterPosition - SpokenPrefixLength - 1);
+  const int32_t entry = Speech->CurrentLine - 1;
+  if (entry < 0 || entry >= Speech->LineCount) return;
+  Text1->setSelStart(Speech->LineStarts[entry] + CharacterPosition - Speech->SpokenPrefixLength - 1);
   Text1->setSelLength(Length);
   Text1->ScrollToActualPos();
 }

@@ -1,11 +1,11 @@
 #include "shell/form1.h"
 
 void Form1::SplitIntoLines(const QString& text) {
-  split(text);
+  Speech->split(text);
 }
 
 void Form1::ClearLineQueue() {
-  PendingText.clear();
-  clear();
-  SpeakingClipboardText = false;
+  Speech->PendingText.clear();
+  Speech->clear();
+  Speech->SpeakingClipboardText = false;
 }

@@ -23,19 +23,20 @@ void RenderOutputHost::RestoreAudioOutput() {
 }
 
 void RenderOutputHost::ResetPartCharCount() {
-  form_.PartCharCount = 0;
+  form_.Speech->PartCharCount = 0;
 }
 
 void RenderOutputHost::RequestAbort() {
-  form_.SpeechRequest = Request::AbortRender;
+  form_.Speech->SpeechRequest = Request::AbortRender;
 }
 
 bool RenderOutputHost::AbortRequested() {
-  return form_.SpeechRequest == Request::AbortRender;
+  return form_.Speech->SpeechRequest == Request::AbortRender;
 }
 
 void RenderOutputHost::ReportProgress(const QString& message1, const QString& message2, bool grayed) {
-  form_.WaitToSavingWindow->AggiornaFormWaitToSaving(message1, message2, grayed, form_.SaveProgressPercent);
+  form_.WaitToSavingWindow->AggiornaFormWaitToSaving(message1, message2, grayed,
+                                                     form_.Speech->SaveProgressPercent);
 }
 
 void RenderOutputHost::SetVolume(int32_t volume) {

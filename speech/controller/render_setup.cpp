@@ -44,72 +44,72 @@ QString uniqueFileIn(const QString& folder, const QString& stem) {
 }  // namespace
 
 void Form1::menuSaveAudioFileAs_Click() {
-  if (speechState() != State::Idle) return;
-  PendingText = Text1->text();
+  if (Speech->state() != State::Idle) return;
+  Speech->PendingText = Text1->text();
   // No kick: the next regular tick starts the render.
-  SpeechRequest = Request::Render;
+  Speech->SpeechRequest = Request::Render;
 }
 
 void Form1::AbortSaveToFile() {
-  if (speechState() == State::Rendering) SpeechRequest = Request::AbortRender;
+  if (Speech->state() == State::Rendering) Speech->SpeechRequest = Request::AbortRender;
 }
 
 void Form1::SetUpRender() {
   renderOptions_ = renderOptionsFromMenus();
-  RenderAbortedAsMp3 = false;
+  Speech->RenderAbortedAsMp3 = false;
   renderFailures_.clear();
   if (!Voice) return renderCannotStart();
   if (!chooseRenderOutput()) return;
 
   KelPathManager paths;
-  RenderOutputFolder = paths.GetPath(RenderOutputFile);
-  RenderTitle = paths.RemoveExtension(paths.GetFileName(RenderOutputFile));
+  Speech->RenderOutputFolder = paths.GetPath(Speech->RenderOutputFile);
+  Speech->RenderTitle = paths.RemoveExtension(paths.GetFileName(Speech->RenderOutputFile));
 
   prepareRenderText();
-  SplitIntoLines(PendingText);
-  PendingText.clear();
-  if (LineCount == 0) return renderCannotStart();
+  SplitIntoLines(Speech->PendingText);
+  Speech->PendingText.clear();
+  if (Speech->LineCount == 0) return renderCannotStart();
 
   if (renderOptions_.splitting && !enterPartFolder()) return renderCannotStart();
   if (!makeRenderTempFiles()) return renderCannotStart();
 
   showRenderProgressWindow();
-  CurrentLine = 0;
-  PartNumber = 1;
-  BreakRequested = false;
-  if (RenderMode != RenderKind::Batch && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
+  Speech->CurrentLine = 0;
+  Speech->PartNumber = 1;
+  Speech->BreakRequested = false;
+  if (Speech->RenderMode != RenderKind::Batch && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
   ResetProsody();
   openFirstRenderPart();
   ShowSavingState();
-  setState(State::Rendering);
+  Speech->setState(State::Rendering);
 }
 
 // The output file, asked for or handed over, with its extension and no old file in its place.
 bool Form1::chooseRenderOutput() {
   KelPathManager paths;
-  if (RenderMode != RenderKind::Interactive) {
-    RenderOutputFile = RenderOutputBase;
-    OutputFileType = RenderFileType;
+  if (Speech->RenderMode != RenderKind::Interactive) {
+    Speech->RenderOutputFile = Speech->RenderOutputBase;
+    Speech->OutputFileType = Speech->RenderFileType;
   } else {
     const QString defaultName = DocumentPath.isEmpty()
                                     ? QStringLiteral("Ora-bel")
                                     : paths.RemoveExtension(paths.GetFileName(DocumentPath));
     KelCommonDialog dialog;
     QStringList chosen;
-    int16_t filterIndex = static_cast<int16_t>(OutputFileType);
+    int16_t filterIndex = static_cast<int16_t>(Speech->OutputFileType);
     const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
                                          TranslateText(QStringLiteral("Save Audio File as...")),
                                          audioFileFilter(), filterIndex, defaultName, QString(), QString()) != 0;
-    OutputFileType = static_cast<AudioFileType>(filterIndex);
+    Speech->OutputFileType = static_cast<AudioFileType>(filterIndex);
     if (!saved) {
       Text1->setFocus();
       return false;
     }
-    RenderOutputFile = chosen.first();
+    Speech->RenderOutputFile = chosen.first();
   }
 
-  const bool mp3 = OutputFileType == AudioFileType::Mp3;
+  const bool mp3 = Speech->OutputFileType == AudioFileType::Mp3;
   const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
   if (mp3 && !Mp3Encoder::IsPresent()) {
     forms::msgBox(QStringLiteral("To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame "
@@ -118,18 +118,19 @@ bool Form1::chooseRenderOutput() {
     renderCannotStart();
     return false;
   }
-  if (paths.GetExtension(RenderOutputFile).toLower() != extension) RenderOutputFile += extension;
+  if (paths.GetExtension(Speech->RenderOutputFile).toLower() != extension)
+    Speech->RenderOutputFile += extension;
 
-  if (QFileInfo::exists(RenderOutputFile)) {
-    if (RenderMode == RenderKind::Interactive) {
-      const QString question = RenderOutputFile + QStringLiteral(" ") +
+  if (QFileInfo::exists(Speech->RenderOutputFile)) {
+    if (Speech->RenderMode == RenderKind::Interactive) {
+      const QString question = Speech->RenderOutputFile + QStringLiteral(" ") +
                                TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
       if (forms::msgBox(question, forms::kMbIconExclamation | forms::kMbYesNo,
                         TranslateText(QStringLiteral("Save Audio File as..."))) == forms::kIdNo)
         return false;
     }
-    QFile::remove(RenderOutputFile);
-    if (QFileInfo::exists(RenderOutputFile)) {
+    QFile::remove(Speech->RenderOutputFile);
+    if (QFileInfo::exists(Speech->RenderOutputFile)) {
       renderCannotStart();
       return false;
     }
@@ -139,29 +140,29 @@ bool Form1::chooseRenderOutput() {
 
 // A command-line render that cannot start ends the program: nobody is there to see it idle.
 void Form1::renderCannotStart() {
-  if (RenderMode == RenderKind::CommandLine) closeMainWindow();
+  if (Speech->RenderMode == RenderKind::CommandLine) closeMainWindow();
 }
 
 // With splitting the parts go into a new folder named after the output; an existing folder is
 // never written into.
 bool Form1::enterPartFolder() {
   KelPathManager paths;
-  const QString folder = paths.RemoveExtension(RenderOutputFile);
+  const QString folder = paths.RemoveExtension(Speech->RenderOutputFile);
   if (QFileInfo::exists(folder) || !QDir().mkdir(folder)) return false;
-  RenderOutputFile =
-      RenderOutputFolder + RenderTitle + QStringLiteral("/") + paths.GetFileName(RenderOutputFile);
-  RenderOutputFolder = paths.GetPath(RenderOutputFile);
+  Speech->RenderOutputFile = Speech->RenderOutputFolder + Speech->RenderTitle + QStringLiteral("/") +
+                             paths.GetFileName(Speech->RenderOutputFile);
+  Speech->RenderOutputFolder = paths.GetPath(Speech->RenderOutputFile);
   return true;
 }
 
 bool Form1::makeRenderTempFiles() {
-  RenderTempWav = uniqueFileIn(RenderOutputFolder, QStringLiteral("orabel_temp"));
-  if (RenderTempWav.isEmpty()) return false;
+  Speech->RenderTempWav = uniqueFileIn(Speech->RenderOutputFolder, QStringLiteral("orabel_temp"));
+  if (Speech->RenderTempWav.isEmpty()) return false;
   renderSapi4LineFile_.clear();
   if (SpeechEngine != kEngineSapi4) return true;
-  renderSapi4LineFile_ = uniqueFileIn(RenderOutputFolder, QStringLiteral("orabel_SAPI4_temp"));
+  renderSapi4LineFile_ = uniqueFileIn(Speech->RenderOutputFolder, QStringLiteral("orabel_SAPI4_temp"));
   if (!renderSapi4LineFile_.isEmpty()) return true;
-  QFile::remove(RenderTempWav);
+  QFile::remove(Speech->RenderTempWav);
   return false;
 }
 
@@ -172,11 +173,13 @@ void Form1::prepareRenderText() {
     step();
     setEnabled(true);
   };
-  if (renderOptions_.removeLineBreaks) disabledWhile([this] { RemoveInappropriateReturns(PendingText, 0); });
+  if (renderOptions_.removeLineBreaks)
+    disabledWhile([this] { RemoveInappropriateReturns(Speech->PendingText, 0); });
   if (renderOptions_.removeLineBreaksHard)
-    disabledWhile([this] { RemoveInappropriateReturns(PendingText, 1); });
+    disabledWhile([this] { RemoveInappropriateReturns(Speech->PendingText, 1); });
   if (!renderOptions_.conversionTable.isEmpty())
-    disabledWhile([this] { ConversionTable::ApplyTableFile(PendingText, renderOptions_.conversionTable); });
+    disabledWhile(
+        [this] { ConversionTable::ApplyTableFile(Speech->PendingText, renderOptions_.conversionTable); });
 }
 
 void Form1::showRenderProgressWindow() {
@@ -191,16 +194,16 @@ void Form1::showRenderProgressWindow() {
 void Form1::openFirstRenderPart() {
   const QString first = renderAnnouncement(1);
   if (SpeechEngine == kEngineSapi4) {
-    renderFiles_.OpenWavFileStream(RenderTempWav);
-    Sapi4TempFileOpen = false;
+    renderFiles_.OpenWavFileStream(Speech->RenderTempWav);
+    Speech->Sapi4TempFileOpen = false;
     if (renderOptions_.splitting) {
       renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
-      Sapi4TempFileOpen = true;
+      Speech->Sapi4TempFileOpen = true;
       if (renderOptions_.announceParts) SpeakToFile(first);
     }
     return;
   }
-  renderFiles_.OpenAudioOutputFile(RenderTempWav);
+  renderFiles_.OpenAudioOutputFile(Speech->RenderTempWav);
   if (renderOptions_.maxVolume) Voice->setVolume(100);
   QString opening =
       renderOptions_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
@@ -209,5 +212,5 @@ void Form1::openFirstRenderPart() {
 }
 
 QString Form1::renderAnnouncement(int32_t partNumber) const {
-  return RenderNames::announcement(partNumber, RenderTitle, renderOptions_.numberBeforeTitle);
+  return RenderNames::announcement(partNumber, Speech->RenderTitle, renderOptions_.numberBeforeTitle);
 }

@@ -31,31 +31,34 @@ bool isBlank(const QString& text) {
 }  // namespace
 
 void Form1::RenderStep() {
-  const double done = LineCount > 0 ? double(CurrentLine) / double(LineCount) * 100.0 : 100.0;
-  SaveProgressPercent = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
+  const double done =
+      Speech->LineCount > 0 ? double(Speech->CurrentLine) / double(Speech->LineCount) * 100.0 : 100.0;
+  Speech->SaveProgressPercent = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
   WaitToSavingWindow->AggiornaFormWaitToSaving(TranslateText(QStringLiteral("Converting to wav...")),
                                                TranslateText(QStringLiteral("Total progress")), false,
-                                               SaveProgressPercent);
+                                               Speech->SaveProgressPercent);
 
   // The request stays posted: the end of the render reads it, then clears it.
-  if (SpeechRequest == Request::AbortRender) {
+  if (Speech->SpeechRequest == Request::AbortRender) {
     if (SpeechEngine == kEngineSapi4 && DSS) DSS->stop();
-    CurrentLine = LineCount;
-    if (OutputFileType == AudioFileType::Mp3) {
-      RenderAbortedAsMp3 = true;
-      RenderOutputFile = RenderNames::abortedMp3Name(RenderOutputFile);
+    Speech->CurrentLine = Speech->LineCount;
+    if (Speech->OutputFileType == AudioFileType::Mp3) {
+      Speech->RenderAbortedAsMp3 = true;
+      Speech->RenderOutputFile = RenderNames::abortedMp3Name(Speech->RenderOutputFile);
     }
-    if (RenderMode == RenderKind::Batch) RenderMode = RenderKind::Interactive;
+    if (Speech->RenderMode == RenderKind::Batch) Speech->RenderMode = RenderKind::Interactive;
   }
 
   // The older engine renders asynchronously: wait for its line at the next regular tick.
   if (SpeechEngine == kEngineSapi4 && sapi4Speaking()) return;
 
-  if (renderOptions_.splitting && (CurrentLine > LineCount - 1 || PartCharCount > renderOptions_.splitSize || BreakRequested)) {
+  if (renderOptions_.splitting &&
+      (Speech->CurrentLine > Speech->LineCount - 1 || Speech->PartCharCount > renderOptions_.splitSize ||
+       Speech->BreakRequested)) {
     if (!changeRenderPart()) return;
   }
 
-  if (CurrentLine < LineCount) {
+  if (Speech->CurrentLine < Speech->LineCount) {
     renderCurrentLine();
     return;
   }
@@ -65,75 +68,77 @@ void Form1::RenderStep() {
 // Closes the current part and opens the next one. False when the tick must end here (the older
 // engine's next part waits for the next regular tick).
 bool Form1::changeRenderPart() {
-  BreakRequested = false;
+  Speech->BreakRequested = false;
   closeRenderPart(kPartEndSilenceMs);
   KelPathManager paths;
-  const QString part = paths.GetPath(RenderOutputFile) +
-                       RenderNames::partFileName(PartNumber, paths.GetFileName(RenderOutputFile));
-  PartNumber += 1;
+  const QString part =
+      paths.GetPath(Speech->RenderOutputFile) +
+      RenderNames::partFileName(Speech->PartNumber, paths.GetFileName(Speech->RenderOutputFile));
+  Speech->PartNumber += 1;
   finishRenderOutput(part);
-  if (CurrentLine >= LineCount) return true;
+  if (Speech->CurrentLine >= Speech->LineCount) return true;
 
-  const QString announcement = renderAnnouncement(PartNumber);
+  const QString announcement = renderAnnouncement(Speech->PartNumber);
   if (SpeechEngine == kEngineSapi4) {
-    renderFiles_.OpenWavFileStream(RenderTempWav);
+    renderFiles_.OpenWavFileStream(Speech->RenderTempWav);
     renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
-    Sapi4TempFileOpen = true;
+    Speech->Sapi4TempFileOpen = true;
     if (renderOptions_.announceParts) SpeakToFile(announcement);
     return false;
   }
   // Only the first part begins with a silence.
-  if (renderFiles_.OpenAudioOutputFile(RenderTempWav) && renderOptions_.announceParts) SpeakToFile(announcement);
+  if (renderFiles_.OpenAudioOutputFile(Speech->RenderTempWav) && renderOptions_.announceParts)
+    SpeakToFile(announcement);
   return true;
 }
 
 void Form1::renderCurrentLine() {
-  const QString entry = Lines[CurrentLine];
-  if (isScriptLine(entry)) {
+  const QString entry = Speech->Lines[Speech->CurrentLine];
+  if (LineQueue::isScriptLine(entry)) {
     ExecuteKeywordLine(entry);
   } else if (SpeechEngine != kEngineSapi4) {
-    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
+    Speech->PersistTags = Speech->TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
     if (renderFiles_.isStreamOpen()) SpeakToFile(entry);
   } else {
     // The previous line's sound goes into the part before this line is rendered.
-    if (Sapi4TempFileOpen) {
-      Sapi4TempFileOpen = false;
+    if (Speech->Sapi4TempFileOpen) {
+      Speech->Sapi4TempFileOpen = false;
       if (DSS) DSS->setOutputFile("");
       renderFiles_.AppendWavFile(renderSapi4LineFile_);
     }
     if (!isBlank(entry) && renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_)) {
-      Sapi4TempFileOpen = true;
+      Speech->Sapi4TempFileOpen = true;
       SpeakToFile(entry);
     }
   }
-  CurrentLine += 1;
+  Speech->CurrentLine += 1;
   kick();
 }
 
 void Form1::endRender() {
   if (!renderOptions_.splitting) {
     closeRenderPart(kFinalSilenceMs);
-    finishRenderOutput(RenderOutputFile);
+    finishRenderOutput(Speech->RenderOutputFile);
   }
   if (!renderSapi4LineFile_.isEmpty()) QFile::remove(renderSapi4LineFile_);
   if (renderOptions_.maxVolume && Voice) Voice->setVolume(VolumeFromKnob());
-  if (RenderMode != RenderKind::Batch && !HiddenMode) {
+  if (Speech->RenderMode != RenderKind::Batch && !HiddenMode) {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   WaitToSavingWindow->setVisible(false);
-  if (SpeechRequest != Request::AbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
+  if (Speech->SpeechRequest != Request::AbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
     WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
     WaitToShutdownWindow->showModal(this);
   }
-  setState(State::Idle);
-  SpeechRequest = Request::None;
+  Speech->setState(State::Idle);
+  Speech->SpeechRequest = Request::None;
   ShowReadyState();
   ClearLineQueue();
   reportRenderFailures();
-  if (RenderMode == RenderKind::CommandLine) {
+  if (Speech->RenderMode == RenderKind::CommandLine) {
     closeMainWindow();
     return;
   }
@@ -144,8 +149,8 @@ void Form1::endRender() {
 // closing silence when that option is on.
 void Form1::closeRenderPart(int finalSilenceMs) {
   if (SpeechEngine == kEngineSapi4) {
-    if (Sapi4TempFileOpen) {
-      Sapi4TempFileOpen = false;
+    if (Speech->Sapi4TempFileOpen) {
+      Speech->Sapi4TempFileOpen = false;
       renderFiles_.CloseAudioOutputFile();
       renderFiles_.AppendWavFile(renderSapi4LineFile_);
     }
@@ -160,10 +165,10 @@ void Form1::closeRenderPart(int finalSilenceMs) {
 // The finished WAV goes to `target`, moved or encoded. Audio that cannot go there is kept under
 // another name and reported at the end of the render, never deleted.
 void Form1::finishRenderOutput(const QString& target) {
-  const bool asWav = RenderAbortedAsMp3 || OutputFileType != AudioFileType::Mp3;
-  const SavedAudio saved = asWav ? renderFiles_.MoveOutputPart(RenderTempWav, target)
-                                 : renderFiles_.EncodeMp3(RenderTempWav, target);
-  if (saved.ok || SpeechRequest == Request::AbortRender) return;
+  const bool asWav = Speech->RenderAbortedAsMp3 || Speech->OutputFileType != AudioFileType::Mp3;
+  const SavedAudio saved = asWav ? renderFiles_.MoveOutputPart(Speech->RenderTempWav, target)
+                                 : renderFiles_.EncodeMp3(Speech->RenderTempWav, target);
+  if (saved.ok || Speech->SpeechRequest == Request::AbortRender) return;
   renderFailures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
 }
 

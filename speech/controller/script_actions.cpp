@@ -41,21 +41,21 @@ void Form1::ScriptPlay(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  if (speechState() == State::Rendering) {
+  if (Speech->state() == State::Rendering) {
     Voice->SpeakStream(stream, sapi::SVSFDefault);
     stream->Close();
     sound.removeTemporary();
     return;
   }
   // The tick waits for the voice before the next line, then closes the stream and removes the file.
-  PlayTempWav = sound.tempWav;
+  Speech->PlayTempWav = sound.tempWav;
   PlayFileStream = std::move(stream);
   Voice->SpeakStream(PlayFileStream, sapi::SVSFlagsAsync);
-  PlayActive = 1;
+  Speech->PlayActive = 1;
 }
 
 void Form1::ScriptPlayOver(const QString& argument) {
-  if (PlayOverActive == 1) StopPlayOver();
+  if (Speech->PlayOverActive == 1) StopPlayOver();
   if (!PlayOverVoice) return;
   ScriptSound sound = ScriptSound::prepare(argument);
   if (sound.playPath.isEmpty()) return;
@@ -64,18 +64,18 @@ void Form1::ScriptPlayOver(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  PlayOverTempWav = sound.tempWav;
+  Speech->PlayOverTempWav = sound.tempWav;
   PlayOverFileStream = std::move(stream);
   PlayOverVoice->SpeakStream(PlayOverFileStream, sapi::SVSFlagsAsync);
-  PlayOverActive = 1;
+  Speech->PlayOverActive = 1;
 }
 
 void Form1::ScriptEndPlayOver() {
-  if (PlayOverActive == 1) StopPlayOver();
+  if (Speech->PlayOverActive == 1) StopPlayOver();
 }
 
 void Form1::StopPlayOver() {
-  PlayOverActive = 0;
+  Speech->PlayOverActive = 0;
   // The voice may still hold sound it has already read; cut it off so the sound really ends here.
   if (PlayOverVoice && PlayOverVoice->Status().RunningState != sapi::SRSEDone)
     PlayOverVoice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
@@ -83,23 +83,23 @@ void Form1::StopPlayOver() {
     PlayOverFileStream->Close();
     PlayOverFileStream.reset();
   }
-  if (!PlayOverTempWav.isEmpty()) QFile::remove(PlayOverTempWav);
-  PlayOverTempWav.clear();
+  if (!Speech->PlayOverTempWav.isEmpty()) QFile::remove(Speech->PlayOverTempWav);
+  Speech->PlayOverTempWav.clear();
 }
 
 void Form1::ScriptBreak() {
-  BreakRequested = true;
+  Speech->BreakRequested = true;
 }
 
 void Form1::ScriptWait(const QString& argument) {
   const int16_t seconds = ScriptArguments::waitSeconds(argument);
   if (seconds < 1) return;
-  if (speechState() != State::Rendering) {
-    WaitPending = 1;
-    WaitUntil = core::clock().now() + std::chrono::seconds(seconds);
+  if (Speech->state() != State::Rendering) {
+    Speech->WaitPending = 1;
+    Speech->WaitUntil = core::clock().now() + std::chrono::seconds(seconds);
     return;
   }
-  if (PlayOverActive != 0) {
+  if (Speech->PlayOverActive != 0) {
     SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
     return;
   }
@@ -120,21 +120,21 @@ void Form1::ScriptWait(const QString& argument) {
 void Form1::ScriptRecognizeWithTimeout(const QString& rest) {
   ScriptArguments::TimedRecognition heard;
   if (!ScriptArguments::timedRecognition(rest, heard)) return;
-  RecognitionTimeout = heard.timeoutSeconds;
-  RecognitionKeywords = heard.keywords;
-  RecognitionTimedOut = false;
-  SpeechRequest = Request::Listen;
+  Speech->RecognitionTimeout = heard.timeoutSeconds;
+  Speech->RecognitionKeywords = heard.keywords;
+  Speech->RecognitionTimedOut = false;
+  Speech->SpeechRequest = Request::Listen;
 }
 
 void Form1::ScriptRecognize(const QString& rest) {
-  RecognitionTimeout = -1;
-  RecognitionKeywords = ScriptArguments::recognitionWords(rest);
-  SpeechRequest = Request::Listen;
+  Speech->RecognitionTimeout = -1;
+  Speech->RecognitionKeywords = ScriptArguments::recognitionWords(rest);
+  Speech->SpeechRequest = Request::Listen;
 }
 
 void Form1::ScriptExecute(const QString& argument) {
   // Clipboard text is not the user's own script: it never runs a program.
-  if (SpeakingClipboardText) return;
+  if (Speech->SpeakingClipboardText) return;
   KelPathManager paths;
   QString path;
   QString arguments;
@@ -153,7 +153,7 @@ void Form1::ScriptExecute(const QString& argument) {
 
 void Form1::ScriptOpen(const QString& argument) {
   // Clipboard text is not the user's own script: it never replaces the editor's text.
-  if (SpeakingClipboardText) return;
+  if (Speech->SpeakingClipboardText) return;
   KelPathManager paths;
   QString path;
   QString ignored;
@@ -169,11 +169,11 @@ void Form1::ScriptOpen(const QString& argument) {
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
   Text1->setText(text);
 
-  SpeechRequest = Request::Stop;
+  Speech->SpeechRequest = Request::Stop;
   TimerSpeech_Timer();
-  PendingText = Text1->text();
-  StopLine = -1;
-  CaretFollows = false;
-  HighlightWords = false;
-  SpeechRequest = Request::Speak;
+  Speech->PendingText = Text1->text();
+  Speech->StopLine = -1;
+  Speech->CaretFollows = false;
+  Speech->HighlightWords = false;
+  Speech->SpeechRequest = Request::Speak;
 }

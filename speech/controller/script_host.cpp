@@ -10,11 +10,11 @@ class MainWindowScriptHost : public ScriptHost {
  public:
   explicit MainWindowScriptHost(Form1& form) : form_(form) {}
 
-  State speechState() const override { return form_.speechState(); }
+  State speechState() const override { return form_.Speech->state(); }
   int16_t speechEngine() const override { return static_cast<int16_t>(form_.SpeechEngine); }
-  QString recognizedText() const override { return form_.RecognizedText; }
-  bool recognitionTimedOut() const override { return form_.RecognitionTimedOut; }
-  void postRequest(Request request) override { form_.SpeechRequest = request; }
+  QString recognizedText() const override { return form_.Speech->RecognizedText; }
+  bool recognitionTimedOut() const override { return form_.Speech->RecognitionTimedOut; }
+  void postRequest(Request request) override { form_.Speech->SpeechRequest = request; }
   void scriptError(const QString& message) override {
     forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
   }
@@ -40,7 +40,8 @@ class MainWindowScriptHost : public ScriptHost {
 ScriptInterpreter& interpreterOf(Form1& form) {
   if (!form.script_) {
     form.scriptHost_ = std::make_unique<MainWindowScriptHost>(form);
-    form.script_ = std::make_unique<ScriptInterpreter>(form, form.CurrentLine, *form.scriptHost_);
+    form.script_ =
+        std::make_unique<ScriptInterpreter>(*form.Speech, form.Speech->CurrentLine, *form.scriptHost_);
   }
   return *form.script_;
 }

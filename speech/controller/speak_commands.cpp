@@ -19,20 +19,20 @@ QString trimBlanks(const QString& text) {
 }  // namespace
 
 void Form1::SpeakButton_Click() {
-  switch (speechState()) {
+  switch (Speech->state()) {
     case State::Idle:
-      PendingText = Text1->text();
-      StopLine = -1;
-      HighlightWords = true;
+      Speech->PendingText = Text1->text();
+      Speech->StopLine = -1;
+      Speech->HighlightWords = true;
       setCaretFollowsTracking(1);
-      SpeechRequest = Request::Speak;
+      Speech->SpeechRequest = Request::Speak;
       break;
     case State::Speaking:
     case State::Paused:
     case State::PausedListening:
     case State::Listening:
-      SpeechRequest = Request::Stop;
-      placeCaretAtLine(CurrentLine - 1, false);
+      Speech->SpeechRequest = Request::Stop;
+      placeCaretAtLine(Speech->CurrentLine - 1, false);
       break;
     default:  // a render is stopped from its progress window
       break;
@@ -41,15 +41,15 @@ void Form1::SpeakButton_Click() {
 }
 
 void Form1::CommandPauseResume_Click() {
-  switch (speechState()) {
+  switch (Speech->state()) {
     case State::Speaking:
     case State::Listening:
-      SpeechRequest = Request::Pause;
-      placeCaretAtLine(CurrentLine - 1, false);
+      Speech->SpeechRequest = Request::Pause;
+      placeCaretAtLine(Speech->CurrentLine - 1, false);
       break;
     case State::Paused:
     case State::PausedListening:
-      SpeechRequest = Request::Resume;
+      Speech->SpeechRequest = Request::Resume;
       break;
     default:
       break;
@@ -58,15 +58,15 @@ void Form1::CommandPauseResume_Click() {
 }
 
 void Form1::CommandSpeakFromThisLine_Click() {
-  if (speechState() == State::Idle) {
-    StartLine = Text1->GetCurrentLineIndex();
-    PendingText = Text1->text();
-    StopLine = -1;
+  if (Speech->state() == State::Idle) {
+    Speech->StartLine = Text1->GetCurrentLineIndex();
+    Speech->PendingText = Text1->text();
+    Speech->StopLine = -1;
     setCaretFollowsTracking(1);
-    HighlightWords = true;
-    SpeechRequest = Request::Speak;
-  } else if (speechState() == State::Speaking) {
-    SpeechRequest = Request::Stop;
+    Speech->HighlightWords = true;
+    Speech->SpeechRequest = Request::Speak;
+  } else if (Speech->state() == State::Speaking) {
+    Speech->SpeechRequest = Request::Stop;
   }
   kick();
 }
@@ -84,48 +84,48 @@ void Form1::CommandSpeakNextLine_Click() {
 // Stops speech in progress at once, so the idle branch of a command can follow in the same call.
 // False when the controller is in a state the command leaves alone.
 bool Form1::stopSpeakingNow() {
-  if (speechState() == State::Speaking) {
-    SpeechRequest = Request::Stop;
+  if (Speech->state() == State::Speaking) {
+    Speech->SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
-  return speechState() == State::Idle;
+  return Speech->state() == State::Idle;
 }
 
 void Form1::speakSingleLine(int32_t step) {
   if (stopSpeakingNow()) {
     int32_t line = Text1->GetCurrentLineIndex() + step;
     line = std::clamp(line, 0, std::max(0, Text1->LineCount() - 1));
-    StartLine = line;
+    Speech->StartLine = line;
     placeCaretAtLine(line);
-    PendingText = Text1->text();
-    StopLine = line + 1;
+    Speech->PendingText = Text1->text();
+    Speech->StopLine = line + 1;
     setCaretFollowsTracking(0);
-    HighlightWords = true;
-    SpeechRequest = Request::Speak;
+    Speech->HighlightWords = true;
+    Speech->SpeechRequest = Request::Speak;
   }
   kick();
 }
 
 void Form1::menuSpeakFromHere_Click() {
   if (stopSpeakingNow()) {
-    StartLine = Text1->GetCurrentLineIndex();
-    StartColumn = Text1->SelStart() - Text1->GetPosStartFromLineIndex(StartLine);
-    PendingText = Text1->text();
-    StopLine = -1;
-    CaretFollows = false;
-    HighlightWords = false;
-    SpeechRequest = Request::Speak;
+    Speech->StartLine = Text1->GetCurrentLineIndex();
+    Speech->StartColumn = Text1->SelStart() - Text1->GetPosStartFromLineIndex(Speech->StartLine);
+    Speech->PendingText = Text1->text();
+    Speech->StopLine = -1;
+    Speech->CaretFollows = false;
+    Speech->HighlightWords = false;
+    Speech->SpeechRequest = Request::Speak;
   }
   kick();
 }
 
 void Form1::menuSpeakSelected_Click() {
   if (stopSpeakingNow()) {
-    PendingText = Text1->text().mid(Text1->SelStart(), Text1->SelLength());
-    StopLine = -1;
-    CaretFollows = false;
-    HighlightWords = false;
-    SpeechRequest = Request::Speak;
+    Speech->PendingText = Text1->text().mid(Text1->SelStart(), Text1->SelLength());
+    Speech->StopLine = -1;
+    Speech->CaretFollows = false;
+    Speech->HighlightWords = false;
+    Speech->SpeechRequest = Request::Speak;
   }
   kick();
 }
@@ -155,18 +155,18 @@ void Form1::Text1_KeyPress(int& KeyAscii) {
   // A script line is never run from the keyboard, except a voice change.
   if (line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("#VOICE"))) return;
 
-  PendingText = line;
-  StopLine = -1;
-  CaretFollows = false;
-  HighlightWords = false;
-  SpeechRequest = Request::Speak;
+  Speech->PendingText = line;
+  Speech->StopLine = -1;
+  Speech->CaretFollows = false;
+  Speech->HighlightWords = false;
+  Speech->SpeechRequest = Request::Speak;
 }
 
 void Form1::setCaretFollowsTracking(int32_t caretLineOffset) {
   if (CheckTracking->value() == 1) {
-    CaretFollows = true;
-    CaretLineOffset = caretLineOffset;
+    Speech->CaretFollows = true;
+    Speech->CaretLineOffset = caretLineOffset;
   } else {
-    CaretFollows = false;
+    Speech->CaretFollows = false;
   }
 }

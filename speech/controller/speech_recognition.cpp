@@ -37,7 +37,7 @@ void Form1::ListRecognizerDevices() {
   const std::vector<recognition::Token> inputs = shared.audioInputs();
   const std::vector<recognition::Token> recognizers = shared.recognizers();
   if (inputs.empty() || recognizers.empty()) return;
-  RecognitionAvailable = true;
+  Speech->RecognitionAvailable = true;
   AudioInputNames = descriptions(inputs);
   RecognizerNames = descriptions(recognizers);
 }
@@ -48,10 +48,10 @@ bool Form1::createRecoContext() {
   const std::vector<recognition::Token> inputs = recognizer.audioInputs();
   const std::vector<recognition::Token> recognizers = recognizer.recognizers();
   if (inputs.empty() || recognizers.empty()) return false;
-  AudioInputIndex = clampedIndex(AudioInputIndex, inputs.size());
-  RecognizerIndex = clampedIndex(RecognizerIndex, recognizers.size());
-  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(AudioInputIndex)])) return false;
-  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(RecognizerIndex)])) return false;
+  Speech->AudioInputIndex = clampedIndex(Speech->AudioInputIndex, inputs.size());
+  Speech->RecognizerIndex = clampedIndex(Speech->RecognizerIndex, recognizers.size());
+  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(Speech->AudioInputIndex)])) return false;
+  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(Speech->RecognizerIndex)])) return false;
   ASR = recognizer.createRecoContext();
   if (!ASR) return false;
   QObject::connect(ASR.get(), &recognition::RecoContext::Recognition, this,
@@ -74,13 +74,13 @@ void Form1::releaseRecoContext() {
 }
 
 int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
-  if (!RecognitionAvailable) {
-    if (!KeywordMessageShown) {
+  if (!Speech->RecognitionAvailable) {
+    if (!Speech->KeywordMessageShown) {
       forms::msgBox(MultiLang::TranslateText(QStringLiteral(
                         "On Windows 2000 or previous, you must install MS-SAPI5.1 Recognition Engine to use "
                         "Recognition's KeyWords.")),
                     forms::kMbIconExclamation);
-      KeywordMessageShown = true;
+      Speech->KeywordMessageShown = true;
     }
     return 0;
   }
@@ -88,17 +88,17 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   // A failure while the keyword grammar is built leaves recognition off.
   const auto fail = [this] {
     releaseRecoContext();
-    RecognitionState = 0;
+    Speech->RecognitionState = 0;
     return 0;
   };
 
-  if (RecognitionState == 0 || DictationMode != 0) {
+  if (Speech->RecognitionState == 0 || Speech->DictationMode != 0) {
     releaseRecoContext();
     if (!createRecoContext()) return fail();
   }
   if (!KelAppEx::IsArrayDimensioned(keywords)) return 0;
 
-  CatchOtherWords = 0;
+  Speech->CatchOtherWords = 0;
   RecoGrammar->reset(0);
   ASR->resume();
   KeywordRule = RecoGrammar->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
@@ -108,7 +108,7 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   for (const QString& entry : keywords) {
     const QString word = entry.toLower().trimmed();
     if (word.compare(QLatin1String(kOtherWords), Qt::CaseInsensitive) == 0) {
-      CatchOtherWords = 1;
+      Speech->CatchOtherWords = 1;
       continue;
     }
     // An entry of blanks only has no word to listen for: like an empty entry it adds nothing,
@@ -122,37 +122,37 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
 
   if (!RecoGrammar->rules().commit()) return fail();
   if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail();
-  DictationMode = 0;
-  RecognitionState = 1;
+  Speech->DictationMode = 0;
+  Speech->RecognitionState = 1;
   return 1;
 }
 
 void Form1::StartDictation() {
-  if (!RecognitionAvailable) return;
+  if (!Speech->RecognitionAvailable) return;
   StopRecognition();
   if (!createRecoContext()) return;
   RecoGrammar->dictationLoad("", recognition::kSLOStatic);
   if (!RecoGrammar->dictationSetState(recognition::kSGDSActive)) {
     releaseRecoContext();  // no context is kept while recognition is off
-    RecognitionState = 0;
+    Speech->RecognitionState = 0;
     return;
   }
-  DictationMode = 1;
-  RecognitionState = 1;
+  Speech->DictationMode = 1;
+  Speech->RecognitionState = 1;
 }
 
 void Form1::PauseRecognition() {
-  if (DictationMode != 0) {
+  if (Speech->DictationMode != 0) {
     if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSInactive);
   } else if (ASR) {
     ASR->pause();
   }
-  RecognitionState = 2;
+  Speech->RecognitionState = 2;
 }
 
 void Form1::ResumeDictation() {
   if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSActive);
-  RecognitionState = 1;
+  Speech->RecognitionState = 1;
 }
 
 // The tick's pause and resume of a keyword wait: the context only, RecognitionState stays 1.
@@ -165,23 +165,23 @@ void Form1::ResumeKeywordContext() {
 }
 
 void Form1::StopRecognition() {
-  if (RecognitionState == 1 && DictationMode == 0) {
+  if (Speech->RecognitionState == 1 && Speech->DictationMode == 0) {
     PauseRecognition();
     // A keyword heard just before the pause may still be waiting in the queue.
     QCoreApplication::processEvents();
   }
-  RecognitionState = 0;
+  Speech->RecognitionState = 0;
   releaseRecoContext();
 }
 
 void Form1::ASR_FalseRecognition(const recognition::RecoResult&) {
-  if (CatchOtherWords == 1) RecognizedText = QString::fromLatin1(kOtherWords);
+  if (Speech->CatchOtherWords == 1) Speech->RecognizedText = QString::fromLatin1(kOtherWords);
 }
 
 void Form1::ASR_Recognition(const recognition::RecoResult& result) {
   const QString phrase = QString::fromStdString(result.text);
-  if (DictationMode == 0) {
-    RecognizedText = phrase.toUpper();
+  if (Speech->DictationMode == 0) {
+    Speech->RecognizedText = phrase.toUpper();
     return;
   }
   appendDictatedPhrase(phrase);
@@ -195,16 +195,16 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
 
   if (CheckIA->enabled() && CheckIA->value() == 1) {
     Text1->setText(Text1->text() + chatBotSeparator + phrase);
-    if (speechState() == State::Speaking) {
-      SpeechRequest = Request::Stop;
+    if (Speech->state() == State::Speaking) {
+      Speech->SpeechRequest = Request::Stop;
       TimerSpeech_Timer();
     }
-    if (speechState() == State::Idle) {
-      PendingText = ChatBotAnswer(phrase);
-      StopLine = -1;
-      CaretFollows = false;
-      HighlightWords = false;
-      SpeechRequest = Request::Speak;  // the next regular tick speaks it
+    if (Speech->state() == State::Idle) {
+      Speech->PendingText = ChatBotAnswer(phrase);
+      Speech->StopLine = -1;
+      Speech->CaretFollows = false;
+      Speech->HighlightWords = false;
+      Speech->SpeechRequest = Request::Speak;  // the next regular tick speaks it
     }
   } else {
     Text1->setText(Text1->text() + plainSeparator + phrase);
@@ -215,20 +215,20 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
 void Form1::GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
                           std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex) {
   Out_ASREngines = RecognizerNames;
-  Out_ASREngineIndex = RecognizerIndex;
+  Out_ASREngineIndex = Speech->RecognizerIndex;
   Out_ASRAudioDevices = AudioInputNames;
-  Out_ASRAudioDeviceIndex = AudioInputIndex;
+  Out_ASRAudioDeviceIndex = Speech->AudioInputIndex;
 }
 
 void Form1::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex) {
-  RecognizerIndex = In_ASREngineIndex;
-  AudioInputIndex = In_ASRAudioDeviceIndex;
+  Speech->RecognizerIndex = In_ASREngineIndex;
+  Speech->AudioInputIndex = In_ASRAudioDeviceIndex;
 }
 
 void Form1::CheckASR_Click() {
   if (CheckASR->value() == 1) {
     StartDictation();
-    if (RecognitionState == 0) CheckASR->setValue(0);  // runs this handler again, which stops
+    if (Speech->RecognitionState == 0) CheckASR->setValue(0);  // runs this handler again, which stops
   } else {
     StopRecognition();
   }

@@ -20,15 +20,15 @@ void Form1::ShowRecognizingState() {
 }
 
 void Form1::showDisplayState(DisplayStateId state) {
-  if (DisplayState == static_cast<int32_t>(state)) return;
-  DisplayState = static_cast<int32_t>(state);
+  if (Speech->DisplayState == static_cast<int32_t>(state)) return;
+  Speech->DisplayState = static_cast<int32_t>(state);
   const DisplayStateLook& look = lookOf(state);
 
   setVisible(look.windowVisible);
   StatusBar[1]->setCaption(QString::fromLatin1(look.statusText));
   if (look.unlocksEditor) {
     Text1->setLocked(false);
-  } else if (HighlightWords && CheckTracking->value() == 1) {
+  } else if (Speech->HighlightWords && CheckTracking->value() == 1) {
     Text1->setLocked(true);
   }
   // The older engine gives no word positions, and quoted-text tags would shift them.

@@ -37,130 +37,132 @@ void Form1::TimerSpeech_Timer() {
 
   if (TimerSpeech->interval() != kTickIntervalMs) TimerSpeech->setInterval(kTickIntervalMs);
 
-  if (PlayingRecorded == 1 && RecorderStopped()) {
-    PlayingRecorded = 0;
+  if (Speech->PlayingRecorded == 1 && RecorderStopped()) {
+    Speech->PlayingRecorded = 0;
     RecordingPlaybackEnded();
   }
 
-  if ((speechState() != State::Idle || SpeechRequest != Request::None) && DictationMode == 1 &&
-      RecognitionState == 1) {
+  if ((Speech->state() != State::Idle || Speech->SpeechRequest != Request::None) &&
+      Speech->DictationMode == 1 && Speech->RecognitionState == 1) {
     PauseRecognition();
-  } else if (speechState() == State::Idle && SpeechRequest == Request::None && DictationMode == 1 &&
-             RecognitionState == 2) {
+  } else if (Speech->state() == State::Idle && Speech->SpeechRequest == Request::None &&
+             Speech->DictationMode == 1 && Speech->RecognitionState == 2) {
     ResumeDictation();
   }
 
-  if (PlayActive == 1 && voiceIsDone(Voice)) EndPlaySound();
+  if (Speech->PlayActive == 1 && voiceIsDone(Voice)) EndPlaySound();
 
-  if (PlayOverActive == 1) {
-    if (voiceIsDone(PlayOverVoice) || (speechState() == State::Idle && SpeechRequest == Request::None)) {
+  if (Speech->PlayOverActive == 1) {
+    if (voiceIsDone(PlayOverVoice) ||
+        (Speech->state() == State::Idle && Speech->SpeechRequest == Request::None)) {
       StopPlayOver();
     }
   }
 
   if (takeRequestAlone()) return;
 
-  if (WaitPending == 1) {
-    if (core::clock().now() < WaitUntil) return;
-    WaitPending = 0;
+  if (Speech->WaitPending == 1) {
+    if (core::clock().now() < Speech->WaitUntil) return;
+    Speech->WaitPending = 0;
   }
 
-  if (SpeechRequest == Request::Speak) takeSpeakRequest();
+  if (Speech->SpeechRequest == Request::Speak) takeSpeakRequest();
 
-  if (SpeechRequest == Request::NextLine) {
-    SpeechRequest = Request::None;
-    if (speechState() == State::Idle) {
+  if (Speech->SpeechRequest == Request::NextLine) {
+    Speech->SpeechRequest = Request::None;
+    if (Speech->state() == State::Idle) {
       speakOrExecuteCurrentLine();
       return;
     }
-  } else if (SpeechRequest == Request::Listen) {
+  } else if (Speech->SpeechRequest == Request::Listen) {
     takeListenRequest();
   }
 
-  if (speechState() == State::Listening) watchKeywordWait();
+  if (Speech->state() == State::Listening) watchKeywordWait();
 
-  if (speechState() == State::Speaking && pollLineDone()) return;
+  if (Speech->state() == State::Speaking && pollLineDone()) return;
 
-  if (SpeechRequest == Request::Render) {
-    SpeechRequest = Request::None;
-    if (speechState() == State::Idle) {
-      if (PendingText.isEmpty()) return renderCannotStart();
+  if (Speech->SpeechRequest == Request::Render) {
+    Speech->SpeechRequest = Request::None;
+    if (Speech->state() == State::Idle) {
+      if (Speech->PendingText.isEmpty()) return renderCannotStart();
       SetUpRender();
     }
   }
 
-  if (speechState() == State::Rendering) {
+  if (Speech->state() == State::Rendering) {
     RenderStep();
     return;
   }
 
   if (CheckGetClipboard->value() == 1) readClipboard();
-  if (CharacterEnabled == 1 && (speechState() == State::Idle || speechState() == State::Listening))
+  if (Speech->CharacterEnabled == 1 &&
+      (Speech->state() == State::Idle || Speech->state() == State::Listening))
     animateIdleCharacter();
 }
 
 // Close, stop, pause and resume are taken alone, also while a WAIT line is in force.
 bool Form1::takeRequestAlone() {
-  switch (SpeechRequest) {
+  switch (Speech->SpeechRequest) {
     case Request::Close:
-      SpeechRequest = Request::None;
+      Speech->SpeechRequest = Request::None;
       closeMainWindow();
       return true;
 
     case Request::Stop:
-      if (speechState() == State::Paused || speechState() == State::PausedListening) {
+      if (Speech->state() == State::Paused || Speech->state() == State::PausedListening) {
         // Resume first, so that neither engine stays paused after the purge.
-        SpeechRequest = Request::Resume;
+        Speech->SpeechRequest = Request::Resume;
         TimerSpeech_Timer();
       }
-      SpeechRequest = Request::None;
+      Speech->SpeechRequest = Request::None;
       ClearReturnLines();
       ShowReadyState();
       ClearLineQueue();
-      WaitPending = 0;
-      if (PlayActive == 1) EndPlaySound();
-      if (PlayOverActive == 1) StopPlayOver();
-      if (speechState() == State::Speaking) PurgeSpeech();
-      if (speechState() == State::Listening) PauseRecognition();
-      setState(State::Idle);
+      Speech->WaitPending = 0;
+      if (Speech->PlayActive == 1) EndPlaySound();
+      if (Speech->PlayOverActive == 1) StopPlayOver();
+      if (Speech->state() == State::Speaking) PurgeSpeech();
+      if (Speech->state() == State::Listening) PauseRecognition();
+      Speech->setState(State::Idle);
       return true;
 
     case Request::Pause:
-      SpeechRequest = Request::None;
-      if (speechState() == State::Speaking) {
+      Speech->SpeechRequest = Request::None;
+      if (Speech->state() == State::Speaking) {
         if (SpeechEngine == kEngineSapi4) {
           if (DSS) DSS->pause();
-          Sapi4Paused = true;
+          Speech->Sapi4Paused = true;
         } else {
           if (Voice) Voice->Pause();
           if (PlayOverVoice) PlayOverVoice->Pause();
         }
         ShowPausedState();
-        setState(State::Paused);
-      } else if (speechState() == State::Listening) {
+        Speech->setState(State::Paused);
+      } else if (Speech->state() == State::Listening) {
         PauseKeywordContext();
         ShowPausedState();
-        setState(State::PausedListening);
+        Speech->setState(State::PausedListening);
       }
-      placeCaretAtLine(CurrentLine);
+      placeCaretAtLine(Speech->CurrentLine);
       return true;
 
     case Request::Resume:
-      SpeechRequest = Request::None;
-      if (speechState() == State::Paused) {
+      Speech->SpeechRequest = Request::None;
+      if (Speech->state() == State::Paused) {
         if (SpeechEngine == kEngineSapi4) {
           if (DSS) DSS->resume();
-          Sapi4Paused = false;
+          Speech->Sapi4Paused = false;
         } else {
           if (Voice) Voice->Resume();
           if (PlayOverVoice) PlayOverVoice->Resume();
         }
         ShowSpeakingState();
-        setState(State::Speaking);
-      } else if (speechState() == State::PausedListening) {
+        Speech->setState(State::Speaking);
+      } else if (Speech->state() == State::PausedListening) {
         ResumeKeywordContext();
         ShowRecognizingState();
-        setState(State::Listening);
+        Speech->setState(State::Listening);
       }
       return true;
 
@@ -170,36 +172,39 @@ bool Form1::takeRequestAlone() {
 }
 
 void Form1::takeSpeakRequest() {
-  SpeechRequest = Request::None;
-  if (speechState() != State::Idle) return;
-  SpeakingClipboardText = PendingFromClipboard && PendingText == LastClipboardText;
-  PendingFromClipboard = false;
-  SplitIntoLines(PendingText);
-  PendingText.clear();
-  if (LineCount <= 0) return;
-  CurrentLine = StartLine;
-  StartLine = 0;
+  Speech->SpeechRequest = Request::None;
+  if (Speech->state() != State::Idle) return;
+  Speech->SpeakingClipboardText =
+      Speech->PendingFromClipboard && Speech->PendingText == Speech->LastClipboardText;
+  Speech->PendingFromClipboard = false;
+  SplitIntoLines(Speech->PendingText);
+  Speech->PendingText.clear();
+  if (Speech->LineCount <= 0) return;
+  Speech->CurrentLine = Speech->StartLine;
+  Speech->StartLine = 0;
   ShowSpeakingState();
   ResetProsody();
-  SpeechRequest = Request::NextLine;
+  Speech->SpeechRequest = Request::NextLine;
   kick();
 }
 
 void Form1::speakOrExecuteCurrentLine() {
-  const QString entry = CurrentLine >= 0 && CurrentLine < LineCount ? Lines[CurrentLine] : QString();
-  if (isScriptLine(entry)) {
+  const QString entry = Speech->CurrentLine >= 0 && Speech->CurrentLine < Speech->LineCount
+                            ? Speech->Lines[Speech->CurrentLine]
+                            : QString();
+  if (LineQueue::isScriptLine(entry)) {
     ExecuteKeywordLine(entry);
   } else {
-    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
-    if (StartColumn > 0) {
-      PlayTTS(entry.mid(StartColumn));
-      StartColumn = carriedStartColumn(entry);
+    Speech->PersistTags = Speech->TagsForCurrentLineOnly == 0 ? 1 : 0;
+    if (Speech->StartColumn > 0) {
+      PlayTTS(entry.mid(Speech->StartColumn));
+      Speech->StartColumn = carriedStartColumn(entry);
     } else {
       PlayTTS(entry);
     }
   }
-  CurrentLine += 1;
-  if (SpeechRequest == Request::None) setState(State::Speaking);
+  Speech->CurrentLine += 1;
+  if (Speech->SpeechRequest == Request::None) Speech->setState(State::Speaking);
   kick();
 }
 
@@ -208,47 +213,48 @@ void Form1::speakOrExecuteCurrentLine() {
 // the entry that continues that line.
 int32_t Form1::carriedStartColumn(const QString& entry) const {
   const int32_t length = static_cast<int32_t>(entry.size());
-  const int32_t next = CurrentLine + 1;
-  if (StartColumn <= length || next >= LineCount) return 0;
-  if (LineStarts[next] != LineStarts[CurrentLine] + length) return 0;  // the next entry is a new line
-  return StartColumn - length;
+  const int32_t next = Speech->CurrentLine + 1;
+  if (Speech->StartColumn <= length || next >= Speech->LineCount) return 0;
+  if (Speech->LineStarts[next] != Speech->LineStarts[Speech->CurrentLine] + length)
+    return 0;  // the next entry is a new line
+  return Speech->StartColumn - length;
 }
 
 void Form1::takeListenRequest() {
-  SpeechRequest = Request::None;
-  if (speechState() != State::Idle) return;
-  RecognizedText.clear();
-  RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
-  if (LoadKeywordGrammar(RecognitionKeywords) == 1) {
-    setState(State::Listening);
+  Speech->SpeechRequest = Request::None;
+  if (Speech->state() != State::Idle) return;
+  Speech->RecognizedText.clear();
+  Speech->RecognitionCountdown = Speech->RecognitionTimeout == -1 ? -1 : Speech->RecognitionTimeout * 10;
+  if (LoadKeywordGrammar(Speech->RecognitionKeywords) == 1) {
+    Speech->setState(State::Listening);
     ShowRecognizingState();
   }
 }
 
 void Form1::watchKeywordWait() {
-  if (RecognitionCountdown > 0) RecognitionCountdown -= 1;
-  if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
+  if (Speech->RecognitionCountdown > 0) Speech->RecognitionCountdown -= 1;
+  if (!Speech->RecognizedText.isEmpty() || Speech->RecognitionCountdown == 0) {
     PauseRecognition();
     ShowSpeakingState();
-    setState(State::Speaking);
+    Speech->setState(State::Speaking);
   }
-  if (RecognitionCountdown == 0) RecognitionTimedOut = true;
+  if (Speech->RecognitionCountdown == 0) Speech->RecognitionTimedOut = true;
 }
 
 // True when the tick must end here (the next line is due, or a hidden run has ended).
 bool Form1::pollLineDone() {
   if (engineRunningState() != sapi::SRSEDone) return false;
-  if (CurrentLine < LineCount && CurrentLine != StopLine) {
-    SpeechRequest = Request::NextLine;
-    setState(State::Idle);
+  if (Speech->CurrentLine < Speech->LineCount && Speech->CurrentLine != Speech->StopLine) {
+    Speech->SpeechRequest = Request::NextLine;
+    Speech->setState(State::Idle);
     kick();
     return true;
   }
-  if (CaretFollows) placeCaretAtLine(CurrentLine + CaretLineOffset - 1);
+  if (Speech->CaretFollows) placeCaretAtLine(Speech->CurrentLine + Speech->CaretLineOffset - 1);
   ClearReturnLines();
   ShowReadyState();
   ClearLineQueue();
-  setState(State::Idle);
+  Speech->setState(State::Idle);
   if (HiddenMode) {
     closeMainWindow();
     return true;
@@ -259,36 +265,36 @@ bool Form1::pollLineDone() {
 long Form1::engineRunningState() const {
   if (SpeechEngine == kEngineSapi4) {
     if (sapi4Speaking()) return sapi::SRSEIsSpeaking;
-    return Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
+    return Speech->Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
   }
   return Voice ? Voice->Status().RunningState : sapi::SRSEDone;
 }
 
 void Form1::readClipboard() {
-  ClipboardTickCount += 1;
-  if (ClipboardTickCount < 10) return;
-  ClipboardTickCount = 0;
+  Speech->ClipboardTickCount += 1;
+  if (Speech->ClipboardTickCount < 10) return;
+  Speech->ClipboardTickCount = 0;
   const QString text = GetClipboardText();
-  if (text == LastClipboardText) return;
-  if (speechState() == State::Speaking) {
-    SpeechRequest = Request::Stop;
+  if (text == Speech->LastClipboardText) return;
+  if (Speech->state() == State::Speaking) {
+    Speech->SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
-  if (speechState() != State::Idle) return;  // paused or listening: read again later
-  LastClipboardText = text;
+  if (Speech->state() != State::Idle) return;  // paused or listening: read again later
+  Speech->LastClipboardText = text;
   if (text.isEmpty()) return;
-  PendingText = text;
-  PendingFromClipboard = true;
-  StopLine = -1;
-  CaretFollows = false;
-  HighlightWords = false;
-  SpeechRequest = Request::Speak;
+  Speech->PendingText = text;
+  Speech->PendingFromClipboard = true;
+  Speech->StopLine = -1;
+  Speech->CaretFollows = false;
+  Speech->HighlightWords = false;
+  Speech->SpeechRequest = Request::Speak;
 }
 
 void Form1::animateIdleCharacter() {
   const bool female = selectedVoiceIsFemale();
-  for (TalkingCharacter::Picture picture :
-       TalkingCharacter::IdleTick(CharacterPose, BlinkCount, BlinkWait, female, core::random())) {
+  for (TalkingCharacter::Picture picture : TalkingCharacter::IdleTick(
+           Speech->CharacterPose, Speech->BlinkCount, Speech->BlinkWait, female, core::random())) {
     PaintCharacterFace(
         female, picture == TalkingCharacter::Picture::Blink ? CharacterFace::Blink : CharacterFace::Rest);
   }
@@ -296,10 +302,10 @@ void Form1::animateIdleCharacter() {
 
 // Step 4's clean-up: the script's PLAY sound has ended or speaking was stopped.
 void Form1::EndPlaySound() {
-  PlayActive = 0;
+  Speech->PlayActive = 0;
   if (PlayFileStream) {
     PlayFileStream->Close();
     PlayFileStream.reset();
   }
-  if (!PlayTempWav.isEmpty()) QFile::remove(PlayTempWav);
+  if (!Speech->PlayTempWav.isEmpty()) QFile::remove(Speech->PlayTempWav);
 }

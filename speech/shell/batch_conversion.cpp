@@ -43,21 +43,22 @@ void Form1::menuBatchConversion_Click() {
     if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) return;
     if (document.outcome != DocumentImport::ImportOutcome::Read) continue;  // the converter said why
 
-    RenderMode = RenderKind::Batch;
-    RenderOutputBase = pathManager.RemoveExtension(path);
-    RenderFileType = Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav;
-    PendingText = document.text;
-    SpeechRequest = Request::Render;
+    Speech->RenderMode = RenderKind::Batch;
+    Speech->RenderOutputBase = pathManager.RemoveExtension(path);
+    Speech->RenderFileType = Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav;
+    Speech->PendingText = document.text;
+    Speech->SpeechRequest = Request::Render;
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
-    bool started = speechState() == State::Rendering;
-    while (speechState() != State::Idle || SpeechRequest != Request::None) {
+    bool started = Speech->state() == State::Rendering;
+    while (Speech->state() != State::Idle || Speech->SpeechRequest != Request::None) {
       sleepProcessingMessages(100);
       if (Closing) return;
-      started = started || speechState() == State::Rendering;
+      started = started || Speech->state() == State::Rendering;
     }
-    if (RenderMode == RenderKind::Interactive) break;  // the user aborted this render: the batch ends here
-    RenderMode = RenderKind::Interactive;
+    if (Speech->RenderMode == RenderKind::Interactive)
+      break;  // the user aborted this render: the batch ends here
+    Speech->RenderMode = RenderKind::Interactive;
     if (started)
       ++converted;
     else

@@ -54,12 +54,12 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
     }
   } else if (request.kind == Kind::Render) {
     if (OpenDocumentAtStartup(request.documentPath, false)) {
-      RenderMode = RenderKind::CommandLine;
-      RenderOutputBase = request.outputBase;
-      RenderFileType = request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3;
-      PendingText = Text1->text();
-      SpeechRequest = Request::Render;
-      posted = !PendingText.isEmpty();
+      Speech->RenderMode = RenderKind::CommandLine;
+      Speech->RenderOutputBase = request.outputBase;
+      Speech->RenderFileType = request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3;
+      Speech->PendingText = Text1->text();
+      Speech->SpeechRequest = Request::Render;
+      posted = !Speech->PendingText.isEmpty();
     }
   }
   // A hidden run with nothing to speak or render would stay invisible for ever.

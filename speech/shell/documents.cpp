@@ -122,7 +122,7 @@ void Form1::menuAppend_Click() {
 }
 
 void Form1::menuFile_Click() {
-  const bool idle = DisplayState == 0;
+  const bool idle = Speech->DisplayState == 0;
   for (forms::MenuItem* item :
        {menuNew, menuOpen, menuBatchConversion, menuSaveTextFileAs, menuSaveAudioFileAs}) {
     item->setEnabled(idle);
@@ -133,15 +133,15 @@ void Form1::menuFile_Click() {
 }
 
 void Form1::Text1_DraggedFile(QString& FileName) {
-  const bool interactive = speechState() == State::Speaking || speechState() == State::Paused ||
-                           speechState() == State::PausedListening || speechState() == State::Listening;
+  const bool interactive = Speech->state() == State::Speaking || Speech->state() == State::Paused ||
+                           Speech->state() == State::PausedListening || Speech->state() == State::Listening;
   if (interactive) {
-    SpeechRequest = Request::Stop;
+    Speech->SpeechRequest = Request::Stop;
     kick();
     TimerSpeech_Timer();
   }
   KelPathManager pathManager;
-  if (speechState() != State::Idle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
+  if (Speech->state() != State::Idle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
 
   const QString extension = lowerExtension(FileName);
   if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {

@@ -1,8 +1,7 @@
 // The main window: the editor, the voice, command and option controls, the timers and the menus.
-// Voices and engines, the speech controller and the shell meet through this one form object and
-// its state, read and written directly, all on the UI thread. Each subsystem implements its members
-// in its own folder (speech/voices, speech/controller, speech/shell); the state lives in the
-// *_state.h headers of those folders.
+// Voices and engines and the shell keep their state on this form object; the speech controller's
+// state, request and variables are its own object, `Speech`. All on the UI thread. Each subsystem
+// implements its members in its own folder (speech/voices, speech/controller, speech/shell).
 #pragma once
 
 #include <forms/form.h>
@@ -21,11 +20,11 @@
 #include <vector>
 
 #include "audio_recorder.h"
-#include "controller/controller_state.h"
 #include "controller/display_states.h"
 #include "controller/render_options.h"
 #include "controller/render_output_host.h"
 #include "controller/script_interpreter.h"
+#include "controller/speech_controller.h"
 #include "document_import.h"
 #include "form_about.h"
 #include "form_donations.h"
@@ -45,10 +44,13 @@
 #include "voices/knob.h"
 #include "voices/voices_state.h"
 
-class Form1 : public forms::Form, public ShellState, public VoicesState, public SpeechControllerState {
+class Form1 : public forms::Form, public ShellState, public VoicesState {
  public:
   Form1();
   ~Form1() override;
+
+  // The speech controller: its state, request and variables.
+  std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>();
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;                // the main voice, whose events the window handles

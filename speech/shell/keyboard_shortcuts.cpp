@@ -81,11 +81,11 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
   } else if (key == 'O' && Shift == forms::kCtrlMask) {
     runMenuCommand(menuOpen);
   } else if (key == forms::kVkEscape) {
-    if (speechState() != State::Speaking && speechState() != State::Paused &&
-        speechState() != State::PausedListening && speechState() != State::Listening)
+    if (Speech->state() != State::Speaking && Speech->state() != State::Paused &&
+        Speech->state() != State::PausedListening && Speech->state() != State::Listening)
       return;
-    SpeechRequest = Request::Stop;
-    placeCaretAtLine(CurrentLine - 1);
+    Speech->SpeechRequest = Request::Stop;
+    placeCaretAtLine(Speech->CurrentLine - 1);
   } else if (key == forms::kVkTab) {
     consume();
     tabKey(Shift != kNoModifier);

@@ -25,13 +25,13 @@ QString checkedFile(const std::vector<forms::Control*>& items, bool* anyChecked 
 
 void Form1::Form_Unload(int& /*cancel*/) {
   Closing = true;
-  if (speechState() == State::Speaking || speechState() == State::Paused || speechState() == State::PausedListening ||
-      speechState() == State::Listening) {
-    SpeechRequest = Request::Stop;
+  if (Speech->state() == State::Speaking || Speech->state() == State::Paused ||
+      Speech->state() == State::PausedListening || Speech->state() == State::Listening) {
+    Speech->SpeechRequest = Request::Stop;
     TimerSpeech_Timer();
   }
   if (VoiceCount > 0) WriteSettings(SettingsFile());
-  if (RecognitionState == 1 || RecognitionState == 2) StopRecognition();
+  if (Speech->RecognitionState == 1 || Speech->RecognitionState == 2) StopRecognition();
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,
   // which still holds the engines: they go with the window object, and no further tick comes.
@@ -81,8 +81,8 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("AudioFormat", number(AudioFormatIndexSapi5));
   write("AudioFormatSAPI4", number(AudioFormatIndexSapi4));
   write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
-  write("ASREngine", number(RecognizerIndex));
-  write("ASRAudioInput", number(AudioInputIndex));
+  write("ASREngine", number(Speech->RecognizerIndex));
+  write("ASRAudioInput", number(Speech->AudioInputIndex));
   writeCheck("RunWithIdlePriority", menuRunWithIdlePriority);
   write("FontName", Text1->FontName());
   write("FontSize", number(Text1->FontSize()));
@@ -113,7 +113,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("VoceSAPI5Selezionata", number(SelectedVoiceSapi5));
   write("VoceSAPI4Selezionata", number(SelectedVoiceSapi4));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));
-  write("ExtensionFilterIndex", number(static_cast<int16_t>(OutputFileType)));
+  write("ExtensionFilterIndex", number(static_cast<int16_t>(Speech->OutputFileType)));
   for (const forms::MenuItem* item : menuSplitSize) {
     if (item->checked()) {
       write("SplitMp3Size", number(item->index()));

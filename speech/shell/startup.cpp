@@ -49,7 +49,7 @@ void Form1::Form_Load() {
   checkScreenResolution();
   if (!makeEngines()) return;
   ListRecognizerDevices();
-  if (!RecognitionAvailable) {
+  if (!Speech->RecognitionAvailable) {
     menuASROptions->setEnabled(false);
     CheckASR->setEnabled(false);
   }
@@ -127,8 +127,8 @@ void Form1::placeWindowAndFonts() {
 
 void Form1::resetStartupValues() {
   LineBreakLength = 2;
-  FemalePictureSet = 2;
-  MalePictureSet = 2;
+  Speech->FemalePictureSet = 2;
+  Speech->MalePictureSet = 2;
   AppliedVoice = -1;
   AudioFormatIndexSapi4 = -1;
   AudioFormatIndexSapi5 = -1;

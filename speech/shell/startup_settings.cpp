@@ -66,10 +66,10 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
   CheckShowCharacter->setValue(character ? 1 : 0);
-  CharacterEnabled = character ? 1 : 0;
+  Speech->CharacterEnabled = character ? 1 : 0;
 
-  RecognizerIndex = clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
-  AudioInputIndex = clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
+  Speech->RecognizerIndex = clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
+  Speech->AudioInputIndex = clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
 
   if (on("VoiceForQuoted", "True")) {
     menuCustomizeVoiceInQuotedText->setChecked(true);
@@ -110,7 +110,7 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   // Only the two file types exist; anything else stored falls back to MP3, the
   // first-run choice.
-  OutputFileType =
+  Speech->OutputFileType =
       lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? AudioFileType::Wav : AudioFileType::Mp3;
 
   // Stored by this program as whole numbers; a value it never writes takes the
@@ -155,7 +155,7 @@ void Form1::ApplyFirstRunSettings() {
   menuAlwaysSaveAudioWithMaxVolume->click();
   menuSpeakVolumeTitleAndVolumeNumber->click();
   menuTAGValidityOnlyForCurrentLine->click();
-  OutputFileType = AudioFileType::Mp3;
+  Speech->OutputFileType = AudioFileType::Mp3;
   SetVolume(50);
   SetSpeed(0);
   SetPitch(0);

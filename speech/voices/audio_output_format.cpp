@@ -53,7 +53,7 @@ void Form1::SelectOutputFormatEntry() {
 void Form1::ComboAudioFormat_Click() {
   const int entry = ComboAudioFormat->listIndex();
   if (EventLockCount > 0 || entry < 0) return;
-  if (speechState() != State::Idle && speechState() != State::Rendering) stopSpeechNow();
+  if (Speech->state() != State::Idle && Speech->state() != State::Rendering) stopSpeechNow();
   SetOutputFormatType(int16_t(ComboAudioFormat->itemData(entry)));
   (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(entry);
 }
@@ -61,7 +61,7 @@ void Form1::ComboAudioFormat_Click() {
 void Form1::ComboAudioOutput_Click() {
   const int entry = ComboAudioOutput->listIndex();
   if (entry < 0) return;
-  if (speechState() != State::Idle && speechState() != State::Rendering) stopSpeechNow();
+  if (Speech->state() != State::Idle && Speech->state() != State::Rendering) stopSpeechNow();
   bool selected = false;
   if (Voice) {
     const auto outputs = Voice->GetAudioOutputs();

@@ -28,7 +28,7 @@ void enable(forms::Control* control, bool on) {
 
 void Form1::menuSAPI4_Click() {
   if (menuSAPI4->checked()) return;
-  if (speechState() != State::Idle) stopSpeechNow();
+  if (Speech->state() != State::Idle) stopSpeechNow();
   SpeechEngine = kEngineSapi4;
   if (!menuSplitSize.empty() && menuSplitSize[0]->onClick) menuSplitSize[0]->onClick();
   enable(menuAddInitialAndFinalSilence, false);
@@ -49,7 +49,7 @@ void Form1::menuSAPI4_Click() {
 
 void Form1::menuSAPI5_Click() {
   if (menuSAPI5->checked()) return;
-  if (speechState() != State::Idle) stopSpeechNow();
+  if (Speech->state() != State::Idle) stopSpeechNow();
   SpeechEngine = kEngineSapi5;
   enable(menuAddInitialAndFinalSilence, true);
   ComboAudioOutput->setEnabled(true);

@@ -100,9 +100,9 @@ static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
       return;
   }
   const QString text = QString::number(slider.value());
-  if (form.menuVerbose && form.menuVerbose->checked() && form.speechState() == State::Idle) {
+  if (form.menuVerbose && form.menuVerbose->checked() && form.Speech->state() == State::Idle) {
     form.ResetProsody();
-    form.PersistTags = 0;
+    form.Speech->PersistTags = 0;
     form.PlayTTS(text);
   }
   slider.knob.showValue(text + slider.suffix);

@@ -82,25 +82,25 @@ void Form1::QuickVoiceItem_Click(int menu, int index) {
 void Form1::ComboVoci_Click() {
   SelectedVoice = int16_t(ComboVoci->listIndex());
   if (EventLockCount > 0) return;
-  if (speechState() == State::Speaking || speechState() == State::Listening) stopSpeechNow();
+  if (Speech->state() == State::Speaking || Speech->state() == State::Listening) stopSpeechNow();
   StatusBar[2]->setCaption(ComboVoci->list(SelectedVoice));
   StatusBar[2]->widget()->repaint();
   ImpostaVoce(SelectedVoice);
-  if (speechState() != State::Idle) return;
+  if (Speech->state() != State::Idle) return;
   const VoiceInfo* voice = selectedVoiceInfo();
   if (!voice) return;
-  PendingText = voice->Name;
-  if (isChecked(menuOnVoiceSelectSpeakCountryToo)) PendingText += "; " + VoiceCountryName;
-  PendingText += ".";
-  StopLine = -1;
-  CaretFollows = false;
-  HighlightWords = false;
-  SpeechRequest = Request::Speak;
+  Speech->PendingText = voice->Name;
+  if (isChecked(menuOnVoiceSelectSpeakCountryToo)) Speech->PendingText += "; " + VoiceCountryName;
+  Speech->PendingText += ".";
+  Speech->StopLine = -1;
+  Speech->CaretFollows = false;
+  Speech->HighlightWords = false;
+  Speech->SpeechRequest = Request::Speak;
   TimerSpeech_Timer();
 }
 
 void Form1::stopSpeechNow() {
-  SpeechRequest = Request::Stop;
+  Speech->SpeechRequest = Request::Stop;
   TimerSpeech_Timer();
 }
 
@@ -130,7 +130,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     applySapi4Voice(In_NumVoce);
     SelectedVoiceSapi4 = In_NumVoce;
     if (isChecked(menuAutoSelectAudioFormat) &&
-        (speechState() == State::Idle || speechState() == State::Speaking)) {
+        (Speech->state() == State::Idle || Speech->state() == State::Speaking)) {
       SetOutputFormatType(audio::kFormat11kHz16BitMono);
       SelectOutputFormatEntry();
     }
@@ -147,7 +147,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     repaint();
   }
   matchChatBotToVoice(voice);
-  if (CharacterEnabled != 1) return;
+  if (Speech->CharacterEnabled != 1) return;
   pickCharacterPictures(voice);
 }
 
@@ -187,7 +187,7 @@ void Form1::applySapi5Voice(int16_t index) {
   if (Voice->Voice().Id() != token.Id()) {
     Voice->setVoice(token);
     if (isChecked(menuAutoSelectAudioFormat) &&
-        (speechState() == State::Idle || speechState() == State::Speaking)) {
+        (Speech->state() == State::Idle || Speech->state() == State::Speaking)) {
       // A scratch voice given the token takes the voice's preferred format.
       sapi::SpVoice scratch;
       scratch.setVoice(scratch.GetVoices()[size_t(index)]);
@@ -208,7 +208,7 @@ void Form1::matchChatBotToVoice(const VoiceInfo& voice) {
 
 void Form1::pickCharacterPictures(VoiceInfo& voice) {
   const bool female = isFemale(voice);
-  uint8_t& set = female ? FemalePictureSet : MalePictureSet;
+  uint8_t& set = female ? Speech->FemalePictureSet : Speech->MalePictureSet;
   if (voice.PictureIndex == -1) {
     set = set == 0 ? 1 : set == 1 ? 2 : 0;
     voice.PictureIndex = set;
@@ -229,12 +229,12 @@ void Form1::ShowVoiceLanguage() {
 }
 
 void Form1::ImageBandiera_DblClick() {
-  if (speechState() != State::Idle) return;
-  PendingText = VoiceIntroSentence;
-  StopLine = -1;
-  CaretFollows = false;
-  HighlightWords = false;
-  SpeechRequest = Request::Speak;
+  if (Speech->state() != State::Idle) return;
+  Speech->PendingText = VoiceIntroSentence;
+  Speech->StopLine = -1;
+  Speech->CaretFollows = false;
+  Speech->HighlightWords = false;
+  Speech->SpeechRequest = Request::Speak;
   kick();
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "controller/character_art.h"
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
 namespace {
@@ -99,40 +100,40 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
   EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
 
   form->CheckGetClipboard->setValue(1);
-  form->LastClipboardText = "spoken before";
+  form->Speech->LastClipboardText = "spoken before";
   form->CheckGetClipboard->setValue(1);
-  EXPECT_EQ(form->LastClipboardText, "spoken before");
+  EXPECT_EQ(form->Speech->LastClipboardText, "spoken before");
   form->CheckGetClipboard->setValue(0);
-  EXPECT_EQ(form->LastClipboardText, "");
+  EXPECT_EQ(form->Speech->LastClipboardText, "");
 }
 
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
   form->CheckShowCharacter->setValue(1);
-  EXPECT_EQ(form->CharacterEnabled, 1);
-  form->setState(State::Speaking);
+  EXPECT_EQ(form->Speech->CharacterEnabled, 1);
+  setSpeechState(*form, State::Speaking);
   form->CurrentVolume = 50;
-  form->FemalePictureSet = 1;
+  form->Speech->FemalePictureSet = 1;
   form->Voice_AudioLevel(40);
-  EXPECT_EQ(form->CharacterPose, 5);
+  EXPECT_EQ(form->Speech->CharacterPose, 5);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth3)));
   form->DSS_Visual(26);  // level 10
-  EXPECT_EQ(form->CharacterPose, 3);
+  EXPECT_EQ(form->Speech->CharacterPose, 3);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth1)));
 
   // The tick's idle faces come from the set of the voice's gender.
-  form->MalePictureSet = 2;
+  form->Speech->MalePictureSet = 2;
   form->PaintCharacterFace(false, Form1::CharacterFace::Blink);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(false, 2, Picture::Blink)));
 
   form->CheckShowCharacter->setValue(0);
-  EXPECT_EQ(form->CharacterEnabled, 0);
-  EXPECT_EQ(form->CharacterPose, 0);
+  EXPECT_EQ(form->Speech->CharacterEnabled, 0);
+  EXPECT_EQ(form->Speech->CharacterPose, 0);
   EXPECT_TRUE(form->PictureCharacter->picture().isNull());
   form->Voice_AudioLevel(90);
-  EXPECT_EQ(form->CharacterPose, 0);
+  EXPECT_EQ(form->Speech->CharacterPose, 0);
 }
 
 }  // namespace

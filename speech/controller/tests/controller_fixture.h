@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
 class RecordingForm1 : public Form1 {
@@ -33,11 +34,11 @@ class RecordingForm1 : public Form1 {
   void ClearReturnLines() override { calls.push_back("ClearReturnLines"); }
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
-    PlayOverActive = 0;
+    Speech->PlayOverActive = 0;
   }
   void SetUpRender() override {
     calls.push_back("SetUpRender");
-    setState(State::Rendering);
+    setSpeechState(*this, State::Rendering);
   }
   void RenderStep() override { calls.push_back("RenderStep"); }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {

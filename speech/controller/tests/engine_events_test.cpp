@@ -13,9 +13,9 @@ class WordTrackingTest : public ControllerTest {
 
   void prepare() {
     form->Text1->setText("ab\r\ncde\r\nfgh ijk");
-    form->split(form->Text1->text());
-    form->CurrentLine = 3;  // the third entry was handed to the engine last
-    form->HighlightWords = true;
+    form->Speech->split(form->Text1->text());
+    form->Speech->CurrentLine = 3;  // the third entry was handed to the engine last
+    form->Speech->HighlightWords = true;
     form->CheckTracking->setValue(1);
   }
 };
@@ -35,8 +35,8 @@ TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
   };
   const std::vector<Case> cases = {
       {"tracking off", [](RecordingForm1& f) { f.CheckTracking->setValue(0); }},
-      {"a request that does not highlight", [](RecordingForm1& f) { f.HighlightWords = false; }},
-      {"queue emptied before a late event", [](RecordingForm1& f) { f.clear(); }},
+      {"a request that does not highlight", [](RecordingForm1& f) { f.Speech->HighlightWords = false; }},
+      {"queue emptied before a late event", [](RecordingForm1& f) { f.Speech->clear(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

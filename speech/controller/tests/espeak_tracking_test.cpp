@@ -32,13 +32,13 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   waited.start();
   while (waited.elapsed() < 30000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (form.speechState() != State::Idle) spoke = true;
-    if (spoke && form.speechState() == State::Idle && form.SpeechRequest == Request::None) break;
+    if (form.Speech->state() != State::Idle) spoke = true;
+    if (spoke && form.Speech->state() == State::Idle && form.Speech->SpeechRequest == Request::None) break;
   }
 
   EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
   EXPECT_EQ(form.StatusBar[1]->caption(), "Ready");
-  EXPECT_EQ(form.LineCount, 0);
+  EXPECT_EQ(form.Speech->LineCount, 0);
   EXPECT_FALSE(form.Text1->Locked());
 }
 

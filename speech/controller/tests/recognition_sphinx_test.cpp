@@ -46,10 +46,10 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
   form.ListRecognizerDevices();
-  ASSERT_TRUE(form.RecognitionAvailable);
+  ASSERT_TRUE(form.Speech->RecognitionAvailable);
   const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (inputs[i].id == audio::kFileSourceDeviceId) form.AudioInputIndex = static_cast<int16_t>(i);
+    if (inputs[i].id == audio::kFileSourceDeviceId) form.Speech->AudioInputIndex = static_cast<int16_t>(i);
   }
 
   sapi::clearFakeEngineTranscript();
@@ -63,11 +63,11 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   while (waited.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     form.TimerSpeech_Timer();
-    if (form.speechState() == State::Listening) listened = true;
-    if (listened && form.speechState() == State::Idle && form.SpeechRequest == Request::None) break;
+    if (form.Speech->state() == State::Listening) listened = true;
+    if (listened && form.Speech->state() == State::Idle && form.Speech->SpeechRequest == Request::None) break;
   }
   EXPECT_TRUE(listened);
-  EXPECT_EQ(form.RecognizedText, "YES");
+  EXPECT_EQ(form.Speech->RecognizedText, "YES");
   ASSERT_TRUE(form.Voice->WaitUntilDone(5000));
   std::vector<QString> spoken;
   for (const auto& call : sapi::fakeEngineTranscript()) {

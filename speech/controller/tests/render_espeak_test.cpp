@@ -44,14 +44,14 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   form.Voice->setAudioOutputStream(device);
   const QString out = QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absoluteFilePath("long");
   QDir().mkpath(QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absolutePath());
-  form.RenderMode = RenderKind::Batch;
-  form.RenderOutputBase = out;
-  form.RenderFileType = AudioFileType::Wav;
-  form.PendingText = lines.join("\r\n");
-  form.SpeechRequest = Request::Render;
-  for (int tick = 0; tick < 1000 && (tick == 0 || form.speechState() == State::Rendering); ++tick)
+  form.Speech->RenderMode = RenderKind::Batch;
+  form.Speech->RenderOutputBase = out;
+  form.Speech->RenderFileType = AudioFileType::Wav;
+  form.Speech->PendingText = lines.join("\r\n");
+  form.Speech->SpeechRequest = Request::Render;
+  for (int tick = 0; tick < 1000 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)
     form.TimerSpeech_Timer();
-  ASSERT_EQ(form.speechState(), State::Idle);
+  ASSERT_EQ(form.Speech->state(), State::Idle);
 
   const auto info = audio::readWavHeader((out + ".wav").toStdString());
   ASSERT_TRUE(info.has_value());

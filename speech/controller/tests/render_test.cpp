@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
 namespace {
@@ -97,22 +98,22 @@ class RenderTest : public ::testing::Test {
   }
 
   void batchTo(const QString& base, bool wav) {
-    form->RenderMode = RenderKind::Batch;
-    form->RenderOutputBase = base;
-    form->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
+    form->Speech->RenderMode = RenderKind::Batch;
+    form->Speech->RenderOutputBase = base;
+    form->Speech->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
   }
 
   // Posts the render of `text` and runs the tick until the render is over; `during` runs before
   // each step.
   void render(const QString& text, const std::function<void()>& during = {}) {
-    form->PendingText = text;
-    form->SpeechRequest = Request::Render;
+    form->Speech->PendingText = text;
+    form->Speech->SpeechRequest = Request::Render;
     form->TimerSpeech_Timer();
-    for (int step = 0; step < 200 && form->speechState() == State::Rendering; ++step) {
+    for (int step = 0; step < 200 && form->Speech->state() == State::Rendering; ++step) {
       if (during) during();
       form->TimerSpeech_Timer();
     }
-    ASSERT_NE(form->speechState(), State::Rendering) << "the render did not end";
+    ASSERT_NE(form->Speech->state(), State::Rendering) << "the render did not end";
   }
 
   core::FakeBeeper beeper;
@@ -199,7 +200,7 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     SCOPED_TRACE(c.name);
     makeForm();
     form->menuSplitSize_Click(c.splitChoice);
-    if (c.splitSizeOverride) form->SplitSize = c.splitSizeOverride;
+    if (c.splitSizeOverride) form->Speech->SplitSize = c.splitSizeOverride;
     form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
     form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
     form->menuAddInitialAndFinalSilence->setChecked(c.silence);
@@ -207,8 +208,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(filesIn(out), c.files);
     EXPECT_EQ(spokenTexts(), c.spoken);
-    EXPECT_EQ(form->SpeechRequest, Request::None);
-    EXPECT_EQ(form->LineCount, 0);
+    EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+    EXPECT_EQ(form->Speech->LineCount, 0);
     EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
     EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
         << "the voice speaks to a sound device again";
@@ -239,13 +240,14 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   batchTo(out + QStringLiteral("book"), false);
   // Abort once the first part is finished and the second has begun.
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
-    if (form->PartNumber == 2 && form->CurrentLine == 3) form->WaitToSavingWindow->CommandAbort_Click();
+    if (form->Speech->PartNumber == 2 && form->Speech->CurrentLine == 3)
+      form->WaitToSavingWindow->CommandAbort_Click();
   });
   auto files = filesIn(out);
   EXPECT_EQ(files.size(), 2u);
   EXPECT_TRUE(files.count("book/001_book.mp3"));
   EXPECT_EQ(files["book/002_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line two"
-  EXPECT_EQ(form->RenderMode, RenderKind::Interactive) << "an aborted batch render stops the batch";
+  EXPECT_EQ(form->Speech->RenderMode, RenderKind::Interactive) << "an aborted batch render stops the batch";
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
 
@@ -253,7 +255,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   form->menuSplitSize_Click(0);
   batchTo(out + QStringLiteral("single.mp3"), false);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
-    if (form->CurrentLine == 1) form->AbortSaveToFile();
+    if (form->Speech->CurrentLine == 1) form->AbortSaveToFile();
   });
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
@@ -277,17 +279,17 @@ TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
 TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   form->DocumentPath = QStringLiteral("/docs/story.txt");
   form->Text1->setText(QStringLiteral("Hello"));
-  form->setState(State::Speaking);
+  setSpeechState(*form, State::Speaking);
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->SpeechRequest, Request::None) << "only an idle controller saves";
-  form->setState(State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None) << "only an idle controller saves";
+  setSpeechState(*form, State::Idle);
 
   // A name typed with ".mp3" while the WAV filter is chosen is rendered as WAV after it.
   dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3")}, 1});
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->SpeechRequest, Request::Render);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Render);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
-  render(form->PendingText);
+  render(form->Speech->PendingText);
 
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   const forms::FileDialogRequest& asked = dialogs.fileRequests[0];
@@ -297,7 +299,7 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   ASSERT_EQ(asked.filters.size(), 2);
   EXPECT_EQ(asked.filters[1].patterns, QStringLiteral("*.mp3"));
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.mp3.wav", kWavHeaderBytes + speechBytes(5)}}));
-  EXPECT_EQ(form->OutputFileType, AudioFileType::Wav);
+  EXPECT_EQ(form->Speech->OutputFileType, AudioFileType::Wav);
   EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 
   // Replacing the file needs a Yes; No leaves it as it was.
@@ -312,7 +314,7 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   // Cancel renders nothing.
   render(QStringLiteral("Other words"));
   EXPECT_EQ(filesIn(out).size(), 1u);
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
 TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePart) {
@@ -350,9 +352,9 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
 
 TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram) {
   form->HiddenMode = true;
-  form->RenderMode = RenderKind::CommandLine;
-  form->RenderOutputBase = out + QStringLiteral("book");
-  form->RenderFileType = AudioFileType::Wav;
+  form->Speech->RenderMode = RenderKind::CommandLine;
+  form->Speech->RenderOutputBase = out + QStringLiteral("book");
+  form->Speech->RenderFileType = AudioFileType::Wav;
   bool progressShown = false;
   render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
   EXPECT_FALSE(progressShown);
@@ -399,12 +401,12 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
       QDir().mkpath(out + QStringLiteral("book"));
       form->menuSplitSize_Click(1);
     }
-    form->RenderMode = c.renderMode;
-    form->RenderOutputBase = out + QStringLiteral("book");
-    form->RenderFileType = c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav;
+    form->Speech->RenderMode = c.renderMode;
+    form->Speech->RenderOutputBase = out + QStringLiteral("book");
+    form->Speech->RenderFileType = c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav;
     const auto before = filesIn(out);
     render(QString::fromUtf8(c.text));
-    EXPECT_EQ(form->speechState(), State::Idle);
+    EXPECT_EQ(form->Speech->state(), State::Idle);
     EXPECT_EQ(form->isUnloaded(), c.programCloses);
     EXPECT_EQ(filesIn(out), before);
     EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
@@ -434,7 +436,7 @@ TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded());
   EXPECT_TRUE(power.requests.empty());
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
 TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
@@ -470,9 +472,9 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
             QStringLiteral(".."));
 
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.TagsForCurrentLineOnly, 1);
+  EXPECT_EQ(f.Speech->TagsForCurrentLineOnly, 1);
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.TagsForCurrentLineOnly, 0);
+  EXPECT_EQ(f.Speech->TagsForCurrentLineOnly, 0);
   f.menuAddInitialAndFinalSilence_Click();
   EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
 
@@ -487,7 +489,7 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
     QString marks;
     for (forms::MenuItem* item : f.menuSplitSize) marks += item->checked() ? u'x' : u'.';
     EXPECT_EQ(marks, QString::fromLatin1(s.marks)) << s.index;
-    EXPECT_EQ(f.SplitSize, s.size) << s.index;
+    EXPECT_EQ(f.Speech->SplitSize, s.size) << s.index;
   }
 }
 

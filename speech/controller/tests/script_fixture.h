@@ -54,9 +54,9 @@ class ScriptTest : public ControllerTest {
   // Speaks `lines` through the tick to the end. Each keyword wait is answered with the next word
   // of `heard`; an empty word lets the wait run out its time limit.
   Outcome speak(const QStringList& lines, std::deque<QString> heard = {}) {
-    form->PendingText = lines.join("\r\n");
-    form->StopLine = -1;
-    form->SpeechRequest = Request::Speak;
+    form->Speech->PendingText = lines.join("\r\n");
+    form->Speech->StopLine = -1;
+    form->Speech->SpeechRequest = Request::Speak;
     return runToEnd(std::move(heard));
   }
 
@@ -64,15 +64,16 @@ class ScriptTest : public ControllerTest {
     Outcome outcome;
     bool answered = false;
     for (int i = 0; i < 2000 && !form->isUnloaded(); ++i) {
-      if (form->speechState() != State::Listening) answered = false;
-      if (form->speechState() == State::Listening && !answered && !heard.empty()) {
-        form->RecognizedText = heard.front();
+      if (form->Speech->state() != State::Listening) answered = false;
+      if (form->Speech->state() == State::Listening && !answered && !heard.empty()) {
+        form->Speech->RecognizedText = heard.front();
         heard.pop_front();
         answered = true;
       }
       tick();
-      if (form->speechState() == State::Speaking) form->Voice->WaitUntilDone(5000);
-      if (form->speechState() == State::Idle && form->SpeechRequest == Request::None && form->LineCount == 0) {
+      if (form->Speech->state() == State::Speaking) form->Voice->WaitUntilDone(5000);
+      if (form->Speech->state() == State::Idle && form->Speech->SpeechRequest == Request::None &&
+          form->Speech->LineCount == 0) {
         outcome.finished = true;
         break;
       }

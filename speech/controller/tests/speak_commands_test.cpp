@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -71,10 +72,10 @@ TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
       prepare();
       sapi4::FakeEngineControl& engine = useSapi4();
       if (state == State::Speaking) engine.speak("speaking");
-      form->setState(state);
+      setSpeechState(*form, state);
       row.run(*form);
-      EXPECT_EQ(form->SpeechRequest, row.byState[number].request);
-      EXPECT_EQ(form->speechState(), row.byState[number].state);
+      EXPECT_EQ(form->Speech->SpeechRequest, row.byState[number].request);
+      EXPECT_EQ(form->Speech->state(), row.byState[number].state);
       // Stopping the older engine raises its end of speech, which kicks the tick by itself.
       if (state != State::Speaking || row.kicks) {
         EXPECT_EQ(form->TimerSpeech->interval(), row.kicks ? kKickIntervalMs : kTickIntervalMs);
@@ -84,19 +85,19 @@ TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
 }
 
 TEST_F(SpeakCommandsTest, SpeakTakesTheWholeTextAndFollowsTracking) {
-  form->CaretLineOffset = 7;
+  form->Speech->CaretLineOffset = 7;
   form->SpeakButton_Click();
-  EXPECT_EQ(form->PendingText, "first\r\nsecond\r\nthird");
-  EXPECT_EQ(form->StopLine, -1);
-  EXPECT_EQ(form->StartLine, 0);
-  EXPECT_TRUE(form->HighlightWords);
-  EXPECT_FALSE(form->CaretFollows);
-  EXPECT_EQ(form->CaretLineOffset, 7);  // left alone without tracking
+  EXPECT_EQ(form->Speech->PendingText, "first\r\nsecond\r\nthird");
+  EXPECT_EQ(form->Speech->StopLine, -1);
+  EXPECT_EQ(form->Speech->StartLine, 0);
+  EXPECT_TRUE(form->Speech->HighlightWords);
+  EXPECT_FALSE(form->Speech->CaretFollows);
+  EXPECT_EQ(form->Speech->CaretLineOffset, 7);  // left alone without tracking
 
   form->CheckTracking->setValue(1);
   form->SpeakButton_Click();
-  EXPECT_TRUE(form->CaretFollows);
-  EXPECT_EQ(form->CaretLineOffset, 1);
+  EXPECT_TRUE(form->Speech->CaretFollows);
+  EXPECT_EQ(form->Speech->CaretLineOffset, 1);
 }
 
 TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
@@ -106,20 +107,20 @@ TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
   EXPECT_EQ(form->SpeakButton->caption(), "&Stop");
   form->Text1->setSelStart(0);
   form->SpeakButton_Click();  // CurrentLine is 1: line 0 is being spoken
-  EXPECT_EQ(form->SpeechRequest, Request::Stop);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Stop);
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 0);
   EXPECT_EQ(form->SpeakButton->caption(), "&Speak");
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
 TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
   form->CheckTracking->setValue(1);
   form->CommandSpeakFromThisLine_Click();
-  EXPECT_EQ(form->StartLine, 1);
-  EXPECT_EQ(form->StopLine, -1);
-  EXPECT_EQ(form->CaretLineOffset, 1);
-  EXPECT_TRUE(form->HighlightWords);
+  EXPECT_EQ(form->Speech->StartLine, 1);
+  EXPECT_EQ(form->Speech->StopLine, -1);
+  EXPECT_EQ(form->Speech->CaretLineOffset, 1);
+  EXPECT_TRUE(form->Speech->HighlightWords);
   tick();
   EXPECT_EQ(spokenTexts(), std::vector<QString>{"second"});
 }
@@ -146,11 +147,11 @@ TEST_F(SpeakCommandsTest, SingleLineCommandsSpeakOneLineAndStopAtTheEnds) {
     form->CheckTracking->setValue(1);
     form->Text1->setSelStart(c.caret);
     (form.get()->*c.click)();
-    EXPECT_EQ(form->StartLine, c.line);
-    EXPECT_EQ(form->StopLine, c.line + 1);
+    EXPECT_EQ(form->Speech->StartLine, c.line);
+    EXPECT_EQ(form->Speech->StopLine, c.line + 1);
     EXPECT_EQ(form->Text1->SelStart(), lineStarts[c.line]);
-    EXPECT_EQ(form->CaretLineOffset, 0);
-    EXPECT_TRUE(form->HighlightWords);
+    EXPECT_EQ(form->Speech->CaretLineOffset, 0);
+    EXPECT_TRUE(form->Speech->HighlightWords);
   }
 }
 
@@ -161,18 +162,18 @@ TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
   useSapi4().speak("busy");  // keep the controller speaking
   form->Text1->setSelStart(17);
   form->CommandSpeakCurrentLine_Click();
-  EXPECT_EQ(form->SpeechRequest, Request::Speak);
-  EXPECT_EQ(form->StartLine, 2);
-  EXPECT_EQ(form->LineCount, 0);  // the stop emptied the queue first
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Speak);
+  EXPECT_EQ(form->Speech->StartLine, 2);
+  EXPECT_EQ(form->Speech->LineCount, 0);  // the stop emptied the queue first
 }
 
 TEST_F(SpeakCommandsTest, SpeakFromHereStartsAtTheCaretWithoutSelectingWords) {
   form->CheckTracking->setValue(1);
   form->menuSpeakFromHere_Click();
-  EXPECT_EQ(form->StartLine, 1);
-  EXPECT_EQ(form->StartColumn, 2);
-  EXPECT_FALSE(form->HighlightWords);
-  EXPECT_FALSE(form->CaretFollows);
+  EXPECT_EQ(form->Speech->StartLine, 1);
+  EXPECT_EQ(form->Speech->StartColumn, 2);
+  EXPECT_FALSE(form->Speech->HighlightWords);
+  EXPECT_FALSE(form->Speech->CaretFollows);
   tick();
   finishSpeaking();
   tick();
@@ -184,14 +185,14 @@ TEST_F(SpeakCommandsTest, SpeakSelectedTakesTheSelectionOnly) {
   form->Text1->setSelStart(7);
   form->Text1->setSelLength(3);
   form->menuSpeakSelected_Click();
-  EXPECT_EQ(form->PendingText, "sec");
-  EXPECT_FALSE(form->HighlightWords);
+  EXPECT_EQ(form->Speech->PendingText, "sec");
+  EXPECT_FALSE(form->Speech->HighlightWords);
 
   form->Text1->setSelLength(0);
   form->menuSpeakSelected_Click();
-  EXPECT_EQ(form->PendingText, "");
+  EXPECT_EQ(form->Speech->PendingText, "");
   tick();
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_TRUE(spokenTexts().empty());
 }
 
@@ -219,12 +220,12 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     form->Text1->setText(c.text);
     form->Text1->setSelStart(c.caret);
     pressEnter();
-    EXPECT_EQ(form->SpeechRequest, c.request);
-    EXPECT_EQ(form->PendingText, c.pending);
+    EXPECT_EQ(form->Speech->SpeechRequest, c.request);
+    EXPECT_EQ(form->Speech->PendingText, c.pending);
     if (c.request == Request::Speak) {
-      EXPECT_EQ(form->StopLine, -1);
-      EXPECT_FALSE(form->HighlightWords);
-      EXPECT_FALSE(form->CaretFollows);
+      EXPECT_EQ(form->Speech->StopLine, -1);
+      EXPECT_FALSE(form->Speech->HighlightWords);
+      EXPECT_FALSE(form->Speech->CaretFollows);
     }
   }
 }
@@ -232,22 +233,22 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
 TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   form->CheckSpeechLineOnPressEnter->setValue(0);
   pressEnter();
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 
   form->CheckIA->setValue(1);
   form->CheckIA->setEnabled(false);
   pressEnter();
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
   pressEnter();
   EXPECT_EQ(form->takeCalls(), std::vector<QString>{"ChatBotAnswer second"});
-  EXPECT_EQ(form->PendingText, "bot answer");
+  EXPECT_EQ(form->Speech->PendingText, "bot answer");
 
   int other = 'a';
-  form->SpeechRequest = Request::None;
+  form->Speech->SpeechRequest = Request::None;
   form->Text1_KeyPress(other);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
   for (const Case& c : {Case{0, 0}, Case{1, 5}}) {
     SCOPED_TRACE(int(c.persist));
     makeForm();
-    form->PersistTags = c.persist;
+    form->Speech->PersistTags = c.persist;
     form->PlayTTS("<RATE ABSSPEED=\"5\"/>one");
     finishSpeaking();
     form->PlayTTS("two");
@@ -36,7 +36,7 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
 }
 
 TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
-  form->PersistTags = 1;
+  form->Speech->PersistTags = 1;
   form->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
   finishSpeaking();
   form->CurrentPitch = -3;
@@ -52,12 +52,12 @@ TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
 }
 
 TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
-  form->PartCharCount = 10;
+  form->Speech->PartCharCount = 10;
   form->SpeakToFile("  hello  ");
-  EXPECT_EQ(form->PartCharCount, 15);
+  EXPECT_EQ(form->Speech->PartCharCount, 15);
   EXPECT_EQ(spokenTexts(), Texts{"  hello  "});
   form->SpeakToFile(" \t ");
-  EXPECT_EQ(form->PartCharCount, 15);
+  EXPECT_EQ(form->Speech->PartCharCount, 15);
 }
 
 TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {

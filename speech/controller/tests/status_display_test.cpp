@@ -73,7 +73,7 @@ TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
 }
 
 TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
-  form->HighlightWords = true;
+  form->Speech->HighlightWords = true;
   form->CheckTracking->setValue(1);
   form->ShowSpeakingState();
   EXPECT_TRUE(form->Text1->Locked());
@@ -82,7 +82,7 @@ TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
   form->ShowReadyState();
   EXPECT_FALSE(form->Text1->Locked());
 
-  form->HighlightWords = false;
+  form->Speech->HighlightWords = false;
   form->ShowSpeakingState();
   EXPECT_FALSE(form->Text1->Locked());
 }

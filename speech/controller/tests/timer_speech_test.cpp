@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -56,19 +57,19 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
     SCOPED_TRACE(c.name);
     makeForm();
     sapi4::FakeEngineControl& engine = useSapi4();
-    form->RecognitionKeywords = {"YES", "NO"};
-    form->RecognitionTimeout = -1;
+    form->Speech->RecognitionKeywords = {"YES", "NO"};
+    form->Speech->RecognitionTimeout = -1;
     if (c.state == State::Speaking || c.state == State::Paused) engine.speak("a line");
     if (c.state == State::Paused) {
       engine.pause();
-      form->Sapi4Paused = true;
+      form->Speech->Sapi4Paused = true;
     }
     sapi4Calls();
-    form->setState(c.state);
-    form->SpeechRequest = c.request;
+    setSpeechState(*form, c.state);
+    form->Speech->SpeechRequest = c.request;
     tick();
-    EXPECT_EQ(form->speechState(), c.nextState);
-    EXPECT_EQ(form->SpeechRequest, c.nextRequest);
+    EXPECT_EQ(form->Speech->state(), c.nextState);
+    EXPECT_EQ(form->Speech->SpeechRequest, c.nextRequest);
     EXPECT_EQ(sapi4Calls(), c.engineCalls);
     EXPECT_EQ(form->takeCalls(), c.steps);
     EXPECT_EQ(statusText(), c.status);
@@ -76,39 +77,39 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
 }
 
 TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
-  form->PendingText = "one\r\ntwo";
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "one\r\ntwo";
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
 
-  EXPECT_EQ(form->speechState(), State::Speaking);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
-  EXPECT_EQ(form->CurrentLine, 1);
-  EXPECT_EQ(form->LineCount, 2);
-  EXPECT_TRUE(form->PendingText.isEmpty());
+  EXPECT_EQ(form->Speech->state(), State::Speaking);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->CurrentLine, 1);
+  EXPECT_EQ(form->Speech->LineCount, 2);
+  EXPECT_TRUE(form->Speech->PendingText.isEmpty());
   EXPECT_EQ(statusText(), "Reproducing");
   EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
   EXPECT_EQ(spokenTexts(), Calls{"one"});
 
   tick();  // the line is done: one idle tick with the next line pending
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->SpeechRequest, Request::NextLine);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
   EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
 
   tick();
   EXPECT_EQ(spokenTexts(), Calls{"two"});
   tick();
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);
 }
 
 TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
   form->CurrentPitch = -3;
-  form->TagsForCurrentLineOnly = 0;
-  form->PendingText = "x";
-  form->SpeechRequest = Request::Speak;
+  form->Speech->TagsForCurrentLineOnly = 0;
+  form->Speech->PendingText = "x";
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   const auto transcript = sapi::fakeEngineTranscript();
@@ -120,47 +121,47 @@ TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
 }
 
 TEST_F(ControllerTest, EmptySpeakRequestLeavesEverythingAsItWas) {
-  form->PendingText = "";
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "";
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
   EXPECT_EQ(statusText(), "");
   EXPECT_TRUE(spokenTexts().empty());
 }
 
 TEST_F(ControllerTest, StartAndStopLinesChooseWhatIsSpoken) {
-  form->PendingText = "a\r\nb\r\nc\r\nd";
-  form->StartLine = 1;
-  form->StopLine = 2;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "a\r\nb\r\nc\r\nd";
+  form->Speech->StartLine = 1;
+  form->Speech->StopLine = 2;
+  form->Speech->SpeechRequest = Request::Speak;
   for (int i = 0; i < 6; ++i) {
     tick();
     finishSpeaking();
   }
-  EXPECT_EQ(form->StartLine, 0);
+  EXPECT_EQ(form->Speech->StartLine, 0);
   EXPECT_EQ(spokenTexts(), Calls{"b"});
-  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(form->Speech->LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
 }
 
 TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
-  form->PendingText = "hello world\r\nnext";
-  form->StartColumn = 6;
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "hello world\r\nnext";
+  form->Speech->StartColumn = 6;
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->StartColumn, 0);
+  EXPECT_EQ(form->Speech->StartColumn, 0);
   EXPECT_EQ(spokenTexts(), Calls{"world"});
 }
 
 TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
-  form->PendingText = QString(1030, 'a') + "bc";
-  form->StartColumn = 1030;
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = QString(1030, 'a') + "bc";
+  form->Speech->StartColumn = 1030;
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();  // the first entry has nothing after the column
-  EXPECT_EQ(form->StartColumn, 6);
+  EXPECT_EQ(form->Speech->StartColumn, 6);
   finishSpeaking();
   tick();
   tick();
@@ -169,33 +170,33 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
 
 TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
   form->scriptAction = [](RecordingForm1& f, const QString& line) {
-    if (line.contains("STOP")) f.SpeechRequest = Request::Stop;
+    if (line.contains("STOP")) f.Speech->SpeechRequest = Request::Stop;
   };
-  form->PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine   #WAIT 1"});
-  EXPECT_EQ(form->speechState(), State::Speaking);  // the line posted nothing
+  EXPECT_EQ(form->Speech->state(), State::Speaking);  // the line posted nothing
 
   tick();  // the engine is idle: the next line is due
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine #STOP"});
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->SpeechRequest, Request::Stop);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Stop);
   tick();
-  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(form->Speech->LineCount, 0);
   EXPECT_TRUE(spokenTexts().empty());
 }
 
 TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   form->Text1->setText("l0\r\nl1\r\nl2");
-  form->PendingText = form->Text1->text();
-  form->StartLine = 1;
-  form->StopLine = 2;
-  form->CaretFollows = true;
-  form->CaretLineOffset = 1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = form->Text1->text();
+  form->Speech->StartLine = 1;
+  form->Speech->StopLine = 2;
+  form->Speech->CaretFollows = true;
+  form->Speech->CaretLineOffset = 1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -203,8 +204,8 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   EXPECT_FALSE(form->isUnloaded());
 
   form->HiddenMode = true;
-  form->PendingText = "x";
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "x";
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -213,26 +214,26 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
 
 TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
   form->Text1->setText("aa\r\nbb\r\ncc");
-  form->CurrentLine = 2;
-  form->setState(State::Speaking);
-  form->SpeechRequest = Request::Pause;
+  form->Speech->CurrentLine = 2;
+  setSpeechState(*form, State::Speaking);
+  form->Speech->SpeechRequest = Request::Pause;
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 8);
 }
 
 TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
-  form->PendingText = "first line\r\nsecond";
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "first line\r\nsecond";
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   tick();
-  form->SpeechRequest = Request::Pause;
+  form->Speech->SpeechRequest = Request::Pause;
   tick();
-  EXPECT_EQ(form->speechState(), State::Paused);
-  form->SpeechRequest = Request::Stop;
+  EXPECT_EQ(form->Speech->state(), State::Paused);
+  form->Speech->SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(statusText(), "Ready");
-  EXPECT_EQ(form->LineCount, 0);
+  EXPECT_EQ(form->Speech->LineCount, 0);
 
   // Were the voice still paused, this would never finish.
   form->Voice->Speak("after", sapi::SVSFlagsAsync);
@@ -242,49 +243,49 @@ TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
 TEST_F(ControllerTest, CloseIsTakenInAnyState) {
   for (State state : {State::Idle, State::Speaking, State::Rendering}) {
     makeForm();
-    form->setState(state);
-    form->SpeechRequest = Request::Close;
+    setSpeechState(*form, state);
+    form->Speech->SpeechRequest = Request::Close;
     tick();
     EXPECT_TRUE(form->isUnloaded()) << static_cast<int>(state);
-    EXPECT_EQ(form->SpeechRequest, Request::None);
+    EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
   }
 }
 
 TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
-  form->SpeechRequest = Request::Render;
+  form->Speech->SpeechRequest = Request::Render;
   tick();
   EXPECT_TRUE(form->takeCalls().empty());
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 
-  form->PendingText = "to file";
-  form->SpeechRequest = Request::Render;
+  form->Speech->PendingText = "to file";
+  form->Speech->SpeechRequest = Request::Render;
   tick();
   EXPECT_EQ(form->takeCalls(), (Calls{"SetUpRender", "RenderStep"}));
-  EXPECT_EQ(form->speechState(), State::Rendering);
+  EXPECT_EQ(form->Speech->state(), State::Rendering);
 }
 
 TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
-  form->WaitPending = 1;
-  form->WaitUntil = clock.now() + std::chrono::seconds(3);
-  form->LineCount = 1;
-  form->Lines = {"later"};
-  form->LineStarts = {1};
-  form->SpeechRequest = Request::NextLine;
+  form->Speech->WaitPending = 1;
+  form->Speech->WaitUntil = clock.now() + std::chrono::seconds(3);
+  form->Speech->LineCount = 1;
+  form->Speech->Lines = {"later"};
+  form->Speech->LineStarts = {1};
+  form->Speech->SpeechRequest = Request::NextLine;
   tick();
-  EXPECT_EQ(form->SpeechRequest, Request::NextLine);
-  EXPECT_EQ(form->WaitPending, 1);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
+  EXPECT_EQ(form->Speech->WaitPending, 1);
 
   clock.advance(std::chrono::seconds(3));
   tick();
-  EXPECT_EQ(form->WaitPending, 0);
+  EXPECT_EQ(form->Speech->WaitPending, 0);
   EXPECT_EQ(spokenTexts(), Calls{"later"});
 
-  form->WaitPending = 1;
-  form->WaitUntil = clock.now() + std::chrono::seconds(3);
-  form->SpeechRequest = Request::Stop;
+  form->Speech->WaitPending = 1;
+  form->Speech->WaitUntil = clock.now() + std::chrono::seconds(3);
+  form->Speech->SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->WaitPending, 0);
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->WaitPending, 0);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
 TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
@@ -302,51 +303,51 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
-    form->split("#RECOGNIZE YES\r\nafter");
-    form->CurrentLine = 1;
-    form->RecognitionKeywords = {"YES"};
-    form->RecognitionTimeout = c.timeoutSeconds;
-    form->SpeechRequest = Request::Listen;
+    form->Speech->split("#RECOGNIZE YES\r\nafter");
+    form->Speech->CurrentLine = 1;
+    form->Speech->RecognitionKeywords = {"YES"};
+    form->Speech->RecognitionTimeout = c.timeoutSeconds;
+    form->Speech->SpeechRequest = Request::Listen;
     tick();
     for (int i = 0; i < (c.ticksBeforeTheEnd < 0 ? 50 : c.ticksBeforeTheEnd); ++i) {
-      EXPECT_EQ(form->speechState(), State::Listening) << i;
+      EXPECT_EQ(form->Speech->state(), State::Listening) << i;
       tick();
     }
     if (c.ticksBeforeTheEnd < 0) {
-      EXPECT_EQ(form->speechState(), State::Listening);
-      form->RecognizedText = "YES";
+      EXPECT_EQ(form->Speech->state(), State::Listening);
+      form->Speech->RecognizedText = "YES";
       tick();
     }
     // Listening ended as speaking a line does: the next line is due at once.
-    EXPECT_EQ(form->speechState(), State::Idle);
-    EXPECT_EQ(form->SpeechRequest, Request::NextLine);
-    EXPECT_EQ(form->RecognitionTimedOut, c.timedOut);
+    EXPECT_EQ(form->Speech->state(), State::Idle);
+    EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
+    EXPECT_EQ(form->Speech->RecognitionTimedOut, c.timedOut);
     EXPECT_EQ(form->takeCalls().back(), "PauseRecognition");
   }
 }
 
 TEST_F(ControllerTest, KeywordWaitThatCannotStartLeavesTheControllerIdle) {
   form->grammarResult = 0;
-  form->RecognitionTimeout = 5;
-  form->SpeechRequest = Request::Listen;
+  form->Speech->RecognitionTimeout = 5;
+  form->Speech->SpeechRequest = Request::Listen;
   tick();
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 }
 
 TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
   form->CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
   for (int i = 0; i < 9; ++i) tick();
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
   tick();
-  EXPECT_EQ(form->SpeechRequest, Request::Speak);
-  EXPECT_EQ(form->PendingText, "copied");
-  EXPECT_FALSE(form->HighlightWords);
-  EXPECT_FALSE(form->CaretFollows);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Speak);
+  EXPECT_EQ(form->Speech->PendingText, "copied");
+  EXPECT_FALSE(form->Speech->HighlightWords);
+  EXPECT_FALSE(form->Speech->CaretFollows);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);  // no kick
   tick();
-  EXPECT_TRUE(form->SpeakingClipboardText);
+  EXPECT_TRUE(form->Speech->SpeakingClipboardText);
   EXPECT_EQ(spokenTexts(), Calls{"copied"});
 }
 
@@ -354,49 +355,49 @@ TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
   useSapi4().speak("still speaking");
   sapi4Calls();
   form->CheckGetClipboard->setValue(1);
-  form->LastClipboardText = "old";
-  form->setState(State::Speaking);
+  form->Speech->LastClipboardText = "old";
+  setSpeechState(*form, State::Speaking);
   form->clipboard = "";
-  form->ClipboardTickCount = 9;
+  form->Speech->ClipboardTickCount = 9;
   tick();
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
-  EXPECT_EQ(form->speechState(), State::Idle);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
-  EXPECT_EQ(form->LastClipboardText, "");
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->LastClipboardText, "");
 }
 
 TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
   form->CheckGetClipboard->setValue(1);
-  form->setState(State::Paused);
+  setSpeechState(*form, State::Paused);
   form->clipboard = "new";
-  form->ClipboardTickCount = 9;
+  form->Speech->ClipboardTickCount = 9;
   tick();
-  EXPECT_EQ(form->speechState(), State::Paused);
-  EXPECT_EQ(form->SpeechRequest, Request::None);
-  EXPECT_EQ(form->LastClipboardText, "");
+  EXPECT_EQ(form->Speech->state(), State::Paused);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->LastClipboardText, "");
 }
 
 TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
   form->CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
-  form->ClipboardTickCount = 9;
+  form->Speech->ClipboardTickCount = 9;
   tick();
-  ASSERT_EQ(form->SpeechRequest, Request::Speak);
-  form->PendingText = "the user's own text";  // a speak command overwrote the request
+  ASSERT_EQ(form->Speech->SpeechRequest, Request::Speak);
+  form->Speech->PendingText = "the user's own text";  // a speak command overwrote the request
   tick();
-  EXPECT_FALSE(form->SpeakingClipboardText);
+  EXPECT_FALSE(form->Speech->SpeakingClipboardText);
 }
 
 TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
-  form->CharacterEnabled = 1;
-  form->CharacterPose = 4;  // a mouth picture left by speaking
+  form->Speech->CharacterEnabled = 1;
+  form->Speech->CharacterPose = 4;  // a mouth picture left by speaking
   tick();
-  EXPECT_EQ(form->CharacterPose, RecordingForm1::kPoseMaleRest);
+  EXPECT_EQ(form->Speech->CharacterPose, SpeechController::kPoseMaleRest);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
 
   random.push(0.5);  // 36 x 0.5 + 5 = 23
   tick();            // both counters start at 0: the first idle tick blinks
-  EXPECT_EQ(form->BlinkWait, 23);
+  EXPECT_EQ(form->Speech->BlinkWait, 23);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
@@ -404,39 +405,39 @@ TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
   EXPECT_TRUE(form->takeCalls().empty());
   random.push(0.0);
   tick();
-  EXPECT_EQ(form->BlinkWait, 5);
+  EXPECT_EQ(form->Speech->BlinkWait, 5);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
 }
 
 TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
-  form->CharacterEnabled = 1;
-  form->CharacterPose = RecordingForm1::kPoseFemaleRest;
+  form->Speech->CharacterEnabled = 1;
+  form->Speech->CharacterPose = SpeechController::kPoseFemaleRest;
   VoiceInfo anna;
   anna.Gender = "FEMALE";
   form->Voices.push_back(anna);
   for (auto [uniform, wait] : std::vector<std::pair<double, int>>{{0.25, 14}, {0.9999, 41}, {1.5 / 36, 6}}) {
-    form->BlinkCount = 100;
+    form->Speech->BlinkCount = 100;
     random.push(uniform);
     tick();
-    EXPECT_EQ(form->BlinkWait, wait) << uniform;
+    EXPECT_EQ(form->Speech->BlinkWait, wait) << uniform;
   }
   EXPECT_EQ(form->takeCalls().front(), "PaintCharacterFace female blink");
 }
 
 TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
-  form->DictationMode = 1;
-  form->RecognitionState = 1;
-  form->SpeechRequest = Request::AbortRender;  // any request pending counts as busy
+  form->Speech->DictationMode = 1;
+  form->Speech->RecognitionState = 1;
+  form->Speech->SpeechRequest = Request::AbortRender;  // any request pending counts as busy
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PauseRecognition"});
-  form->RecognitionState = 2;
-  form->SpeechRequest = Request::None;
+  form->Speech->RecognitionState = 2;
+  form->Speech->SpeechRequest = Request::None;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ResumeDictation"});
 }
 
 TEST_F(ControllerTest, PlayOverSoundEndsWhenTheControllerIsIdle) {
-  form->PlayOverActive = 1;
+  form->Speech->PlayOverActive = 1;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"StopPlayOver"});
 }

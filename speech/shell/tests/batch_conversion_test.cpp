@@ -69,7 +69,7 @@ TEST_F(BatchConversionTest, EachDocumentBecomesAnAudioFileBesideIt) {
   EXPECT_EQ(messages(), QStringList{"3 Batch conversions accomplished."});
   EXPECT_EQ(dialogs.boxRequests.back().title, "Orabel");
   EXPECT_EQ(text(), "");
-  EXPECT_EQ(form->RenderMode, RenderKind::Interactive);
+  EXPECT_EQ(form->Speech->RenderMode, RenderKind::Interactive);
   // The renders themselves do not beep in a batch.
   EXPECT_EQ(beeper.tones, (std::vector<Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 }
@@ -79,7 +79,7 @@ TEST_F(BatchConversionTest, AnAbortEndsTheBatchAfterThatDocument) {
           document("c.txt", "Third document.")});
   QTimer abortSecond;
   QObject::connect(&abortSecond, &QTimer::timeout, [&] {
-    if (form->speechState() == State::Rendering && form->RenderOutputBase.endsWith("/b"))
+    if (form->Speech->state() == State::Rendering && form->Speech->RenderOutputBase.endsWith("/b"))
       form->AbortSaveToFile();
   });
   abortSecond.start(1);

@@ -33,16 +33,16 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.DocumentPath, e.opened ? document : QString());
       EXPECT_EQ(f.caption(), e.opened ? "Orabel (By Tobrel) - " + document : QString("Orabel (By Tobrel)"));
       EXPECT_EQ(f.Text1->text(), e.opened ? QString("First line.\r\nSecond line.\r\n") : QString());
-      EXPECT_EQ(f.SpeechRequest, e.request);
+      EXPECT_EQ(f.Speech->SpeechRequest, e.request);
       EXPECT_EQ(f.HiddenMode, e.hidden);
       EXPECT_EQ(f.isVisible(), !e.hidden);
       EXPECT_EQ(f.windowState() == forms::WindowState::Minimized, e.minimised);
-      EXPECT_EQ(f.RenderMode, e.renderMode);
-      EXPECT_EQ(f.RenderOutputBase, e.outputBase);
-      EXPECT_EQ(f.RenderFileType, e.renderFileType);
+      EXPECT_EQ(f.Speech->RenderMode, e.renderMode);
+      EXPECT_EQ(f.Speech->RenderOutputBase, e.outputBase);
+      EXPECT_EQ(f.Speech->RenderFileType, e.renderFileType);
       EXPECT_FALSE(f.Text1->Locked());
       if (e.request == Request::Render) {
-        EXPECT_EQ(f.PendingText, f.Text1->text());
+        EXPECT_EQ(f.Speech->PendingText, f.Text1->text());
       }
     } else {
       EXPECT_EQ(f.ExitCode, 1);

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "controller/tests/controller_fixture.h"
+#include "controller/tests/speech_controller_test_access.h"
 #include "tests/outside_program_fakes.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   form->Text1->setText("saved text");
-  form->OutputFileType = AudioFileType::Mp3;
+  form->Speech->OutputFileType = AudioFileType::Mp3;
   form->SetDocumentPath(path("report.final.pdf"));
   dialogs.answerFileDialog({true, {path("notes.doc")}, 1});
   form->menuSaveTextFileAs_Click();
@@ -199,7 +200,8 @@ TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   EXPECT_EQ(request.filters[0].description, "Txt File (*.txt)");
   EXPECT_EQ(request.filters[0].patterns, "*.txt");
   EXPECT_EQ(request.filterIndex, 2);
-  EXPECT_EQ(form->OutputFileType, AudioFileType::Mp3);  // the audio type is not the text dialog's business
+  EXPECT_EQ(form->Speech->OutputFileType,
+            AudioFileType::Mp3);  // the audio type is not the text dialog's business
 
   // Without a document the name offered is the program's; a cancel changes nothing.
   form->SetDocumentPath(QString());
@@ -257,7 +259,7 @@ TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.displayState);
-    form->DisplayState = row.displayState;
+    form->Speech->DisplayState = row.displayState;
     form->Text1->setText(row.text);
     form->SetDocumentPath(row.document);
     // Opened as the user opens it, so the wiring is part of the test.
@@ -309,17 +311,17 @@ TEST_F(DocumentsTest, DroppedFilesAreReadOrInsertedByExtension) {
 TEST_F(DocumentsTest, DropStopsSpeakingButNotRendering) {
   const QString file = write("d.txt", "dropped");
   form->Text1->setText("before");
-  form->setState(State::Rendering);
+  setSpeechState(*form, State::Rendering);
   QString name = file;
   form->Text1_DraggedFile(name);
   EXPECT_EQ(form->Text1->text(), "before");
-  EXPECT_EQ(form->speechState(), State::Rendering);
+  EXPECT_EQ(form->Speech->state(), State::Rendering);
 
   sapi4::FakeEngineControl& engine = useSapi4();
   engine.speak("speaking");
-  form->setState(State::Speaking);
+  setSpeechState(*form, State::Speaking);
   form->Text1_DraggedFile(name);
-  EXPECT_EQ(form->speechState(), State::Idle);
+  EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(form->Text1->text(), "dropped");
   expectDocument(file);
 }

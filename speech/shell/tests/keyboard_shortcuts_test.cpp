@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "form_find.h"
 #include "shell_fixture.h"
 
@@ -28,9 +29,9 @@ class KeyboardShortcutsTest : public ShellTest {
 
   // Forgets the request of the last command, so the next one starts idle.
   void resetRequest() {
-    form->SpeechRequest = Request::None;
-    form->StartLine = 99;
-    form->StopLine = 99;
+    form->Speech->SpeechRequest = Request::None;
+    form->Speech->StartLine = 99;
+    form->Speech->StopLine = 99;
     form->Text1->setSelStart(13);
   }
 
@@ -70,16 +71,16 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
     resetRequest();
     form->Text1->SetFocus();
     press(c.key, c.modifiers);
-    EXPECT_EQ(form->SpeechRequest, c.request) << c.name;
-    EXPECT_EQ(form->StartLine, c.startLine) << c.name;
-    EXPECT_EQ(form->StopLine, c.stopLine) << c.name;
+    EXPECT_EQ(form->Speech->SpeechRequest, c.request) << c.name;
+    EXPECT_EQ(form->Speech->StartLine, c.startLine) << c.name;
+    EXPECT_EQ(form->Speech->StopLine, c.stopLine) << c.name;
   }
 }
 
 TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
-  form->setState(State::Speaking);
+  setSpeechState(*form, State::Speaking);
   press(Qt::Key_F4);
-  EXPECT_EQ(form->SpeechRequest, Request::Pause);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::Pause);
 
   struct {
     State state;
@@ -87,20 +88,21 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
   } const cases[] = {{State::Idle, false},           {State::Speaking, true},   {State::Paused, true},
                      {State::PausedListening, true}, {State::Rendering, false}, {State::Listening, true}};
   for (const auto& c : cases) {
-    form->setState(c.state);
-    form->SpeechRequest = Request::None;
-    form->CurrentLine = 3;  // line 2 is being spoken
+    setSpeechState(*form, c.state);
+    form->Speech->SpeechRequest = Request::None;
+    form->Speech->CurrentLine = 3;  // line 2 is being spoken
     form->Text1->setSelStart(1);
     form->KeyHandled = true;
     press(Qt::Key_Escape);
-    EXPECT_EQ(form->SpeechRequest, c.stops ? Request::Stop : Request::None) << static_cast<int>(c.state);
+    EXPECT_EQ(form->Speech->SpeechRequest, c.stops ? Request::Stop : Request::None)
+        << static_cast<int>(c.state);
     EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << static_cast<int>(c.state);
     // Not handled in the other states: the earlier mark stays.
     if (!c.stops) {
       EXPECT_TRUE(form->KeyHandled) << static_cast<int>(c.state);
     }
   }
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
 }
 
 TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
@@ -127,13 +129,13 @@ TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
 
 TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {
   edit("", 0);
-  form->setState(State::Rendering);  // F5 then changes nothing but is still consumed
+  setSpeechState(*form, State::Rendering);  // F5 then changes nothing but is still consumed
   press(Qt::Key_F5);
   EXPECT_TRUE(form->KeyHandled);
   press(Qt::Key_X);
   EXPECT_FALSE(form->KeyHandled);
   EXPECT_EQ(text(), "x");
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
 }
 
 TEST_F(KeyboardShortcutsTest, FileKeysRunTheirCommandsAlsoWhileTheMenuIsDisabled) {

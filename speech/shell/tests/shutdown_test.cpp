@@ -24,9 +24,9 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
   f.Text1->setText("A rather long text that the fake voice speaks for a while.");
   f.SpeakButton_Click();
   f.TimerSpeech_Timer();
-  ASSERT_EQ(f.speechState(), State::Speaking);
+  ASSERT_EQ(f.Speech->state(), State::Speaking);
   f.unload();
-  EXPECT_EQ(f.speechState(), State::Idle);
+  EXPECT_EQ(f.Speech->state(), State::Idle);
   EXPECT_FALSE(f.TimerSpeech->enabled());
   EXPECT_EQ(settings().read("LastSavedFilename", "absent"), "");
   EXPECT_EQ(settings().read("LastCursorPosition", "absent"), "");
@@ -36,10 +36,10 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
 TEST_F(StartupTest, ClosingStopsDictation) {
   Form1& f = start();
   f.CheckASR->setValue(1);
-  ASSERT_EQ(f.RecognitionState, 1);
+  ASSERT_EQ(f.Speech->RecognitionState, 1);
   ASSERT_TRUE(recognizers.engineAlive());
   f.unload();
-  EXPECT_EQ(f.RecognitionState, 0);
+  EXPECT_EQ(f.Speech->RecognitionState, 0);
   EXPECT_FALSE(recognizers.engineAlive());
 }
 

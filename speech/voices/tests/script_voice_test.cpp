@@ -31,9 +31,9 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
 }
 
 TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {
-  form->PendingText = "first\r\n#VOICE carla\r\nsecond";
-  form->StopLine = -1;
-  form->SpeechRequest = Request::Speak;
+  form->Speech->PendingText = "first\r\n#VOICE carla\r\nsecond";
+  form->Speech->StopLine = -1;
+  form->Speech->SpeechRequest = Request::Speak;
   for (int i = 0; i < 12; ++i) {
     tick();
     finishSpeaking();

@@ -1,6 +1,7 @@
 // The volume, speed and pitch sliders on the main window, and the quoted-text voice with its dialog.
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices_fixture.h"
 
@@ -75,13 +76,13 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
   }
 
   // While speech is in progress a change shows but is not spoken.
-  form->setState(State::Speaking);
+  setSpeechState(*form, State::Speaking);
   int key = forms::kVkUp, shift = 0;
   form->SetVolume(20);
   form->PictureVolumeButton_KeyDown(key, shift);
   EXPECT_EQ(form->VolumeKnob->frame->caption(), "25%");
   EXPECT_TRUE(words().empty());
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
 }
 
 TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {
@@ -165,7 +166,7 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->CheckTracking->value(), 0);
   EXPECT_FALSE(form->CheckTracking->enabled());
-  form->PersistTags = 1;
+  form->Speech->PersistTags = 1;
   form->PlayTTS("He said \"ciao\" twice");
   finishSpeaking();
   int quoted = 0;
@@ -182,7 +183,7 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
     EXPECT_EQ(call.pitch, -3);
   }
   EXPECT_EQ(quoted, 1);
-  EXPECT_EQ(form->PersistTags, 0);
+  EXPECT_EQ(form->Speech->PersistTags, 0);
 
   form->SetVoiceParametersForQuotedText(0, 1, 4, 5);
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "voices/quick_select.h"
 #include "voices_fixture.h"
 
@@ -63,12 +64,12 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
 TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   switchOnSapi5();
   settle();
-  form->setState(State::Paused);
+  setSpeechState(*form, State::Paused);
   form->find<forms::MenuItem>("subMenuItalian", 1)->click();
   EXPECT_EQ(form->SelectedVoice, 3);
   EXPECT_EQ(form->AppliedVoice, 3);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
-  EXPECT_EQ(form->SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
   EXPECT_EQ(form->EventLockCount, 0);
   EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
 }
@@ -81,7 +82,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   form->Voices[2].Volume = 30;
   form->Voices[2].Speed = 4;
   form->Voices[2].Pitch = -2;
-  form->setState(State::Paused);  // no announcement, so the voice is left as applied
+  setSpeechState(*form, State::Paused);  // no announcement, so the voice is left as applied
   form->ComboVoci->setListIndex(2);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Carla");
   EXPECT_EQ(form->Voice->Volume(), 30);
@@ -98,7 +99,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   form->ImpostaVoce(2);
   EXPECT_EQ(form->Voice->Volume(), 30);
 
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
   form->ComboVoci->setListIndex(0);
   EXPECT_EQ(settle(), Texts{"Anna; English USA."});
 }
@@ -119,7 +120,7 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     switchOnSapi5();
     settle();
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
-    form->setState(c.state);
+    setSpeechState(*form, c.state);
     {
       EventLock lock(*form);
       form->ComboVoci->setListIndex(1);
@@ -128,7 +129,7 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, c.format);
     EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);
     EXPECT_EQ(form->AudioFormatIndexSapi5, c.entry);
-    form->setState(State::Idle);
+    setSpeechState(*form, State::Idle);
   }
 }
 
@@ -182,11 +183,11 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
 TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   switchOnSapi5();
   settle();
-  form->setState(State::Paused);  // choices are applied without announcements
+  setSpeechState(*form, State::Paused);  // choices are applied without announcements
   form->ComboVoci->setListIndex(3);
   form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
   ASSERT_EQ(form->AudioFormatIndexSapi5, 10);
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
 
   sapi4Engines.engines = {olderEngine("Kal", 1033), olderEngine("Paola", 1040)};
   form->DSSFactory = sapi4Engines.factory();
@@ -198,10 +199,10 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 10);
   EXPECT_FALSE(form->ComboAudioOutput->enabled());
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->enabled());
-  form->setState(State::Paused);
+  setSpeechState(*form, State::Paused);
   form->ComboVoci->setListIndex(1);
   form->ComboAudioFormat->setListIndex(8);
-  form->setState(State::Idle);
+  setSpeechState(*form, State::Idle);
 
   form->menuSAPI5_Click();
   settle();
@@ -217,10 +218,10 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   EXPECT_EQ(form->SelectedVoice, 1);
 
   // The checked engine's menu does nothing, not even stop speech.
-  form->setState(State::Speaking);
+  setSpeechState(*form, State::Speaking);
   form->AppliedVoice = 1;
   form->menuSAPI4_Click();
-  EXPECT_EQ(form->speechState(), State::Speaking);
+  EXPECT_EQ(form->Speech->state(), State::Speaking);
   EXPECT_EQ(form->AppliedVoice, 1);
 }
 

@@ -62,7 +62,7 @@ class VoicesTest : public ControllerTest {
   std::vector<QString> settle() {
     for (int i = 0; i < 10; ++i) {
       finishSpeaking();
-      if (form->speechState() == State::Idle && form->SpeechRequest == Request::None) break;
+      if (form->Speech->state() == State::Idle && form->Speech->SpeechRequest == Request::None) break;
       tick();
     }
     return spokenTexts();
