@@ -235,7 +235,7 @@ modlet::Result MemberMedia::RefreshInfo(MoviePlayer* player) {
     facts_.timeScale = movie->timeScale();
     facts_.trackCount = movie->trackCount();
     facts_.duration = movie->timeScale() > 0 ? int32_t(movie->duration() * 60 / movie->timeScale()) : 0;
-    facts_.isVR = services_.vr && services_.vr->hasVrInstance(*movie);
+    facts_.isVR = player->vrInstance() != nullptr;
   }
   facts_.controllerHeight = player->controllerBarHeight();
   ReleasePlayer(player);

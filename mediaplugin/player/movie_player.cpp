@@ -121,7 +121,7 @@ int32_t MoviePlayer::OpenPlayer() {
   controller_->setActionFilter([this](qt::MovieController&, int16_t code, void* parameter,
                                       long) { return actionFilter(code, parameter); },
                                0);
-  vrInstance_ = services_.vr && services_.vr->hasVrInstance(*movie_);
+  OpenVrInstance();
   action(qt::kActionSetVolume, HasFlag(Sound) ? volume_ : 0);
   action(qt::kActionSetLooping, HasFlag(Loop));
   action(qt::kActionSetFrameRateInForce, frameRate_ != 0);
@@ -140,7 +140,7 @@ int32_t MoviePlayer::OpenPlayer() {
 }
 
 void MoviePlayer::ClosePlayer() {
-  vrInstance_ = false;
+  vrInstance_ = nullptr;
   controller_.reset();
   if (movie_)
     for (auto* callBack : {cueCallback_, jumpCallback_, stopCallback_})

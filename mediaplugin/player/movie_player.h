@@ -3,13 +3,19 @@
 // ApplyPlayerChanges hands them to the movie layer in a fixed order while the player is active.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cue_points.h"
+#include "player_event_queue.h"
 #include "player_seams.h"
+#include "sprite_host.h"
+#include "vr_binding.h"
 #include "quicktime/movie_controller.h"
 #include "quicktime/window_port.h"
 
@@ -64,10 +70,13 @@ enum class PlayerStep {
 };
 
 struct PlayerServices {
-  PlayerEventQueue* events = nullptr;
+  PlayerScriptHost* host = nullptr;
   DrawDestination* destination = nullptr;
-  VrBinding* vr = nullptr;
+  const VrBinding* vr = nullptr;
 };
+
+// Script callbacks a sprite attaches to VR events, by event kind (PlayerEventKind 0-5).
+inline constexpr int kVrCallbackCount = 6;
 
 class MoviePlayer {
  public:
@@ -155,6 +164,45 @@ class MoviePlayer {
   int16_t mouseLevel() const { return mouseLevel_; }
   PlayerSurface* surface() const { return surface_.get(); }
 
+  // QuickTime VR (player_vr.cpp): without a VR instance setters do nothing and getters answer
+  // their defaults.
+  QTVRInstance vrInstance() const { return vrInstance_; }
+  void SetVRPan(double degrees);
+  void SetVRTilt(double degrees);
+  void SetVRFieldOfView(double degrees);
+  float GetVRPan() const;
+  float GetVRTilt() const;
+  float GetVRFieldOfView() const;
+  void SetVRWarpMode(int32_t mode);
+  int32_t GetVRWarpMode() const;
+  void SetVRQuality(int32_t imagingMode, int32_t level);
+  int32_t GetVRQuality(int32_t imagingMode) const;
+  void SwingVR(double pan, double tilt, double fieldOfView, int16_t speed);
+  void NudgeVR(int32_t direction);
+  void GoToVRNode(uint32_t node);
+  uint32_t GetVRNode() const;
+  bool IsVRObjectNode() const;
+  uint32_t VRPointToHotSpot(int v, int h) const;
+  void EnableVRHotSpot(uint32_t id, bool enable);
+  qt::Rect GetVRHotSpotRect(uint32_t id) const;
+  void GoToDefaultVRNode(bool request);
+  int32_t InstallVRCallback(int index, int32_t symbol);
+  int32_t vrCallback(int index) const { return vrCallbacks_[size_t(index)]; }
+  bool vrTracking() const { return vrTracking_; }
+  bool vrPressInside() const { return vrPressInside_; }
+  bool vrNodeEntered() const { return vrNodeEntered_; }
+
+  // Events for scripts (sprite_events.cpp). The anchor is held while events are sent.
+  void SetSpriteContext(std::shared_ptr<void> anchor, std::shared_ptr<SpriteHost> spriteHost, int32_t channel);
+  // False when the queue was full and the event was dropped.
+  bool QueuePlayerEvent(int32_t kind, int32_t a, int32_t b);
+  int32_t DrainPlayerEvents();
+  // True when the script cancelled the event.
+  bool SendSpriteEvent(int32_t kind, int32_t a, int32_t b);
+  std::optional<std::string> ReadScriptResult();
+  int32_t SendCueEvent(int32_t index);
+  PlayerEventQueue& events() { return events_; }
+
   qt::Movie* movie() const { return movie_.get(); }
   qt::MovieController* controller() const { return controller_.get(); }
   // Test and diagnostics seam: called with each ApplyPlayerChanges step that ran.
@@ -168,6 +216,15 @@ class MoviePlayer {
   void copySettings(bool firstCopy);
   void refreshNaturalBox();
   bool actionFilter(int16_t action, void* parameter);
+
+  // QuickTime VR and events.
+  const VrRoutines& vr() const;
+  void OpenVrInstance();
+  int32_t DispatchPlayerEvent(const PlayerEvent& event);
+  static qt::OSErr MouseOverProc(QTVRInstance, uint32_t hotSpot, uint32_t flags, intptr_t refCon);
+  static void InterceptProc(QTVRInstance, QTVRInterceptRecord* record, intptr_t refCon, bool* cancel);
+  static qt::OSErr EnteringNodeProc(QTVRInstance, uint32_t node, intptr_t refCon);
+  static qt::OSErr LeavingNodeProc(QTVRInstance, uint32_t from, uint32_t to, bool* cancel, intptr_t refCon);
 
   // Playback helpers.
   void ApplyRate(qt::Fixed rate);
@@ -211,7 +268,14 @@ class MoviePlayer {
   int32_t nextCue_ = 0, lastCue_ = -1;
   std::unique_ptr<qt::Movie> movie_;
   std::unique_ptr<qt::MovieController> controller_;
-  bool vrInstance_ = false;
+  QTVRInstance vrInstance_ = nullptr;  // the movie's, not ours to dispose
+  std::array<int32_t, kVrCallbackCount> vrCallbacks_{};
+  bool vrTracking_ = false, vrPressInside_ = false, vrNodeEntered_ = false;
+  PlayerEventQueue events_;
+  std::shared_ptr<void> hostAnchor_;
+  std::shared_ptr<SpriteHost> spriteHost_;
+  std::shared_ptr<CueSink> cueEventSink_;
+  int32_t spriteChannel_ = 0;
   int32_t frameRate_ = 0;
   double rotation_ = 0, scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;

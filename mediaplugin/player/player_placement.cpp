@@ -300,6 +300,7 @@ int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
     colour[0] = uint8_t(rgb >> 16), colour[1] = uint8_t(rgb >> 8), colour[2] = uint8_t(rgb), colour[3] = 1;
   }
   if (services_.destination) services_.destination->drawSurface(*surface_, source, dest, ink, resolved);
+  vrNodeEntered_ = false;
   return 0;
 }
 

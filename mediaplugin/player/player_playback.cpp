@@ -215,12 +215,12 @@ void MoviePlayer::CatchUpCuePoints() {
   int32_t now = nowMs();
   if (GetPlayerRate() > 0) {
     while (uint32_t(nextCue_) < list->count() && list->at(uint32_t(nextCue_)).time <= now) {
-      if (services_.events) services_.events->queuePlayerEvent(kCueEvent, nextCue_);
+      QueuePlayerEvent(kCueEvent, nextCue_, 0);
       lastCue_ = nextCue_++;
     }
   } else {
     while (nextCue_ > 0 && list->at(uint32_t(nextCue_ - 1)).time >= now) {
-      if (services_.events) services_.events->queuePlayerEvent(kCueEvent, nextCue_ - 1);
+      QueuePlayerEvent(kCueEvent, nextCue_ - 1, 0);
       lastCue_ = --nextCue_;
     }
   }

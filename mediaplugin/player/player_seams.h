@@ -1,6 +1,6 @@
 // What a movie player needs from the rest of the plug-in, as small interfaces: its owner (the
-// member's media record), the queue of events for scripts, the host's drawing destination and
-// the VR binding. Each has a recording fake beside the tests.
+// member's media record), the host's drawing destination; the host's scripting and the
+// VR binding have headers of their own (sprite_host.h, vr_binding.h). Each has a recording fake beside the tests.
 #pragma once
 
 #include <cstdint>
@@ -39,15 +39,6 @@ class PlayerOwner {
   virtual void forgetPlayer(MoviePlayer& player) = 0;
 };
 
-// Events for scripts; the queue is drained on the host's thread (a later issue sends them).
-class PlayerEventQueue {
- public:
-  virtual ~PlayerEventQueue() = default;
-  // False when the queue is full and the event was dropped.
-  virtual bool queuePlayerEvent(int kind, int32_t index) = 0;
-};
-inline constexpr int kCueEvent = 7;
-
 // An offscreen image made for the host's drawing destination.
 class PlayerSurface {
  public:
@@ -71,13 +62,6 @@ class DrawDestination {
   // Draws `source` of the surface into `dest` with the ink and resolved colours.
   virtual void drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
                            const uint8_t colours[8]) = 0;
-};
-
-// QuickTime VR: until the VR issue lands, no movie has a VR track.
-class VrBinding {
- public:
-  virtual ~VrBinding() = default;
-  virtual bool hasVrInstance(qt::Movie&) { return false; }
 };
 
 }  // namespace cinebox

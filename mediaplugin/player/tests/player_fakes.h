@@ -38,14 +38,13 @@ class FakeOwner : public PlayerOwner {
   std::vector<MoviePlayer*> forgotten;
 };
 
-class FakeEvents : public PlayerEventQueue {
- public:
-  bool queuePlayerEvent(int kind, int32_t index) override {
-    queued.emplace_back(kind, index);
-    return true;
-  }
+// Empties the player's event queue: (kind, a) of each event in order.
+inline std::vector<std::pair<int, int32_t>> takeQueued(MoviePlayer& player) {
   std::vector<std::pair<int, int32_t>> queued;
-};
+  PlayerEvent event;
+  while (player.events().remove(event) == 0) queued.emplace_back(event.kind, event.a);
+  return queued;
+}
 
 class FakeSurface : public PlayerSurface {
  public:

@@ -7,6 +7,7 @@
 
 #include "gdi/gdi.h"
 #include "movie_test_support.h"
+#include "fake_vr.h"
 #include "player_fakes.h"
 
 namespace cinebox {
@@ -24,11 +25,6 @@ struct Stage {
   }
   ~Stage() { gdi::unregisterWindowSurface(kWindow); }
   qt::testing::PixelBuffer pixels;
-};
-
-class VrMovies : public VrBinding {
- public:
-  bool hasVrInstance(qt::Movie&) override { return true; }
 };
 
 class PlayerPlacement : public ::testing::Test {
@@ -50,7 +46,6 @@ class PlayerPlacement : public ::testing::Test {
 
   testing::FakeOwner owner;
   testing::FakeDestination destination;
-  VrMovies vr;
   Stage stage;
   MoviePlayer player{&owner, {nullptr, &destination, nullptr}};
 };
@@ -111,7 +106,8 @@ TEST_F(PlayerPlacement, DirectToStageClipsMovieAndControllerToTheirRectangles) {
 }
 
 TEST_F(PlayerPlacement, RotationIsIgnoredForVrMovies) {
-  for (VrBinding* binding : {static_cast<VrBinding*>(nullptr), static_cast<VrBinding*>(&vr)}) {
+  testing::FakeVr vr;
+  for (const VrBinding* binding : {static_cast<const VrBinding*>(nullptr), &vr.binding}) {
     MoviePlayer rotated(&owner, {nullptr, &destination, binding});
     rotated.SetTransform(90.0, 0, 0, 1.0, 1.0);
     ASSERT_EQ(rotated.OpenPlayer(), 0);

@@ -87,21 +87,19 @@ TEST_F(PlayerPlayback, LoopBoundsArmOnlyWhenTheyMakeSense) {
 
 TEST_F(PlayerPlayback, CueCatchUpQueuesForwardAndWalksBackAtRateZero) {
   FakeOwner owner("cues.mov");  // cues at 0, 1000, 2500 ms
-  testing::FakeEvents events;
-  MoviePlayer player(&owner, {&events, nullptr, nullptr});
+  MoviePlayer player(&owner, {});
   player.SetPlayerFlag(OwnCueList, true);
   player.OpenPlayer();
   player.SetPlayerActive(true);
   player.SetPlayerRate(1.0);
   clock_.advance(std::chrono::milliseconds(1100));
   player.movie()->task();
-  EXPECT_EQ(events.queued, (std::vector<std::pair<int, int32_t>>{{7, 0}, {7, 1}}));
+  EXPECT_EQ(testing::takeQueued(player), (std::vector<std::pair<int, int32_t>>{{7, 0}, {7, 1}}));
   EXPECT_EQ(player.lastCue(), 1);
-  events.queued.clear();
   player.SetPlayerRate(0.0);
   player.GoToTicks(0);  // stopped and back at the start, before the time base is serviced
   player.SetPlayerRate(0.0);
-  EXPECT_EQ(events.queued, (std::vector<std::pair<int, int32_t>>{{7, 1}, {7, 0}}));
+  EXPECT_EQ(testing::takeQueued(player), (std::vector<std::pair<int, int32_t>>{{7, 1}, {7, 0}}));
   EXPECT_EQ(player.nextCue(), 0);
 }
 
