@@ -28,7 +28,9 @@ struct SynthesisRequest {
   bool spell = false;
   bool emphasis = false;
   bool endOfText = true;      // the last words of a call end with a sentence pause
+  bool punctuation = false;   // speak the punctuation marks' names
   std::vector<Break> breaks;  // silences inside the text
+  std::vector<Mark> marks;    // bookmarks inside the text, in order
 };
 
 // Receives an engine's output on the synthesis thread.
@@ -40,6 +42,11 @@ class SynthesisSink {
   // A word at a character position and length of the request's text, starting at a sample
   // counted from the start of this request's audio.
   virtual void word(int position, int length, int64_t sample) = 0;
+  // A phoneme (our numbers, sapi/phonemes.h) and the one after it (0 at the end), lasting
+  // durationMs, starting at a sample as for word().
+  virtual void phoneme(int current, int next, int durationMs, int64_t sample) = 0;
+  // The request's marks[index] was reached at a sample.
+  virtual void bookmark(int index, int64_t sample) = 0;
 };
 
 class Engine {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "audio/audio_format.h"
 #include "engine_backend.h"
+#include "sapi/phonemes.h"
 
 namespace sapi {
 namespace {
@@ -20,6 +23,24 @@ struct CallContext {
   // The quiet end of what came so far. espeak-ng ends every call with a pause; between two
   // segments of one text it would lengthen the gap (and a SILENCE tag) beyond what was asked.
   std::vector<int16_t> quietTail;
+  // A phoneme is handed on when the next one is known (its duration and successor with it).
+  struct Held {
+    int phoneme = 0;
+    int ms = 0;
+  };
+  std::optional<Held> heldPhoneme;
+  int64_t samplesSeen = 0;
+
+  int64_t sampleAt(int ms) const { return int64_t(ms) * sampleRate / 1000; }
+  void phoneme(int number, int ms) {
+    if (heldPhoneme) sink->phoneme(heldPhoneme->phoneme, number, ms - heldPhoneme->ms, sampleAt(heldPhoneme->ms));
+    heldPhoneme = Held{number, ms};
+  }
+  void flushPhoneme() {
+    const int endMs = int(samplesSeen * 1000 / sampleRate);
+    if (heldPhoneme) sink->phoneme(heldPhoneme->phoneme, 0, std::max(0, endMs - heldPhoneme->ms), sampleAt(heldPhoneme->ms));
+    heldPhoneme.reset();
+  }
 };
 
 constexpr int kQuiet = 16;
@@ -52,13 +73,20 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
   auto* ctx = static_cast<CallContext*>(events->user_data);
   if (!ctx || ctx->stopped) return 1;
   for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-    if (e->type != espeakEVENT_WORD) continue;
-    int start = mapPosition(*ctx->toRequest, e->text_position - 1);
-    int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
-    ctx->sink->word(start, std::max(end - start, 0), int64_t(e->audio_position) * ctx->sampleRate / 1000);
+    if (e->type == espeakEVENT_PHONEME) {
+      ctx->phoneme(phonemeOfEspeak(std::string_view(e->id.string, strnlen(e->id.string, sizeof e->id.string))),
+                   e->audio_position);
+    } else if (e->type == espeakEVENT_MARK && e->id.name) {
+      ctx->sink->bookmark(std::atoi(e->id.name), ctx->sampleAt(e->audio_position));
+    } else if (e->type == espeakEVENT_WORD) {
+      int start = mapPosition(*ctx->toRequest, e->text_position - 1);
+      int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
+      ctx->sink->word(start, std::max(end - start, 0), ctx->sampleAt(e->audio_position));
+    }
   }
   std::span<const int16_t> samples(reinterpret_cast<const int16_t*>(wav),
                                    wav ? size_t(std::max(count, 0)) : 0);
+  ctx->samplesSeen += int64_t(samples.size());
   if (!samples.empty() && !(ctx->holdQuiet ? deliver(*ctx, samples) : ctx->sink->audio(samples))) {
     ctx->stopped = true;
     return 1;
@@ -109,7 +137,8 @@ class EspeakEngine : public Engine {
  public:
   EspeakEngine() {
     runOnSynthesisThread([this] {
-      sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_DONT_EXIT);
+      sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
+                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
       if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
     });
   }
@@ -127,28 +156,36 @@ class EspeakEngine : public Engine {
     espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
     espeak_SetParameter(espeakVOLUME, int(r.volume), 0);
     espeak_SetParameter(espeakPITCH, int(50 + 5 * r.pitch), 0);
+    espeak_SetParameter(espeakPUNCTUATION, r.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
 
     std::wstring text;
     std::vector<int> map;
     // Markup only where it is needed: the engine reads plain text faster.
-    const bool ssml = r.spell || r.emphasis || !r.breaks.empty();
+    const bool ssml = r.spell || r.emphasis || !r.breaks.empty() || !r.marks.empty();
     if (r.emphasis) appendMarkup(text, map, L"<emphasis>");
     if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
+    // Marks and breaks in text order; a mark is named by its index, which needs no escaping.
+    std::vector<std::pair<int, std::wstring>> inserts;
+    for (size_t i = 0; i < r.marks.size(); ++i)
+      inserts.emplace_back(r.marks[i].at, L"<mark name=\"" + std::to_wstring(i) + L"\"/>");
+    for (const Break& b : r.breaks) inserts.emplace_back(b.at, L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>");
+    std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int from = 0;
-    for (const Break& b : r.breaks) {
-      appendText(text, map, r.text, from, b.at, true);
-      appendMarkup(text, map, (L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>").c_str());
-      from = b.at;
+    for (const auto& [at, markup] : inserts) {
+      appendText(text, map, r.text, from, at, true);
+      appendMarkup(text, map, markup.c_str());
+      from = at;
     }
     appendText(text, map, r.text, from, int(r.text.size()), ssml);
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
-    CallContext ctx{&sink, &map, sampleRate(), false, !r.endOfText, {}};
+    CallContext ctx{&sink, &map, sampleRate(), false, !r.endOfText, {}, {}, 0};
     unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
     espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                     flags, nullptr, &ctx);
     if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
+    if (!ctx.stopped) ctx.flushPhoneme();
     return err == EE_OK || ctx.stopped;
   }
 

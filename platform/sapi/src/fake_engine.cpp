@@ -3,6 +3,7 @@
 
 #include "audio/audio_format.h"
 #include "engine_backend.h"
+#include "sapi/phonemes.h"
 
 namespace sapi {
 namespace {
@@ -23,14 +24,19 @@ class FakeEngine : public Engine {
   bool synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
     {
       std::lock_guard lock(transcriptMutex());
-      transcript().push_back({r.voice.name, r.text, r.rate, r.volume, r.pitch, r.spell, r.emphasis});
+      transcript().push_back(
+          {r.voice.name, r.text, r.rate, r.volume, r.pitch, r.spell, r.emphasis, r.punctuation});
     }
     const int16_t amplitude = int16_t(32767 * r.volume / 100);
     const int halfPeriod = 20 - r.pitch;  // 10..30 samples
     std::vector<int16_t> chunk(kFakeSamplesPerCharacter);
     int64_t sample = 0;
     bool inWord = false;
-    size_t nextBreak = 0;
+    size_t nextBreak = 0, nextMark = 0;
+    auto marks = [&](int at) {
+      for (; nextMark < r.marks.size() && r.marks[nextMark].at <= at; ++nextMark) sink.bookmark(int(nextMark), sample);
+    };
+    constexpr int kPhonemeMs = kFakeSamplesPerCharacter * 1000 / kFakeSampleRate;
     auto silence = [&](int at) {
       for (; nextBreak < r.breaks.size() && r.breaks[nextBreak].at <= at; ++nextBreak) {
         std::vector<int16_t> zeros(size_t(r.breaks[nextBreak].ms * kFakeSampleRate / 1000));
@@ -41,6 +47,7 @@ class FakeEngine : public Engine {
     };
     for (int i = 0; i < r.text.size(); ++i) {
       if (!silence(i)) return true;
+      marks(i);
       const bool blank = r.text[i].isSpace();
       if (!blank && !inWord) {
         int end = i;
@@ -48,12 +55,18 @@ class FakeEngine : public Engine {
         sink.word(i, end - i, sample);
       }
       inWord = !blank;
+      if (int phoneme = phonemeOfLetter(r.text[i])) {
+        int next = 0;
+        for (int k = i + 1; k < r.text.size() && !next; ++k) next = phonemeOfLetter(r.text[k]);
+        sink.phoneme(phoneme, next, kPhonemeMs, sample);
+      }
       for (int k = 0; k < kFakeSamplesPerCharacter; ++k)
         chunk[k] = blank ? 0 : ((sample + k) / halfPeriod) % 2 ? int16_t(-amplitude) : amplitude;
       if (!sink.audio(chunk)) return true;
       sample += kFakeSamplesPerCharacter;
     }
     silence(int(r.text.size()));
+    marks(int(r.text.size()));
     return true;
   }
 

@@ -102,9 +102,16 @@ class Builder {
     open_->breaks.push_back({int(open_->text.size()), std::max(0L, ms)});
   }
 
-  void apply(const Tag& tag) {
+  void addMark(const QString& name, int source) {
+    openSegment();
+    open_->marks.push_back({int(open_->text.size()), name, source});
+  }
+
+  void apply(const Tag& tag, int source) {
     const QString& name = tag.name;
-    if (name == "SILENCE") {
+    if (name == "BOOKMARK") {
+      if (!tag.closing) addMark(tag.attributes.count("MARK") ? tag.attributes.at("MARK") : QString(), source);
+    } else if (name == "SILENCE") {
       if (!tag.closing) addSilence(number(tag, "MSEC").value_or(0));
     } else if (name == "SPELL") {
       spellDepth_ = std::max(0, spellDepth_ + (tag.closing ? -1 : tag.empty ? 0 : 1));
@@ -189,7 +196,7 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
   for (int i = 0; i < n;) {
     if (isXml && text[i] == '<') {
       if (auto tag = parseTag(text, i)) {
-        b.apply(*tag);
+        b.apply(*tag, i);
         i = tag->end;
         continue;
       }
@@ -198,6 +205,18 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
     ++i;
   }
   return b.finish();
+}
+
+std::vector<int> sentenceStarts(const QString& text) {
+  std::vector<int> starts;
+  bool open = true;  // the next non-blank character starts a sentence
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isSpace()) continue;
+    if (open) starts.push_back(i);
+    open = (c == '.' || c == '!' || c == '?') && i + 1 < text.size() && text[i + 1].isSpace();
+  }
+  return starts;
 }
 
 }  // namespace sapi

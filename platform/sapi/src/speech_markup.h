@@ -24,6 +24,15 @@ struct Break {
   bool operator==(const Break&) const = default;
 };
 
+// A BOOKMARK tag: it fires before the character at index `at` of its segment (at == size: after
+// the text); `source` is where the tag stood in the caller's text.
+struct Mark {
+  int at = 0;
+  QString name;
+  int source = 0;
+  bool operator==(const Mark&) const = default;
+};
+
 struct Segment {
   QString text;
   std::vector<int> sourcePositions;  // per character of text: its index in the caller's text
@@ -31,6 +40,7 @@ struct Segment {
   bool spell = false;
   bool emphasis = false;
   std::vector<Break> breaks;  // from SILENCE tags; a segment may hold breaks and no text
+  std::vector<Mark> marks;    // from BOOKMARK tags; a segment may hold marks and no text
 };
 
 struct ParsedText {
@@ -40,5 +50,9 @@ struct ParsedText {
 
 // With isXml false the whole text is one segment in the initial state.
 ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial);
+
+// Where the sentences of a text start: at its first non-blank character, and at the first
+// non-blank character after ".", "!" or "?" and a blank.
+std::vector<int> sentenceStarts(const QString& text);
 
 }  // namespace sapi

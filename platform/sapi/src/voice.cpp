@@ -50,7 +50,9 @@ long SpVoice::Speak(const QString& text, long flags) {
     SpObjectToken named =
         seg.state.voiceName.isEmpty() ? SpObjectToken() : voiceTokenNamed(seg.state.voiceName);
     request.segmentVoices.push_back(named.isNull() ? request.baseVoice : engineVoiceOf(named));
+    request.segmentTokens.push_back(named.isNull() ? worker_->voiceToken : named);
   }
+  request.sentences = planSentences(parsed.segments);
   request.segments = std::move(parsed.segments);
   long number = worker_->enqueue(std::move(request));
   if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
@@ -74,6 +76,18 @@ void SpVoice::Pause() {
 void SpVoice::Resume() {
   worker_->resume();
 }
+long SpVoice::Skip(const QString& type, long numItems) {
+  if (type.compare("Sentence", Qt::CaseInsensitive) != 0) return 0;
+  return worker_->skipSentences(numItems);
+}
+
+bool SpVoice::SpeakPunctuation() const {
+  return worker_->punctuation;
+}
+void SpVoice::setSpeakPunctuation(bool on) {
+  worker_->punctuation = on;
+}
+
 SpVoiceStatus SpVoice::Status() const {
   return worker_->status();
 }

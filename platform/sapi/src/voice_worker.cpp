@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/sample_converter.h"
+#include "sapi/phonemes.h"
 
 namespace sapi {
 namespace {
@@ -28,8 +29,8 @@ std::span<const uint8_t> asBytes(std::span<const int16_t> samples) {
 
 }  // namespace
 
-// Receives one segment's sound and words on the synthesis thread and hands them on in order, a
-// word's event placed just before its first sample.
+// Receives one piece's sound and events on the synthesis thread and hands them on in order, each
+// event placed just before the first sample it belongs to.
 class VoiceWorker::Sink : public SynthesisSink {
  public:
   Sink(VoiceWorker& worker, StreamRequest& request, const Segment& segment)
@@ -37,13 +38,13 @@ class VoiceWorker::Sink : public SynthesisSink {
 
   bool audio(std::span<const int16_t> samples) override {
     size_t done = 0;
-    while (!words_.empty() && words_.front().sample < seen_ + int64_t(samples.size())) {
-      Word w = words_.front();
-      words_.erase(words_.begin());
-      size_t cut = std::max<size_t>(done, size_t(std::max<int64_t>(0, w.sample - seen_)));
+    while (!pending_.empty() && pending_.front().sample < seen_ + int64_t(samples.size())) {
+      Pending event = std::move(pending_.front());
+      pending_.pop_front();
+      size_t cut = std::max<size_t>(done, size_t(std::max<int64_t>(0, event.sample - seen_)));
       if (!worker_.writeEngineAudio(request_, samples.subspan(done, cut - done))) return false;
       done = cut;
-      place(w);
+      event.place();
     }
     if (!worker_.writeEngineAudio(request_, samples.subspan(done))) return false;
     seen_ += int64_t(samples.size());
@@ -55,39 +56,75 @@ class VoiceWorker::Sink : public SynthesisSink {
     if (map.empty()) return;
     int first = std::clamp(position, 0, int(map.size()) - 1);
     int last = std::clamp(position + std::max(length, 1) - 1, first, int(map.size()) - 1);
-    words_.push_back({map[first], map[last] + 1 - map[first], sample});
+    const long at = map[first], len = map[last] + 1 - map[first];
+    sentencesUpTo(at, sample);
+    queue(sample, [this, at, len] {
+      VoiceWorker& worker = worker_;
+      worker.placeEvent(request_, SVEWordBoundary, [&worker, at, len] {
+        std::lock_guard lock(worker.mutex_);
+        worker.wordPosition_ = at;
+        worker.wordLength_ = len;
+      }, [at, len](SpVoice* v, long n, int64_t pos) { emit v->Word(n, pos, at, len); });
+    });
   }
 
-  // Words the engine reported past the end of its sound.
+  void phoneme(int current, int next, int durationMs, int64_t sample) override {
+    queue(sample, [this, current, next, durationMs] {
+      worker_.placeEvent(request_, SVEPhoneme, {}, [=](SpVoice* v, long n, int64_t pos) {
+        emit v->Phoneme(n, pos, durationMs, short(next), 0, short(current));
+      });
+      const long viseme = visemeOfPhoneme(current), nextViseme = visemeOfPhoneme(next);
+      worker_.placeEvent(request_, SVEViseme, {}, [=](SpVoice* v, long n, int64_t pos) {
+        emit v->Viseme(n, pos, durationMs, nextViseme, 0, viseme);
+      });
+    });
+  }
+
+  void bookmark(int index, int64_t sample) override {
+    if (index < 0 || size_t(index) >= segment_.marks.size()) return;
+    const Mark mark = segment_.marks[size_t(index)];
+    queue(sample, [this, mark] {
+      bool ok = false;
+      const long id = mark.name.trimmed().toLong(&ok);
+      worker_.placeEvent(request_, SVEBookmark, {}, [mark, id = ok ? id : 0L](SpVoice* v, long n, int64_t pos) {
+        emit v->Bookmark(n, pos, mark.name, id, mark.source);
+      });
+    });
+  }
+
+  // Events the engine reported past the end of its sound.
   void finish() {
-    for (const Word& w : words_) place(w);
-    words_.clear();
+    for (Pending& event : pending_) event.place();
+    pending_.clear();
   }
 
  private:
-  struct Word {
-    long position, length;
+  struct Pending {
     int64_t sample;
+    std::function<void()> place;
   };
-  void place(const Word& w) {
-    VoiceWorker& worker = worker_;
-    const long number = request_.number;
-    const int64_t at = worker.streamBytes_;
-    worker.placeMark(*request_.output, [&worker, number, at, w](bool reached) {
-      if (!reached) return;
-      {
-        std::lock_guard lock(worker.mutex_);
-        worker.wordPosition_ = w.position;
-        worker.wordLength_ = w.length;
-      }
-      worker.post(SVEWordBoundary, [=](SpVoice* v) { emit v->Word(number, at, w.position, w.length); });
-    });
+  void queue(int64_t sample, std::function<void()> place) { pending_.push_back({sample, std::move(place)}); }
+  // A sentence is announced just before its first word.
+  void sentencesUpTo(long position, int64_t sample) {
+    const auto& sentences = request_.sentences;
+    size_t& next = worker_.nextSentence_;
+    for (; next < sentences.size() && sentences[next].position <= position; ++next) {
+      const Sentence sentence = sentences[next];
+      const int number = int(next);
+      queue(sample, [this, sentence, number] {
+        VoiceWorker& worker = worker_;
+        worker.placeEvent(request_, SVESentenceBoundary, [&worker, number] {
+          std::lock_guard lock(worker.mutex_);
+          worker.playingSentence_ = number;
+        }, [sentence](SpVoice* v, long n, int64_t pos) { emit v->Sentence(n, pos, sentence.position, sentence.length); });
+      });
+    }
   }
 
   VoiceWorker& worker_;
   StreamRequest& request_;
   const Segment& segment_;
-  std::vector<Word> words_;
+  std::deque<Pending> pending_;
   int64_t seen_ = 0;
 };
 
@@ -221,6 +258,9 @@ void VoiceWorker::run() {
     queue_.pop_front();
     busy_ = true;
     current_ = request.number;
+    sentenceCount_ = int(request.sentences.size());
+    playingSentence_ = request.startSentence > 0 ? request.startSentence : -1;
+    skipTarget_ = -1;
     lock.unlock();
     play(request);
     lock.lock();
@@ -236,7 +276,7 @@ bool VoiceWorker::waitWhilePaused() {
 }
 
 bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> bytes) {
-  if (aborting()) return false;
+  if (aborting() || skipPending()) return false;
   if (!request.output->isDevice() && !waitWhilePaused()) return false;
   if (bytes.empty()) return true;
   if (interests.load() & SVEAudioLevel) {
@@ -252,15 +292,163 @@ bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> b
 }
 
 bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples) {
-  if (aborting()) return false;
+  if (aborting() || skipPending()) return false;
   if (samples.empty()) return true;
   if (converter_->passThrough()) return writeOutput(request, asBytes(samples));
   return writeOutput(request, converter_->convert(asBytes(samples)));
 }
 
+void VoiceWorker::placeEvent(StreamRequest& request, long interest, std::function<void()> onReached,
+                             std::function<void(SpVoice*, long, int64_t)> emitter) {
+  if (!(interests.load() & interest) && !onReached) return;
+  const long number = request.number;
+  const int64_t at = streamBytes_;
+  placeMark(*request.output, [this, interest, number, at, onReached = std::move(onReached),
+                              emitter = std::move(emitter)](bool reached) {
+    if (!reached) return;
+    if (onReached) onReached();
+    post(interest, [=](SpVoice* v) { emitter(v, number, at); });
+  });
+}
+
+void VoiceWorker::playSound(StreamRequest& request) {
+  auto from = request.sound->waveFormat();
+  if (!from) return;
+  converter_ = std::make_unique<audio::SampleConverter>(*from, request.output->format());
+  std::vector<uint8_t> buffer(size_t(from->blockAlign()) * 2048);
+  while (long n = request.sound->Read(buffer)) {
+    if (!writeOutput(request, converter_->convert(std::span(buffer).first(size_t(n))))) break;
+  }
+}
+
+void VoiceWorker::playSilence(StreamRequest& request, const Segment& seg) {
+  Engine& engine = activeEngine();
+  long ms = 0;
+  for (const Break& b : seg.breaks) ms += b.ms;
+  Sink sink(*this, request, seg);
+  for (size_t i = 0; i < seg.marks.size(); ++i) sink.bookmark(int(i), 0);
+  sink.finish();
+  std::vector<int16_t> zeros(size_t(int64_t(ms) * engine.sampleRate() / 1000));
+  for (size_t at = 0; at < zeros.size(); at += 1024)
+    if (!writeEngineAudio(request, std::span(zeros).subspan(at, std::min<size_t>(1024, zeros.size() - at))))
+      break;
+}
+
+void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t index, QString& voiceName) {
+  if (seg.text.isEmpty()) return playSilence(request, seg);
+  const EngineVoice& voice = request.segmentVoices[index];
+  if (voice.name != voiceName) {
+    voiceName = voice.name;
+    const SpObjectToken token = request.segmentTokens[index];
+    const long position = seg.sourcePositions.front();
+    placeEvent(request, SVEVoiceChange, {}, [token, position](SpVoice* v, long n, int64_t pos) {
+      emit v->VoiceChange(n, pos, token, position);
+    });
+  }
+  Engine& engine = activeEngine();
+  SynthesisRequest r;
+  r.voice = voice;
+  r.text = seg.text;
+  r.rate = std::clamp(rate.load() + seg.state.rate, -10L, 10L);
+  r.volume = std::clamp(volume.load() * seg.state.volume / 100, 0L, 100L);
+  r.pitch = seg.state.pitch;
+  r.spell = seg.spell;
+  r.emphasis = seg.emphasis;
+  r.punctuation = punctuation.load();
+  r.breaks = seg.breaks;
+  r.marks = seg.marks;
+  r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
+                            [](const Segment& s) { return s.text.isEmpty(); });
+  Sink sink(*this, request, seg);
+  runOnSynthesisThread([&] { engine.synthesize(r, sink); });
+  if (!aborting() && !skipPending()) sink.finish();
+}
+
+bool VoiceWorker::skipPending() const {
+  std::lock_guard lock(mutex_);
+  return skipTarget_ >= 0;
+}
+
+void VoiceWorker::waitUntilPlayed(VoiceOutput& output) {
+  auto played = std::make_shared<bool>(false);
+  placeMark(output, [this, played](bool) {
+    std::lock_guard lock(mutex_);
+    *played = true;
+    cv_.notify_all();
+  });
+  std::unique_lock lock(mutex_);
+  cv_.wait(lock, [&] { return *played || skipTarget_ >= 0 || aborting_ || stopping_; });
+}
+
+void VoiceWorker::playText(StreamRequest& request) {
+  Engine& engine = activeEngine();
+  const audio::WaveFormat engineFormat{engine.sampleRate(), 16, 1};
+  converter_ = std::make_unique<audio::SampleConverter>(engineFormat, request.output->format());
+  // Where to begin: the first segment, or the sentence a skip before the start asked for.
+  auto startAt = [&](int sentence, size_t& segment, int& offset, QString& voiceName) {
+    segment = 0;
+    offset = 0;
+    nextSentence_ = size_t(std::max(sentence, 0));
+    if (sentence > 0) {
+      segment = request.sentences[size_t(sentence)].segment;
+      offset = request.sentences[size_t(sentence)].offset;
+    }
+    // Within a segment its own voice speaks on; at a segment's start the one before it spoke last.
+    voiceName = offset > 0 ? request.segmentVoices[segment].name
+                : segment > 0 ? request.segmentVoices[segment - 1].name
+                              : request.baseVoice.name;
+  };
+  size_t segment;
+  int offset;
+  QString voiceName;
+  startAt(request.startSentence, segment, offset, voiceName);
+  while (true) {
+    for (; segment < request.segments.size() && !aborting() && !skipPending(); ++segment, offset = 0) {
+      const Segment& whole = request.segments[segment];
+      playSegment(request, offset > 0 ? segmentTail(whole, offset) : whole, segment, voiceName);
+    }
+    // A device plays behind the synthesis: the stream stays open to skipping until it is heard.
+    if (!aborting() && !skipPending() && request.output->isDevice()) waitUntilPlayed(*request.output);
+    int target;
+    {
+      std::lock_guard lock(mutex_);
+      target = skipTarget_;
+      skipTarget_ = -1;
+    }
+    if (target < 0 || aborting()) break;
+    // What was made of the stream but not yet played goes, and its events with it.
+    request.output->clear();
+    converter_ = std::make_unique<audio::SampleConverter>(engineFormat, request.output->format());
+    startAt(target, segment, offset, voiceName);
+    // startAt treats sentence 0 as the stream's start; a skip back to it restarts there too.
+    std::lock_guard lock(mutex_);
+    playingSentence_ = target;
+  }
+  std::lock_guard lock(mutex_);
+  sentenceCount_ = 0;
+}
+
+long VoiceWorker::skipSentences(long count) {
+  std::lock_guard lock(mutex_);
+  auto move = [count](int current, int sentences) {
+    return int(std::clamp<long>(current + count, 0, sentences - 1));
+  };
+  if (busy_ && sentenceCount_ > 0) {
+    const int current = std::max(playingSentence_, 0);
+    skipTarget_ = playingSentence_ = move(current, sentenceCount_);
+    cv_.notify_all();
+    return skipTarget_ - current;
+  }
+  // A stream queued but not yet started starts from the sentence asked for.
+  if (busy_ || queue_.empty() || queue_.front().sentences.empty()) return 0;
+  StreamRequest& next = queue_.front();
+  const int current = next.startSentence;
+  next.startSentence = move(current, int(next.sentences.size()));
+  return next.startSentence - current;
+}
+
 void VoiceWorker::play(StreamRequest& request) {
   VoiceOutput& output = *request.output;
-  Engine& engine = activeEngine();
   streamBytes_ = 0;
   const long number = request.number;
   auto started = std::make_shared<std::atomic<bool>>(false);
@@ -270,46 +458,10 @@ void VoiceWorker::play(StreamRequest& request) {
     post(SVEStartInputStream, [=](SpVoice* v) { emit v->StartStream(number, 0); });
   });
 
-  if (request.sound) {
-    auto from = request.sound->waveFormat();
-    if (from) {
-      converter_ = std::make_unique<audio::SampleConverter>(*from, output.format());
-      std::vector<uint8_t> buffer(size_t(from->blockAlign()) * 2048);
-      while (long n = request.sound->Read(buffer)) {
-        if (!writeOutput(request, converter_->convert(std::span(buffer).first(size_t(n))))) break;
-      }
-    }
-  } else {
-    converter_ = std::make_unique<audio::SampleConverter>(audio::WaveFormat{engine.sampleRate(), 16, 1},
-                                                          output.format());
-    for (size_t i = 0; i < request.segments.size() && !aborting(); ++i) {
-      const Segment& seg = request.segments[i];
-      if (seg.text.isEmpty()) {
-        long ms = 0;
-        for (const Break& b : seg.breaks) ms += b.ms;
-        std::vector<int16_t> zeros(size_t(int64_t(ms) * engine.sampleRate() / 1000));
-        for (size_t at = 0; at < zeros.size(); at += 1024)
-          if (!writeEngineAudio(request,
-                                std::span(zeros).subspan(at, std::min<size_t>(1024, zeros.size() - at))))
-            break;
-        continue;
-      }
-      SynthesisRequest r;
-      r.voice = request.segmentVoices[i];
-      r.text = seg.text;
-      r.rate = std::clamp(rate.load() + seg.state.rate, -10L, 10L);
-      r.volume = std::clamp(volume.load() * seg.state.volume / 100, 0L, 100L);
-      r.pitch = seg.state.pitch;
-      r.spell = seg.spell;
-      r.emphasis = seg.emphasis;
-      r.breaks = seg.breaks;
-      r.endOfText = std::all_of(request.segments.begin() + long(i) + 1, request.segments.end(),
-                                [](const Segment& s) { return s.text.isEmpty(); });
-      Sink sink(*this, request, seg);
-      runOnSynthesisThread([&] { engine.synthesize(r, sink); });
-      if (!aborting()) sink.finish();
-    }
-  }
+  if (request.sound)
+    playSound(request);
+  else
+    playText(request);
   if (converter_ && !aborting()) writeOutput(request, converter_->flush());
   converter_.reset();
 

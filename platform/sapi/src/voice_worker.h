@@ -17,6 +17,7 @@
 #include "engine_backend.h"
 #include "sapi/voice.h"
 #include "speech_markup.h"
+#include "stream_plan.h"
 #include "voice_output.h"
 
 namespace sapi {
@@ -28,6 +29,9 @@ struct StreamRequest {
   EngineVoice baseVoice;
   std::vector<Segment> segments;           // for Speak
   std::vector<EngineVoice> segmentVoices;  // per segment: the voice it is spoken with
+  std::vector<SpObjectToken> segmentTokens;  // per segment: that voice's token
+  std::vector<Sentence> sentences;
+  int startSentence = 0;                     // moved by skips made before the stream started
   std::shared_ptr<SpBaseStream> sound;     // for SpeakStream
 };
 
@@ -44,6 +48,8 @@ class VoiceWorker {
   SpVoiceStatus status() const;
   bool waitForStream(long number, long msTimeout);
   bool waitUntilIdle(long msTimeout);
+  // Moves the stream being played by whole sentences; answers the count moved (see SpVoice::Skip).
+  long skipSentences(long count);
   // Keeps the pause state of every device output the voice has used.
   void track(const std::shared_ptr<VoiceOutput>& output);
 
@@ -51,6 +57,7 @@ class VoiceWorker {
   std::atomic<long> volume{100};
   std::atomic<long> rate{0};
   std::atomic<long> interests{SVEDefaultInterests};
+  std::atomic<bool> punctuation{false};
 
   // The voice's settings, used on the UI thread only.
   SpObjectToken voiceToken;
@@ -67,6 +74,17 @@ class VoiceWorker {
 
   void run();
   void play(StreamRequest& request);
+  void playSound(StreamRequest& request);
+  void playText(StreamRequest& request);
+  void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
+  void playSilence(StreamRequest& request, const Segment& segment);
+  // Waits until a device has played everything written, or a skip, purge or shutdown comes.
+  void waitUntilPlayed(VoiceOutput& output);
+  bool skipPending() const;
+  // Places an event at the current place of the stream: when the sound gets there, onReached runs
+  // (on the mixing or worker thread) and the event is emitted if its interest is set.
+  void placeEvent(StreamRequest& request, long interest, std::function<void()> onReached,
+                  std::function<void(SpVoice*, long stream, int64_t position)> emitter);
   // Writes engine samples (the engine's rate, 16-bit mono) to the request's output. False when
   // the stream is being purged.
   bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
@@ -91,6 +109,10 @@ class VoiceWorker {
   long current_ = 0;
   long wordPosition_ = 0, wordLength_ = 0;
   int pauseCount_ = 0;
+  int sentenceCount_ = 0;    // of the text stream being played; 0 when none
+  int playingSentence_ = -1;  // the last sentence whose start was heard
+  int skipTarget_ = -1;      // the sentence a skip asked for; -1 when none
+  size_t nextSentence_ = 0;  // the first sentence not yet placed (synthesis thread)
   int marksOut_ = 0;
   bool busy_ = false;
   bool stopping_ = false;

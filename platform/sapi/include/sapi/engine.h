@@ -3,7 +3,8 @@
 // Summary: the real engine is espeak-ng; the fake engine is deterministic for exact tests: it makes
 // kFakeSamplesPerCharacter samples for every character of a segment, a square wave whose amplitude
 // is 32767 x volume / 100 (so its audio level equals the volume) and whose half-period shrinks as
-// the pitch rises, with a word boundary at each run of non-blank characters. Every call is recorded
+// the pitch rises, with a word boundary at each run of non-blank characters, one phoneme of 10 ms
+// per letter (sapi/phonemes.h) and each bookmark just before the character it stands before. Every call is recorded
 // with the parameters it was given. The engine is chosen once per process, before the first voice:
 // by selectEngine(), else by $SAPI_ENGINE ("fake" or "espeak-ng", the default). Each engine
 // registers its own voice tokens; GetVoices lists those of the engine in use.
@@ -31,6 +32,7 @@ struct FakeEngineCall {
   long pitch = 0;     // -10..10: tag pitch
   bool spell = false;
   bool emphasis = false;
+  bool punctuation = false;
   bool operator==(const FakeEngineCall&) const = default;
 };
 

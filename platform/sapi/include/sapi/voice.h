@@ -19,13 +19,16 @@
 // - Tags with SVSFIsXML, in any letter case, unknown tags ignored: <PITCH ABSMIDDLE="n"> (-10..10),
 //   <RATE ABSSPEED="n"> (-10..10), <VOLUME LEVEL="n"> (0..100), each empty ("/>") or as a container
 //   up to its closing tag; <SILENCE MSEC="n"/>; <VOICE REQUIRED="Name=..."> (container or empty);
-//   <SPELL>...</SPELL>; <EMPH>...</EMPH>. The rate spoken is Rate + tag rate and the volume is
+//   <SPELL>...</SPELL>; <EMPH>...</EMPH>; <BOOKMARK MARK="x"/>. The rate spoken is Rate + tag rate and the volume is
 //   Volume x level / 100. The tags' state lasts for the call, or for the following calls too with
 //   SVSFPersistXML.
 // - Events are Qt signals, emitted on the thread that owns the voice (the UI thread), through
 //   queued calls from the voice's threads: Word (zero-based position and length of the word in the
 //   text given to Speak, tags included), StartStream, EndStream (also after SpeakStream and after a
-//   purge of a stream that had started), AudioLevel (0..100 from the samples). To a device they
+//   purge of a stream that had started), AudioLevel (0..100 from the samples), Sentence, Phoneme,
+//   Viseme, Bookmark (<BOOKMARK MARK="x"/>, just before the next word) and VoiceChange (a <VOICE>
+//   switch; see the signals). A sentence starts at the first word and after ".", "!" or "?" and a
+//   blank; positions count characters (UTF-16 units) of the text given. To a device they
 //   come as the sound is played; into a stream as soon as the sound is written. Only the events
 //   whose interest bit is set are emitted.
 // Synthesis runs on one engine thread shared by every voice (the engine is not re-entrant); each
@@ -69,6 +72,14 @@ class SpVoice : public QObject {
   SpVoiceStatus Status() const;
   // Waits until the voice is idle; false after msTimeout milliseconds (-1: no limit).
   bool WaitUntilDone(long msTimeout);
+  // Moves the stream being played by whole sentences ("Sentence" is the only type): forward to the
+  // start of the n-th following sentence, backward to the start of the n-th earlier one, 0 to the
+  // start of the current one, clipped at the stream's ends. Answers the count moved (negative
+  // backward); the events of the text skipped never fire. 0 when no text stream is playing.
+  long Skip(const QString& type, long numItems);
+  // Whether the engine speaks the names of punctuation marks.
+  bool SpeakPunctuation() const;
+  void setSpeakPunctuation(bool on);
 
   std::vector<SpObjectToken> GetVoices(const QString& requiredAttributes = {},
                                        const QString& optionalAttributes = {}) const;
@@ -98,6 +109,20 @@ class SpVoice : public QObject {
   void EndStream(long streamNumber, qint64 streamPosition);
   void Word(long streamNumber, qint64 streamPosition, long characterPosition, long length);
   void AudioLevel(long streamNumber, qint64 streamPosition, long audioLevel);
+  // A sentence starts: its position and length in the caller's text (see Skip for what a sentence is).
+  void Sentence(long streamNumber, qint64 streamPosition, long characterPosition, long length);
+  // Phoneme numbers and visemes are those of sapi/phonemes.h; duration in milliseconds.
+  void Phoneme(long streamNumber, qint64 streamPosition, long duration, short nextPhoneId, long feature,
+               short currentPhoneId);
+  void Viseme(long streamNumber, qint64 streamPosition, long duration, long nextVisemeId, long feature,
+              long currentVisemeId);
+  // A <BOOKMARK MARK="..."/> tag was reached: its text, its number (the text's value, 0 when it is
+  // not a number) and where the tag stood in the caller's text.
+  void Bookmark(long streamNumber, qint64 streamPosition, const QString& bookmark, long bookmarkId,
+                long characterPosition);
+  // A <VOICE> tag switched the voice: the new voice and where its first character stands.
+  void VoiceChange(long streamNumber, qint64 streamPosition, const sapi::SpObjectToken& voice,
+                   long characterPosition);
 
  private:
   std::unique_ptr<VoiceWorker> worker_;
