@@ -203,6 +203,17 @@ class MoviePlayer {
   int32_t SendCueEvent(int32_t index);
   PlayerEventQueue& events() { return events_; }
 
+  // The sprite's settings as stored (read by its script properties).
+  double rotation() const { return rotation_; }
+  int32_t translateH() const { return translateH_; }
+  int32_t translateV() const { return translateV_; }
+  double scaleH() const { return scaleH_; }
+  double scaleV() const { return scaleV_; }
+  int32_t loopStart() const { return loopStart_; }
+  int32_t loopStop() const { return loopStop_; }
+  void setMouseLevel(int16_t level) { mouseLevel_ = level; }
+  bool hasVrInstance() const { return vrInstance_ != nullptr; }
+
   qt::Movie* movie() const { return movie_.get(); }
   qt::MovieController* controller() const { return controller_.get(); }
   // Test and diagnostics seam: called with each ApplyPlayerChanges step that ran.

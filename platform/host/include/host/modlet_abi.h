@@ -662,6 +662,88 @@ struct HostSpriteCallback {
 MODLET_ASSERT_SLOT(HostSpriteCallbackOps, redraw, 3);
 MODLET_ASSERT_SLOT(HostSpriteCallbackOps, stateChanged, 4);
 
+// ---- sprites ---------------------------------------------------------------------------------
+
+inline constexpr Guid kIidHostSpriteNumber = guid("ACC33FCA-0137-3251-0000-080007FC20C1");
+inline constexpr Guid kIidHostMemberReference = guid("ACC33F91-0137-24E7-0000-080007FC20C1");
+
+// Sprite events the host sends an actor (besides kind 0, the idle event of every frame).
+inline constexpr std::int32_t kSpriteEventIdle = 0;
+inline constexpr std::int32_t kSpriteEventPlayState = 14;  // the score's play state changed
+inline constexpr std::int32_t kSpriteEventStopped = 15;    // the score stopped
+inline constexpr std::int32_t kSpriteEventBegin = 16;      // the sprite's first frame
+inline constexpr std::int32_t kSpriteEventEnd = 17;        // the sprite left the score
+inline constexpr std::int32_t kSpriteEventStageReset = 18;  // 18-20: the stage window was replaced
+inline constexpr std::int32_t kSpriteEventStageMoved = 19;
+inline constexpr std::int32_t kSpriteEventStageRebuilt = 20;
+
+// What the host hands an actor's Draw.
+struct SpriteDrawRecord {
+  HostRect rect;
+  std::uint32_t flags;
+  std::int32_t ink;
+  std::uint32_t colours[2];  // foreground, background: palette index in byte 0 while byte 3 is 0
+  std::int32_t extra;
+};
+inline constexpr std::uint32_t kDrawFreshFrame = 0x40;
+
+struct SpriteEventRecord {
+  std::int32_t kind;
+  std::uint32_t when;  // milliseconds
+  std::int32_t v;
+  std::int32_t h;
+  std::uint32_t modifiers;
+  std::int32_t key;
+};
+
+struct SpriteCaps {
+  std::uint32_t bits;
+  std::uint32_t reserved;
+  std::uint32_t mode;  // 1 drawn offscreen, 2 direct to the stage
+};
+
+// The record of the host's change pass; `askChanges` 1 asks moving sprites to report.
+struct SpriteChangeRecord {
+  std::int32_t reserved[4];
+  std::int32_t askChanges;
+};
+
+// A sprite's graphics context is a HostDrawingDestination; kinds 4 and 5 are the host's own.
+inline constexpr std::uintptr_t kDrawOnScreenOther = 4;
+inline constexpr std::uintptr_t kDrawOffscreenOther = 5;
+
+struct HostChangeTarget;
+struct HostChangeTargetOps {
+  MODLET_COMMON_SLOTS(HostChangeTarget);
+  Result (*report)(HostChangeTarget* self, SpriteChangeRecord* record);
+};
+struct HostChangeTarget {
+  const HostChangeTargetOps* ops;
+};
+MODLET_ASSERT_SLOT(HostChangeTargetOps, report, 3);
+
+struct HostSpriteNumber;
+struct HostSpriteNumberOps {
+  MODLET_COMMON_SLOTS(HostSpriteNumber);
+  Reserved slot3;
+  Result (*spriteNumber)(HostSpriteNumber* self, std::int32_t* out);
+};
+struct HostSpriteNumber {
+  const HostSpriteNumberOps* ops;
+};
+MODLET_ASSERT_SLOT(HostSpriteNumberOps, spriteNumber, 4);
+
+struct HostMemberReference;
+struct HostMemberReferenceOps {
+  MODLET_COMMON_SLOTS(HostMemberReference);
+  Reserved slot3, slot4;
+  Result (*numbers)(HostMemberReference* self, std::int32_t* castLib, std::int32_t* member);
+};
+struct HostMemberReference {
+  const HostMemberReferenceOps* ops;
+};
+MODLET_ASSERT_SLOT(HostMemberReferenceOps, numbers, 5);
+
 // ---- interfaces a Modlet offers the host -----------------------------------------------------
 
 inline constexpr Guid kIidRegistration = guid("AC3E7803-0002-8FE5-0000-080007160DC3");

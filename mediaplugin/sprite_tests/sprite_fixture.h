@@ -1,0 +1,180 @@
+// A started plug-in with one sprite actor over a player of a test movie, and recording fakes of
+// the host's sprite callback, graphics context and change target, the member's asset and the
+// player's event link.
+#pragma once
+
+#include <gdi/gdi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cinebox_host_fixture.h"
+#include "player_fakes.h"
+#include "quicktime_actor.h"
+#include "sprite_values.h"
+
+namespace cinebox::testing {
+
+struct FakeAsset : ActorAsset {
+  void returnPlayer(MoviePlayer* player) override { returned.push_back(player); }
+  modlet::Result getMemberProperty(modlet::Symbol property, modlet::HostValue*) override {
+    memberGets.push_back(property);
+    return modlet::kOk;
+  }
+  modlet::Result setMemberProperty(modlet::Symbol property, const modlet::HostValue*) override {
+    memberSets.push_back(property);
+    return modlet::kOk;
+  }
+  modlet::Result callMemberMethod(modlet::Symbol method, int32_t count, modlet::HostValue*,
+                                  modlet::HostValue*) override {
+    memberCalls.emplace_back(method, count);
+    return 0x1234;
+  }
+  modlet::Result memberNumbers(int32_t& castLib, int32_t& member) override {
+    castLib = 1, member = 7;
+    return modlet::kOk;
+  }
+  std::vector<MoviePlayer*> returned;
+  std::vector<modlet::Symbol> memberGets, memberSets;
+  std::vector<std::pair<modlet::Symbol, int32_t>> memberCalls;
+};
+
+struct RecordingLink : SpritePlayerLink {
+  int HandlePlayerMouse(MoviePlayer&, modlet::SpriteEventRecord& event) override {
+    mice.push_back({event.v, event.h});
+    return 1;
+  }
+  void AttachStageWindow(MoviePlayer&) override { ++attaches; }
+  void SetSpriteContext(MoviePlayer&, void* actor, modlet::HostSpriteCallback*, int16_t channel) override {
+    contexts.emplace_back(actor != nullptr, channel);
+  }
+  void NudgeVR(MoviePlayer&, int32_t degrees) override { nudges.push_back(degrees); }
+  void SwingVR(MoviePlayer&, double, double, double, int32_t speed) override { swingSpeeds.push_back(speed); }
+  std::vector<modlet::HostPoint> mice;
+  std::vector<std::pair<bool, int16_t>> contexts;
+  std::vector<int32_t> nudges, swingSpeeds;
+  int attaches = 0;
+};
+
+struct AlwaysVr : VrBinding {
+  bool hasVrInstance(qt::Movie&) override { return true; }
+};
+
+// The host's sprite callback: counts redraw and state-changed calls and references; answers the
+// sprite number interface with `number`.
+struct FakeSpriteCallback {
+  modlet::HostSpriteCallback face{&kOps};
+  modlet::HostSpriteNumber numberFace{&kNumberOps};
+  int32_t number = 3;
+  int refs = 0, redraws = 0, stateChanges = 0;
+
+  static FakeSpriteCallback* of(void* face) { return reinterpret_cast<FakeSpriteCallback*>(face); }
+  static FakeSpriteCallback* ofNumber(modlet::HostSpriteNumber* face) {
+    return reinterpret_cast<FakeSpriteCallback*>(reinterpret_cast<char*>(face) - sizeof(face->ops));
+  }
+  static modlet::Result query(modlet::HostSpriteCallback* self, const modlet::Guid* iid, void** out) {
+    if (!(*iid == modlet::kIidHostSpriteNumber)) return modlet::kNoSuchInterface;
+    ++of(self)->refs;
+    *out = &of(self)->numberFace;
+    return modlet::kOk;
+  }
+  static constexpr modlet::HostSpriteCallbackOps kOps = {
+      query, [](modlet::HostSpriteCallback* s) { return uint32_t(++of(s)->refs); },
+      [](modlet::HostSpriteCallback* s) { return uint32_t(--of(s)->refs); },
+      [](modlet::HostSpriteCallback* s) { return ++of(s)->redraws, modlet::kOk; },
+      [](modlet::HostSpriteCallback* s) { return ++of(s)->stateChanges, modlet::kOk; }};
+  static constexpr modlet::HostSpriteNumberOps kNumberOps = {
+      nullptr, nullptr, [](modlet::HostSpriteNumber* s) { return uint32_t(--ofNumber(s)->refs); }, nullptr,
+      [](modlet::HostSpriteNumber* s, int32_t* out) { return *out = ofNumber(s)->number, modlet::kOk; }};
+};
+
+// A graphics context of a given kind; kinds 1 and 3 carry a memory DC whose window origin is set.
+struct FakeContext {
+  modlet::HostDrawingDestination face{&kOps};
+  modlet::DrawDescription description{};
+  int asked = 0;
+  explicit FakeContext(std::uintptr_t kind, gdi::Hdc dc = 0) { description.words[0] = kind, description.words[1] = dc; }
+  static constexpr modlet::HostDrawingDestinationOps kOps = {
+      nullptr, nullptr, nullptr, nullptr, nullptr,
+      [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
+        auto* context = reinterpret_cast<FakeContext*>(self);
+        ++context->asked;
+        *out = context->description;
+        return modlet::kOk;
+      },
+      nullptr, nullptr};
+};
+
+class SpriteTest : public cineboxtest::CineboxHost {
+ protected:
+  void SetUp() override {
+    CineboxHost::SetUp();
+    InitPlugin(host.callback());
+    setSpritePlayerLink(&link);
+  }
+  void TearDown() override {
+    actor.reset();
+    setSpritePlayerLink(nullptr);
+    CineboxHost::TearDown();
+  }
+
+  // A new actor as the asset makes it: asset, player (of `movie`), media record.
+  QuickTimeActor& makeActor(const std::string& movie = "bars.mov", bool direct = false, bool vr = false) {
+    owner.file = movie;
+    actor = std::make_unique<QuickTimeActor>();
+    player = new MoviePlayer(&owner, PlayerServices{&events, &destination, vr ? &alwaysVr : nullptr});
+    player->SetPlayerFlag(DirectToStage, direct);
+    actor->Notify(kNoticeAsset, reinterpret_cast<uintptr_t>(&asset));
+    actor->Notify(kNoticePlayer, reinterpret_cast<uintptr_t>(player));
+    actor->Notify(kNoticeMediaRecord, reinterpret_cast<uintptr_t>(member.get()));
+    return *actor;
+  }
+
+  // One drawing into an offscreen context, which activates the player.
+  void drawOffscreen() {
+    FakeContext context(modlet::kDrawDib);
+    actor->Draw({{0, 0, 120, 160}, 0, 0, {0, 0}, 0}, &context.face);
+  }
+  modlet::Symbol sym(SymbolIndex index) { return SymbolAt(index); }
+  modlet::HostValues* values() { return host.values(); }
+  modlet::HostValue integer(int32_t n) {
+    modlet::HostValue v{};
+    values()->ops->fromInteger(values(), n, &v);
+    return v;
+  }
+  modlet::HostValue floating(double d) {
+    modlet::HostValue v{};
+    values()->ops->fromFloat(values(), d, &v);
+    return v;
+  }
+  modlet::HostValue symbolValue(SymbolIndex index) {
+    modlet::HostValue v{};
+    values()->ops->fromSymbol(values(), sym(index), &v);
+    return v;
+  }
+  modlet::HostValue text(const char* t) {
+    modlet::HostValue v{};
+    values()->ops->fromText(values(), t, &v);
+    return v;
+  }
+  std::string describe(const modlet::HostValue& v) { return host::describeValue(values(), v); }
+  modlet::HostValue get(SymbolIndex property, modlet::Result expected = modlet::kOk) {
+    modlet::HostValue out{};
+    EXPECT_EQ(expected, actor->GetProp(sym(property), &out)) << kSymbolNames[property];
+    return out;
+  }
+
+  FakeOwner owner;
+  FakeEvents events;
+  FakeDestination destination;
+  AlwaysVr alwaysVr;
+  std::unique_ptr<MemberMedia> member = std::make_unique<MemberMedia>(nullptr);
+  FakeAsset asset;
+  RecordingLink link;
+  FakeSpriteCallback callback;
+  std::unique_ptr<QuickTimeActor> actor;
+  MoviePlayer* player = nullptr;
+};
+
+}  // namespace cinebox::testing
