@@ -17,8 +17,8 @@ inline constexpr Guid kIidAsset = modlet::guid("AC401E5C-0001-A855-0000-0800072C
 inline constexpr Guid kIidAssetSecond = modlet::guid("234E2A70-1AD7-11D2-A718-00A0C98B9FF5");
 inline constexpr Guid kIidAssetThird = modlet::guid("FD82A7E2-FDED-11D0-885F-00059A206D9E");
 inline constexpr Guid kIidAssetFourth = modlet::guid("161D29AC-438C-11D0-8A0E-080007F78FBF");
-inline constexpr Guid kIidActor = modlet::guid("AC401E76-0001-AEA7-0000-0800072C6326");
-inline constexpr Guid kIidActorPlayback = modlet::guid("CA656F46-DDF0-11D1-A77C-000502768F1D");
+inline constexpr Guid kIidActor = modlet::kIidSpriteActor;
+inline constexpr Guid kIidActorPlayback = modlet::kIidSpritePlayback;
 
 const ClassEntry& registrarClass();
 const ClassEntry& assetClass();

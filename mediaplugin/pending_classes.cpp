@@ -1,6 +1,6 @@
-// The classes whose operations are built by the asset and actor code: their
-// entries in the class table, with instance sizes of this platform (header plus word-sized
-// fields). Until those land, their interfaces are not offered.
+// The class whose operations are built by the asset code: its entry in the class table, with the
+// instance size of this platform (header plus word-sized fields). Until it lands, its interfaces
+// are not offered.
 #include "classes.h"
 
 namespace cinebox {
@@ -25,18 +25,6 @@ const ClassEntry& assetClass() {
       kClsidQuickTimeAsset, std::uint32_t(sizeof(InstanceHeader) + 7 * sizeof(void*)),
       createNothing,        destroyNothing,
       interfaces,           4};
-  return entry;
-}
-
-const ClassEntry& actorClass() {
-  static const InterfaceEntry interfaces[] = {
-      {kIidActor, notYetOffered},
-      {kIidActorPlayback, notYetOffered},
-  };
-  static const ClassEntry entry{
-      kClsidQuickTimeActor, std::uint32_t(sizeof(InstanceHeader) + 9 * sizeof(void*)),
-      createNothing,        destroyNothing,
-      interfaces,           2};
   return entry;
 }
 

@@ -755,6 +755,67 @@ inline constexpr Guid kIidPaletteStart = guid("D2296481-5969-11D2-B6E8-00A0C920A
 inline constexpr Guid kIidPaletteNotice = guid("E58EE2CC-3D86-11D0-90AC-00059A80E82F");
 inline constexpr Guid kIidSoundEngine = guid("03D57E12-2C01-11D2-B6D1-00A0C920A2EE");
 
+// A sprite's actor (class QuickTimeActor): slots 3-13.
+inline constexpr Guid kIidSpriteActor = guid("AC401E76-0001-AEA7-0000-0800072C6326");
+struct SpriteActor;
+struct SpriteActorOps {
+  MODLET_COMMON_SLOTS(SpriteActor);
+  Result (*getProp)(SpriteActor* self, Symbol property, HostValue* out);
+  Result (*setProp)(SpriteActor* self, Symbol property, const HostValue* value);
+  // `args` holds `count` values, the first of them the sprite itself.
+  Result (*callMethod)(SpriteActor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result);
+  Result (*setSpriteCallback)(SpriteActor* self, HostSpriteCallback* callback);
+  Result (*notify)(SpriteActor* self, std::uint32_t code, std::uintptr_t argument);
+  Result (*getCaps)(SpriteActor* self, SpriteCaps* out);
+  Result (*reportChanges)(SpriteActor* self, SpriteChangeRecord* record, HostChangeTarget* target);
+  Result (*hitTest)(SpriteActor* self, std::uintptr_t unused, const HostPoint* point, std::int32_t* hit);
+  Result (*draw)(SpriteActor* self, const SpriteDrawRecord* record, std::uintptr_t unused,
+                 HostDrawingDestination* context);
+  Result (*handleEvent)(SpriteActor* self, SpriteEventRecord* event, std::int32_t* playState,
+                        std::int32_t* handled);
+  Result (*enterSharedMode)(SpriteActor* self);
+};
+struct SpriteActor {
+  const SpriteActorOps* ops;
+};
+MODLET_ASSERT_SLOT(SpriteActorOps, getProp, 3);
+MODLET_ASSERT_SLOT(SpriteActorOps, draw, 11);
+MODLET_ASSERT_SLOT(SpriteActorOps, enterSharedMode, 13);
+
+// Direct control of a sprite's movie.
+inline constexpr Guid kIidSpritePlayback = guid("CA656F46-DDF0-11D1-A77C-000502768F1D");
+struct SpritePlayback;
+struct SpritePlaybackOps {
+  MODLET_COMMON_SLOTS(SpritePlayback);
+  Result (*setMovieFile)(SpritePlayback* self, const char* path);
+  Result (*setProp)(SpritePlayback* self, Symbol property, const HostValue* value);
+  Result (*getProp)(SpritePlayback* self, Symbol property, HostValue* out);
+  Result (*getMovie)(SpritePlayback* self, void** movie);
+  Result (*setActive)(SpritePlayback* self, std::int32_t on);
+  Result (*getController)(SpritePlayback* self, void** controller);
+  Result (*getVRInstance)(SpritePlayback* self, void** instance);
+  // A 32-bit DIB section (a gdi bitmap handle) the caller deletes; 0 when none.
+  Result (*getImage)(SpritePlayback* self, std::uintptr_t* bitmap, const HostRect* rect);
+  Result (*togglePlay)(SpritePlayback* self);
+  Result (*play)(SpritePlayback* self);
+  Result (*stop)(SpritePlayback* self);
+  Result (*step)(SpritePlayback* self, std::int32_t count);
+  Result (*cut)(SpritePlayback* self);
+  Result (*copy)(SpritePlayback* self);
+  Result (*paste)(SpritePlayback* self);
+  Result (*getSelection)(SpritePlayback* self, std::int32_t* start, std::int32_t* duration);
+  Result (*setClip)(SpritePlayback* self, const HostRect* rect);
+  Result (*setControllerBounds)(SpritePlayback* self, const HostRect* rect);
+  Result (*getNaturalRect)(SpritePlayback* self, HostRect* out);
+  Result (*setTempoFactor)(SpritePlayback* self, double factor);
+};
+struct SpritePlayback {
+  const SpritePlaybackOps* ops;
+};
+MODLET_ASSERT_SLOT(SpritePlaybackOps, setMovieFile, 3);
+MODLET_ASSERT_SLOT(SpritePlaybackOps, getImage, 10);
+MODLET_ASSERT_SLOT(SpritePlaybackOps, setTempoFactor, 22);
+
 // Registration: the host calls slot 3 once while it builds its registry of Modlet classes.
 struct Registration;
 struct RegistrationOps {
