@@ -28,6 +28,12 @@ void setSpritePlayerLink(SpritePlayerLink* link) {
   installedLink = link;
 }
 
+// The channel is passed on; the sprite host that takes VR events over the callback is the VR
+// event code's to make.
+void SpritePlayerLink::SetSpriteContext(MoviePlayer& player, void*, modlet::HostSpriteCallback*, int16_t channel) {
+  player.SetSpriteContext(nullptr, nullptr, channel);
+}
+
 QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {
   liveActors().push_back(this);
 }
@@ -234,7 +240,8 @@ modlet::Result QuickTimeActor::GetCaps(modlet::SpriteCaps* caps) const {
 
 modlet::Result QuickTimeActor::ReportChanges(modlet::SpriteChangeRecord* record, modlet::HostChangeTarget* target) {
   if (!record || record->askChanges != 1 || !player_ || !target) return modlet::kOk;
-  const bool vrMoving = player_->hasVrInstance() && spritePlayerLink().IsVrMoving(*player_);
+  const bool vrMoving = player_->hasVrInstance() &&
+                        (player_->vrTracking() || player_->vrPressInside() || player_->vrNodeEntered());
   if (vrMoving || qt::fix2X(player_->GetPlayerRate()) != 0.0) target->ops->report(target, record);
   return modlet::kOk;
 }

@@ -1,6 +1,5 @@
-// What a sprite's actor needs from code around it: its member's asset, and the player's event and
-// VR side. The asset implements ActorAsset; the player's event and VR code installs a
-// SpritePlayerLink. Until it does, the default link answers as for a movie without VR.
+// What a sprite's actor needs from code around it: its member's asset, and the player's mouse and
+// stage-window side. The asset implements ActorAsset; the mouse code installs a SpritePlayerLink.
 #pragma once
 
 #include <cstdint>
@@ -25,45 +24,18 @@ class ActorAsset {
   virtual modlet::Result memberNumbers(std::int32_t& castLib, std::int32_t& member) = 0;
 };
 
-// The VR quality selectors and the VR procedure kinds scripts name.
-inline constexpr int kVrStaticQuality = 1;
-inline constexpr int kVrMotionQuality = 2;
-inline constexpr int kVrCallbackKinds = 6;
-
+// The player's side of the sprite that the actor calls; the mouse and stage-window code installs
+// its own link. The default one records nothing: the stage window stays unregistered and the
+// player takes no mouse event.
 class SpritePlayerLink {
  public:
   virtual ~SpritePlayerLink() = default;
-
   // The sprite behind a player; none (null actor, null callback, channel 0) when it goes.
-  virtual void SetSpriteContext(MoviePlayer&, void* /*actorInterface*/, modlet::HostSpriteCallback*,
-                                std::int16_t /*channel*/) {}
+  virtual void SetSpriteContext(MoviePlayer& player, void* actorInterface, modlet::HostSpriteCallback* callback,
+                                std::int16_t channel);
   virtual void AttachStageWindow(MoviePlayer&) {}
   // 1 when the player took the mouse event.
   virtual int HandlePlayerMouse(MoviePlayer&, modlet::SpriteEventRecord&) { return 0; }
-
-  // VR: tracking, pressed inside or a node just entered.
-  virtual bool IsVrMoving(MoviePlayer&) { return false; }
-  virtual bool IsVRObjectNode(MoviePlayer&) { return false; }
-  virtual std::int32_t GetVRNode(MoviePlayer&) { return 0; }
-  virtual void GoToVRNode(MoviePlayer&, std::int32_t) {}
-  virtual double GetVRPan(MoviePlayer&) { return 0.0; }
-  virtual double GetVRTilt(MoviePlayer&) { return 0.0; }
-  virtual double GetVRFieldOfView(MoviePlayer&) { return 0.0; }
-  virtual void SetVRPan(MoviePlayer&, double) {}
-  virtual void SetVRTilt(MoviePlayer&, double) {}
-  virtual void SetVRFieldOfView(MoviePlayer&, double) {}
-  virtual int GetVRQuality(MoviePlayer&, int /*selector*/) { return 1; }
-  virtual void SetVRQuality(MoviePlayer&, int /*selector*/, int /*level*/) {}
-  virtual int GetVRWarpMode(MoviePlayer&) { return 2; }
-  virtual void SetVRWarpMode(MoviePlayer&, int) {}
-  virtual modlet::Symbol VRCallback(MoviePlayer&, int /*kind*/) { return 0; }
-  virtual void InstallVRCallback(MoviePlayer&, int /*kind*/, modlet::Symbol) {}
-  virtual void SwingVR(MoviePlayer&, double /*pan*/, double /*tilt*/, double /*fieldOfView*/,
-                       std::int32_t /*speed*/) {}
-  virtual void EnableVRHotSpot(MoviePlayer&, std::int32_t /*id*/, bool) {}
-  virtual modlet::HostRect GetVRHotSpotRect(MoviePlayer&, std::int32_t /*id*/) { return {}; }
-  virtual std::int32_t VRPointToHotSpot(MoviePlayer&, std::int16_t /*v*/, std::int16_t /*h*/) { return 0; }
-  virtual void NudgeVR(MoviePlayer&, std::int32_t /*degrees*/) {}
 };
 
 // The link in use (never null); null puts the default back.

@@ -50,7 +50,6 @@ Result QuickTimeActor::CallMethod(modlet::Symbol method, int32_t count, HostValu
 Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, HostValue* args,
                                      HostValue* result) {
   modlet::HostValues* v = SharedValues();
-  SpritePlayerLink& vr = spritePlayerLink();
   int32_t first = 0;
   if (count >= 2) v->ops->toInteger(v, &args[1], &first);
   const bool open = p.HasFlag(Open);
@@ -119,7 +118,7 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
         if (Result r = v->ops->toFloat(v, value, out); r != modlet::kOk) return r;
       if (count == 5)
         if (Result r = v->ops->toInteger(v, &args[4], &speed); r != modlet::kOk) return r;
-      vr.SwingVR(p, pan, tilt, fieldOfView, speed);
+      p.SwingVR(pan, tilt, fieldOfView, int16_t(speed));
       return modlet::kOk;
     }
     case kSymVREnableHotSpot:
@@ -128,14 +127,15 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
       if (count != 3) return modlet::kWrongArgumentCountThree;
       int32_t on = 0;
       if (Result r = v->ops->toInteger(v, &args[2], &on); r != modlet::kOk) return r;
-      vr.EnableVRHotSpot(p, first, on != 0);
+      p.EnableVRHotSpot(uint32_t(first), on != 0);
       flags_ |= kActorPrivatePlayer;
       return modlet::kOk;
     }
     case kSymVRGetHotSpotRect:
     case kSymGetHotSpotRect: {
       if (count != 2) return modlet::kWrongArgumentCount;
-      const modlet::HostRect rect = vr.GetVRHotSpotRect(p, first);
+      const qt::Rect box = p.GetVRHotSpotRect(uint32_t(first));
+      const modlet::HostRect rect{box.top, box.left, box.bottom, box.right};
       return v->ops->fromRect(v, &rect, result);
     }
     case kSymVRPtToHotSpotID:
@@ -143,7 +143,7 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
       if (count != 2) return modlet::kWrongArgumentCount;
       modlet::HostPoint point{};
       if (Result r = v->ops->toPoint(v, &args[1], &point); r != modlet::kOk) return r;
-      return integer(vr.VRPointToHotSpot(p, int16_t(point.v), int16_t(point.h)));
+      return integer(int32_t(p.VRPointToHotSpot(int16_t(point.v), int16_t(point.h))));
     }
     default: {  // Nudge
       if (count != 2) return modlet::kWrongArgumentCount;
@@ -151,7 +151,7 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
       if (Result r = v->ops->toSymbol(v, &args[1], &direction); r != modlet::kOk) return r;
       for (int i = 0; i < 8; ++i) {
         if (SymbolAt(kDirections[i]) != direction) continue;
-        vr.NudgeVR(p, 45 * i);
+        p.NudgeVR(45 * i);
         redraw();
         return modlet::kOk;
       }

@@ -14,6 +14,10 @@ namespace {
 using modlet::HostValue;
 using modlet::Result;
 
+// The imaging modes whose quality scripts set.
+constexpr int32_t kVrStaticQuality = 1;
+constexpr int32_t kVrMotionQuality = 2;
+
 constexpr double kMsPerTick = 1000.0 / 60.0;
 
 // Every property name the actor answers, both names of each pair.
@@ -108,7 +112,6 @@ Result QuickTimeActor::GetProp(modlet::Symbol property, HostValue* out) {
 
 Result QuickTimeActor::getOwnProp(MoviePlayer& p, modlet::Symbol property, HostValue* out) {
   const SymbolIndex which = canonical(*MatchSymbol(property, kProperties));
-  SpritePlayerLink& vr = spritePlayerLink();
   switch (which) {
     case kSymMovierate: return floating(qt::fix2X(p.GetPlayerRate()), out);
     case kSymDuration: return integer(durationTicks(p), out);
@@ -129,24 +132,24 @@ Result QuickTimeActor::getOwnProp(MoviePlayer& p, modlet::Symbol property, HostV
     case kSymMediaBusy: return integer(p.IsMovieDone() ? 0 : 1, out);
     case kSymPercentStreamed: return integer(p.GetPercentStreamed(), out);
     case kSymIsVRMovie: return integer(p.hasVrInstance() ? 1 : 0, out);
-    case kSymVRnodetype: return symbol(vr.IsVRObjectNode(p) ? kSymObject : kSymPanorama, out);
-    case kSymVRnode: return integer(vr.GetVRNode(p), out);
-    case kSymVRpan: return floating(vr.GetVRPan(p), out);
-    case kSymVRtilt: return floating(vr.GetVRTilt(p), out);
-    case kSymVRfieldOfView: return floating(vr.GetVRFieldOfView(p), out);
+    case kSymVRnodetype: return symbol(p.IsVRObjectNode() ? kSymObject : kSymPanorama, out);
+    case kSymVRnode: return integer(int32_t(p.GetVRNode()), out);
+    case kSymVRpan: return floating(p.GetVRPan(), out);
+    case kSymVRtilt: return floating(p.GetVRTilt(), out);
+    case kSymVRfieldOfView: return floating(p.GetVRFieldOfView(), out);
     case kSymVRstaticQuality:
     case kSymVRmotionQuality: {
-      int level = vr.GetVRQuality(p, which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality);
+      int level = p.GetVRQuality(which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality);
       return symbol(level >= 0 && level <= 2 ? kQualities[level] : kSymNormalQuality, out);
     }
     case kSymVRWarpMode: {
-      int mode = vr.GetVRWarpMode(p);
+      int mode = p.GetVRWarpMode();
       return symbol(mode == 0 ? kSymNone : mode == 1 ? kSymPartial : kSymFull, out);
     }
     case kSymVisible:
     case kSymTempoScaleFactor: return modlet::kPropertyNotHandled;  // settable only
     default: {
-      modlet::Symbol handler = vr.VRCallback(p, callbackKind(which));
+      modlet::Symbol handler = p.vrCallback(callbackKind(which));
       return handler ? values()->ops->fromSymbol(values(), handler, out) : integer(0, out);
     }
   }
@@ -178,7 +181,6 @@ Result QuickTimeActor::setVisible(const HostValue* value) {
 Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const HostValue* value) {
   const SymbolIndex which = canonical(*MatchSymbol(property, kProperties));
   modlet::HostValues* v = values();
-  SpritePlayerLink& vr = spritePlayerLink();
   int32_t n = 0;
   double d = 0;
   modlet::Symbol s = 0;
@@ -241,16 +243,16 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       if ((result = asFloat()) == modlet::kOk) p.SetTempoScale(d);
       return result;
     case kSymVRnode:
-      if ((result = asInteger()) == modlet::kOk) vr.GoToVRNode(p, n);
+      if ((result = asInteger()) == modlet::kOk) p.GoToVRNode(uint32_t(n));
       redraw();
       return result;
     case kSymVRpan:
     case kSymVRtilt:
     case kSymVRfieldOfView:
       if ((result = asFloat()) == modlet::kOk) {
-        if (which == kSymVRpan) vr.SetVRPan(p, d);
-        if (which == kSymVRtilt) vr.SetVRTilt(p, d);
-        if (which == kSymVRfieldOfView) vr.SetVRFieldOfView(p, d);
+        if (which == kSymVRpan) p.SetVRPan(d);
+        if (which == kSymVRtilt) p.SetVRTilt(d);
+        if (which == kSymVRfieldOfView) p.SetVRFieldOfView(d);
       }
       redraw();
       return result;
@@ -259,7 +261,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       if ((result = asSymbol()) != modlet::kOk) return result;
       int level = positionOf(s, kQualities);
       if (level < 0) return modlet::kBadArgument;
-      vr.SetVRQuality(p, which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality, level);
+      p.SetVRQuality(which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality, level);
       flags_ |= kActorPrivatePlayer;
       return modlet::kOk;
     }
@@ -268,7 +270,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       constexpr SymbolIndex kModes[] = {kSymNone, kSymPartial, kSymFull};
       int mode = positionOf(s, kModes);
       if (mode < 0) return modlet::kBadArgument;
-      vr.SetVRWarpMode(p, mode);
+      p.SetVRWarpMode(mode);
       flags_ |= kActorPrivatePlayer;
       redraw();
       return modlet::kOk;
@@ -277,7 +279,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       const int kind = callbackKind(which);
       if (kind < 0) return modlet::kPropertyNotHandled;  // read-only properties
       if (asSymbol() != modlet::kOk) s = 0;
-      vr.InstallVRCallback(p, kind, s);
+      p.InstallVRCallback(kind, s);
       flags_ |= kActorPrivatePlayer;
       return modlet::kOk;
     }

@@ -7,13 +7,11 @@
 #include <gdi/gdi.h>
 #include <host/modlet_abi.h>
 
+#include "host_kind.h"
+
 namespace cinebox {
 
 struct OffscreenSurface;
-
-inline constexpr std::int32_t kHostKindZero = 0;
-inline constexpr std::int32_t kHostKindScripting = 1;
-inline constexpr std::int32_t kHostKindUnknown = 2;
 
 inline constexpr std::int32_t kRunModeAuthor = 1;
 inline constexpr std::int32_t kRunModeProjector = 2;

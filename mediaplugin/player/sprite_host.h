@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "cue_points.h"
+#include "host_kind.h"
 
 namespace cinebox {
-
-inline constexpr int32_t kHostKindZero = 0;
-inline constexpr int32_t kHostKindScripting = 1;
 
 class PlayerScriptHost {
  public:

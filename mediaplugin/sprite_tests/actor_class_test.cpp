@@ -29,7 +29,7 @@ TEST_F(SpriteActorClass, HostMakesAnActorAndItsPlaybackInterface) {
   EXPECT_EQ(1, natural.top) << "untouched without a player";
 
   owner.file = "bars.mov";
-  auto* lent = new MoviePlayer(&owner, PlayerServices{&events, &destination, nullptr});
+  auto* lent = new MoviePlayer(&owner, PlayerServices{nullptr, &destination, nullptr});
   face->ops->notify(face, kNoticePlayer, reinterpret_cast<uintptr_t>(lent));
   EXPECT_EQ(modlet::kOk, playback->ops->getProp(playback, SymbolAt(kSymTrackCount), &out));
   EXPECT_EQ(std::to_string(lent->GetTrackCount()), describe(out));

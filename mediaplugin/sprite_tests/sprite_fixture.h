@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cinebox_host_fixture.h"
+#include "fake_vr.h"
 #include "player_fakes.h"
 #include "quicktime_actor.h"
 #include "sprite_values.h"
@@ -49,16 +50,9 @@ struct RecordingLink : SpritePlayerLink {
   void SetSpriteContext(MoviePlayer&, void* actor, modlet::HostSpriteCallback*, int16_t channel) override {
     contexts.emplace_back(actor != nullptr, channel);
   }
-  void NudgeVR(MoviePlayer&, int32_t degrees) override { nudges.push_back(degrees); }
-  void SwingVR(MoviePlayer&, double, double, double, int32_t speed) override { swingSpeeds.push_back(speed); }
   std::vector<modlet::HostPoint> mice;
   std::vector<std::pair<bool, int16_t>> contexts;
-  std::vector<int32_t> nudges, swingSpeeds;
   int attaches = 0;
-};
-
-struct AlwaysVr : VrBinding {
-  bool hasVrInstance(qt::Movie&) override { return true; }
 };
 
 // The host's sprite callback: counts redraw and state-changed calls and references; answers the
@@ -123,7 +117,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
   QuickTimeActor& makeActor(const std::string& movie = "bars.mov", bool direct = false, bool vr = false) {
     owner.file = movie;
     actor = std::make_unique<QuickTimeActor>();
-    player = new MoviePlayer(&owner, PlayerServices{&events, &destination, vr ? &alwaysVr : nullptr});
+    player = new MoviePlayer(&owner, PlayerServices{nullptr, &destination, vr ? &fakeVr.binding : nullptr});
     player->SetPlayerFlag(DirectToStage, direct);
     actor->Notify(kNoticeAsset, reinterpret_cast<uintptr_t>(&asset));
     actor->Notify(kNoticePlayer, reinterpret_cast<uintptr_t>(player));
@@ -166,9 +160,8 @@ class SpriteTest : public cineboxtest::CineboxHost {
   }
 
   FakeOwner owner;
-  FakeEvents events;
   FakeDestination destination;
-  AlwaysVr alwaysVr;
+  FakeVr fakeVr;
   std::unique_ptr<MemberMedia> member = std::make_unique<MemberMedia>(nullptr);
   FakeAsset asset;
   RecordingLink link;

@@ -139,20 +139,25 @@ TEST_F(SpriteProps, MethodArgumentChecks) {
 TEST_F(SpriteProps, NudgeSwingAndCuePoints) {
   owner.memberCues = std::make_unique<CuePointList>(
       std::vector<CuePoint>{{0, "Go", true}, {500, "Go", true}, {2500, "Later", true}});
-  makeActor();
+  makeActor("bars.mov", false, true);
+  ASSERT_TRUE(player->hasVrInstance());
   modlet::HostValue second = integer(60);  // 1000 ms
   actor->SetProp(sym(kSymMovietime), &second);
   modlet::HostValue result{};
   modlet::HostValue nudge[2] = {integer(0), symbolValue(kSymUpLeft)};
+  fakeVr.take();
   EXPECT_EQ(modlet::kOk, actor->CallMethod(sym(kSymNudge), 2, nudge, &result));
   nudge[1] = symbolValue(kSymPanorama);
   EXPECT_EQ(modlet::kArgumentOutOfRange, actor->CallMethod(sym(kSymVRNudge), 2, nudge, &result));
-  EXPECT_EQ(std::vector<int32_t>{135}, link.nudges);
+  EXPECT_EQ(std::vector<std::string>{"nudge 135"}, fakeVr.take());
 
   modlet::HostValue swing[6] = {integer(0), floating(1), floating(2), floating(3), integer(9), integer(9)};
   EXPECT_EQ(modlet::kOk, actor->CallMethod(sym(kSymSwing), 6, swing, &result));
   EXPECT_EQ(modlet::kOk, actor->CallMethod(sym(kSymVRSwing), 5, swing, &result));
-  EXPECT_EQ((std::vector<int32_t>{5, 9}), link.swingSpeeds) << "six arguments: the speed is 5";
+  std::vector<std::string> speeds;
+  for (const std::string& call : fakeVr.take())
+    if (call.rfind("transition property", 0) == 0) speeds.push_back(call.substr(call.rfind(' ') + 1));
+  EXPECT_EQ((std::vector<std::string>{"5", "9"}), speeds) << "six arguments: the speed is 5";
 
   modlet::HostValue byName[2] = {integer(0), text("Go")};
   EXPECT_EQ(modlet::kOk, actor->CallMethod(sym(kSymIsPastCuePoint), 2, byName, &result));

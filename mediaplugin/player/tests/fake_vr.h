@@ -85,6 +85,10 @@ class FakeVr {
     };
     r.QTVRUpdate = [](QTVRInstance, int32_t mode) -> qt::OSErr { log("update", mode);
       return 0; };
+    r.QTVRNudge = [](QTVRInstance, int32_t direction) -> qt::OSErr {
+      log("nudge", direction);
+      return 0;
+    };
     r.QTVRGoToNodeID = [](QTVRInstance, uint32_t node) -> qt::OSErr {
       log("go", "to", hex(node));
       return 0;
