@@ -5,7 +5,5 @@ void Form1::SplitIntoLines(const QString& text) {
 }
 
 void Form1::ClearLineQueue() {
-  Speech->PendingText.clear();
-  Speech->clear();
-  Speech->SpeakingClipboardText = false;
+  Speech->clearLineQueue();
 }

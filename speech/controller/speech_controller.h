@@ -1,22 +1,47 @@
-// The speech controller: the state every command and the tick meet through, with its variables,
-// owned by the main window. setState() is the only writer of the state. UI thread only.
+// The speech controller: the state every command and the tick meet through, its variables, and the
+// tick that moves it, owned by the main window. It sees the rest of the program only through its
+// ports (controller_ports.h). setState() is the only writer of the state. UI thread only.
 #pragma once
 
+#include "controller/controller_ports.h"
 #include "controller/controller_state.h"
 
 class Form1;
 
 class SpeechController : public SpeechControllerState {
  public:
+  explicit SpeechController(const SpeechControllerPorts& ports);
+
   State state() const { return state_; }
 
+  // The Timer event of the speech timer: a tick, unless one is running (a render step or an
+  // encoder wait dispatches events, and a timer falling due then waits for the next interval).
+  void timerElapsed();
+  // The tick, also called directly to have a request taken at once.
+  void tick();
+
+  // Empties the line queue and the text waiting to be spoken.
+  void clearLineQueue();
+
  private:
-  // The tick and the render, which move the state, are still members of the main window.
+  // The render's set-up and end still live on the main window.
   friend class Form1;
   // Tests start the controller in the state a case needs.
   friend struct SpeechControllerTestAccess;
 
   void setState(State next) { state_ = next; }
 
+  bool takeRequestAlone();
+  void takeSpeakRequest();
+  void speakOrExecuteCurrentLine();
+  int32_t carriedStartColumn(const QString& entry) const;
+  void takeListenRequest();
+  void watchKeywordWait();
+  bool pollLineDone();
+  void readClipboard();
+  void animateIdleCharacter();
+
+  SpeechControllerPorts ports_;
   State state_ = State::Idle;
+  int tickDepth_ = 0;
 };

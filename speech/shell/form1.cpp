@@ -6,7 +6,7 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   connectDocumentCommands();
   buildVoiceControls();
   wireVoiceControls();
-  TimerSpeech->onTimer = [this] { onTimerSpeechElapsed(); };
+  TimerSpeech->onTimer = [this] { Speech->timerElapsed(); };
   SpeakButton->onClick = [this] { SpeakButton_Click(); };
   CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
   CommandSpeakFromThisLine->onClick = [this] { CommandSpeakFromThisLine_Click(); };

@@ -44,13 +44,24 @@
 #include "voices/knob.h"
 #include "voices/voices_state.h"
 
-class Form1 : public forms::Form, public ShellState, public VoicesState {
+class Form1 : public forms::Form,
+              public ShellState,
+              public VoicesState,
+              public SpeechEnginesPort,
+              public EditorViewPort,
+              public StatusViewPort,
+              public ListeningPort,
+              public CompanionsPort,
+              public ScriptPort,
+              public RenderPort,
+              public ShellPort {
  public:
   Form1();
   ~Form1() override;
 
   // The speech controller: its state, request and variables.
-  std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>();
+  std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
+      SpeechControllerPorts{*this, *this, *this, *this, *this, *this, *this, *this});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;                // the main voice, whose events the window handles
@@ -164,18 +175,24 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   void SplitIntoLines(const QString& text);
   void ClearLineQueue();
 
-  void ShowReadyState();
-  void ShowSavingState();
-  void ShowPausedState();
-  void ShowSpeakingState();
-  void ShowRecognizingState();
+  void ShowReadyState() override;
+  void ShowSavingState() override;
+  void ShowPausedState() override;
+  void ShowSpeakingState() override;
+  void ShowRecognizingState() override;
 
   // Speaks one text asynchronously with the current engine; a blank text is not spoken.
-  void PlayTTS(const QString& In_Testo);
+  void PlayTTS(const QString& In_Testo) override;
   // Speaks into the engine's current output (the output file during a render), synchronously.
   void SpeakToFile(const QString& text);
-  void PurgeSpeech();
-  void ResetProsody();
+  void PurgeSpeech() override;
+  void ResetProsody() override;
+  // The engines' side of the tick.
+  void pauseEngines() override;
+  void resumeEngines() override;
+  long engineRunningState() const override;
+  bool mainVoiceDone() const override;
+  bool playOverVoiceDone() const override;
 
   // Engine events.
   void Voice_Word(int32_t CharacterPosition, int32_t Length);
@@ -194,7 +211,10 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   void Text1_KeyPress(int& KeyAscii);
 
   // Sets the interval of TimerSpeech to 1 ms: the next tick follows at once.
-  void kick();
+  void kick() override;
+  void restoreTickInterval() override;
+  bool hiddenRun() const override;
+  bool clipboardReaderOn() const override;
 
   // ---- Voices and engines (speech/voices) ----------------------------------------------------
   // The voice box and the language flag, the output device and format boxes (in FrameVoice).
@@ -313,7 +333,7 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
 
  private:
   bool chooseRenderOutput();
-  void renderCannotStart();
+  void renderCannotStart() override;
   bool enterPartFolder();
   bool makeRenderTempFiles();
   void prepareRenderText();
@@ -570,33 +590,32 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   // File > Batch Conversion...: each chosen document rendered to an audio file beside it.
   void menuBatchConversion_Click();
 
-  // ---- Steps the tick hands to the rest of the program ----------------------------------------
-  // Each is called by the tick at the step that names it; tests replace them to watch the tick.
+  // ---- The speech controller's ports that the rest of the program fills -----------------------
+  // The tick calls each at the step that names it; tests replace them to watch the tick.
   // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
-  virtual void ExecuteKeywordLine(const QString& line);
+  void ExecuteKeywordLine(const QString& line) override;
   // Script interpreter: empties the return-line stack of CALL.
-  virtual void ClearReturnLines();
+  void ClearReturnLines() override;
   // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
-  virtual void StopPlayOver();
+  void StopPlayOver() override;
   // Rendering: sets up a render of PendingText (Request::Render while idle) and renders one step
   // (State::Rendering).
-  virtual void SetUpRender();
-  virtual void RenderStep();
+  void SetUpRender() override;
+  void RenderStep() override;
   // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes
   // dictation, and pauses or resumes the keyword context itself.
-  virtual int32_t LoadKeywordGrammar(QStringList& keywords);
-  virtual void PauseRecognition();
-  virtual void ResumeDictation();
-  virtual void PauseKeywordContext();
-  virtual void ResumeKeywordContext();
+  int32_t LoadKeywordGrammar(QStringList& keywords) override;
+  void PauseRecognition() override;
+  void ResumeDictation() override;
+  void PauseKeywordContext() override;
+  void ResumeKeywordContext() override;
   // Recording front-end: true when the recorder has stopped playing; refreshes the panel after it.
-  virtual bool RecorderStopped();
-  virtual void RecordingPlaybackEnded();
+  bool RecorderStopped() override;
+  void RecordingPlaybackEnded() override;
   // Talking character: paints the face of the current voice's gender into the character picture.
-  enum class CharacterFace { Rest, Blink };
-  virtual void PaintCharacterFace(bool female, CharacterFace face);
+  void PaintCharacterFace(bool female, CharacterFace face) override;
   // Shell: the clipboard's text, "" when it holds none.
-  virtual QString GetClipboardText();
+  QString GetClipboardText() override;
   // Quoted-text voice: surrounds each quoted passage with the quoted voice's tags.
   virtual void WrapQuotedText(QString& text);
   // Chat bot: its answer to a line.
@@ -622,22 +641,11 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   // The record of SelectedVoice, nullptr while the table has no such voice.
   VoiceInfo* selectedVoiceRecord();
   void buildCompanionControls();
-  void onTimerSpeechElapsed();
 
-  bool takeRequestAlone();
-  void takeSpeakRequest();
-  void speakOrExecuteCurrentLine();
-  int32_t carriedStartColumn(const QString& entry) const;
-  void takeListenRequest();
-  void watchKeywordWait();
-  bool pollLineDone();
-  long engineRunningState() const;
   bool sapi4Speaking() const;
-  void readClipboard();
-  void animateIdleCharacter();
-  void EndPlaySound();
-  void closeMainWindow();
-  bool selectedVoiceIsFemale() const;
+  void EndPlaySound() override;
+  void closeMainWindow() override;
+  bool selectedVoiceIsFemale() const override;
 
   void showDisplayState(DisplayStateId state);
 
@@ -645,7 +653,7 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   void speakSingleLine(int32_t step);
   void setCaretFollowsTracking(int32_t caretLineOffset);
   // The caret to the start of editor line `line`, scrolled into view when asked.
-  void placeCaretAtLine(int32_t line, bool scroll = true);
+  void placeCaretAtLine(int32_t line, bool scroll = true) override;
 
   void buildEditorContextMenu();
   void buildCustomTagMenus();
@@ -665,6 +673,4 @@ class Form1 : public forms::Form, public ShellState, public VoicesState {
   // Documents: imported text into the editor, with room to go on typing.
   void appendToEditor(const QString& text);
   void replaceEditorText(const QString& text);
-
-  int tickDepth_ = 0;
 };

@@ -124,7 +124,7 @@ TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
 
   // The tick's idle faces come from the set of the voice's gender.
   form->Speech->MalePictureSet = 2;
-  form->PaintCharacterFace(false, Form1::CharacterFace::Blink);
+  form->PaintCharacterFace(false, CharacterFace::Blink);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(false, 2, Picture::Blink)));
 

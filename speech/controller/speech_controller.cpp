@@ -1,0 +1,271 @@
+// The speech controller's tick: the only code that starts, advances, pauses, resumes and stops
+// speech, renders and keyword waits, and the only writer of the state. Commands post a request
+// and let the tick act; the tick runs every 100 ms, or at once after a kick or a direct call.
+#include "controller/speech_controller.h"
+
+#include <core/clock.h>
+#include <core/random.h>
+#include <sapi/voice.h>
+
+#include "controller/talking_character.h"
+
+SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
+
+void SpeechController::clearLineQueue() {
+  PendingText.clear();
+  clear();
+  SpeakingClipboardText = false;
+}
+
+void SpeechController::timerElapsed() {
+  // Only direct calls may nest in a tick; a timer that falls due inside a tick (while a render
+  // step or an encoder wait dispatches messages) is left for the next interval.
+  if (tickDepth_ > 0) return;
+  tick();
+}
+
+void SpeechController::tick() {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(tickDepth_);
+
+  ports_.shell.restoreTickInterval();
+
+  if (PlayingRecorded == 1 && ports_.companions.RecorderStopped()) {
+    PlayingRecorded = 0;
+    ports_.companions.RecordingPlaybackEnded();
+  }
+
+  if ((state() != State::Idle || SpeechRequest != Request::None) && DictationMode == 1 &&
+      RecognitionState == 1) {
+    ports_.listening.PauseRecognition();
+  } else if (state() == State::Idle && SpeechRequest == Request::None && DictationMode == 1 &&
+             RecognitionState == 2) {
+    ports_.listening.ResumeDictation();
+  }
+
+  if (PlayActive == 1 && ports_.engines.mainVoiceDone()) ports_.script.EndPlaySound();
+
+  if (PlayOverActive == 1) {
+    if (ports_.engines.playOverVoiceDone() || (state() == State::Idle && SpeechRequest == Request::None)) {
+      ports_.script.StopPlayOver();
+    }
+  }
+
+  if (takeRequestAlone()) return;
+
+  if (WaitPending == 1) {
+    if (core::clock().now() < WaitUntil) return;
+    WaitPending = 0;
+  }
+
+  if (SpeechRequest == Request::Speak) takeSpeakRequest();
+
+  if (SpeechRequest == Request::NextLine) {
+    SpeechRequest = Request::None;
+    if (state() == State::Idle) {
+      speakOrExecuteCurrentLine();
+      return;
+    }
+  } else if (SpeechRequest == Request::Listen) {
+    takeListenRequest();
+  }
+
+  if (state() == State::Listening) watchKeywordWait();
+
+  if (state() == State::Speaking && pollLineDone()) return;
+
+  if (SpeechRequest == Request::Render) {
+    SpeechRequest = Request::None;
+    if (state() == State::Idle) {
+      if (PendingText.isEmpty()) return ports_.render.renderCannotStart();
+      ports_.render.SetUpRender();
+    }
+  }
+
+  if (state() == State::Rendering) {
+    ports_.render.RenderStep();
+    return;
+  }
+
+  if (ports_.companions.clipboardReaderOn()) readClipboard();
+  if (CharacterEnabled == 1 && (state() == State::Idle || state() == State::Listening))
+    animateIdleCharacter();
+}
+
+// Close, stop, pause and resume are taken alone, also while a WAIT line is in force.
+bool SpeechController::takeRequestAlone() {
+  switch (SpeechRequest) {
+    case Request::Close:
+      SpeechRequest = Request::None;
+      ports_.shell.closeMainWindow();
+      return true;
+
+    case Request::Stop:
+      if (state() == State::Paused || state() == State::PausedListening) {
+        // Resume first, so that neither engine stays paused after the purge.
+        SpeechRequest = Request::Resume;
+        tick();
+      }
+      SpeechRequest = Request::None;
+      ports_.script.ClearReturnLines();
+      ports_.status.ShowReadyState();
+      clearLineQueue();
+      WaitPending = 0;
+      if (PlayActive == 1) ports_.script.EndPlaySound();
+      if (PlayOverActive == 1) ports_.script.StopPlayOver();
+      if (state() == State::Speaking) ports_.engines.PurgeSpeech();
+      if (state() == State::Listening) ports_.listening.PauseRecognition();
+      setState(State::Idle);
+      return true;
+
+    case Request::Pause:
+      SpeechRequest = Request::None;
+      if (state() == State::Speaking) {
+        ports_.engines.pauseEngines();
+        ports_.status.ShowPausedState();
+        setState(State::Paused);
+      } else if (state() == State::Listening) {
+        ports_.listening.PauseKeywordContext();
+        ports_.status.ShowPausedState();
+        setState(State::PausedListening);
+      }
+      ports_.editor.placeCaretAtLine(CurrentLine, true);
+      return true;
+
+    case Request::Resume:
+      SpeechRequest = Request::None;
+      if (state() == State::Paused) {
+        ports_.engines.resumeEngines();
+        ports_.status.ShowSpeakingState();
+        setState(State::Speaking);
+      } else if (state() == State::PausedListening) {
+        ports_.listening.ResumeKeywordContext();
+        ports_.status.ShowRecognizingState();
+        setState(State::Listening);
+      }
+      return true;
+
+    default:
+      return false;
+  }
+}
+
+void SpeechController::takeSpeakRequest() {
+  SpeechRequest = Request::None;
+  if (state() != State::Idle) return;
+  SpeakingClipboardText = PendingFromClipboard && PendingText == LastClipboardText;
+  PendingFromClipboard = false;
+  split(PendingText);
+  PendingText.clear();
+  if (LineCount <= 0) return;
+  CurrentLine = StartLine;
+  StartLine = 0;
+  ports_.status.ShowSpeakingState();
+  ports_.engines.ResetProsody();
+  SpeechRequest = Request::NextLine;
+  ports_.shell.kick();
+}
+
+void SpeechController::speakOrExecuteCurrentLine() {
+  const QString entry = CurrentLine >= 0 && CurrentLine < LineCount ? Lines[CurrentLine] : QString();
+  if (LineQueue::isScriptLine(entry)) {
+    ports_.script.ExecuteKeywordLine(entry);
+  } else {
+    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
+    if (StartColumn > 0) {
+      ports_.engines.PlayTTS(entry.mid(StartColumn));
+      StartColumn = carriedStartColumn(entry);
+    } else {
+      ports_.engines.PlayTTS(entry);
+    }
+  }
+  CurrentLine += 1;
+  if (SpeechRequest == Request::None) setState(State::Speaking);
+  ports_.shell.kick();
+}
+
+// Speaking from a caret beyond the first 1024 characters of a long line: the column is counted in
+// the editor's line, which the queue cut into several entries, so what is left of it applies to
+// the entry that continues that line.
+int32_t SpeechController::carriedStartColumn(const QString& entry) const {
+  const int32_t length = static_cast<int32_t>(entry.size());
+  const int32_t next = CurrentLine + 1;
+  if (StartColumn <= length || next >= LineCount) return 0;
+  if (LineStarts[next] != LineStarts[CurrentLine] + length) return 0;  // the next entry is a new line
+  return StartColumn - length;
+}
+
+void SpeechController::takeListenRequest() {
+  SpeechRequest = Request::None;
+  if (state() != State::Idle) return;
+  RecognizedText.clear();
+  RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
+  if (ports_.listening.LoadKeywordGrammar(RecognitionKeywords) == 1) {
+    setState(State::Listening);
+    ports_.status.ShowRecognizingState();
+  }
+}
+
+void SpeechController::watchKeywordWait() {
+  if (RecognitionCountdown > 0) RecognitionCountdown -= 1;
+  if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
+    ports_.listening.PauseRecognition();
+    ports_.status.ShowSpeakingState();
+    setState(State::Speaking);
+  }
+  if (RecognitionCountdown == 0) RecognitionTimedOut = true;
+}
+
+// True when the tick must end here (the next line is due, or a hidden run has ended).
+bool SpeechController::pollLineDone() {
+  if (ports_.engines.engineRunningState() != sapi::SRSEDone) return false;
+  if (CurrentLine < LineCount && CurrentLine != StopLine) {
+    SpeechRequest = Request::NextLine;
+    setState(State::Idle);
+    ports_.shell.kick();
+    return true;
+  }
+  if (CaretFollows) ports_.editor.placeCaretAtLine(CurrentLine + CaretLineOffset - 1, true);
+  ports_.script.ClearReturnLines();
+  ports_.status.ShowReadyState();
+  clearLineQueue();
+  setState(State::Idle);
+  if (ports_.shell.hiddenRun()) {
+    ports_.shell.closeMainWindow();
+    return true;
+  }
+  return false;
+}
+
+void SpeechController::readClipboard() {
+  ClipboardTickCount += 1;
+  if (ClipboardTickCount < 10) return;
+  ClipboardTickCount = 0;
+  const QString text = ports_.companions.GetClipboardText();
+  if (text == LastClipboardText) return;
+  if (state() == State::Speaking) {
+    SpeechRequest = Request::Stop;
+    tick();
+  }
+  if (state() != State::Idle) return;  // paused or listening: read again later
+  LastClipboardText = text;
+  if (text.isEmpty()) return;
+  PendingText = text;
+  PendingFromClipboard = true;
+  StopLine = -1;
+  CaretFollows = false;
+  HighlightWords = false;
+  SpeechRequest = Request::Speak;
+}
+
+void SpeechController::animateIdleCharacter() {
+  const bool female = ports_.companions.selectedVoiceIsFemale();
+  for (TalkingCharacter::Picture picture :
+       TalkingCharacter::IdleTick(CharacterPose, BlinkCount, BlinkWait, female, core::random())) {
+    ports_.companions.PaintCharacterFace(
+        female, picture == TalkingCharacter::Picture::Blink ? CharacterFace::Blink : CharacterFace::Rest);
+  }
+}
