@@ -18,6 +18,7 @@ namespace qt {
 
 class Movie;
 class FrameDecoder;
+class MovieSound;
 
 // Search flags of the next-interesting-time calls.
 inline constexpr int kNextTimeMediaSample = 1;
@@ -137,7 +138,11 @@ class Movie {
 
   void setActive(bool on) { active_ = on; }
   bool active() const { return active_; }
-  // Services the time base, loops, and draws the current frame into the target when it changed.
+  // Sound plays while the volume is above 0 (256 is full), the movie is active and its rate is 1.
+  void setVolume(int16_t volume) { volume_ = volume; }
+  int16_t volume() const { return volume_; }
+  // Services the time base, loops, keeps the sound fed, and draws the current frame into the
+  // target when it changed.
   void task();
   void setTarget(const PixelTarget& target) {
     target_ = target;
@@ -182,12 +187,16 @@ class Movie {
  private:
   void rebuildTracks();
   void updateEnd();
+  void updateSound();
 
   MovieDescription description_;
   std::vector<std::unique_ptr<Track>> tracks_;
   TimeBase timeBase_;
   bool active_ = false;
   bool looping_ = false;
+  int16_t volume_ = 256;
+  std::unique_ptr<MovieSound> sound_;
+  bool soundOpened_ = false;
   PixelTarget target_;
   std::shared_ptr<Region> clip_;
   TimeValue lastDrawnTime_ = -1;

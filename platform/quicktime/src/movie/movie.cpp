@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "avformat_movie.h"
+#include "movie_sound.h"
 #include "quicktime/frame_decoder.h"
 
 namespace qt {
@@ -68,6 +69,8 @@ Movie::Movie(MovieDescription description)
 Movie::~Movie() = default;
 
 void Movie::rebuildTracks() {
+  sound_.reset();
+  soundOpened_ = false;
   tracks_.clear();
   decoders_.clear();
   for (size_t i = 0; i < description_.tracks.size(); ++i)
@@ -134,7 +137,21 @@ void Movie::task() {
     timeBase_.setTime(rate() > 0 ? 0 : duration());
     timeBase_.service();
   }
+  updateSound();
   if (active_ && target_.valid() && time() != lastDrawnTime_) draw();
+}
+
+void Movie::updateSound() {
+  const bool playing = active_ && volume_ > 0 && rate() == kFixed1;
+  if (playing && !soundOpened_) {
+    soundOpened_ = true;
+    sound_ = MovieSound::create(*this);
+  }
+  if (!sound_) return;
+  if (playing)
+    sound_->play(time());
+  else
+    sound_->stop();
 }
 
 bool Movie::draw() {

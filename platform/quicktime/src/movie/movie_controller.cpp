@@ -67,6 +67,7 @@ bool MovieController::perform(int16_t action, void* parameter) {
     }
     case kActionSetVolume:
       volume_ = int16_t(value);
+      movie_.setVolume(volume_);
       return true;
     case kActionGetVolume:
       if (parameter) *static_cast<int16_t*>(parameter) = volume_;

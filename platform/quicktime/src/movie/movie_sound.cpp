@@ -1,0 +1,149 @@
+#include "movie_sound.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/devices.h"
+#include "audio/mixer.h"
+#include "quicktime/frame_decoder.h"
+
+namespace qt {
+namespace {
+
+constexpr int kLeadMs = 250;              // how far ahead of the movie sound is queued
+constexpr size_t kMaxRunBytes = 1 << 16;  // uncompressed samples read together
+
+}  // namespace
+
+struct MovieSound::State {
+  Movie* movie = nullptr;
+  Track* track = nullptr;
+  AVCodecContext* context = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  SwrContext* resampler = nullptr;
+  std::shared_ptr<audio::Channel> channel;
+  bool uncompressed = false;  // one tiny sample per sound frame: read runs of them at once
+  long nextSample = -1;       // -1: stopped
+  TimeValue fedUntil = 0;     // media time where the queued sound ends
+  ~State() {
+    if (channel) channel->clear();
+    swr_free(&resampler);
+    avcodec_free_context(&context);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+};
+
+MovieSound::MovieSound(std::unique_ptr<State> state) : state_(std::move(state)) {}
+MovieSound::~MovieSound() = default;
+
+std::unique_ptr<MovieSound> MovieSound::create(Movie& movie) {
+  Track* track = nullptr;
+  for (int n = 1; n <= movie.trackCount() && !track; ++n)
+    if (movie.track(n)->mediaType() == kSoundMedia && movie.track(n)->enabled()) track = movie.track(n);
+  if (!track || track->media().sampleCount() == 0) return nullptr;
+  const MovieDescription& description = movie.description();
+  AVCodecParameters* parameters = codecParametersForTrack(
+      track->description().dataFile.empty() ? description.path : track->description().dataFile, track->id(),
+      !description.fromAtoms);
+  if (!parameters) return nullptr;
+  auto state = std::make_unique<State>();
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  state->context = codec ? avcodec_alloc_context3(codec) : nullptr;
+  bool ok = state->context && avcodec_parameters_to_context(state->context, parameters) >= 0;
+  state->uncompressed = av_get_bits_per_sample(parameters->codec_id) > 0;
+  avcodec_parameters_free(&parameters);
+  if (!ok || avcodec_open2(state->context, codec, nullptr) < 0) return nullptr;
+  state->frame = av_frame_alloc();
+  state->packet = av_packet_alloc();
+  if (!state->frame || !state->packet) return nullptr;
+  state->movie = &movie;
+  state->track = track;
+  return std::unique_ptr<MovieSound>(new MovieSound(std::move(state)));
+}
+
+void MovieSound::stop() {
+  State& s = *state_;
+  if (s.nextSample < 0) return;
+  s.nextSample = -1;
+  if (s.channel) s.channel->clear();
+  avcodec_flush_buffers(s.context);
+}
+
+void MovieSound::restart(TimeValue mediaTime) {
+  stop();
+  State& s = *state_;
+  s.nextSample = std::max(0L, s.track->media().sampleAt(mediaTime));
+  s.fedUntil = s.track->description().samples[size_t(s.nextSample)].decodeTime;
+}
+
+void MovieSound::play(TimeValue now) {
+  State& s = *state_;
+  const TimeValue mediaNow = s.track->trackTimeToMediaTime(now);
+  if (mediaNow < 0) return stop();
+  const TimeValue lead = TimeValue(s.track->media().timeScale()) * kLeadMs / 1000;
+  // The first call, a jump or a stall: start over at the sample under the movie's time.
+  if (s.nextSample < 0 || mediaNow > s.fedUntil || mediaNow < s.fedUntil - 2 * lead) restart(mediaNow);
+  while (s.fedUntil < mediaNow + lead && feedRun()) {
+  }
+}
+
+// Decodes the next sample, or run of uncompressed samples, into the channel; false at the end.
+bool MovieSound::feedRun() {
+  State& s = *state_;
+  const auto& samples = s.track->description().samples;
+  if (s.nextSample < 0 || size_t(s.nextSample) >= samples.size()) return false;
+  size_t first = size_t(s.nextSample), end = first + 1;
+  uint64_t bytes = samples[first].size;
+  while (s.uncompressed && end < samples.size() &&
+         samples[end].offset == samples[end - 1].offset + samples[end - 1].size &&
+         bytes + samples[end].size <= kMaxRunBytes)
+    bytes += samples[end++].size;
+  const ByteSource* source = s.movie->dataSourceFor(s.track->description());
+  if (!source || av_new_packet(s.packet, int(bytes)) < 0) return false;
+  const bool read = source->read(samples[first].offset, s.packet->data, size_t(bytes));
+  if (read && avcodec_send_packet(s.context, s.packet) >= 0) writeFrames();
+  av_packet_unref(s.packet);
+  s.nextSample = long(end);
+  s.fedUntil = samples[end - 1].decodeTime + samples[end - 1].duration;
+  return true;  // an undecodable sample is silence, not the end
+}
+
+void MovieSound::writeFrames() {
+  State& s = *state_;
+  while (avcodec_receive_frame(s.context, s.frame) == 0) {
+    const int channels = std::min(2, s.frame->ch_layout.nb_channels);
+    if (!s.resampler && channels > 0) {
+      AVChannelLayout out{};
+      av_channel_layout_default(&out, channels);
+      if (swr_alloc_set_opts2(&s.resampler, &out, AV_SAMPLE_FMT_S16, s.frame->sample_rate,
+                              &s.frame->ch_layout, AVSampleFormat(s.frame->format), s.frame->sample_rate, 0,
+                              nullptr) < 0 ||
+          swr_init(s.resampler) < 0)
+        swr_free(&s.resampler);
+      av_channel_layout_uninit(&out);
+      if (s.resampler)
+        s.channel = audio::Mixer::instance().openChannel(
+            audio::defaultOutputDevice().id, audio::WaveFormat{s.frame->sample_rate, 16, channels});
+    }
+    if (!s.resampler || !s.channel) continue;
+    const int capacity = swr_get_out_samples(s.resampler, s.frame->nb_samples);
+    std::vector<uint8_t> out(size_t(std::max(capacity, 0)) * size_t(s.channel->format().blockAlign()));
+    uint8_t* planes[1] = {out.data()};
+    const int converted =
+        swr_convert(s.resampler, planes, capacity, const_cast<const uint8_t**>(s.frame->extended_data),
+                    s.frame->nb_samples);
+    if (converted > 0)
+      s.channel->write(std::span(out.data(), size_t(converted) * size_t(s.channel->format().blockAlign())));
+    av_frame_unref(s.frame);
+  }
+}
+
+}  // namespace qt

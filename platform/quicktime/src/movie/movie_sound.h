@@ -1,0 +1,33 @@
+// A movie's sound: the first enabled sound track, decoded with libavcodec, converted with
+// libswresample to 16-bit samples and played through the process's audio mixer. Sound plays only
+// while the movie runs forward at rate 1; any other rate, or a jump, drops what was queued.
+#pragma once
+
+#include <memory>
+
+#include "quicktime/movie.h"
+
+namespace qt {
+
+class MovieSound {
+ public:
+  // Null when the movie has no enabled sound track or its codec is not available.
+  static std::unique_ptr<MovieSound> create(Movie& movie);
+  ~MovieSound();
+
+  // Keeps sound queued from movie time `now` to a little ahead of it.
+  void play(TimeValue now);
+  // Drops what is queued; the next play starts again from its time.
+  void stop();
+
+ private:
+  struct State;
+  explicit MovieSound(std::unique_ptr<State> state);
+  void restart(TimeValue mediaTime);
+  bool feedRun();
+  void writeFrames();
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace qt
