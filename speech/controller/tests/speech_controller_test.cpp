@@ -1,0 +1,191 @@
+// The speech controller alone, on fake ports: no window, no engine, no timer. Each port call is
+// written down, so a case shows exactly what the tick asked of the rest of the program.
+#include "controller/speech_controller.h"
+
+#include <gtest/gtest.h>
+#include <sapi/voice.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class FakePorts : public SpeechEnginesPort,
+                  public EditorViewPort,
+                  public StatusViewPort,
+                  public ListeningPort,
+                  public CompanionsPort,
+                  public ScriptPort,
+                  public RenderPort,
+                  public ShellPort {
+ public:
+  Calls calls;
+  long runningState = sapi::SRSEIsSpeaking;
+  int32_t grammarResult = 1;
+  bool hidden = false;
+  std::function<void()> onSetUpRender;
+
+  void PlayTTS(const QString& text) override { log("PlayTTS " + text.toStdString()); }
+  void PurgeSpeech() override { log("PurgeSpeech"); }
+  void ResetProsody() override { log("ResetProsody"); }
+  void pauseEngines() override { log("pauseEngines"); }
+  void resumeEngines() override { log("resumeEngines"); }
+  long engineRunningState() const override { return runningState; }
+  bool mainVoiceDone() const override { return true; }
+  bool playOverVoiceDone() const override { return true; }
+  void placeCaretAtLine(int32_t line, bool) override { log("placeCaretAtLine " + std::to_string(line)); }
+  void ShowReadyState() override { log("Ready"); }
+  void ShowSavingState() override { log("Saving"); }
+  void ShowPausedState() override { log("Paused"); }
+  void ShowSpeakingState() override { log("Speaking"); }
+  void ShowRecognizingState() override { log("Recognizing"); }
+  int32_t LoadKeywordGrammar(QStringList& keywords) override {
+    log("LoadKeywordGrammar " + keywords.join(',').toStdString());
+    return grammarResult;
+  }
+  void PauseRecognition() override { log("PauseRecognition"); }
+  void ResumeDictation() override { log("ResumeDictation"); }
+  void PauseKeywordContext() override { log("PauseKeywordContext"); }
+  void ResumeKeywordContext() override { log("ResumeKeywordContext"); }
+  bool clipboardReaderOn() const override { return false; }
+  QString GetClipboardText() override { return {}; }
+  bool selectedVoiceIsFemale() const override { return false; }
+  void PaintCharacterFace(bool, CharacterFace) override { log("PaintCharacterFace"); }
+  bool RecorderStopped() override { return false; }
+  void RecordingPlaybackEnded() override {}
+  void ExecuteKeywordLine(const QString& line) override { log("ExecuteKeywordLine " + line.toStdString()); }
+  void ClearReturnLines() override { log("ClearReturnLines"); }
+  void StopPlayOver() override { log("StopPlayOver"); }
+  void EndPlaySound() override { log("EndPlaySound"); }
+  void SetUpRender() override {
+    log("SetUpRender");
+    if (onSetUpRender) onSetUpRender();
+  }
+  void RenderStep() override { log("RenderStep"); }
+  void renderCannotStart() override { log("renderCannotStart"); }
+  void kick() override { log("kick"); }
+  void restoreTickInterval() override {}
+  bool hiddenRun() const override { return hidden; }
+  void closeMainWindow() override { log("closeMainWindow"); }
+
+  Calls take() { return std::exchange(calls, {}); }
+
+ private:
+  void log(const std::string& call) { calls.push_back(call); }
+};
+
+}  // namespace
+
+struct SpeechControllerTestAccess {
+  static void setState(SpeechController& controller, State state) { controller.setState(state); }
+};
+
+namespace {
+
+constexpr State kIdle = State::Idle, kSpeaking = State::Speaking, kPaused = State::Paused,
+                kPausedListening = State::PausedListening, kRendering = State::Rendering,
+                kListening = State::Listening;
+constexpr Request kNone = Request::None, kSpeak = Request::Speak, kNextLine = Request::NextLine,
+                  kStop = Request::Stop, kPause = Request::Pause, kResume = Request::Resume,
+                  kRender = Request::Render, kListen = Request::Listen, kClose = Request::Close,
+                  kAbortRender = Request::AbortRender;
+
+struct TickCase {
+  const char* name;
+  State state;
+  Request request;
+  State nextState;
+  Request nextRequest;
+  Calls calls;
+};
+
+class SpeechControllerTest : public ::testing::Test {
+ protected:
+  FakePorts ports;
+  SpeechController controller{SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports}};
+};
+
+TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
+  // clang-format off
+  const std::vector<TickCase> cases = {
+      {"speak while speaking is dropped", kSpeaking, kSpeak, kSpeaking, kNone, {}},
+      {"next line while paused is dropped", kPaused, kNextLine, kPaused, kNone, {}},
+      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"ClearReturnLines", "Ready", "PurgeSpeech"}},
+      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resumeEngines", "Speaking", "ClearReturnLines", "Ready", "PurgeSpeech"}},
+      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {"ResumeKeywordContext", "Recognizing", "ClearReturnLines", "Ready", "PauseRecognition"}},
+      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {"ClearReturnLines", "Ready"}},
+      {"stop while listening", kListening, kStop, kIdle, kNone, {"ClearReturnLines", "Ready", "PauseRecognition"}},
+      {"stop while idle", kIdle, kStop, kIdle, kNone, {"ClearReturnLines", "Ready"}},
+      {"pause while speaking", kSpeaking, kPause, kPaused, kNone, {"pauseEngines", "Paused", "placeCaretAtLine 0"}},
+      {"pause while listening", kListening, kPause, kPausedListening, kNone, {"PauseKeywordContext", "Paused", "placeCaretAtLine 0"}},
+      {"pause while idle only moves the caret", kIdle, kPause, kIdle, kNone, {"placeCaretAtLine 0"}},
+      {"resume while paused", kPaused, kResume, kSpeaking, kNone, {"resumeEngines", "Speaking"}},
+      {"resume while paused listening", kPausedListening, kResume, kListening, kNone, {"ResumeKeywordContext", "Recognizing"}},
+      {"resume while speaking is dropped", kSpeaking, kResume, kSpeaking, kNone, {}},
+      {"render while speaking is dropped", kSpeaking, kRender, kSpeaking, kNone, {}},
+      {"render of nothing cannot start", kIdle, kRender, kIdle, kNone, {"renderCannotStart"}},
+      {"listen while speaking is dropped", kSpeaking, kListen, kSpeaking, kNone, {}},
+      {"listen while idle", kIdle, kListen, kListening, kNone, {"LoadKeywordGrammar YES,NO", "Recognizing"}},
+      {"abort outside a render stays posted", kIdle, kAbortRender, kIdle, kAbortRender, {}},
+      {"rendering takes one step a tick", kRendering, kNone, kRendering, kNone, {"RenderStep"}},
+      {"close in any state", kSpeaking, kClose, kSpeaking, kNone, {"closeMainWindow"}},
+  };
+  // clang-format on
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeechController fresh{SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports}};
+    fresh.RecognitionKeywords = {"YES", "NO"};
+    fresh.RecognitionTimeout = -1;
+    SpeechControllerTestAccess::setState(fresh, c.state);
+    fresh.SpeechRequest = c.request;
+    ports.take();
+    fresh.tick();
+    EXPECT_EQ(fresh.state(), c.nextState);
+    EXPECT_EQ(fresh.SpeechRequest, c.nextRequest);
+    EXPECT_EQ(ports.take(), c.calls);
+  }
+}
+
+TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
+  controller.PendingText = QStringLiteral("one\r\n#WAIT 1\r\ntwo");
+  controller.StopLine = -1;
+  controller.SpeechRequest = Request::Speak;
+  controller.tick();  // the queue is made and its first line spoken in the same tick
+  EXPECT_EQ(ports.take(), (Calls{"Speaking", "ResetProsody", "kick", "PlayTTS one", "kick"}));
+  EXPECT_EQ(controller.state(), State::Speaking);
+  controller.tick();  // the engine is still speaking
+  EXPECT_EQ(ports.take(), Calls{});
+
+  ports.runningState = sapi::SRSEDone;  // from now on each line ends at once
+  const Calls perTick[] = {
+      {"kick"}, {"ExecuteKeywordLine #WAIT 1", "kick"}, {"kick"}, {"PlayTTS two", "kick"}};
+  for (const Calls& expected : perTick) {
+    controller.tick();
+    EXPECT_EQ(ports.take(), expected);
+  }
+
+  ports.hidden = true;
+  controller.tick();
+  EXPECT_EQ(ports.take(), (Calls{"ClearReturnLines", "Ready", "closeMainWindow"}));
+  EXPECT_EQ(controller.state(), State::Idle);
+  EXPECT_EQ(controller.LineCount, 0);
+}
+
+TEST_F(SpeechControllerTest, ATimerFallingDueInsideATickWaitsForTheNextInterval) {
+  controller.SpeechRequest = Request::Render;
+  controller.PendingText = QStringLiteral("text");
+  int nested = 0;
+  ports.onSetUpRender = [&] {
+    controller.timerElapsed();  // the render's set-up dispatches events: a timer falls due
+    ++nested;
+  };
+  controller.timerElapsed();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(ports.take(), Calls{"SetUpRender"});
+}
+
+}  // namespace
