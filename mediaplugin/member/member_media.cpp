@@ -231,7 +231,7 @@ modlet::Result MemberMedia::RefreshInfo(MoviePlayer* player) {
   }
   player->EnsurePlayerOpen();
   if (qt::Movie* movie = player->movie()) {
-    facts_.naturalBox = movie->box();
+    facts_.naturalBox = player->GetNaturalBox();
     facts_.timeScale = movie->timeScale();
     facts_.trackCount = movie->trackCount();
     facts_.duration = movie->timeScale() > 0 ? int32_t(movie->duration() * 60 / movie->timeScale()) : 0;

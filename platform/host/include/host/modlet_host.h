@@ -76,6 +76,11 @@ class ModletHost {
   bool libraryResourcesHidden() const { return hideResources_; }
   // The library whose classes createInstance makes (besides the host's own path and probe).
   void setLibrary(ModletLibrary* library) { library_ = library; }
+  // Objects of this class come from `factory` (before the host's own and the library's); an
+  // empty factory removes the answer.
+  using ObjectFactory = std::function<modlet::Result(const modlet::Guid& iid, void** out)>;
+  void answerCreate(const modlet::Guid& classId, ObjectFactory factory);
+  const ObjectFactory* factoryFor(const modlet::Guid& classId) const;
 
   modlet::HostCallback* callback();
   modlet::HostAllocator* allocator();
@@ -137,6 +142,7 @@ class ModletHost {
   Kind kind_ = Kind::Scripting;
   std::vector<modlet::Guid> withheld_;
   ModletLibrary* library_ = nullptr;
+  std::vector<std::pair<modlet::Guid, ObjectFactory>> factories_;
   bool hideResources_ = false;
   std::unique_ptr<Impl> impl_;
 

@@ -17,6 +17,7 @@ modlet::Result createInstance(modlet::HostCallback* self, const modlet::Guid* cl
   *out = nullptr;
   if (!classId || !iid) return modlet::kBadArgument;
   ModletHost::Impl* impl = implOf(self);
+  if (const ModletHost::ObjectFactory* factory = impl->owner->factoryFor(*classId)) return (*factory)(*iid, out);
   const modlet::Result own = impl->createHostObject(*classId, *iid, out);
   if (own != modlet::kNoSuchClass) return own;
   if (impl->library()) return impl->library()->createInterface(*impl->owner, *classId, *iid, out);
@@ -131,6 +132,17 @@ modlet::HostRegistryCache* ModletHost::registryCache() {
 }
 modlet::HostDict* ModletHost::modletDictionary() {
   return &impl_->modletDict.face;
+}
+
+void ModletHost::answerCreate(const modlet::Guid& classId, ObjectFactory factory) {
+  std::erase_if(factories_, [&](const auto& entry) { return entry.first == classId; });
+  if (factory) factories_.emplace_back(classId, std::move(factory));
+}
+
+const ModletHost::ObjectFactory* ModletHost::factoryFor(const modlet::Guid& classId) const {
+  for (const auto& [factoryClass, factory] : factories_)
+    if (factoryClass == classId) return &factory;
+  return nullptr;
 }
 
 modlet::Result ModletHost::broadcast(const modlet::Guid& notice) {

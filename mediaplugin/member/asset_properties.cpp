@@ -1,0 +1,219 @@
+// The member properties scripts read and write through the asset interface.
+#include <cstring>
+
+#include "movie_files.h"
+#include "path_ref.h"
+#include "quicktime_asset.h"
+#include "startup.h"
+#include "symbol_table.h"
+
+namespace cinebox {
+
+namespace {
+
+struct FlagProperty {
+  SymbolIndex symbol;
+  std::uint32_t flag;
+};
+// clang-format off
+constexpr FlagProperty kFlagProperties[] = {
+    {kSymController, kFlagController},       {kSymPreload, kFlagPreload},   {kSymLoop, kFlagLoop},
+    {kSymCrop, kFlagCrop},                   {kSymCenter, kFlagCenter},     {kSymVideo, kFlagVideo},
+    {kSymSound, kFlagSound},                 {kSymDirectToStage, kFlagDirectToStage},
+    {kSymPausedAtStart, kFlagPausedAtStart}, {kSymInvertMask, kFlagInvertMask}, {kSymStreaming, kFlagStreaming},
+};
+// clang-format on
+
+bool is(modlet::Symbol symbol, SymbolIndex index) {
+  return Symbols() && symbol != 0 && symbol == Symbols()[index];
+}
+
+const FlagProperty* flagProperty(modlet::Symbol symbol) {
+  for (const FlagProperty& p : kFlagProperties)
+    if (is(symbol, p.symbol)) return &p;
+  return nullptr;
+}
+
+modlet::HostLists* hostLists() {
+  void* out = nullptr;
+  modlet::HostCallback* callback = SharedCallback();
+  if (!callback || callback->ops->queryInterface(callback, &modlet::kIidHostLists, &out) != modlet::kOk)
+    return nullptr;
+  return static_cast<modlet::HostLists*>(out);
+}
+
+// A new list of the two numbers as floats.
+Result floatPair(modlet::HostValues* values, double first, double second, modlet::HostValue* out) {
+  modlet::HostLists* lists = hostLists();
+  if (!lists) return modlet::kNoSuchInterface;
+  Result r = lists->ops->newList(lists, out);
+  for (double number : {first, second}) {
+    modlet::HostValue item{};
+    r |= values->ops->fromFloat(values, number, &item);
+    r |= lists->ops->append(lists, out, &item);
+    values->ops->releaseValue(values, &item);
+  }
+  lists->ops->release(lists);
+  return r;
+}
+
+// Items 1 and 2 of a list, through `convert`; the first failure is returned.
+template <typename T, typename Convert>
+Result readPair(modlet::HostValues* values, const modlet::HostValue* list, T& first, T& second, Convert convert) {
+  modlet::HostLists* lists = hostLists();
+  if (!lists) return modlet::kOk;
+  Result r = modlet::kOk;
+  T* targets[] = {&first, &second};
+  for (int i = 0; i < 2 && r == modlet::kOk; ++i) {
+    modlet::HostValue item{};
+    r = lists->ops->item(lists, list, i + 1, &item);
+    if (r == modlet::kOk) r = convert(values, &item, targets[i]);
+    values->ops->releaseValue(values, &item);
+  }
+  lists->ops->release(lists);
+  return r;
+}
+
+}  // namespace
+
+Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostValue* out) {
+  std::memset(out, 0, sizeof *out);
+  modlet::HostValues* v = values_;
+  if (!v) return modlet::kPropertyNotHandled;
+  MemberMedia& m = *media_;
+  if (is(property, kSymRect)) {
+    modlet::HostRect r;
+    GetMediaRect(r);
+    const modlet::HostRect sized{0, 0, r.bottom - r.top, r.right - r.left};
+    return v->ops->fromRect(v, &sized, out);
+  }
+  if (const FlagProperty* p = flagProperty(property)) return v->ops->fromInteger(v, m.flag(p->flag) ? 1 : 0, out);
+  if (is(property, kSymFrameRate)) return v->ops->fromInteger(v, m.frameRate(), out);
+  if (is(property, kSymTimeScale)) return v->ops->fromInteger(v, m.facts().timeScale, out);
+  if (is(property, kSymDuration)) return v->ops->fromInteger(v, m.facts().duration, out);
+  if (is(property, kSymIsVRMovie)) return v->ops->fromInteger(v, m.facts().isVR ? 1 : 0, out);
+  if (is(property, kSymScale)) return floatPair(v, m.scaleH() * 100, m.scaleV() * 100, out);
+  if (is(property, kSymTranslation)) return floatPair(v, m.translateH(), m.translateV(), out);
+  if (is(property, kSymRotation)) return v->ops->fromFloat(v, m.rotation(), out);
+  if (is(property, kSymCuePointTimes) || is(property, kSymCuePointNames)) {
+    if (m.state() & kStateCuesStale) m.RefreshCuePoints(nullptr);
+    modlet::HostLists* lists = hostLists();
+    if (!lists) return modlet::kNoSuchInterface;
+    Result r = lists->ops->newList(lists, out);
+    const CuePointList* cues = m.cuePoints();
+    for (std::uint32_t i = 0; cues && i < cues->count(); ++i) {
+      modlet::HostValue item{};
+      r |= is(property, kSymCuePointTimes) ? v->ops->fromInteger(v, cues->at(i).time, &item)
+                                            : v->ops->fromText(v, cues->at(i).name.c_str(), &item);
+      r |= lists->ops->append(lists, out, &item);
+      v->ops->releaseValue(v, &item);
+    }
+    lists->ops->release(lists);
+    return r;
+  }
+  if (is(property, kSymMask)) {
+    // The mask member of a scripting host is a cast reference, which this host side does not offer.
+    if (HostKind() == kHostKindScripting) return modlet::kOk;
+    return v->ops->fromInteger(v, m.flag(kFlagMaskMember) ? m.maskMemberNumber() : 0, out);
+  }
+  if (is(property, kSymDigitalVideoType)) return v->ops->fromSymbol(v, Symbols()[kSymQuickTime], out);
+  if (is(property, kSymMediaValid)) return v->ops->fromInteger(v, IsMediaValid() ? 1 : 0, out);
+  if (is(property, kSymPercentStreamed)) return v->ops->fromInteger(v, PercentStreamed(m), out);
+  if (is(property, kSymMediaReady)) {
+    std::string local;
+    GetMemberPath(m, MemberPath::LocalCopy, local);
+    const bool readyNow = IsRemotePath(local) ? PercentStreamed(m) == 100 : IsMediaValid();
+    return v->ops->fromInteger(v, readyNow ? 1 : 0, out);
+  }
+  return modlet::kPropertyNotHandled;
+}
+
+Result QuickTimeAsset::SetMemberProperty(modlet::Symbol property, const modlet::HostValue* value) {
+  modlet::HostValues* v = values_;
+  if (!v) return modlet::kPropertyNotHandled;
+  MemberMedia& m = *media_;
+  std::int32_t integer = 0;
+  const Result converted = v->ops->toInteger(v, value, &integer);
+  Result result = modlet::kOk;
+  bool changed = false, mediaBoxDue = false;
+
+  if (is(property, kSymFilename)) {
+    thumbnail_.Discard();
+    changed = true;
+    result = modlet::kPropertyNotHandled;  // the host stores the name and reports the new file
+  } else if (const FlagProperty* p = flagProperty(property)) {
+    if (converted != modlet::kOk) return modlet::kWrongValueType;
+    if (p->flag == kFlagInvertMask) {
+      m.SetInvertMask(integer != 0);
+    } else if (p->flag == kFlagStreaming) {
+      m.SetStreaming(integer != 0);
+      if (modlet::HostMediaFile* file = siteMediaFile()) {
+        file->ops->useStreaming(file, integer);
+        file->ops->release(file);
+      }
+    } else {
+      m.SetFlag(p->flag, integer != 0);
+    }
+    changed = true;
+    mediaBoxDue = (p->flag == kFlagController && m.flag(kFlagDirectToStage)) ||
+                  (p->flag == kFlagDirectToStage && m.flag(kFlagController));
+  } else if (is(property, kSymFrameRate)) {
+    if (converted != modlet::kOk) return modlet::kWrongValueType;
+    m.SetFrameRate(integer);
+    changed = true;
+  } else if (is(property, kSymScale)) {
+    double h = 0, vertical = 0;
+    result = readPair(v, value, h, vertical, [](modlet::HostValues* values, const modlet::HostValue* item,
+                                                double* out) { return values->ops->toFloat(values, item, out); });
+    if (result != modlet::kOk) return result;
+    m.SetScale(h / 100, vertical / 100);
+    changed = true;
+  } else if (is(property, kSymTranslation)) {
+    std::int32_t h = 0, vertical = 0;
+    result = readPair(v, value, h, vertical,
+                      [](modlet::HostValues* values, const modlet::HostValue* item, std::int32_t* out) {
+                        return values->ops->toInteger(values, item, out);
+                      });
+    if (result != modlet::kOk) return result;
+    m.SetTranslation(h, vertical);
+    changed = true;
+  } else if (is(property, kSymRotation)) {
+    double degrees = 0;
+    result = v->ops->toFloat(v, value, &degrees);
+    if (result != modlet::kOk) return result;
+    m.SetRotation(degrees);
+    changed = true;
+  } else if (is(property, kSymMask)) {
+    result = setMask(value);
+    changed = true;
+  } else {
+    return modlet::kPropertyNotHandled;
+  }
+
+  if (site_) {
+    if (changed) site_->ops->setFlags(site_, 2);
+    if (mediaBoxDue) ReportMediaBox();
+  }
+  return result;
+}
+
+Result QuickTimeAsset::setMask(const modlet::HostValue* value) {
+  modlet::HostValues* v = values_;
+  std::int32_t type = modlet::kValueVoid;
+  const Result typeResult = v->ops->typeOf(v, value, &type);
+  if (typeResult != modlet::kOk || type == modlet::kValueVoid) {
+    media_->ClearMask();
+    return typeResult;
+  }
+  if (type == modlet::kValueInteger) {
+    std::int32_t number = 0;
+    v->ops->toInteger(v, value, &number);
+    if (number == 0)
+      media_->ClearMask();
+    else if (HostKind() == kHostKindZero)
+      media_->SetMaskMemberNumber(number);
+  }
+  return modlet::kOk;
+}
+
+}  // namespace cinebox

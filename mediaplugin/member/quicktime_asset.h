@@ -1,0 +1,86 @@
+// QuickTimeAsset: the plug-in's media class, one instance per QuickTime cast member. It answers
+// the host's asset interface (properties, methods, stored data, thumbnail, actors, the member's
+// movie file and an editing period) over the member's MemberMedia record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <host/modlet_member_abi.h>
+
+#include "member_media.h"
+#include "modlet_frame.h"
+#include "thumbnail.h"
+
+namespace cinebox {
+
+// Asset flags.
+inline constexpr std::uint32_t kAssetEditorOpen = 0x1;
+inline constexpr std::uint32_t kAssetEditStarted = 0x8;
+
+// The controller strip's width for a movie without picture.
+inline constexpr int kNoPictureWidth = 180;
+
+class QuickTimeAsset {
+ public:
+  explicit QuickTimeAsset(InstanceHeader* instance);
+  ~QuickTimeAsset();
+  QuickTimeAsset(const QuickTimeAsset&) = delete;
+  QuickTimeAsset& operator=(const QuickTimeAsset&) = delete;
+
+  // QuickTime runs and the media record exists.
+  bool ready() const;
+  MemberMedia* media() const { return media_.get(); }
+  std::uint32_t flags() const { return flags_; }
+  modlet::HostAssetSite* site() const { return site_; }
+  // The stable number scripts get for this asset (never an address).
+  std::int32_t tableNumber() const { return tableNumber_; }
+  static QuickTimeAsset* fromTableNumber(std::int32_t number);
+
+  // Slots of the asset interface; `self` is the interface object the call came through.
+  Result GetMemberProperty(modlet::Symbol property, modlet::HostValue* out);
+  Result SetMemberProperty(modlet::Symbol property, const modlet::HostValue* value);
+  Result CallMemberMethod(modlet::Symbol method, std::int32_t count, modlet::HostValue* arguments,
+                          modlet::HostValue* result);
+  Result SetAssetSite(modlet::Object* site);
+  Result AssetNotice(std::uint32_t code, std::uintptr_t argument);
+  void GetMediaRect(modlet::HostRect& out);
+  Result EditMedia(modlet::Asset* self, std::uint32_t flags);
+  Result MediaFileChanged();
+  Result PurgeMedia();
+  Result ResolveMediaFile(std::uintptr_t* out);
+  Result WriteStoredData(modlet::HostStream* stream);
+  Result ReadStoredData(modlet::HostStream* stream);
+  Result NewActor(modlet::Asset* self, modlet::Actor** out);
+  Result OpenEditor(modlet::Asset* self);
+  Result CloseEditor(std::int32_t tellEditor);
+  Result DrawThumbnail(modlet::HostDrawingDestination* context, const modlet::HostRect& rect);
+  bool IsMediaValid();
+  Result ReportMediaBox();
+  Result MarkMediaChanged();
+  Result SetEditedMovie(modlet::Actor* actor);
+  Result SaveEditedMovie();
+  Result LinkMovieFile(const char* path, std::int32_t force);
+
+ private:
+  class HandedActor;
+  // The host's media-file interface through the site (a counted reference), or null.
+  modlet::HostMediaFile* siteMediaFile() const;
+  Result setMask(const modlet::HostValue* value);
+  Result trackMethod(modlet::Symbol method, std::int32_t count, std::int32_t number, modlet::HostValue* result);
+
+  InstanceHeader* instance_;
+  modlet::HostAssetSite* site_ = nullptr;
+  modlet::MemberEditor* editor_ = nullptr;
+  modlet::HostValues* values_ = nullptr;
+  std::uint32_t flags_ = 0;
+  modlet::Actor* sharedActor_ = nullptr;
+  std::unique_ptr<MemberMedia> media_;
+  Thumbnail thumbnail_;
+  std::int32_t tableNumber_ = 0;
+  // Which player each actor was handed, so an actor holding edits can name its movie.
+  std::vector<std::pair<modlet::Actor*, MoviePlayer*>> handed_;
+};
+
+}  // namespace cinebox

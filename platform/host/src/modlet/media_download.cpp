@@ -1,0 +1,49 @@
+#include "media_download.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+constexpr int kGiveUpAfterMs = 30000;
+}  // namespace
+
+std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
+  std::unique_ptr<MediaDownload> download(new MediaDownload);
+  QTemporaryFile cache(QDir::tempPath() + "/modlet-download-XXXXXX");
+  cache.setAutoRemove(false);
+  if (!cache.open()) return download;
+  download->cachePath_ = cache.fileName().toStdString();
+
+  QNetworkAccessManager network;
+  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] { cache.write(reply->readAll()); });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // A server that stops answering ends the download with what came.
+  QTimer::singleShot(kGiveUpAfterMs, reply, &QNetworkReply::abort);
+  if (!reply->isFinished()) loop.exec();
+  cache.write(reply->readAll());
+  cache.flush();
+  const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+  download->received_ = std::uint32_t(cache.size());
+  download->total_ = reply->error() == QNetworkReply::NoError && announced <= 0 ? download->received_
+                                                                                 : std::uint32_t(announced);
+  reply->deleteLater();
+  return download;
+}
+
+MediaDownload::~MediaDownload() {
+  if (!cachePath_.empty()) std::remove(cachePath_.c_str());
+}
+
+}  // namespace host
