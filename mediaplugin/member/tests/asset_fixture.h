@@ -8,6 +8,7 @@
 #include <host/modlet_member_host.h>
 
 #include "classes.h"
+#include "member_test_support.h"
 #include "quicktime_asset.h"
 #include "startup.h"
 #include "symbol_table.h"
