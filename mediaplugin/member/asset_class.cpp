@@ -115,7 +115,7 @@ Result getStoredSize(modlet::Asset* self, std::int32_t* out) {
   return modlet::kOk;
 }
 Result newActor(modlet::Asset* self, modlet::Actor** out) {
-  if (assetOf(self)) return assetOf(self)->NewActor(self, out);
+  if (assetOf(self)) return assetOf(self)->NewActor(out);
   *out = nullptr;
   return modlet::kNotReady;
 }

@@ -201,7 +201,7 @@ Result QuickTimeAsset::ReadStoredData(modlet::HostStream* stream) {
   return cinebox::ReadStoredData(media_.get(), stream, context);
 }
 
-Result QuickTimeAsset::NewActor(modlet::Asset* self, modlet::Actor** out) {
+Result QuickTimeAsset::NewActor(modlet::Actor** out) {
   *out = nullptr;
   if (!ready()) return modlet::kNotReady;
   if ((flags_ & kAssetEditorOpen) && sharedActor_) {
@@ -214,7 +214,8 @@ Result QuickTimeAsset::NewActor(modlet::Asset* self, modlet::Actor** out) {
                                                             &modlet::kIidActor, &created);
   if (r != modlet::kOk) return r;
   auto* actor = static_cast<modlet::Actor*>(created);
-  actor->ops->notify(actor, kNoticeAsset, reinterpret_cast<std::uintptr_t>(self));
+  // Actors reach their member through the asset itself (the interface object only routes calls).
+  actor->ops->notify(actor, kNoticeAsset, reinterpret_cast<std::uintptr_t>(static_cast<ActorAsset*>(this)));
   MoviePlayer* player = media_->AcquirePlayer(true);
   if (!player) {
     actor->ops->release(actor);

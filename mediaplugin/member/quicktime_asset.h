@@ -11,6 +11,7 @@
 
 #include "member_media.h"
 #include "modlet_frame.h"
+#include "sprite_links.h"
 #include "thumbnail.h"
 
 namespace cinebox {
@@ -22,10 +23,10 @@ inline constexpr std::uint32_t kAssetEditStarted = 0x8;
 // The controller strip's width for a movie without picture.
 inline constexpr int kNoPictureWidth = 180;
 
-class QuickTimeAsset {
+class QuickTimeAsset : public ActorAsset {
  public:
   explicit QuickTimeAsset(InstanceHeader* instance);
-  ~QuickTimeAsset();
+  ~QuickTimeAsset() override;
   QuickTimeAsset(const QuickTimeAsset&) = delete;
   QuickTimeAsset& operator=(const QuickTimeAsset&) = delete;
 
@@ -52,7 +53,7 @@ class QuickTimeAsset {
   Result ResolveMediaFile(std::uintptr_t* out);
   Result WriteStoredData(modlet::HostStream* stream);
   Result ReadStoredData(modlet::HostStream* stream);
-  Result NewActor(modlet::Asset* self, modlet::Actor** out);
+  Result NewActor(modlet::Actor** out);
   Result OpenEditor(modlet::Asset* self);
   Result CloseEditor(std::int32_t tellEditor);
   Result DrawThumbnail(modlet::HostDrawingDestination* context, const modlet::HostRect& rect);
@@ -62,6 +63,24 @@ class QuickTimeAsset {
   Result SetEditedMovie(modlet::Actor* actor);
   Result SaveEditedMovie();
   Result LinkMovieFile(const char* path, std::int32_t force);
+
+  // What the member's actors ask of it.
+  void returnPlayer(MoviePlayer* player) override { AssetNotice(kNoticePlayer, reinterpret_cast<std::uintptr_t>(player)); }
+  Result getMemberProperty(modlet::Symbol property, modlet::HostValue* out) override {
+    return ready() ? GetMemberProperty(property, out) : modlet::kPropertyNotHandled;
+  }
+  Result setMemberProperty(modlet::Symbol property, const modlet::HostValue* value) override {
+    return ready() ? SetMemberProperty(property, value) : modlet::kPropertyNotHandled;
+  }
+  Result callMemberMethod(modlet::Symbol method, std::int32_t count, modlet::HostValue* args,
+                          modlet::HostValue* result) override {
+    return ready() ? CallMemberMethod(method, count, args, result) : modlet::kMethodNotHandled;
+  }
+  // This host side offers no member references to read the numbers from.
+  Result memberNumbers(std::int32_t& castLib, std::int32_t& member) override {
+    castLib = member = 0;
+    return modlet::kNoSuchInterface;
+  }
 
  private:
   class HandedActor;

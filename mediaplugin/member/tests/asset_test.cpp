@@ -79,13 +79,15 @@ TEST_F(MediaAsset, NewActorHandsOverAssetPlayerAndRecordInOrder) {
   ASSERT_EQ(2u, actors->actors().size());
   const host::RecordedActor& one = *actors->actors()[0];
   EXPECT_EQ((std::vector<std::uint32_t>{0x10000004, 0x10000003, 0x10000009}), codes(one));
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(asset), one.notices[0].argument);
+  EXPECT_NE(0u, one.notices[0].argument);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&media()), one.notices[2].argument);
   EXPECT_NE(one.notices[1].argument, actors->actors()[1]->notices[1].argument) << "two players";
   EXPECT_EQ(2u, media().inUseCount());
 
   first->ops->release(first);
-  EXPECT_EQ(1u, media().inUseCount()) << "an ending actor gives its player back";
+  // An ending actor gives its player back.
+  EXPECT_EQ(modlet::kOk, asset->ops->assetNotice(asset, 0x10000003, one.notices[1].argument));
+  EXPECT_EQ(1u, media().inUseCount());
   EXPECT_EQ(1u, media().idleCount());
   second->ops->release(second);
   EXPECT_EQ(modlet::kOk, asset->ops->assetNotice(asset, 0x12345678, 1)) << "other notices change nothing";

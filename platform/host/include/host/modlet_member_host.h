@@ -7,7 +7,7 @@
 //                     Local files are complete at once; http:// URLs are read start to end with
 //                     Qt Network into a temporary cache file (a Qt application object must exist).
 //   RecordingActors   answers create-instance of an actor class with actors that keep the
-//                     notices they get and give their player back to the asset when released.
+//                     notices they get.
 //   RecordingEditors  member editors that record their two calls.
 #pragma once
 

@@ -7,14 +7,9 @@ namespace host {
 
 namespace {
 
-constexpr std::uint32_t kNoticeAsset = 0x10000004;
-constexpr std::uint32_t kNoticePlayer = 0x10000003;
-
 struct FakeActor {
   modlet::Actor face;
   std::shared_ptr<RecordedActor> record;
-  modlet::Asset* asset = nullptr;  // not counted, as an actor keeps its member
-  std::uintptr_t player = 0;
 };
 
 FakeActor* actorOf(modlet::Actor* self) {
@@ -31,19 +26,11 @@ const modlet::ActorOps kActorOps = [] {
   ops.release = [](modlet::Actor* self) {
     FakeActor* actor = actorOf(self);
     const int left = --actor->record->references;
-    if (left == 0) {
-      // An ending actor gives its player back to the member.
-      if (actor->asset && actor->player)
-        actor->asset->ops->assetNotice(actor->asset, kNoticePlayer, actor->player);
-      delete actor;
-    }
+    if (left == 0) delete actor;
     return std::uint32_t(left);
   };
   ops.notify = [](modlet::Actor* self, std::uint32_t notice, std::uintptr_t argument) {
-    FakeActor* actor = actorOf(self);
-    actor->record->notices.push_back({notice, argument});
-    if (notice == kNoticeAsset) actor->asset = reinterpret_cast<modlet::Asset*>(argument);
-    if (notice == kNoticePlayer) actor->player = argument;
+    actorOf(self)->record->notices.push_back({notice, argument});
     return modlet::kOk;
   };
   return ops;
