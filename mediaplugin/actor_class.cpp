@@ -16,7 +16,7 @@ namespace {
 
 using modlet::HostRect;
 using modlet::HostValue;
-using modlet::SpriteActor;
+using modlet::Actor;
 using modlet::SpritePlayback;
 using modlet::Symbol;
 
@@ -42,30 +42,30 @@ void destroy(InstanceHeader* instance) {
   self->actor = nullptr;
 }
 
-const modlet::SpriteActorOps kActorOps = {
+const modlet::ActorOps kActorOps = {
     commonQuery,
     commonAddRef,
     commonRelease,
-    [](SpriteActor* self, Symbol property, HostValue* out) { return actorOf(self).GetProp(property, out); },
-    [](SpriteActor* self, Symbol property, const HostValue* value) { return actorOf(self).SetProp(property, value); },
-    [](SpriteActor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result) {
+    [](Actor* self, Symbol property, HostValue* out) { return actorOf(self).GetProp(property, out); },
+    [](Actor* self, Symbol property, const HostValue* value) { return actorOf(self).SetProp(property, value); },
+    [](Actor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result) {
       return actorOf(self).CallMethod(method, count, args, result);
     },
-    [](SpriteActor* self, modlet::HostSpriteCallback* callback) { return actorOf(self).SetSpriteCallback(callback); },
-    [](SpriteActor* self, std::uint32_t code, std::uintptr_t argument) { return actorOf(self).Notify(code, argument); },
-    [](SpriteActor* self, modlet::SpriteCaps* out) { return actorOf(self).GetCaps(out); },
-    [](SpriteActor* self, modlet::SpriteChangeRecord* record, modlet::HostChangeTarget* target) {
+    [](Actor* self, modlet::HostSpriteCallback* callback) { return actorOf(self).SetSpriteCallback(callback); },
+    [](Actor* self, std::uint32_t code, std::uintptr_t argument) { return actorOf(self).Notify(code, argument); },
+    [](Actor* self, modlet::SpriteCaps* out) { return actorOf(self).GetCaps(out); },
+    [](Actor* self, modlet::SpriteChangeRecord* record, modlet::HostChangeTarget* target) {
       return actorOf(self).ReportChanges(record, target);
     },
-    [](SpriteActor* self, std::uintptr_t, const modlet::HostPoint* point, std::int32_t* hit) {
+    [](Actor* self, std::uintptr_t, const modlet::HostPoint* point, std::int32_t* hit) {
       return actorOf(self).HitTest(*point, hit);
     },
-    [](SpriteActor* self, const modlet::SpriteDrawRecord* record, std::uintptr_t,
+    [](Actor* self, const modlet::SpriteDrawRecord* record, std::uintptr_t,
        modlet::HostDrawingDestination* context) { return actorOf(self).Draw(*record, context); },
-    [](SpriteActor* self, modlet::SpriteEventRecord* event, std::int32_t* playState, std::int32_t* handled) {
+    [](Actor* self, modlet::SpriteEventRecord* event, std::int32_t* playState, std::int32_t* handled) {
       return actorOf(self).HandleEvent(*event, playState, handled);
     },
-    [](SpriteActor* self) { return actorOf(self).EnterSharedMode(); },
+    [](Actor* self) { return actorOf(self).EnterSharedMode(); },
 };
 
 const InterfaceKind kActorKind{&kActorOps, sizeof(InterfaceObject), nullptr};
@@ -73,7 +73,7 @@ const InterfaceKind kActorKind{&kActorOps, sizeof(InterfaceObject), nullptr};
 // The playback interface keeps a counted reference to the actor interface while it lives.
 struct PlaybackObject {
   InterfaceObject base;
-  SpriteActor* actorInterface;
+  Actor* actorInterface;
   Symbol defaultRect;
 };
 
@@ -189,8 +189,8 @@ Result createPlayback(InstanceHeader* instance, void** out) {
   } else {
     auto* owner = reinterpret_cast<modlet::Object*>(instance);
     void* face = nullptr;
-    result = owner->ops->queryInterface(owner, &modlet::kIidSpriteActor, &face);
-    self->actorInterface = static_cast<SpriteActor*>(face);
+    result = owner->ops->queryInterface(owner, &modlet::kIidActor, &face);
+    self->actorInterface = static_cast<Actor*>(face);
     if (result == modlet::kOk) values->ops->symbolOfText(values, "defaultRect", &self->defaultRect);
   }
   if (result != modlet::kOk) {

@@ -17,7 +17,7 @@ inline constexpr Guid kIidAsset = modlet::guid("AC401E5C-0001-A855-0000-0800072C
 inline constexpr Guid kIidAssetSecond = modlet::guid("234E2A70-1AD7-11D2-A718-00A0C98B9FF5");
 inline constexpr Guid kIidAssetThird = modlet::guid("FD82A7E2-FDED-11D0-885F-00059A206D9E");
 inline constexpr Guid kIidAssetFourth = modlet::guid("161D29AC-438C-11D0-8A0E-080007F78FBF");
-inline constexpr Guid kIidActor = modlet::kIidSpriteActor;
+inline constexpr Guid kIidActor = modlet::kIidActor;
 inline constexpr Guid kIidActorPlayback = modlet::kIidSpritePlayback;
 
 const ClassEntry& registrarClass();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <host/modlet_abi.h>
@@ -79,7 +80,7 @@ class QuickTimeActor : public MediaActor {
   int32_t spriteNumber() const { return spriteNumber_; }
   int16_t movieFileRef() const { return movieFileRef_; }
   MemberMedia* memberMedia() const { return memberMedia_; }
-  ActorAsset* asset() const { return asset_; }
+  AssetFace* asset() const { return asset_ ? asset_->face() : nullptr; }
 
   // Players about to be destroyed by the plug-in's shutdown leave every actor first.
   static void DetachAllPlayers();
@@ -107,7 +108,7 @@ class QuickTimeActor : public MediaActor {
   void* interface_;
   MoviePlayer* player_ = nullptr;
   modlet::HostSpriteCallback* spriteCallback_ = nullptr;
-  ActorAsset* asset_ = nullptr;
+  std::optional<ActorAsset> asset_;
   uint32_t flags_ = kNewActorFlags;
   int32_t originV_ = 0, originH_ = 0;
   int32_t spriteNumber_ = 0;

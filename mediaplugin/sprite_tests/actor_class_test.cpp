@@ -10,7 +10,7 @@ namespace {
 using SpriteActorClass = SpriteTest;
 
 TEST_F(SpriteActorClass, HostMakesAnActorAndItsPlaybackInterface) {
-  auto* face = createInterface<modlet::SpriteActor>(kClsidQuickTimeActor, modlet::kIidSpriteActor);
+  auto* face = createInterface<modlet::Actor>(kClsidQuickTimeActor, modlet::kIidActor);
   ASSERT_NE(nullptr, face);
   modlet::SpriteCaps caps{};
   EXPECT_EQ(modlet::kOk, face->ops->getCaps(face, &caps));

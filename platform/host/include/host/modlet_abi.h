@@ -756,31 +756,31 @@ inline constexpr Guid kIidPaletteNotice = guid("E58EE2CC-3D86-11D0-90AC-00059A80
 inline constexpr Guid kIidSoundEngine = guid("03D57E12-2C01-11D2-B6D1-00A0C920A2EE");
 
 // A sprite's actor (class QuickTimeActor): slots 3-13.
-inline constexpr Guid kIidSpriteActor = guid("AC401E76-0001-AEA7-0000-0800072C6326");
-struct SpriteActor;
-struct SpriteActorOps {
-  MODLET_COMMON_SLOTS(SpriteActor);
-  Result (*getProp)(SpriteActor* self, Symbol property, HostValue* out);
-  Result (*setProp)(SpriteActor* self, Symbol property, const HostValue* value);
+inline constexpr Guid kIidActor = guid("AC401E76-0001-AEA7-0000-0800072C6326");
+struct Actor;
+struct ActorOps {
+  MODLET_COMMON_SLOTS(Actor);
+  Result (*getProp)(Actor* self, Symbol property, HostValue* out);
+  Result (*setProp)(Actor* self, Symbol property, const HostValue* value);
   // `args` holds `count` values, the first of them the sprite itself.
-  Result (*callMethod)(SpriteActor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result);
-  Result (*setSpriteCallback)(SpriteActor* self, HostSpriteCallback* callback);
-  Result (*notify)(SpriteActor* self, std::uint32_t code, std::uintptr_t argument);
-  Result (*getCaps)(SpriteActor* self, SpriteCaps* out);
-  Result (*reportChanges)(SpriteActor* self, SpriteChangeRecord* record, HostChangeTarget* target);
-  Result (*hitTest)(SpriteActor* self, std::uintptr_t unused, const HostPoint* point, std::int32_t* hit);
-  Result (*draw)(SpriteActor* self, const SpriteDrawRecord* record, std::uintptr_t unused,
+  Result (*callMethod)(Actor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result);
+  Result (*setSpriteCallback)(Actor* self, HostSpriteCallback* callback);
+  Result (*notify)(Actor* self, std::uint32_t code, std::uintptr_t argument);
+  Result (*getCaps)(Actor* self, SpriteCaps* out);
+  Result (*reportChanges)(Actor* self, SpriteChangeRecord* record, HostChangeTarget* target);
+  Result (*hitTest)(Actor* self, std::uintptr_t unused, const HostPoint* point, std::int32_t* hit);
+  Result (*draw)(Actor* self, const SpriteDrawRecord* record, std::uintptr_t unused,
                  HostDrawingDestination* context);
-  Result (*handleEvent)(SpriteActor* self, SpriteEventRecord* event, std::int32_t* playState,
+  Result (*handleEvent)(Actor* self, SpriteEventRecord* event, std::int32_t* playState,
                         std::int32_t* handled);
-  Result (*enterSharedMode)(SpriteActor* self);
+  Result (*enterSharedMode)(Actor* self);
 };
-struct SpriteActor {
-  const SpriteActorOps* ops;
+struct Actor {
+  const ActorOps* ops;
 };
-MODLET_ASSERT_SLOT(SpriteActorOps, getProp, 3);
-MODLET_ASSERT_SLOT(SpriteActorOps, draw, 11);
-MODLET_ASSERT_SLOT(SpriteActorOps, enterSharedMode, 13);
+MODLET_ASSERT_SLOT(ActorOps, getProp, 3);
+MODLET_ASSERT_SLOT(ActorOps, draw, 11);
+MODLET_ASSERT_SLOT(ActorOps, enterSharedMode, 13);
 
 // Direct control of a sprite's movie.
 inline constexpr Guid kIidSpritePlayback = guid("CA656F46-DDF0-11D1-A77C-000502768F1D");
