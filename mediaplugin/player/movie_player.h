@@ -13,6 +13,7 @@
 
 #include "cue_points.h"
 #include "player_event_queue.h"
+#include "player_mouse.h"
 #include "player_seams.h"
 #include "sprite_host.h"
 #include "vr_binding.h"
@@ -73,6 +74,7 @@ struct PlayerServices {
   PlayerScriptHost* host = nullptr;
   DrawDestination* destination = nullptr;
   const VrBinding* vr = nullptr;
+  uint32_t pumpMessage = 0;  // the plug-in's registered "QTMLModletPumpMessage"
 };
 
 // Script callbacks a sprite attaches to VR events, by event kind (PlayerEventKind 0-5).
@@ -214,6 +216,14 @@ class MoviePlayer {
   void setMouseLevel(int16_t level) { mouseLevel_ = level; }
   bool hasVrInstance() const { return vrInstance_ != nullptr; }
 
+  // Mouse events (player_mouse.cpp): true when the sprite has used the event up.
+  bool HandlePlayerMouse(const HostMouseEvent& event, const void* ignored);
+  bool PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, uintptr_t window);
+  // Test and diagnostics seam: sees every message posted.
+  void setMessageObserver(std::function<void(uint32_t, uintptr_t, intptr_t)> observer) {
+    messageObserver_ = std::move(observer);
+  }
+
   qt::Movie* movie() const { return movie_.get(); }
   qt::MovieController* controller() const { return controller_.get(); }
   // Test and diagnostics seam: called with each ApplyPlayerChanges step that ran.
@@ -232,6 +242,8 @@ class MoviePlayer {
   const VrRoutines& vr() const;
   void OpenVrInstance();
   int32_t DispatchPlayerEvent(const PlayerEvent& event);
+  bool HandleVrMouse(const HostMouseEvent& event);
+  bool HandleControllerMouse(const HostMouseEvent& event);
   static qt::OSErr MouseOverProc(QTVRInstance, uint32_t hotSpot, uint32_t flags, intptr_t refCon);
   static void InterceptProc(QTVRInstance, QTVRInterceptRecord* record, intptr_t refCon, bool* cancel);
   static qt::OSErr EnteringNodeProc(QTVRInstance, uint32_t node, intptr_t refCon);
@@ -287,6 +299,7 @@ class MoviePlayer {
   std::shared_ptr<SpriteHost> spriteHost_;
   std::shared_ptr<CueSink> cueEventSink_;
   int32_t spriteChannel_ = 0;
+  std::function<void(uint32_t, uintptr_t, intptr_t)> messageObserver_;
   int32_t frameRate_ = 0;
   double rotation_ = 0, scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;

@@ -125,6 +125,30 @@ class FakeVr {
       log("leaving", name(reinterpret_cast<const void*>(proc)));
       return 0;
     };
+    r.QTVRMouseDown = [](QTVRInstance, qt::Point p, uint32_t when, uint16_t modifiers, uint32_t*, void*) -> qt::OSErr {
+      log("down", p.v, p.h, when, modifiers);
+      return 0;
+    };
+    r.QTVRMouseStillDownExtended = [](QTVRInstance, qt::Point p, uint32_t*, void*, uint32_t, uint16_t) -> qt::OSErr {
+      log("still", p.v, p.h);
+      return 0;
+    };
+    r.QTVRMouseUpExtended = [](QTVRInstance, qt::Point p, uint32_t*, void*, uint32_t, uint16_t) -> qt::OSErr {
+      log("up", p.v, p.h);
+      return 0;
+    };
+    r.QTVRMouseWithin = [](QTVRInstance, qt::Point p, uint32_t*, void*) -> qt::OSErr {
+      log("within", p.v, p.h);
+      return 0;
+    };
+    r.QTVRMouseEnter = [](QTVRInstance, qt::Point p, uint32_t*, void*) -> qt::OSErr {
+      log("enter", p.v, p.h);
+      return 0;
+    };
+    r.QTVRMouseLeave = [](QTVRInstance, qt::Point p, void*) -> qt::OSErr {
+      log("leave", p.v, p.h);
+      return 0;
+    };
     return r;
   }
 };
