@@ -219,6 +219,10 @@ class MoviePlayer {
   // Mouse events (player_mouse.cpp): true when the sprite has used the event up.
   bool HandlePlayerMouse(const HostMouseEvent& event, const void* ignored);
   bool PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, uintptr_t window);
+  // Forgets the stage window's port and, unless only releasing, gives QuickTime a port for the
+  // host's stage window again so it knows the window while the sprite is tracked.
+  void AttachStageWindow(bool releaseOnly);
+  uintptr_t stageWindow() const { return stageWindow_; }
   // Test and diagnostics seam: sees every message posted.
   void setMessageObserver(std::function<void(uint32_t, uintptr_t, intptr_t)> observer) {
     messageObserver_ = std::move(observer);
@@ -300,6 +304,9 @@ class MoviePlayer {
   std::shared_ptr<CueSink> cueEventSink_;
   int32_t spriteChannel_ = 0;
   std::function<void(uint32_t, uintptr_t, intptr_t)> messageObserver_;
+  uintptr_t stageWindow_ = 0;
+  std::unique_ptr<qt::WindowPortRecord, decltype(&qt::destroyPortAssociation)> stagePort_{
+      nullptr, &qt::destroyPortAssociation};
   int32_t frameRate_ = 0;
   double rotation_ = 0, scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;

@@ -117,4 +117,12 @@ bool MoviePlayer::PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t
   }
 }
 
+void MoviePlayer::AttachStageWindow(bool releaseOnly) {
+  stagePort_.reset();
+  stageWindow_ = 0;
+  if (releaseOnly || !services_.host) return;
+  stageWindow_ = services_.host->stageWindow();
+  if (stageWindow_) stagePort_.reset(qt::createPortAssociation(stageWindow_, qt::kNoIdleEventsPortFlag));
+}
+
 }  // namespace cinebox

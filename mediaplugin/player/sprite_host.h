@@ -28,6 +28,8 @@ class PlayerScriptHost {
   // "the result" through the host's "value" handler, as a symbol's text; none when it is not a
   // symbol or on any failure.
   virtual std::optional<std::string> resultSymbol() = 0;
+  // The stage window's handle as the host's stage describes it; 0 when any link is missing.
+  virtual uintptr_t stageWindow() = 0;
 };
 
 class CueSink {

@@ -22,12 +22,14 @@ class FakeScriptHost : public PlayerScriptHost {
     return scripting;
   }
   std::optional<std::string> resultSymbol() override { return result; }
+  uintptr_t stageWindow() override { return stage; }
 
   int32_t kind = kHostKindScripting;
   bool scripting = true;
   std::map<int32_t, std::string> symbols;
   std::vector<std::string> commands;
   std::optional<std::string> result;
+  uintptr_t stage = 0;
   std::function<void(const std::string&)> onCommand;
 };
 

@@ -167,5 +167,17 @@ TEST_F(MouseEvents, AnInactivePlayerAnswersFalse) {
   EXPECT_FALSE(player->PostWindowMessage(kPump, 0, 0, 0));
 }
 
+TEST_F(MouseEvents, TheStageWindowGetsAPortWhileAttached) {
+  open(nullptr);
+  host.stage = 0x57A6;
+  player->AttachStageWindow(false);
+  EXPECT_EQ(player->stageWindow(), 0x57A6u);
+  player->AttachStageWindow(true);
+  EXPECT_EQ(player->stageWindow(), 0u);
+  host.stage = 0;  // a link to the stage is missing
+  player->AttachStageWindow(false);
+  EXPECT_EQ(player->stageWindow(), 0u);
+}
+
 }  // namespace
 }  // namespace cinebox
