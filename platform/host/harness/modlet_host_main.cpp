@@ -8,7 +8,9 @@
 // list prints the class-information records; register runs the library's registration and
 // prints the registry it wrote; script calls a method of the library's scripting object (found
 // by name in the method table the registration wrote; numbers are passed as numbers) and prints
-// the result. --value sets what the host's evaluator answers for "value" of an expression (an
+// the result. --handler NAME=RESULT makes the sprite handler NAME, reached by a "do" of
+// "SendSprite N, #NAME, ...", set "the result" to RESULT (e.g. enterNode=#Cancel).
+// --value sets what the host's evaluator answers for "value" of an expression (an
 // integer when ANSWER is one). A LIBRARY without "/" is taken from this program's folder. Before
 // it ends the host shuts the library down as it would on quitting.
 #include <strings.h>
@@ -39,7 +41,7 @@ std::string ownFolder() {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: modlet_host [--value EXPRESSION=ANSWER]... LIBRARY list|register|script METHOD [ARG...]\n"
+      "usage: modlet_host [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... LIBRARY list|register|script METHOD [ARG...]\n"
       "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n");
   return 2;
 }
@@ -180,14 +182,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ModletHost host;
   host.setEvaluation("the RunMode", {std::nullopt, "Author"});
-  while (args.size() >= 2 && args[0] == "--value") {
+  while (args.size() >= 2 && (args[0] == "--value" || args[0] == "--handler")) {
     const std::size_t equals = args[1].find('=');
     if (equals == std::string::npos) return usage();
     const std::string answer = args[1].substr(equals + 1);
     long integer = 0;
-    host.setEvaluation(args[1].substr(0, equals), parseInteger(answer, &integer)
-                                                      ? host::EvaluatedValue{std::int32_t(integer), ""}
-                                                      : host::EvaluatedValue{std::nullopt, answer});
+    if (args[0] == "--handler")
+      host.setHandlerResult(args[1].substr(0, equals), answer);
+    else
+      host.setEvaluation(args[1].substr(0, equals), parseInteger(answer, &integer)
+                                                        ? host::EvaluatedValue{std::int32_t(integer), ""}
+                                                        : host::EvaluatedValue{std::nullopt, answer});
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() < 2) return usage();

@@ -205,6 +205,32 @@ TEST_F(HostObjects, ScriptingAnswersFromItsTableAndKeepsATranscript) {
   EXPECT_EQ(0, host.outstandingReferences());
 }
 
+TEST_F(HostObjects, SpriteHandlersFromTheTableSetTheResult) {
+  host.setHandlerResult("enterNode", "#Cancel");
+  host.setHandlerResult("moved", "12");
+  host.setEvaluation("the result", {std::nullopt, "from the table"});
+  modlet::HostScripting* scripting = host.scripting();
+  modlet::Symbol value = 0, doIt = 0;
+  values->ops->symbolOfText(values, "value", &value);
+  values->ops->symbolOfText(values, "do", &doIt);
+  auto run = [&](const char* command) {
+    modlet::HostValue argument{}, result{};
+    values->ops->fromText(values, command, &argument);
+    scripting->ops->callHandler(scripting, doIt, 1, &argument, nullptr);
+    values->ops->releaseValue(values, &argument);
+    values->ops->fromText(values, "the result", &argument);
+    scripting->ops->callHandler(scripting, value, 1, &argument, &result);
+    std::string answer = host::describeValue(values, result);
+    values->ops->releaseValue(values, &result);
+    values->ops->releaseValue(values, &argument);
+    return answer;
+  };
+  EXPECT_EQ("#Cancel", run("SendSprite 1, #ENTERNODE, 2"));
+  EXPECT_EQ("12", run("SendSprite 1, #moved"));
+  EXPECT_EQ("\"from the table\"", run("SendSprite 1, #exitHotSpot, 2"));  // a handler outside the table
+  EXPECT_EQ(3u, host.transcript().size());
+}
+
 TEST_F(HostObjects, PathsAndProbesAreMadeByTheCallback) {
   void* out = nullptr;
   modlet::HostCallback* callback = host.callback();

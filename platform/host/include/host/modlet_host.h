@@ -110,6 +110,10 @@ class ModletHost {
   // "value" with this expression (letter case ignored) answers this; other expressions fail.
   void setEvaluation(const std::string& expression, EvaluatedValue value);
   const std::vector<std::string>& transcript() const;  // texts given to "do"
+  // A sprite handler that a "do" of "SendSprite N, #HANDLER, ..." runs: it sets "the result" to
+  // RESULT ("#Name" a symbol, a whole number an integer, else text). A handler outside this
+  // table leaves "the result" void.
+  void setHandlerResult(const std::string& handler, const std::string& result);
   int evaluations() const;                             // "value" calls so far
 
   // --- notifier -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "host/modlet_host.h"
@@ -101,6 +102,8 @@ struct ModletHost::Impl {
   // scripting
   std::map<std::string, EvaluatedValue> evaluations;  // by lower-case expression
   std::vector<std::string> transcript;
+  std::map<std::string, std::string> handlerResults;  // by lower-case handler name
+  std::optional<std::string> theResult;                // set by the last SendSprite handler
   int evaluationCount = 0;
   std::uintptr_t stageDc = 0;
   // Each host's stage is a window of its own: its handle is the host's address.
@@ -130,6 +133,8 @@ struct ModletHost::Impl {
   modlet::Result createHostObject(const modlet::Guid& classId, const modlet::Guid& iid, void** out);
   modlet::HostImage* newImage(const modlet::DrawDescription& description);
   modlet::HostStage* newStage();
+  // "the result" a sprite handler set, as a host value.
+  modlet::Result resultValue(const std::string& text, modlet::HostValue* out);
   modlet::HostStream* newStream(const std::string& path, StreamFaults faults);
 };
 

@@ -1,9 +1,11 @@
 // The scripting host: handler calls with a table-driven "value" and a transcript of "do"; its
 // stage and stage window; image objects; the interface a host of kind 0 offers instead.
+#include <cstdlib>
 #include <cstring>
 
 #include "gdi/gdi.h"
 #include "host_impl.h"
+#include "send_sprite.h"
 
 namespace host {
 
@@ -101,13 +103,27 @@ modlet::Result ModletHost::Impl::callHandler(modlet::Symbol handler, std::int32_
   if (count != 1 || !args || rep(args)->type != kText) return modlet::kWrongArgumentCountOne;
   if (name == "do") {
     transcript.emplace_back(rep(args)->text);
+    if (auto sent = parseSendSprite(rep(args)->text)) {
+      auto handler = handlerResults.find(lowerCase(sent->handler));
+      theResult = handler == handlerResults.end() ? std::nullopt : std::optional(handler->second);
+    }
     return modlet::kOk;
   }
   ++evaluationCount;
-  auto found = evaluations.find(lowerCase(rep(args)->text));
+  const std::string expression = lowerCase(rep(args)->text);
+  if (expression == "the result" && theResult && result) return resultValue(*theResult, result);
+  auto found = evaluations.find(expression);
   if (found == evaluations.end() || !result) return modlet::kBadArgument;
   if (found->second.integer) return kValuesOps.fromInteger(&values.face, *found->second.integer, result);
   return kValuesOps.fromText(&values.face, found->second.text.c_str(), result);
+}
+
+modlet::Result ModletHost::Impl::resultValue(const std::string& text, modlet::HostValue* out) {
+  if (text.size() > 1 && text[0] == '#') return kValuesOps.fromSymbol(&values.face, intern(text.substr(1)), out);
+  char* end = nullptr;
+  const long integer = std::strtol(text.c_str(), &end, 10);
+  if (!text.empty() && *end == '\0') return kValuesOps.fromInteger(&values.face, std::int32_t(integer), out);
+  return kValuesOps.fromText(&values.face, text.c_str(), out);
 }
 
 modlet::HostStage* ModletHost::Impl::newStage() {
@@ -140,6 +156,10 @@ void ModletHost::setEvaluation(const std::string& expression, EvaluatedValue val
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   impl_->evaluations[key] = std::move(value);
 }
+void ModletHost::setHandlerResult(const std::string& handler, const std::string& result) {
+  impl_->handlerResults[lowerCase(handler)] = result;
+}
+
 const std::vector<std::string>& ModletHost::transcript() const {
   return impl_->transcript;
 }

@@ -1,0 +1,25 @@
+// The players' scripting host over the authoring host's interfaces: handler names from the host's
+// values, "do" and "the result" through its scripting interface, and its stage window.
+#pragma once
+
+#include "player/movie_player.h"
+
+namespace cinebox {
+
+class ModletScriptHost : public PlayerScriptHost {
+ public:
+  int32_t hostKind() const override;
+  std::optional<std::string> symbolText(int32_t symbol) override;
+  bool doCommand(const std::string& command) override;
+  std::optional<std::string> resultSymbol() override;
+  uintptr_t stageWindow() override;
+};
+
+// The one the plug-in's players share.
+ModletScriptHost& SharedScriptHost();
+
+// What the plug-in's players stand on: the shared scripting host, the process's QuickTime VR
+// binding (made on first use) and the pump message, with the given drawing destination.
+PlayerServices PluginPlayerServices(DrawDestination* destination);
+
+}  // namespace cinebox
