@@ -60,8 +60,18 @@ std::optional<modlet::Result> callWithText(const char* handlerName, const std::s
                                      result ? &result->value : &discarded.value);
 }
 
-uintptr_t windowOf(const modlet::DrawDescription& description) {
-  return description.words[kWindowWord];
+// The stage window's handle through a host interface, its stage object and that stage's window.
+template <typename Host, typename Stage, typename Window, typename GetWindow>
+uintptr_t stageWindowThrough(const modlet::Guid& iid, GetWindow getWindow) {
+  Held<Host> host = Held<Host>::query(iid);
+  Stage* stage = nullptr;
+  if (!host || host->ops->stage(host.get(), &stage) != modlet::kOk || !stage) return 0;
+  Held<Stage> heldStage(stage);
+  Window* window = nullptr;
+  if (getWindow(stage, &window) != modlet::kOk || !window) return 0;
+  Held<Window> heldWindow(window);
+  modlet::DrawDescription description{};
+  return window->ops->describe(window, &description) == modlet::kOk ? description.words[kWindowWord] : 0;
 }
 
 }  // namespace
@@ -94,27 +104,14 @@ std::optional<std::string> ModletScriptHost::resultSymbol() {
 }
 
 uintptr_t ModletScriptHost::stageWindow() {
-  modlet::DrawDescription description{};
-  if (HostKind() == kHostKindScripting) {
-    Held<modlet::HostScripting> scripting = Held<modlet::HostScripting>::query(modlet::kIidHostScripting);
-    modlet::HostStage* stage = nullptr;
-    if (!scripting || scripting->ops->stage(scripting.get(), &stage) != modlet::kOk || !stage) return 0;
-    Held<modlet::HostStage> heldStage(stage);
-    modlet::HostStageWindow* window = nullptr;
-    if (heldStage->ops->stageWindow(stage, &window) != modlet::kOk || !window) return 0;
-    Held<modlet::HostStageWindow> heldWindow(window);
-    return window->ops->describe(window, &description) == modlet::kOk ? windowOf(description) : 0;
-  }
-  if (HostKind() == kHostKindZero) {
-    Held<modlet::HostKindZero> kindZero = Held<modlet::HostKindZero>::query(modlet::kIidHostKindZero);
-    modlet::HostKindZeroStage* stage = nullptr;
-    if (!kindZero || kindZero->ops->stage(kindZero.get(), &stage) != modlet::kOk || !stage) return 0;
-    Held<modlet::HostKindZeroStage> heldStage(stage);
-    modlet::HostKindZeroWindow* window = nullptr;
-    if (heldStage->ops->window(stage, &window) != modlet::kOk || !window) return 0;
-    Held<modlet::HostKindZeroWindow> heldWindow(window);
-    return window->ops->describe(window, &description) == modlet::kOk ? windowOf(description) : 0;
-  }
+  if (HostKind() == kHostKindScripting)
+    return stageWindowThrough<modlet::HostScripting, modlet::HostStage, modlet::HostStageWindow>(
+        modlet::kIidHostScripting,
+        [](modlet::HostStage* stage, modlet::HostStageWindow** out) { return stage->ops->stageWindow(stage, out); });
+  if (HostKind() == kHostKindZero)
+    return stageWindowThrough<modlet::HostKindZero, modlet::HostKindZeroStage, modlet::HostKindZeroWindow>(
+        modlet::kIidHostKindZero,
+        [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) { return stage->ops->window(stage, out); });
   return 0;
 }
 
