@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "startup.h"
+
 namespace cinebox {
 namespace {
 
