@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -29,6 +30,34 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The umask is read from the process status, because setting it to read it would briefly give
+// other threads' new files the wrong permissions.
+mode_t newFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
+}
+
+// A writer killed between creating its temporary file and the rename leaves the temporary file
+// behind, one per kill. Ours are "<name>.tmp." and six characters, owned by this user; one older
+// than a minute belongs to no write still going on.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp.";
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const time_t staleBefore = ::time(nullptr) - kStaleTemporaryAgeSeconds;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (info.st_uid == ::geteuid() && info.st_mtime < staleBefore) ::unlink(it->path().c_str());
+  }
+}
+
 // Makes the rename itself durable; failure here does not undo a completed replacement.
 void syncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -44,20 +73,14 @@ void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::p
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  removeStaleTemporaries(file);
   std::string pattern = file.string() + ".tmp.XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   const std::filesystem::path temp(pattern);
 
   struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(file.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
+  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? old.st_mode & 07777 : newFileMode();
   bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && interruptHook()) interruptHook()(temp);
@@ -68,6 +91,20 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   }
   syncFolder(file.parent_path());
   return true;
+}
+
+std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,
+                                                      std::string_view prefix, std::string_view suffix) {
+  std::string pattern = (folder / prefix).string() + "XXXXXX" + std::string(suffix);
+  const int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return std::nullopt;
+  const bool ok = ::fchmod(fd, newFileMode()) == 0;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(pattern.c_str());
+    return std::nullopt;
+  }
+  return std::filesystem::path(pattern);
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace core {
 namespace {
@@ -37,6 +39,59 @@ TEST(AtomicFile, InterruptedWriteLeavesPreviousFileWhole) {
       },
       ::testing::ExitedWithCode(9), "");
   EXPECT_EQ(readWholeFile(file), "old contents");
+}
+
+// A writer killed before its rename leaves "<file>.tmp.XXXXXX"; the next write of that file
+// removes such files once they are older than a minute, and nothing else.
+TEST(AtomicFile, StaleTemporaryFilesOfTheFileGoAtTheNextWrite) {
+  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "stale";
+  fs::create_directories(folder);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(kStaleTemporaryAgeSeconds + 5);
+  const struct {
+    const char* name;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {"orabel.ini.tmp.a1B2c3", true, true},   {"orabel.ini.tmp.Zz9Yy8", true, true},
+      {"orabel.ini.tmp.d4E5f6", false, false},  // a write may still be going on
+      {"orabel.ini.tmp.toolong", true, false}, {"orabel.ini.tmp.short", true, false},
+      {"other.ini.tmp.a1B2c3", true, false},   {"orabel.ini.bak", true, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(writeFileAtomically(folder / c.name, "x"));
+    if (c.old) fs::last_write_time(folder / c.name, old);
+  }
+  fs::create_directory(folder / "orabel.ini.tmp.folder");
+  fs::last_write_time(folder / "orabel.ini.tmp.folder", old);
+
+  ASSERT_TRUE(writeFileAtomically(folder / "orabel.ini", "[s]\n"));
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder / "orabel.ini.tmp.folder"));
+}
+
+// Files meant for people get the permissions of any new file; mkstemp's are private.
+TEST(AtomicFile, NewFilesFollowTheUmask) {
+  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "modes";
+  fs::create_directories(folder);
+  const mode_t before = ::umask(0);
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+    ::umask(mask);
+    const fs::path written = folder / ("written" + std::to_string(mask));
+    ASSERT_TRUE(writeFileAtomically(written, "x"));
+    const auto unique = createUniqueFile(folder, "part_", ".wav");
+    ASSERT_TRUE(unique);
+    EXPECT_EQ(unique->parent_path(), folder);
+    EXPECT_EQ(unique->filename().string().size(), std::string("part_XXXXXX.wav").size());
+    EXPECT_EQ(fs::file_size(*unique), 0u);
+    for (const fs::path& file : {written, *unique}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << file;
+    }
+  }
+  ::umask(before);
+  EXPECT_NE(*createUniqueFile(folder, "part_", ".wav"), *createUniqueFile(folder, "part_", ".wav"));
+  EXPECT_FALSE(createUniqueFile(folder / "missing", "part_", ".wav"));
 }
 
 }  // namespace

@@ -10,9 +10,20 @@
 
 namespace core {
 
-// Replaces `file` with `bytes`, keeping the permissions of the file it replaces. False when the
-// folder cannot be written or any step fails; the previous file is then untouched.
+// Replaces `file` with `bytes`, keeping the permissions of the file it replaces (a new file gets
+// those of any new file: 0666 less the umask). False when the folder cannot be written or any step
+// fails; the previous file is then untouched. The temporary file is "<file>.tmp.XXXXXX"; one
+// that a killed writer left behind, older than kStaleTemporaryAgeSeconds, is removed at the next
+// write.
+inline constexpr int kStaleTemporaryAgeSeconds = 60;
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates a new, empty file "<prefix>XXXXXX<suffix>" in `folder` with a unique name (no existing
+// file is ever taken) and the permissions of any new file of the user (0666 less the umask), for
+// files meant for people, unlike mkstemp's private 0600. Its path, or nullopt when the folder
+// takes no file.
+std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,
+                                                      std::string_view prefix, std::string_view suffix);
 
 // The whole contents of `file`, or nullopt when it is missing or unreadable.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
