@@ -2,6 +2,7 @@
 
 #include <core/program_folder.h>
 #include <core/rounding.h>
+#include <profile/profile_batch.h>
 
 #include <QRegularExpression>
 
@@ -20,18 +21,37 @@ SettingsFile::SettingsFile() {
   path_ = folder + (folder.endsWith('/') ? "" : "/") + stem + ".ini";
 }
 
+SettingsFile SettingsFile::batch() {
+  return batch(SettingsFile().path());
+}
+
+SettingsFile SettingsFile::batch(QString path) {
+  SettingsFile file(std::move(path));
+  file.batch_ = std::make_shared<profile::ProfileBatch>(std::filesystem::path(file.path_.toStdString()));
+  return file;
+}
+
 bool SettingsFile::exists() const {
   return KelPathManager().ExistPath(path_);
 }
 
 QString SettingsFile::read(const QString& key, const QString& defaultValue) const {
+  if (batch_) return batch_->getString(kSection, key, defaultValue, KelIni::kReadBufferSize);
   QString name = path_;
   return KelIni::ReadIniValue(name, kSection, key, defaultValue);
 }
 
 void SettingsFile::write(const QString& key, const QString& value) const {
+  if (batch_) {
+    batch_->setString(kSection, key, value);
+    return;
+  }
   QString name = path_;
   KelIni::WriteIniValue(name, kSection, key, value);
+}
+
+bool SettingsFile::save() const {
+  return !batch_ || batch_->commit();
 }
 
 namespace SettingsValue {

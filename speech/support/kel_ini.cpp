@@ -6,9 +6,6 @@
 namespace KelIni {
 namespace {
 
-// Reads go through a buffer of this many characters, the closing NUL included.
-constexpr int kReadBufferSize = 255;
-
 // Plain searches for the characters: a "." in a folder name also counts.
 void completeFileName(QString& fileName) {
   if (!fileName.contains('.')) fileName += ".ini";

@@ -7,6 +7,9 @@
 
 namespace KelIni {
 
+// Reads go through a buffer of this many characters, the closing NUL included.
+inline constexpr int kReadBufferSize = 255;
+
 // Nonzero when the value was written, 0 when the file could not be written.
 int32_t WriteIniValue(QString& fileName, const QString& section, const QString& key, const QString& value);
 

@@ -2,74 +2,14 @@
 
 #include <unistd.h>
 
-#include <QStringList>
-#include <optional>
-
-#include "core/atomic_file.h"
 #include "core/file_lock.h"
-#include "core/text_codec.h"
+#include "ini_file.h"
+#include "profile/profile_batch.h"
 
 namespace profile {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct IniFile {
-  QStringList lines;
-  QString lineEnd = "\n";
-  bool utf16 = false;
-};
-
-IniFile parse(const std::string& bytes) {
-  IniFile ini;
-  ini.utf16 = core::hasUtf16LeBom(bytes);
-  QString text = core::decodeTextFile(bytes);
-  if (text.contains("\r\n")) ini.lineEnd = "\r\n";
-  ini.lines = text.split('\n');
-  for (QString& line : ini.lines)
-    if (line.endsWith('\r')) line.chop(1);
-  if (!ini.lines.isEmpty() && ini.lines.back().isEmpty()) ini.lines.removeLast();  // after the last line end
-  return ini;
-}
-
-std::string serialize(const IniFile& ini) {
-  QString text;
-  for (const QString& line : ini.lines) text += line + ini.lineEnd;
-  return ini.utf16 ? core::toUtf16Le(text, true) : core::toAnsi(text);
-}
-
-// The section name of a "[name]" line; nothing for other lines.
-std::optional<QString> sectionOf(const QString& line) {
-  QString t = line.trimmed();
-  if (!t.startsWith('[')) return std::nullopt;
-  int close = t.indexOf(']');
-  return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
-}
-
-bool keyMatches(const QString& line, const QString& key, QString* value = nullptr) {
-  int eq = line.indexOf('=');
-  if (eq < 0 || line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) != 0) return false;
-  if (value) *value = line.mid(eq + 1).trimmed();
-  return true;
-}
-
-bool sameName(const QString& a, const QString& b) {
-  return a.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-// Index of the first "[section]" line, or -1.
-int findSection(const IniFile& ini, const QString& section) {
-  for (int i = 0; i < ini.lines.size(); ++i)
-    if (auto name = sectionOf(ini.lines[i]); name && sameName(*name, section)) return i;
-  return -1;
-}
-
-// One past the last line of the section that starts at `header`.
-int sectionEnd(const IniFile& ini, int header) {
-  int i = header + 1;
-  while (i < ini.lines.size() && !sectionOf(ini.lines[i])) ++i;
-  return i;
-}
 
 QString stripQuotes(const QString& value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -92,26 +32,31 @@ bool hasLineBreak(const QString& text) {
 
 }  // namespace
 
-QString getPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                                int bufferSize, const fs::path& file) {
-  auto bytes = core::readWholeFile(file);
-  if (!bytes) return cutTo(defaultValue, bufferSize);
-  IniFile ini = parse(*bytes);
-  int header = findSection(ini, section);
-  if (header < 0) return cutTo(defaultValue, bufferSize);
-  int end = sectionEnd(ini, header);
-  QString value;
-  for (int i = header + 1; i < end; ++i)
-    if (keyMatches(ini.lines[i], key, &value)) return cutTo(stripQuotes(value), bufferSize);
-  return cutTo(defaultValue, bufferSize);
+ProfileBatch::ProfileBatch(fs::path file) : file_(std::move(file)) {}
+ProfileBatch::~ProfileBatch() = default;
+
+QString ProfileBatch::getString(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferSize) {
+  if (!copy_) {
+    copy_ = std::make_unique<detail::IniFile>(detail::IniFile::load(file_));
+    for (const Change& change : changes_) copy_->setValue(change.section, change.key, change.value);
+  }
+  const auto value = copy_->value(section, key);
+  return cutTo(value ? stripQuotes(*value) : defaultValue, bufferSize);
 }
 
-bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const fs::path& file) {
+bool ProfileBatch::setString(const QString& section, const QString& key, const QString& value) {
   if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || section.contains(']') ||
       key.contains('='))
     return false;
-  fs::path target = file;
+  changes_.push_back({section, key, value});
+  if (copy_) copy_->setValue(section, key, value);
+  return true;
+}
+
+bool ProfileBatch::commit() {
+  if (changes_.empty()) return true;
+  fs::path target = file_;
   std::error_code ec;
   if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);  // write through to the linked file
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -123,29 +68,23 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   if (!lock.locked()) return false;
   if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) return false;  // a read-only file stays
 
-  IniFile ini;
-  if (auto bytes = core::readWholeFile(target)) ini = parse(*bytes);
-  const QString line = key + "=" + value;
-  int header = findSection(ini, section);
-  if (header < 0) {
-    ini.lines << "[" + section + "]" << line;
-  } else {
-    int end = sectionEnd(ini, header);
-    bool replaced = false;
-    for (int i = header + 1; i < end && !replaced; ++i) {
-      if (keyMatches(ini.lines[i], key)) {
-        // The stored key keeps the spelling it had.
-        ini.lines[i] = ini.lines[i].left(ini.lines[i].indexOf('=')).trimmed() + "=" + value;
-        replaced = true;
-      }
-    }
-    if (!replaced) {
-      int at = end;
-      while (at > header + 1 && ini.lines[at - 1].trimmed().isEmpty()) --at;  // before the blank lines
-      ini.lines.insert(at, line);
-    }
-  }
-  return core::writeFileAtomically(target, serialize(ini));
+  detail::IniFile ini = detail::IniFile::load(target);
+  for (const Change& change : changes_) ini.setValue(change.section, change.key, change.value);
+  if (!ini.store(target)) return false;
+  changes_.clear();
+  copy_ = std::make_unique<detail::IniFile>(std::move(ini));
+  return true;
+}
+
+QString getPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferSize, const fs::path& file) {
+  return ProfileBatch(file).getString(section, key, defaultValue, bufferSize);
+}
+
+bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const fs::path& file) {
+  ProfileBatch batch(file);
+  return batch.setString(section, key, value) && batch.commit();
 }
 
 }  // namespace profile

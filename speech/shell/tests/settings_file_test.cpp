@@ -1,6 +1,7 @@
 #include "shell/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <profile/private_profile.h>
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,47 @@ TEST(SettingsFileTest, LivesBesideTheProgramNamedAfterIt) {
   QFile file(settings.path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().startsWith("[Settings]"));
+}
+
+// A batch gives each key what key-by-key access gives, for one read of the file at start-up and
+// one read and one write at shutdown however many keys there are.
+TEST(SettingsFileTest, ABatchReadsOnceAndWritesOnceWithTheSameResult) {
+  const QString folder = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH")) + "/settings-batch";
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  const QString single = folder + "/single.ini";
+  const QString batched = folder + "/batched.ini";
+  for (const QString& path : {single, batched}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\r\nVolume=20\r\nLong=\"" + QByteArray(300, 'y') + "\"\r\n");
+  }
+  const QStringList keys{"Volume", "Speed", "Long", "volume", "Pitch"};
+
+  const profile::FileAccesses before = profile::fileAccesses();
+  const SettingsFile reading = SettingsFile::batch(batched);
+  for (const QString& key : keys)
+    EXPECT_EQ(reading.read(key, "dflt"), SettingsFile(single).read(key, "dflt")) << key.toStdString();
+  const profile::FileAccesses afterReads = profile::fileAccesses();
+  EXPECT_EQ(afterReads.reads - before.reads, 1 + keys.size());  // the batch's one and the single reads
+
+  const SettingsFile writing = SettingsFile::batch(batched);
+  for (int i = 0; i < 10; ++i) {
+    for (const QString& key : keys) {
+      writing.write(key, QString::number(i));
+      SettingsFile(single).write(key, QString::number(i));
+    }
+  }
+  writing.write("Bad", "two\nlines");
+  SettingsFile(single).write("Bad", "two\nlines");
+  const profile::FileAccesses beforeSave = profile::fileAccesses();
+  EXPECT_TRUE(writing.save());
+  EXPECT_EQ(profile::fileAccesses().reads - beforeSave.reads, 1);
+  EXPECT_EQ(profile::fileAccesses().writes - beforeSave.writes, 1);
+  QFile a(single), b(batched);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(b.readAll(), a.readAll());
+  EXPECT_TRUE(SettingsFile(single).save());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // compare without regard to letter case; spaces around names and values are not part of them.
 // Files are read with the system text codec (UTF-8, Windows-1252 fallback, UTF-16LE after FF FE)
 // and every write rewrites the whole file through a temporary file and a rename, under a lock on
-// its folder, so a reader never sees half a file.
+// its folder, so a reader never sees half a file. ProfileBatch (profile_batch.h) reads and writes
+// many values with one read and one write.
 #pragma once
 
 #include <QString>
@@ -21,5 +22,12 @@ QString getPrivateProfileString(const QString& section, const QString& key, cons
 // the value holds a line break, which would split it into lines of their own.
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const std::filesystem::path& file);
+
+// How often this process has read and rewritten a private-profile file, for tests that count them.
+struct FileAccesses {
+  int reads = 0;
+  int writes = 0;
+};
+FileAccesses fileAccesses();
 
 }  // namespace profile
