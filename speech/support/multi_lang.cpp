@@ -41,14 +41,14 @@ std::optional<QString> lookup(const QString& text) {
   return std::nullopt;
 }
 
-// One line as the file's reader sees it: up to CR or CR LF; a lone LF belongs to the line.
+// One line of the file: up to CR LF, LF or a lone CR, so files saved on any system read alike.
 std::string readLine(const std::string& bytes, size_t& pos) {
-  size_t end = bytes.find('\r', pos);
+  size_t end = bytes.find_first_of("\r\n", pos);
   if (end == std::string::npos) end = bytes.size();
   std::string line = bytes.substr(pos, end - pos);
   pos = end;
-  if (pos < bytes.size()) ++pos;
-  if (pos < bytes.size() && bytes[pos] == '\n' && end < bytes.size()) ++pos;
+  if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+  if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   return line;
 }
 

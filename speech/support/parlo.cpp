@@ -8,20 +8,19 @@
 
 namespace {
 
-// Reads a file line by line the way the bot always has: a line ends at CR LF or at a lone CR, and
-// reading goes on only while at least two bytes remain, so a last line of one byte is never read.
+// Reads a file line by line the way the bot always has, except that LF ends a line as CR LF and a
+// lone CR do: reading goes on only while at least two bytes remain, so a last line of one byte is
+// never read.
 class LineReader {
  public:
   explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {}
 
   QString next() {
     const qsizetype start = pos_;
-    while (pos_ < bytes_.size() && bytes_[pos_] != '\r') ++pos_;
+    while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
     const qsizetype end = pos_;
-    if (pos_ < bytes_.size()) {
-      ++pos_;
-      if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
-    }
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\r') ++pos_;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
     return core::fromAnsi(std::string_view(bytes_.constData() + start, static_cast<size_t>(end - start)));
   }
   bool more() const { return bytes_.size() - pos_ >= 2; }

@@ -113,8 +113,9 @@ TEST(MultiLang, FileEndAndMissingFiles) {
       {"1Yes\r\n2S", "Yes", ""},             // one of two bytes is not
       {"1Yes\r\n2Si\r\n\r\n", "Yes", "Si"},  // a final empty line adds nothing
       {"1Yes\r\n2Si\r\n\r\nx\r\n", "Yes", "Si\r\n\r\nx"},
-      {"1Yes\n2Si\r\n", "Yes\n2Si", ""},  // a lone LF belongs to the line
-      {"1Yes\r2Si\r", "Yes", "Si"},       // CR alone ends a line
+      {"1Yes\n2Si\n", "Yes", "Si"},  // LF ends a line as CR LF does
+      {"1Two\nlines\n2Due\nrighe\n", "Two\r\nlines", "Due\r\nrighe"},
+      {"1Yes\r2Si\r", "Yes", "Si"},  // CR alone ends a line
       {"", "Yes", "Yes"},
   };
   for (const auto& r : rows) {

@@ -116,6 +116,13 @@ TEST(ParloLoad, FileEndings) {
     QStringList evasive;
     QStringList replies;
   } cases[] = {
+      {"LF line ends",
+       "//HEAD\n//PHRASES\n musica\nQ\nA\n//EVASIVE\nBoh.\n//DIRTY WORDS\n//REPLY TO DIRTY "
+       "WORDS\nEhi!\n\nOh!\n",
+       true,
+       {"Boh."},
+       {"Ehi!", "", "Oh!"}},
+      {"mixed line ends", head + "//DIRTY WORDS\n//REPLY TO DIRTY WORDS\rEhi!\n", true, {"Boh."}, {"Ehi!"}},
       {"lone CR line ends",
        "//HEAD\r//PHRASES\r//EVASIVE\rBoh.\r//DIRTY WORDS\r//REPLY TO DIRTY WORDS\rEhi!\r",
        true,
