@@ -114,10 +114,7 @@ modlet::Result QuickTimeActor::Notify(uint32_t code, uintptr_t argument) {
       return modlet::kOk;
     case kNoticeAsset:
       // Honoured in shared mode too when the member goes, so a gone asset is never used.
-      if (argument == 0)
-        asset_.reset();
-      else if (!(flags_ & kActorShared))
-        asset_.emplace(reinterpret_cast<AssetFace*>(argument));
+      if (argument == 0 || !(flags_ & kActorShared)) asset_ = reinterpret_cast<ActorAsset*>(argument);
       return modlet::kOk;
     default:
       return changeNotice(code);

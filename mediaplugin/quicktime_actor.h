@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <host/modlet_abi.h>
@@ -80,7 +79,7 @@ class QuickTimeActor : public MediaActor {
   int32_t spriteNumber() const { return spriteNumber_; }
   int16_t movieFileRef() const { return movieFileRef_; }
   MemberMedia* memberMedia() const { return memberMedia_; }
-  AssetFace* asset() const { return asset_ ? asset_->face() : nullptr; }
+  ActorAsset* asset() const { return asset_; }
 
   // Players about to be destroyed by the plug-in's shutdown leave every actor first.
   static void DetachAllPlayers();
@@ -108,7 +107,7 @@ class QuickTimeActor : public MediaActor {
   void* interface_;
   MoviePlayer* player_ = nullptr;
   modlet::HostSpriteCallback* spriteCallback_ = nullptr;
-  std::optional<ActorAsset> asset_;
+  ActorAsset* asset_ = nullptr;
   uint32_t flags_ = kNewActorFlags;
   int32_t originV_ = 0, originH_ = 0;
   int32_t spriteNumber_ = 0;

@@ -10,39 +10,18 @@ namespace cinebox {
 
 class MoviePlayer;
 
-// The member's asset interface as its actors call it: the first five slots of the asset
-// interface. Not counted: the asset clears its actors' link before it goes.
-struct AssetFace;
-struct AssetFaceOps {
-  MODLET_COMMON_SLOTS(AssetFace);
-  modlet::Result (*getMemberProperty)(AssetFace* self, modlet::Symbol property, modlet::HostValue* out);
-  modlet::Result (*setMemberProperty)(AssetFace* self, modlet::Symbol property, const modlet::HostValue* value);
-  modlet::Result (*callMemberMethod)(AssetFace* self, modlet::Symbol method, std::int32_t count,
-                                     modlet::HostValue* args, modlet::HostValue* result);
-  modlet::Result (*setAssetSite)(AssetFace* self, modlet::Object* site);
-  modlet::Result (*assetNotice)(AssetFace* self, std::uint32_t code, std::uintptr_t argument);
-};
-struct AssetFace {
-  const AssetFaceOps* ops;
-};
-MODLET_ASSERT_SLOT(AssetFaceOps, assetNotice, 7);
-
+// The member's asset as its actors see it.
 class ActorAsset {
  public:
-  explicit ActorAsset(AssetFace* face) : face_(face) {}
-  AssetFace* face() const { return face_; }
+  virtual ~ActorAsset() = default;
   // A lent player comes back to the member's pool.
-  void returnPlayer(MoviePlayer* player);
-  modlet::Result getMemberProperty(modlet::Symbol property, modlet::HostValue* out);
-  modlet::Result setMemberProperty(modlet::Symbol property, const modlet::HostValue* value);
-  modlet::Result callMemberMethod(modlet::Symbol method, std::int32_t count, modlet::HostValue* args,
-                                  modlet::HostValue* result);
-  // The member's cast library and member numbers, from the member-reference interface the
-  // member's side answers.
-  modlet::Result memberNumbers(std::int32_t& castLib, std::int32_t& member);
-
- private:
-  AssetFace* face_;
+  virtual void returnPlayer(MoviePlayer* player) = 0;
+  virtual modlet::Result getMemberProperty(modlet::Symbol property, modlet::HostValue* out) = 0;
+  virtual modlet::Result setMemberProperty(modlet::Symbol property, const modlet::HostValue* value) = 0;
+  virtual modlet::Result callMemberMethod(modlet::Symbol method, std::int32_t count, modlet::HostValue* args,
+                                          modlet::HostValue* result) = 0;
+  // The member's cast library and member numbers, as the host's member reference gives them.
+  virtual modlet::Result memberNumbers(std::int32_t& castLib, std::int32_t& member) = 0;
 };
 
 // The player's side of the sprite that the actor calls; the mouse and stage-window code installs

@@ -17,42 +17,28 @@
 
 namespace cinebox::testing {
 
-// The member's asset interface: records what reaches the member; answers the member reference.
-struct FakeAsset {
-  AssetFace face{&kOps};
-  modlet::HostMemberReference reference{&kReferenceOps};
+struct FakeAsset : ActorAsset {
+  void returnPlayer(MoviePlayer* player) override { returned.push_back(player); }
+  modlet::Result getMemberProperty(modlet::Symbol property, modlet::HostValue*) override {
+    memberGets.push_back(property);
+    return modlet::kOk;
+  }
+  modlet::Result setMemberProperty(modlet::Symbol property, const modlet::HostValue*) override {
+    memberSets.push_back(property);
+    return modlet::kOk;
+  }
+  modlet::Result callMemberMethod(modlet::Symbol method, int32_t count, modlet::HostValue*,
+                                  modlet::HostValue*) override {
+    memberCalls.emplace_back(method, count);
+    return 0x1234;
+  }
+  modlet::Result memberNumbers(int32_t& castLib, int32_t& member) override {
+    castLib = 1, member = 7;
+    return modlet::kOk;
+  }
   std::vector<MoviePlayer*> returned;
   std::vector<modlet::Symbol> memberGets, memberSets;
   std::vector<std::pair<modlet::Symbol, int32_t>> memberCalls;
-
-  static FakeAsset* of(AssetFace* face) { return reinterpret_cast<FakeAsset*>(face); }
-  static constexpr AssetFaceOps kOps = {
-      [](AssetFace* self, const modlet::Guid* iid, void** out) {
-        if (!(*iid == modlet::kIidHostMemberReference)) return modlet::kNoSuchInterface;
-        *out = &of(self)->reference;
-        return modlet::kOk;
-      },
-      nullptr,
-      nullptr,
-      [](AssetFace* self, modlet::Symbol property, modlet::HostValue*) {
-        return of(self)->memberGets.push_back(property), modlet::kOk;
-      },
-      [](AssetFace* self, modlet::Symbol property, const modlet::HostValue*) {
-        return of(self)->memberSets.push_back(property), modlet::kOk;
-      },
-      [](AssetFace* self, modlet::Symbol method, int32_t count, modlet::HostValue*, modlet::HostValue*) {
-        return of(self)->memberCalls.emplace_back(method, count), modlet::Result(0x1234);
-      },
-      nullptr,
-      [](AssetFace* self, uint32_t code, uintptr_t argument) {
-        if (code == kNoticePlayer) of(self)->returned.push_back(reinterpret_cast<MoviePlayer*>(argument));
-        return modlet::kOk;
-      }};
-  static constexpr modlet::HostMemberReferenceOps kReferenceOps = {
-      nullptr, nullptr, [](modlet::HostMemberReference*) { return 1u; }, nullptr, nullptr,
-      [](modlet::HostMemberReference*, int32_t* castLib, int32_t* member) {
-        return *castLib = 1, *member = 7, modlet::kOk;
-      }};
 };
 
 struct RecordingLink : SpritePlayerLink {
@@ -133,7 +119,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
     actor = std::make_unique<QuickTimeActor>();
     player = new MoviePlayer(&owner, PlayerServices{nullptr, &destination, vr ? &fakeVr.binding : nullptr});
     player->SetPlayerFlag(DirectToStage, direct);
-    actor->Notify(kNoticeAsset, reinterpret_cast<uintptr_t>(&asset.face));
+    actor->Notify(kNoticeAsset, reinterpret_cast<uintptr_t>(&asset));
     actor->Notify(kNoticePlayer, reinterpret_cast<uintptr_t>(player));
     actor->Notify(kNoticeMediaRecord, reinterpret_cast<uintptr_t>(member.get()));
     return *actor;

@@ -1,6 +1,6 @@
 // The member side of a media Modlet as host and plug-in share it: the asset interface the host
-// calls for each cast member (slots 3 to 40), the first slots of the actor interface the asset
-// talks to, and the member editor the host supplies. Slot positions are pinned as in modlet_abi.h.
+// calls for each cast member (slots 3 to 40) and the member editor the host supplies; the actor
+// interface the asset talks to is in modlet_abi.h. Slot positions are pinned as in modlet_abi.h.
 #pragma once
 
 #include "host/modlet_abi.h"
@@ -11,20 +11,8 @@ inline constexpr Guid kIidAsset = guid("AC401E5C-0001-A855-0000-0800072C6326");
 inline constexpr Guid kIidAssetStubA = guid("234E2A70-1AD7-11D2-A718-00A0C98B9FF5");
 inline constexpr Guid kIidAssetStubB = guid("FD82A7E2-FDED-11D0-885F-00059A206D9E");
 inline constexpr Guid kIidAssetInfo = guid("161D29AC-438C-11D0-8A0E-080007F78FBF");
-inline constexpr Guid kIidActor = guid("AC401E76-0001-AEA7-0000-0800072C6326");
 inline constexpr Guid kClsidMemberEditor = guid("AFC9DEC1-1D65-11D1-A226-00A02453444C");
 inline constexpr Guid kIidMemberEditor = guid("AFC9DEC2-1D65-11D1-A226-00A02453444C");
-
-struct Actor;
-struct ActorOps {
-  MODLET_COMMON_SLOTS(Actor);
-  Reserved getProp, setProp, callMethod, setSpriteCallback;
-  Result (*notify)(Actor* self, std::uint32_t notice, std::uintptr_t argument);
-};
-struct Actor {
-  const ActorOps* ops;
-};
-MODLET_ASSERT_SLOT(ActorOps, notify, 7);
 
 struct Asset;
 struct AssetOps {
