@@ -4,6 +4,8 @@
 //   modlet_host [--value EXPRESSION=ANSWER]... LIBRARY register
 //   modlet_host [--value EXPRESSION=ANSWER]... LIBRARY script METHOD [ARG...]
 //   modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]
+//   modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]
+//                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]
 //
 // list prints the class-information records; register runs the library's registration and
 // prints the registry it wrote; script calls a method of the library's scripting object (found
@@ -23,6 +25,7 @@
 
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
+#include "member_command.h"
 #include "sound_command.h"
 
 namespace {
@@ -42,7 +45,9 @@ int usage() {
   std::fprintf(
       stderr,
       "usage: modlet_host [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... LIBRARY list|register|script METHOD [ARG...]\n"
-      "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n");
+      "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n"
+      "       modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]\n"
+      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]\n");
   return 2;
 }
 
@@ -218,6 +223,9 @@ int main(int argc, char** argv) {
     status = script(host, *library, rest);
   } else if (command == "sound") {
     status = sound(host, *library, rest);
+  } else if (command == "member") {
+    status = host::runMemberCommand(host, *library, rest, stdout, stderr);
+    if (status == 2) return usage();
   } else {
     return usage();
   }

@@ -1,0 +1,236 @@
+#include "member_command.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "gdi/gdi.h"
+#include "host/modlet_host.h"
+#include "host/modlet_loader.h"
+#include "host/modlet_member_host.h"
+
+namespace host {
+
+namespace {
+
+std::string hex(modlet::Result r) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", unsigned(r));
+  return text;
+}
+
+// The drawing destination the host hands over: its native description names a window DC.
+struct Destination {
+  modlet::HostDrawingDestination face;
+  gdi::Hdc dc;
+};
+
+const modlet::HostDrawingDestinationOps kDestinationOps = [] {
+  modlet::HostDrawingDestinationOps ops{};
+  ops.queryInterface = [](modlet::HostDrawingDestination*, const modlet::Guid*, void** out) {
+    *out = nullptr;
+    return modlet::kNoSuchInterface;
+  };
+  ops.addRef = [](modlet::HostDrawingDestination*) { return std::uint32_t(1); };
+  ops.release = [](modlet::HostDrawingDestination*) { return std::uint32_t(1); };
+  ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
+    *out = modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<Destination*>(self)->dc, 0, 0, 0}};
+    return modlet::kOk;
+  };
+  return ops;
+}();
+
+// A window picture the thumbnail is drawn into: a white 32-bit DIB section in a memory DC.
+class ThumbnailWindow {
+ public:
+  ThumbnailWindow(int width, int height) : width_(width), height_(height) {
+    dc_ = gdi::createCompatibleDC(0);
+    const gdi::BitmapInfoHeader header{40, width, -height, 1, 32, gdi::kBiRgb, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = gdi::createDIBSection(dc_, &header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    previous_ = gdi::selectObject(dc_, bitmap_);
+    gdi::fillBitmapRect(bitmap_, {0, 0, width, height}, gdi::rgb(255, 255, 255));
+    destination_ = {{&kDestinationOps}, dc_};
+  }
+  ~ThumbnailWindow() {
+    gdi::selectObject(dc_, previous_);
+    gdi::deleteObject(bitmap_);
+    gdi::deleteDC(dc_);
+  }
+  ThumbnailWindow(const ThumbnailWindow&) = delete;
+  ThumbnailWindow& operator=(const ThumbnailWindow&) = delete;
+  modlet::HostDrawingDestination* destination() { return &destination_.face; }
+
+  bool savePng(const std::string& path) const {
+    const auto view = gdi::dibView(bitmap_);
+    if (!view) return false;
+    QImage image(width_, height_, QImage::Format_RGB32);
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(image.scanLine(y), view->topRow + y * view->rowStep, std::size_t(width_) * 4);
+    return image.save(QString::fromStdString(path), "PNG");
+  }
+
+ private:
+  int width_, height_;
+  gdi::Hdc dc_ = 0;
+  gdi::Hbitmap bitmap_ = 0;
+  gdi::Hgdiobj previous_ = 0;
+  Destination destination_{};
+};
+
+class MemberSession {
+ public:
+  MemberSession(ModletHost& host, modlet::Asset* asset, std::FILE* out) : host_(host), asset_(asset), out_(out) {}
+
+  modlet::Symbol symbol(const std::string& name) {
+    modlet::Symbol s = 0;
+    host_.values()->ops->symbolOfText(host_.values(), name.c_str(), &s);
+    return s;
+  }
+
+  // An integer, a float, a list "[a,b]", a symbol "#name" or a text.
+  modlet::HostValue value(const std::string& text) {
+    modlet::HostValues* values = host_.values();
+    modlet::HostValue v{};
+    char* end = nullptr;
+    const long integer = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0') {
+      values->ops->fromInteger(values, std::int32_t(integer), &v);
+      return v;
+    }
+    const double number = std::strtod(text.c_str(), &end);
+    if (!text.empty() && *end == '\0') {
+      values->ops->fromFloat(values, number, &v);
+    } else if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+      host_.lists()->ops->newList(host_.lists(), &v);
+      std::size_t start = 1;
+      while (start < text.size() - 1) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size() - 1;
+        modlet::HostValue item = value(text.substr(start, comma - start));
+        host_.lists()->ops->append(host_.lists(), &v, &item);
+        values->ops->releaseValue(values, &item);
+        start = comma + 1;
+      }
+    } else if (!text.empty() && text.front() == '#') {
+      values->ops->fromSymbol(values, symbol(text.substr(1)), &v);
+    } else {
+      values->ops->fromText(values, text.c_str(), &v);
+    }
+    return v;
+  }
+
+  void show(const std::string& what, modlet::Result r, modlet::HostValue* result) {
+    if (r == modlet::kOk && result)
+      std::fprintf(out_, "%s = %s\n", what.c_str(), describeValue(host_.values(), *result).c_str());
+    else
+      std::fprintf(out_, "%s: %s\n", what.c_str(), hex(r).c_str());
+    if (result) host_.values()->ops->releaseValue(host_.values(), result);
+  }
+
+  void get(const std::string& property) {
+    modlet::HostValue result{};
+    show(property, asset_->ops->getMemberProperty(asset_, symbol(property), &result), &result);
+  }
+  void set(const std::string& assignment) {
+    const std::size_t equals = assignment.find('=');
+    const std::string property = assignment.substr(0, equals);
+    modlet::HostValue v = value(equals == std::string::npos ? "" : assignment.substr(equals + 1));
+    show("set " + property, asset_->ops->setMemberProperty(asset_, symbol(property), &v), nullptr);
+    host_.values()->ops->releaseValue(host_.values(), &v);
+  }
+  void call(const std::string& method, const std::vector<std::string>& numbers) {
+    std::vector<modlet::HostValue> arguments(1 + numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) arguments[i + 1] = value(numbers[i]);
+    modlet::HostValue result{};
+    show(method, asset_->ops->callMemberMethod(asset_, symbol(method), std::int32_t(arguments.size()),
+                                               arguments.data(), &result),
+         &result);
+    for (modlet::HostValue& argument : arguments) host_.values()->ops->releaseValue(host_.values(), &argument);
+  }
+  void stored(const std::string& file, bool save) {
+    modlet::HostStream* stream = host_.newFileStream(file);
+    const modlet::Result r =
+        save ? asset_->ops->writeStoredData(asset_, stream) : asset_->ops->readStoredData(asset_, stream);
+    stream->ops->release(stream);
+    show((save ? "save " : "load ") + file, r, nullptr);
+  }
+  bool thumbnail(const std::string& size, const std::string& png) {
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return false;
+    ThumbnailWindow window(width, height);
+    const modlet::HostRect rect{0, 0, height, width};
+    const modlet::Result r = asset_->ops->drawThumbnail(asset_, window.destination(), &rect);
+    show("thumbnail " + size, r, nullptr);
+    return window.savePng(png);
+  }
+
+ private:
+  ModletHost& host_;
+  modlet::Asset* asset_;
+  std::FILE* out_;
+};
+
+}  // namespace
+
+int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector<std::string>& args,
+                     std::FILE* out, std::FILE* err) {
+  if (args.empty()) return 2;
+  // Downloads of URL members run on Qt's event loop.
+  static int argc = 1;
+  static char name[] = "modlet_host";
+  static char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+
+  const auto assetClass = library.classOffering(host, modlet::kIidAsset);
+  void* made = nullptr;
+  const modlet::Result r =
+      assetClass ? library.createInterface(host, *assetClass, modlet::kIidAsset, &made) : modlet::kNoSuchClass;
+  if (r != modlet::kOk || !made) {
+    std::fprintf(err, "no asset: %s\n", hex(r).c_str());
+    return 1;
+  }
+  auto* asset = static_cast<modlet::Asset*>(made);
+  MemberSite site;
+  site.linkFile(args[0]);
+  asset->ops->setAssetSite(asset, site.object());
+  asset->ops->mediaFileChanged(asset, 0);
+
+  MemberSession session(host, asset, out);
+  int status = 0;
+  for (std::size_t i = 1; i < args.size() && status == 0; ++i) {
+    const std::string& option = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (option == "--save" && hasValue) {
+      session.stored(args[++i], true);
+    } else if (option == "--load" && hasValue) {
+      session.stored(args[++i], false);
+    } else if (option == "--get" && hasValue) {
+      session.get(args[++i]);
+    } else if (option == "--set" && hasValue) {
+      session.set(args[++i]);
+    } else if (option == "--call" && hasValue) {
+      const std::string method = args[++i];
+      std::vector<std::string> numbers;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) numbers.push_back(args[++i]);
+      session.call(method, numbers);
+    } else if (option == "--thumbnail" && i + 3 < args.size() && args[i + 2] == "--out") {
+      if (!session.thumbnail(args[i + 1], args[i + 3])) {
+        std::fprintf(err, "cannot draw or write the thumbnail %s\n", args[i + 3].c_str());
+        status = 1;
+      }
+      i += 3;
+    } else {
+      std::fprintf(err, "unknown member option %s\n", option.c_str());
+      status = 2;
+    }
+  }
+  asset->ops->release(asset);
+  return status;
+}
+
+}  // namespace host

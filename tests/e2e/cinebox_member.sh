@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A QuickTime cast member made from a movie file: its stored data survives a save and a load byte
+# for byte, its thumbnail matches the golden picture, and a member on a loopback URL reports how
+# much of its movie arrived.
+set -u
+modlet_host="$1"
+library="$2"
+movie="$3"
+golden="$4"
+png_equal="$5"
+work="$(mktemp -d)"
+server=""
+trap 'rm -rf "$work"; [ -n "$server" ] && kill "$server" 2>/dev/null' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+cd "$work"
+"$modlet_host" "$library" member "$movie" --save a.bin || fail "save exited with $?"
+"$modlet_host" "$library" member "$movie" --load a.bin --save b.bin || fail "load and save exited with $?"
+cmp a.bin b.bin || fail "the saved data differs after a load"
+[ "$(stat -c %s a.bin)" = 54 ] && [ "$(stat -c %s b.bin)" = 54 ] || fail "stored data is not 54 bytes"
+
+"$modlet_host" "$library" member "$movie" --thumbnail 100x100 --out t.png >log || fail "thumbnail exited with $?"
+cat log
+grep -qx 'thumbnail 100x100: 0x00000000' log || fail "the thumbnail was not drawn"
+"$png_equal" t.png "$golden" || fail "the thumbnail differs from $golden"
+
+# A member on a URL, served by a loopback web server (no range requests: read start to end).
+cp "$movie" served.mov
+port=$((20000 + RANDOM % 20000))
+python3 -m http.server "$port" --bind 127.0.0.1 >server.log 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/served.mov')" 2>/dev/null && break
+  sleep 0.1
+done
+timeout 60 "$modlet_host" "$library" member "http://127.0.0.1:$port/served.mov" --set streaming=0 \
+  --get percentStreamed --get mediaValid --get duration >url.log 2>&1 || fail "the URL member exited with $?"
+cat url.log
+grep -qx 'percentStreamed = 100' url.log || fail "the URL member did not report 100 percent"
+grep -qx 'mediaValid = 1' url.log || fail "the URL member's movie is not valid"
+
+[ "$failures" -eq 0 ] && echo "e2e_cinebox_member: ok"
+exit "$failures"
