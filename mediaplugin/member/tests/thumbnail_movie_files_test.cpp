@@ -1,0 +1,119 @@
+// The thumbnail drawn into a window picture, and the movie file operations a member stands on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <gdi/gdi.h>
+
+#include "asset_fixture.h"
+#include "movie_files.h"
+
+namespace {
+
+using namespace cinebox;
+using cinebox::test::AssetFixture;
+using cinebox::test::testMovie;
+
+// A white 32-bit window picture offered as the host's drawing destination.
+struct WindowPicture {
+  modlet::HostDrawingDestination face{&kOps};
+  gdi::Hdc dc = gdi::createCompatibleDC(0);
+  gdi::Hbitmap bitmap = 0;
+  gdi::Hgdiobj previous = 0;
+  int width, height;
+
+  WindowPicture(int w, int h) : width(w), height(h) {
+    const gdi::BitmapInfoHeader header{40, w, -h, 1, 32, gdi::kBiRgb, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = gdi::createDIBSection(dc, &header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    previous = gdi::selectObject(dc, bitmap);
+    gdi::fillBitmapRect(bitmap, {0, 0, w, h}, gdi::rgb(255, 255, 255));
+  }
+  ~WindowPicture() {
+    gdi::selectObject(dc, previous);
+    gdi::deleteObject(bitmap);
+    gdi::deleteDC(dc);
+  }
+  // Rows holding anything but white.
+  std::pair<int, int> paintedRows() const {
+    const auto view = gdi::dibView(bitmap);
+    int first = -1, last = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width * 4; ++x)
+        if (view->topRow[y * view->rowStep + x] != 255 && (x % 4) != 3) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return {first, last};
+  }
+  static inline const modlet::HostDrawingDestinationOps kOps = [] {
+    modlet::HostDrawingDestinationOps ops{};
+    ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
+      *out = modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<WindowPicture*>(self)->dc, 0, 0, 0}};
+      return modlet::kOk;
+    };
+    return ops;
+  }();
+};
+
+using Thumbnail = AssetFixture;
+
+TEST_F(Thumbnail, A320By240MovieFitsA100By75BoxAtTop12) {
+  link(testMovie("h264.mp4"));
+  WindowPicture window(100, 100);
+  const modlet::HostRect target{0, 0, 100, 100};
+  EXPECT_EQ(0, asset->ops->drawThumbnail(asset, &window.face, &target));
+  EXPECT_EQ(std::make_pair(12, 86), window.paintedRows());
+
+  WindowPicture wide(200, 50);
+  const modlet::HostRect wideTarget{0, 0, 50, 200};
+  EXPECT_EQ(0, asset->ops->drawThumbnail(asset, &wide.face, &wideTarget)) << "the cached picture, scaled";
+  EXPECT_EQ(std::make_pair(0, 49), wide.paintedRows());
+}
+
+TEST_F(Thumbnail, NothingToDrawGivesOneAndIsNotTriedAgainUntilTheMediaChanges) {
+  link(testMovie("bars.mov"));
+  WindowPicture window(100, 100);
+  const modlet::HostRect empty{0, 0, 0, 0}, target{0, 0, 100, 100};
+  EXPECT_EQ(1, asset->ops->drawThumbnail(asset, &window.face, &empty));
+  EXPECT_EQ(1, asset->ops->drawThumbnail(asset, &window.face, &target));
+  EXPECT_EQ(std::make_pair(-1, -1), window.paintedRows());
+  EXPECT_EQ(modlet::kOk, asset->ops->markMediaChanged(asset));
+  EXPECT_EQ(0, asset->ops->drawThumbnail(asset, &window.face, &target));
+
+  modlet::Asset* missing = newAsset();
+  host::MemberSite at;
+  link(testMovie("missing.mov"), missing, &at);
+  EXPECT_EQ(1, missing->ops->drawThumbnail(missing, &window.face, &target));
+  EXPECT_EQ(0, missing->ops->isMediaValid(missing));
+  EXPECT_EQ("0", get(kSymMediaValid, missing));
+  missing->ops->release(missing);
+}
+
+using MovieFiles = AssetFixture;
+
+TEST_F(MovieFiles, OpeningRefusesEmptyAndUnreadablePaths) {
+  EXPECT_EQ(modlet::kBadArgument, OpenMovieFile("", kPermissionRead));
+  EXPECT_EQ(modlet::kBadArgument, OpenMovieFile(testMovie("missing.mov"), kPermissionRead));
+  EXPECT_EQ(modlet::kOk, OpenMovieFile(testMovie("bars.mov"), kPermissionReadWrite));
+  EXPECT_NE(modlet::kOk, CreateEmptyMovieFile("/nonexistent-folder/new.mov"));
+}
+
+TEST_F(MovieFiles, AUrlStreamsOnlyWithTheStreamingFlag) {
+  link(testMovie("bars.mov"));
+  // clang-format off
+  struct Case { const char* path; bool streaming; bool streams; };
+  const Case cases[] = {
+      {"http://127.0.0.1/a.mov", true,  true},
+      {"http://127.0.0.1/a.mov", false, false},
+      {"/tmp/a.mov",             true,  false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    media().SetStreaming(c.streaming);
+    EXPECT_EQ(c.streams, IsStreamingUrl(media(), c.path)) << c.path;
+  }
+}
+
+}  // namespace
