@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/media_fuzz_stored." + std::to_string(getpid());
-  host::ModletHost host;
+  static host::ModletHost host;  // one for the whole run: each input only opens streams
   for (int hostKind : {0, 1}) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
       std::fwrite(data, 1, size, f);

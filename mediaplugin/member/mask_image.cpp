@@ -6,7 +6,10 @@
 #include <gdi/gdi.h>
 #include <quicktime/quickdraw.h>
 
+#include "host/global_memory.h"
+#include "member_media.h"
 #include "offscreen_surface.h"
+#include "startup.h"
 
 namespace cinebox {
 
@@ -112,6 +115,41 @@ std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size
     region = std::make_shared<qt::Region>(qt::Region::fromBitMap(rows.data(), rowBytes, bounds));
   }
   DestroySurface(surface);
+  return region;
+}
+
+namespace {
+
+// The packed DIB a kind-0 host gives for a member number, as a global memory block (0: none).
+host::HGLOBAL kindZeroPicture(std::int32_t number) {
+  modlet::HostCallback* callback = SharedCallback();
+  void* out = nullptr;
+  if (!callback || callback->ops->queryInterface(callback, &modlet::kIidHostKindZero, &out) != modlet::kOk)
+    return 0;
+  auto* kindZero = static_cast<modlet::HostKindZero*>(out);
+  modlet::HostKindZeroStage* stage = nullptr;
+  void* picture = nullptr;
+  if (kindZero->ops->stage(kindZero, &stage) == modlet::kOk && stage) {
+    stage->ops->memberPicture(stage, &picture, 0, std::uintptr_t(number));
+    stage->ops->release(stage);
+  }
+  kindZero->ops->release(kindZero);
+  return reinterpret_cast<host::HGLOBAL>(picture);
+}
+
+}  // namespace
+
+std::shared_ptr<qt::Region> BuildMaskRegion(const MemberMedia& member) {
+  if (!member.flag(kFlagMaskMember) || HostKind() != kHostKindZero || member.maskMemberNumber() == 0)
+    return nullptr;
+  const host::HGLOBAL block = kindZeroPicture(member.maskMemberNumber());
+  if (!block) return nullptr;
+  std::shared_ptr<qt::Region> region;
+  if (const void* bytes = host::GlobalLock(block)) {
+    region = MaskRegionFromPackedDib(bytes, host::GlobalSize(block));
+    host::GlobalUnlock(block);
+  }
+  host::GlobalFree(block);
   return region;
 }
 

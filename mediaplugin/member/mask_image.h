@@ -37,4 +37,8 @@ OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int3
 // The region of the picture's dark pixels, origin at its top left; null when nothing can be made.
 std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
 
+// The member's mask region built from its mask member's picture: on a kind-0 host the picture of
+// the mask member's number. Null without a mask member or when no region can be made.
+std::shared_ptr<qt::Region> BuildMaskRegion(const MemberMedia& member);
+
 }  // namespace cinebox

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mask_image.h"
 #include "movie_files.h"
 #include "player/track_ref.h"
 
@@ -141,6 +142,11 @@ void MemberMedia::restoreOldFields(int32_t frameRate, double scaleH, double scal
   rotation_ = rotation;
   maskMemberId_ = maskId;
   maskMemberNumber_ = maskNumber;
+}
+
+std::shared_ptr<qt::Region> MemberMedia::GetMaskRegion() const {
+  if (flag(kFlagMaskMember) && !maskCache_) maskCache_ = BuildMaskRegion(*this);
+  return maskCache_;
 }
 
 // ---- actors --------------------------------------------------------------------------------
@@ -338,7 +344,7 @@ PlayerSettings MemberMedia::settings() const {
   s.scaleV = scaleV_;
   s.translateH = translateH_;
   s.translateV = translateV_;
-  s.mask = maskCache_;
+  s.mask = GetMaskRegion();
   return s;
 }
 

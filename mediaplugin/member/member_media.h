@@ -182,7 +182,8 @@ class MemberMedia : public PlayerOwner {
   std::size_t inUseCount() const { return inUse_.size(); }
 
   // --- mask -------------------------------------------------------------------------------
-  // The cached mask region, built by the mask image code.
+  // The mask region, built from the mask member's picture when needed and kept until a mask change.
+  std::shared_ptr<qt::Region> GetMaskRegion() const;
   std::shared_ptr<qt::Region> maskCache() const { return maskCache_; }
   void setMaskCache(std::shared_ptr<qt::Region> region) { maskCache_ = std::move(region); }
 
@@ -212,7 +213,7 @@ class MemberMedia : public PlayerOwner {
   double scaleH_ = 1.0, scaleV_ = 1.0;
   int32_t translateH_ = 0, translateV_ = 0;
   double rotation_ = 0.0;
-  std::shared_ptr<qt::Region> maskCache_;
+  mutable std::shared_ptr<qt::Region> maskCache_;  // a cache: filled by the const getter
   std::vector<MediaActor*> actors_;
   bool notifyActors_ = true;
   uint32_t state_ = kDefaultMemberState;

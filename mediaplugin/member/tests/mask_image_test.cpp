@@ -10,6 +10,7 @@
 
 #include <gdi/gdi.h>
 
+#include "member_media.h"
 #include "startup.h"
 #include "tests/cinebox_host_fixture.h"
 #include "thumbnail.h"
@@ -115,6 +116,43 @@ TEST(FitRect, KeepsTheAspectAndCentresInTheTarget) {
     FitRect(c.target, box);
     EXPECT_EQ(c.fitted, box);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cinebox;
+
+struct MaskMembers : cineboxtest::CineboxHost {
+  void SetUp() override {
+    CineboxHost::SetUp();
+    host.setKind(host::ModletHost::Kind::KindZero);
+    InitPlugin(host.callback());
+    ASSERT_TRUE(QuickTimeReady());
+  }
+};
+
+TEST_F(MaskMembers, KindZeroMaskMembersOfOneAndEightBitsGiveTheirRegion) {
+  const auto frame = [](int x, int y) { return (x < 3 || y < 2) && x < 9 && y < 5; };
+  const qt::Region expected = qt::Region({0, 0, 2, 9}) | qt::Region({0, 0, 5, 3});
+  int number = 0;
+  for (int bitCount : {1, 8}) {
+    SCOPED_TRACE(bitCount);
+    host.setMemberPicture(++number, packedDib({bitCount, 12, 6, frame}));
+    MemberMedia media(nullptr);
+    EXPECT_EQ(nullptr, media.GetMaskRegion()) << "no mask member yet";
+    media.SetMaskMemberNumber(number);
+    const auto region = media.GetMaskRegion();
+    ASSERT_NE(nullptr, region);
+    EXPECT_EQ(expected, *region);
+    EXPECT_EQ(region, media.settings().mask) << "players clip with the member's region";
+    media.ClearMask();
+    EXPECT_EQ(nullptr, media.GetMaskRegion());
+  }
+  MemberMedia unknown(nullptr);
+  unknown.SetMaskMemberNumber(99);
+  EXPECT_EQ(nullptr, unknown.GetMaskRegion()) << "a member without picture gives no mask";
 }
 
 }  // namespace

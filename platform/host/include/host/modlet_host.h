@@ -81,6 +81,14 @@ class ModletHost {
   using ObjectFactory = std::function<modlet::Result(const modlet::Guid& iid, void** out)>;
   void answerCreate(const modlet::Guid& classId, ObjectFactory factory);
   const ObjectFactory* factoryFor(const modlet::Guid& classId) const;
+  // The picture a kind-0 host gives for a member number: a packed DIB (header, colours, pixels).
+  void setMemberPicture(std::int32_t member, std::vector<std::uint8_t> packedDib) {
+    memberPictures_[member] = std::move(packedDib);
+  }
+  const std::vector<std::uint8_t>* memberPicture(std::int32_t member) const {
+    auto it = memberPictures_.find(member);
+    return it == memberPictures_.end() ? nullptr : &it->second;
+  }
 
   modlet::HostCallback* callback();
   modlet::HostAllocator* allocator();
@@ -147,6 +155,7 @@ class ModletHost {
   std::vector<modlet::Guid> withheld_;
   ModletLibrary* library_ = nullptr;
   std::vector<std::pair<modlet::Guid, ObjectFactory>> factories_;
+  std::map<std::int32_t, std::vector<std::uint8_t>> memberPictures_;
   bool hideResources_ = false;
   std::unique_ptr<Impl> impl_;
 

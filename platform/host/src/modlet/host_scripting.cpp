@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/gdi.h"
+#include "host/global_memory.h"
 #include "host_impl.h"
 #include "send_sprite.h"
 
@@ -71,10 +72,45 @@ modlet::Result scriptingStage(modlet::HostScripting* self, modlet::HostStage** o
   return modlet::kOk;
 }
 
-// This host shows no stage to a plug-in that asks the kind-0 way.
-modlet::Result kindZeroStage(modlet::HostKindZero*, modlet::HostKindZeroStage** out) {
-  if (out) *out = nullptr;
-  return modlet::kNotImplemented;
+// A kind-0 host's stage hands out member pictures (as global memory blocks the caller frees); it
+// shows no window.
+struct KindZeroStageObject : CountedObject<modlet::HostKindZeroStage> {};
+
+modlet::Result kindZeroPicture(modlet::HostKindZeroStage* self, void** picture, std::uintptr_t,
+                               std::uintptr_t member) {
+  if (!picture) return modlet::kBadArgument;
+  *picture = nullptr;
+  const std::vector<std::uint8_t>* dib = counted(self)->impl->owner->memberPicture(std::int32_t(member));
+  if (!dib) return modlet::kBadArgument;
+  const HGLOBAL block = GlobalAlloc(kGmemMoveable, dib->size());
+  if (!block) return modlet::kOutOfMemory;
+  std::memcpy(GlobalLock(block), dib->data(), dib->size());
+  GlobalUnlock(block);
+  *picture = reinterpret_cast<void*>(block);
+  return modlet::kOk;
+}
+
+const modlet::HostKindZeroStageOps kKindZeroStageOps = [] {
+  modlet::HostKindZeroStageOps ops{};
+  ops.queryInterface = countedQuery;
+  ops.addRef = countedAddRef;
+  ops.release = countedRelease<KindZeroStageObject>;
+  ops.memberPicture = kindZeroPicture;
+  ops.window = [](modlet::HostKindZeroStage*, modlet::HostKindZeroWindow** out) {
+    if (out) *out = nullptr;
+    return modlet::kNotImplemented;
+  };
+  return ops;
+}();
+
+modlet::Result kindZeroStage(modlet::HostKindZero* self, modlet::HostKindZeroStage** out) {
+  if (!out) return modlet::kBadArgument;
+  auto* stage = new KindZeroStageObject;
+  stage->face.ops = &kKindZeroStageOps;
+  stage->impl = implOf(self);
+  ++stage->impl->outstanding;
+  *out = &stage->face;
+  return modlet::kOk;
 }
 
 modlet::Result imageQuery(modlet::Object*, const modlet::Guid*, void** out) {
