@@ -161,4 +161,19 @@ TEST_F(MediaAsset, StoredDataAndSlotsAgreeWithTheRecord) {
   EXPECT_EQ(modlet::kOperationNotOffered, asset->ops->slot26(asset, 0, 0));
 }
 
+TEST_F(MediaAsset, ThePluginsOwnActorTakesAPlayerAndGivesItBack) {
+  actors.reset();  // the plug-in's actor class answers from now on
+  link(cinebox::test::testMovie("bars.mov"));
+  modlet::Actor* actor = nullptr;
+  ASSERT_EQ(modlet::kOk, asset->ops->newActor(asset, &actor));
+  ASSERT_NE(nullptr, actor);
+  EXPECT_EQ(1u, media().inUseCount());
+  EXPECT_EQ(1u, media().actorCount()) << "the actor joined the member's list";
+  media().SetFlag(cinebox::kFlagLoop, true);  // reaches the actor as a notice
+  actor->ops->release(actor);
+  EXPECT_EQ(0u, media().inUseCount());
+  EXPECT_EQ(1u, media().idleCount());
+  EXPECT_EQ(0u, media().actorCount());
+}
+
 }  // namespace
