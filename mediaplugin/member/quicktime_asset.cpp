@@ -6,6 +6,7 @@
 #include "classes.h"
 #include "movie_files.h"
 #include "path_ref.h"
+#include "player_script_host.h"
 #include "startup.h"
 #include "stored_member_data.h"
 
@@ -61,7 +62,8 @@ class QuickTimeAsset::HandedActor : public EditedMovieActor {
 
 QuickTimeAsset::QuickTimeAsset(InstanceHeader* instance) : instance_(instance) {
   values_ = queryObject<modlet::HostValues>(asObject(instance->callback), modlet::kIidHostValues);
-  media_.reset(new (std::nothrow) MemberMedia(nullptr));
+  // The members' players share the plug-in's scripting host and QuickTime VR binding.
+  media_.reset(new (std::nothrow) MemberMedia(nullptr, PluginPlayerServices(nullptr)));
   liveAssets().push_back(this);
   tableNumber_ = std::int32_t(liveAssets().size());
 }

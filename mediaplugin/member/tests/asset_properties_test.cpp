@@ -145,6 +145,14 @@ TEST_F(AssetProperties, MaskOnAKindZeroHostIsAMemberNumber) {
   EXPECT_FALSE(media().flag(kFlagMaskMember));
 }
 
+TEST_F(AssetProperties, APanoramaIsAVRMovie) {
+  modlet::Asset* pano = newAsset();
+  host::MemberSite at;
+  link(testMovie("pano.mov"), pano, &at);
+  EXPECT_EQ("1", get(kSymIsVRMovie, pano));
+  pano->ops->release(pano);
+}
+
 using MemberMethods = AssetProperties;
 
 TEST_F(MemberMethods, TrackQueriesCheckCountAndNumber) {
