@@ -58,6 +58,9 @@ struct StreamFaults {
   std::optional<std::uint32_t> bytesBeforeFailure;
 };
 
+// The pixels an image object made by this host's values stands for; none for other objects.
+std::optional<modlet::DrawDescription> imageDescription(modlet::HostImage* image);
+
 class ModletHost {
  public:
   enum class Kind { Scripting, KindZero, None };

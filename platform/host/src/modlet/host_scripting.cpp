@@ -186,6 +186,11 @@ modlet::HostImage* ModletHost::Impl::newImage(const modlet::DrawDescription& des
   return &image->face;
 }
 
+std::optional<modlet::DrawDescription> imageDescription(modlet::HostImage* image) {
+  if (!image || image->ops != &kImageOps) return std::nullopt;
+  return reinterpret_cast<ImageObject*>(image)->description;
+}
+
 void ModletHost::setEvaluation(const std::string& expression, EvaluatedValue value) {
   std::string key = expression;
   for (char& c : key)

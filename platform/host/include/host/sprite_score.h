@@ -1,0 +1,44 @@
+// The demo player's score: the clock that sets each frame's time, and the score file whose lines
+// drive sprite and member scripts at given frames.
+//
+//   FRAME sprite N set PROP VALUE      FRAME sprite N get PROP
+//   FRAME sprite N call METHOD ARGS    FRAME member set PROP VALUE
+//
+// Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Frame n of a score at `fps` frames per second starts at round(n * 1000 / fps) milliseconds:
+// absolute, so whole-millisecond steps never drift.
+std::int64_t frameStartMs(int frame, double fps);
+
+struct ScoreCommand {
+  enum class Target { Sprite, Member };
+  enum class Verb { Set, Get, Call };
+  int frame = 0;
+  Target target = Target::Sprite;
+  int sprite = 0;  // sprites only
+  Verb verb = Verb::Set;
+  std::string name;               // property or method
+  std::vector<std::string> args;  // the value of a set, the arguments of a call
+  int line = 0;
+};
+
+struct ScoreFile {
+  std::vector<ScoreCommand> commands;  // in file order
+  // The first line that could not be read, as "line N: why"; empty when all were read.
+  std::string error;
+  // The commands of one frame, in file order.
+  std::vector<const ScoreCommand*> at(int frame) const;
+};
+
+ScoreFile readScore(std::istream& in);
+
+}  // namespace host

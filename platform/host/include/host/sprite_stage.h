@@ -1,0 +1,66 @@
+// The demo host's stage: a window surface that direct-to-stage sprites draw into, an offscreen
+// 32-bit stage image the other sprites draw into, and the graphics contexts a sprite is drawn
+// with: kind 1 (the window's device context, with an optional window origin), kind 2 (the header
+// and bits of the offscreen image) and kind 3 (a memory device context holding it). Each
+// context's draw slot copies a host image with ink 0 (copy) or 36 (background transparent:
+// pixels of the background colour are skipped); other inks draw as 0.
+#pragma once
+
+#include <gdi/gdi.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/modlet_abi.h"
+
+namespace host {
+
+inline constexpr std::int32_t kInkCopy = 0;
+inline constexpr std::int32_t kInkBackgroundTransparent = 36;
+
+class SpriteStage {
+ public:
+  SpriteStage(int width, int height);
+  ~SpriteStage();
+  SpriteStage(const SpriteStage&) = delete;
+  SpriteStage& operator=(const SpriteStage&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  gdi::Hwnd window() const { return window_; }
+
+  // The context of a kind (1, 2 or 3).
+  modlet::HostDrawingDestination* context(std::uintptr_t kind);
+  // The window context's origin: drawing at (x, y) lands on pixel (x - originX, y - originY).
+  void setWindowOrigin(int x, int y);
+
+  void fillOffscreen(gdi::ColorRef colour);
+  void copyOffscreenToWindow();
+  // Blue, green, red, unused; top row first.
+  const std::vector<std::uint8_t>& windowPixels() const { return windowPixels_; }
+  const std::uint8_t* offscreenPixels() const { return static_cast<const std::uint8_t*>(offscreenBits_); }
+
+  struct Context {
+    modlet::HostDrawingDestination face;
+    SpriteStage* stage;
+    std::uintptr_t kind;
+  };
+
+ private:
+  void drawImage(const Context& context, const modlet::HostRect& source, modlet::HostImage* image,
+                 const modlet::HostRect& destination, std::int32_t ink, const std::uint32_t* colours);
+
+  friend struct ContextOps;
+  int width_, height_;
+  gdi::Hwnd window_;
+  std::vector<std::uint8_t> windowPixels_;
+  gdi::Hdc windowDc_ = 0;
+  gdi::BitmapInfoHeader offscreenHeader_{};
+  void* offscreenBits_ = nullptr;
+  gdi::Hbitmap offscreenBitmap_ = 0;
+  gdi::Hdc offscreenDc_ = 0;
+  gdi::Hgdiobj previousBitmap_ = 0;
+  Context contexts_[3];
+};
+
+}  // namespace host

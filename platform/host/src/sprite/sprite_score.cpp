@@ -1,0 +1,84 @@
+#include "host/sprite_score.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace host {
+
+std::int64_t frameStartMs(int frame, double fps) {
+  return fps > 0 ? std::llround(frame * 1000.0 / fps) : 0;
+}
+
+std::vector<const ScoreCommand*> ScoreFile::at(int frame) const {
+  std::vector<const ScoreCommand*> out;
+  for (const ScoreCommand& command : commands)
+    if (command.frame == frame) out.push_back(&command);
+  return out;
+}
+
+namespace {
+
+std::optional<int> number(const std::string& word) {
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9)
+    return std::nullopt;
+  return std::stoi(word);
+}
+
+// Reads one line's words into `command`; the reason it cannot, or empty.
+std::string parse(const std::vector<std::string>& words, ScoreCommand& command) {
+  std::size_t at = 0;
+  auto next = [&]() -> std::string { return at < words.size() ? words[at++] : std::string(); };
+  auto frame = number(next());
+  if (!frame) return "a frame number comes first";
+  command.frame = *frame;
+  const std::string target = next();
+  if (target == "sprite") {
+    auto sprite = number(next());
+    if (!sprite || *sprite < 1) return "a sprite number (from 1) follows \"sprite\"";
+    command.target = ScoreCommand::Target::Sprite;
+    command.sprite = *sprite;
+  } else if (target == "member") {
+    command.target = ScoreCommand::Target::Member;
+  } else {
+    return "\"sprite N\" or \"member\" follows the frame";
+  }
+  const std::string verb = next();
+  if (verb == "set")
+    command.verb = ScoreCommand::Verb::Set;
+  else if (verb == "get" && command.target == ScoreCommand::Target::Sprite)
+    command.verb = ScoreCommand::Verb::Get;
+  else if (verb == "call" && command.target == ScoreCommand::Target::Sprite)
+    command.verb = ScoreCommand::Verb::Call;
+  else
+    return "\"set\", \"get\" or \"call\" expected, not \"" + verb + "\"";
+  command.name = next();
+  if (command.name.empty()) return "a property or method name is missing";
+  command.args.assign(words.begin() + std::ptrdiff_t(at), words.end());
+  if (command.verb == ScoreCommand::Verb::Set && command.args.size() != 1) return "\"set\" takes one value";
+  if (command.verb == ScoreCommand::Verb::Get && !command.args.empty()) return "\"get\" takes no value";
+  return {};
+}
+
+}  // namespace
+
+ScoreFile readScore(std::istream& in) {
+  ScoreFile score;
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream words(text);
+    std::vector<std::string> list;
+    for (std::string word; words >> word;) list.push_back(word);
+    if (list.empty() || list[0][0] == '#') continue;
+    ScoreCommand command;
+    command.line = line;
+    if (std::string why = parse(list, command); !why.empty()) {
+      score.error = "line " + std::to_string(line) + ": " + why;
+      return score;
+    }
+    score.commands.push_back(std::move(command));
+  }
+  return score;
+}
+
+}  // namespace host
