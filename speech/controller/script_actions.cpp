@@ -169,8 +169,7 @@ void Form1::ScriptOpen(const QString& argument) {
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
   Text1->setText(text);
 
-  Speech->SpeechRequest = Request::Stop;
-  TimerSpeech_Timer();
+  Speech->stop();
   Speech->PendingText = Text1->text();
   Speech->StopLine = -1;
   Speech->CaretFollows = false;

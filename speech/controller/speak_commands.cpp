@@ -85,8 +85,7 @@ void Form1::CommandSpeakNextLine_Click() {
 // False when the controller is in a state the command leaves alone.
 bool Form1::stopSpeakingNow() {
   if (Speech->state() == State::Speaking) {
-    Speech->SpeechRequest = Request::Stop;
-    TimerSpeech_Timer();
+    Speech->stop();
   }
   return Speech->state() == State::Idle;
 }

@@ -11,6 +11,11 @@
 
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
 
+void SpeechController::stop() {
+  SpeechRequest = Request::Stop;
+  tick();
+}
+
 void SpeechController::clearLineQueue() {
   PendingText.clear();
   clear();
@@ -247,8 +252,7 @@ void SpeechController::readClipboard() {
   const QString text = ports_.companions.GetClipboardText();
   if (text == LastClipboardText) return;
   if (state() == State::Speaking) {
-    SpeechRequest = Request::Stop;
-    tick();
+    stop();
   }
   if (state() != State::Idle) return;  // paused or listening: read again later
   LastClipboardText = text;

@@ -19,6 +19,8 @@ class SpeechController : public SpeechControllerState {
   void timerElapsed();
   // The tick, also called directly to have a request taken at once.
   void tick();
+  // Stops speaking, listening or rendering at once, in a tick of its own.
+  void stop();
 
   // Empties the line queue and the text waiting to be spoken.
   void clearLineQueue();

@@ -196,8 +196,7 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
   if (CheckIA->enabled() && CheckIA->value() == 1) {
     Text1->setText(Text1->text() + chatBotSeparator + phrase);
     if (Speech->state() == State::Speaking) {
-      Speech->SpeechRequest = Request::Stop;
-      TimerSpeech_Timer();
+      Speech->stop();
     }
     if (Speech->state() == State::Idle) {
       Speech->PendingText = ChatBotAnswer(phrase);

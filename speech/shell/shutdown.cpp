@@ -27,8 +27,7 @@ void Form1::Form_Unload(int& /*cancel*/) {
   Closing = true;
   if (Speech->state() == State::Speaking || Speech->state() == State::Paused ||
       Speech->state() == State::PausedListening || Speech->state() == State::Listening) {
-    Speech->SpeechRequest = Request::Stop;
-    TimerSpeech_Timer();
+    Speech->stop();
   }
   if (VoiceCount > 0) WriteSettings(SettingsFile());
   if (Speech->RecognitionState == 1 || Speech->RecognitionState == 2) StopRecognition();

@@ -100,8 +100,7 @@ void Form1::ComboVoci_Click() {
 }
 
 void Form1::stopSpeechNow() {
-  Speech->SpeechRequest = Request::Stop;
-  TimerSpeech_Timer();
+  Speech->stop();
 }
 
 bool Form1::IsVoiceUsable(int16_t index) {
