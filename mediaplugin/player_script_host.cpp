@@ -85,7 +85,8 @@ int32_t ModletScriptHost::hostKind() const {
 std::optional<std::string> ModletScriptHost::symbolText(int32_t symbol) {
   modlet::HostValues* values = SharedValues();
   char buffer[kSymbolTextCapacity] = {};
-  if (!values || values->ops->textOfSymbol(values, modlet::Symbol(symbol), buffer, sizeof buffer) != modlet::kOk)
+  if (!values ||
+      values->ops->textOfSymbol(values, modlet::Symbol(symbol), buffer, sizeof buffer) != modlet::kOk)
     return std::nullopt;
   return std::string(buffer, strnlen(buffer, sizeof buffer - 1));
 }
@@ -108,12 +109,14 @@ std::optional<std::string> ModletScriptHost::resultSymbol() {
 uintptr_t ModletScriptHost::stageWindow() {
   if (HostKind() == kHostKindScripting)
     return stageWindowThrough<modlet::HostScripting, modlet::HostStage, modlet::HostStageWindow>(
-        modlet::kIidHostScripting,
-        [](modlet::HostStage* stage, modlet::HostStageWindow** out) { return stage->ops->stageWindow(stage, out); });
+        modlet::kIidHostScripting, [](modlet::HostStage* stage, modlet::HostStageWindow** out) {
+          return stage->ops->stageWindow(stage, out);
+        });
   if (HostKind() == kHostKindZero)
     return stageWindowThrough<modlet::HostKindZero, modlet::HostKindZeroStage, modlet::HostKindZeroWindow>(
-        modlet::kIidHostKindZero,
-        [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) { return stage->ops->window(stage, out); });
+        modlet::kIidHostKindZero, [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) {
+          return stage->ops->window(stage, out);
+        });
   return 0;
 }
 

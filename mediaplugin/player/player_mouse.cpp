@@ -8,13 +8,19 @@ namespace {
 // The window message for a host event kind; 0 for kinds that are only idle time.
 uint32_t messageOfKind(int32_t kind) {
   switch (kind) {
-    case kMouseDown: return kMessageLeftButtonDown;
-    case kMouseDoubleClick: return kMessageLeftDoubleClick;
+    case kMouseDown:
+      return kMessageLeftButtonDown;
+    case kMouseDoubleClick:
+      return kMessageLeftDoubleClick;
     case kMouseUp:
-    case kRightMouseDown: return kMessageRightButtonDown;
-    case kRightDoubleClick: return kMessageRightDoubleClick;
-    case kRightMouseUp: return kMessageRightButtonUp;
-    default: return 0;
+    case kRightMouseDown:
+      return kMessageRightButtonDown;
+    case kRightDoubleClick:
+      return kMessageRightDoubleClick;
+    case kRightMouseUp:
+      return kMessageRightButtonUp;
+    default:
+      return 0;
   }
 }
 

@@ -181,6 +181,7 @@ void MoviePlayer::PortStep() {
   step(PlayerStep::Port);
   clear(PortDirty);
   if (controller_) controller_->setPort(port);
+  if (vrInstance_) vr().QTVRSetBackBufferPrefs(vrInstance_, 0, 0, uint32_t(port.depth), 0);
 }
 
 void MoviePlayer::PlacementStep() {

@@ -10,19 +10,27 @@ constexpr uint32_t kQualityTag = kQTVRImagingQuality;
 
 int32_t qualityValueOfLevel(int32_t level) {
   switch (level) {
-    case 0: return 1023;
-    case 1: return 512;
-    case 2: return 0;
-    default: return 512;
+    case 0:
+      return 1023;
+    case 1:
+      return 512;
+    case 2:
+      return 0;
+    default:
+      return 512;
   }
 }
 
 int32_t qualityLevelOfValue(int32_t value) {
   switch (value) {
-    case 0: return 2;
-    case 512: return 1;
-    case 1023: return 0;
-    default: return 1;
+    case 0:
+      return 2;
+    case 512:
+      return 1;
+    case 1023:
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -36,9 +44,11 @@ void MoviePlayer::OpenVrInstance() {
   if (!services_.vr || !services_.vr->present()) return;
   qt::Track* track = vr().QTVRGetQTVRTrack(movie_.get(), 1);
   QTVRInstance instance = nullptr;
-  if (!track || vr().QTVRGetQTVRInstance(&instance, track, controller_.get()) != kQTVRNoErr || !instance) return;
+  if (!track || vr().QTVRGetQTVRInstance(&instance, track, controller_.get()) != kQTVRNoErr || !instance)
+    return;
   vrInstance_ = instance;
-  for (int index = 0; index < kVrCallbackCount; ++index) InstallVRCallback(index, vrCallbacks_[size_t(index)]);
+  for (int index = 0; index < kVrCallbackCount; ++index)
+    InstallVRCallback(index, vrCallbacks_[size_t(index)]);
 }
 
 void MoviePlayer::SetVRPan(double degrees) {
@@ -70,11 +80,13 @@ int32_t MoviePlayer::GetVRWarpMode() const {
 }
 
 void MoviePlayer::SetVRQuality(int32_t imagingMode, int32_t level) {
-  if (vrInstance_) vr().QTVRSetImagingProperty(vrInstance_, imagingMode, kQualityTag, qualityValueOfLevel(level));
+  if (vrInstance_)
+    vr().QTVRSetImagingProperty(vrInstance_, imagingMode, kQualityTag, qualityValueOfLevel(level));
 }
 int32_t MoviePlayer::GetVRQuality(int32_t imagingMode) const {
   int32_t value = 0;
-  if (!vrInstance_ || vr().QTVRGetImagingProperty(vrInstance_, imagingMode, kQualityTag, &value) != kQTVRNoErr)
+  if (!vrInstance_ ||
+      vr().QTVRGetImagingProperty(vrInstance_, imagingMode, kQualityTag, &value) != kQTVRNoErr)
     return 1;
   return qualityLevelOfValue(value);
 }
@@ -140,15 +152,17 @@ int32_t MoviePlayer::InstallVRCallback(int index, int32_t symbol) {
     case kHotSpotExitEvent: {
       // One procedure serves both slots: it stays while either holds a symbol.
       bool wanted = symbol || vrCallbacks_[0] || vrCallbacks_[1];
-      routines.QTVRSetMouseOverHotSpotProc(vrInstance_, wanted ? MouseOverProc : nullptr, wanted ? refCon : 0, 0);
+      routines.QTVRSetMouseOverHotSpotProc(vrInstance_, wanted ? MouseOverProc : nullptr, wanted ? refCon : 0,
+                                           0);
       break;
     }
     case kHotSpotTriggerEvent:
-      routines.QTVRInstallInterceptProc(vrInstance_, kQTVRTriggerHotSpotSelector, symbol ? InterceptProc : nullptr,
-                                        refCon, 0);
+      routines.QTVRInstallInterceptProc(vrInstance_, kQTVRTriggerHotSpotSelector,
+                                        symbol ? InterceptProc : nullptr, refCon, 0);
       break;
     case kViewMovedEvent:
-      for (int32_t selector : {kQTVRSetPanAngleSelector, kQTVRSetTiltAngleSelector, kQTVRSetFieldOfViewSelector})
+      for (int32_t selector :
+           {kQTVRSetPanAngleSelector, kQTVRSetTiltAngleSelector, kQTVRSetFieldOfViewSelector})
         routines.QTVRInstallInterceptProc(vrInstance_, selector, symbol ? InterceptProc : nullptr, refCon, 0);
       break;
     case kNodeEnterEvent:
@@ -156,7 +170,8 @@ int32_t MoviePlayer::InstallVRCallback(int index, int32_t symbol) {
       routines.QTVRSetEnteringNodeProc(vrInstance_, EnteringNodeProc, refCon, 0);
       break;
     case kNodeExitEvent:
-      routines.QTVRSetLeavingNodeProc(vrInstance_, symbol ? LeavingNodeProc : nullptr, symbol ? refCon : 0, 0);
+      routines.QTVRSetLeavingNodeProc(vrInstance_, symbol ? LeavingNodeProc : nullptr, symbol ? refCon : 0,
+                                      0);
       break;
     default:
       break;
@@ -190,7 +205,8 @@ void MoviePlayer::InterceptProc(QTVRInstance, QTVRInterceptRecord* record, intpt
         break;
       }
       // Held back until the script has answered; a dropped event lets the trigger happen.
-      *cancel = player->QueuePlayerEvent(kHotSpotTriggerEvent, int32_t(reinterpret_cast<uintptr_t>(record->parameter[0])), 0);
+      *cancel = player->QueuePlayerEvent(kHotSpotTriggerEvent,
+                                         int32_t(reinterpret_cast<uintptr_t>(record->parameter[0])), 0);
       break;
     default:
       break;
@@ -204,7 +220,8 @@ qt::OSErr MoviePlayer::EnteringNodeProc(QTVRInstance, uint32_t node, intptr_t re
   return 0;
 }
 
-qt::OSErr MoviePlayer::LeavingNodeProc(QTVRInstance, uint32_t from, uint32_t to, bool* cancel, intptr_t refCon) {
+qt::OSErr MoviePlayer::LeavingNodeProc(QTVRInstance, uint32_t from, uint32_t to, bool* cancel,
+                                       intptr_t refCon) {
   auto* player = reinterpret_cast<MoviePlayer*>(refCon);
   if (player->HasFlag(VRPassThrough)) {
     player->clear(VRPassThrough);

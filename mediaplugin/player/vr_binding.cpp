@@ -68,7 +68,9 @@ VrBinding VrBinding::substitutes(bool present) {
 }
 
 VrBinding::VrBinding(VrBinding&& other) noexcept
-    : routines_(other.routines_), present_(other.present_), library_(std::exchange(other.library_, nullptr)) {}
+    : routines_(other.routines_),
+      present_(other.present_),
+      library_(std::exchange(other.library_, nullptr)) {}
 
 VrBinding::~VrBinding() {
   if (library_) dlclose(library_);

@@ -1,5 +1,5 @@
-#include "cinebox_host_fixture.h"
 #include "player_script_host.h"
+#include "cinebox_host_fixture.h"
 
 namespace cineboxtest {
 namespace {
@@ -29,7 +29,8 @@ TEST_F(PlayerScriptHostTest, SendsCommandsAndReadsTheResultAsASymbol) {
   EXPECT_EQ(scriptHost.resultSymbol(), "Cancel");
   EXPECT_TRUE(scriptHost.doCommand("SendSprite 1, #moved"));
   EXPECT_EQ(scriptHost.resultSymbol(), std::nullopt);  // an integer is no symbol
-  EXPECT_EQ(host.transcript(), (std::vector<std::string>{"SendSprite 1, #leaveNode, 1, 2", "SendSprite 1, #moved"}));
+  EXPECT_EQ(host.transcript(),
+            (std::vector<std::string>{"SendSprite 1, #leaveNode, 1, 2", "SendSprite 1, #moved"}));
   EXPECT_NE(scriptHost.stageWindow(), 0u);
   EXPECT_EQ(host.liveValues(), 0u);
 }

@@ -60,12 +60,18 @@ class FakeVr {
       *out = live()->instance;
       return 0;
     };
-    r.QTVRSetPanAngle = [](QTVRInstance, float v) -> qt::OSErr { log("pan", v);
-      return 0; };
-    r.QTVRSetTiltAngle = [](QTVRInstance, float v) -> qt::OSErr { log("tilt", v);
-      return 0; };
-    r.QTVRSetFieldOfView = [](QTVRInstance, float v) -> qt::OSErr { log("fov", v);
-      return 0; };
+    r.QTVRSetPanAngle = [](QTVRInstance, float v) -> qt::OSErr {
+      log("pan", v);
+      return 0;
+    };
+    r.QTVRSetTiltAngle = [](QTVRInstance, float v) -> qt::OSErr {
+      log("tilt", v);
+      return 0;
+    };
+    r.QTVRSetFieldOfView = [](QTVRInstance, float v) -> qt::OSErr {
+      log("fov", v);
+      return 0;
+    };
     r.QTVRSetImagingProperty = [](QTVRInstance, int32_t mode, uint32_t tag, int32_t value) -> qt::OSErr {
       log("imaging", mode, tag, value);
       return 0;
@@ -79,12 +85,15 @@ class FakeVr {
       log("transition", type, on);
       return 0;
     };
-    r.QTVRSetTransitionProperty = [](QTVRInstance, int32_t type, int32_t property, int32_t value) -> qt::OSErr {
+    r.QTVRSetTransitionProperty = [](QTVRInstance, int32_t type, int32_t property,
+                                     int32_t value) -> qt::OSErr {
       log("transition", "property", type, property, value);
       return 0;
     };
-    r.QTVRUpdate = [](QTVRInstance, int32_t mode) -> qt::OSErr { log("update", mode);
-      return 0; };
+    r.QTVRUpdate = [](QTVRInstance, int32_t mode) -> qt::OSErr {
+      log("update", mode);
+      return 0;
+    };
     r.QTVRNudge = [](QTVRInstance, int32_t direction) -> qt::OSErr {
       log("nudge", direction);
       return 0;
@@ -115,21 +124,25 @@ class FakeVr {
       log("intercept", hex(uint32_t(selector)), name(reinterpret_cast<const void*>(proc)));
       return 0;
     };
-    r.QTVRSetEnteringNodeProc = [](QTVRInstance, QTVREnteringNodeProc proc, intptr_t refCon, int32_t) -> qt::OSErr {
+    r.QTVRSetEnteringNodeProc = [](QTVRInstance, QTVREnteringNodeProc proc, intptr_t refCon,
+                                   int32_t) -> qt::OSErr {
       live()->entering = proc, live()->refCon = refCon;
       log("entering", name(reinterpret_cast<const void*>(proc)));
       return 0;
     };
-    r.QTVRSetLeavingNodeProc = [](QTVRInstance, QTVRLeavingNodeProc proc, intptr_t refCon, int32_t) -> qt::OSErr {
+    r.QTVRSetLeavingNodeProc = [](QTVRInstance, QTVRLeavingNodeProc proc, intptr_t refCon,
+                                  int32_t) -> qt::OSErr {
       live()->leaving = proc, live()->refCon = refCon;
       log("leaving", name(reinterpret_cast<const void*>(proc)));
       return 0;
     };
-    r.QTVRMouseDown = [](QTVRInstance, qt::Point p, uint32_t when, uint16_t modifiers, uint32_t*, void*) -> qt::OSErr {
+    r.QTVRMouseDown = [](QTVRInstance, qt::Point p, uint32_t when, uint16_t modifiers, uint32_t*,
+                         void*) -> qt::OSErr {
       log("down", p.v, p.h, when, modifiers);
       return 0;
     };
-    r.QTVRMouseStillDownExtended = [](QTVRInstance, qt::Point p, uint32_t*, void*, uint32_t, uint16_t) -> qt::OSErr {
+    r.QTVRMouseStillDownExtended = [](QTVRInstance, qt::Point p, uint32_t*, void*, uint32_t,
+                                      uint16_t) -> qt::OSErr {
       log("still", p.v, p.h);
       return 0;
     };

@@ -17,7 +17,8 @@ const qt::Rect kBar{100, 0, 116, 160};
 
 HostMouseEvent mouse(int32_t kind, int16_t v, int16_t h, uint8_t buttons = 0) {
   HostMouseEvent event;
-  event.kind = kind, event.v = v, event.h = h, event.buttons = buttons, event.when = 77, event.modifiers = 0x100;
+  event.kind = kind, event.v = v, event.h = h, event.buttons = buttons, event.when = 77,
+  event.modifiers = 0x100;
   return event;
 }
 
@@ -31,9 +32,8 @@ class MouseEvents : public ::testing::Test {
     player->SetControllerRect(&kBar);
     ASSERT_EQ(player->OpenPlayer(), 0);
     player->SetPlayerActive(true);
-    player->setMessageObserver([this](uint32_t message, uintptr_t, intptr_t lParam) {
-      posted.emplace_back(message, lParam);
-    });
+    player->setMessageObserver(
+        [this](uint32_t message, uintptr_t, intptr_t lParam) { posted.emplace_back(message, lParam); });
   }
   std::vector<uint32_t> messages() {
     std::vector<uint32_t> only;
@@ -92,7 +92,8 @@ TEST_F(MouseEvents, MouseLevelDecidesWhatIsPassedAndUsedUp) {
 
 TEST_F(MouseEvents, IdleTimeReachesOnlyMoviesOnTheStage) {
   for (bool direct : {false, true}) {
-    open(nullptr, direct ? std::initializer_list<uint32_t>{DirectToStage} : std::initializer_list<uint32_t>{});
+    open(nullptr,
+         direct ? std::initializer_list<uint32_t>{DirectToStage} : std::initializer_list<uint32_t>{});
     player->HandlePlayerMouse(mouse(0, 20, 30), nullptr);
     player->setMouseLevel(0);
     player->HandlePlayerMouse(mouse(kMouseDown, 20, 30), nullptr);

@@ -23,10 +23,12 @@ enum : int32_t { kEnterSpot = 101, kExitSpot, kTrigger, kMoved, kEnterNode, kLea
 class PlayerEvents : public ::testing::Test {
  protected:
   PlayerEvents() {
-    host.symbols = {{kEnterSpot, "enterHotSpot"}, {kExitSpot, "exitHotSpot"}, {kTrigger, "triggerHotSpot"},
-                    {kMoved, "moved"},            {kEnterNode, "enterNode"},  {kLeaveNode, "leaveNode"}};
+    host.symbols = {{kEnterSpot, "enterHotSpot"}, {kExitSpot, "exitHotSpot"},
+                    {kTrigger, "triggerHotSpot"}, {kMoved, "moved"},
+                    {kEnterNode, "enterNode"},    {kLeaveNode, "leaveNode"}};
     EXPECT_EQ(player.OpenPlayer(), 0);
-    for (int index = 0; index < kVrCallbackCount; ++index) player.InstallVRCallback(index, kEnterSpot + index);
+    for (int index = 0; index < kVrCallbackCount; ++index)
+      player.InstallVRCallback(index, kEnterSpot + index);
     player.SetSpriteContext(anchor, sprite, 2);
     vr.take();
   }
@@ -113,7 +115,8 @@ TEST_F(PlayerEvents, CancelKeepsTheHotSpotAndTheNode) {
 }
 
 TEST_F(PlayerEvents, AnyOtherResultReplaysPastTheProcedures) {
-  for (std::optional<std::string> result : {std::optional<std::string>("cancelled"), std::optional<std::string>()}) {
+  for (std::optional<std::string> result :
+       {std::optional<std::string>("cancelled"), std::optional<std::string>()}) {
     host.result = result;
     interceptTrigger(4);
     player.DrainPlayerEvents();
@@ -220,7 +223,9 @@ TEST_F(PlayerEvents, MissingHostPartsSendNothingAndCancelNothing) {
 
 TEST_F(PlayerEvents, AWorkerAddsWhileTheHostDrains) {
   std::vector<int32_t> sent;
-  host.onCommand = [&](const std::string& command) { sent.push_back(std::stoi(command.substr(command.rfind(' ')))); };
+  host.onCommand = [&](const std::string& command) {
+    sent.push_back(std::stoi(command.substr(command.rfind(' '))));
+  };
   std::atomic<bool> done = false;
   std::vector<int32_t> accepted;
   std::thread worker([&] {

@@ -89,8 +89,9 @@ TEST_F(VrSupport, ReopeningReinstallsTheStoredCallbacks) {
   vr.take();
   EXPECT_EQ(player.InstallVRCallback(2, 23), kResultNotReady);  // no instance: not stored either
   ASSERT_EQ(player.OpenPlayer(), 0);
-  EXPECT_EQ(vr.take(), (Calls{"mouse-over proc", "mouse-over proc", "intercept 0x200a none", "intercept 0x2000 none",
-                              "intercept 0x2001 none", "intercept 0x2002 none", "entering proc", "leaving proc"}));
+  EXPECT_EQ(vr.take(),
+            (Calls{"mouse-over proc", "mouse-over proc", "intercept 0x200a none", "intercept 0x2000 none",
+                   "intercept 0x2001 none", "intercept 0x2002 none", "entering proc", "leaving proc"}));
   EXPECT_EQ(player.vrCallback(2), 0);
 }
 
@@ -100,7 +101,8 @@ TEST_F(VrSupport, HotSpotRectanglesAndNodeQueries) {
   int top = 10, left = 0, bottom = 50, right = 60;
   player.MovieToSpritePoint(top, left);
   player.MovieToSpritePoint(bottom, right);
-  EXPECT_EQ(player.GetVRHotSpotRect(1), (qt::Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)}));
+  EXPECT_EQ(player.GetVRHotSpotRect(1),
+            (qt::Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)}));
   vr.hotSpotRegion = qt::Region();
   EXPECT_EQ(player.GetVRHotSpotRect(1), (qt::Rect{0, 0, 0, 0}));
   EXPECT_EQ(player.GetVRNode(), 3u);
@@ -129,9 +131,10 @@ TEST(VrSupportWithoutInstance, OperationsAnswerTheirDefaults) {
 class VrSupportLibrary : public ::testing::Test {
  protected:
   static std::filesystem::path folderWith(const char* library) {
-    auto folder = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH") ? std::getenv("ORABEL_TEST_SCRATCH")
-                                                                           : ::testing::TempDir()) /
-                  library;
+    auto folder =
+        std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH") ? std::getenv("ORABEL_TEST_SCRATCH")
+                                                                 : ::testing::TempDir()) /
+        library;
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::filesystem::current_path() / library, folder / "libqtvr.so",
                                std::filesystem::copy_options::skip_existing);

@@ -80,8 +80,8 @@ std::vector<uint8_t> serializeNodeDescription(const NodeDescription& description
     out.u16(node.imageSample);
     out.u8(node.columns);
     out.u8(node.rows);
-    for (float angle : {node.defaultPan, node.defaultTilt, node.defaultFov, node.minPan, node.maxPan, node.minTilt,
-                        node.maxTilt, node.minFov, node.maxFov})
+    for (float angle : {node.defaultPan, node.defaultTilt, node.defaultFov, node.minPan, node.maxPan,
+                        node.minTilt, node.maxTilt, node.minFov, node.maxFov})
       out.angle(angle);
     out.u16(uint16_t(node.hotSpots.size()));
     for (const HotSpot& spot : node.hotSpots) {

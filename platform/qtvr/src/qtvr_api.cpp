@@ -126,16 +126,18 @@ qt::OSErr QTVRTriggerHotSpot(QTVRInstance instance, uint32_t hotSpotId, void* co
   return instance ? instance->triggerHotSpot(hotSpotId, container, atom) : kQTVRParamErr;
 }
 
-qt::OSErr QTVRSetMouseOverHotSpotProc(QTVRInstance instance, QTVRMouseOverHotSpotProc proc, intptr_t refCon, int32_t) {
+qt::OSErr QTVRSetMouseOverHotSpotProc(QTVRInstance instance, QTVRMouseOverHotSpotProc proc, intptr_t refCon,
+                                      int32_t) {
   if (!instance) return kQTVRParamErr;
   instance->setMouseOverProc(proc, refCon);
   return kQTVRNoErr;
 }
-qt::OSErr QTVRInstallInterceptProc(QTVRInstance instance, int32_t selector, QTVRInterceptProc proc, intptr_t refCon,
-                                   int32_t) {
+qt::OSErr QTVRInstallInterceptProc(QTVRInstance instance, int32_t selector, QTVRInterceptProc proc,
+                                   intptr_t refCon, int32_t) {
   return instance ? instance->installInterceptProc(selector, proc, refCon) : kQTVRParamErr;
 }
-qt::OSErr QTVRSetEnteringNodeProc(QTVRInstance instance, QTVREnteringNodeProc proc, intptr_t refCon, int32_t) {
+qt::OSErr QTVRSetEnteringNodeProc(QTVRInstance instance, QTVREnteringNodeProc proc, intptr_t refCon,
+                                  int32_t) {
   if (!instance) return kQTVRParamErr;
   instance->setEnteringProc(proc, refCon);
   return kQTVRNoErr;
@@ -153,13 +155,14 @@ qt::OSErr reportHotSpot(QTVRInstance instance, qt::Point point, uint32_t* hotSpo
 }
 }  // namespace
 
-qt::OSErr QTVRMouseDown(QTVRInstance instance, qt::Point point, uint32_t, uint16_t, uint32_t* hotSpotId, void*) {
+qt::OSErr QTVRMouseDown(QTVRInstance instance, qt::Point point, uint32_t, uint16_t, uint32_t* hotSpotId,
+                        void*) {
   if (!instance) return kQTVRParamErr;
   instance->mouseDown(point);
   return reportHotSpot(instance, point, hotSpotId);
 }
-qt::OSErr QTVRMouseStillDownExtended(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId, void*, uint32_t,
-                                     uint16_t) {
+qt::OSErr QTVRMouseStillDownExtended(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId, void*,
+                                     uint32_t, uint16_t) {
   if (!instance) return kQTVRParamErr;
   instance->mouseStillDown(point);
   return reportHotSpot(instance, point, hotSpotId);

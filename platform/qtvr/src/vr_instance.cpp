@@ -19,7 +19,10 @@ int angleIndex(int32_t selector) {
 }  // namespace
 
 VrInstance::VrInstance(qt::Movie& movie, qt::Track& imageTrack, NodeDescription nodes)
-    : movie_(movie), imageTrack_(imageTrack), nodes_(std::move(nodes)), current_(nodes_.find(nodes_.defaultNode)) {
+    : movie_(movie),
+      imageTrack_(imageTrack),
+      nodes_(std::move(nodes)),
+      current_(nodes_.find(nodes_.defaultNode)) {
   for (int32_t mode : {kQTVRStatic, kQTVRMotion}) {
     imaging_[{mode, kQTVRImagingCorrection}] = kDefaultWarp;
     imaging_[{mode, kQTVRImagingQuality}] = kDefaultQuality;
@@ -121,7 +124,8 @@ qt::OSErr VrInstance::update() {
     swinging_ = true;
     for (int step = 1; step <= steps; ++step) {
       for (size_t i = 0; i < 3; ++i)
-        if (to[i]) applyAngle(int32_t(kQTVRSetPanAngleSelector + i), from[i] + (*to[i] - from[i]) * step / steps);
+        if (to[i])
+          applyAngle(int32_t(kQTVRSetPanAngleSelector + i), from[i] + (*to[i] - from[i]) * step / steps);
       redraw();
     }
     swinging_ = false;
@@ -200,14 +204,17 @@ qt::OSErr VrInstance::enableHotSpot(int32_t flag, uint32_t value, bool enable) {
 qt::OSErr VrInstance::triggerHotSpot(uint32_t id, void* container, int32_t atom) {
   const HotSpot* spot = findHotSpot(id);
   if (!spot) return kQTVRHotSpotNotFound;
-  QTVRInterceptRecord record{kQTVRTriggerHotSpotSelector, 3,
-                             {reinterpret_cast<void*>(uintptr_t(id)), container, reinterpret_cast<void*>(intptr_t(atom))}};
+  QTVRInterceptRecord record{
+      kQTVRTriggerHotSpotSelector,
+      3,
+      {reinterpret_cast<void*>(uintptr_t(id)), container, reinterpret_cast<void*>(intptr_t(atom))}};
   if (intercepted(record)) return kQTVRNoErr;
   return spot->kind == kHotSpotLink ? goToNode(spot->targetNode) : kQTVRNoErr;
 }
 
 qt::OSErr VrInstance::installInterceptProc(int32_t selector, QTVRInterceptProc proc, intptr_t refCon) {
-  if (selector != kQTVRTriggerHotSpotSelector && (selector < kQTVRSetPanAngleSelector || selector > kQTVRSetFieldOfViewSelector))
+  if (selector != kQTVRTriggerHotSpotSelector &&
+      (selector < kQTVRSetPanAngleSelector || selector > kQTVRSetFieldOfViewSelector))
     return kQTVRParamErr;
   if (proc)
     intercepts_[selector] = {proc, refCon};
@@ -241,8 +248,10 @@ void VrInstance::mouseStillDown(qt::Point point) {
   // Grab and drag: the picture follows the pointer.
   qt::Rect box = movie_.box();
   float degreesPerPixel = fieldOfView() / float(std::max(1, box.bottom - box.top));
-  if (point.h != lastPoint_.h) applyAngle(kQTVRSetPanAngleSelector, pan() + (point.h - lastPoint_.h) * degreesPerPixel);
-  if (point.v != lastPoint_.v) applyAngle(kQTVRSetTiltAngleSelector, tilt() + (point.v - lastPoint_.v) * degreesPerPixel);
+  if (point.h != lastPoint_.h)
+    applyAngle(kQTVRSetPanAngleSelector, pan() + (point.h - lastPoint_.h) * degreesPerPixel);
+  if (point.v != lastPoint_.v)
+    applyAngle(kQTVRSetTiltAngleSelector, tilt() + (point.v - lastPoint_.v) * degreesPerPixel);
   lastPoint_ = point;
 }
 

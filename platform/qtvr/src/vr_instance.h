@@ -97,7 +97,7 @@ class VrInstance : public qt::MovieViewDrawer {
   std::array<std::optional<float>, 3> swingTo_;
   bool swingEnabled_ = false, swinging_ = false;
   int32_t swingSpeed_ = 1;
-  std::map<std::pair<int32_t, uint32_t>, int32_t> imaging_;  // (static or motion mode, tag) → value
+  std::map<std::pair<int32_t, uint32_t>, int32_t> imaging_;     // (static or motion mode, tag) → value
   std::map<uint32_t, std::vector<uint32_t>> disabledHotSpots_;  // node → hot-spot ids
   std::map<int32_t, Installed<QTVRInterceptProc>> intercepts_;
   Installed<QTVRMouseOverHotSpotProc> mouseOver_;

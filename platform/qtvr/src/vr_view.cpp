@@ -50,7 +50,8 @@ const VrInstance::Picture* VrInstance::picture() {
   if (index < 0 || size_t(index) >= samples.size() || !decoder) return nullptr;
   const AVFrame* frame = decoder->frameAt(samples[size_t(index)].decodeTime);
   if (!frame) return nullptr;
-  Picture decoded{frame->width, frame->height, std::vector<uint8_t>(size_t(frame->width) * frame->height * 4)};
+  Picture decoded{frame->width, frame->height,
+                  std::vector<uint8_t>(size_t(frame->width) * frame->height * 4)};
   qt::PixelTarget pixels{decoded.bgra.data(), frame->width * 4, frame->width, frame->height, 32};
   qt::FrameDecoder::draw(*frame, pixels, {0, 0, int16_t(frame->height), int16_t(frame->width)}, nullptr);
   return &pictures_.emplace(index, std::move(decoded)).first->second;
@@ -65,8 +66,12 @@ VrInstance::ViewMapping VrInstance::mapping() {
   double pixelsPerDegree = width / 360.0;
   double centreX = std::fmod(-pan() * pixelsPerDegree, double(width));
   if (centreX < 0) centreX += width;
-  return {centreX, height / 2.0 - tilt() * pixelsPerDegree, fieldOfView() * pixelsPerDegree / boxHeight(box), box,
-          width, true};
+  return {centreX,
+          height / 2.0 - tilt() * pixelsPerDegree,
+          fieldOfView() * pixelsPerDegree / boxHeight(box),
+          box,
+          width,
+          true};
 }
 
 bool VrInstance::drawView(const qt::PixelTarget& target, const qt::Rect& box, const qt::Region* clip) {
@@ -93,15 +98,16 @@ bool VrInstance::drawView(const qt::PixelTarget& target, const qt::Rect& box, co
 
 uint32_t VrInstance::hotSpotAt(qt::Point point) {
   ViewMapping view = mapping();
-  if (point.h < view.box.left || point.h >= view.box.right || point.v < view.box.top || point.v >= view.box.bottom)
+  if (point.h < view.box.left || point.h >= view.box.right || point.v < view.box.top ||
+      point.v >= view.box.bottom)
     return 0;
   double x = view.centreX + (point.h - view.box.left - boxWidth(view.box) / 2.0 + 0.5) * view.scale;
   double y = view.centreY + (point.v - view.box.top - boxHeight(view.box) / 2.0 + 0.5) * view.scale;
   int column = int(std::floor(x)), row = int(std::floor(y));
   if (view.wraps) column = ((column % view.width) + view.width) % view.width;
   for (const HotSpot& spot : current_->hotSpots)
-    if (hotSpotEnabled(spot.id) && column >= spot.rect.left && column < spot.rect.right && row >= spot.rect.top &&
-        row < spot.rect.bottom)
+    if (hotSpotEnabled(spot.id) && column >= spot.rect.left && column < spot.rect.right &&
+        row >= spot.rect.top && row < spot.rect.bottom)
       return spot.id;
   return 0;
 }
@@ -117,8 +123,12 @@ qt::OSErr VrInstance::hotSpotRegion(uint32_t id, qt::Region& region) {
     double shift = std::round((view.centreX - (left + right) / 2.0) / view.width) * view.width;
     left += shift, right += shift;
   }
-  auto toBoxH = [&](double x) { return int(std::lround((x - view.centreX) / view.scale + boxWidth(view.box) / 2.0)) + view.box.left; };
-  auto toBoxV = [&](double y) { return int(std::lround((y - view.centreY) / view.scale + boxHeight(view.box) / 2.0)) + view.box.top; };
+  auto toBoxH = [&](double x) {
+    return int(std::lround((x - view.centreX) / view.scale + boxWidth(view.box) / 2.0)) + view.box.left;
+  };
+  auto toBoxV = [&](double y) {
+    return int(std::lround((y - view.centreY) / view.scale + boxHeight(view.box) / 2.0)) + view.box.top;
+  };
   qt::Rect rect{int16_t(std::max<int>(toBoxV(spot->rect.top), view.box.top)),
                 int16_t(std::max<int>(toBoxH(left), view.box.left)),
                 int16_t(std::min<int>(toBoxV(spot->rect.bottom), view.box.bottom)),

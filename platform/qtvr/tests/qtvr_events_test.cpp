@@ -140,8 +140,8 @@ TEST(QtvrEvents, SwingRunsInStepsThroughTheIntercepts) {
   EXPECT_EQ(recorder.take(), Calls{});
   EXPECT_FLOAT_EQ(QTVRGetPanAngle(vr.instance), 0);
   QTVRUpdate(vr.instance, 0);
-  EXPECT_EQ(recorder.take(), (Calls{"angle 0 20", "angle 1 5", "angle 2 70", "angle 0 40", "angle 1 10",
-                                    "angle 2 80"}));
+  EXPECT_EQ(recorder.take(),
+            (Calls{"angle 0 20", "angle 1 5", "angle 2 70", "angle 0 40", "angle 1 10", "angle 2 80"}));
   EXPECT_FLOAT_EQ(QTVRGetPanAngle(vr.instance), 40);
   EXPECT_FLOAT_EQ(QTVRGetTiltAngle(vr.instance), 10);
   EXPECT_FLOAT_EQ(QTVRGetFieldOfView(vr.instance), 80);

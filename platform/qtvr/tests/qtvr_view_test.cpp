@@ -107,7 +107,8 @@ TEST(QtvrView, HotSpotsAnswerByPointAndRegion) {
 TEST(QtvrView, ImagingPropertiesAreStoredPerMode) {
   VrMovie vr("pano.mov");
   int32_t value = -1;
-  EXPECT_EQ(QTVRGetImagingProperty(vr.instance, kQTVRCurrentMode, kQTVRImagingCorrection, &value), kQTVRNoErr);
+  EXPECT_EQ(QTVRGetImagingProperty(vr.instance, kQTVRCurrentMode, kQTVRImagingCorrection, &value),
+            kQTVRNoErr);
   EXPECT_EQ(value, 2);
   QTVRSetImagingProperty(vr.instance, kQTVRAllModes, kQTVRImagingQuality, 1023);
   QTVRSetImagingProperty(vr.instance, kQTVRMotion, kQTVRImagingQuality, 0);

@@ -65,10 +65,13 @@ bool writeVrMovie(const std::filesystem::path& path, const qtvr::NodeDescription
 bool writeVrMovies(const std::filesystem::path& dir) {
   using qtvr::kHotSpotLink, qtvr::kHotSpotTrigger;
   // Hot spot 1 sits just right of the view's centre at pan 0, hot spot 2 a quarter turn left.
-  qtvr::NodeDescription pano{1, {panoramaNode(1, 1, {{1, kHotSpotTrigger, 0, {100, 20, 150, 80}},
-                                                     {2, kHotSpotLink, 1, {90, 520, 160, 600}}})}};
-  qtvr::NodeDescription tour{1, {panoramaNode(1, 1, {{1, kHotSpotLink, 2, {90, 20, 150, 80}}}),
-                                 panoramaNode(2, 2, {{1, kHotSpotLink, 1, {90, 20, 150, 80}}})}};
+  qtvr::NodeDescription pano{
+      1,
+      {panoramaNode(
+          1, 1, {{1, kHotSpotTrigger, 0, {100, 20, 150, 80}}, {2, kHotSpotLink, 1, {90, 520, 160, 600}}})}};
+  qtvr::NodeDescription tour{1,
+                             {panoramaNode(1, 1, {{1, kHotSpotLink, 2, {90, 20, 150, 80}}}),
+                              panoramaNode(2, 2, {{1, kHotSpotLink, 1, {90, 20, 150, 80}}})}};
   return writeVrMovie(dir / "pano.mov", pano) && writeVrMovie(dir / "tour.mov", tour);
 }
 

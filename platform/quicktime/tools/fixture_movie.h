@@ -60,7 +60,8 @@ struct Fixture {
 
 // A 'png ' video track whose pictures are `width` x `height`, shown in a `boxWidth` x `boxHeight`
 // track box.
-inline TrackDescription& addPictureTrack(Fixture& fixture, int width, int height, int boxWidth, int boxHeight) {
+inline TrackDescription& addPictureTrack(Fixture& fixture, int width, int height, int boxWidth,
+                                         int boxHeight) {
   std::vector<uint8_t> fields(70, 0);
   fields[16] = uint8_t(width >> 8), fields[17] = uint8_t(width);
   fields[18] = uint8_t(height >> 8), fields[19] = uint8_t(height);

@@ -662,6 +662,36 @@ struct HostSpriteCallback {
 MODLET_ASSERT_SLOT(HostSpriteCallbackOps, redraw, 3);
 MODLET_ASSERT_SLOT(HostSpriteCallbackOps, stateChanged, 4);
 
+// What a sprite callback of the host may also answer: a target for messages to the sprite's
+// scripts (kind-0 hosts take VR events this way) and a sink for the cue points a movie passes.
+inline constexpr Guid kIidHostSpriteMessages = guid("50A45060-473C-11D0-8151-00AA005F3C08");
+struct HostSpriteMessages;
+struct HostSpriteMessagesOps {
+  MODLET_COMMON_SLOTS(HostSpriteMessages);
+  Result (*sendMessage)(HostSpriteMessages* self, Symbol message, std::int32_t count, const HostValue* args);
+};
+struct HostSpriteMessages {
+  const HostSpriteMessagesOps* ops;
+};
+MODLET_ASSERT_SLOT(HostSpriteMessagesOps, sendMessage, 3);
+
+inline constexpr Guid kIidHostCueSink = guid("6C711BF4-16E8-11D0-A046-00059A80E82F");
+// One cue point: its time in milliseconds and its name (at most 31 bytes, NUL-terminated).
+struct HostCueRecord {
+  std::int32_t time;
+  char name[32];
+};
+static_assert(sizeof(HostCueRecord) == 36);
+struct HostCueSink;
+struct HostCueSinkOps {
+  MODLET_COMMON_SLOTS(HostCueSink);
+  Result (*cueEvent)(HostCueSink* self, std::int32_t index, const HostCueRecord* cue);
+};
+struct HostCueSink {
+  const HostCueSinkOps* ops;
+};
+MODLET_ASSERT_SLOT(HostCueSinkOps, cueEvent, 3);
+
 // ---- sprites ---------------------------------------------------------------------------------
 
 inline constexpr Guid kIidHostSpriteNumber = guid("ACC33FCA-0137-3251-0000-080007FC20C1");

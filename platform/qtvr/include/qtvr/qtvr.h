@@ -76,7 +76,8 @@ struct QTVRInterceptRecord {
   void* parameter[6] = {};
 };
 
-using QTVRMouseOverHotSpotProc = qt::OSErr (*)(QTVRInstance, uint32_t hotSpotId, uint32_t flags, intptr_t refCon);
+using QTVRMouseOverHotSpotProc = qt::OSErr (*)(QTVRInstance, uint32_t hotSpotId, uint32_t flags,
+                                               intptr_t refCon);
 using QTVRInterceptProc = void (*)(QTVRInstance, QTVRInterceptRecord*, intptr_t refCon, bool* cancel);
 using QTVREnteringNodeProc = qt::OSErr (*)(QTVRInstance, uint32_t nodeId, intptr_t refCon);
 using QTVRLeavingNodeProc = qt::OSErr (*)(QTVRInstance, uint32_t fromNodeId, uint32_t toNodeId, bool* cancel,
@@ -100,8 +101,8 @@ qt::OSErr QTVRNudge(QTVRInstance instance, int32_t direction);
 
 qt::OSErr QTVRSetImagingProperty(QTVRInstance instance, int32_t mode, uint32_t tag, int32_t value);
 qt::OSErr QTVRGetImagingProperty(QTVRInstance instance, int32_t mode, uint32_t tag, int32_t* value);
-qt::OSErr QTVRSetBackBufferPrefs(QTVRInstance instance, uint32_t geometry, uint16_t resolution, uint32_t pixelFormat,
-                                 int16_t cacheSize);
+qt::OSErr QTVRSetBackBufferPrefs(QTVRInstance instance, uint32_t geometry, uint16_t resolution,
+                                 uint32_t pixelFormat, int16_t cacheSize);
 
 qt::OSErr QTVREnableTransition(QTVRInstance instance, int32_t type, bool enable);
 qt::OSErr QTVRSetTransitionProperty(QTVRInstance instance, int32_t type, int32_t property, int32_t value);
@@ -122,15 +123,17 @@ qt::OSErr QTVRSetMouseOverHotSpotProc(QTVRInstance instance, QTVRMouseOverHotSpo
                                       int32_t flags);
 qt::OSErr QTVRInstallInterceptProc(QTVRInstance instance, int32_t selector, QTVRInterceptProc proc,
                                    intptr_t refCon, int32_t flags);
-qt::OSErr QTVRSetEnteringNodeProc(QTVRInstance instance, QTVREnteringNodeProc proc, intptr_t refCon, int32_t flags);
-qt::OSErr QTVRSetLeavingNodeProc(QTVRInstance instance, QTVRLeavingNodeProc proc, intptr_t refCon, int32_t flags);
+qt::OSErr QTVRSetEnteringNodeProc(QTVRInstance instance, QTVREnteringNodeProc proc, intptr_t refCon,
+                                  int32_t flags);
+qt::OSErr QTVRSetLeavingNodeProc(QTVRInstance instance, QTVRLeavingNodeProc proc, intptr_t refCon,
+                                 int32_t flags);
 
 // The mouse: a press away from hot spots pans while held; a release on the hot spot that was
 // pressed triggers it; moves without a press track entering and leaving hot spots.
 qt::OSErr QTVRMouseDown(QTVRInstance instance, qt::Point point, uint32_t when, uint16_t modifiers,
                         uint32_t* hotSpotId, void* window);
-qt::OSErr QTVRMouseStillDownExtended(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId, void* window,
-                                     uint32_t when, uint16_t modifiers);
+qt::OSErr QTVRMouseStillDownExtended(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId,
+                                     void* window, uint32_t when, uint16_t modifiers);
 qt::OSErr QTVRMouseUpExtended(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId, void* window,
                               uint32_t when, uint16_t modifiers);
 qt::OSErr QTVRMouseWithin(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId, void* window);

@@ -1,0 +1,113 @@
+#include <string>
+#include <vector>
+
+#include "cinebox_host_fixture.h"
+#include "player/movie_player.h"
+#include "player_sprite_link.h"
+
+namespace cineboxtest {
+namespace {
+
+// A host sprite callback that answers the message target and the cue sink, counting references.
+struct FakeSpriteObjects {
+  struct Part {
+    const void* ops;
+    FakeSpriteObjects* owner;
+  };
+  modlet::HostSpriteCallback callback{&kCallbackOps};
+  Part messages{&kMessagesOps, this}, cues{&kCueOps, this};
+  int refs = 0;
+  bool answers = true;
+  modlet::HostValues* values = nullptr;
+  std::vector<std::string> received;
+
+  static FakeSpriteObjects* of(void* face) {
+    return reinterpret_cast<FakeSpriteObjects*>(reinterpret_cast<char*>(face) -
+                                                offsetof(FakeSpriteObjects, callback));
+  }
+  static FakeSpriteObjects* ofPart(void* face) { return static_cast<Part*>(face)->owner; }
+  static modlet::Result query(modlet::HostSpriteCallback* self, const modlet::Guid* iid, void** out) {
+    FakeSpriteObjects* objects = of(self);
+    if (!objects->answers) return modlet::kNoSuchInterface;
+    if (*iid == modlet::kIidHostSpriteMessages)
+      *out = &objects->messages;
+    else if (*iid == modlet::kIidHostCueSink)
+      *out = &objects->cues;
+    else
+      return modlet::kNoSuchInterface;
+    ++objects->refs;
+    return modlet::kOk;
+  }
+  static modlet::Result sendMessage(modlet::HostSpriteMessages* self, modlet::Symbol message, int32_t count,
+                                    const modlet::HostValue* args) {
+    FakeSpriteObjects* objects = ofPart(self);
+    std::string line = std::to_string(message);
+    for (int32_t i = 0; i < count; ++i) line += " " + host::describeValue(objects->values, args[i]);
+    objects->received.push_back(line);
+    return modlet::kOk;
+  }
+  static modlet::Result cueEvent(modlet::HostCueSink* self, int32_t index, const modlet::HostCueRecord* cue) {
+    ofPart(self)->received.push_back("cue " + std::to_string(index) + " " + std::to_string(cue->time) + " " +
+                                     cue->name);
+    return modlet::kOk;
+  }
+  static constexpr modlet::HostSpriteCallbackOps kCallbackOps = {
+      query, [](modlet::HostSpriteCallback* s) { return uint32_t(++of(s)->refs); },
+      [](modlet::HostSpriteCallback* s) { return uint32_t(--of(s)->refs); }, nullptr, nullptr};
+  static constexpr modlet::HostSpriteMessagesOps kMessagesOps = {
+      nullptr, nullptr, [](modlet::HostSpriteMessages* s) { return uint32_t(--ofPart(s)->refs); },
+      sendMessage};
+  static constexpr modlet::HostCueSinkOps kCueOps = {
+      nullptr, nullptr, [](modlet::HostCueSink* s) { return uint32_t(--ofPart(s)->refs); }, cueEvent};
+};
+
+class PlayerSpriteLinkTest : public CineboxHost {
+ protected:
+  void SetUp() override {
+    CineboxHost::SetUp();
+    host.setKind(host::ModletHost::Kind::KindZero);
+    cinebox::InitPlugin(host.callback());
+    sprite.values = host.values();
+  }
+  FakeSpriteObjects sprite;
+  cinebox::PlayerSpriteLink link;
+  cinebox::MoviePlayer player{nullptr, {}};
+};
+
+TEST_F(PlayerSpriteLinkTest, TheSpritesCallbackTakesVrAndCueEvents) {
+  modlet::Symbol handler = 0, message = 0;
+  host.values()->ops->symbolOfText(host.values(), "leaveNode", &handler);
+  host.values()->ops->symbolOfText(host.values(), "VREvent", &message);
+  {
+    auto spriteHost = cinebox::MakeCallbackSpriteHost(&sprite.callback);
+    EXPECT_TRUE(spriteHost->sendVrEvent(int32_t(handler), {1, 2}));
+    auto sink = spriteHost->cueSink();
+    ASSERT_NE(sink, nullptr);
+    cinebox::CuePointInfo cue{1500, "Chorus"};
+    EXPECT_EQ(sink->cueEvent(2, cue), modlet::kOk);
+    EXPECT_EQ(sprite.received,
+              (std::vector<std::string>{std::to_string(message) + " #leaveNode 1 2", "cue 2 1500 Chorus"}));
+    EXPECT_EQ(sprite.refs, 2);  // the callback and the sink
+  }
+  EXPECT_EQ(sprite.refs, 0);
+  EXPECT_EQ(host.liveValues(), 0u);
+
+  sprite.answers = false;
+  auto plain = cinebox::MakeCallbackSpriteHost(&sprite.callback);
+  EXPECT_FALSE(plain->sendVrEvent(int32_t(handler), {1}));
+  EXPECT_EQ(plain->cueSink(), nullptr);
+  EXPECT_EQ(cinebox::MakeCallbackSpriteHost(nullptr), nullptr);
+}
+
+TEST_F(PlayerSpriteLinkTest, TheActorIsHeldWhileItIsThePlayersSprite) {
+  FakeSpriteObjects actor;  // any object with the common slots
+  link.SetSpriteContext(player, &actor.callback, &sprite.callback, 3);
+  EXPECT_EQ(actor.refs, 1);
+  EXPECT_EQ(sprite.refs, 2);
+  link.SetSpriteContext(player, nullptr, nullptr, 0);
+  EXPECT_EQ(actor.refs, 0);
+  EXPECT_EQ(sprite.refs, 0);
+}
+
+}  // namespace
+}  // namespace cineboxtest
