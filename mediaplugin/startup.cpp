@@ -8,6 +8,7 @@
 #include "allocation.h"
 #include "classes.h"
 #include "offscreen_surface.h"
+#include "player_sprite_link.h"
 #include "symbol_table.h"
 
 namespace cinebox {
@@ -98,6 +99,7 @@ void InitPlugin(modlet::HostCallback* callback) {
   if (!state.notStarted || !callback) return;
   state.notStarted = false;
   bindHost(callback);
+  setSpritePlayerLink(&SharedPlayerSpriteLink());
   // The plain readiness test: the symbol table is what this step makes.
   if (quickTimeStartedAndReadyFlag()) {
     GetRunMode();
