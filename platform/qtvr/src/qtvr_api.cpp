@@ -38,6 +38,11 @@ qt::OSErr makeInstance(qt::Track& track, QTVRInstance& instance) {
   return kQTVRNoErr;
 }
 
+qt::OSErr reportHotSpot(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId) {
+  if (hotSpotId) *hotSpotId = instance->hotSpotAt(point);
+  return kQTVRNoErr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -147,13 +152,6 @@ qt::OSErr QTVRSetLeavingNodeProc(QTVRInstance instance, QTVRLeavingNodeProc proc
   instance->setLeavingProc(proc, refCon);
   return kQTVRNoErr;
 }
-
-namespace {
-qt::OSErr reportHotSpot(QTVRInstance instance, qt::Point point, uint32_t* hotSpotId) {
-  if (hotSpotId) *hotSpotId = instance->hotSpotAt(point);
-  return kQTVRNoErr;
-}
-}  // namespace
 
 qt::OSErr QTVRMouseDown(QTVRInstance instance, qt::Point point, uint32_t, uint16_t, uint32_t* hotSpotId,
                         void*) {
