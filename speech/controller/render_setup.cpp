@@ -1,13 +1,13 @@
 // The start of a render to audio files (Request::Render while State::Idle): the output file, the
 // text, the part folder, the progress window and the first part's file. Every "return" that does
 // not reach State::Rendering leaves the controller idle. UI thread only.
+#include <core/atomic_file.h>
 #include <core/beep.h>
 #include <forms/dialogs.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "controller/render_names.h"
 #include "shell/conversion_table.h"
@@ -33,12 +33,11 @@ QString audioFileFilter() {
 }
 
 // A new empty file with a unique name in `folder`, so that no file of the user's is overwritten
-// and two renders into one folder do not meet. "" when the folder takes no file.
+// and two renders into one folder do not meet. It becomes the user's audio file, so it gets the
+// permissions of any new file of the user. "" when the folder takes no file.
 QString uniqueFileIn(const QString& folder, const QString& stem) {
-  QTemporaryFile file(folder + stem + QStringLiteral("_XXXXXX.wav"));
-  file.setAutoRemove(false);
-  if (!file.open()) return {};
-  return file.fileName();
+  const auto file = core::createUniqueFile(folder.toStdString(), (stem + QStringLiteral("_")).toStdString(), ".wav");
+  return file ? QString::fromStdString(file->string()) : QString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Command-line renders give the same bytes from one build to the next: each row renders a document
-# with the given engine and settings, and the SHA-256 of every output file must match the table.
+# with the given engine and settings, and the SHA-256 of every output file must match the table;
+# every output file has the permissions of any new file of the user.
 # Run with UPDATE=1 to print the table for the present build instead of checking it.
 set -u
 orabel="$1"
@@ -59,6 +60,14 @@ for row in "${rows[@]}"; do
     failures=$((failures + 1))
     continue
   }
+  # Output files are the user's: they get the permissions of any new file, not private ones.
+  want_mode="$(printf '%o' $((0666 & ~$(umask))))"
+  while IFS= read -r -d '' file; do
+    [ "$(stat -c %a "$file")" = "$want_mode" ] || {
+      echo "FAIL: $name wrote $file with mode $(stat -c %a "$file"), not $want_mode"
+      failures=$((failures + 1))
+    }
+  done < <(find "$work/out" -type f -print0)
   if [ "${UPDATE:-0}" = 1 ]; then
     echo "  [$name]=$digest"
   elif [ "${expected[$name]:-}" != "$digest" ]; then
