@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "av_fixture_writer.h"
+#include "fixture_movie.h"
+#include "qtvr/qtvr.h"
 #include "quicktime/movie.h"
 #include "quicktime/region.h"
 
@@ -63,6 +65,27 @@ void BM_MaskedClipRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskedClipRebuild)->Unit(benchmark::kMicrosecond);
 
+// A panorama sprite turning: each iteration pans 5 degrees and draws the 320 x 240 view cropped
+// from the node's strip.
+void BM_PanoramaView(benchmark::State& state) {
+  const int depth = int(state.range(0));
+  auto movie = qt::Movie::openFile((movieFolder() / "pano.mov").string());
+  QTVRInstance instance = nullptr;
+  if (!movie || QTVRGetQTVRInstance(&instance, QTVRGetQTVRTrack(movie.get(), 1), nullptr) != kQTVRNoErr)
+    return state.SkipWithError("cannot open the panorama");
+  constexpr int kViewWidth = 320, kViewHeight = 240;
+  std::vector<uint8_t> pixels(size_t(kViewWidth) * kViewHeight * size_t(depth / 8));
+  movie->setTarget(qt::PixelTarget{pixels.data(), kViewWidth * depth / 8, kViewWidth, kViewHeight, depth});
+  float pan = 0;
+  for (auto _ : state) {
+    pan = std::fmod(pan + 5, 360.0f);
+    QTVRSetPanAngle(instance, pan);
+    if (!movie->draw()) return state.SkipWithError("the view did not draw");
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PanoramaView)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +93,7 @@ int main(int argc, char** argv) {
   for (const char* codec : {"png", "libx264"})
     if (!qt::fixture::writeAvMovie(moviePath(codec), "mov", {codec, kWidth, kHeight, 30, kFrames}, {nullptr}))
       return 1;
+  if (!qt::fixture::writeVrMovies(movieFolder())) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
