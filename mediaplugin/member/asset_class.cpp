@@ -59,8 +59,8 @@ Result getMemberProperty(modlet::Asset* self, modlet::Symbol property, modlet::H
 Result setMemberProperty(modlet::Asset* self, modlet::Symbol property, const modlet::HostValue* value) {
   return readyAsset(self) ? assetOf(self)->SetMemberProperty(property, value) : modlet::kPropertyNotHandled;
 }
-Result callMemberMethod(modlet::Asset* self, modlet::Symbol method, std::int32_t count, modlet::HostValue* args,
-                        modlet::HostValue* result) {
+Result callMemberMethod(modlet::Asset* self, modlet::Symbol method, std::int32_t count,
+                        modlet::HostValue* args, modlet::HostValue* result) {
   return readyAsset(self) ? assetOf(self)->CallMemberMethod(method, count, args, result)
                           : modlet::kMethodNotHandled;
 }
@@ -99,7 +99,8 @@ Result zeroOut(modlet::Asset*, std::uintptr_t* out) {
   return modlet::kOk;
 }
 Result writeStoredData(modlet::Asset* self, modlet::HostStream* stream) {
-  return assetOf(self) ? assetOf(self)->WriteStoredData(stream) : cinebox::WriteStoredData(nullptr, stream, false);
+  return assetOf(self) ? assetOf(self)->WriteStoredData(stream)
+                       : cinebox::WriteStoredData(nullptr, stream, false);
 }
 Result readStoredData(modlet::Asset* self, modlet::HostStream* stream) {
   if (assetOf(self)) return assetOf(self)->ReadStoredData(stream);
@@ -125,7 +126,8 @@ Result openEditor(modlet::Asset* self) {
 Result closeEditor(modlet::Asset* self, std::int32_t tellEditor, std::uintptr_t) {
   return assetOf(self) ? assetOf(self)->CloseEditor(tellEditor) : modlet::kOk;
 }
-Result drawThumbnail(modlet::Asset* self, modlet::HostDrawingDestination* context, const modlet::HostRect* rect) {
+Result drawThumbnail(modlet::Asset* self, modlet::HostDrawingDestination* context,
+                     const modlet::HostRect* rect) {
   return assetOf(self) && rect ? assetOf(self)->DrawThumbnail(context, *rect) : kThumbnailNone;
 }
 Result notOffered(modlet::Asset*, std::uintptr_t, std::uintptr_t) {
@@ -178,15 +180,20 @@ Result linkMovieFile(modlet::Asset* self, const char* path, std::int32_t force) 
 }
 
 const modlet::AssetOps kAssetOps = {
-    commonQuery,      commonAddRef,      commonRelease,    getMemberProperty, setMemberProperty,
-    callMemberMethod, setAssetSite,      assetNotice,      getMediaRect,      editMedia,
-    returnZero,       mediaFileChanged,  purgeMedia,       resolveMediaFile,  zeroOut,
-    writeStoredData,  readStoredData,    noArguments,      zeroOut,           getStoredSize,
-    newActor,         returnZero,        openEditor,       closeEditor,       noArguments,
-    drawThumbnail,    notOffered,        notOffered,       notOffered,        isMediaValid,
-    reportMediaBox,   markMediaChanged,  isMediaValidUnchecked, getEditingActor, releaseObject,
-    setEditedMovie,   saveEditedMovie,   hasNoFile,        hasEditedMovie,    hasEditedMovieToo,
-    linkMovieFile,
+    commonQuery,       commonAddRef,      commonRelease,
+    getMemberProperty, setMemberProperty, callMemberMethod,
+    setAssetSite,      assetNotice,       getMediaRect,
+    editMedia,         returnZero,        mediaFileChanged,
+    purgeMedia,        resolveMediaFile,  zeroOut,
+    writeStoredData,   readStoredData,    noArguments,
+    zeroOut,           getStoredSize,     newActor,
+    returnZero,        openEditor,        closeEditor,
+    noArguments,       drawThumbnail,     notOffered,
+    notOffered,        notOffered,        isMediaValid,
+    reportMediaBox,    markMediaChanged,  isMediaValidUnchecked,
+    getEditingActor,   releaseObject,     setEditedMovie,
+    saveEditedMovie,   hasNoFile,         hasEditedMovie,
+    hasEditedMovieToo, linkMovieFile,
 };
 
 // ---- the stub and info interfaces ----------------------------------------------------------
@@ -258,7 +265,8 @@ const ClassEntry& assetClass() {
   };
   static_assert(sizeof(AssetInstance) <= sizeof(InstanceHeader) + 7 * sizeof(void*));
   static const ClassEntry entry{
-      kClsidQuickTimeAsset, std::uint32_t(sizeof(InstanceHeader) + 7 * sizeof(void*)), createAsset, destroyAsset,
+      kClsidQuickTimeAsset, std::uint32_t(sizeof(InstanceHeader) + 7 * sizeof(void*)),
+      createAsset,          destroyAsset,
       interfaces,           4};
   return entry;
 }

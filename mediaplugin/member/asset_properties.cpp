@@ -59,7 +59,8 @@ Result floatPair(modlet::HostValues* values, double first, double second, modlet
 
 // Items 1 and 2 of a list, through `convert`; the first failure is returned.
 template <typename T, typename Convert>
-Result readPair(modlet::HostValues* values, const modlet::HostValue* list, T& first, T& second, Convert convert) {
+Result readPair(modlet::HostValues* values, const modlet::HostValue* list, T& first, T& second,
+                Convert convert) {
   modlet::HostLists* lists = hostLists();
   if (!lists) return modlet::kOk;
   Result r = modlet::kOk;
@@ -87,7 +88,8 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
     const modlet::HostRect sized{0, 0, r.bottom - r.top, r.right - r.left};
     return v->ops->fromRect(v, &sized, out);
   }
-  if (const FlagProperty* p = flagProperty(property)) return v->ops->fromInteger(v, m.flag(p->flag) ? 1 : 0, out);
+  if (const FlagProperty* p = flagProperty(property))
+    return v->ops->fromInteger(v, m.flag(p->flag) ? 1 : 0, out);
   if (is(property, kSymFrameRate)) return v->ops->fromInteger(v, m.frameRate(), out);
   if (is(property, kSymTimeScale)) return v->ops->fromInteger(v, m.facts().timeScale, out);
   if (is(property, kSymDuration)) return v->ops->fromInteger(v, m.facts().duration, out);
@@ -104,7 +106,7 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
     for (std::uint32_t i = 0; cues && i < cues->count(); ++i) {
       modlet::HostValue item{};
       r |= is(property, kSymCuePointTimes) ? v->ops->fromInteger(v, cues->at(i).time, &item)
-                                            : v->ops->fromText(v, cues->at(i).name.c_str(), &item);
+                                           : v->ops->fromText(v, cues->at(i).name.c_str(), &item);
       r |= lists->ops->append(lists, out, &item);
       v->ops->releaseValue(v, &item);
     }
@@ -163,8 +165,10 @@ Result QuickTimeAsset::SetMemberProperty(modlet::Symbol property, const modlet::
     changed = true;
   } else if (is(property, kSymScale)) {
     double h = 0, vertical = 0;
-    result = readPair(v, value, h, vertical, [](modlet::HostValues* values, const modlet::HostValue* item,
-                                                double* out) { return values->ops->toFloat(values, item, out); });
+    result = readPair(v, value, h, vertical,
+                      [](modlet::HostValues* values, const modlet::HostValue* item, double* out) {
+                        return values->ops->toFloat(values, item, out);
+                      });
     if (result != modlet::kOk) return result;
     m.SetScale(h / 100, vertical / 100);
     changed = true;

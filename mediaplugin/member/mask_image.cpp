@@ -110,7 +110,8 @@ std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size
     const int rowBytes = (view->width + 31) / 32 * 4;
     std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(view->height));
     for (int y = 0; y < view->height; ++y)
-      std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep, std::size_t(rowBytes));
+      std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep,
+                  std::size_t(rowBytes));
     const qt::Rect bounds{0, 0, surface->rect.bottom, surface->rect.right};
     region = std::make_shared<qt::Region>(qt::Region::fromBitMap(rows.data(), rowBytes, bounds));
   }

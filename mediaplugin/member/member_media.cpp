@@ -115,8 +115,9 @@ bool MemberMedia::SetNotify(bool on) {
 }
 
 MemberMedia::StoredFields MemberMedia::storedFields() const {
-  return {flags_, frameRate_, scaleH_, scaleV_, translateH_, translateV_, rotation_, facts_.naturalBox,
-          facts_.controllerHeight};
+  return {flags_,    frameRate_,        scaleH_,
+          scaleV_,   translateH_,       translateV_,
+          rotation_, facts_.naturalBox, facts_.controllerHeight};
 }
 
 void MemberMedia::restoreStoredFields(const StoredFields& fields, bool withControllerHeight) {

@@ -139,8 +139,9 @@ class MemberMedia : public PlayerOwner {
   };
   StoredFields storedFields() const;
   void restoreStoredFields(const StoredFields& fields, bool withControllerHeight);
-  void restoreOldFields(int32_t frameRate, double scaleH, double scaleV, int32_t translateH, int32_t translateV,
-                        double rotation, const StoredMemberId& maskId, int32_t maskNumber);
+  void restoreOldFields(int32_t frameRate, double scaleH, double scaleV, int32_t translateH,
+                        int32_t translateV, double rotation, const StoredMemberId& maskId,
+                        int32_t maskNumber);
 
   // --- actors -----------------------------------------------------------------------------
   modlet::Result AddActor(MediaActor* actor);

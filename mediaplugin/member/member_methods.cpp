@@ -47,8 +47,8 @@ bool sameMember(MemberMedia& a, MemberMedia& b) {
 
 }  // namespace
 
-Result QuickTimeAsset::CallMemberMethod(modlet::Symbol method, std::int32_t count, modlet::HostValue* arguments,
-                                        modlet::HostValue* result) {
+Result QuickTimeAsset::CallMemberMethod(modlet::Symbol method, std::int32_t count,
+                                        modlet::HostValue* arguments, modlet::HostValue* result) {
   modlet::HostValues* v = values_;
   if (!v) return modlet::kMethodNotHandled;
   std::int32_t number = 0;

@@ -101,8 +101,8 @@ modlet::HostMediaFile* QuickTimeAsset::siteMediaFile() const {
 Result QuickTimeAsset::SetAssetSite(modlet::Object* object) {
   if (!ready()) return modlet::kOk;
   void* out = nullptr;
-  const Result r = object ? object->ops->queryInterface(object, &modlet::kIidHostAssetSite, &out)
-                          : modlet::kBadArgument;
+  const Result r =
+      object ? object->ops->queryInterface(object, &modlet::kIidHostAssetSite, &out) : modlet::kBadArgument;
   if (r != modlet::kOk) return r;
   releaseObject(site_);
   site_ = static_cast<modlet::HostAssetSite*>(out);
@@ -130,7 +130,8 @@ void QuickTimeAsset::GetMediaRect(modlet::HostRect& out) {
     return;
   }
   const MovieFacts& facts = media_->facts();
-  modlet::HostRect r{facts.naturalBox.top, facts.naturalBox.left, facts.naturalBox.bottom, facts.naturalBox.right};
+  modlet::HostRect r{facts.naturalBox.top, facts.naturalBox.left, facts.naturalBox.bottom,
+                     facts.naturalBox.right};
   if (r.right == r.left) r.right = r.left + kNoPictureWidth;
   const std::int32_t dh = -r.left - (r.right - r.left) / 2;
   const std::int32_t dv = -r.top - (r.bottom - r.top) / 2;

@@ -65,7 +65,9 @@ class QuickTimeAsset : public ActorAsset {
   Result LinkMovieFile(const char* path, std::int32_t force);
 
   // What the member's actors ask of it.
-  void returnPlayer(MoviePlayer* player) override { AssetNotice(kNoticePlayer, reinterpret_cast<std::uintptr_t>(player)); }
+  void returnPlayer(MoviePlayer* player) override {
+    AssetNotice(kNoticePlayer, reinterpret_cast<std::uintptr_t>(player));
+  }
   Result getMemberProperty(modlet::Symbol property, modlet::HostValue* out) override {
     return ready() ? GetMemberProperty(property, out) : modlet::kPropertyNotHandled;
   }
@@ -87,7 +89,8 @@ class QuickTimeAsset : public ActorAsset {
   // The host's media-file interface through the site (a counted reference), or null.
   modlet::HostMediaFile* siteMediaFile() const;
   Result setMask(const modlet::HostValue* value);
-  Result trackMethod(modlet::Symbol method, std::int32_t count, std::int32_t number, modlet::HostValue* result);
+  Result trackMethod(modlet::Symbol method, std::int32_t count, std::int32_t number,
+                     modlet::HostValue* result);
 
   InstanceHeader* instance_;
   modlet::HostAssetSite* site_ = nullptr;

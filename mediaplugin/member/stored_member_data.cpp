@@ -176,7 +176,8 @@ modlet::Result WriteStoredData(MemberMedia* member, modlet::HostStream* stream, 
   return r != modlet::kOk ? r : closed;
 }
 
-modlet::Result ReadStoredData(MemberMedia* member, modlet::HostStream* stream, const StoredReadContext& context) {
+modlet::Result ReadStoredData(MemberMedia* member, modlet::HostStream* stream,
+                              const StoredReadContext& context) {
   modlet::Result r = stream->ops->open(stream, modlet::kStreamRead, 0);
   if (r != modlet::kOk) return r;
   MediaStream in(stream, true);

@@ -36,6 +36,7 @@ struct StoredReadContext {
   modlet::HostAssetSite* site = nullptr;
   double quickTimeVersion = 0;
 };
-modlet::Result ReadStoredData(MemberMedia* member, modlet::HostStream* stream, const StoredReadContext& context);
+modlet::Result ReadStoredData(MemberMedia* member, modlet::HostStream* stream,
+                              const StoredReadContext& context);
 
 }  // namespace cinebox

@@ -78,7 +78,8 @@ modlet::Result Thumbnail::Draw(MemberMedia& member, modlet::HostDrawingDestinati
         result = kThumbnailNone;
       } else {
         gdi::stretchDIBits(gdi::Hdc(description.words[1]), target.left + fitted.left, target.top + fitted.top,
-                           qt::rectWidth(fitted), qt::rectHeight(fitted), 0, 0, surface_->rect.right - surface_->rect.left,
+                           qt::rectWidth(fitted), qt::rectHeight(fitted), 0, 0,
+                           surface_->rect.right - surface_->rect.left,
                            surface_->rect.bottom - surface_->rect.top, surface_->bits, surface_->header,
                            gdi::kDibRgbColors, gdi::kSrcCopy);
       }

@@ -26,8 +26,8 @@ class Thumbnail {
   Thumbnail& operator=(const Thumbnail&) = delete;
 
   // 0 drawn, 1 nothing drawn, 0x80040002 when memory or the movie's picture was missing.
-  modlet::Result Draw(MemberMedia& member, modlet::HostDrawingDestination* context, const modlet::HostRect& rect,
-                      bool ready);
+  modlet::Result Draw(MemberMedia& member, modlet::HostDrawingDestination* context,
+                      const modlet::HostRect& rect, bool ready);
   // The media changed: the next Draw renders again.
   void Discard() {
     freeSurface();
@@ -38,7 +38,8 @@ class Thumbnail {
 
  private:
   void freeSurface();
-  modlet::Result render(MemberMedia& member, const modlet::DrawDescription& description, const qt::Rect& target);
+  modlet::Result render(MemberMedia& member, const modlet::DrawDescription& description,
+                        const qt::Rect& target);
 
   OffscreenSurface* surface_ = nullptr;
   bool attempted_ = false;

@@ -44,7 +44,9 @@ class AssetFixture : public cineboxtest::CineboxHost {
     CineboxHost::TearDown();
   }
 
-  modlet::Asset* newAsset() { return createInterface<modlet::Asset>(kClsidQuickTimeAsset, modlet::kIidAsset); }
+  modlet::Asset* newAsset() {
+    return createInterface<modlet::Asset>(kClsidQuickTimeAsset, modlet::kIidAsset);
+  }
   // Links the asset's member to the file as the host does: site, then the file change.
   void link(const std::string& file, modlet::Asset* to = nullptr, host::MemberSite* at = nullptr) {
     to = to ? to : asset;
@@ -91,7 +93,8 @@ class AssetFixture : public cineboxtest::CineboxHost {
     return r;
   }
   // The method's result as text, or its code when it fails.
-  std::string call(SymbolIndex method, std::initializer_list<std::int32_t> numbers = {}, modlet::Asset* of = nullptr) {
+  std::string call(SymbolIndex method, std::initializer_list<std::int32_t> numbers = {},
+                   modlet::Asset* of = nullptr) {
     of = of ? of : asset;
     std::vector<modlet::HostValue> args(1 + numbers.size());
     std::size_t i = 1;

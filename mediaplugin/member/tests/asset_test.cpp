@@ -35,7 +35,8 @@ TEST_F(MediaAsset, WithoutQuickTimeEveryOperationAnswersNotReady) {
   EXPECT_EQ(2, size);
   modlet::HostRect rect{};
   asset->ops->getMediaRect(asset, &rect);
-  EXPECT_EQ((std::vector<int>{-120, -160, 120, 160}), (std::vector<int>{rect.top, rect.left, rect.bottom, rect.right}));
+  EXPECT_EQ((std::vector<int>{-120, -160, 120, 160}),
+            (std::vector<int>{rect.top, rect.left, rect.bottom, rect.right}));
   EXPECT_EQ(1, asset->ops->drawThumbnail(asset, nullptr, &rect));
   modlet::Actor* actor = reinterpret_cast<modlet::Actor*>(1);
   EXPECT_EQ(modlet::kNotReady, asset->ops->newActor(asset, &actor));

@@ -31,7 +31,8 @@ std::vector<uint8_t> packedDib(const DibSpec& spec) {
   const int rowBytes = (spec.width * spec.bitCount + 31) / 32 * 4;
   std::vector<uint8_t> block(40 + entries * 4 + rowBytes * spec.height);
   gdi::BitmapInfoHeader h{};
-  h.size = 40, h.width = spec.width, h.height = spec.height, h.planes = 1, h.bitCount = uint16_t(spec.bitCount);
+  h.size = 40, h.width = spec.width, h.height = spec.height, h.planes = 1,
+  h.bitCount = uint16_t(spec.bitCount);
   std::memcpy(block.data(), &h, 40);
   auto* table = reinterpret_cast<gdi::RgbQuad*>(block.data() + 40);
   for (int i = 1; i < entries; ++i) table[i] = {255, 255, 255, 0};

@@ -32,8 +32,9 @@ TEST(MemberMedia, SettersNotifyActorsInListOrderUnlessNoticesAreOff) {
   media.SetRotation(90);
   media.SetTranslation(3, 4);
   media.SetFrameRate(12);
-  EXPECT_EQ((std::vector<uint32_t>{kFlagLoop, kNoticeScale, kNoticeRotation, kNoticeTranslation, kNoticeFrameRate}),
-            first.codes());
+  EXPECT_EQ(
+      (std::vector<uint32_t>{kFlagLoop, kNoticeScale, kNoticeRotation, kNoticeTranslation, kNoticeFrameRate}),
+      first.codes());
   EXPECT_EQ(first.codes(), second.codes());
 
   EXPECT_TRUE(media.SetNotify(false));

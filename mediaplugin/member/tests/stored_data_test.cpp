@@ -63,7 +63,8 @@ struct StoredData : testing::Test {
     stream->ops->release(stream);
   }
   std::vector<uint8_t> recordOf(const MemberMedia& media) {
-    onStream(modlet::kStreamWrite, [&](MediaStream& out) { EXPECT_EQ(modlet::kOk, WriteRecordPart(media, out)); });
+    onStream(modlet::kStreamWrite,
+             [&](MediaStream& out) { EXPECT_EQ(modlet::kOk, WriteRecordPart(media, out)); });
     return fileBytes();
   }
   modlet::Result readRecord(MemberMedia& media, const std::vector<uint8_t>& bytes, int hostKind = 1,

@@ -50,7 +50,8 @@ struct WindowPicture {
   static inline const modlet::HostDrawingDestinationOps kOps = [] {
     modlet::HostDrawingDestinationOps ops{};
     ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
-      *out = modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<WindowPicture*>(self)->dc, 0, 0, 0}};
+      *out = modlet::DrawDescription{
+          {modlet::kDrawWindowDc, reinterpret_cast<WindowPicture*>(self)->dc, 0, 0, 0}};
       return modlet::kOk;
     };
     return ops;

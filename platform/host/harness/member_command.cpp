@@ -37,7 +37,8 @@ const modlet::HostDrawingDestinationOps kDestinationOps = [] {
   ops.addRef = [](modlet::HostDrawingDestination*) { return std::uint32_t(1); };
   ops.release = [](modlet::HostDrawingDestination*) { return std::uint32_t(1); };
   ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
-    *out = modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<Destination*>(self)->dc, 0, 0, 0}};
+    *out =
+        modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<Destination*>(self)->dc, 0, 0, 0}};
     return modlet::kOk;
   };
   return ops;
@@ -83,7 +84,8 @@ class ThumbnailWindow {
 
 class MemberSession {
  public:
-  MemberSession(ModletHost& host, modlet::Asset* asset, std::FILE* out) : host_(host), asset_(asset), out_(out) {}
+  MemberSession(ModletHost& host, modlet::Asset* asset, std::FILE* out)
+      : host_(host), asset_(asset), out_(out) {}
 
   modlet::Symbol symbol(const std::string& name) {
     modlet::Symbol s = 0;
@@ -146,10 +148,12 @@ class MemberSession {
     std::vector<modlet::HostValue> arguments(1 + numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) arguments[i + 1] = value(numbers[i]);
     modlet::HostValue result{};
-    show(method, asset_->ops->callMemberMethod(asset_, symbol(method), std::int32_t(arguments.size()),
-                                               arguments.data(), &result),
+    show(method,
+         asset_->ops->callMemberMethod(asset_, symbol(method), std::int32_t(arguments.size()),
+                                       arguments.data(), &result),
          &result);
-    for (modlet::HostValue& argument : arguments) host_.values()->ops->releaseValue(host_.values(), &argument);
+    for (modlet::HostValue& argument : arguments)
+      host_.values()->ops->releaseValue(host_.values(), &argument);
   }
   void stored(const std::string& file, bool save) {
     modlet::HostStream* stream = host_.newFileStream(file);
@@ -188,8 +192,8 @@ int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector
 
   const auto assetClass = library.classOffering(host, modlet::kIidAsset);
   void* made = nullptr;
-  const modlet::Result r =
-      assetClass ? library.createInterface(host, *assetClass, modlet::kIidAsset, &made) : modlet::kNoSuchClass;
+  const modlet::Result r = assetClass ? library.createInterface(host, *assetClass, modlet::kIidAsset, &made)
+                                      : modlet::kNoSuchClass;
   if (r != modlet::kOk || !made) {
     std::fprintf(err, "no asset: %s\n", hex(r).c_str());
     return 1;

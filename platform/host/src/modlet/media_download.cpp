@@ -37,7 +37,7 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
   const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
   download->received_ = std::uint32_t(cache.size());
   download->total_ = reply->error() == QNetworkReply::NoError && announced <= 0 ? download->received_
-                                                                                 : std::uint32_t(announced);
+                                                                                : std::uint32_t(announced);
   reply->deleteLater();
   return download;
 }

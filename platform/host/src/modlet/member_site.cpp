@@ -88,7 +88,9 @@ std::uint32_t release(Face* self) {
 }
 
 const modlet::HostAssetSiteOps kSiteOps = {
-    query, addRef, release,
+    query,
+    addRef,
+    release,
     [](modlet::HostAssetSite* self, std::uint32_t* out) {
       *out = State::of(self)->changeFlags;
       return modlet::kOk;
