@@ -15,6 +15,12 @@ uint16_t le16(const uint8_t* p) {
 void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
+uint64_t le64(const uint8_t* p) {
+  return le32(p) | uint64_t(le32(p + 4)) << 32;
+}
+void put64(std::vector<uint8_t>& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
 void put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
@@ -22,20 +28,40 @@ void put16(std::vector<uint8_t>& out, uint16_t v) {
 
 // Enough of a file to find the data chunk behind any ordinary set of leading chunks.
 constexpr size_t kHeaderProbe = 64 * 1024;
+// An RF64 file's 32-bit sizes say "see the ds64 chunk".
+constexpr uint32_t kSizeInDs64 = 0xFFFFFFFF;
+constexpr uint32_t kDs64Size = 28;
+
+// The 16-byte fmt chunk with its chunk header.
+void putFmtChunk(std::vector<uint8_t>& h, const WaveFormat& format) {
+  h.insert(h.end(), {'f', 'm', 't', ' '});
+  put32(h, 16);
+  put16(h, kWaveFormatPcm);
+  put16(h, uint16_t(format.channels));
+  put32(h, uint32_t(format.sampleRate));
+  put32(h, uint32_t(format.bytesPerSecond()));
+  put16(h, uint16_t(format.blockAlign()));
+  put16(h, uint16_t(format.bitsPerSample));
+}
 
 }  // namespace
 
 std::optional<WavInfo> parseWavHeader(std::span<const uint8_t> bytes, uint64_t fileSize) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+  if (bytes.size() < 12 ||
+      (std::memcmp(bytes.data(), "RIFF", 4) != 0 && std::memcmp(bytes.data(), "RF64", 4) != 0) ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return std::nullopt;
   std::optional<WavInfo> info;
+  std::optional<uint64_t> ds64DataSize;
   bool haveFmt = false;
   size_t pos = 12;
   while (pos + 8 <= bytes.size()) {
     const uint8_t* chunk = bytes.data() + pos;
     uint32_t size = le32(chunk + 4);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+    if (std::memcmp(chunk, "ds64", 4) == 0) {
+      if (size < 16 || pos + 8 + 16 > bytes.size()) return std::nullopt;
+      ds64DataSize = le64(chunk + 16);
+    } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (size < 16 || pos + 8 + 16 > bytes.size()) return std::nullopt;
       const uint8_t* f = chunk + 8;
       WavInfo w;
@@ -49,7 +75,8 @@ std::optional<WavInfo> parseWavHeader(std::span<const uint8_t> bytes, uint64_t f
       if (!haveFmt) return std::nullopt;
       info->dataOffset = pos + 8;
       uint64_t available = fileSize > info->dataOffset ? fileSize - info->dataOffset : 0;
-      info->dataSize = std::min<uint64_t>(size, available);
+      const uint64_t stated = size == kSizeInDs64 && ds64DataSize ? *ds64DataSize : size;
+      info->dataSize = std::min<uint64_t>(stated, available);
       if (info->format.channels <= 0 || info->format.sampleRate <= 0 ||
           (info->format.bitsPerSample != 8 && info->format.bitsPerSample != 16))
         return std::nullopt;
@@ -78,16 +105,27 @@ std::vector<uint8_t> wavHeader(const WaveFormat& format, uint32_t dataSize) {
   h.reserve(kWavHeaderSize);
   h.insert(h.end(), {'R', 'I', 'F', 'F'});
   put32(h, 36 + dataSize);
-  h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(h, 16);
-  put16(h, kWaveFormatPcm);
-  put16(h, uint16_t(format.channels));
-  put32(h, uint32_t(format.sampleRate));
-  put32(h, uint32_t(format.bytesPerSecond()));
-  put16(h, uint16_t(format.blockAlign()));
-  put16(h, uint16_t(format.bitsPerSample));
+  h.insert(h.end(), {'W', 'A', 'V', 'E'});
+  putFmtChunk(h, format);
   h.insert(h.end(), {'d', 'a', 't', 'a'});
   put32(h, dataSize);
+  return h;
+}
+
+std::vector<uint8_t> rf64Header(const WaveFormat& format, uint64_t dataSize) {
+  std::vector<uint8_t> h;
+  h.reserve(kRf64HeaderSize);
+  h.insert(h.end(), {'R', 'F', '6', '4'});
+  put32(h, kSizeInDs64);
+  h.insert(h.end(), {'W', 'A', 'V', 'E', 'd', 's', '6', '4'});
+  put32(h, kDs64Size);
+  put64(h, kRf64HeaderSize - 8 + dataSize);  // the RIFF size
+  put64(h, dataSize);
+  put64(h, dataSize / uint64_t(std::max(format.blockAlign(), 1)));  // sample frames
+  put32(h, 0);                                                      // no table of other chunk sizes
+  putFmtChunk(h, format);
+  h.insert(h.end(), {'d', 'a', 't', 'a'});
+  put32(h, kSizeInDs64);
   return h;
 }
 
@@ -107,14 +145,18 @@ WavWriter::~WavWriter() {
 }
 
 bool WavWriter::open(const std::filesystem::path& file, const WaveFormat& format, bool keepWhole) {
+  auto sink = std::make_unique<FileWavSink>();
+  return sink->open(file) && open(std::move(sink), format, keepWhole);
+}
+
+bool WavWriter::open(std::unique_ptr<WavSink> sink, const WaveFormat& format, bool keepWhole) {
   close();
-  file_ = std::fopen(file.c_str(), "wb");
-  if (!file_) return false;
+  sink_ = std::move(sink);
   format_ = format;
   dataSize_ = 0;
   keepWhole_ = keepWhole;
-  auto header = wavHeader(format_, 0);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() || std::fflush(file_) != 0) {
+  rf64_ = false;
+  if (!sink_->append(wavHeader(format_, 0)) || !sink_->flush()) {
     close();
     return false;
   }
@@ -122,27 +164,37 @@ bool WavWriter::open(const std::filesystem::path& file, const WaveFormat& format
 }
 
 bool WavWriter::write(std::span<const uint8_t> samples) {
-  if (!file_) return false;
+  if (!sink_) return false;
   if (samples.empty()) return true;
-  if (std::fwrite(samples.data(), 1, samples.size(), file_) != samples.size()) return false;
-  dataSize_ += uint32_t(samples.size());
+  if (!sink_->append(samples)) return false;
+  dataSize_ += samples.size();
   return !keepWhole_ || writeSizes();
 }
 
-// Patches the two sizes of the header and returns to the end of the data.
+// Patches the sizes of the header; past the 32-bit sizes the header becomes the RF64 one, for which
+// the data first moves on by the difference.
 bool WavWriter::writeSizes() {
-  auto header = wavHeader(format_, dataSize_);
-  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(header.data() + 4, 1, 4, file_) == 4 &&
-            std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(header.data() + 40, 1, 4, file_) == 4 &&
-            std::fseek(file_, 0, SEEK_END) == 0;
-  return std::fflush(file_) == 0 && ok;
+  bool ok = true;
+  if (!rf64_ && dataSize_ > kLargestRiffData) {
+    ok = sink_->shiftTail(kWavHeaderSize, kRf64HeaderSize - kWavHeaderSize);
+    rf64_ = ok;
+  }
+  if (rf64_) {
+    ok = sink_->overwrite(0, rf64Header(format_, dataSize_));
+  } else if (ok) {
+    const auto header = wavHeader(format_, uint32_t(dataSize_));
+    ok = sink_->overwrite(4, std::span(header).subspan(4, 4)) &&
+         sink_->overwrite(40, std::span(header).subspan(40, 4));
+  }
+  return sink_->flush() && ok;
 }
 
-void WavWriter::close() {
-  if (!file_) return;
-  writeSizes();
-  std::fclose(file_);
-  file_ = nullptr;
+bool WavWriter::close() {
+  if (!sink_) return true;
+  const bool sized = writeSizes();
+  const bool closed = sink_->close();
+  sink_.reset();
+  return sized && closed;
 }
 
 }  // namespace audio

@@ -1,0 +1,44 @@
+// Where a WavWriter's bytes go: a file, or in tests a stand-in that need not hold gigabytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+namespace audio {
+
+class WavSink {
+ public:
+  virtual ~WavSink() = default;
+  // Adds bytes at the end.
+  virtual bool append(std::span<const uint8_t> bytes) = 0;
+  // Replaces bytes already written, from `offset` on.
+  virtual bool overwrite(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+  // Moves everything from `offset` to the end `by` bytes further on; the bytes in between are then
+  // the caller's to overwrite.
+  virtual bool shiftTail(uint64_t offset, uint64_t by) = 0;
+  // Hands what was written to the system, so another reader sees it.
+  virtual bool flush() = 0;
+  // Flushes and lets go; false when anything written could not be kept.
+  virtual bool close() = 0;
+};
+
+// A file, created or replaced by open().
+class FileWavSink : public WavSink {
+ public:
+  ~FileWavSink() override;
+  bool open(const std::filesystem::path& file);
+  bool append(std::span<const uint8_t> bytes) override;
+  bool overwrite(uint64_t offset, std::span<const uint8_t> bytes) override;
+  bool shiftTail(uint64_t offset, uint64_t by) override;
+  bool flush() override;
+  bool close() override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+  bool atEnd_ = true;  // the stream's position is the end, where appends go
+};
+
+}  // namespace audio

@@ -1,0 +1,73 @@
+#include "audio/wav_sink.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace audio {
+namespace {
+
+// The piece moved at a time when the data moves to make room for a longer header.
+constexpr uint64_t kShiftBlock = 1 << 20;
+
+}  // namespace
+
+FileWavSink::~FileWavSink() {
+  close();
+}
+
+bool FileWavSink::open(const std::filesystem::path& file) {
+  close();
+  file_ = std::fopen(file.c_str(), "w+b");
+  size_ = 0;
+  atEnd_ = true;
+  return file_ != nullptr;
+}
+
+bool FileWavSink::append(std::span<const uint8_t> bytes) {
+  if (!file_) return false;
+  if (!atEnd_ && ::fseeko(file_, off_t(size_), SEEK_SET) != 0) return false;
+  atEnd_ = true;
+  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  size_ += written;
+  return written == bytes.size();
+}
+
+bool FileWavSink::overwrite(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (!file_ || offset + bytes.size() > size_) return false;
+  atEnd_ = false;
+  return ::fseeko(file_, off_t(offset), SEEK_SET) == 0 &&
+         std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+// From the end backwards, so no byte is overwritten before it has moved.
+bool FileWavSink::shiftTail(uint64_t offset, uint64_t by) {
+  if (!file_ || offset > size_) return false;
+  atEnd_ = false;
+  std::vector<uint8_t> block(size_t(std::min(kShiftBlock, size_ - offset)));
+  for (uint64_t end = size_; end > offset;) {
+    const uint64_t length = std::min<uint64_t>(block.size(), end - offset);
+    const uint64_t start = end - length;
+    if (::fseeko(file_, off_t(start), SEEK_SET) != 0 ||
+        std::fread(block.data(), 1, length, file_) != length ||
+        ::fseeko(file_, off_t(start + by), SEEK_SET) != 0 ||
+        std::fwrite(block.data(), 1, length, file_) != length)
+      return false;
+    end = start;
+  }
+  size_ += by;
+  return true;
+}
+
+bool FileWavSink::flush() {
+  return file_ && std::fflush(file_) == 0;
+}
+
+bool FileWavSink::close() {
+  if (!file_) return true;
+  const bool flushed = std::fflush(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return flushed && closed;
+}
+
+}  // namespace audio
