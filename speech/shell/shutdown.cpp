@@ -29,7 +29,11 @@ void Form1::Form_Unload(int& /*cancel*/) {
       Speech->state() == State::PausedListening || Speech->state() == State::Listening) {
     Speech->stop();
   }
-  if (VoiceCount > 0) WriteSettings(SettingsFile());
+  if (VoiceCount > 0) {
+    const SettingsFile settings = SettingsFile::batch();  // one rewrite of the file for every key
+    WriteSettings(settings);
+    settings.save();
+  }
   if (Speech->RecognitionState == 1 || Speech->RecognitionState == 2) StopRecognition();
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,

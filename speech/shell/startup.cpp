@@ -39,7 +39,7 @@ void nameAfterFile(forms::MenuItem& item, const QString& fileName) {
 // Start-up, step by step; a step that answers false has ended start-up (and, where nobody could
 // use the window, the program).
 void Form1::Form_Load() {
-  const SettingsFile settings;
+  const SettingsFile settings = SettingsFile::batch();  // one read of the file for every key
   const CommandLineRequest request = parseCommandLine(CommandLine);
   makeLifetimeObjects();
   buildMenusFromProgramFolder();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <profile/private_profile.h>
 
+#include "startup_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
@@ -113,6 +115,23 @@ TEST(SettingsFileTest, ABatchReadsOnceAndWritesOnceWithTheSameResult) {
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(b.readAll(), a.readAll());
   EXPECT_TRUE(SettingsFile(single).save());
+}
+
+// Start-up reads the settings file once and shutdown writes it once, however many keys there are.
+TEST_F(StartupTest, StartAndExitReadAndWriteTheSettingsFileOnceEach) {
+  writeSettings({{"SaveSettings", "True"}, {"Volume", "70"}, {"Speed", "3"}});
+  const profile::FileAccesses beforeStart = profile::fileAccesses();
+  Form1& f = start();
+  EXPECT_EQ(f.CurrentVolume, 70);
+  EXPECT_EQ(profile::fileAccesses().reads - beforeStart.reads, 1);
+  EXPECT_EQ(profile::fileAccesses().writes, beforeStart.writes);
+
+  const profile::FileAccesses beforeExit = profile::fileAccesses();
+  f.unload();
+  EXPECT_EQ(profile::fileAccesses().reads - beforeExit.reads, 1);  // what another writer changed is kept
+  EXPECT_EQ(profile::fileAccesses().writes - beforeExit.writes, 1);
+  EXPECT_EQ(settings().read("Volume"), "70");
+  EXPECT_EQ(settings().read("Speed"), "3");
 }
 
 }  // namespace
