@@ -106,11 +106,11 @@ TEST_F(SpriteActor, ChangeNoticesReachThePlayer) {
     member->SetNotify(false);
     c.setUp(*member);
     member->SetNotify(true);
-    callback = {};
-    actor->SetSpriteCallback(&callback.face);
+    callback = std::make_unique<host::SpriteSite>(3);
+    actor->SetSpriteCallback(callback->callback());
     EXPECT_EQ(modlet::kOk, actor->Notify(c.code, 0));
     EXPECT_TRUE(c.check(*player)) << std::hex << c.code;
-    EXPECT_EQ(c.redraw ? 1 : 0, callback.redraws) << std::hex << c.code;
+    EXPECT_EQ(c.redraw ? 1 : 0, callback->redraws()) << std::hex << c.code;
     actor.reset();
     member = std::make_unique<MemberMedia>(nullptr);
   }
@@ -169,19 +169,19 @@ TEST_F(SpriteActor, PrivatePlayerIsDestroyedSharedOneGoesBack) {
 
 TEST_F(SpriteActor, SecondCallbackReleasesTheFirst) {
   makeActor();
-  FakeSpriteCallback second;
-  actor->SetSpriteCallback(&callback.face);
-  EXPECT_EQ(1, callback.refs);
+  host::SpriteSite second(4);
+  actor->SetSpriteCallback(callback->callback());
+  EXPECT_EQ(1, callback->references());
   EXPECT_EQ(3, actor->spriteNumber());
-  actor->SetSpriteCallback(&second.face);
-  EXPECT_EQ(0, callback.refs);
+  actor->SetSpriteCallback(second.callback());
+  EXPECT_EQ(0, callback->references());
   actor.reset();
-  EXPECT_EQ(0, second.refs);
+  EXPECT_EQ(0, second.references());
 }
 
 TEST_F(SpriteActor, CursorCommandsForVrMoviesOnly) {
   makeActor("bars.mov", false, true);
-  actor->SetSpriteCallback(&callback.face);
+  actor->SetSpriteCallback(callback->callback());
   FakeContext context(modlet::kDrawDib);
   actor->Draw(drawRecord(), &context.face);
   EXPECT_TRUE(actor->flags() & kActorCursorSent);
@@ -192,7 +192,7 @@ TEST_F(SpriteActor, CursorCommandsForVrMoviesOnly) {
             host.transcript());
 
   makeActor();  // no VR
-  actor->SetSpriteCallback(&callback.face);
+  actor->SetSpriteCallback(callback->callback());
   actor->Draw(drawRecord(), &context.face);
   EXPECT_TRUE(actor->flags() & kActorCursorSent) << "set after every attempt";
   EXPECT_EQ(2u, host.transcript().size());
@@ -217,28 +217,19 @@ TEST_F(SpriteActor, BeginEventStartsTheMovieUnlessTheMemberHoldsIt) {
   EXPECT_EQ(0u, actor->flags() & kActorStartPending);
 }
 
-struct ChangeTarget {
-  modlet::HostChangeTarget face{&kOps};
-  int reports = 0;
-  static constexpr modlet::HostChangeTargetOps kOps = {
-      nullptr, nullptr, nullptr, [](modlet::HostChangeTarget* s, modlet::SpriteChangeRecord*) {
-        return ++reinterpret_cast<ChangeTarget*>(s)->reports, modlet::kOk;
-      }};
-};
-
 TEST_F(SpriteActor, ReportsChangesWhileTheMovieMoves) {
-  ChangeTarget target;
+  modlet::HostChangeTarget* target = callback->changeTarget();
   makeActor();
   modlet::SpriteChangeRecord record{{}, 1};
-  actor->ReportChanges(&record, &target.face);
-  EXPECT_EQ(0, target.reports);
+  actor->ReportChanges(&record, target);
+  EXPECT_EQ(0, callback->changeReports());
   drawOffscreen();
   actor->Play();
-  actor->ReportChanges(&record, &target.face);
-  EXPECT_EQ(1, target.reports);
+  actor->ReportChanges(&record, target);
+  EXPECT_EQ(1, callback->changeReports());
   record.askChanges = 0;
-  actor->ReportChanges(&record, &target.face);
-  EXPECT_EQ(1, target.reports);
+  actor->ReportChanges(&record, target);
+  EXPECT_EQ(1, callback->changeReports());
 }
 
 TEST_F(SpriteActor, SharedModeMovieWithoutPicturePaintsAboveTheControllerStrip) {

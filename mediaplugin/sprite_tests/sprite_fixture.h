@@ -1,9 +1,9 @@
-// A started plug-in with one sprite actor over a player of a test movie, and recording fakes of
-// the host's sprite callback, graphics context and change target, the member's asset and the
-// player's event link.
+// A started plug-in with one sprite actor over a player of a test movie, the demo host's sprite
+// site, and recording fakes of a graphics context, the member's asset and the player's link.
 #pragma once
 
 #include <gdi/gdi.h>
+#include <host/sprite_stage.h>
 
 #include <memory>
 #include <string>
@@ -53,34 +53,6 @@ struct RecordingLink : SpritePlayerLink {
   std::vector<modlet::HostPoint> mice;
   std::vector<std::pair<bool, int16_t>> contexts;
   int attaches = 0;
-};
-
-// The host's sprite callback: counts redraw and state-changed calls and references; answers the
-// sprite number interface with `number`.
-struct FakeSpriteCallback {
-  modlet::HostSpriteCallback face{&kOps};
-  modlet::HostSpriteNumber numberFace{&kNumberOps};
-  int32_t number = 3;
-  int refs = 0, redraws = 0, stateChanges = 0;
-
-  static FakeSpriteCallback* of(void* face) { return reinterpret_cast<FakeSpriteCallback*>(face); }
-  static FakeSpriteCallback* ofNumber(modlet::HostSpriteNumber* face) {
-    return reinterpret_cast<FakeSpriteCallback*>(reinterpret_cast<char*>(face) - sizeof(face->ops));
-  }
-  static modlet::Result query(modlet::HostSpriteCallback* self, const modlet::Guid* iid, void** out) {
-    if (!(*iid == modlet::kIidHostSpriteNumber)) return modlet::kNoSuchInterface;
-    ++of(self)->refs;
-    *out = &of(self)->numberFace;
-    return modlet::kOk;
-  }
-  static constexpr modlet::HostSpriteCallbackOps kOps = {
-      query, [](modlet::HostSpriteCallback* s) { return uint32_t(++of(s)->refs); },
-      [](modlet::HostSpriteCallback* s) { return uint32_t(--of(s)->refs); },
-      [](modlet::HostSpriteCallback* s) { return ++of(s)->redraws, modlet::kOk; },
-      [](modlet::HostSpriteCallback* s) { return ++of(s)->stateChanges, modlet::kOk; }};
-  static constexpr modlet::HostSpriteNumberOps kNumberOps = {
-      nullptr, nullptr, [](modlet::HostSpriteNumber* s) { return uint32_t(--ofNumber(s)->refs); }, nullptr,
-      [](modlet::HostSpriteNumber* s, int32_t* out) { return *out = ofNumber(s)->number, modlet::kOk; }};
 };
 
 // A graphics context of a given kind; kinds 1 and 3 carry a memory DC whose window origin is set.
@@ -165,7 +137,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
   std::unique_ptr<MemberMedia> member = std::make_unique<MemberMedia>(nullptr);
   FakeAsset asset;
   RecordingLink link;
-  FakeSpriteCallback callback;
+  std::unique_ptr<host::SpriteSite> callback = std::make_unique<host::SpriteSite>(3);
   std::unique_ptr<QuickTimeActor> actor;
   MoviePlayer* player = nullptr;
 };

@@ -32,7 +32,7 @@ TEST_F(SpriteProps, TimesInTicksAndMilliseconds) {
 
 TEST_F(SpriteProps, ScaleTranslationAndRotationRoundTrip) {
   makeActor();
-  actor->SetSpriteCallback(&callback.face);
+  actor->SetSpriteCallback(callback->callback());
   modlet::HostValue list{};
   host.lists()->ops->newList(host.lists(), &list);
   for (double d : {50.0, 200.0}) {
@@ -46,7 +46,7 @@ TEST_F(SpriteProps, ScaleTranslationAndRotationRoundTrip) {
 
   modlet::HostValue bad = text("x");
   EXPECT_NE(modlet::kOk, actor->SetProp(sym(kSymRotation), &bad));
-  EXPECT_EQ(2, callback.redraws) << "rotation redraws on a failed conversion too";
+  EXPECT_EQ(2, callback->redraws()) << "rotation redraws on a failed conversion too";
   modlet::HostValue angle = floating(45);
   actor->SetProp(sym(kSymRotation), &angle);
   EXPECT_EQ("45.0", describe(get(kSymRotation)));
@@ -64,15 +64,15 @@ TEST_F(SpriteProps, MouseLevelKeepsItsLevelForUnknownSymbols) {
 
 TEST_F(SpriteProps, VisibleZeroDeactivatesADrawnPlayer) {
   makeActor();
-  actor->SetSpriteCallback(&callback.face);
+  actor->SetSpriteCallback(callback->callback());
   FakeContext context(modlet::kDrawDib);
   actor->Draw({{0, 0, 240, 320}, 0, 0, {0, 0}, 0}, &context.face);
   ASSERT_TRUE(player->HasFlag(Active));
   modlet::HostValue zero = integer(0);
   EXPECT_EQ(modlet::kPropertyNotHandled, actor->SetProp(sym(kSymVisibility), &zero));
   EXPECT_FALSE(player->HasFlag(Active));
-  EXPECT_EQ(1, callback.stateChanges);
-  EXPECT_EQ(1, callback.redraws);
+  EXPECT_EQ(1, callback->stateChanges());
+  EXPECT_EQ(1, callback->redraws());
 }
 
 TEST_F(SpriteProps, UnknownNamesAndMissingPlayer) {

@@ -130,4 +130,28 @@ TEST_F(SpriteStageTest, WindowContextHonoursItsOriginAndTheOffscreenStageCopiesO
   picture->ops->release(reinterpret_cast<modlet::Object*>(picture));
 }
 
+TEST(SpriteSite, CallbackCountsAndAnswersTheSpriteNumber) {
+  host::SpriteSite site(3);
+  modlet::HostSpriteCallback* callback = site.callback();
+  callback->ops->addRef(callback);
+  void* face = nullptr;
+  ASSERT_EQ(modlet::kOk, callback->ops->queryInterface(callback, &modlet::kIidHostSpriteNumber, &face));
+  auto* number = static_cast<modlet::HostSpriteNumber*>(face);
+  std::int32_t n = 0;
+  number->ops->spriteNumber(number, &n);
+  EXPECT_EQ(3, n);
+  number->ops->release(number);
+  EXPECT_EQ(modlet::kNoSuchInterface, callback->ops->queryInterface(callback, &modlet::kIidHostLists, &face));
+  callback->ops->redraw(callback);
+  callback->ops->stateChanged(callback);
+  callback->ops->redraw(callback);
+  modlet::SpriteChangeRecord record{{}, 1};
+  site.changeTarget()->ops->report(site.changeTarget(), &record);
+  EXPECT_EQ(2, site.redraws());
+  EXPECT_EQ(1, site.stateChanges());
+  EXPECT_EQ(1, site.changeReports());
+  callback->ops->release(callback);
+  EXPECT_EQ(0, site.references());
+}
+
 }  // namespace

@@ -64,3 +64,39 @@ class SpriteStage {
 };
 
 }  // namespace host
+
+namespace host {
+
+// The host's side of one sprite: the sprite callback an actor is given (redraw and state-changed
+// calls counted), its sprite-number interface, and the target a moving sprite reports to.
+class SpriteSite {
+ public:
+  explicit SpriteSite(std::int32_t spriteNumber);
+  SpriteSite(const SpriteSite&) = delete;
+  SpriteSite& operator=(const SpriteSite&) = delete;
+
+  modlet::HostSpriteCallback* callback() { return &callback_.face; }
+  modlet::HostChangeTarget* changeTarget() { return &target_.face; }
+  std::int32_t spriteNumber() const { return number_; }
+  int redraws() const { return redraws_; }
+  int stateChanges() const { return stateChanges_; }
+  int changeReports() const { return reports_; }
+  // References the actor holds on the callback.
+  int references() const { return references_; }
+
+  template <typename Face>
+  struct Part {
+    Face face;
+    SpriteSite* site;
+  };
+
+ private:
+  friend struct SpriteSiteOps;
+  std::int32_t number_;
+  int redraws_ = 0, stateChanges_ = 0, reports_ = 0, references_ = 0;
+  Part<modlet::HostSpriteCallback> callback_;
+  Part<modlet::HostSpriteNumber> numberFace_;
+  Part<modlet::HostChangeTarget> target_;
+};
+
+}  // namespace host
