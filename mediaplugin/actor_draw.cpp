@@ -83,7 +83,10 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record, modl
   const bool barOnly = shared && p.movie() && !p.HasVisualBox();
   if (barOnly) rect.top = int16_t(rect.bottom - p.controllerBarHeight());
   p.SetSpriteRect(rect);
-  if (!direct) p.SetDrawTarget(drawTargetOf(description));
+  if (direct)
+    p.SetDrawWindow(description.words[2]);
+  else
+    p.SetDrawTarget(drawTargetOf(description));
 
   p.EnsurePlayerOpen();
   p.SetPlayerActive(true);

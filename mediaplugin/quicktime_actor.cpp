@@ -34,6 +34,21 @@ void SpritePlayerLink::SetSpriteContext(MoviePlayer& player, void*, modlet::Host
   player.SetSpriteContext(nullptr, nullptr, channel);
 }
 
+void SpritePlayerLink::AttachStageWindow(MoviePlayer& player) {
+  player.AttachStageWindow(false);
+}
+
+int SpritePlayerLink::HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEventRecord& event) {
+  HostMouseEvent mouse;
+  mouse.kind = event.kind;
+  mouse.v = int16_t(event.v);
+  mouse.h = int16_t(event.h);
+  mouse.when = event.when;
+  mouse.buttons = event.buttons;
+  mouse.modifiers = event.modifiers;
+  return player.HandlePlayerMouse(mouse, nullptr) ? 1 : 0;
+}
+
 QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {
   liveActors().push_back(this);
 }

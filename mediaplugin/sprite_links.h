@@ -1,5 +1,5 @@
-// What a sprite's actor needs from code around it: its member's asset, and the player's mouse and
-// stage-window side. The asset implements ActorAsset; the mouse code installs a SpritePlayerLink.
+// What a sprite's actor needs from code around it: its member's asset, and the player's mouse,
+// stage-window and sprite-context side. The asset implements ActorAsset.
 #pragma once
 
 #include <cstdint>
@@ -24,18 +24,17 @@ class ActorAsset {
   virtual modlet::Result memberNumbers(std::int32_t& castLib, std::int32_t& member) = 0;
 };
 
-// The player's side of the sprite that the actor calls; the mouse and stage-window code installs
-// its own link. The default one records nothing: the stage window stays unregistered and the
-// player takes no mouse event.
+// The player's side of the sprite that the actor calls. The default link goes to the player
+// itself; tests install recording links.
 class SpritePlayerLink {
  public:
   virtual ~SpritePlayerLink() = default;
   // The sprite behind a player; none (null actor, null callback, channel 0) when it goes.
   virtual void SetSpriteContext(MoviePlayer& player, void* actorInterface, modlet::HostSpriteCallback* callback,
                                 std::int16_t channel);
-  virtual void AttachStageWindow(MoviePlayer&) {}
+  virtual void AttachStageWindow(MoviePlayer& player);
   // 1 when the player took the mouse event.
-  virtual int HandlePlayerMouse(MoviePlayer&, modlet::SpriteEventRecord&) { return 0; }
+  virtual int HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEventRecord& event);
 };
 
 // The link in use (never null); null puts the default back.

@@ -13,6 +13,12 @@ modlet::SpriteDrawRecord drawRecord(int top = 0, int left = 0, int bottom = 240,
   return {{top, left, bottom, right}, 0, 0, {0, 0}, 0};
 }
 
+modlet::SpriteEventRecord eventOf(int32_t kind, int32_t v, int32_t h) {
+  modlet::SpriteEventRecord event{};
+  event.kind = kind, event.v = v, event.h = h;
+  return event;
+}
+
 TEST_F(SpriteActor, NewActorStartsVisibleNeedingUpdateAndDrawsNothingWithoutPlayer) {
   QuickTimeActor bare;
   EXPECT_EQ(0x110u, bare.flags());
@@ -32,7 +38,7 @@ TEST_F(SpriteActor, InvisibleSpriteDrawsNothingAndLeavesTheHandledFlag) {
   FakeContext context(modlet::kDrawDib);
   actor->Draw(drawRecord(), &context.face);
   EXPECT_TRUE(destination.draws.empty());
-  modlet::SpriteEventRecord event{modlet::kSpriteEventIdle, 0, 10, 10, 0, 0};
+  modlet::SpriteEventRecord event = eventOf(modlet::kSpriteEventIdle, 10, 10);
   int32_t handled = 7;
   actor->HandleEvent(event, nullptr, &handled);
   EXPECT_EQ(7, handled);
@@ -63,7 +69,7 @@ TEST_F(SpriteActor, WindowOriginOffsetsMouseEvents) {
   actor->Draw(drawRecord(), &context.face);
   EXPECT_EQ(-10, actor->originH());
   EXPECT_EQ(-20, actor->originV());
-  modlet::SpriteEventRecord event{modlet::kSpriteEventIdle, 0, 100, 50, 0, 0};
+  modlet::SpriteEventRecord event = eventOf(modlet::kSpriteEventIdle, 100, 50);
   int32_t handled = 0;
   actor->HandleEvent(event, nullptr, &handled);
   ASSERT_EQ(1u, link.mice.size());
@@ -185,7 +191,7 @@ TEST_F(SpriteActor, CursorCommandsForVrMoviesOnly) {
   FakeContext context(modlet::kDrawDib);
   actor->Draw(drawRecord(), &context.face);
   EXPECT_TRUE(actor->flags() & kActorCursorSent);
-  modlet::SpriteEventRecord event{modlet::kSpriteEventStopped, 0, 0, 0, 0, 0};
+  modlet::SpriteEventRecord event = eventOf(modlet::kSpriteEventStopped, 0, 0);
   actor->HandleEvent(event, nullptr, nullptr);
   EXPECT_EQ((std::vector<std::string>{"set the cursor of sprite 3 = member 7 of castlib 1",
                                       "set the cursor of sprite 3 = 1"}),
@@ -202,10 +208,10 @@ TEST_F(SpriteActor, BeginEventStartsTheMovieUnlessTheMemberHoldsIt) {
   makeActor();
   drawOffscreen();
   int32_t state = 0;
-  modlet::SpriteEventRecord begin{modlet::kSpriteEventBegin, 0, 0, 0, 0, 0};
+  modlet::SpriteEventRecord begin = eventOf(modlet::kSpriteEventBegin, 0, 0);
   actor->HandleEvent(begin, &state, nullptr);
   EXPECT_NE(0, player->GetPlayerRate());
-  modlet::SpriteEventRecord end{modlet::kSpriteEventEnd, 0, 0, 0, 0, 0};
+  modlet::SpriteEventRecord end = eventOf(modlet::kSpriteEventEnd, 0, 0);
   actor->HandleEvent(end, &state, nullptr);
   EXPECT_EQ(0, player->GetPlayerRate());
 

@@ -719,12 +719,18 @@ inline constexpr std::uint32_t kDrawFreshFrame = 0x40;
 
 struct SpriteEventRecord {
   std::int32_t kind;
-  std::uint32_t when;  // milliseconds
-  std::int32_t v;
+  std::uint32_t reserved0;
+  std::int32_t v;  // stage coordinates
   std::int32_t h;
-  std::uint32_t modifiers;
-  std::int32_t key;
+  std::uint32_t when;  // milliseconds
+  std::uint32_t reserved1;
+  std::uint8_t buttons;
+  std::uint8_t reserved2[7];
+  std::uint16_t modifiers;
+  std::uint16_t reserved3;
 };
+static_assert(offsetof(SpriteEventRecord, v) == 8 && offsetof(SpriteEventRecord, h) == 12 &&
+              offsetof(SpriteEventRecord, buttons) == 24 && offsetof(SpriteEventRecord, modifiers) == 32);
 
 struct SpriteCaps {
   std::uint32_t bits;
