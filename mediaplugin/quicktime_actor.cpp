@@ -20,33 +20,12 @@ SpritePlayerLink* installedLink = nullptr;
 }  // namespace
 
 SpritePlayerLink& spritePlayerLink() {
-  static SpritePlayerLink noVr;
-  return installedLink ? *installedLink : noVr;
+  static SpritePlayerLink none;
+  return installedLink ? *installedLink : none;
 }
 
 void setSpritePlayerLink(SpritePlayerLink* link) {
   installedLink = link;
-}
-
-// The channel is passed on; the sprite host that takes VR events over the callback is the VR
-// event code's to make.
-void SpritePlayerLink::SetSpriteContext(MoviePlayer& player, void*, modlet::HostSpriteCallback*, int16_t channel) {
-  player.SetSpriteContext(nullptr, nullptr, channel);
-}
-
-void SpritePlayerLink::AttachStageWindow(MoviePlayer& player) {
-  player.AttachStageWindow(false);
-}
-
-int SpritePlayerLink::HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEventRecord& event) {
-  HostMouseEvent mouse;
-  mouse.kind = event.kind;
-  mouse.v = int16_t(event.v);
-  mouse.h = int16_t(event.h);
-  mouse.when = event.when;
-  mouse.buttons = event.buttons;
-  mouse.modifiers = event.modifiers;
-  return player.HandlePlayerMouse(mouse, nullptr) ? 1 : 0;
 }
 
 QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {

@@ -24,17 +24,17 @@ class ActorAsset {
   virtual modlet::Result memberNumbers(std::int32_t& castLib, std::int32_t& member) = 0;
 };
 
-// The player's side of the sprite that the actor calls. The default link goes to the player
-// itself; tests install recording links.
+// The player's side of the sprite that the actor calls. The plug-in's start installs the link
+// that reaches the player (PlayerSpriteLink); until then, and in tests, these do nothing.
 class SpritePlayerLink {
  public:
   virtual ~SpritePlayerLink() = default;
   // The sprite behind a player; none (null actor, null callback, channel 0) when it goes.
-  virtual void SetSpriteContext(MoviePlayer& player, void* actorInterface, modlet::HostSpriteCallback* callback,
-                                std::int16_t channel);
-  virtual void AttachStageWindow(MoviePlayer& player);
+  virtual void SetSpriteContext(MoviePlayer&, void* /*actorInterface*/, modlet::HostSpriteCallback*,
+                                std::int16_t /*channel*/) {}
+  virtual void AttachStageWindow(MoviePlayer&) {}
   // 1 when the player took the mouse event.
-  virtual int HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEventRecord& event);
+  virtual int HandlePlayerMouse(MoviePlayer&, modlet::SpriteEventRecord&) { return 0; }
 };
 
 // The link in use (never null); null puts the default back.
