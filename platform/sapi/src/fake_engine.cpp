@@ -36,7 +36,7 @@ class FakeEngine : public Engine {
     auto marks = [&](int at) {
       for (; nextMark < r.marks.size() && r.marks[nextMark].at <= at; ++nextMark) sink.bookmark(int(nextMark), sample);
     };
-    constexpr int kPhonemeMs = kFakeSamplesPerCharacter * 1000 / kFakeSampleRate;
+    constexpr int kPhonemeMs = (kFakeSamplesPerCharacter * 1000 + kFakeSampleRate / 2) / kFakeSampleRate;
     auto silence = [&](int at) {
       for (; nextBreak < r.breaks.size() && r.breaks[nextBreak].at <= at; ++nextBreak) {
         std::vector<int16_t> zeros(size_t(r.breaks[nextBreak].ms * kFakeSampleRate / 1000));

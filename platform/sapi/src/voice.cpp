@@ -53,6 +53,11 @@ long SpVoice::Speak(const QString& text, long flags) {
     request.segmentTokens.push_back(named.isNull() ? worker_->voiceToken : named);
   }
   request.sentences = planSentences(parsed.segments);
+  request.punctuation = worker_->punctuation;
+  if (worker_->fixSettingsAtSpeak) {
+    request.rate = worker_->rate.load();
+    request.volume = worker_->volume.load();
+  }
   request.segments = std::move(parsed.segments);
   long number = worker_->enqueue(std::move(request));
   if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
@@ -79,6 +84,10 @@ void SpVoice::Resume() {
 long SpVoice::Skip(const QString& type, long numItems) {
   if (type.compare("Sentence", Qt::CaseInsensitive) != 0) return 0;
   return worker_->skipSentences(numItems);
+}
+
+void SpVoice::setSettingsFixedAtSpeak(bool fixed) {
+  worker_->fixSettingsAtSpeak = fixed;
 }
 
 bool SpVoice::SpeakPunctuation() const {

@@ -349,12 +349,12 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   SynthesisRequest r;
   r.voice = voice;
   r.text = seg.text;
-  r.rate = std::clamp(rate.load() + seg.state.rate, -10L, 10L);
-  r.volume = std::clamp(volume.load() * seg.state.volume / 100, 0L, 100L);
+  r.rate = std::clamp(request.rate.value_or(rate.load()) + seg.state.rate, -10L, 10L);
+  r.volume = std::clamp(request.volume.value_or(volume.load()) * seg.state.volume / 100, 0L, 100L);
   r.pitch = seg.state.pitch;
   r.spell = seg.spell;
   r.emphasis = seg.emphasis;
-  r.punctuation = punctuation.load();
+  r.punctuation = request.punctuation;
   r.breaks = seg.breaks;
   r.marks = seg.marks;
   r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),

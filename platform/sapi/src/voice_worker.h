@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ struct StreamRequest {
   std::vector<SpObjectToken> segmentTokens;  // per segment: that voice's token
   std::vector<Sentence> sentences;
   int startSentence = 0;                     // moved by skips made before the stream started
+  bool punctuation = false;                  // speak punctuation marks' names
+  std::optional<long> rate, volume;          // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;     // for SpeakStream
 };
 
@@ -58,6 +61,7 @@ class VoiceWorker {
   std::atomic<long> rate{0};
   std::atomic<long> interests{SVEDefaultInterests};
   std::atomic<bool> punctuation{false};
+  bool fixSettingsAtSpeak = false;  // UI thread
 
   // The voice's settings, used on the UI thread only.
   SpObjectToken voiceToken;

@@ -30,12 +30,20 @@ uint32_t packed(long high, long low) {
   return (uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF);
 }
 
+// Phoneme and viseme notices: the stream in the top byte (so it wraps at 256), the feature in the
+// next one, the phoneme or viseme in the low word.
+intptr_t mouth(long stream, long feature, long current) {
+  return intptr_t((uint32_t(stream & 0xFF) << 24) | (uint32_t(feature & 0xFF) << 16) | (uint32_t(current) & 0xFFFF));
+}
+
 }  // namespace
 
 SpeechBridge::SpeechBridge(Window window)
     : window_(window), voice_(std::make_unique<sapi::SpVoice>()), formatType_(audio::kFormat22kHz16BitMono) {
   device_ = voice_->AudioOutputStream();
   voice_->setEventInterests(sapi::SVEAllEvents);
+  // Each control hands over its settings before it speaks; a job keeps the ones it was queued with.
+  voice_->setSettingsFixedAtSpeak(true);
   connectNotices();
 }
 
@@ -56,6 +64,26 @@ void SpeechBridge::connectNotices() {
   });
   QObject::connect(v, &sapi::SpVoice::AudioLevel,
                    [this](long n, qint64, long level) { notice(kNoticeAudioLevel, uint32_t(level), n); });
+  QObject::connect(v, &sapi::SpVoice::Sentence, [this](long n, qint64, long position, long length) {
+    notice(kNoticeSentenceBoundary, packed(n, length), position);
+  });
+  QObject::connect(v, &sapi::SpVoice::Phoneme,
+                   [this](long n, qint64, long duration, short next, long feature, short current) {
+                     notice(kNoticePhoneme, packed(duration, next), mouth(n, feature, current));
+                   });
+  QObject::connect(v, &sapi::SpVoice::Viseme,
+                   [this](long n, qint64, long duration, long next, long feature, long current) {
+                     notice(kNoticeViseme, packed(duration, next), mouth(n, feature, current));
+                   });
+  // The texts live until the window has handled the notice: sendMessage returns only then.
+  QObject::connect(v, &sapi::SpVoice::Bookmark, [this](long n, qint64, const QString& mark, long id, long) {
+    const QByteArray text = mark.toUtf8();
+    notice(kNoticeBookmark, packed(n, id), reinterpret_cast<intptr_t>(text.constData()));
+  });
+  QObject::connect(v, &sapi::SpVoice::VoiceChange, [this](long n, qint64, const sapi::SpObjectToken& voice, long) {
+    const QByteArray id = voice.Id().toUtf8();
+    notice(kNoticeVoiceChange, packed(n, 0), reinterpret_cast<intptr_t>(id.constData()));
+  });
 }
 
 int32_t SpeechBridge::bindWaveFile() {
@@ -72,8 +100,10 @@ void SpeechBridge::unbindWaveFile() {
   if (!waveFile_.isEmpty()) voice_->setAudioOutputStream(device_);
 }
 
-int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool, int32_t* streamNo) {
+int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate,
+                            int32_t* streamNo) {
   if (text.isEmpty()) return kOk;
+  voice_->setSpeakPunctuation(punctuate);
   if (int32_t code = bindWaveFile()) return code;
   const long flags = (synchronous ? 0 : kSpeakFlagsAsync) | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML);
   // Queued first, so the job holds the output; a synchronous job then waits without the file.
@@ -155,8 +185,9 @@ int32_t SpeechBridge::stop() {
   return kOk;
 }
 
-int32_t SpeechBridge::skip(int32_t) {
-  return kFunctionNotSupported;
+int32_t SpeechBridge::skip(int32_t sentences) {
+  voice_->Skip("Sentence", sentences);
+  return kOk;
 }
 
 int32_t SpeechBridge::saveToWave(const QString& path) {

@@ -13,19 +13,23 @@
 #include "core/library_loader.h"
 #include "msgwin/msgwin.h"
 #include "sapi/engine.h"
+#include "sapi/token.h"
 #include "speechbridge/mrm_bridge.h"
 
 namespace mrm {
 namespace {
 
+// A notice as the window got it; the text at lParam of a bookmark or voice change is read while
+// the notice is handled, as the bridge promises it stays valid only then.
 struct Notice {
   uint32_t msg;
   uint32_t w;
   int64_t l;
+  std::string text;
   bool operator==(const Notice&) const = default;
 };
 void PrintTo(const Notice& n, std::ostream* os) {
-  *os << std::hex << "{0x" << n.msg << ", 0x" << n.w << ", " << std::dec << n.l << "}";
+  *os << std::hex << "{0x" << n.msg << ", 0x" << n.w << ", 0x" << n.l << std::dec << ", " << n.text << "}";
 }
 
 class SpeechBridge : public ::testing::Test {
@@ -39,7 +43,10 @@ class SpeechBridge : public ::testing::Test {
     MRM_BRIDGE_ENTRY_POINTS(MRM_BIND)
 #undef MRM_BIND
     window = msgwin::createWindow([this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
-      if (msg >= kNoticeBookmark && msg <= kNoticeInputStreamEnd) notices.push_back({msg, uint32_t(w), l});
+      if (msg == kNoticeBookmark || msg == kNoticeVoiceChange)
+        notices.push_back({msg, uint32_t(w), 0, reinterpret_cast<const char*>(l)});
+      else if (msg >= kNoticeBookmark && msg <= kNoticeInputStreamEnd)
+        notices.push_back({msg, uint32_t(w), l, {}});
       return msgwin::Lresult(0);
     });
     ASSERT_EQ(Mrm_TTSInit(window), kOk);
@@ -50,10 +57,10 @@ class SpeechBridge : public ::testing::Test {
     core::freeLibrary(library);
   }
 
-  int32_t speak(const char* text, bool synchronous = false, int32_t* stream = nullptr) {
+  int32_t speak(const char* text, bool synchronous = false, int32_t* stream = nullptr, bool xml = false) {
     int32_t number = 0;
-    int32_t code = Mrm_TTSSpeak(&text, synchronous ? kTrue : kFalse, kFalse, kFalse, kFalse, stream ? stream : &number);
-    return code;
+    return Mrm_TTSSpeak(&text, synchronous ? kTrue : kFalse, xml ? kTrue : kFalse, kFalse, kFalse,
+                        stream ? stream : &number);
   }
   static int32_t withText(int32_t (*fn)(Text), const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -99,22 +106,66 @@ TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
   Mrm_TTSResetSaveToWave();
   EXPECT_EQ(stream, 1);
   waitForEnd();
+  // Phonemes of 10 ms: h i t h e r e, each with its viseme; stream 1 in the top byte.
   // clang-format off
   const std::vector<Notice> expected = {
-      {kNoticeInputStreamStart, 1,          0},
-      {kNoticeWordBoundary,     0x00010002, 0},
-      {kNoticeWordBoundary,     0x00010006, 3},
-      {kNoticeInputStreamEnd,   1,          0},
+      {kNoticeInputStreamStart, 1,          0,          {}},
+      {kNoticeSentenceBoundary, 0x00010009, 0,          {}},
+      {kNoticeWordBoundary,     0x00010002, 0,          {}},
+      {kNoticePhoneme,          0x000A001B, 0x0100001A, {}},
+      {kNoticeViseme,           0x000A0006, 0x0100000C, {}},
+      {kNoticePhoneme,          0x000A0029, 0x0100001B, {}},
+      {kNoticeViseme,           0x000A0013, 0x01000006, {}},
+      {kNoticeWordBoundary,     0x00010006, 3,          {}},
+      {kNoticePhoneme,          0x000A001A, 0x01000029, {}},
+      {kNoticeViseme,           0x000A000C, 0x01000013, {}},
+      {kNoticePhoneme,          0x000A0015, 0x0100001A, {}},
+      {kNoticeViseme,           0x000A0004, 0x0100000C, {}},
+      {kNoticePhoneme,          0x000A0026, 0x01000015, {}},
+      {kNoticeViseme,           0x000A000D, 0x01000004, {}},
+      {kNoticePhoneme,          0x000A0015, 0x01000026, {}},
+      {kNoticeViseme,           0x000A0004, 0x0100000D, {}},
+      {kNoticePhoneme,          0x000A0000, 0x01000015, {}},
+      {kNoticeViseme,           0x000A0000, 0x01000004, {}},
+      {kNoticeInputStreamEnd,   1,          0,          {}},
   };
   // clang-format on
   EXPECT_EQ(without(kNoticeAudioLevel), expected);
-  auto levels = notices.size() - expected.size();
-  EXPECT_GT(levels, 0u);
+  EXPECT_GT(notices.size(), expected.size());
   for (const Notice& n : notices) {
     if (n.msg == kNoticeAudioLevel) {
       EXPECT_TRUE(n.l == 1 && n.w <= 100);
     }
   }
+}
+
+TEST_F(SpeechBridge, BookmarksAndVoiceChangesCarryTheirTexts) {
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("marks.wav")), kOk);
+  ASSERT_EQ(speak("A <BOOKMARK MARK=\"42\"/>b <VOICE REQUIRED=\"Name=Bruno\">c</VOICE>", false, nullptr, true), kOk);
+  Mrm_TTSResetSaveToWave();
+  waitForEnd();
+  std::vector<Notice> texts;
+  for (const Notice& n : notices)
+    if (n.msg == kNoticeBookmark || n.msg == kNoticeVoiceChange) texts.push_back(n);
+  const std::string bruno = std::string(sapi::kCategoryVoices) + "\\Tokens\\FAKE_Bruno";
+  EXPECT_EQ(texts, (std::vector<Notice>{{kNoticeBookmark, 0x0001002A, 0, "42"},
+                                        {kNoticeVoiceChange, 0x00010000, 0, bruno}}));
+}
+
+TEST_F(SpeechBridge, SkipAndPunctuationReachTheVoice) {
+  Mrm_TTSPause();
+  ASSERT_EQ(speak("One. Two. Three."), kOk);
+  EXPECT_EQ(Mrm_TTSSkip(2), kOk);
+  Mrm_TTSResume();
+  waitForEnd();
+  std::vector<Notice> words;
+  for (const Notice& n : notices)
+    if (n.msg == kNoticeWordBoundary) words.push_back(n);
+  EXPECT_EQ(words, (std::vector<Notice>{{kNoticeWordBoundary, 0x00010006, 10, {}}}));
+  const char* text = "a, b";
+  int32_t stream = 0;
+  ASSERT_EQ(Mrm_TTSSpeak(&text, kTrue, kFalse, kFalse, kTrue, &stream), kOk);
+  EXPECT_TRUE(sapi::fakeEngineTranscript().back().punctuation);
 }
 
 TEST_F(SpeechBridge, ARedirectedAsynchronousJobWritesAWholeWaveInTheChosenFormat) {

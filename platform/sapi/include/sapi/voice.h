@@ -77,7 +77,10 @@ class SpVoice : public QObject {
   // start of the current one, clipped at the stream's ends. Answers the count moved (negative
   // backward); the events of the text skipped never fire. 0 when no text stream is playing.
   long Skip(const QString& type, long numItems);
-  // Whether the engine speaks the names of punctuation marks.
+  // With this on, a Speak call keeps the Volume and Rate of the moment it was made, so several
+  // users of one voice (the speech control's bridge) each get their own; off by default.
+  void setSettingsFixedAtSpeak(bool fixed);
+  // Whether the engine speaks the names of punctuation marks, for the Speak calls that follow.
   bool SpeakPunctuation() const;
   void setSpeakPunctuation(bool on);
 
