@@ -111,7 +111,9 @@ bool completeToken(const QString& categoryId, const QString& tokenName, const To
   auto fill = [&](const QString& key, const std::map<QString, QString>& values) {
     const auto held = s.valueNames(utf8(key));
     bool ok = true;
-    for (const auto& [name, value] : values) {
+    for (const auto& entry : values) {
+      const QString& name = entry.first;
+      const QString& value = entry.second;
       const bool has = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
         return QString::fromStdString(h).compare(name, Qt::CaseInsensitive) == 0;
       });
@@ -121,7 +123,10 @@ bool completeToken(const QString& categoryId, const QString& tokenName, const To
   };
   std::map<QString, QString> own = data.values;
   own[QString()] = data.description;
-  return fill(id, own) & fill(id + "\\Attributes", data.attributes);
+  // Both are filled even when the first fails, so a later start has less to complete.
+  const bool ownFilled = fill(id, own);
+  const bool attributesFilled = fill(id + "\\Attributes", data.attributes);
+  return ownFilled && attributesFilled;
 }
 
 void clearTokens(const QString& categoryId) {
