@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "quicktime/movie.h"
@@ -136,15 +137,18 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
                         const Region* clip) {
   if (!target.valid() || emptyRect(&dest) || frame.width <= 0 || frame.height <= 0) return false;
   AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
-  SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), rectWidth(dest),
-                                      rectHeight(dest), outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+  // One scaler per thread, made again only when the sizes or formats change (playback keeps them).
+  static thread_local std::unique_ptr<SwsContext, decltype(&sws_freeContext)> cached{nullptr, &sws_freeContext};
+  SwsContext* scaler =
+      sws_getCachedContext(cached.release(), frame.width, frame.height, AVPixelFormat(frame.format),
+                           rectWidth(dest), rectHeight(dest), outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+  cached.reset(scaler);
   if (!scaler) return false;
   const int bytesPerPixel = target.depth / 8;
   std::vector<uint8_t> scaled(size_t(rectWidth(dest)) * rectHeight(dest) * bytesPerPixel);
   uint8_t* planes[4] = {scaled.data()};
   int strides[4] = {rectWidth(dest) * bytesPerPixel};
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
-  sws_freeContext(scaler);
   // Copy what falls inside the target (and the clip).
   Rect visible = commonRect(dest, Rect{0, 0, int16_t(target.height), int16_t(target.width)});
   for (int y = visible.top; y < visible.bottom; ++y) {
