@@ -138,10 +138,11 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
   if (!target.valid() || emptyRect(&dest) || frame.width <= 0 || frame.height <= 0) return false;
   AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
   // One scaler per thread, made again only when the sizes or formats change (playback keeps them).
-  static thread_local std::unique_ptr<SwsContext, decltype(&sws_freeContext)> cached{nullptr, &sws_freeContext};
-  SwsContext* scaler =
-      sws_getCachedContext(cached.release(), frame.width, frame.height, AVPixelFormat(frame.format),
-                           rectWidth(dest), rectHeight(dest), outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+  static thread_local std::unique_ptr<SwsContext, decltype(&sws_freeContext)> cached{nullptr,
+                                                                                     &sws_freeContext};
+  SwsContext* scaler = sws_getCachedContext(cached.release(), frame.width, frame.height,
+                                            AVPixelFormat(frame.format), rectWidth(dest), rectHeight(dest),
+                                            outFormat, SWS_POINT, nullptr, nullptr, nullptr);
   cached.reset(scaler);
   if (!scaler) return false;
   const int bytesPerPixel = target.depth / 8;

@@ -1,0 +1,63 @@
+// Movie files by reference number: permissions, creating, reading and writing the resource back.
+#include "quicktime/movie_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "movie_test_support.h"
+
+namespace qt {
+namespace {
+
+std::filesystem::path scratch(const std::string& name) {
+  return std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / name;
+}
+
+TEST(QtMovieFile, OpeningChecksTheFileAndThePermission) {
+  int16_t ref = 0;
+  EXPECT_EQ(openMovieFile(scratch("missing.mov"), &ref, kReadPermission), kFileNotFound);
+  EXPECT_EQ(openMovieFile(testing::mediaPath("bars.mov"), &ref, 2), kParamErr);
+  ASSERT_EQ(openMovieFile(testing::mediaPath("bars.mov"), &ref, kReadPermission), kNoErr);
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(newMovieFromFile(&movie, ref), kNoErr);
+  EXPECT_GT(movie->duration(), 0);
+  EXPECT_EQ(updateMovieResource(*movie, ref), kPermissionErr);  // opened for reading only
+  EXPECT_EQ(closeMovieFile(ref), kNoErr);
+  EXPECT_EQ(closeMovieFile(ref), kBadFileRefErr);
+  EXPECT_EQ(newMovieFromFile(&movie, ref), kBadFileRefErr);
+}
+
+TEST(QtMovieFile, CreatingWritesAnEmptyMovieThatOpens) {
+  const auto path = scratch("made.mov");
+  int16_t ref = 0;
+  std::unique_ptr<Movie> made;
+  ASSERT_EQ(createMovieFile(path, &ref, &made), kNoErr);
+  EXPECT_EQ(made->trackCount(), 0);
+  EXPECT_EQ(updateMovieResource(*made, ref), kNoErr);
+  EXPECT_EQ(closeMovieFile(ref), kNoErr);
+  auto reopened = Movie::openFile(path);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->duration(), 0);
+}
+
+TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
+  const auto path = scratch("edited.mov");
+  std::filesystem::copy_file(testing::mediaPath("bars.mov"), path);
+  int16_t ref = 0;
+  ASSERT_EQ(openMovieFile(path, &ref, kReadWritePermission), kNoErr);
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(newMovieFromFile(&movie, ref), kNoErr);
+  const TimeValue before = movie->duration();
+  movie->setSelection(0, movie->timeScale());
+  ASSERT_TRUE(movie->cutSelection());
+  ASSERT_EQ(updateMovieResource(*movie, ref), kNoErr);
+  ASSERT_EQ(closeMovieFile(ref), kNoErr);
+  auto reopened = Movie::openFile(path);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->duration(), before - movie->timeScale());
+}
+
+}  // namespace
+}  // namespace qt
