@@ -12,13 +12,19 @@ namespace {
 
 constexpr char kModelRoot[] = "/usr/share/pocketsphinx/model/en-us";
 
-std::mutex& poolMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// Decoders no engine uses, by model: loading a model takes a while, so they are kept for the
+// life of the process and freed at its end.
+struct Pool {
+  ~Pool() {
+    for (auto& [model, decoders] : free)
+      for (ps_decoder_t* decoder : decoders) ps_free(decoder);
+  }
+  std::mutex mutex;
+  std::map<std::string, std::vector<ps_decoder_t*>> free;
+};
 
-std::map<std::string, std::vector<ps_decoder_t*>>& pool() {
-  static std::map<std::string, std::vector<ps_decoder_t*>> decoders;
+Pool& pool() {
+  static Pool decoders;
   return decoders;
 }
 
@@ -42,8 +48,8 @@ const std::vector<SphinxModel>& installedModels() {
 
 ps_decoder_s* takeDecoder(const SphinxModel& model) {
   {
-    std::lock_guard lock(poolMutex());
-    auto& free = pool()[model.id];
+    std::lock_guard lock(pool().mutex);
+    auto& free = pool().free[model.id];
     if (!free.empty()) {
       ps_decoder_t* decoder = free.back();
       free.pop_back();
@@ -60,8 +66,8 @@ ps_decoder_s* takeDecoder(const SphinxModel& model) {
 
 void giveBackDecoder(const SphinxModel& model, ps_decoder_s* decoder) {
   if (!decoder) return;
-  std::lock_guard lock(poolMutex());
-  pool()[model.id].push_back(decoder);
+  std::lock_guard lock(pool().mutex);
+  pool().free[model.id].push_back(decoder);
 }
 
 }  // namespace recognition
