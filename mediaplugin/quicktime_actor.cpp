@@ -1,19 +1,12 @@
 // The actor's lifetime, the notices of its member and the host's questions about it.
 #include "quicktime_actor.h"
 
-#include <algorithm>
-
 #include "player/movie_player.h"
 #include "startup.h"
 
 namespace cinebox {
 
 namespace {
-
-std::vector<QuickTimeActor*>& liveActors() {
-  static std::vector<QuickTimeActor*> actors;
-  return actors;
-}
 
 SpritePlayerLink* installedLink = nullptr;
 
@@ -28,12 +21,9 @@ void setSpritePlayerLink(SpritePlayerLink* link) {
   installedLink = link;
 }
 
-QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {
-  liveActors().push_back(this);
-}
+QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {}
 
 QuickTimeActor::~QuickTimeActor() {
-  std::erase(liveActors(), this);
   if (asset_ && memberMedia_) memberMedia_->RemoveActor(this);
   if (player_) {
     player_->StopMovie();
@@ -48,10 +38,6 @@ QuickTimeActor::~QuickTimeActor() {
   }
   if (spriteCallback_) spriteCallback_->ops->release(spriteCallback_);
   closeMovieFile();
-}
-
-void QuickTimeActor::DetachAllPlayers() {
-  for (QuickTimeActor* actor : liveActors()) actor->player_ = nullptr;
 }
 
 void QuickTimeActor::redraw() const {

@@ -81,9 +81,6 @@ class QuickTimeActor : public MediaActor {
   MemberMedia* memberMedia() const { return memberMedia_; }
   ActorAsset* asset() const { return asset_; }
 
-  // Players about to be destroyed by the plug-in's shutdown leave every actor first.
-  static void DetachAllPlayers();
-
  private:
   // Properties and methods.
   modlet::Result getOwnProp(MoviePlayer& player, modlet::Symbol property, modlet::HostValue* out);
