@@ -64,41 +64,41 @@ AVFrame* makePicture(AVPixelFormat format, int width, int height, const std::vec
   return frame;
 }
 
-bool openVideo(AVFormatContext* out, const VideoSpec& spec, Encoder& encoder) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
-  if (!codec) return fail(std::string("no encoder ") + spec.encoder);
+bool openVideo(AVFormatContext* out, const VideoSpec& wanted, Encoder& encoder) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(wanted.encoder);
+  if (!codec) return fail(std::string("no encoder ") + wanted.encoder);
   encoder.stream = avformat_new_stream(out, nullptr);
   encoder.context = avcodec_alloc_context3(codec);
   AVCodecContext* c = encoder.context;
-  c->width = spec.width;
-  c->height = spec.height;
+  c->width = wanted.width;
+  c->height = wanted.height;
   c->pix_fmt = pictureFormatFor(codec);
-  c->time_base = {1, spec.framesPerSecond};
-  c->framerate = {spec.framesPerSecond, 1};
-  c->gop_size = spec.framesPerSecond;
+  c->time_base = {1, wanted.framesPerSecond};
+  c->framerate = {wanted.framesPerSecond, 1};
+  c->gop_size = wanted.framesPerSecond;
   c->max_b_frames = 2;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (std::string(spec.encoder) == "libx264") av_opt_set(c->priv_data, "preset", "veryfast", 0);
-  if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + spec.encoder);
-  encoder.stream->time_base = {1, spec.timeScale};
+  if (std::string(wanted.encoder) == "libx264") av_opt_set(c->priv_data, "preset", "veryfast", 0);
+  if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + wanted.encoder);
+  encoder.stream->time_base = {1, wanted.timeScale};
   avcodec_parameters_from_context(encoder.stream->codecpar, c);
   return true;
 }
 
-bool openSound(AVFormatContext* out, const SoundSpec& spec, Encoder& encoder) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
-  if (!codec) return fail(std::string("no encoder ") + spec.encoder);
+bool openSound(AVFormatContext* out, const SoundSpec& wanted, Encoder& encoder) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(wanted.encoder);
+  if (!codec) return fail(std::string("no encoder ") + wanted.encoder);
   encoder.stream = avformat_new_stream(out, nullptr);
   encoder.context = avcodec_alloc_context3(codec);
   AVCodecContext* c = encoder.context;
-  c->sample_rate = spec.sampleRate;
+  c->sample_rate = wanted.sampleRate;
   c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
   av_channel_layout_default(&c->ch_layout, 1);
-  c->time_base = {1, spec.sampleRate};
+  c->time_base = {1, wanted.sampleRate};
   c->bit_rate = 64000;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + spec.encoder);
-  encoder.stream->time_base = {1, spec.sampleRate};
+  if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + wanted.encoder);
+  encoder.stream->time_base = {1, wanted.sampleRate};
   avcodec_parameters_from_context(encoder.stream->codecpar, c);
   return true;
 }
