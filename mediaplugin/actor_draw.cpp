@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host_draw_destination.h"
 #include "player/movie_player.h"
 #include "quicktime_actor.h"
 #include "startup.h"
@@ -23,7 +24,7 @@ qt::Rect quickTimeRect(const modlet::HostRect& r) {
 
 DrawTarget drawTargetOf(const modlet::DrawDescription& description) {
   DrawTarget target;
-  for (int i = 0; i < 5; ++i) target.words[i] = uint32_t(description.words[i]);
+  for (int i = 0; i < 5; ++i) target.words[i] = description.words[i];
   return target;
 }
 
@@ -58,7 +59,8 @@ modlet::Result runScript(const std::string& text) {
 
 }  // namespace
 
-modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record, modlet::HostDrawingDestination* context) {
+modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record,
+                                    modlet::HostDrawingDestination* context) {
   if (!player_ || !context || !(flags_ & kActorVisible)) return modlet::kOk;
   MoviePlayer& p = *player_;
   const bool direct = p.HasFlag(DirectToStage);
@@ -100,6 +102,7 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record, modl
     uint8_t colours[8];
     for (int c = 0; c < 2; ++c)
       for (int b = 0; b < 4; ++b) colours[4 * c + b] = uint8_t(record.colours[c] >> (8 * b));
+    const HostDrawDestination::ContextScope drawingOnto(SharedDrawDestination(), context);
     p.DrawPlayer(record.ink, colours);
   }
   if (barOnly) {

@@ -4,6 +4,7 @@
 
 #include "allocation.h"
 #include "classes.h"
+#include "host_draw_destination.h"
 #include "movie_files.h"
 #include "path_ref.h"
 #include "player_script_host.h"
@@ -62,8 +63,9 @@ class QuickTimeAsset::HandedActor : public EditedMovieActor {
 
 QuickTimeAsset::QuickTimeAsset(InstanceHeader* instance) : instance_(instance) {
   values_ = queryObject<modlet::HostValues>(asObject(instance->callback), modlet::kIidHostValues);
-  // The members' players share the plug-in's scripting host and QuickTime VR binding.
-  media_.reset(new (std::nothrow) MemberMedia(nullptr, PluginPlayerServices(nullptr)));
+  // The members' players share the plug-in's scripting host, QuickTime VR binding and drawing
+  // destination.
+  media_.reset(new (std::nothrow) MemberMedia(nullptr, PluginPlayerServices(&SharedDrawDestination())));
   liveAssets().push_back(this);
   tableNumber_ = std::int32_t(liveAssets().size());
 }

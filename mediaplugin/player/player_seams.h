@@ -48,8 +48,9 @@ class PlayerSurface {
   virtual void fill(uint32_t backColor) = 0;
 };
 
+// The host's five-word description of a graphics context (words may hold addresses).
 struct DrawTarget {
-  uint32_t words[5] = {};
+  uintptr_t words[5] = {};
   friend bool operator==(const DrawTarget& a, const DrawTarget& b);
 };
 
