@@ -94,10 +94,7 @@ int PlayerSpriteLink::HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEvent
   mouse.h = int16_t(event.h);
   mouse.when = event.when;
   mouse.modifiers = uint16_t(event.modifiers);
-  // The host's sprite event carries no button state: the button is down from a press until its
-  // release.
-  bool released = event.kind == kMouseUp || event.kind == kMouseUpOutside;
-  mouse.buttons = event.kind == kMouseDown || (player.vrTracking() && !released) ? 1 : 0;
+  mouse.buttons = event.buttons;
   return player.HandlePlayerMouse(mouse, nullptr) ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "event_fakes.h"
 #include "fake_vr.h"
 #include "player_fakes.h"
+#include "player_sprite_link.h"
 
 namespace cinebox {
 namespace {
@@ -133,6 +134,27 @@ TEST_F(MouseEvents, PanoramasOffscreenGoToQuickTimeVr) {
   player->setMouseLevel(1);  // VR wants level 2 or 3: the controller path
   player->HandlePlayerMouse(mouse(kMouseUp, 20, 30), nullptr);
   EXPECT_EQ(vr.take(), Calls{"down 20 30 77 256"});
+}
+
+TEST_F(MouseEvents, TheActorPassesTheHostsRecordOnWhole) {
+  FakeVr vr;
+  open(&vr.binding);
+  player->setMouseLevel(2);
+  vr.take();
+  // The button state is the host's: a press inside held with the right button (bit 3) stays a
+  // press, and an idle event without buttons ends it.
+  modlet::SpriteEventRecord record{};
+  record.kind = kMouseDown, record.v = 20, record.h = 30, record.when = 77, record.buttons = 1;
+  record.modifiers = 0x100;
+  PlayerSpriteLink link;
+  EXPECT_EQ(link.HandlePlayerMouse(*player, record), 1);
+  record.kind = 0, record.buttons = 8;
+  link.HandlePlayerMouse(*player, record);
+  EXPECT_TRUE(player->vrPressInside());
+  record.buttons = 0;
+  link.HandlePlayerMouse(*player, record);
+  EXPECT_FALSE(player->vrPressInside());
+  EXPECT_EQ(vr.take(), (Calls{"down 20 30 77 256", "still 20 30", "still 20 30"}));
 }
 
 TEST_F(MouseEvents, AVrMovieOnTheStageTakesTheControllerPath) {

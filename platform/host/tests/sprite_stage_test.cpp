@@ -46,7 +46,7 @@ TEST(SpriteScore, ReadsTheFourLineFormsAndStopsAtTheFirstBadLine) {
   const std::pair<const char*, const char*> bad[] = {
       {"x sprite 1 set a 1", "line 1: a frame number comes first"},
       {"1 sprite 0 set a 1", "line 1: a sprite number (from 1) follows \"sprite\""},
-      {"1 cast set a 1", "line 1: \"sprite N\" or \"member\" follows the frame"},
+      {"1 cast set a 1", "line 1: \"sprite N\", \"member\" or \"mouse\" follows the frame"},
       {"1 member get loop", "line 1: \"set\", \"get\" or \"call\" expected, not \"get\""},
       {"1 sprite 1 set a", "line 1: \"set\" takes one value"},
       {"1 sprite 1 get a b", "line 1: \"get\" takes no value"},

@@ -120,12 +120,15 @@ class ModletHost {
   // --- scripting ------------------------------------------------------------------------------
   // "value" with this expression (letter case ignored) answers this; other expressions fail.
   void setEvaluation(const std::string& expression, EvaluatedValue value);
-  const std::vector<std::string>& transcript() const;  // texts given to "do"
+  const std::vector<std::string>& transcript() const;  // texts given to "do", and noted events
+  // An event the host's scripts received by another road than "do" (a sprite's messages and cue
+  // points), in the order it arrived among the "do" texts.
+  void noteInTranscript(std::string line);
   // A sprite handler that a "do" of "SendSprite N, #HANDLER, ..." runs: it sets "the result" to
   // RESULT ("#Name" a symbol, a whole number an integer, else text). A handler outside this
   // table leaves "the result" void.
   void setHandlerResult(const std::string& handler, const std::string& result);
-  int evaluations() const;                             // "value" calls so far
+  int evaluations() const;  // "value" calls so far
 
   // --- notifier -------------------------------------------------------------------------------
   // Calls every listener of the notice; answers the last non-zero result, or 0.

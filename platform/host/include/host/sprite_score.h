@@ -3,7 +3,11 @@
 //
 //   FRAME sprite N set PROP VALUE      FRAME sprite N get PROP
 //   FRAME sprite N call METHOD ARGS    FRAME member set PROP VALUE
+//   FRAME mouse KIND V H [BUTTONS]
 //
+// A mouse line is a host mouse event of KIND (1 press, 3 release, 0 idle or move, 23 enter,
+// 24 leave ...) at stage point (V, H), vertical first; BUTTONS is the button-state byte, and
+// without it the host's own button tracking sets it.
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -19,8 +23,14 @@ namespace host {
 // absolute, so whole-millisecond steps never drift.
 std::int64_t frameStartMs(int frame, double fps);
 
+struct ScoreMouse {
+  std::int32_t kind = 0;
+  std::int32_t v = 0, h = 0;
+  std::optional<std::uint8_t> buttons;
+};
+
 struct ScoreCommand {
-  enum class Target { Sprite, Member };
+  enum class Target { Sprite, Member, Mouse };
   enum class Verb { Set, Get, Call };
   int frame = 0;
   Target target = Target::Sprite;
@@ -28,6 +38,7 @@ struct ScoreCommand {
   Verb verb = Verb::Set;
   std::string name;               // property or method
   std::vector<std::string> args;  // the value of a set, the arguments of a call
+  ScoreMouse mouse;               // mouse lines only
   int line = 0;
 };
 

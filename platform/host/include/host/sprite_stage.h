@@ -67,6 +67,8 @@ class SpriteStage {
 
 namespace host {
 
+class ModletHost;
+
 // The host's side of one sprite: the sprite callback an actor is given (redraw and state-changed
 // calls counted), its sprite-number interface, and the target a moving sprite reports to.
 class SpriteSite {
@@ -74,6 +76,11 @@ class SpriteSite {
   explicit SpriteSite(std::int32_t spriteNumber);
   SpriteSite(const SpriteSite&) = delete;
   SpriteSite& operator=(const SpriteSite&) = delete;
+
+  // From now on the callback also answers the target of the sprite's script messages and the
+  // cue sink, and notes what reaches them in the host's transcript, one line each:
+  //   VREvent #HANDLER, A[, B]        CueEvent INDEX, MILLISECONDS, "NAME"
+  void noteEventsIn(ModletHost& host) { eventHost_ = &host; }
 
   modlet::HostSpriteCallback* callback() { return &callback_.face; }
   modlet::HostChangeTarget* changeTarget() { return &target_.face; }
@@ -97,6 +104,9 @@ class SpriteSite {
   Part<modlet::HostSpriteCallback> callback_;
   Part<modlet::HostSpriteNumber> numberFace_;
   Part<modlet::HostChangeTarget> target_;
+  Part<modlet::HostSpriteMessages> messages_;
+  Part<modlet::HostCueSink> cues_;
+  ModletHost* eventHost_ = nullptr;
 };
 
 }  // namespace host

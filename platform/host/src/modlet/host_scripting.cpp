@@ -204,6 +204,9 @@ void ModletHost::setHandlerResult(const std::string& handler, const std::string&
 const std::vector<std::string>& ModletHost::transcript() const {
   return impl_->transcript;
 }
+void ModletHost::noteInTranscript(std::string line) {
+  impl_->transcript.push_back(std::move(line));
+}
 int ModletHost::evaluations() const {
   return impl_->evaluationCount;
 }

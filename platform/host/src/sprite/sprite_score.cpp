@@ -24,6 +24,29 @@ std::optional<int> number(const std::string& word) {
   return std::stoi(word);
 }
 
+std::optional<int> signedNumber(const std::string& word) {
+  if (!word.empty() && word[0] == '-') {
+    auto magnitude = number(word.substr(1));
+    return magnitude ? std::optional(-*magnitude) : std::nullopt;
+  }
+  return number(word);
+}
+
+// The words after "mouse": KIND V H [BUTTONS].
+std::string parseMouse(const std::vector<std::string>& words, ScoreMouse& mouse) {
+  if (words.size() < 3 || words.size() > 4) return "\"mouse\" takes KIND V H and an optional BUTTONS";
+  auto kind = number(words[0]);
+  auto v = signedNumber(words[1]), h = signedNumber(words[2]);
+  if (!kind || !v || !h) return "a mouse event's kind, vertical and horizontal position are whole numbers";
+  mouse = {*kind, *v, *h, std::nullopt};
+  if (words.size() == 4) {
+    auto buttons = number(words[3]);
+    if (!buttons || *buttons > 255) return "the button state is a number from 0 to 255";
+    mouse.buttons = std::uint8_t(*buttons);
+  }
+  return {};
+}
+
 // Reads one line's words into `command`; the reason it cannot, or empty.
 std::string parse(const std::vector<std::string>& words, ScoreCommand& command) {
   std::size_t at = 0;
@@ -32,6 +55,10 @@ std::string parse(const std::vector<std::string>& words, ScoreCommand& command) 
   if (!frame) return "a frame number comes first";
   command.frame = *frame;
   const std::string target = next();
+  if (target == "mouse") {
+    command.target = ScoreCommand::Target::Mouse;
+    return parseMouse({words.begin() + std::ptrdiff_t(at), words.end()}, command.mouse);
+  }
   if (target == "sprite") {
     auto sprite = number(next());
     if (!sprite || *sprite < 1) return "a sprite number (from 1) follows \"sprite\"";
@@ -40,7 +67,7 @@ std::string parse(const std::vector<std::string>& words, ScoreCommand& command) 
   } else if (target == "member") {
     command.target = ScoreCommand::Target::Member;
   } else {
-    return "\"sprite N\" or \"member\" follows the frame";
+    return "\"sprite N\", \"member\" or \"mouse\" follows the frame";
   }
   const std::string verb = next();
   if (verb == "set")
