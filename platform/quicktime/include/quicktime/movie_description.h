@@ -15,6 +15,8 @@
 
 namespace qt {
 
+class TemporaryFile;
+
 struct Sample {
   uint64_t offset = 0;  // in the media's data file
   uint32_t size = 0;
@@ -83,6 +85,8 @@ struct MovieDescription {
   int64_t dataEnd = 0;    // file size when read
   // Packets of a movie built from libavformat: sample offsets point into these bytes.
   std::shared_ptr<const std::vector<uint8_t>> packetData;
+  // The downloaded copy `path` names for a movie fetched from a URL; removed with its last user.
+  std::shared_ptr<const TemporaryFile> downloadedCopy;
 };
 
 }  // namespace qt

@@ -46,6 +46,7 @@ inline Rect commonRect(const Rect& a, const Rect& b) {
 // Error codes left for GetMoviesError.
 // (kNoErr, kParamErr and kMemFullErr are the core's.)
 using MovieError = OSErr;
+inline constexpr OSErr kIoErr = -36;
 inline constexpr OSErr kFileNotFound = -43;
 inline constexpr OSErr kPermissionErr = -54;
 inline constexpr OSErr kCouldNotResolveDataRef = -2000;

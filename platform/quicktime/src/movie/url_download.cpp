@@ -1,0 +1,89 @@
+#include "url_download.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+namespace qt {
+namespace {
+
+// tcp and tls carry http and https; nothing else may be opened, redirects included.
+constexpr char kAllowedProtocols[] = "http,https,tcp,tls";
+// Connecting and every read give up after this long without progress (microseconds).
+constexpr char kNetworkTimeout[] = "15000000";
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+}
+
+struct AvioCloser {
+  void operator()(AVIOContext* io) const { avio_closep(&io); }
+};
+
+bool writeAll(int fd, const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written <= 0) return false;
+    bytes += written;
+    length -= size_t(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+TemporaryFile::~TemporaryFile() {
+  ::unlink(path_.c_str());
+}
+
+bool isFetchableUrl(const std::string& url) {
+  const bool httpScheme = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+  return httpScheme && std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) <= ' ' || c == 0x7F; });
+}
+
+MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file) {
+  file.reset();
+  if (!isFetchableUrl(url)) return kCouldNotResolveDataRef;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
+  av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+  AVIOContext* raw = nullptr;
+  const int opened = avio_open2(&raw, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return kCouldNotResolveDataRef;
+  std::unique_ptr<AVIOContext, AvioCloser> io(raw);
+
+  std::error_code ignored;
+  std::string name = (std::filesystem::temp_directory_path(ignored) / "qtml-url-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return kIoErr;
+  auto made = std::make_shared<const TemporaryFile>(name);
+  std::vector<uint8_t> buffer(256 * 1024);
+  uint64_t total = 0;
+  int got = 0;
+  MovieError error = kNoErr;
+  while (error == kNoErr && (got = avio_read(io.get(), buffer.data(), int(buffer.size()))) > 0) {
+    total += uint64_t(got);
+    if (total > kMaxDownloadBytes)
+      error = kCouldNotResolveDataRef;
+    else if (!writeAll(fd, buffer.data(), size_t(got)))
+      error = kIoErr;
+  }
+  if (error == kNoErr && got < 0 && got != AVERROR_EOF) error = kCouldNotResolveDataRef;
+  if (::close(fd) != 0 && error == kNoErr) error = kIoErr;
+  if (error == kNoErr) file = std::move(made);
+  return error;
+}
+
+}  // namespace qt

@@ -1,0 +1,36 @@
+// Fetching the bytes a URL names into a private temporary file, through FFmpeg's http and https
+// protocols only: a URL (or a server's redirect) never reaches a local file or another protocol.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "quicktime/movie_types.h"
+
+namespace qt {
+
+// A file of ours in the temporary folder, removed when its last owner lets go.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Sanity limit on what one URL may fill the temporary folder with.
+inline constexpr uint64_t kMaxDownloadBytes = 2ull << 30;
+
+// An http:// or https:// URL without spaces or control characters (which would reach the request).
+bool isFetchableUrl(const std::string& url);
+
+// kCouldNotResolveDataRef for a URL that is not fetchable, cannot be reached, answers with an
+// HTTP error, breaks off or passes kMaxDownloadBytes; kIoErr when the temporary file cannot be
+// written. Runs on the calling thread until the last byte is in.
+MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file);
+
+}  // namespace qt
