@@ -11,6 +11,7 @@
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "host/modlet_member_host.h"
+#include "host/value_text.h"
 
 namespace host {
 
@@ -87,43 +88,8 @@ class MemberSession {
   MemberSession(ModletHost& host, modlet::Asset* asset, std::FILE* out)
       : host_(host), asset_(asset), out_(out) {}
 
-  modlet::Symbol symbol(const std::string& name) {
-    modlet::Symbol s = 0;
-    host_.values()->ops->symbolOfText(host_.values(), name.c_str(), &s);
-    return s;
-  }
-
-  // An integer, a float, a list "[a,b]", a symbol "#name" or a text.
-  modlet::HostValue value(const std::string& text) {
-    modlet::HostValues* values = host_.values();
-    modlet::HostValue v{};
-    char* end = nullptr;
-    const long integer = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && *end == '\0') {
-      values->ops->fromInteger(values, std::int32_t(integer), &v);
-      return v;
-    }
-    const double number = std::strtod(text.c_str(), &end);
-    if (!text.empty() && *end == '\0') {
-      values->ops->fromFloat(values, number, &v);
-    } else if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-      host_.lists()->ops->newList(host_.lists(), &v);
-      std::size_t start = 1;
-      while (start < text.size() - 1) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size() - 1;
-        modlet::HostValue item = value(text.substr(start, comma - start));
-        host_.lists()->ops->append(host_.lists(), &v, &item);
-        values->ops->releaseValue(values, &item);
-        start = comma + 1;
-      }
-    } else if (!text.empty() && text.front() == '#') {
-      values->ops->fromSymbol(values, symbol(text.substr(1)), &v);
-    } else {
-      values->ops->fromText(values, text.c_str(), &v);
-    }
-    return v;
-  }
+  modlet::Symbol symbol(const std::string& name) { return symbolOfName(host_, name); }
+  modlet::HostValue value(const std::string& text) { return valueOfText(host_, text); }
 
   void show(const std::string& what, modlet::Result r, modlet::HostValue* result) {
     if (r == modlet::kOk && result)

@@ -6,6 +6,9 @@
 //   modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]
 //   modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]
 //                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]
+//   modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]
+//                                  [--offscreen|--direct] [--out DIR] [--png-every K] [--score FILE]
+//                                  [--window]
 //
 // list prints the class-information records; register runs the library's registration and
 // prints the registry it wrote; script calls a method of the library's scripting object (found
@@ -26,6 +29,7 @@
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "member_command.h"
+#include "play_command.h"
 #include "sound_command.h"
 
 namespace {
@@ -44,10 +48,14 @@ std::string ownFolder() {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: modlet_host [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... LIBRARY list|register|script METHOD [ARG...]\n"
+      "usage: modlet_host [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... LIBRARY "
+      "list|register|script METHOD [ARG...]\n"
       "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n"
       "       modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]\n"
-      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]\n");
+      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]\n"
+      "       modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]\n"
+      "                                      [--offscreen|--direct] [--out DIR] [--png-every K] [--score "
+      "FILE] [--window]\n");
   return 2;
 }
 
@@ -225,6 +233,9 @@ int main(int argc, char** argv) {
     status = sound(host, *library, rest);
   } else if (command == "member") {
     status = host::runMemberCommand(host, *library, rest, stdout, stderr);
+    if (status == 2) return usage();
+  } else if (command == "play") {
+    status = host::runPlayCommand(host, *library, rest, stderr);
     if (status == 2) return usage();
   } else {
     return usage();

@@ -47,43 +47,82 @@ std::string parseMouse(const std::vector<std::string>& words, ScoreMouse& mouse)
   return {};
 }
 
-// Reads one line's words into `command`; the reason it cannot, or empty.
-std::string parse(const std::vector<std::string>& words, ScoreCommand& command) {
-  std::size_t at = 0;
-  auto next = [&]() -> std::string { return at < words.size() ? words[at++] : std::string(); };
-  auto frame = number(next());
-  if (!frame) return "a frame number comes first";
-  command.frame = *frame;
-  const std::string target = next();
-  if (target == "mouse") {
-    command.target = ScoreCommand::Target::Mouse;
-    return parseMouse({words.begin() + std::ptrdiff_t(at), words.end()}, command.mouse);
-  }
-  if (target == "sprite") {
-    auto sprite = number(next());
-    if (!sprite || *sprite < 1) return "a sprite number (from 1) follows \"sprite\"";
-    command.target = ScoreCommand::Target::Sprite;
-    command.sprite = *sprite;
-  } else if (target == "member") {
-    command.target = ScoreCommand::Target::Member;
-  } else {
-    return "\"sprite N\", \"member\" or \"mouse\" follows the frame";
-  }
-  const std::string verb = next();
+// The words of one line, read front to back.
+class Words {
+ public:
+  explicit Words(const std::vector<std::string>& words) : words_(words) {}
+  std::string next() { return at_ < words_.size() ? words_[at_++] : std::string(); }
+  std::vector<std::string> rest() const { return {words_.begin() + std::ptrdiff_t(at_), words_.end()}; }
+
+ private:
+  const std::vector<std::string>& words_;
+  std::size_t at_ = 0;
+};
+
+// "set PROP VALUE", and for sprites "get PROP" and "call METHOD ARGS".
+std::string parseScript(Words& words, ScoreCommand& command) {
+  const bool sprite = command.target == ScoreCommand::Target::Sprite;
+  const std::string verb = words.next();
   if (verb == "set")
     command.verb = ScoreCommand::Verb::Set;
-  else if (verb == "get" && command.target == ScoreCommand::Target::Sprite)
+  else if (verb == "get" && sprite)
     command.verb = ScoreCommand::Verb::Get;
-  else if (verb == "call" && command.target == ScoreCommand::Target::Sprite)
+  else if (verb == "call" && sprite)
     command.verb = ScoreCommand::Verb::Call;
   else
     return "\"set\", \"get\" or \"call\" expected, not \"" + verb + "\"";
-  command.name = next();
+  command.name = words.next();
   if (command.name.empty()) return "a property or method name is missing";
-  command.args.assign(words.begin() + std::ptrdiff_t(at), words.end());
+  command.args = words.rest();
   if (command.verb == ScoreCommand::Verb::Set && command.args.size() != 1) return "\"set\" takes one value";
   if (command.verb == ScoreCommand::Verb::Get && !command.args.empty()) return "\"get\" takes no value";
   return {};
+}
+
+std::string parseSpriteLine(Words& words, ScoreCommand& command) {
+  auto sprite = number(words.next());
+  if (!sprite || *sprite < 1) return "a sprite number (from 1) follows \"sprite\"";
+  command.target = ScoreCommand::Target::Sprite;
+  command.sprite = *sprite;
+  return parseScript(words, command);
+}
+
+std::string parseMemberLine(Words& words, ScoreCommand& command) {
+  command.target = ScoreCommand::Target::Member;
+  return parseScript(words, command);
+}
+
+std::string parseMouseLine(Words& words, ScoreCommand& command) {
+  command.target = ScoreCommand::Target::Mouse;
+  return parseMouse(words.rest(), command.mouse);
+}
+
+// The kinds of score line, by the word after the frame number.
+struct LineKind {
+  const char* word;
+  const char* shape;  // how the line goes on, for messages
+  std::string (*parse)(Words& words, ScoreCommand& command);
+};
+constexpr LineKind kLineKinds[] = {
+    {"sprite", "sprite N", parseSpriteLine},
+    {"member", "member", parseMemberLine},
+    {"mouse", "mouse", parseMouseLine},
+};
+
+// Reads one line's words into `command`; the reason it cannot, or empty.
+std::string parse(const std::vector<std::string>& list, ScoreCommand& command) {
+  Words words(list);
+  auto frame = number(words.next());
+  if (!frame) return "a frame number comes first";
+  command.frame = *frame;
+  const std::string kind = words.next();
+  for (const LineKind& line : kLineKinds)
+    if (kind == line.word) return line.parse(words, command);
+  std::string known;
+  const std::size_t count = std::size(kLineKinds);
+  for (std::size_t i = 0; i < count; ++i)
+    known += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + "\"" + kLineKinds[i].shape + "\"";
+  return known + " follows the frame";
 }
 
 }  // namespace

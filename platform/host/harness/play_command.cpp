@@ -1,0 +1,229 @@
+#include "play_command.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "host/modlet_host.h"
+#include "host/modlet_loader.h"
+#include "host/modlet_member_host.h"
+#include "host/score_runner.h"
+#include "host/value_text.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kSpriteNumber = 1;
+constexpr double kTicksPerSecond = 60.0;  // the member's duration unit
+
+struct PlayOptions {
+  std::string movie;
+  std::optional<int> frames;
+  double fps = 30;
+  std::optional<std::pair<int, int>> stage;
+  std::optional<modlet::HostRect> rect;
+  bool direct = false;
+  std::string outDir = ".";
+  int pngEvery = 1;
+  std::string scoreFile;
+  bool window = false;
+};
+
+std::optional<int> wholeNumber(const std::string& text) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 0 || n > 1000000) return std::nullopt;
+  return int(n);
+}
+
+// Reads the options; the reason it cannot, or empty.
+std::string readOptions(const std::vector<std::string>& args, PlayOptions& o) {
+  if (args.empty()) return "a movie file is missing";
+  o.movie = args[0];
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--offscreen" || option == "--direct") {
+      o.direct = option == "--direct";
+      continue;
+    }
+    if (option == "--window") {
+      o.window = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return option + " needs a value";
+    const std::string& value = args[++i];
+    if (option == "--frames") {
+      if (!(o.frames = wholeNumber(value))) return "--frames takes a whole number";
+    } else if (option == "--fps") {
+      char* end = nullptr;
+      o.fps = std::strtod(value.c_str(), &end);
+      if (*end != '\0' || !(o.fps > 0 && o.fps <= 1000)) return "--fps takes a number above 0";
+    } else if (option == "--stage") {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 8192 ||
+          h > 8192)
+        return "--stage takes WIDTHxHEIGHT";
+      o.stage = {w, h};
+    } else if (option == "--rect") {
+      modlet::HostRect r{};
+      char tail = 0;
+      if (std::sscanf(value.c_str(), "%d,%d,%d,%d%c", &r.top, &r.left, &r.bottom, &r.right, &tail) != 4 ||
+          r.bottom <= r.top || r.right <= r.left)
+        return "--rect takes TOP,LEFT,BOTTOM,RIGHT";
+      o.rect = r;
+    } else if (option == "--out") {
+      o.outDir = value;
+    } else if (option == "--png-every") {
+      const auto k = wholeNumber(value);
+      if (!k) return "--png-every takes a whole number";
+      o.pngEvery = *k;
+    } else if (option == "--score") {
+      o.scoreFile = value;
+    } else {
+      return "unknown play option " + option;
+    }
+  }
+  return {};
+}
+
+// The member made from the movie file, as the host makes it, with its sprite's actor.
+class PlayedMember {
+ public:
+  PlayedMember(ModletHost& host, ModletLibrary& library, const std::string& movie) : host_(host) {
+    const auto assetClass = library.classOffering(host, modlet::kIidAsset);
+    void* made = nullptr;
+    if (!assetClass || library.createInterface(host, *assetClass, modlet::kIidAsset, &made) != modlet::kOk)
+      return;
+    asset_ = static_cast<modlet::Asset*>(made);
+    site_.linkFile(movie);
+    asset_->ops->setAssetSite(asset_, site_.object());
+    asset_->ops->mediaFileChanged(asset_, 0);
+  }
+  ~PlayedMember() {
+    if (asset_) asset_->ops->release(asset_);
+  }
+  PlayedMember(const PlayedMember&) = delete;
+  PlayedMember& operator=(const PlayedMember&) = delete;
+
+  modlet::Asset* asset() const { return asset_; }
+  bool valid() const { return asset_ && asset_->ops->isMediaValid(asset_); }
+  modlet::HostRect rect() const {
+    modlet::HostRect r{};
+    asset_->ops->getMediaRect(asset_, &r);
+    return r;
+  }
+  double seconds() const { return integerProperty("duration") / kTicksPerSecond; }
+  modlet::Result setInteger(const char* property, std::int32_t value) {
+    modlet::HostValue v{};
+    host_.values()->ops->fromInteger(host_.values(), value, &v);
+    return asset_->ops->setMemberProperty(asset_, symbolOfName(host_, property), &v);
+  }
+
+ private:
+  std::int32_t integerProperty(const char* property) const {
+    modlet::HostValue v{};
+    std::int32_t n = 0;
+    if (asset_->ops->getMemberProperty(asset_, symbolOfName(host_, property), &v) == modlet::kOk)
+      host_.values()->ops->toInteger(host_.values(), &v, &n);
+    host_.values()->ops->releaseValue(host_.values(), &v);
+    return n;
+  }
+
+  ModletHost& host_;
+  MemberSite site_;
+  modlet::Asset* asset_ = nullptr;
+};
+
+bool savePng(const SpriteStage& stage, const std::string& path) {
+  const QImage image(stage.windowPixels().data(), stage.width(), stage.height(), stage.width() * 4,
+                     QImage::Format_RGB32);
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+std::string frameFileName(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+  return name;
+}
+
+}  // namespace
+
+int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<std::string>& args,
+                   std::FILE* err) {
+  PlayOptions o;
+  if (const std::string why = readOptions(args, o); !why.empty()) {
+    std::fprintf(err, "play: %s\n", why.c_str());
+    return 2;
+  }
+  ScoreFile score;
+  if (!o.scoreFile.empty()) {
+    std::ifstream in(o.scoreFile);
+    if (!in) {
+      std::fprintf(err, "play: cannot read the score %s\n", o.scoreFile.c_str());
+      return 1;
+    }
+    score = readScore(in);
+    if (!score.error.empty()) {
+      std::fprintf(err, "play: %s: %s\n", o.scoreFile.c_str(), score.error.c_str());
+      return 1;
+    }
+  }
+  std::error_code made;
+  std::filesystem::create_directories(o.outDir, made);
+  std::ofstream transcript(o.outDir + "/transcript.txt");
+  if (!transcript) {
+    std::fprintf(err, "play: cannot write %s/transcript.txt\n", o.outDir.c_str());
+    return 1;
+  }
+
+  PlayedMember member(host, library, o.movie);
+  if (!member.valid()) {
+    std::fprintf(err, "play: %s is no movie the plug-in can open\n", o.movie.c_str());
+    return 1;
+  }
+  member.setInteger("directToStage", o.direct ? 1 : 0);
+  modlet::Actor* actor = nullptr;
+  const modlet::Result r = member.asset()->ops->newActor(member.asset(), &actor);
+  if (r != modlet::kOk || !actor) {
+    std::fprintf(err, "play: the member made no sprite (0x%08X)\n", unsigned(r));
+    return 1;
+  }
+  const modlet::HostRect natural = member.rect();
+  const modlet::HostRect rect =
+      o.rect.value_or(modlet::HostRect{0, 0, natural.bottom - natural.top, natural.right - natural.left});
+  const auto [width, height] = o.stage.value_or(std::pair{std::max(rect.right, 1), std::max(rect.bottom, 1)});
+  const int frames = o.frames.value_or(int(std::ceil(member.seconds() * o.fps)));
+
+  SpriteStage stage(width, height);
+  ScoreClock clock(!o.window);
+  int status = 0;
+  {
+    ScoreRunner runner(host, stage, clock, score, o.fps, transcript);
+    runner.setMember(member.asset());
+    runner.addSprite(kSpriteNumber, actor, rect);
+    for (int frame = 0; frame < frames; ++frame) {
+      runner.runFrame(frame);
+      if (o.pngEvery > 0 && frame % o.pngEvery == 0 &&
+          !savePng(stage, o.outDir + "/" + frameFileName(frame))) {
+        std::fprintf(err, "play: cannot write %s/%s\n", o.outDir.c_str(), frameFileName(frame).c_str());
+        status = 1;
+        break;
+      }
+    }
+    runner.finish(frames);
+  }
+  transcript.close();
+  if (!transcript) {
+    std::fprintf(err, "play: cannot write %s/transcript.txt\n", o.outDir.c_str());
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace host

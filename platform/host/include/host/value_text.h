@@ -1,0 +1,17 @@
+// Values written as text on a harness command line or in a score file: an integer, a float, a
+// list "[a,b]", a symbol "#name", else a text.
+#pragma once
+
+#include <string>
+
+#include "host/modlet_abi.h"
+
+namespace host {
+
+class ModletHost;
+
+modlet::Symbol symbolOfName(ModletHost& host, const std::string& name);
+// The caller releases the value through the host's values.
+modlet::HostValue valueOfText(ModletHost& host, const std::string& text);
+
+}  // namespace host
