@@ -5,8 +5,11 @@
 #include "gdi/gdi.h"
 #include "quicktime/memory.h"
 #include "quicktime/quickdraw.h"
+#include "world_over_dib.h"
 
 namespace {
+
+using qt::testing::WorldOverDib;
 
 TEST(QtCoreQuickDraw, RectangleArithmetic) {
   qt::Rect r;
@@ -39,35 +42,6 @@ TEST(QtCoreQuickDraw, RectangleArithmetic) {
   qt::insetRect(&r, 6, 0);
   EXPECT_TRUE(qt::emptyRect(&r));
 }
-
-// A DIB section of one depth in a memory DC, and a graphics world over it.
-struct WorldOverDib {
-  gdi::Hdc dc = gdi::createCompatibleDC(0);
-  gdi::Hbitmap bitmap = 0;
-  gdi::Hgdiobj previous = 0;
-  void* bits = nullptr;
-  qt::GWorldPtr world = nullptr;
-
-  WorldOverDib(int width, int height, int depth) {
-    struct {
-      gdi::BitmapInfoHeader header;
-      gdi::RgbQuad colours[256];
-    } info{};
-    info.header = {40, width, height, 1, std::uint16_t(depth), 0, 0, 2800, 2800, 0, 0};
-    for (int i = 0; i < 256; ++i) info.colours[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-    bitmap = gdi::createDIBSection(dc, &info, gdi::kDibRgbColors, &bits, nullptr, 0);
-    previous = gdi::selectObject(dc, bitmap);
-    EXPECT_EQ(qt::kNoErr,
-              qt::newGWorldFromHBITMAP(&world, nullptr, nullptr, 0, reinterpret_cast<void*>(bitmap),
-                                       reinterpret_cast<void*>(dc)));
-  }
-  ~WorldOverDib() {
-    qt::disposeGWorld(world);
-    gdi::selectObject(dc, previous);
-    gdi::deleteObject(bitmap);
-    gdi::deleteDC(dc);
-  }
-};
 
 TEST(QtCoreQuickDraw, PaintingOnAWorldLandsInTheDibBytes) {
   const std::size_t live = qt::liveHandleCount();

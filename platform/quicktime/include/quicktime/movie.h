@@ -130,6 +130,8 @@ class Movie {
   TimeBase& timeBase() { return timeBase_; }
   TimeValue time() { return timeBase_.time(); }
   void setTime(TimeValue time) { timeBase_.setTime(time); }
+  TimeValue posterTime() const { return description_.posterTime; }
+  void setPosterTime(TimeValue time) { description_.posterTime = time; }
   Fixed rate() const { return timeBase_.rate(); }
   void setRate(Fixed rate) { timeBase_.setRate(rate); }
   void setLooping(bool on) { looping_ = on; }
@@ -151,6 +153,8 @@ class Movie {
   const PixelTarget& target() const { return target_; }
   // Draws the frame at the current time into the target, clipped to `clip` when given.
   bool draw();
+  // Draws the frame at `time` into `target` at `box`, leaving the movie's own target alone.
+  bool drawFrame(TimeValue time, const PixelTarget& target, const Rect& box, const Region* clip);
   void setClip(std::shared_ptr<Region> clip) {
     clip_ = std::move(clip);
     lastDrawnTime_ = -1;

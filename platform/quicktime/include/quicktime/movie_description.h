@@ -75,6 +75,7 @@ struct TrackDescription {
 struct MovieDescription {
   uint32_t timeScale = 600;
   int64_t duration = 0;
+  int64_t posterTime = 0;  // movie time of the poster picture
   MatrixRecord matrix = identityMatrix();
   std::vector<TrackDescription> tracks;
   UserData userData;

@@ -71,6 +71,8 @@ bool readMovieHeader(std::span<const uint8_t> body, MovieDescription& movie) {
   movie.duration = int64_t(readTime(reader, version) & INT64_MAX);
   reader.skip(4 + 2 + 10);  // preferred rate, volume, reserved
   movie.matrix = readMatrix(reader);
+  reader.skip(4 + 4);  // preview time and duration
+  movie.posterTime = reader.u32();
   return reader.ok() && movie.timeScale > 0;
 }
 

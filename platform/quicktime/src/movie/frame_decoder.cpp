@@ -154,7 +154,7 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
   Rect visible = commonRect(dest, Rect{0, 0, int16_t(target.height), int16_t(target.width)});
   for (int y = visible.top; y < visible.bottom; ++y) {
     const uint8_t* from = scaled.data() + (size_t(y - dest.top) * rectWidth(dest)) * bytesPerPixel;
-    uint8_t* to = target.base + size_t(y) * target.rowBytes;
+    uint8_t* to = target.base + std::ptrdiff_t(y) * target.rowBytes;  // rows may run bottom-up
     if (!clip) {
       std::copy_n(from + (visible.left - dest.left) * bytesPerPixel, rectWidth(visible) * bytesPerPixel,
                   to + visible.left * bytesPerPixel);

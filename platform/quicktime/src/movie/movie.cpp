@@ -155,16 +155,20 @@ void Movie::updateSound() {
 }
 
 bool Movie::draw() {
-  TimeValue now = std::min(time(), std::max<TimeValue>(duration() - 1, 0));
   lastDrawnTime_ = time();
-  if (viewDrawer_) return viewDrawer_->drawView(target_, box(), clip_.get());
+  return drawFrame(lastDrawnTime_, target_, box(), clip_.get());
+}
+
+bool Movie::drawFrame(TimeValue time, const PixelTarget& target, const Rect& box, const Region* clip) {
+  const TimeValue now = std::min(time, std::max<TimeValue>(duration() - 1, 0));
+  if (viewDrawer_) return viewDrawer_->drawView(target, box, clip);
   for (auto& track : tracks_) {
     if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia))
       continue;
     TimeValue mediaTime = track->trackTimeToMediaTime(now);
     FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
     const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
-    if (frame) return FrameDecoder::draw(*frame, target_, box(), clip_.get());
+    if (frame) return FrameDecoder::draw(*frame, target, box, clip);
   }
   return false;
 }

@@ -218,7 +218,9 @@ std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie) {
       w.u16(0x100);    // volume 1.0
       w.zeros(10);
       writeMatrix(w, movie.matrix);
-      w.zeros(24);  // preview, poster, selection, current time
+      w.zeros(8);  // preview time and duration
+      w.u32(uint32_t(movie.posterTime));
+      w.zeros(12);  // selection, current time
       uint32_t nextId = 1;
       for (auto& track : movie.tracks) nextId = std::max(nextId, track.id + 1);
       w.u32(nextId);
