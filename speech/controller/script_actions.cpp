@@ -13,6 +13,7 @@
 #include "controller/script_arguments.h"
 #include "controller/script_sound.h"
 #include "kel_path_manager.h"
+#include "line_ends.h"
 #include "outside_programs.h"
 #include "shell/form1.h"
 #include "shell/silence_wav.h"
@@ -163,7 +164,8 @@ void Form1::ScriptOpen(const QString& argument) {
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
   file.close();
-  const QString text = core::decodeTextFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+  const QString text =
+      LineEnds::ToEditor(core::decodeTextFile(std::string_view(bytes.constData(), size_t(bytes.size()))));
 
   Text1->setText(QString());
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);

@@ -15,7 +15,7 @@ bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise) {
   Text1->setText(text);
   if (minimise) setWindowState(forms::WindowState::Minimized);
   if (!text.isEmpty()) {
-    SetDocumentPath(path);
+    SetDocumentPath(path, document.lineEnds);
     menuSaveTextFile->setEnabled(true);
   }
   return true;

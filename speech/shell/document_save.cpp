@@ -10,6 +10,7 @@
 #include "document_converters.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
+#include "line_ends.h"
 #include "multi_lang.h"
 #include "shell/form1.h"
 
@@ -23,8 +24,8 @@ QString htmlPage(const QString& text) {
          QStringLiteral("</body>") + kCrLf + QStringLiteral("</html>") + kCrLf;
 }
 
-bool writeText(const QString& path, const QString& content) {
-  return core::writeFileAtomically(core::toAnsi(path), core::toAnsi(content));
+bool writeText(const QString& path, const QString& content, LineEnds::Style lineEnds) {
+  return core::writeFileAtomically(core::toAnsi(path), core::toAnsi(LineEnds::FromEditor(content, lineEnds)));
 }
 
 void reportWriteFailure(const QString& path, const QString& title) {
@@ -47,7 +48,7 @@ void Form1::menuSaveTextFile_Click() {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
         forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
-  } else if (!writeText(DocumentPath, page ? htmlPage(Text1->text()) : Text1->text())) {
+  } else if (!writeText(DocumentPath, page ? htmlPage(Text1->text()) : Text1->text(), DocumentLineEnds)) {
     reportWriteFailure(DocumentPath, title);
   }
   Text1->SetFocus();
@@ -83,11 +84,11 @@ void Form1::menuSaveTextFileAs_Click() {
       return;
     }
   }
-  if (!writeText(path, Text1->text())) {
+  if (!writeText(path, Text1->text(), DocumentLineEnds)) {
     reportWriteFailure(path, title);
     Text1->SetFocus();
     return;
   }
-  SetDocumentPath(path);
+  SetDocumentPath(path, DocumentLineEnds);
   Text1->SetFocus();
 }

@@ -40,8 +40,9 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
   return DocumentImport::ImportDocumentFile(path, priority);
 }
 
-void Form1::SetDocumentPath(const QString& path) {
+void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
   DocumentPath = path;
+  DocumentLineEnds = lineEnds;
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
 }
 
@@ -88,6 +89,7 @@ void Form1::menuOpen_Click() {
     Text1->setText(QString());
     KelPathManager pathManager;
     bool lastRead = false;
+    LineEnds::Style lineEnds = LineEnds::Style::Lf;
     for (int i = 0; i < paths.size(); ++i) {
       if (!pathManager.ExistPath(paths[i])) return;
       const DocumentImport::ImportedDocument document = ImportDocumentFile(paths[i]);
@@ -97,10 +99,11 @@ void Form1::menuOpen_Click() {
       }
       lastRead = document.outcome == DocumentImport::ImportOutcome::Read;
       if (!lastRead) continue;
+      lineEnds = document.lineEnds;
       const bool isLast = i == paths.size() - 1;
       appendToEditor(isLast ? document.text : document.text + kDocumentSeparator);
     }
-    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0]);
+    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], lineEnds);
   }
   Text1->SetFocus();
 }
@@ -156,5 +159,5 @@ void Form1::Text1_DraggedFile(QString& FileName) {
   const DocumentImport::ImportedDocument document = ImportDocumentFile(FileName);
   if (document.outcome != DocumentImport::ImportOutcome::Read) return;
   replaceEditorText(document.text);
-  SetDocumentPath(FileName);
+  SetDocumentPath(FileName, document.lineEnds);
 }

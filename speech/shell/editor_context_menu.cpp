@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "line_ends.h"
 #include "shell/form1.h"
 
 forms::MenuItem* Form1::contextItem(const QString& name, const QString& caption, forms::MenuItem* parent) {
@@ -112,7 +113,7 @@ QString Form1::GetClipboardText() {
   // A clipboard that another program holds or that holds no text reads as empty.
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-  return data && data->hasText() ? data->text() : QString();
+  return data && data->hasText() ? LineEnds::ToEditor(data->text()) : QString();
 }
 
 namespace {

@@ -458,8 +458,9 @@ class Form1 : public forms::Form,
   // priority while Run with idle priority is checked. Safe without a display: its only boxes go
   // through the dialog service.
   DocumentImport::ImportedDocument ImportDocumentFile(const QString& path);
-  // DocumentPath and the window title that names it; "" for no document.
-  void SetDocumentPath(const QString& path);
+  // DocumentPath and the window title that names it; "" for no document. `lineEnds` are the
+  // ones the document is saved with.
+  void SetDocumentPath(const QString& path, LineEnds::Style lineEnds = LineEnds::Style::Lf);
   void menuNew_Click();
   void menuOpen_Click();
   void menuAppend_Click();

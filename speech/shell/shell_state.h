@@ -5,9 +5,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "line_ends.h"
+
 struct ShellState {
   QString QuoteChar = QStringLiteral("\"");
   QString DocumentPath;
+  LineEnds::Style DocumentLineEnds = LineEnds::Style::Lf;  // what saving the document writes
   // The document and caret position of the last run, reopened at start-up when that option is on.
   QString LastSavedFilename;
   int32_t LastCursorPosition = 0;
@@ -16,7 +19,7 @@ struct ShellState {
   bool Closing = false;
   bool ResolutionWarned = false;  // the small-screen message was shown, now or in an earlier run
   uint8_t LineBreakLength = 2;
-  int ExitCode = 0;  // 1 when start-up could not go on or a hidden run had nothing to do
+  int ExitCode = 0;            // 1 when start-up could not go on or a hidden run had nothing to do
   uint8_t EventLockCount = 0;  // raised by EventLock while the program itself changes a control
   QByteArray SilenceWav;
 };

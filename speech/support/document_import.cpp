@@ -103,6 +103,16 @@ QString markupToText(Kind kind, QString text) {
   return text;
 }
 
+// Each bare LF or CR grows by one character in the editor, so the limit is checked after.
+ImportedDocument readText(const QString& path, const QString& fileText, const QString& plainText) {
+  ImportedDocument document;
+  document.lineEnds = LineEnds::Detect(fileText);
+  document.text = LineEnds::ToEditor(plainText);
+  if (document.text.size() > kLargestEditorText) return tooLarge(path);
+  document.outcome = ImportOutcome::Read;
+  return document;
+}
+
 }  // namespace
 
 QString DecodeTextFileBytes(const QByteArray& bytes) {
@@ -131,9 +141,7 @@ ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priori
       document.outcome = ImportOutcome::ConverterFailed;
       return document;
     }
-    if (document.text.size() > kLargestEditorText) return tooLarge(path);
-    document.outcome = ImportOutcome::Read;
-    return document;
+    return readText(path, document.text, document.text);
   }
 
   const bool utf16 = hasUtf16Mark(bytes);
@@ -145,9 +153,8 @@ ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priori
   // One byte past the limit tells a file that grew since it was measured.
   if (!file.readMore(largest - bytes.size() + 1, bytes)) return document;
   if (bytes.size() > largest) return tooLarge(path);
-  document.text = markupToText(kind, DecodeTextFileBytes(bytes));
-  document.outcome = ImportOutcome::Read;
-  return document;
+  const QString fileText = DecodeTextFileBytes(bytes);
+  return readText(path, fileText, markupToText(kind, fileText));
 }
 
 }  // namespace DocumentImport

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "line_ends.h"
 #include "outside_programs.h"
 
 namespace DocumentImport {
@@ -24,7 +25,8 @@ enum class ImportOutcome {
 
 struct ImportedDocument {
   ImportOutcome outcome = ImportOutcome::CannotOpen;
-  QString text;
+  QString text;                                    // with the editor's CR LF line ends, whatever the file had
+  LineEnds::Style lineEnds = LineEnds::Style::Lf;  // the file's own, for writing it back
   QString refusal;  // why a Refused file is no document, one sentence naming the file
 };
 

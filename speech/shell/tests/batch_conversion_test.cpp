@@ -4,7 +4,9 @@
 #include <forms/dialogs.h>
 #include <sapi/engine.h>
 
+#include <qt_scratch_files.h>
 #include <QTimer>
+#include <map>
 
 #include "shell_fixture.h"
 
@@ -105,6 +107,45 @@ TEST_F(BatchConversionTest, ADocumentThatIsNotRenderedIsNamedAndNotCounted) {
   EXPECT_TRUE(exists(docs + "b.wav"));
   EXPECT_FALSE(exists(docs + "empty.wav"));
   EXPECT_EQ(messages(), QStringList{"1 Batch conversions accomplished.\r\n\r\nNot converted:\r\nempty.txt"});
+}
+
+// A script written with LF or lone CR line ends is the same script as one with CR LF: the same
+// lines reach the engine, its WAIT and BREAK act, and the parts are byte for byte alike.
+TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
+  const QByteArray script = "Part one.\n#WAIT 0\n#BREAK\nPart two.\n";
+  QByteArray cr = script;
+  QByteArray crLf = script;
+  choose({document("lf.txt", script), document("cr.txt", cr.replace('\n', '\r')),
+          document("crlf.txt", crLf.replace("\n", "\r\n"))});
+  form->menuSplitSize_Click(5);  // a part at each BREAK
+  // Announcements would name each document, and so differ.
+  form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(false);
+  form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(false);
+  std::map<QString, std::vector<QString>> spokenBy;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (const auto& call : sapi::fakeEngineTranscript())
+      if (!call.text.isEmpty()) spokenBy[form->Speech->RenderOutputBase].push_back(call.text);
+    sapi::clearFakeEngineTranscript();
+  });
+  sapi::clearFakeEngineTranscript();
+  watch.start(1);
+  form->menuBatchConversion->click();
+
+  EXPECT_EQ(messages(), QStringList{"3 Batch conversions accomplished."});
+  for (const char* style : {"lf", "cr", "crlf"}) {
+    SCOPED_TRACE(style);
+    const QString parts = docs + style + "/";
+    EXPECT_EQ(QDir(parts).entryList(QDir::Files),
+              (QStringList{QString("001_%1.wav").arg(style), QString("002_%1.wav").arg(style)}));
+    for (int part : {1, 2}) {
+      const QString name = QString("00%1_").arg(part);
+      EXPECT_EQ(testmain::readAll(parts + name + style + ".wav"),
+                testmain::readAll(docs + "crlf/" + name + "crlf.wav"));
+    }
+    EXPECT_EQ(spokenBy[docs + style], spokenBy[docs + "crlf"]);
+  }
+  EXPECT_EQ(spokenBy[docs + "lf"], (std::vector<QString>{"Part one.", "Part two."}));
 }
 
 }  // namespace

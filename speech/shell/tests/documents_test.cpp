@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include "controller/tests/controller_fixture.h"
 #include "controller/tests/speech_controller_test_access.h"
@@ -138,12 +139,49 @@ TEST_F(DocumentsTest, SaveWritesTheDocumentInItsOwnFormat) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    form->SetDocumentPath(write(row.name, "previous content"));
+    form->SetDocumentPath(write(row.name, "previous content"), LineEnds::Style::CrLf);
     form->Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
     form->menuSaveTextFile_Click();
     EXPECT_EQ(read(row.name), row.written);
   }
   EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+// Whatever its line ends, a document is many lines in the editor, and saving it writes them back
+// as they were read.
+TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved) {
+  // clang-format off
+  const struct {
+    const char* name;
+    QByteArray file;
+  } cases[] = {
+      {"lf.txt",       "one\ntwo\n\n#BREAK\nthree"},
+      {"cr.txt",       "one\rtwo\r\r#BREAK\rthree"},
+      {"crlf.txt",     "one\r\ntwo\r\n\r\n#BREAK\r\nthree"},
+      {"lf-page.html", "<p>one</p>\n<p>two</p>"},
+  };
+  // clang-format on
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const bool page = QString(row.name).endsWith(".html");
+    choose({write(row.name, row.file)});
+    form->menuOpen_Click();
+    EXPECT_FALSE(form->Text1->text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
+    if (!page) {
+      EXPECT_EQ(form->Text1->text(), "one\r\ntwo\r\n\r\n#BREAK\r\nthree");
+    }
+    form->menuSaveTextFile_Click();
+    // A page is written anew around its text, with the page's LF line ends.
+    EXPECT_EQ(page ? QByteArray(read(row.name).contains('\r') ? "CR" : "no CR") : read(row.name),
+              page ? QByteArray("no CR") : row.file);
+  }
+
+  // A new document, and one read from several files, are saved with this system's LF.
+  form->menuNew_Click();
+  form->Text1->setText("a\r\nb");
+  dialogs.answerFileDialog({true, {path("new.txt")}, 1});
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(read("new.txt"), "a\nb");
 }
 
 TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {

@@ -38,6 +38,14 @@ TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
   EXPECT_EQ(caret(), 2);
 }
 
+TEST_F(EditorClipboardTest, PastedLinesEndWithTheEditorsLineEnd) {
+  QGuiApplication::clipboard()->setText("lf\ncr\rcrlf\r\nend");
+  edit("", 0);
+  form->menuPaste->click();
+  EXPECT_EQ(text(), "lf\r\ncr\r\ncrlf\r\nend");
+  EXPECT_EQ(form->Text1->LineCount(), 4);
+}
+
 TEST_F(EditorClipboardTest, PasteWithoutTextDoesNothing) {
   auto* image = new QMimeData;
   image->setImageData(QImage(4, 4, QImage::Format_RGB32));
