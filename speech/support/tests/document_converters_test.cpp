@@ -152,8 +152,8 @@ TEST_F(ConverterTest, ImportChoosesTheConverterByExtensionInAnyCase) {
   } cases[] = {
       {"a.doc", "from the doc reader\r\n"},
       {"b.DOC", "from the doc reader\r\n"},
-      {"c.pdf", "from the pdf converter\n"},
-      {"d.Pdf", "from the pdf converter\n"},
+      {"c.pdf", "from the pdf converter\r\n"},  // the editor's line ends, whatever the converter wrote
+      {"d.Pdf", "from the pdf converter\r\n"},
   };
   for (const auto& c : cases) {
     const ImportedDocument result = ImportDocumentFile(document(QString::fromUtf8(c.name)), Priority::Normal);
