@@ -118,6 +118,7 @@ class Movie {
   const std::string& path() const { return description_.path; }
   const UserData& userData() const { return description_.userData; }
   MovieDescription& description() { return description_; }
+  const MovieDescription& description() const { return description_; }
 
   // Geometry.
   Rect naturalBox() const;  // union of the tracks' boxes, before the movie matrix
@@ -175,6 +176,8 @@ class Movie {
   // Editing of the movie's edit lists; the removed or copied part comes back as a movie.
   std::unique_ptr<Movie> cutSelection();
   std::unique_ptr<Movie> copySelection() const;
+  // Inserts the source's edits at the selection start. Only media this movie already holds can
+  // be pasted, except into a movie without tracks, which takes the source's tracks.
   MovieError pasteMovie(const Movie& source);
 
   // The movie owns its view drawer; none gives back the ordinary drawing of the video tracks.
@@ -190,6 +193,7 @@ class Movie {
 
  private:
   void rebuildTracks();
+  void adoptTracksOf(const Movie& source);
   void updateEnd();
   void updateSound();
 

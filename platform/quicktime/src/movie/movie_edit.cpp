@@ -75,7 +75,32 @@ std::unique_ptr<Movie> Movie::cutSelection() {
   return removed;
 }
 
+void Movie::adoptTracksOf(const Movie& source) {
+  const MovieDescription& from = source.description_;
+  description_.tracks.clear();
+  for (const auto& track : source.tracks_) {
+    TrackDescription copy = track->description();
+    copy.edits = track->effectiveEdits();
+    for (EditEntry& edit : copy.edits) edit.duration = rescale(edit.duration, description_.timeScale, from.timeScale);
+    copy.duration = rescale(copy.duration, description_.timeScale, from.timeScale);
+    description_.tracks.push_back(std::move(copy));
+  }
+  // The samples stay where the source's are.
+  description_.path = from.path;
+  description_.fromAtoms = from.fromAtoms;
+  description_.dataEnd = from.dataEnd;
+  description_.packetData = from.packetData;
+  description_.downloadedCopy = from.downloadedCopy;
+  sources_.clear();
+  rebuildTracks();
+}
+
 MovieError Movie::pasteMovie(const Movie& source) {
+  if (tracks_.empty() && !source.tracks_.empty()) {
+    adoptTracksOf(source);
+    setMoviesError(kNoErr);
+    return kNoErr;
+  }
   // Only media that this movie already holds can be pasted: the edits name its samples.
   if (source.description_.path != description_.path || source.tracks_.size() != tracks_.size()) {
     setMoviesError(kInvalidMovie);
