@@ -46,7 +46,9 @@ class LocalHttpServer {
     std::lock_guard lock(mutex_);
     redirects_[path] = location;
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   // Paths asked for so far, in order.
   std::vector<std::string> requests() const {
     std::lock_guard lock(mutex_);

@@ -33,13 +33,15 @@ const PixelPicture* validPicture(PicHandle picture) {
   const auto* body = reinterpret_cast<const PixelPicture*>(*picture);
   const bool sane = body->format == k32BGRAPixelFormat && body->width > 0 && body->height > 0 &&
                     (long long)body->width * body->height <= kMaxPicturePixels;
-  const bool complete = sane && size - long(sizeof(PixelPicture)) >= long(body->width) * body->height * kBytesPerPixel;
+  const bool complete =
+      sane && size - long(sizeof(PixelPicture)) >= long(body->width) * body->height * kBytesPerPixel;
   return complete ? body : nullptr;
 }
 
 }  // namespace
 
-PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::uint8_t* pixels, long rowBytes) {
+PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::uint8_t* pixels,
+                          long rowBytes) {
   if (width <= 0 || height <= 0 || (long long)width * height > kMaxPicturePixels) return nullptr;
   const long imageRow = width * kBytesPerPixel;
   const long size = long(sizeof(PixelPicture)) + imageRow * height;
@@ -52,7 +54,8 @@ PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::u
   body->height = height;
   auto* image = reinterpret_cast<std::uint8_t*>(body + 1);
   if (pixels)
-    for (int y = 0; y < height; ++y) std::memcpy(image + y * imageRow, pixels + y * rowBytes, size_t(imageRow));
+    for (int y = 0; y < height; ++y)
+      std::memcpy(image + y * imageRow, pixels + y * rowBytes, size_t(imageRow));
   return reinterpret_cast<PicHandle>(block);
 }
 
@@ -65,8 +68,8 @@ void drawPicture(PicHandle picture, const Rect* destination) {
   const PixMap& map = **pixels;
   Rect bounds{};
   getPortBounds(port, &bounds);
-  const PixelTarget target{reinterpret_cast<std::uint8_t*>(map.baseAddr), int(map.rowBytes), rectWidth(bounds),
-                           rectHeight(bounds), map.pixelSize};
+  const PixelTarget target{reinterpret_cast<std::uint8_t*>(map.baseAddr), int(map.rowBytes),
+                           rectWidth(bounds), rectHeight(bounds), map.pixelSize};
   // The picture's pixels, seen by the scaler as a frame it decoded.
   AVFrame* frame = av_frame_alloc();
   if (!frame) return;

@@ -1,12 +1,15 @@
-// qtml_play MOVIE --ticks N --out frame.png: opens a movie, plays it at normal speed for N ticks
-// (1/60 s) of a fake clock, and writes the frame shown at the end.
+// qtml_play MOVIE --ticks N --out frame.png: opens a movie (a file, or a URL such as http://...),
+// plays it at normal speed for N ticks (1/60 s) of a fake clock, and writes the frame shown at the end.
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "quicktime/data_reference.h"
+#include "quicktime/memory.h"
 #include "quicktime/movie_controller.h"
 
 using qt::Movie, qt::MovieController, qt::PixelTarget, qt::kActionPrerollAndPlay, qt::kFixed1,
@@ -17,6 +20,17 @@ namespace {
 int usage() {
   std::fprintf(stderr, "usage: qtml_play MOVIE --ticks N --out frame.png\n");
   return 2;
+}
+
+std::unique_ptr<Movie> openMovie(const std::string& name) {
+  if (name.find("://") == std::string::npos) return Movie::openFile(name);
+  qt::Handle url = qt::newHandle(long(name.size() + 1));
+  if (!url) return nullptr;
+  std::memcpy(*url, name.c_str(), name.size() + 1);
+  std::unique_ptr<Movie> movie;
+  qt::newMovieFromDataRef(&movie, 0, url, qt::kUrlDataRefType);
+  qt::disposeHandle(url);
+  return movie;
 }
 
 }  // namespace
@@ -39,7 +53,7 @@ int main(int argc, char** argv) {
 
   core::FakeClock clock;
   core::setClock(&clock);
-  auto movie = Movie::openFile(moviePath);
+  auto movie = openMovie(moviePath);
   if (!movie) {
     std::fprintf(stderr, "qtml_play: cannot open %s (error %d)\n", moviePath.c_str(), moviesError());
     return 1;

@@ -19,7 +19,8 @@ using PicHandle = Picture**;
 
 // A picture of `width` x `height` BGRA pixels (rows of `rowBytes`) with the given frame; null and
 // kMemFullErr when no handle can be made, null for an empty image.
-PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::uint8_t* pixels, long rowBytes);
+PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::uint8_t* pixels,
+                          long rowBytes);
 
 // Draws the picture scaled into `destination` (local coordinates) of the current port, by point
 // sampling, on ports of 16 or 32 bits. A null, foreign or damaged picture draws nothing.

@@ -71,8 +71,11 @@ bool readMovieHeader(std::span<const uint8_t> body, MovieDescription& movie) {
   movie.duration = int64_t(readTime(reader, version) & INT64_MAX);
   reader.skip(4 + 2 + 10);  // preferred rate, volume, reserved
   movie.matrix = readMatrix(reader);
-  reader.skip(4 + 4);  // preview time and duration
-  movie.posterTime = reader.u32();
+  // A header cut short after the matrix still opens, with poster time 0.
+  if (reader.remaining() >= 12) {
+    reader.skip(4 + 4);  // preview time and duration
+    movie.posterTime = reader.u32();
+  }
   return reader.ok() && movie.timeScale > 0;
 }
 

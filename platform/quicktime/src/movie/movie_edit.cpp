@@ -81,7 +81,8 @@ void Movie::adoptTracksOf(const Movie& source) {
   for (const auto& track : source.tracks_) {
     TrackDescription copy = track->description();
     copy.edits = track->effectiveEdits();
-    for (EditEntry& edit : copy.edits) edit.duration = rescale(edit.duration, description_.timeScale, from.timeScale);
+    for (EditEntry& edit : copy.edits)
+      edit.duration = rescale(edit.duration, description_.timeScale, from.timeScale);
     copy.duration = rescale(copy.duration, description_.timeScale, from.timeScale);
     description_.tracks.push_back(std::move(copy));
   }

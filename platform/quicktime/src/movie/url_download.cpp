@@ -49,7 +49,8 @@ TemporaryFile::~TemporaryFile() {
 
 bool isFetchableUrl(const std::string& url) {
   const bool httpScheme = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
-  return httpScheme && std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) <= ' ' || c == 0x7F; });
+  return httpScheme &&
+         std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) <= ' ' || c == 0x7F; });
 }
 
 MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file) {

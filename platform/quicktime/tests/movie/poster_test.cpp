@@ -32,7 +32,8 @@ struct Canvas {
     const PixMap& map = **getGWorldPixMap(dib.world);
     QImage out(width, height, map.pixelSize == 32 ? QImage::Format_RGB32 : QImage::Format_RGB555);
     for (int y = 0; y < height; ++y)
-      std::memcpy(out.scanLine(y), map.baseAddr + std::ptrdiff_t(y) * map.rowBytes, size_t(width) * map.pixelSize / 8);
+      std::memcpy(out.scanLine(y), map.baseAddr + std::ptrdiff_t(y) * map.rowBytes,
+                  size_t(width) * map.pixelSize / 8);
     return out.convertToFormat(QImage::Format_RGB32);
   }
 
