@@ -1,6 +1,8 @@
-// Direct playback control of a sprite: combined properties, play and stop, movie files, stills.
+// Direct playback control of a sprite: combined properties, play and stop, movie files, stills
+// (against a golden PNG; QTML_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include "movie_test_support.h"
 #include "sprite_fixture.h"
 
 namespace cinebox::testing {
@@ -15,7 +17,8 @@ TEST_F(PlaybackInterface, CombinedPropertiesAnswerHereOrAtTheMember) {
   modlet::HostValue out{};
   EXPECT_EQ(modlet::kOk, actor->GetCombinedProp(defaultRect, &out));
   const qt::Rect box = player->GetNaturalBox();
-  EXPECT_EQ("rect(0, 0, " + std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")", describe(out));
+  EXPECT_EQ("rect(0, 0, " + std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")",
+            describe(out));
   EXPECT_EQ(modlet::kOk, actor->GetCombinedProp(sym(kSymTrackCount), &out));
   EXPECT_EQ(std::to_string(player->GetTrackCount()), describe(out));
 
@@ -47,7 +50,8 @@ TEST_F(PlaybackInterface, MovieFilesOfTheSpritesOwn) {
   EXPECT_EQ(modlet::kOk, actor->SetMovieFile(mediaPath("cues.mov").c_str()));
   const int16_t first = actor->movieFileRef();
   EXPECT_NE(0, first);
-  EXPECT_EQ(kActorPrivatePlayer | kActorNeedsUpdate, actor->flags() & (kActorPrivatePlayer | kActorNeedsUpdate));
+  EXPECT_EQ(kActorPrivatePlayer | kActorNeedsUpdate,
+            actor->flags() & (kActorPrivatePlayer | kActorNeedsUpdate));
   EXPECT_EQ(modlet::kOk, actor->SetMovieFile(mediaPath("bars.mov").c_str()));
   EXPECT_NE(first, actor->movieFileRef()) << "the first file was closed";
 
@@ -63,9 +67,8 @@ TEST_F(PlaybackInterface, GetImageDrawsTheMovieIntoTheRectangle) {
   std::vector<uint8_t> pixels;
   EXPECT_EQ(modlet::kOk, actor->GetImage({0, 0, 60, 80}, pixels));
   ASSERT_EQ(80u * 60 * 4, pixels.size());
-  bool anyColour = false;
-  for (uint8_t b : pixels) anyColour |= b != 0;
-  EXPECT_TRUE(anyColour);
+  const QImage still(pixels.data(), 80, 60, 80 * 4, QImage::Format_RGB32);
+  EXPECT_EQ(0, qt::testing::compareWithGolden(still, "get_image_bars_80x60.png"));
   EXPECT_EQ(modlet::kNotReady, QuickTimeActor().GetImage({0, 0, 60, 80}, pixels));
   EXPECT_TRUE(pixels.empty());
 }

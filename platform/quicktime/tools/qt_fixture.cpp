@@ -161,6 +161,7 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   bool ok = true;
   ok &= writeAvMovie((dir / "bars.mov").string(), "mov", {"png", 160, 120, 30, 90}, {"pcm_s16be"});
   ok &= writeAvMovie((dir / "qtrle.mov").string(), "mov", {"qtrle", 160, 120, 15, 30}, {nullptr});
+  ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
   ok &=
       writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
   ok &=
@@ -185,6 +186,9 @@ int main(int argc, char** argv) {
     fs::create_directories(samples);
     for (const char* name : {"bars.mov", "cues.mov", "h264.mp4"})
       fs::copy_file(dir / name, samples / name, fs::copy_options::overwrite_existing);
+    // The demo player's first movie: ten seconds of sliding bars with sound.
+    ok &= fixture::writeAvMovie((samples / "welcome.mov").string(), "mov", {"png", 320, 240, 30, 300},
+                                {"pcm_s16be"});
   }
   return ok ? 0 : 1;
 }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The demo player: a movie played as a sprite, offscreen and direct to the stage, gives the golden
+# frames (each carries its frame number in its pixels, so they prove the timing); a score that
+# changes the rate and the time gives its golden frames and transcript; a movie played to its end
+# is no longer busy.
+set -u
+modlet_host="$1"
+library="$2"
+media="$3"
+data="$4"
+png_equal="$5"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# same_frames DIR GOLDEN_PREFIX: frames 0, 15 and 29 of DIR equal the golden ones.
+same_frames() {
+  for frame in 0000 0015 0029; do
+    "$png_equal" "$1/frame-$frame.png" "$data/$2_$frame.png" || fail "$1 frame $frame differs from $2_$frame.png"
+  done
+}
+
+export QT_QPA_PLATFORM=offscreen
+for mode in offscreen direct; do
+  "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --stage 240x180 --rect 20,40,140,200 \
+    --"$mode" --out "$work/$mode" || fail "$mode play exited with $?"
+  [ "$(ls "$work/$mode"/frame-*.png | wc -l)" = 30 ] || fail "$mode play did not write 30 frames"
+  same_frames "$work/$mode" cinebox_play
+done
+
+"$modlet_host" "$library" play "$media/bars.mov" --frames 30 --score "$data/cinebox_play_rate.score" \
+  --out "$work/rate" || fail "the score play exited with $?"
+same_frames "$work/rate" cinebox_play_rate
+diff -u "$data/cinebox_play_rate_transcript.txt" "$work/rate/transcript.txt" || fail "the score's transcript differs"
+
+"$modlet_host" "$library" play "$media/one_second.mov" --frames 30 --fps 30 --png-every 0 \
+  --out "$work/end" || fail "the one-second play exited with $?"
+grep -qx 'end at 1000 ms: sprite 1 mediaBusy = 0' "$work/end/transcript.txt" || fail "the movie is still busy at its end"
+[ -z "$(ls "$work/end"/*.png 2>/dev/null)" ] || fail "--png-every 0 wrote pictures"
+
+"$modlet_host" "$library" play "$media/bars.mov" --rect 5,5,1,1 --out "$work/bad" 2>"$work/bad.err"
+[ $? = 2 ] || fail "a bad --rect did not end with status 2"
+grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"
+
+[ "$failures" -eq 0 ] && echo "e2e_cinebox_play: ok"
+exit "$failures"
