@@ -3,6 +3,8 @@
 # any other test links the plain shared main. Every test runs from the folder of the binaries;
 # both mains give each test case an empty scratch folder ($ORABEL_TEST_SCRATCH) with its own
 # $REGISTRY_STORE and $XDG_DATA_HOME, so tests never touch each other's or the user's files.
+# Besides one CTest test per case, <name>.whole runs the binary once with every case in one
+# process, which shows cases that lean on what an earlier case left behind.
 function(orabel_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -19,4 +21,6 @@ function(orabel_add_test name)
     PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,5 +1,7 @@
 #include "test_environment.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,30 +9,65 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Folder names keep no dots, so code that looks for a "." in a path meets only the test's own.
+std::string folderName(std::string name) {
+  for (char& c : name)
+    if (c == '/' || c == '*' || c == '?' || c == ':' || c == '.') c = '_';
+  return name;
+}
+
+// Points the process at `scratch`, emptied first unless a death test's child is running: the child
+// shares the folder of the case that started it.
+void useScratch(const fs::path& scratch, bool keepContents) {
+  std::error_code ec;
+  if (!keepContents) fs::remove_all(scratch, ec);
+  fs::create_directories(scratch / "xdg", ec);
+  setenv("ORABEL_TEST_SCRATCH", scratch.c_str(), 1);
+  setenv("REGISTRY_STORE", (scratch / "registry.store").c_str(), 1);
+  setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
+}
+
+class ScratchPerCase : public ::testing::EmptyTestEventListener {
+ public:
+  ScratchPerCase(fs::path root, bool deathTestChild)
+      : root_(std::move(root)), deathTestChild_(deathTestChild) {}
+
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    useScratch(root_ / folderName(std::string(test.test_suite_name()) + "." + test.name()), deathTestChild_);
+  }
+
+ private:
+  fs::path root_;
+  bool deathTestChild_;
+};
+
+}  // namespace
+
 void orabelPrepareTestEnvironment(int argc, char** argv) {
-  // CTest runs one case per process and names it with --gtest_filter; a whole-binary run shares "all".
-  // The folder name keeps no dots, so code that looks for a "." in a path meets only the test's own.
-  // A death test's child process shares the folder of the case that started it and must not empty it.
-  std::string caseName = "all";
+  // CTest runs one case per process and names it with --gtest_filter; such runs and a whole-binary
+  // run of the same binary may go side by side, so each keeps its own folders.
+  std::string runName = "start";
+  bool filtered = false;
   bool deathTestChild = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     constexpr std::string_view kFilter = "--gtest_filter=";
-    if (arg.substr(0, kFilter.size()) == kFilter) caseName = std::string(arg.substr(kFilter.size()));
+    if (arg.starts_with(kFilter)) {
+      filtered = true;
+      runName = folderName(std::string(arg.substr(kFilter.size())));
+    }
     if (arg.find("gtest_internal_run_death_test") != std::string_view::npos) deathTestChild = true;
   }
-  for (char& c : caseName)
-    if (c == '/' || c == '*' || c == '?' || c == ':' || c == '.') c = '_';
 
-  // Binaries live in <build>/bin; scratch folders go to <build>/test-scratch/<binary>/<case>.
+  // Binaries live in <build>/bin; scratch folders go to <build>/test-scratch/<binary>/<case>, or to
+  // <binary>-whole/<case> in a whole-binary run. Until the first case starts, the run's own folder.
   std::error_code ec;
   fs::path binary = fs::canonical("/proc/self/exe", ec);
   if (ec) binary = fs::absolute(argv[0]);
-  fs::path scratch = binary.parent_path().parent_path() / "test-scratch" / binary.filename() / caseName;
-  if (!deathTestChild) fs::remove_all(scratch, ec);
-  fs::create_directories(scratch / "xdg", ec);
-
-  setenv("ORABEL_TEST_SCRATCH", scratch.c_str(), 1);
-  setenv("REGISTRY_STORE", (scratch / "registry.store").c_str(), 1);
-  setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
+  const fs::path root = binary.parent_path().parent_path() / "test-scratch" /
+                        (binary.filename().string() + (filtered ? "" : "-whole"));
+  useScratch(root / runName, deathTestChild);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchPerCase(root, deathTestChild));
 }

@@ -57,10 +57,11 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->format, (audio::WaveFormat{22050, 16, 1}));
   EXPECT_EQ(info->dataOffset, 44u);
-  // The engine's sound for a line varies by a few samples with what it spoke before (two passes
-  // over the same lines differ by about a millisecond), so the sum is matched to 10 ms.
+  // The engine's sound for a line varies by a few samples with what it and earlier tests of the
+  // process had it speak before (up to about 60 ms over these 200 lines); one lost or doubled word
+  // would be 300 ms.
   const double bytesPerSecond = info->format.bytesPerSecond();
-  EXPECT_NEAR(double(info->dataSize) / bytesPerSecond, double(expectedBytes) / bytesPerSecond, 0.010);
+  EXPECT_NEAR(double(info->dataSize) / bytesPerSecond, double(expectedBytes) / bytesPerSecond, 0.150);
   EXPECT_EQ(info->dataSize % 2, 0u);
 }
 
