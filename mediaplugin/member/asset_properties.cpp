@@ -1,6 +1,7 @@
 // The member properties scripts read and write through the asset interface.
 #include <cstring>
 
+#include "cast_access.h"
 #include "movie_files.h"
 #include "path_ref.h"
 #include "quicktime_asset.h"
@@ -114,9 +115,12 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
     return r;
   }
   if (is(property, kSymMask)) {
-    // The mask member of a scripting host is a cast reference, which this host side does not offer.
-    if (HostKind() == kHostKindScripting) return modlet::kOk;
-    return v->ops->fromInteger(v, m.flag(kFlagMaskMember) ? m.maskMemberNumber() : 0, out);
+    if (HostKind() != kHostKindScripting)
+      return v->ops->fromInteger(v, m.flag(kFlagMaskMember) ? m.maskMemberNumber() : 0, out);
+    // A scripting host names the mask member by a member value; without one the result stays void.
+    CastAccess cast;
+    if (cast.hasMembers() && cast.cast() && m.flag(kFlagMaskMember)) cast.valueOfId(m.maskMemberId(), out);
+    return modlet::kOk;
   }
   if (is(property, kSymDigitalVideoType)) return v->ops->fromSymbol(v, Symbols()[kSymQuickTime], out);
   if (is(property, kSymMediaValid)) return v->ops->fromInteger(v, IsMediaValid() ? 1 : 0, out);
@@ -188,8 +192,9 @@ Result QuickTimeAsset::SetMemberProperty(modlet::Symbol property, const modlet::
     m.SetRotation(degrees);
     changed = true;
   } else if (is(property, kSymMask)) {
-    result = setMask(value);
-    changed = true;
+    bool counted = true;
+    result = setMask(value, counted);
+    changed = counted;
   } else {
     return modlet::kPropertyNotHandled;
   }
@@ -201,7 +206,7 @@ Result QuickTimeAsset::SetMemberProperty(modlet::Symbol property, const modlet::
   return result;
 }
 
-Result QuickTimeAsset::setMask(const modlet::HostValue* value) {
+Result QuickTimeAsset::setMask(const modlet::HostValue* value, bool& counted) {
   modlet::HostValues* v = values_;
   std::int32_t type = modlet::kValueVoid;
   const Result typeResult = v->ops->typeOf(v, value, &type);
@@ -216,8 +221,19 @@ Result QuickTimeAsset::setMask(const modlet::HostValue* value) {
       media_->ClearMask();
     else if (HostKind() == kHostKindZero)
       media_->SetMaskMemberNumber(number);
+    return modlet::kOk;
   }
-  return modlet::kOk;
+  if (HostKind() != kHostKindScripting) return modlet::kOk;
+  // Any other value names a cast member, kept by its stored id.
+  CastAccess cast;
+  if (!cast.hasMembers()) {
+    counted = false;
+    return modlet::kOk;
+  }
+  StoredMemberId id;
+  const Result r = cast.idOfValue(value, id);
+  if (r == modlet::kOk) media_->SetMaskMember(id);
+  return r;
 }
 
 }  // namespace cinebox

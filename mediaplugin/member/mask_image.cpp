@@ -1,15 +1,19 @@
 #include "mask_image.h"
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gdi/gdi.h>
 #include <quicktime/quickdraw.h>
 
+#include "cast_access.h"
 #include "host/global_memory.h"
 #include "member_media.h"
 #include "offscreen_surface.h"
 #include "startup.h"
+#include "symbol_table.h"
 
 namespace cinebox {
 
@@ -101,25 +105,21 @@ OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int3
   return surface;
 }
 
-std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
-  OffscreenSurface* surface = RenderPackedDib(block, size, 1);
-  if (!surface) return nullptr;
-  std::shared_ptr<qt::Region> region;
-  if (const std::optional<gdi::DibView> view = gdi::dibView(surface->dibBitmap)) {
-    // Rows top first, whichever way the section stores them.
-    const int rowBytes = (view->width + 31) / 32 * 4;
-    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(view->height));
-    for (int y = 0; y < view->height; ++y)
-      std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep,
-                  std::size_t(rowBytes));
-    const qt::Rect bounds{0, 0, surface->rect.bottom, surface->rect.right};
-    region = std::make_shared<qt::Region>(qt::Region::fromBitMap(rows.data(), rowBytes, bounds));
-  }
-  DestroySurface(surface);
-  return region;
-}
-
 namespace {
+
+// The region of the set pixels of a 1-bit surface, origin at its top left; null when unreadable.
+std::shared_ptr<qt::Region> regionOfSurface(const OffscreenSurface& surface) {
+  const std::optional<gdi::DibView> view = gdi::dibView(surface.dibBitmap);
+  if (!view) return nullptr;
+  // Rows top first, whichever way the section stores them.
+  const int rowBytes = (view->width + 31) / 32 * 4;
+  std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(view->height));
+  for (int y = 0; y < view->height; ++y)
+    std::memcpy(rows.data() + std::size_t(y) * rowBytes, view->topRow + y * view->rowStep,
+                std::size_t(rowBytes));
+  const qt::Rect bounds{0, 0, surface.rect.bottom, surface.rect.right};
+  return std::make_shared<qt::Region>(qt::Region::fromBitMap(rows.data(), rowBytes, bounds));
+}
 
 // The packed DIB a kind-0 host gives for a member number, as a global memory block (0: none).
 host::HGLOBAL kindZeroPicture(std::int32_t number) {
@@ -138,19 +138,96 @@ host::HGLOBAL kindZeroPicture(std::int32_t number) {
   return reinterpret_cast<host::HGLOBAL>(picture);
 }
 
+// The mask member's picture as its host hands it over: a locked global memory block holding a
+// packed DIB, given back the host's way when this goes. A kind-0 host gives the picture of the
+// mask member's number; a kind-1 host the #Image media, as #winDIB, of the member the stored id
+// names, whose object this holds too.
+class MaskPicture {
+ public:
+  explicit MaskPicture(const MemberMedia& member) {
+    if (HostKind() == kHostKindZero && member.maskMemberNumber() != 0) {
+      kindZeroBlock_ = kindZeroPicture(member.maskMemberNumber());
+      lock(kindZeroBlock_);
+    } else if (HostKind() == kHostKindScripting) {
+      cast_.emplace();
+      if (cast_->memberOfId(member.maskMemberId(), &member_) != modlet::kOk || !member_) return;
+      modlet::HostMembers* members = cast_->members();
+      const modlet::Symbol* symbols = Symbols();
+      if (members->ops->mediaRequest(members, symbols[kSymImage], symbols[kSymWinDIB], &request_) ==
+              modlet::kOk &&
+          member_->ops->media(member_, &request_) == modlet::kOk)
+        lock(host::HGLOBAL(request_.media));
+    }
+  }
+  ~MaskPicture() {
+    if (bytes_) host::GlobalUnlock(kindZeroBlock_ ? kindZeroBlock_ : host::HGLOBAL(request_.media));
+    if (kindZeroBlock_) host::GlobalFree(kindZeroBlock_);
+    if (request_.media) cast_->members()->ops->releaseMedia(cast_->members(), &request_);
+    if (member_) member_->ops->release(member_);
+  }
+  MaskPicture(const MaskPicture&) = delete;
+  MaskPicture& operator=(const MaskPicture&) = delete;
+
+  const void* bytes() const { return bytes_; }
+  std::size_t size() const { return size_; }
+  // The mask member's object, now the caller's to release (null on a kind-0 host).
+  modlet::HostMember* takeMember() { return std::exchange(member_, nullptr); }
+
+ private:
+  void lock(host::HGLOBAL block) {
+    bytes_ = block ? host::GlobalLock(block) : nullptr;
+    size_ = bytes_ ? host::GlobalSize(block) : 0;
+  }
+
+  std::optional<CastAccess> cast_;
+  modlet::HostMember* member_ = nullptr;
+  modlet::HostMediaRequest request_{};
+  host::HGLOBAL kindZeroBlock_ = 0;
+  const void* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Moves the region so that the mask member's registration point lies at the origin; a member that
+// answers no point leaves it where it is.
+void moveByRegPoint(qt::Region& region, modlet::HostMember* member) {
+  modlet::HostValues* values = SharedValues();
+  modlet::HostValue value{};
+  modlet::HostPoint point{};
+  if (values && member->ops->property(member, Symbols()[kSymRegPoint], &value) == modlet::kOk &&
+      values->ops->toPoint(values, &value, &point) == modlet::kOk)
+    region.offset(-point.h, -point.v);
+  if (values) values->ops->releaseValue(values, &value);
+}
+
 }  // namespace
 
+std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
+  OffscreenSurface* surface = RenderPackedDib(block, size, 1);
+  if (!surface) return nullptr;
+  std::shared_ptr<qt::Region> region = regionOfSurface(*surface);
+  DestroySurface(surface);
+  return region;
+}
+
+OffscreenSurface* RenderMaskImage(const MemberMedia& member, std::int32_t depth,
+                                  modlet::HostMember** maskMember) {
+  *maskMember = nullptr;
+  MaskPicture picture(member);
+  OffscreenSurface* surface =
+      picture.bytes() ? RenderPackedDib(picture.bytes(), picture.size(), depth) : nullptr;
+  if (surface) *maskMember = picture.takeMember();
+  return surface;
+}
+
 std::shared_ptr<qt::Region> BuildMaskRegion(const MemberMedia& member) {
-  if (!member.flag(kFlagMaskMember) || HostKind() != kHostKindZero || member.maskMemberNumber() == 0)
-    return nullptr;
-  const host::HGLOBAL block = kindZeroPicture(member.maskMemberNumber());
-  if (!block) return nullptr;
-  std::shared_ptr<qt::Region> region;
-  if (const void* bytes = host::GlobalLock(block)) {
-    region = MaskRegionFromPackedDib(bytes, host::GlobalSize(block));
-    host::GlobalUnlock(block);
-  }
-  host::GlobalFree(block);
+  if (!member.flag(kFlagMaskMember)) return nullptr;
+  modlet::HostMember* maskMember = nullptr;
+  OffscreenSurface* surface = RenderMaskImage(member, 1, &maskMember);
+  if (!surface) return nullptr;
+  std::shared_ptr<qt::Region> region = regionOfSurface(*surface);
+  if (region && maskMember) moveByRegPoint(*region, maskMember);
+  if (maskMember) maskMember->ops->release(maskMember);
+  DestroySurface(surface);
   return region;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include <host/modlet_abi.h>
 #include <quicktime/region.h>
 
 namespace cinebox {
@@ -37,8 +38,14 @@ OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int3
 // The region of the picture's dark pixels, origin at its top left; null when nothing can be made.
 std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
 
+// The mask member's picture drawn into a fresh surface of `depth` bits, or null. On a kind-1 host
+// `maskMember` receives the mask member's object, which the caller releases.
+OffscreenSurface* RenderMaskImage(const MemberMedia& member, std::int32_t depth,
+                                  modlet::HostMember** maskMember);
+
 // The member's mask region built from its mask member's picture: on a kind-0 host the picture of
-// the mask member's number. Null without a mask member or when no region can be made.
+// the mask member's number, on a kind-1 host the stored member's, moved by its registration point.
+// Null without a mask member or when no region can be made.
 std::shared_ptr<qt::Region> BuildMaskRegion(const MemberMedia& member);
 
 }  // namespace cinebox

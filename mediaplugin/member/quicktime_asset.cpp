@@ -115,6 +115,16 @@ Result QuickTimeAsset::SetAssetSite(modlet::Object* object) {
   return modlet::kOk;
 }
 
+Result QuickTimeAsset::memberNumbers(std::int32_t& castLib, std::int32_t& member) {
+  castLib = member = 0;
+  auto* reference =
+      queryObject<modlet::HostMemberReference>(asObject(site_), modlet::kIidHostMemberReference);
+  if (!reference) return modlet::kNoSuchInterface;
+  const Result r = reference->ops->numbers(reference, &castLib, &member);
+  releaseObject(reference);
+  return r;
+}
+
 Result QuickTimeAsset::AssetNotice(std::uint32_t code, std::uintptr_t argument) {
   if (code == kNoticePlayer && media_) {
     auto* player = reinterpret_cast<MoviePlayer*>(argument);
@@ -228,6 +238,8 @@ Result QuickTimeAsset::NewActor(modlet::Actor** out) {
   }
   player->EnsurePlayerOpen();
   player->ResetPlayerFromAsset();
+  // A panorama shown before starts the new sprite at its default node.
+  if (player->HasFlag(Drawn)) player->GoToDefaultVRNode(true);
   handed_.emplace_back(actor, player);
   actor->ops->notify(actor, kNoticePlayer, reinterpret_cast<std::uintptr_t>(player));
   actor->ops->notify(actor, kNoticeMediaRecord, reinterpret_cast<std::uintptr_t>(media_.get()));

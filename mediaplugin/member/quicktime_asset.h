@@ -78,17 +78,15 @@ class QuickTimeAsset : public ActorAsset {
                           modlet::HostValue* result) override {
     return ready() ? CallMemberMethod(method, count, args, result) : modlet::kMethodNotHandled;
   }
-  // This host side offers no member references to read the numbers from.
-  Result memberNumbers(std::int32_t& castLib, std::int32_t& member) override {
-    castLib = member = 0;
-    return modlet::kNoSuchInterface;
-  }
+  // Through the member-reference interface of the asset site.
+  Result memberNumbers(std::int32_t& castLib, std::int32_t& member) override;
 
  private:
   class HandedActor;
   // The host's media-file interface through the site (a counted reference), or null.
   modlet::HostMediaFile* siteMediaFile() const;
-  Result setMask(const modlet::HostValue* value);
+  // `counted` turns false when the host offers no member values, so nothing changed.
+  Result setMask(const modlet::HostValue* value, bool& counted);
   Result trackMethod(modlet::Symbol method, std::int32_t count, std::int32_t number,
                      modlet::HostValue* result);
 

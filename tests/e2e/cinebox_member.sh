@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A QuickTime cast member made from a movie file: its stored data survives a save and a load byte
-# for byte, its thumbnail matches the golden picture, and a member on a loopback URL reports how
-# much of its movie arrived.
+# for byte, its thumbnail matches the golden picture, picture files become its mask, and a member
+# on a loopback URL reports how much of its movie arrived.
 set -u
 modlet_host="$1"
 library="$2"
@@ -28,6 +28,17 @@ cmp a.bin b.bin || fail "the saved data differs after a load"
 cat log
 grep -qx 'thumbnail 100x100: 0x00000000' log || fail "the thumbnail was not drawn"
 "$png_equal" t.png "$golden" || fail "the thumbnail differs from $golden"
+
+# Picture files as mask members: black and white gives a 1-bit picture, greys an 8-bit one.
+data="$(dirname "$golden")"
+"$modlet_host" "$library" member "$movie" --mask "$data/cinebox_mask_frame.png" --get mask \
+  --mask "$data/cinebox_mask_grey.png" --get mask --set mask=0 --get mask >mask.log || fail "mask exited with $?"
+cat mask.log
+grep -q ': member 2, 1-bit 12 x 6$' mask.log || fail "the black and white picture is not a 1-bit member"
+grep -q ': member 3, 8-bit 12 x 6$' mask.log || fail "the grey picture is not an 8-bit member"
+[ "$(grep -cx 'set mask: 0x00000000' mask.log)" = 3 ] || fail "a mask was refused"
+grep -qx 'mask = (member 3 of castLib 1)' mask.log || fail "the member does not name its mask"
+grep -qx 'mask = void' mask.log || fail "mask 0 does not clear the mask"
 
 # A member on a URL, served by a loopback web server (no range requests: read start to end).
 cp "$movie" served.mov

@@ -56,10 +56,11 @@ class AssetFixture : public cineboxtest::CineboxHost {
     ASSERT_EQ(modlet::kOk, to->ops->mediaFileChanged(to, 0));
   }
   static modlet::Symbol sym(SymbolIndex index) { return Symbols()[index]; }
-  MemberMedia& media(modlet::Asset* of = nullptr) {
+  QuickTimeAsset& assetObject(modlet::Asset* of = nullptr) {
     auto* instance = reinterpret_cast<modlet::InterfaceObject*>(of ? of : asset)->owner;
-    return *reinterpret_cast<QuickTimeAsset**>(instance + 1)[0]->media();
+    return *reinterpret_cast<QuickTimeAsset**>(instance + 1)[0];
   }
+  MemberMedia& media(modlet::Asset* of = nullptr) { return *assetObject(of).media(); }
 
   std::string text(const modlet::HostValue& value) { return host::describeValue(host.values(), value); }
   // The property as text, or its code when it fails.

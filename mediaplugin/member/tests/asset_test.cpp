@@ -177,4 +177,38 @@ TEST_F(MediaAsset, ThePluginsOwnActorTakesAPlayerAndGivesItBack) {
   EXPECT_EQ(0u, media().actorCount());
 }
 
+TEST_F(MediaAsset, APanoramaShownBeforeStartsTheNextActorAtItsDefaultNode) {
+  link(testMovie("tour.mov"));
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn);
+    modlet::Actor* actor = nullptr;
+    ASSERT_EQ(modlet::kOk, asset->ops->newActor(asset, &actor));
+    const std::uintptr_t handed = actors->actors().back()->notices[1].argument;
+    auto* player = reinterpret_cast<MoviePlayer*>(handed);
+    ASSERT_NE(nullptr, player->vrInstance());
+    player->GoToVRNode(2);
+    player->SetPlayerFlag(Drawn, drawn);
+    actor->ops->release(actor);
+    asset->ops->assetNotice(asset, 0x10000003, handed);
+
+    ASSERT_EQ(modlet::kOk, asset->ops->newActor(asset, &actor));
+    ASSERT_EQ(handed, actors->actors().back()->notices[1].argument) << "the pooled player again";
+    EXPECT_EQ(drawn ? 1u : 2u, player->GetVRNode());
+    actor->ops->release(actor);
+    asset->ops->assetNotice(asset, 0x10000003, handed);
+  }
+}
+
+TEST_F(MediaAsset, MemberNumbersComeFromTheSitesMemberReference) {
+  QuickTimeAsset& owner = assetObject();
+  std::int32_t castLib = -1, member = -1;
+  EXPECT_EQ(modlet::kNoSuchInterface, owner.memberNumbers(castLib, member)) << "no site yet";
+  EXPECT_EQ(0, castLib + member);
+  link(testMovie("bars.mov"));
+  site.setMemberNumbers(3, 17);
+  EXPECT_EQ(modlet::kOk, owner.memberNumbers(castLib, member));
+  EXPECT_EQ(3, castLib);
+  EXPECT_EQ(17, member);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gdi/gdi.h>
 
+#include "asset_fixture.h"
 #include "member_media.h"
 #include "startup.h"
 #include "tests/cinebox_host_fixture.h"
@@ -154,6 +155,94 @@ TEST_F(MaskMembers, KindZeroMaskMembersOfOneAndEightBitsGiveTheirRegion) {
   MemberMedia unknown(nullptr);
   unknown.SetMaskMemberNumber(99);
   EXPECT_EQ(nullptr, unknown.GetMaskRegion()) << "a member without picture gives no mask";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cinebox;
+using cinebox::test::testMovie;
+
+// On a scripting host the mask is a member value; the asset keeps the member's stored id.
+struct KindOneMasks : cinebox::test::AssetFixture {
+  void SetUp() override {
+    AssetFixture::SetUp();
+    link(testMovie("bars.mov"));
+  }
+  modlet::HostValue member(std::int32_t number) {
+    modlet::HostValue v{};
+    host.memberValue(host::kPictureCastLib, number, &v);
+    return v;
+  }
+  modlet::HostValue text(const char* words) {
+    modlet::HostValue v{};
+    host.values()->ops->fromText(host.values(), words, &v);
+    return v;
+  }
+};
+
+TEST_F(KindOneMasks, OneAndEightBitMaskMembersGiveTheirRegionMovedByTheRegPoint) {
+  const auto frame = [](int x, int y) { return (x < 3 || y < 2) && x < 9 && y < 5; };
+  const qt::Region drawn = qt::Region({0, 0, 2, 9}) | qt::Region({0, 0, 5, 3});
+  // clang-format off
+  struct Case { int bitCount; modlet::HostPoint regPoint; };
+  const Case cases[] = {{1, {0, 0}}, {1, {2, 5}}, {8, {0, 0}}, {8, {-1, 3}}};
+  // clang-format on
+  std::int32_t number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bitCount << " bits, regPoint " << c.regPoint.h << ","
+                                    << c.regPoint.v);
+    host.setMemberPicture(++number, packedDib({c.bitCount, 12, 6, frame}), c.regPoint);
+    ASSERT_EQ(modlet::kOk, set(kSymMask, member(number)));
+    EXPECT_EQ("(member " + std::to_string(number) + " of castLib 1)", get(kSymMask));
+    const int references = host.outstandingReferences();
+    const auto region = media().GetMaskRegion();
+    ASSERT_NE(nullptr, region);
+    qt::Region expected = drawn;
+    expected.offset(-c.regPoint.h, -c.regPoint.v);
+    EXPECT_EQ(expected, *region);
+    EXPECT_EQ(region, media().settings().mask) << "players clip with the member's region";
+    EXPECT_EQ(references, host.outstandingReferences()) << "member, cast and values given back";
+  }
+  ASSERT_EQ(modlet::kOk, set(kSymMask, integer(0)));
+  EXPECT_EQ("void", get(kSymMask));
+  EXPECT_EQ(nullptr, media().GetMaskRegion());
+}
+
+TEST_F(KindOneMasks, ValuesAndMembersThatGiveNoPictureGiveNoMask) {
+  std::vector<std::uint8_t> malformed = packedDib({8, 4, 4, [](int, int) { return true; }});
+  malformed[0] = 16;  // header size
+  host.setMemberPicture(2, malformed);
+
+  ASSERT_EQ(modlet::kOk, set(kSymMask, member(2)));
+  EXPECT_EQ(nullptr, media().GetMaskRegion()) << "a malformed picture";
+  ASSERT_EQ(modlet::kOk, set(kSymMask, member(9)));
+  EXPECT_EQ(nullptr, media().GetMaskRegion()) << "a member without picture";
+
+  ASSERT_EQ(modlet::kOk, set(kSymMask, integer(0)));
+  EXPECT_EQ(modlet::kWrongValueType, set(kSymMask, text("bars"))) << "a text names no member";
+  EXPECT_FALSE(media().flag(kFlagMaskMember));
+  EXPECT_EQ(modlet::kOk, set(kSymMask, integer(2))) << "numbers name members on kind-0 hosts only";
+  EXPECT_FALSE(media().flag(kFlagMaskMember));
+}
+
+TEST_F(KindOneMasks, WithoutTheHostsMemberInterfacesNothingChanges) {
+  host.setMemberPicture(2, packedDib({1, 8, 8, [](int, int) { return true; }}));
+  ASSERT_EQ(modlet::kOk, set(kSymMask, member(2)));
+  host.withhold(modlet::kIidHostCast);
+  EXPECT_EQ("void", get(kSymMask));
+  media().DiscardMaskCache();
+  EXPECT_EQ(nullptr, media().GetMaskRegion());
+  ASSERT_EQ(modlet::kOk, set(kSymMask, integer(0))) << "clearing needs no member interface";
+  EXPECT_EQ(modlet::kNoSuchInterface, set(kSymMask, member(2)));
+  EXPECT_FALSE(media().flag(kFlagMaskMember));
+
+  host.withhold(modlet::kIidHostMembers);
+  site.setChangeFlags(0);
+  EXPECT_EQ(modlet::kOk, set(kSymMask, member(2)));
+  EXPECT_FALSE(media().flag(kFlagMaskMember));
+  EXPECT_EQ(0u, site.changeFlags()) << "no change counted";
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "gdi/gdi.h"
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "host/modlet_member_host.h"
+#include "host/picture_member.h"
 #include "host/value_text.h"
 
 namespace host {
@@ -128,6 +130,23 @@ class MemberSession {
     stream->ops->release(stream);
     show((save ? "save " : "load ") + file, r, nullptr);
   }
+  // The picture becomes the next member of the host's cast (the QuickTime member is member 1)
+  // and the QuickTime member's mask.
+  bool mask(const std::string& png) {
+    const std::optional<std::vector<std::uint8_t>> dib = PackedDibFromImageFile(png);
+    if (!dib) return false;
+    gdi::BitmapInfoHeader header;
+    std::memcpy(&header, dib->data(), sizeof header);
+    const std::int32_t number = ++lastMember_;
+    std::fprintf(out_, "mask %s: member %d, %d-bit %d x %d\n", png.c_str(), number, int(header.bitCount),
+                 header.width, header.height);
+    host_.setMemberPicture(number, *dib);
+    modlet::HostValue member{};
+    host_.memberValue(kPictureCastLib, number, &member);
+    show("set mask", asset_->ops->setMemberProperty(asset_, symbol("mask"), &member), nullptr);
+    host_.values()->ops->releaseValue(host_.values(), &member);
+    return true;
+  }
   bool thumbnail(const std::string& size, const std::string& png) {
     int width = 0, height = 0;
     if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return false;
@@ -142,6 +161,7 @@ class MemberSession {
   ModletHost& host_;
   modlet::Asset* asset_;
   std::FILE* out_;
+  std::int32_t lastMember_ = 1;
 };
 
 }  // namespace
@@ -188,6 +208,11 @@ int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector
       std::vector<std::string> numbers;
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) numbers.push_back(args[++i]);
       session.call(method, numbers);
+    } else if (option == "--mask" && hasValue) {
+      if (!session.mask(args[++i])) {
+        std::fprintf(err, "cannot read the picture %s\n", args[i].c_str());
+        status = 1;
+      }
     } else if (option == "--thumbnail" && i + 3 < args.size() && args[i + 2] == "--out") {
       if (!session.thumbnail(args[i + 1], args[i + 3])) {
         std::fprintf(err, "cannot draw or write the thumbnail %s\n", args[i + 3].c_str());

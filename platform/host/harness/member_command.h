@@ -2,11 +2,14 @@
 // host does, and works it through the asset interface, printing each result in a stable form.
 //
 //   modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]
-//                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]
+//                                    [--call METHOD [NUMBER...]] [--mask PICTURE]
+//                                    [--thumbnail WxH --out PNG]
 //
 // The options run in the order given. --save and --load write and read the member's stored data;
 // --set takes an integer, a float, a list "[a,b]", a symbol "#name" or else a text; --call passes
-// the member itself first, then the numbers; --thumbnail draws the member's thumbnail into a white
+// the member itself first, then the numbers; --mask makes a picture file (PNG) a picture member of
+// the host's cast, as a 1-bit DIB when it is black and white only, else an 8-bit one, and sets it
+// as the member's mask; --thumbnail draws the member's thumbnail into a white
 // W x H window picture and writes it as PNG. An http:// MOVIE is downloaded into a cache file.
 #pragma once
 

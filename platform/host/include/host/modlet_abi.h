@@ -584,6 +584,13 @@ MODLET_ASSERT_SLOT(HostMediaFileOps, useStreaming, 11);
 struct HostMemberRef {
   std::uintptr_t words[2];
 };
+// What a member's media is asked for (kind and format, e.g. #Image and #winDIB) and, once a member
+// answered it, the media itself: for a picture a global memory block holding a packed DIB.
+struct HostMediaRequest {
+  Symbol what;
+  Symbol format;
+  std::uintptr_t media;
+};
 struct HostMember;
 struct HostMembersOps;
 struct HostMembers {
@@ -593,8 +600,9 @@ struct HostMembersOps {
   MODLET_COMMON_SLOTS(HostMembers);
   Result (*valueToReference)(HostMembers* self, const HostValue* value, HostMemberRef* out);
   Result (*referenceToValue)(HostMembers* self, const HostMemberRef* ref, HostValue* out);
-  Result (*mediaRequest)(HostMembers* self, HostMember* member, Symbol what, Symbol format, void** out);
-  Result (*releaseMedia)(HostMembers* self, HostMember* member, void* media);
+  Result (*mediaRequest)(HostMembers* self, Symbol what, Symbol format, HostMediaRequest* out);
+  // Frees the media a member put into the request.
+  Result (*releaseMedia)(HostMembers* self, HostMediaRequest* request);
 };
 MODLET_ASSERT_SLOT(HostMembersOps, valueToReference, 3);
 MODLET_ASSERT_SLOT(HostMembersOps, referenceToValue, 4);
@@ -605,7 +613,7 @@ struct HostMemberOps {
   MODLET_COMMON_SLOTS(HostMember);
   Result (*property)(HostMember* self, Symbol property, HostValue* out);
   Reserved slot4;
-  Result (*media)(HostMember* self, Symbol what, Symbol format, void** out);
+  Result (*media)(HostMember* self, HostMediaRequest* request);
 };
 struct HostMember {
   const HostMemberOps* ops;

@@ -9,6 +9,8 @@
 //   scripting           handler calls: "value" answers from a table the owner fills, "do"
 //                       appends its text to a transcript (host kind 1; kind 0 offers the other
 //                       interface instead)
+//   members, cast       member values <-> references <-> 16-byte stored ids; picture members
+//                       answer their regPoint and their picture as a packed DIB (host kind 1)
 //   notifier            listeners per notice id; broadcast calls them
 //   registry            a registry cache whose dictionaries dump as stable text
 //   streams, paths, probes  files on this machine; streams can fail to open or after n bytes
@@ -52,6 +54,14 @@ std::string guidText(const modlet::Guid& guid);
 // The value of a HostValue as text for people: "12", "2.12", "0.0", "#symbol", "\"text\"", "void".
 std::string describeValue(modlet::HostValues* values, const modlet::HostValue& value);
 
+// A picture member of the host's cast.
+struct PictureMember {
+  std::vector<std::uint8_t> packedDib;
+  modlet::HostPoint regPoint;  // where the picture's origin lies, from its top left corner
+};
+// The cast library that holds the host's picture members.
+inline constexpr std::int32_t kPictureCastLib = 1;
+
 // Fault injection of a host stream: open fails, or reads and writes stop after some bytes.
 struct StreamFaults {
   bool failOpen = false;
@@ -84,14 +94,18 @@ class ModletHost {
   using ObjectFactory = std::function<modlet::Result(const modlet::Guid& iid, void** out)>;
   void answerCreate(const modlet::Guid& classId, ObjectFactory factory);
   const ObjectFactory* factoryFor(const modlet::Guid& classId) const;
-  // The picture a kind-0 host gives for a member number: a packed DIB (header, colours, pixels).
-  void setMemberPicture(std::int32_t member, std::vector<std::uint8_t> packedDib) {
-    memberPictures_[member] = std::move(packedDib);
+  // A picture member: member `member` of cast library 1 on a host of kind 1, the picture of that
+  // number on a host of kind 0. The picture is a packed DIB (header, colours, pixels).
+  void setMemberPicture(std::int32_t member, std::vector<std::uint8_t> packedDib,
+                        modlet::HostPoint regPoint = {}) {
+    memberPictures_[member] = {std::move(packedDib), regPoint};
   }
-  const std::vector<std::uint8_t>* memberPicture(std::int32_t member) const {
+  const PictureMember* memberPicture(std::int32_t member) const {
     auto it = memberPictures_.find(member);
     return it == memberPictures_.end() ? nullptr : &it->second;
   }
+  // A script's value naming a cast member (release it through values()).
+  void memberValue(std::int32_t castLib, std::int32_t member, modlet::HostValue* out);
 
   modlet::HostCallback* callback();
   modlet::HostAllocator* allocator();
@@ -161,7 +175,7 @@ class ModletHost {
   std::vector<modlet::Guid> withheld_;
   ModletLibrary* library_ = nullptr;
   std::vector<std::pair<modlet::Guid, ObjectFactory>> factories_;
-  std::map<std::int32_t, std::vector<std::uint8_t>> memberPictures_;
+  std::map<std::int32_t, PictureMember> memberPictures_;
   bool hideResources_ = false;
   std::unique_ptr<Impl> impl_;
 

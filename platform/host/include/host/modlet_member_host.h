@@ -2,8 +2,9 @@
 // file with its download, and recording stand-ins for the classes the host supplies around a
 // member (the sprite actor until the plug-in offers one, and the member editor).
 //
-//   MemberSite        change flags (get/set), media-box-changed count, and the media file:
-//                     set/name/local path/streaming, the value of slot 7, a download object.
+//   MemberSite        change flags (get/set), media-box-changed count, the member's cast library
+//                     and member numbers, and the media file: set/name/local path/streaming,
+//                     the value of slot 7, a download object.
 //                     Local files are complete at once; http:// URLs are read start to end with
 //                     Qt Network into a temporary cache file (a Qt application object must exist).
 //   RecordingActors   answers create-instance of an actor class with actors that keep the
@@ -47,6 +48,8 @@ class MemberSite {
   std::uint32_t receivedBytes() const;
   // Pretends the download stands at these counts (tests of partial and over-long downloads).
   void setDownloadCounts(std::uint32_t total, std::uint32_t received);
+  // The numbers the site's member reference gives (member 1 of cast library 1 until set).
+  void setMemberNumbers(std::int32_t castLib, std::int32_t member);
   // References the plug-in holds on the site, the media file and download objects.
   int references() const;
 

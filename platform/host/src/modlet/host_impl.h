@@ -34,6 +34,11 @@ enum ValueType : std::int32_t {
   kPoint = 5,
   kRect = 6,
   kList = 7,
+  kMember = 8,  // a cast member reference
+};
+struct MemberNumbers {
+  std::int32_t castLib;
+  std::int32_t member;
 };
 struct ValueRep {
   std::int32_t type;
@@ -46,6 +51,7 @@ struct ValueRep {
     modlet::HostPoint point;
     modlet::HostRect* rect;
     std::vector<modlet::HostValue>* list;
+    MemberNumbers member;
   };
 };
 static_assert(sizeof(ValueRep) == sizeof(modlet::HostValue));
@@ -78,6 +84,8 @@ struct ModletHost::Impl {
   Bound<modlet::HostLists> lists;
   Bound<modlet::HostScripting> scripting;
   Bound<modlet::HostKindZero> kindZero;
+  Bound<modlet::HostMembers> members;
+  Bound<modlet::HostCast> cast;
   Bound<modlet::HostNotifier> notifier;
   Bound<modlet::HostRegistryCache> registry;
   Bound<modlet::HostDict> modletDict;
@@ -138,6 +146,9 @@ struct ModletHost::Impl {
   modlet::HostStream* newStream(const std::string& path, StreamFaults faults);
 };
 
+// A copy of the member's packed DIB in a global memory block the receiver frees.
+modlet::Result pictureBlock(const PictureMember& picture, std::uintptr_t* block);
+
 // Ops tables, one per face, defined in the file of that object.
 extern const modlet::HostAllocatorOps kAllocatorOps;
 extern const modlet::HostHandlesOps kHandlesOps;
@@ -145,6 +156,8 @@ extern const modlet::HostValuesOps kValuesOps;
 extern const modlet::HostListsOps kListsOps;
 extern const modlet::HostScriptingOps kScriptingOps;
 extern const modlet::HostKindZeroOps kKindZeroOps;
+extern const modlet::HostMembersOps kMembersOps;
+extern const modlet::HostCastOps kCastOps;
 extern const modlet::HostRegistryCacheOps kRegistryCacheOps;
 extern const modlet::HostDictOps kDictOps;
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "gdi/gdi.h"
-#include "host/global_memory.h"
 #include "host_impl.h"
 #include "send_sprite.h"
 
@@ -56,9 +55,16 @@ modlet::Result stageWindow(modlet::HostStage* self, modlet::HostStageWindow** ou
   return modlet::kOk;
 }
 
+// The stage is the scripting host's cast object too: it answers the cast interface.
+modlet::Result stageQuery(modlet::HostStage* self, const modlet::Guid* iid, void** out) {
+  *out = nullptr;
+  if (!iid || *iid != modlet::kIidHostCast) return modlet::kNoSuchInterface;
+  return counted(self)->impl->query(*iid, out);
+}
+
 const modlet::HostStageOps kStageOps = [] {
   modlet::HostStageOps ops{};
-  ops.queryInterface = countedQuery;
+  ops.queryInterface = stageQuery;
   ops.addRef = countedAddRef;
   ops.release = countedRelease<StageObject>;
   ops.callHandler = stageCall;
@@ -80,14 +86,12 @@ modlet::Result kindZeroPicture(modlet::HostKindZeroStage* self, void** picture, 
                                std::uintptr_t member) {
   if (!picture) return modlet::kBadArgument;
   *picture = nullptr;
-  const std::vector<std::uint8_t>* dib = counted(self)->impl->owner->memberPicture(std::int32_t(member));
-  if (!dib) return modlet::kBadArgument;
-  const HGLOBAL block = GlobalAlloc(kGmemMoveable, dib->size());
-  if (!block) return modlet::kOutOfMemory;
-  std::memcpy(GlobalLock(block), dib->data(), dib->size());
-  GlobalUnlock(block);
+  const PictureMember* found = counted(self)->impl->owner->memberPicture(std::int32_t(member));
+  if (!found) return modlet::kBadArgument;
+  std::uintptr_t block = 0;
+  const modlet::Result r = pictureBlock(*found, &block);
   *picture = reinterpret_cast<void*>(block);
-  return modlet::kOk;
+  return r;
 }
 
 const modlet::HostKindZeroStageOps kKindZeroStageOps = [] {

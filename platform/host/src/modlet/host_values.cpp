@@ -313,6 +313,9 @@ std::string describeValue(modlet::HostValues* values, const modlet::HostValue& v
     case kRect:
       return "rect(" + std::to_string(v->rect->left) + ", " + std::to_string(v->rect->top) + ", " +
              std::to_string(v->rect->right) + ", " + std::to_string(v->rect->bottom) + ")";
+    case kMember:
+      return "(member " + std::to_string(v->member.member) + " of castLib " +
+             std::to_string(v->member.castLib) + ")";
     case kList: {
       std::string text = "[";
       for (std::size_t i = 0; i < v->list->size(); ++i)

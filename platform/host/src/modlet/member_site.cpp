@@ -32,7 +32,9 @@ struct MemberSite::State {
   Part<modlet::HostAssetSite> site;
   Part<modlet::HostMediaFile> file;
   Part<modlet::HostDownload> download;
+  Part<modlet::HostMemberReference> reference;
   int references = 0;
+  std::int32_t castLib = 1, member = 1;
   std::uint32_t changeFlags = 0;
   int mediaBoxChanges = 0;
   std::string fileName;
@@ -50,6 +52,7 @@ struct MemberSite::State {
     *out = nullptr;
     if (iid == modlet::kIidHostAssetSite) *out = &site.face;
     if (iid == modlet::kIidHostMediaFile) *out = &file.face;
+    if (iid == modlet::kIidHostMemberReference) *out = &reference.face;
     if (!*out) return modlet::kNoSuchInterface;
     ++references;
     return modlet::kOk;
@@ -159,12 +162,27 @@ const modlet::HostDownloadOps kDownloadOps = [] {
   return ops;
 }();
 
+const modlet::HostMemberReferenceOps kReferenceOps = [] {
+  modlet::HostMemberReferenceOps ops{};
+  ops.queryInterface = query;
+  ops.addRef = addRef;
+  ops.release = release;
+  ops.numbers = [](modlet::HostMemberReference* self, std::int32_t* castLib, std::int32_t* member) {
+    if (!castLib || !member) return modlet::kBadArgument;
+    *castLib = State::of(self)->castLib;
+    *member = State::of(self)->member;
+    return modlet::kOk;
+  };
+  return ops;
+}();
+
 }  // namespace
 
 MemberSite::MemberSite() : state_(std::make_unique<State>()) {
   state_->site = {{&kSiteOps}, state_.get()};
   state_->file = {{&kFileOps}, state_.get()};
   state_->download = {{&kDownloadOps}, state_.get()};
+  state_->reference = {{&kReferenceOps}, state_.get()};
 }
 MemberSite::~MemberSite() = default;
 
@@ -207,6 +225,10 @@ std::uint32_t MemberSite::receivedBytes() const {
 void MemberSite::setDownloadCounts(std::uint32_t total, std::uint32_t received) {
   state_->total = total;
   state_->received = received;
+}
+void MemberSite::setMemberNumbers(std::int32_t castLib, std::int32_t member) {
+  state_->castLib = castLib;
+  state_->member = member;
 }
 int MemberSite::references() const {
   return state_->references;

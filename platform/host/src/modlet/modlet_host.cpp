@@ -64,6 +64,8 @@ ModletHost::Impl::Impl(ModletHost* owner) : owner(owner) {
   bind(lists, &kListsOps, this);
   bind(scripting, &kScriptingOps, this);
   bind(kindZero, &kKindZeroOps, this);
+  bind(members, &kMembersOps, this);
+  bind(cast, &kCastOps, this);
   bind(notifier, &kNotifierOps, this);
   bind(registry, &kRegistryCacheOps, this);
   bind(modletDict, &kDictOps, this);
@@ -95,6 +97,9 @@ modlet::Result ModletHost::Impl::query(const modlet::Guid& iid, void** out) {
   if (iid == modlet::kIidHostNotifier) face = &notifier.face;
   if (iid == modlet::kIidHostScripting && kind == ModletHost::Kind::Scripting) face = &scripting.face;
   if (iid == modlet::kIidHostKindZero && kind == ModletHost::Kind::KindZero) face = &kindZero.face;
+  if (iid == modlet::kIidHostMembers && kind == ModletHost::Kind::Scripting) face = &members.face;
+  // Reached through the stage, the scripting host's cast object.
+  if (iid == modlet::kIidHostCast && kind == ModletHost::Kind::Scripting) face = &cast.face;
   if (!face) return modlet::kNoSuchInterface;
   ++outstanding;
   *out = face;
