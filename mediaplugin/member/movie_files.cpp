@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include <quicktime/data_reference.h>
+#include <quicktime/memory.h>
 #include <quicktime/movie_writer.h>
 
 #include "allocation.h"
@@ -157,7 +160,16 @@ modlet::Result CreateEmptyMovieFile(const std::string& path) {
 
 std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url) {
   if (url.empty()) return nullptr;
-  return inactive(qt::Movie::openFile(url));
+  // QuickTime takes a URL as a 'url ' data reference: a handle holding the text and its zero.
+  qt::Handle reference = qt::newHandle(long(url.size() + 1));
+  if (!reference) return nullptr;
+  qt::hLock(reference);
+  std::memcpy(*reference, url.c_str(), url.size() + 1);
+  qt::hUnlock(reference);
+  std::unique_ptr<qt::Movie> movie;
+  if (qt::newMovieFromDataRef(&movie, 0, reference, qt::kUrlDataRefType) != qt::kNoErr) movie.reset();
+  qt::disposeHandle(reference);
+  return inactive(std::move(movie));
 }
 
 modlet::Result SaveEditedMovie(MemberMedia& member) {

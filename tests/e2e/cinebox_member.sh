@@ -49,11 +49,15 @@ for _ in $(seq 50); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/served.mov')" 2>/dev/null && break
   sleep 0.1
 done
-timeout 60 "$modlet_host" "$library" member "http://127.0.0.1:$port/served.mov" --set streaming=0 \
-  --get percentStreamed --get mediaValid --get duration >url.log 2>&1 || fail "the URL member exited with $?"
-cat url.log
-grep -qx 'percentStreamed = 100' url.log || fail "the URL member did not report 100 percent"
-grep -qx 'mediaValid = 1' url.log || fail "the URL member's movie is not valid"
+# Streaming on (the default) opens the movie from the URL itself, off from the host's cached copy.
+for streaming in 1 0; do
+  timeout 60 "$modlet_host" "$library" member "http://127.0.0.1:$port/served.mov" --set streaming=$streaming \
+    --get percentStreamed --get mediaValid --get duration >url.log 2>&1 || fail "the URL member exited with $?"
+  cat url.log
+  grep -qx 'percentStreamed = 100' url.log || fail "the URL member (streaming $streaming) did not report 100 percent"
+  grep -qx 'mediaValid = 1' url.log || fail "the URL member's movie (streaming $streaming) is not valid"
+  grep -q '^duration = [1-9]' url.log || fail "the URL member (streaming $streaming) has no movie"
+done
 
 [ "$failures" -eq 0 ] && echo "e2e_cinebox_member: ok"
 exit "$failures"

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <gdi/gdi.h>
+#include <local_http_server.h>
+#include <scratch_files.h>
 
 #include "asset_fixture.h"
 #include "movie_files.h"
@@ -115,6 +117,30 @@ TEST_F(MovieFiles, AUrlStreamsOnlyWithTheStreamingFlag) {
     media().SetStreaming(c.streaming);
     EXPECT_EQ(c.streams, IsStreamingUrl(media(), c.path)) << c.path;
   }
+}
+
+TEST_F(MovieFiles, AUrlMemberOpensThroughItsUrlWhenStreamingElseThroughTheHostsCopy) {
+  testmain::LocalHttpServer server;
+  server.serve("/bars.mov", testmain::fileBytes(testMovie("bars.mov")));
+  host::MemberSite local;
+  modlet::Asset* fromFile = newAsset();
+  link(testMovie("bars.mov"), fromFile, &local);
+  for (const bool streaming : {true, false}) {
+    SCOPED_TRACE(streaming);
+    modlet::Asset* member = newAsset();
+    host::MemberSite at;
+    const modlet::HostValue flag = integer(streaming ? 1 : 0);
+    ASSERT_EQ(modlet::kOk, member->ops->setMemberProperty(member, sym(kSymStreaming), &flag));
+    const std::size_t before = server.requests().size();
+    link(server.url("/bars.mov"), member, &at);
+    EXPECT_EQ("100", get(kSymPercentStreamed, member));
+    EXPECT_EQ("1", get(kSymMediaValid, member));
+    EXPECT_EQ(get(kSymDuration, fromFile), get(kSymDuration, member)) << "the movie itself, not an empty one";
+    // The host reads the URL into its cache; a streaming member's movie fetches it once more.
+    EXPECT_EQ(streaming ? 2u : 1u, server.requests().size() - before);
+    member->ops->release(member);
+  }
+  fromFile->ops->release(fromFile);
 }
 
 }  // namespace
