@@ -126,7 +126,7 @@ namespace {
 
 using namespace cinebox;
 
-struct MaskMembers : cineboxtest::CineboxHost {
+struct MaskImageKindZero : cineboxtest::CineboxHost {
   void SetUp() override {
     CineboxHost::SetUp();
     host.setKind(host::ModletHost::Kind::KindZero);
@@ -135,7 +135,7 @@ struct MaskMembers : cineboxtest::CineboxHost {
   }
 };
 
-TEST_F(MaskMembers, KindZeroMaskMembersOfOneAndEightBitsGiveTheirRegion) {
+TEST_F(MaskImageKindZero, OneAndEightBitMaskMembersGiveTheirRegion) {
   const auto frame = [](int x, int y) { return (x < 3 || y < 2) && x < 9 && y < 5; };
   const qt::Region expected = qt::Region({0, 0, 2, 9}) | qt::Region({0, 0, 5, 3});
   int number = 0;
@@ -165,7 +165,7 @@ using namespace cinebox;
 using cinebox::test::testMovie;
 
 // On a scripting host the mask is a member value; the asset keeps the member's stored id.
-struct KindOneMasks : cinebox::test::AssetFixture {
+struct MaskImageKindOne : cinebox::test::AssetFixture {
   void SetUp() override {
     AssetFixture::SetUp();
     link(testMovie("bars.mov"));
@@ -182,7 +182,7 @@ struct KindOneMasks : cinebox::test::AssetFixture {
   }
 };
 
-TEST_F(KindOneMasks, OneAndEightBitMaskMembersGiveTheirRegionMovedByTheRegPoint) {
+TEST_F(MaskImageKindOne, OneAndEightBitMaskMembersGiveTheirRegionMovedByTheRegPoint) {
   const auto frame = [](int x, int y) { return (x < 3 || y < 2) && x < 9 && y < 5; };
   const qt::Region drawn = qt::Region({0, 0, 2, 9}) | qt::Region({0, 0, 5, 3});
   // clang-format off
@@ -210,7 +210,7 @@ TEST_F(KindOneMasks, OneAndEightBitMaskMembersGiveTheirRegionMovedByTheRegPoint)
   EXPECT_EQ(nullptr, media().GetMaskRegion());
 }
 
-TEST_F(KindOneMasks, ValuesAndMembersThatGiveNoPictureGiveNoMask) {
+TEST_F(MaskImageKindOne, ValuesAndMembersThatGiveNoPictureGiveNoMask) {
   std::vector<std::uint8_t> malformed = packedDib({8, 4, 4, [](int, int) { return true; }});
   malformed[0] = 16;  // header size
   host.setMemberPicture(2, malformed);
@@ -227,7 +227,7 @@ TEST_F(KindOneMasks, ValuesAndMembersThatGiveNoPictureGiveNoMask) {
   EXPECT_FALSE(media().flag(kFlagMaskMember));
 }
 
-TEST_F(KindOneMasks, WithoutTheHostsMemberInterfacesNothingChanges) {
+TEST_F(MaskImageKindOne, WithoutTheHostsMemberInterfacesNothingChanges) {
   host.setMemberPicture(2, packedDib({1, 8, 8, [](int, int) { return true; }}));
   ASSERT_EQ(modlet::kOk, set(kSymMask, member(2)));
   host.withhold(modlet::kIidHostCast);
