@@ -23,8 +23,6 @@ struct PixelPicture {
   std::int32_t width, height;
 };
 constexpr long kBytesPerPixel = 4;
-// Sanity limit on one picture's pixels (a 16-bit frame holds at most 32767 x 32767).
-constexpr long long kMaxPicturePixels = 64ll << 20;
 
 const PixelPicture* validPicture(PicHandle picture) {
   if (!picture || !*picture) return nullptr;

@@ -17,8 +17,11 @@ struct Picture {
 };
 using PicHandle = Picture**;
 
-// A picture of `width` x `height` BGRA pixels (rows of `rowBytes`) with the given frame; null and
-// kMemFullErr when no handle can be made, null for an empty image.
+// Sanity limit on one picture's pixels: frames are 16-bit, but no picture needs a gigabyte.
+inline constexpr long long kMaxPicturePixels = 64ll << 20;
+
+// A picture of `width` x `height` BGRA pixels (rows of `rowBytes`) with the given frame; null for
+// an empty or oversized image or when no handle can be made (memError).
 PicHandle newPixelPicture(const Rect& frame, int width, int height, const std::uint8_t* pixels,
                           long rowBytes);
 
@@ -28,7 +31,8 @@ void drawPicture(PicHandle picture, const Rect* destination);
 void killPicture(PicHandle picture);  // null is allowed
 
 // The movie's frame at its poster time, with the movie's box as its frame; black where the movie
-// shows no picture there. Null when the box is empty (kInvalidRect) or memory runs out.
+// shows no picture there. Null when the box is empty (kInvalidRect), or too large or memory runs
+// out (kMemFullErr).
 PicHandle getMoviePosterPict(Movie& movie);
 
 }  // namespace qt

@@ -13,6 +13,10 @@ PicHandle getMoviePosterPict(Movie& movie) {
     return nullptr;
   }
   const int width = rectWidth(box), height = rectHeight(box);
+  if ((long long)width * height > kMaxPicturePixels) {
+    setMoviesError(kMemFullErr);
+    return nullptr;
+  }
   std::vector<uint8_t> pixels(size_t(width) * height * 4);  // black where nothing is drawn
   movie.drawFrame(movie.posterTime(), PixelTarget{pixels.data(), width * 4, width, height, 32},
                   movedRect(box, -box.left, -box.top), nullptr);

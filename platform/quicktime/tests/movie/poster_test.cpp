@@ -134,10 +134,14 @@ TEST(QtPoster, DrawingPlacesAndScalesThePictureInThePort) {
   killPicture(picture);
 }
 
-TEST(QtPoster, MissingOrDamagedPicturesDrawNothing) {
+TEST(QtPoster, EmptyOrHugeMoviesGiveNoPosterAndDamagedPicturesDrawNothing) {
   auto empty = Movie::newEmpty();
   EXPECT_EQ(getMoviePosterPict(*empty), nullptr);
   EXPECT_EQ(moviesError(), kInvalidRect);
+  auto huge = testing::openTestMovie("bars.mov");
+  huge->setBox({0, 0, 30000, 30000});
+  EXPECT_EQ(getMoviePosterPict(*huge), nullptr);
+  EXPECT_EQ(moviesError(), kMemFullErr);
 
   const size_t handles = liveHandleCount();
   const uint8_t red[4] = {0, 0, 255, 0};
