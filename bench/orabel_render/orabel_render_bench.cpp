@@ -39,11 +39,9 @@ double renderThroughProgram(const QString& text, const QString& base, bool wav) 
   form.TimerSpeech->setEnabled(false);
   form.Voice = std::make_unique<sapi::SpVoice>();
   form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-  form.Speech->RenderMode = RenderKind::Batch;
-  form.Speech->RenderOutputBase = base;
-  form.Speech->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
-  form.Speech->PendingText = text;
-  form.Speech->SpeechRequest = Request::Render;
+  form.Speech->render(text,
+                      RenderTarget{RenderKind::Batch, base, wav ? AudioFileType::Wav : AudioFileType::Mp3},
+                      form.renderOptionsFromMenus());
   const auto start = std::chrono::steady_clock::now();
   form.TimerSpeech_Timer();
   while (form.Speech->state() == State::Rendering) form.TimerSpeech_Timer();

@@ -6,12 +6,26 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "controller/audio_output_files.h"
+#include "controller/render_options.h"
+#include "controller/speech_states.h"
+
+namespace sapi {
+class SpVoice;
+}
+namespace sapi4 {
+class EngineControl;
+}
+
 // The engine in use (the main voice or the older engine control) and the voice for sounds over it.
 class SpeechEnginesPort {
  public:
   virtual ~SpeechEnginesPort() = default;
   // Speaks one text asynchronously; a blank text is not spoken.
   virtual void PlayTTS(const QString& text) = 0;
+  // Speaks one text into the engine's current output and returns when it is written; a blank
+  // text is not spoken. The characters go into the render's count of the current part.
+  virtual void SpeakToFile(const QString& text) = 0;
   virtual void PurgeSpeech() = 0;
   virtual void ResetProsody() = 0;
   virtual void pauseEngines() = 0;
@@ -78,13 +92,41 @@ class ScriptPort {
   virtual void EndPlaySound() = 0;
 };
 
-class RenderPort {
+// The voices a render writes its files with, and their volume, speed and pitch.
+class RenderVoicesPort {
  public:
-  virtual ~RenderPort() = default;
-  // Sets up a render of PendingText; State::Rendering when it started.
-  virtual void SetUpRender() = 0;
-  virtual void RenderStep() = 0;
-  virtual void renderCannotStart() = 0;
+  virtual ~RenderVoicesPort() = default;
+  // The main voice; nullptr when there is none, and then no render starts.
+  virtual sapi::SpVoice* renderVoice() = 0;
+  // True while the older engine is the engine in use; its control may still be missing.
+  virtual bool usesSapi4() const = 0;
+  virtual sapi4::EngineControl* sapi4Engine() = 0;
+  // Gives the main voice the sound device chosen in the output box again.
+  virtual void restoreAudioOutput() = 0;
+  virtual void setRenderVolume(int32_t volume) = 0;
+  virtual void setRenderSpeed(int32_t speed) = 0;
+  virtual void setRenderPitch(int32_t pitch) = 0;
+  virtual VoiceProsody knobProsody() = 0;
+  virtual VoiceProsody selectedVoiceProsody() = 0;
+  virtual int32_t sapi4VolumeMax() = 0;
+};
+
+// What the user sees of a render: the save dialog, the text's clean-ups, the progress window and
+// the shutdown countdown.
+class RenderViewPort {
+ public:
+  virtual ~RenderViewPort() = default;
+  // Asks for the output file; `type` is the dialog's type choice before and after. False when
+  // the user cancelled.
+  virtual bool AskRenderOutputFile(QString& path, AudioFileType& type) = 0;
+  // The line-break clean-ups and the conversion table that `options` ask for, applied to `text`.
+  virtual void CleanUpRenderText(QString& text, const RenderOptions& options) = 0;
+  virtual void ShowRenderProgress() = 0;
+  virtual void UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
+                                    uint8_t percent) = 0;
+  // Hides the progress window; a render that was not aborted then starts the shutdown countdown
+  // when the user asked for it.
+  virtual void RenderEnded(bool aborted) = 0;
 };
 
 // The speech timer and the program around the controller.
@@ -106,6 +148,7 @@ struct SpeechControllerPorts {
   ListeningPort& listening;
   CompanionsPort& companions;
   ScriptPort& script;
-  RenderPort& render;
+  RenderVoicesPort& renderVoices;
+  RenderViewPort& renderView;
   ShellPort& shell;
 };

@@ -90,21 +90,7 @@ struct SpeechControllerState : LineQueue {
   uint8_t FemalePictureSet = 0;
   uint8_t MalePictureSet = 0;
 
-  // Render to audio files. Unless the render is interactive the output is RenderOutputBase, of
-  // type RenderFileType.
-  RenderKind RenderMode = RenderKind::Interactive;
-  QString RenderOutputBase;
-  AudioFileType RenderFileType = AudioFileType::Mp3;
-  AudioFileType OutputFileType{};  // the save dialog's choice, remembered; none before the settings
-  QString RenderOutputFile;    // the output; with splitting, the name inside the part folder
-  QString RenderOutputFolder;  // folder of the temporary files, with a trailing "/"
-  QString RenderTempWav;       // the WAV the engine writes for the current part
-  QString RenderTitle;         // the output's name without folder and extension
-  int32_t PartNumber = 0;
-  int64_t PartCharCount = 0;    // characters spoken into the current part
-  int32_t SplitSize = 0;        // characters per part; 0 renders one file
-  bool BreakRequested = false;  // set by the script's BREAK: the part ends before the next line
-  bool Sapi4TempFileOpen = false;
-  uint8_t SaveProgressPercent = 0;
-  bool RenderAbortedAsMp3 = false;  // an aborted MP3 render keeps what it has as WAV
+  // The save dialog's choice of audio file type, remembered; none before the settings are read.
+  // A render sets it to the type it writes.
+  AudioFileType OutputFileType{};
 };

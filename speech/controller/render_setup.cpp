@@ -4,18 +4,18 @@
 #include <core/atomic_file.h>
 #include <core/beep.h>
 #include <forms/dialogs.h>
+#include <sapi/voice.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "controller/render_job.h"
 #include "controller/render_names.h"
-#include "shell/conversion_table.h"
-#include "kel_common_dialog.h"
+#include "controller/speech_controller.h"
 #include "kel_path_manager.h"
 #include "mp3_encoder.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 
 using MultiLang::TranslateText;
 
@@ -25,191 +25,133 @@ constexpr int kInitialSilenceMs = 300;
 constexpr uint32_t kStartBeepHz = 4000;
 constexpr uint32_t kStartBeepMs = 100;
 
-// Each part "NUL"-closed, as the file dialog reads its filters.
-QString audioFileFilter() {
-  const QChar nul(u'\0');
-  return QStringLiteral("Wav File (*.wav)") + nul + QStringLiteral("*.wav") + nul +
-         QStringLiteral("Mp3 File (*.mp3)") + nul + QStringLiteral("*.mp3") + nul;
-}
-
 // A new empty file with a unique name in `folder`, so that no file of the user's is overwritten
 // and two renders into one folder do not meet. It becomes the user's audio file, so it gets the
 // permissions of any new file of the user. "" when the folder takes no file.
 QString uniqueFileIn(const QString& folder, const QString& stem) {
-  const auto file = core::createUniqueFile(folder.toStdString(), (stem + QStringLiteral("_")).toStdString(), ".wav");
+  const auto file =
+      core::createUniqueFile(folder.toStdString(), (stem + QStringLiteral("_")).toStdString(), ".wav");
   return file ? QString::fromStdString(file->string()) : QString();
 }
 
 }  // namespace
 
-void Form1::menuSaveAudioFileAs_Click() {
-  if (Speech->state() != State::Idle) return;
-  Speech->PendingText = Text1->text();
-  // No kick: the next regular tick starts the render.
-  Speech->SpeechRequest = Request::Render;
-}
-
-void Form1::AbortSaveToFile() {
-  if (Speech->state() == State::Rendering) Speech->SpeechRequest = Request::AbortRender;
-}
-
-void Form1::SetUpRender() {
-  renderOptions_ = renderOptionsFromMenus();
-  Speech->RenderAbortedAsMp3 = false;
-  renderFailures_.clear();
-  if (!Voice) return renderCannotStart();
-  if (!chooseRenderOutput()) return;
+void RenderJob::setUp(QString text) {
+  abortedAsMp3_ = false;
+  failures_.clear();
+  if (!ports_.renderVoices.renderVoice()) return cannotStart();
+  if (!chooseOutput()) return;
 
   KelPathManager paths;
-  Speech->RenderOutputFolder = paths.GetPath(Speech->RenderOutputFile);
-  Speech->RenderTitle = paths.RemoveExtension(paths.GetFileName(Speech->RenderOutputFile));
+  outputFolder_ = paths.GetPath(outputFile_);
+  title_ = paths.RemoveExtension(paths.GetFileName(outputFile_));
 
-  prepareRenderText();
-  SplitIntoLines(Speech->PendingText);
-  Speech->PendingText.clear();
-  if (Speech->LineCount == 0) return renderCannotStart();
+  ports_.renderView.CleanUpRenderText(text, options_);
+  controller_.split(text);
+  if (controller_.LineCount == 0) return cannotStart();
 
-  if (renderOptions_.splitting && !enterPartFolder()) return renderCannotStart();
-  if (!makeRenderTempFiles()) return renderCannotStart();
+  if (options_.splitting && !enterPartFolder()) return cannotStart();
+  if (!makeTempFiles()) return cannotStart();
 
-  showRenderProgressWindow();
-  Speech->CurrentLine = 0;
-  Speech->PartNumber = 1;
-  Speech->BreakRequested = false;
-  if (Speech->RenderMode != RenderKind::Batch && !HiddenMode) core::beeper().beep(kStartBeepHz, kStartBeepMs);
+  ports_.renderView.ShowRenderProgress();
+  controller_.CurrentLine = 0;
+  partNumber_ = 1;
+  breakRequested_ = false;
+  if (target_.kind != RenderKind::Batch && !ports_.shell.hiddenRun())
+    core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
-  ResetProsody();
-  openFirstRenderPart();
-  ShowSavingState();
-  Speech->setState(State::Rendering);
+  ports_.engines.ResetProsody();
+  openFirstPart();
+  ports_.status.ShowSavingState();
+  controller_.setState(State::Rendering);
+}
+
+// A command-line render that cannot start ends the program: nobody is there to see it idle.
+void RenderJob::cannotStart() {
+  if (target_.kind == RenderKind::CommandLine) ports_.shell.closeMainWindow();
 }
 
 // The output file, asked for or handed over, with its extension and no old file in its place.
-bool Form1::chooseRenderOutput() {
+// The type chosen becomes the save dialog's remembered choice.
+bool RenderJob::chooseOutput() {
   KelPathManager paths;
-  if (Speech->RenderMode != RenderKind::Interactive) {
-    Speech->RenderOutputFile = Speech->RenderOutputBase;
-    Speech->OutputFileType = Speech->RenderFileType;
-  } else {
-    const QString defaultName = DocumentPath.isEmpty()
-                                    ? QStringLiteral("Ora-bel")
-                                    : paths.RemoveExtension(paths.GetFileName(DocumentPath));
-    KelCommonDialog dialog;
-    QStringList chosen;
-    int16_t filterIndex = static_cast<int16_t>(Speech->OutputFileType);
-    const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
-                                         TranslateText(QStringLiteral("Save Audio File as...")),
-                                         audioFileFilter(), filterIndex, defaultName, QString(), QString()) != 0;
-    Speech->OutputFileType = static_cast<AudioFileType>(filterIndex);
-    if (!saved) {
-      Text1->setFocus();
-      return false;
-    }
-    Speech->RenderOutputFile = chosen.first();
+  if (target_.kind != RenderKind::Interactive) {
+    outputFile_ = target_.outputBase;
+    controller_.OutputFileType = target_.format;
+  } else if (!ports_.renderView.AskRenderOutputFile(outputFile_, controller_.OutputFileType)) {
+    return false;
   }
+  format_ = controller_.OutputFileType;
 
-  const bool mp3 = Speech->OutputFileType == AudioFileType::Mp3;
+  const bool mp3 = format_ == AudioFileType::Mp3;
   const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
   if (mp3 && !Mp3Encoder::IsPresent()) {
     forms::msgBox(QStringLiteral("To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame "
                                  "encoder) on same directory of Orabel."),
                   forms::kMbIconExclamation, QStringLiteral("Orabel"));
-    renderCannotStart();
+    cannotStart();
     return false;
   }
-  if (paths.GetExtension(Speech->RenderOutputFile).toLower() != extension)
-    Speech->RenderOutputFile += extension;
+  if (paths.GetExtension(outputFile_).toLower() != extension) outputFile_ += extension;
 
-  if (QFileInfo::exists(Speech->RenderOutputFile)) {
-    if (Speech->RenderMode == RenderKind::Interactive) {
-      const QString question = Speech->RenderOutputFile + QStringLiteral(" ") +
+  if (QFileInfo::exists(outputFile_)) {
+    if (target_.kind == RenderKind::Interactive) {
+      const QString question = outputFile_ + QStringLiteral(" ") +
                                TranslateText(QStringLiteral("already exists.\r\nDo you want to replace it?"));
       if (forms::msgBox(question, forms::kMbIconExclamation | forms::kMbYesNo,
                         TranslateText(QStringLiteral("Save Audio File as..."))) == forms::kIdNo)
         return false;
     }
-    QFile::remove(Speech->RenderOutputFile);
-    if (QFileInfo::exists(Speech->RenderOutputFile)) {
-      renderCannotStart();
+    QFile::remove(outputFile_);
+    if (QFileInfo::exists(outputFile_)) {
+      cannotStart();
       return false;
     }
   }
   return true;
 }
 
-// A command-line render that cannot start ends the program: nobody is there to see it idle.
-void Form1::renderCannotStart() {
-  if (Speech->RenderMode == RenderKind::CommandLine) closeMainWindow();
-}
-
 // With splitting the parts go into a new folder named after the output; an existing folder is
 // never written into.
-bool Form1::enterPartFolder() {
+bool RenderJob::enterPartFolder() {
   KelPathManager paths;
-  const QString folder = paths.RemoveExtension(Speech->RenderOutputFile);
+  const QString folder = paths.RemoveExtension(outputFile_);
   if (QFileInfo::exists(folder) || !QDir().mkdir(folder)) return false;
-  Speech->RenderOutputFile = Speech->RenderOutputFolder + Speech->RenderTitle + QStringLiteral("/") +
-                             paths.GetFileName(Speech->RenderOutputFile);
-  Speech->RenderOutputFolder = paths.GetPath(Speech->RenderOutputFile);
+  outputFile_ = outputFolder_ + title_ + QStringLiteral("/") + paths.GetFileName(outputFile_);
+  outputFolder_ = paths.GetPath(outputFile_);
   return true;
 }
 
-bool Form1::makeRenderTempFiles() {
-  Speech->RenderTempWav = uniqueFileIn(Speech->RenderOutputFolder, QStringLiteral("orabel_temp"));
-  if (Speech->RenderTempWav.isEmpty()) return false;
-  renderSapi4LineFile_.clear();
-  if (SpeechEngine != kEngineSapi4) return true;
-  renderSapi4LineFile_ = uniqueFileIn(Speech->RenderOutputFolder, QStringLiteral("orabel_SAPI4_temp"));
-  if (!renderSapi4LineFile_.isEmpty()) return true;
-  QFile::remove(Speech->RenderTempWav);
+bool RenderJob::makeTempFiles() {
+  tempWav_ = uniqueFileIn(outputFolder_, QStringLiteral("orabel_temp"));
+  if (tempWav_.isEmpty()) return false;
+  sapi4LineFile_.clear();
+  if (!sapi4InUse()) return true;
+  sapi4LineFile_ = uniqueFileIn(outputFolder_, QStringLiteral("orabel_SAPI4_temp"));
+  if (!sapi4LineFile_.isEmpty()) return true;
+  QFile::remove(tempWav_);
   return false;
 }
 
-// The clean-ups the user chose, each with the window disabled while it runs.
-void Form1::prepareRenderText() {
-  auto disabledWhile = [this](auto&& step) {
-    setEnabled(false);
-    step();
-    setEnabled(true);
-  };
-  if (renderOptions_.removeLineBreaks)
-    disabledWhile([this] { RemoveInappropriateReturns(Speech->PendingText, 0); });
-  if (renderOptions_.removeLineBreaksHard)
-    disabledWhile([this] { RemoveInappropriateReturns(Speech->PendingText, 1); });
-  if (!renderOptions_.conversionTable.isEmpty())
-    disabledWhile(
-        [this] { ConversionTable::ApplyTableFile(Speech->PendingText, renderOptions_.conversionTable); });
-}
-
-void Form1::showRenderProgressWindow() {
-  FormWaitToSaving& window = *WaitToSavingWindow;
-  window.AbortSaveToFile = [this] { AbortSaveToFile(); };
-  window.mainWindow = this;
-  if (HiddenMode) window.setWindowState(forms::WindowState::Minimized);
-  window.showForm(this);
-  if (HiddenMode) window.setVisible(false);
-}
-
-void Form1::openFirstRenderPart() {
-  const QString first = renderAnnouncement(1);
-  if (SpeechEngine == kEngineSapi4) {
-    renderFiles_.OpenWavFileStream(Speech->RenderTempWav);
-    Speech->Sapi4TempFileOpen = false;
-    if (renderOptions_.splitting) {
-      renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
-      Speech->Sapi4TempFileOpen = true;
-      if (renderOptions_.announceParts) SpeakToFile(first);
+void RenderJob::openFirstPart() {
+  const QString first = announcement(1);
+  if (sapi4InUse()) {
+    files_.OpenWavFileStream(tempWav_);
+    sapi4LineFileOpen_ = false;
+    if (options_.splitting) {
+      files_.OpenAudioOutputFile(sapi4LineFile_);
+      sapi4LineFileOpen_ = true;
+      if (options_.announceParts) ports_.engines.SpeakToFile(first);
     }
     return;
   }
-  renderFiles_.OpenAudioOutputFile(Speech->RenderTempWav);
-  if (renderOptions_.maxVolume) Voice->setVolume(100);
-  QString opening =
-      renderOptions_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
-  if (renderOptions_.splitting && renderOptions_.announceParts) opening += first;
-  if (!opening.isEmpty()) SpeakToFile(opening);
+  files_.OpenAudioOutputFile(tempWav_);
+  if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
+  QString opening = options_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
+  if (options_.splitting && options_.announceParts) opening += first;
+  if (!opening.isEmpty()) ports_.engines.SpeakToFile(opening);
 }
 
-QString Form1::renderAnnouncement(int32_t partNumber) const {
-  return RenderNames::announcement(partNumber, Speech->RenderTitle, renderOptions_.numberBeforeTitle);
+QString RenderJob::announcement(int32_t partNumber) const {
+  return RenderNames::announcement(partNumber, title_, options_.numberBeforeTitle);
 }

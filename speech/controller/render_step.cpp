@@ -4,15 +4,18 @@
 #include <core/beep.h>
 #include <core/rounding.h>
 #include <forms/dialogs.h>
+#include <sapi/voice.h>
+#include <sapi4/engine_control.h>
 
 #include <QFile>
 #include <QThread>
 #include <algorithm>
 
+#include "controller/render_job.h"
 #include "controller/render_names.h"
+#include "controller/speech_controller.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 
 using MultiLang::TranslateText;
 
@@ -30,154 +33,150 @@ bool isBlank(const QString& text) {
 
 }  // namespace
 
-void Form1::RenderStep() {
-  const double done =
-      Speech->LineCount > 0 ? double(Speech->CurrentLine) / double(Speech->LineCount) * 100.0 : 100.0;
-  Speech->SaveProgressPercent = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
-  WaitToSavingWindow->AggiornaFormWaitToSaving(TranslateText(QStringLiteral("Converting to wav...")),
-                                               TranslateText(QStringLiteral("Total progress")), false,
-                                               Speech->SaveProgressPercent);
+void RenderJob::step() {
+  const int32_t lineCount = controller_.LineCount;
+  const double done = lineCount > 0 ? double(controller_.CurrentLine) / double(lineCount) * 100.0 : 100.0;
+  progressPercent_ = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
+  ports_.renderView.UpdateRenderProgress(TranslateText(QStringLiteral("Converting to wav...")),
+                                         TranslateText(QStringLiteral("Total progress")), false,
+                                         progressPercent_);
 
+  sapi4::EngineControl* sapi4 = sapi4InUse() ? ports_.renderVoices.sapi4Engine() : nullptr;
   // The request stays posted: the end of the render reads it, then clears it.
-  if (Speech->SpeechRequest == Request::AbortRender) {
-    if (SpeechEngine == kEngineSapi4 && DSS) DSS->stop();
-    Speech->CurrentLine = Speech->LineCount;
-    if (Speech->OutputFileType == AudioFileType::Mp3) {
-      Speech->RenderAbortedAsMp3 = true;
-      Speech->RenderOutputFile = RenderNames::abortedMp3Name(Speech->RenderOutputFile);
+  if (abortRequested()) {
+    if (sapi4) sapi4->stop();
+    controller_.CurrentLine = lineCount;
+    if (format_ == AudioFileType::Mp3) {
+      abortedAsMp3_ = true;
+      outputFile_ = RenderNames::abortedMp3Name(outputFile_);
     }
-    if (Speech->RenderMode == RenderKind::Batch) Speech->RenderMode = RenderKind::Interactive;
+    if (target_.kind == RenderKind::Batch) target_.kind = RenderKind::Interactive;
   }
 
   // The older engine renders asynchronously: wait for its line at the next regular tick.
-  if (SpeechEngine == kEngineSapi4 && sapi4Speaking()) return;
+  if (sapi4 && sapi4->status() == sapi4::kStatusSpeaking) return;
 
-  if (renderOptions_.splitting &&
-      (Speech->CurrentLine > Speech->LineCount - 1 || Speech->PartCharCount > renderOptions_.splitSize ||
-       Speech->BreakRequested)) {
-    if (!changeRenderPart()) return;
+  if (options_.splitting &&
+      (controller_.CurrentLine > lineCount - 1 || partCharCount_ > options_.splitSize || breakRequested_)) {
+    if (!changePart()) return;
   }
 
-  if (Speech->CurrentLine < Speech->LineCount) {
+  if (controller_.CurrentLine < lineCount) {
     renderCurrentLine();
     return;
   }
-  endRender();
+  end();
 }
 
 // Closes the current part and opens the next one. False when the tick must end here (the older
 // engine's next part waits for the next regular tick).
-bool Form1::changeRenderPart() {
-  Speech->BreakRequested = false;
-  closeRenderPart(kPartEndSilenceMs);
+bool RenderJob::changePart() {
+  breakRequested_ = false;
+  closePart(kPartEndSilenceMs);
   KelPathManager paths;
   const QString part =
-      paths.GetPath(Speech->RenderOutputFile) +
-      RenderNames::partFileName(Speech->PartNumber, paths.GetFileName(Speech->RenderOutputFile));
-  Speech->PartNumber += 1;
-  finishRenderOutput(part);
-  if (Speech->CurrentLine >= Speech->LineCount) return true;
+      paths.GetPath(outputFile_) + RenderNames::partFileName(partNumber_, paths.GetFileName(outputFile_));
+  partNumber_ += 1;
+  finishOutput(part);
+  if (controller_.CurrentLine >= controller_.LineCount) return true;
 
-  const QString announcement = renderAnnouncement(Speech->PartNumber);
-  if (SpeechEngine == kEngineSapi4) {
-    renderFiles_.OpenWavFileStream(Speech->RenderTempWav);
-    renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_);
-    Speech->Sapi4TempFileOpen = true;
-    if (renderOptions_.announceParts) SpeakToFile(announcement);
+  const QString next = announcement(partNumber_);
+  if (sapi4InUse()) {
+    files_.OpenWavFileStream(tempWav_);
+    files_.OpenAudioOutputFile(sapi4LineFile_);
+    sapi4LineFileOpen_ = true;
+    if (options_.announceParts) ports_.engines.SpeakToFile(next);
     return false;
   }
   // Only the first part begins with a silence.
-  if (renderFiles_.OpenAudioOutputFile(Speech->RenderTempWav) && renderOptions_.announceParts)
-    SpeakToFile(announcement);
+  if (files_.OpenAudioOutputFile(tempWav_) && options_.announceParts) ports_.engines.SpeakToFile(next);
   return true;
 }
 
-void Form1::renderCurrentLine() {
-  const QString entry = Speech->Lines[Speech->CurrentLine];
+void RenderJob::renderCurrentLine() {
+  const QString entry = controller_.Lines[controller_.CurrentLine];
   if (LineQueue::isScriptLine(entry)) {
-    ExecuteKeywordLine(entry);
-  } else if (SpeechEngine != kEngineSapi4) {
-    Speech->PersistTags = Speech->TagsForCurrentLineOnly == 0 ? 1 : 0;
+    ports_.script.ExecuteKeywordLine(entry);
+  } else if (!sapi4InUse()) {
+    controller_.PersistTags = controller_.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
-    if (renderFiles_.isStreamOpen()) SpeakToFile(entry);
+    if (files_.isStreamOpen()) ports_.engines.SpeakToFile(entry);
   } else {
     // The previous line's sound goes into the part before this line is rendered.
-    if (Speech->Sapi4TempFileOpen) {
-      Speech->Sapi4TempFileOpen = false;
-      if (DSS) DSS->setOutputFile("");
-      renderFiles_.AppendWavFile(renderSapi4LineFile_);
+    if (sapi4LineFileOpen_) {
+      sapi4LineFileOpen_ = false;
+      if (sapi4::EngineControl* sapi4 = ports_.renderVoices.sapi4Engine()) sapi4->setOutputFile("");
+      files_.AppendWavFile(sapi4LineFile_);
     }
-    if (!isBlank(entry) && renderFiles_.OpenAudioOutputFile(renderSapi4LineFile_)) {
-      Speech->Sapi4TempFileOpen = true;
-      SpeakToFile(entry);
+    if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
+      sapi4LineFileOpen_ = true;
+      ports_.engines.SpeakToFile(entry);
     }
   }
-  Speech->CurrentLine += 1;
-  kick();
+  controller_.CurrentLine += 1;
+  ports_.shell.kick();
 }
 
-void Form1::endRender() {
-  if (!renderOptions_.splitting) {
-    closeRenderPart(kFinalSilenceMs);
-    finishRenderOutput(Speech->RenderOutputFile);
+void RenderJob::end() {
+  if (!options_.splitting) {
+    closePart(kFinalSilenceMs);
+    finishOutput(outputFile_);
   }
-  if (!renderSapi4LineFile_.isEmpty()) QFile::remove(renderSapi4LineFile_);
-  if (renderOptions_.maxVolume && Voice) Voice->setVolume(VolumeFromKnob());
-  if (Speech->RenderMode != RenderKind::Batch && !HiddenMode) {
+  if (!sapi4LineFile_.isEmpty()) QFile::remove(sapi4LineFile_);
+  if (options_.maxVolume)
+    if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice()) voice->setVolume(KnobProsody().volume);
+  const bool hidden = ports_.shell.hiddenRun();
+  if (target_.kind != RenderKind::Batch && !hidden) {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
-  WaitToSavingWindow->setVisible(false);
-  if (Speech->SpeechRequest != Request::AbortRender && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
-    WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
-    WaitToShutdownWindow->showModal(this);
-  }
-  Speech->setState(State::Idle);
-  Speech->SpeechRequest = Request::None;
-  ShowReadyState();
-  ClearLineQueue();
-  reportRenderFailures();
-  if (Speech->RenderMode == RenderKind::CommandLine) {
-    closeMainWindow();
+  ports_.renderView.RenderEnded(abortRequested());
+  controller_.setState(State::Idle);
+  controller_.SpeechRequest = Request::None;
+  ports_.status.ShowReadyState();
+  controller_.clearLineQueue();
+  reportFailures();
+  if (target_.kind == RenderKind::CommandLine) {
+    ports_.shell.closeMainWindow();
     return;
   }
-  kick();
+  ports_.shell.kick();
 }
 
 // Ends the part's file: the older engine's last line goes in first; the main voice adds its
 // closing silence when that option is on.
-void Form1::closeRenderPart(int finalSilenceMs) {
-  if (SpeechEngine == kEngineSapi4) {
-    if (Speech->Sapi4TempFileOpen) {
-      Speech->Sapi4TempFileOpen = false;
-      renderFiles_.CloseAudioOutputFile();
-      renderFiles_.AppendWavFile(renderSapi4LineFile_);
+void RenderJob::closePart(int finalSilenceMs) {
+  if (sapi4InUse()) {
+    if (sapi4LineFileOpen_) {
+      sapi4LineFileOpen_ = false;
+      files_.CloseAudioOutputFile();
+      files_.AppendWavFile(sapi4LineFile_);
     }
-    renderFiles_.CloseWavFileStream();
+    files_.CloseWavFileStream();
     return;
   }
-  if (renderOptions_.initialAndFinalSilence && renderFiles_.isStreamOpen())
-    SpeakToFile(RenderNames::silenceText(finalSilenceMs));
-  renderFiles_.CloseAudioOutputFile();
+  if (options_.initialAndFinalSilence && files_.isStreamOpen())
+    ports_.engines.SpeakToFile(RenderNames::silenceText(finalSilenceMs));
+  files_.CloseAudioOutputFile();
 }
 
 // The finished WAV goes to `target`, moved or encoded. Audio that cannot go there is kept under
 // another name and reported at the end of the render, never deleted.
-void Form1::finishRenderOutput(const QString& target) {
-  const bool asWav = Speech->RenderAbortedAsMp3 || Speech->OutputFileType != AudioFileType::Mp3;
-  const SavedAudio saved = asWav ? renderFiles_.MoveOutputPart(Speech->RenderTempWav, target)
-                                 : renderFiles_.EncodeMp3(Speech->RenderTempWav, target);
-  if (saved.ok || Speech->SpeechRequest == Request::AbortRender) return;
-  renderFailures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
+void RenderJob::finishOutput(const QString& target) {
+  const bool asWav = abortedAsMp3_ || format_ != AudioFileType::Mp3;
+  const SavedAudio saved =
+      asWav ? files_.MoveOutputPart(tempWav_, target) : files_.EncodeMp3(tempWav_, target);
+  if (saved.ok || abortRequested()) return;
+  failures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
 }
 
-void Form1::reportRenderFailures() {
-  if (renderFailures_.isEmpty()) return;
+void RenderJob::reportFailures() {
+  if (failures_.isEmpty()) return;
   const QString message = TranslateText(QStringLiteral(
                               "Some audio could not be saved under its own name; it was kept as shown:")) +
-                          QStringLiteral("\r\n") + renderFailures_.join(QStringLiteral("\r\n"));
-  renderFailures_.clear();
+                          QStringLiteral("\r\n") + failures_.join(QStringLiteral("\r\n"));
+  failures_.clear();
   qWarning("%s", qPrintable(message));
-  if (!HiddenMode) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
+  if (!ports_.shell.hiddenRun()) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
 }

@@ -89,7 +89,7 @@ void Form1::StopPlayOver() {
 }
 
 void Form1::ScriptBreak() {
-  Speech->BreakRequested = true;
+  Speech->renderJob().breakPart();
 }
 
 void Form1::ScriptWait(const QString& argument) {

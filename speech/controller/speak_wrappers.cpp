@@ -58,7 +58,7 @@ void Form1::SpeakToFile(const QString& text) {
     Speech->SpokenPrefixLength = 0;
     Voice->Speak(copy, Speech->PersistTags == 1 ? kSpeakXmlPersist : kSpeakXml);
   }
-  Speech->PartCharCount += trimmedLength;
+  Speech->renderJob().countSpoken(trimmedLength);
 }
 
 void Form1::PurgeSpeech() {

@@ -7,6 +7,8 @@
 #include <core/random.h>
 #include <sapi/voice.h>
 
+#include <utility>
+
 #include "controller/talking_character.h"
 
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
@@ -20,6 +22,17 @@ void SpeechController::clearLineQueue() {
   PendingText.clear();
   clear();
   SpeakingClipboardText = false;
+}
+
+void SpeechController::render(const QString& text, const RenderTarget& target, const RenderOptions& options) {
+  if (state() != State::Idle) return;
+  render_.prepare(target, options);
+  PendingText = text;
+  SpeechRequest = Request::Render;
+}
+
+void SpeechController::abortRender() {
+  if (state() == State::Rendering) SpeechRequest = Request::AbortRender;
 }
 
 void SpeechController::timerElapsed() {
@@ -85,13 +98,13 @@ void SpeechController::tick() {
   if (SpeechRequest == Request::Render) {
     SpeechRequest = Request::None;
     if (state() == State::Idle) {
-      if (PendingText.isEmpty()) return ports_.render.renderCannotStart();
-      ports_.render.SetUpRender();
+      if (PendingText.isEmpty()) return render_.cannotStart();
+      render_.setUp(std::exchange(PendingText, QString()));
     }
   }
 
   if (state() == State::Rendering) {
-    ports_.render.RenderStep();
+    render_.step();
     return;
   }
 

@@ -5,8 +5,7 @@
 
 #include "controller/controller_ports.h"
 #include "controller/controller_state.h"
-
-class Form1;
+#include "controller/render_job.h"
 
 class SpeechController : public SpeechControllerState {
  public:
@@ -25,9 +24,16 @@ class SpeechController : public SpeechControllerState {
   // Empties the line queue and the text waiting to be spoken.
   void clearLineQueue();
 
+  // Asks for a render of `text`; the next regular tick starts it. Only an idle controller renders.
+  void render(const QString& text, const RenderTarget& target, const RenderOptions& options);
+  // Ends the render in progress at its next step, keeping what it has rendered.
+  void abortRender();
+  // The render in progress, or the last one.
+  RenderJob& renderJob() { return render_; }
+  const RenderJob& renderJob() const { return render_; }
+
  private:
-  // The render's set-up and end still live on the main window.
-  friend class Form1;
+  friend class RenderJob;
   // Tests start the controller in the state a case needs.
   friend struct SpeechControllerTestAccess;
 
@@ -44,6 +50,7 @@ class SpeechController : public SpeechControllerState {
   void animateIdleCharacter();
 
   SpeechControllerPorts ports_;
+  RenderJob render_{*this, ports_};
   State state_ = State::Idle;
   int tickDepth_ = 0;
 };

@@ -14,10 +14,7 @@
 
 using MultiLang::TranslateText;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void Form1::sleepProcessingMessages(int milliseconds) {
   QElapsedTimer waited;
@@ -43,11 +40,9 @@ void Form1::menuBatchConversion_Click() {
     if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) return;
     if (document.outcome != DocumentImport::ImportOutcome::Read) continue;  // the converter said why
 
-    Speech->RenderMode = RenderKind::Batch;
-    Speech->RenderOutputBase = pathManager.RemoveExtension(path);
-    Speech->RenderFileType = Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav;
-    Speech->PendingText = document.text;
-    Speech->SpeechRequest = Request::Render;
+    const RenderTarget target{RenderKind::Batch, pathManager.RemoveExtension(path),
+                              Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav};
+    Speech->render(document.text, target, renderOptionsFromMenus());
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
     bool started = Speech->state() == State::Rendering;
@@ -56,9 +51,8 @@ void Form1::menuBatchConversion_Click() {
       if (Closing) return;
       started = started || Speech->state() == State::Rendering;
     }
-    if (Speech->RenderMode == RenderKind::Interactive)
+    if (Speech->renderJob().target().kind == RenderKind::Interactive)
       break;  // the user aborted this render: the batch ends here
-    Speech->RenderMode = RenderKind::Interactive;
     if (started)
       ++converted;
     else

@@ -54,12 +54,10 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
     }
   } else if (request.kind == Kind::Render) {
     if (OpenDocumentAtStartup(request.documentPath, false)) {
-      Speech->RenderMode = RenderKind::CommandLine;
-      Speech->RenderOutputBase = request.outputBase;
-      Speech->RenderFileType = request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3;
-      Speech->PendingText = Text1->text();
-      Speech->SpeechRequest = Request::Render;
-      posted = !Speech->PendingText.isEmpty();
+      const RenderTarget target{RenderKind::CommandLine, request.outputBase,
+                                request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
+      Speech->render(Text1->text(), target, renderOptionsFromMenus());
+      posted = !Text1->text().isEmpty();
     }
   }
   // A hidden run with nothing to speak or render would stay invisible for ever.

@@ -22,7 +22,6 @@
 #include "audio_recorder.h"
 #include "controller/display_states.h"
 #include "controller/render_options.h"
-#include "controller/render_output_host.h"
 #include "controller/script_interpreter.h"
 #include "controller/speech_controller.h"
 #include "document_import.h"
@@ -53,7 +52,8 @@ class Form1 : public forms::Form,
               public ListeningPort,
               public CompanionsPort,
               public ScriptPort,
-              public RenderPort,
+              public RenderVoicesPort,
+              public RenderViewPort,
               public ShellPort {
  public:
   Form1();
@@ -61,7 +61,7 @@ class Form1 : public forms::Form,
 
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, *this, *this, *this, *this, *this, *this, *this});
+      SpeechControllerPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;                // the main voice, whose events the window handles
@@ -184,7 +184,7 @@ class Form1 : public forms::Form,
   // Speaks one text asynchronously with the current engine; a blank text is not spoken.
   void PlayTTS(const QString& In_Testo) override;
   // Speaks into the engine's current output (the output file during a render), synchronously.
-  void SpeakToFile(const QString& text);
+  void SpeakToFile(const QString& text) override;
   void PurgeSpeech() override;
   void ResetProsody() override;
   // The engines' side of the tick.
@@ -330,28 +330,25 @@ class Form1 : public forms::Form,
   void wireRenderMenus();
   // The values a render starts from, as the option menus stand now.
   RenderOptions renderOptionsFromMenus() const;
+  int32_t SplitSize = 0;  // characters per part of the checked split choice; 0 renders one file
 
- private:
-  bool chooseRenderOutput();
-  void renderCannotStart() override;
-  bool enterPartFolder();
-  bool makeRenderTempFiles();
-  void prepareRenderText();
-  void showRenderProgressWindow();
-  void openFirstRenderPart();
-  bool changeRenderPart();
-  void renderCurrentLine();
-  void endRender();
-  void closeRenderPart(int finalSilenceMs);
-  void finishRenderOutput(const QString& target);
-  void reportRenderFailures();
-  QString renderAnnouncement(int32_t partNumber) const;
-
-  RenderOptions renderOptions_;  // of the render in progress, or of the last one
-  RenderOutputHost renderOutputHost_{*this, renderOptions_};
-  AudioOutputFiles renderFiles_{renderOutputHost_};
-  QString renderSapi4LineFile_;  // the older engine's file of the line being rendered
-  QStringList renderFailures_;   // parts whose audio could not go where it was asked to
+  // The render's voices and what the user sees of it (render_voices.cpp, render_view.cpp).
+  sapi::SpVoice* renderVoice() override;
+  bool usesSapi4() const override;
+  sapi4::EngineControl* sapi4Engine() override;
+  void restoreAudioOutput() override;
+  void setRenderVolume(int32_t volume) override;
+  void setRenderSpeed(int32_t speed) override;
+  void setRenderPitch(int32_t pitch) override;
+  VoiceProsody knobProsody() override;
+  VoiceProsody selectedVoiceProsody() override;
+  int32_t sapi4VolumeMax() override;
+  bool AskRenderOutputFile(QString& path, AudioFileType& type) override;
+  void CleanUpRenderText(QString& text, const RenderOptions& options) override;
+  void ShowRenderProgress() override;
+  void UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
+                            uint8_t percent) override;
+  void RenderEnded(bool aborted) override;
 
  public:
   // ---- Recognition and recording (speech/controller) -----------------------------------------
@@ -599,10 +596,6 @@ class Form1 : public forms::Form,
   void ClearReturnLines() override;
   // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
   void StopPlayOver() override;
-  // Rendering: sets up a render of PendingText (Request::Render while idle) and renders one step
-  // (State::Rendering).
-  void SetUpRender() override;
-  void RenderStep() override;
   // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes
   // dictation, and pauses or resumes the keyword context itself.
   int32_t LoadKeywordGrammar(QStringList& keywords) override;

@@ -27,7 +27,7 @@ void toggleAgainst(forms::MenuItem* clicked, forms::MenuItem* other) {
 RenderOptions Form1::renderOptionsFromMenus() const {
   RenderOptions options;
   options.splitting = !menuSplitSize.empty() && !menuSplitSize[0]->checked();
-  options.splitSize = Speech->SplitSize;
+  options.splitSize = SplitSize;
   options.announceParts =
       menuSpeakVolumeNumberAndVolumeTitle->checked() || menuSpeakVolumeTitleAndVolumeNumber->checked();
   options.numberBeforeTitle = menuSpeakVolumeNumberAndVolumeTitle->checked();
@@ -65,7 +65,7 @@ void Form1::menuSplitSize_Click(int Index) {
   int32_t size = 0;
   if (!RenderNames::splitSizeForChoice(Index, size) || size_t(Index) >= menuSplitSize.size()) return;
   for (size_t i = 0; i < menuSplitSize.size(); ++i) menuSplitSize[i]->setChecked(int(i) == Index);
-  Speech->SplitSize = size;
+  SplitSize = size;
 }
 
 void Form1::menuAddInitialAndFinalSilence_Click() {

@@ -1,5 +1,5 @@
 // A main window on the fake engine, with a fake clock and random numbers, whose later-built tick
-// steps (script, recognition, render, character, chat bot, clipboard) are recorded instead of run.
+// steps (script, recognition, character, chat bot, clipboard) are recorded instead of run.
 // The speech timer is stopped, so only the test runs the tick.
 #pragma once
 
@@ -36,11 +36,6 @@ class RecordingForm1 : public Form1 {
     calls.push_back("StopPlayOver");
     Speech->PlayOverActive = 0;
   }
-  void SetUpRender() override {
-    calls.push_back("SetUpRender");
-    setSpeechState(*this, State::Rendering);
-  }
-  void RenderStep() override { calls.push_back("RenderStep"); }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {
     calls.push_back("LoadKeywordGrammar " + keywords.join(','));
     return grammarResult;

@@ -44,11 +44,8 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   form.Voice->setAudioOutputStream(device);
   const QString out = QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absoluteFilePath("long");
   QDir().mkpath(QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absolutePath());
-  form.Speech->RenderMode = RenderKind::Batch;
-  form.Speech->RenderOutputBase = out;
-  form.Speech->RenderFileType = AudioFileType::Wav;
-  form.Speech->PendingText = lines.join("\r\n");
-  form.Speech->SpeechRequest = Request::Render;
+  form.Speech->render(lines.join("\r\n"), RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
+                      form.renderOptionsFromMenus());
   for (int tick = 0; tick < 1000 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)
     form.TimerSpeech_Timer();
   ASSERT_EQ(form.Speech->state(), State::Idle);

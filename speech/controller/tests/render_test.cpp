@@ -4,9 +4,9 @@
 #include <core/power.h>
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 #include <sapi/engine.h>
 #include <sapi4/fake_engine_control.h>
-#include <qt_scratch_files.h>
 #include <scoped_environment.h>
 
 #include <QDir>
@@ -84,6 +84,7 @@ class RenderTest : public ::testing::Test {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     form = std::make_unique<Form1>();
+    target = RenderTarget{};
     form->TimerSpeech->setEnabled(false);
     form->Voice = std::make_unique<sapi::SpVoice>();
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
@@ -98,16 +99,13 @@ class RenderTest : public ::testing::Test {
   }
 
   void batchTo(const QString& base, bool wav) {
-    form->Speech->RenderMode = RenderKind::Batch;
-    form->Speech->RenderOutputBase = base;
-    form->Speech->RenderFileType = wav ? AudioFileType::Wav : AudioFileType::Mp3;
+    target = {RenderKind::Batch, base, wav ? AudioFileType::Wav : AudioFileType::Mp3};
   }
 
   // Posts the render of `text` and runs the tick until the render is over; `during` runs before
   // each step.
   void render(const QString& text, const std::function<void()>& during = {}) {
-    form->Speech->PendingText = text;
-    form->Speech->SpeechRequest = Request::Render;
+    form->Speech->render(text, target, form->renderOptionsFromMenus());
     form->TimerSpeech_Timer();
     for (int step = 0; step < 200 && form->Speech->state() == State::Rendering; ++step) {
       if (during) during();
@@ -119,6 +117,7 @@ class RenderTest : public ::testing::Test {
   core::FakeBeeper beeper;
   core::FakePower power;  // a countdown that runs out must never reach the machine
   forms::ScriptedDialogs dialogs;
+  RenderTarget target;  // of the renders the test asks for
   QString out;
   std::unique_ptr<Form1> form;
 
@@ -200,7 +199,7 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     SCOPED_TRACE(c.name);
     makeForm();
     form->menuSplitSize_Click(c.splitChoice);
-    if (c.splitSizeOverride) form->Speech->SplitSize = c.splitSizeOverride;
+    if (c.splitSizeOverride) form->SplitSize = c.splitSizeOverride;
     form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
     form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
     form->menuAddInitialAndFinalSilence->setChecked(c.silence);
@@ -240,14 +239,15 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   batchTo(out + QStringLiteral("book"), false);
   // Abort once the first part is finished and the second has begun.
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
-    if (form->Speech->PartNumber == 2 && form->Speech->CurrentLine == 3)
+    if (form->Speech->renderJob().partNumber() == 2 && form->Speech->CurrentLine == 3)
       form->WaitToSavingWindow->CommandAbort_Click();
   });
   auto files = filesIn(out);
   EXPECT_EQ(files.size(), 2u);
   EXPECT_TRUE(files.count("book/001_book.mp3"));
   EXPECT_EQ(files["book/002_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line two"
-  EXPECT_EQ(form->Speech->RenderMode, RenderKind::Interactive) << "an aborted batch render stops the batch";
+  EXPECT_EQ(form->Speech->renderJob().target().kind, RenderKind::Interactive)
+      << "an aborted batch render stops the batch";
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
   EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
 
@@ -352,9 +352,7 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
 
 TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram) {
   form->HiddenMode = true;
-  form->Speech->RenderMode = RenderKind::CommandLine;
-  form->Speech->RenderOutputBase = out + QStringLiteral("book");
-  form->Speech->RenderFileType = AudioFileType::Wav;
+  target = {RenderKind::CommandLine, out + QStringLiteral("book"), AudioFileType::Wav};
   bool progressShown = false;
   render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
   EXPECT_FALSE(progressShown);
@@ -401,9 +399,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
       QDir().mkpath(out + QStringLiteral("book"));
       form->menuSplitSize_Click(1);
     }
-    form->Speech->RenderMode = c.renderMode;
-    form->Speech->RenderOutputBase = out + QStringLiteral("book");
-    form->Speech->RenderFileType = c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav;
+    target = {c.renderMode, out + QStringLiteral("book"), c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};
     const auto before = filesIn(out);
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(form->Speech->state(), State::Idle);
@@ -489,7 +485,7 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
     QString marks;
     for (forms::MenuItem* item : f.menuSplitSize) marks += item->checked() ? u'x' : u'.';
     EXPECT_EQ(marks, QString::fromLatin1(s.marks)) << s.index;
-    EXPECT_EQ(f.Speech->SplitSize, s.size) << s.index;
+    EXPECT_EQ(f.SplitSize, s.size) << s.index;
   }
 }
 

@@ -193,7 +193,7 @@ TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
 TEST_F(ScriptActionsFormTest, BreakIsLeftForTheRenderStep) {
   renderInto8BitOutput();
   form->ExecuteKeywordLine("#BREAK");
-  EXPECT_TRUE(form->Speech->BreakRequested);
+  EXPECT_TRUE(form->Speech->renderJob().breakRequested());
 }
 
 TEST_F(ScriptActionsFormTest, ExecuteRunsTheUsersCommandAndOpensDocuments) {

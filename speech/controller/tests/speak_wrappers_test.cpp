@@ -52,12 +52,12 @@ TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
 }
 
 TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
-  form->Speech->PartCharCount = 10;
+  form->Speech->renderJob().countSpoken(10);
   form->SpeakToFile("  hello  ");
-  EXPECT_EQ(form->Speech->PartCharCount, 15);
+  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
   EXPECT_EQ(spokenTexts(), Texts{"  hello  "});
   form->SpeakToFile(" \t ");
-  EXPECT_EQ(form->Speech->PartCharCount, 15);
+  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
 }
 
 TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {

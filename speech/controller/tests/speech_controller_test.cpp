@@ -3,9 +3,14 @@
 #include "controller/speech_controller.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
+#include <sapi/engine.h>
 #include <sapi/voice.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,16 +25,23 @@ class FakePorts : public SpeechEnginesPort,
                   public ListeningPort,
                   public CompanionsPort,
                   public ScriptPort,
-                  public RenderPort,
+                  public RenderVoicesPort,
+                  public RenderViewPort,
                   public ShellPort {
  public:
   Calls calls;
   long runningState = sapi::SRSEIsSpeaking;
   int32_t grammarResult = 1;
   bool hidden = false;
-  std::function<void()> onSetUpRender;
+  std::unique_ptr<sapi::SpVoice> voice;  // the voice a render writes with; none: no render starts
+  QString chosenOutput;                  // the save dialog's answer; "" cancels
+  std::function<void()> onAskRenderOutputFile;
 
   void PlayTTS(const QString& text) override { log("PlayTTS " + text.toStdString()); }
+  void SpeakToFile(const QString& text) override {
+    log("SpeakToFile " + text.toStdString());
+    voice->Speak(text, sapi::SVSFIsXML);
+  }
   void PurgeSpeech() override { log("PurgeSpeech"); }
   void ResetProsody() override { log("ResetProsody"); }
   void pauseEngines() override { log("pauseEngines"); }
@@ -61,12 +73,28 @@ class FakePorts : public SpeechEnginesPort,
   void ClearReturnLines() override { log("ClearReturnLines"); }
   void StopPlayOver() override { log("StopPlayOver"); }
   void EndPlaySound() override { log("EndPlaySound"); }
-  void SetUpRender() override {
-    log("SetUpRender");
-    if (onSetUpRender) onSetUpRender();
+  sapi::SpVoice* renderVoice() override { return voice.get(); }
+  bool usesSapi4() const override { return false; }
+  sapi4::EngineControl* sapi4Engine() override { return nullptr; }
+  void restoreAudioOutput() override { log("restoreAudioOutput"); }
+  void setRenderVolume(int32_t) override {}
+  void setRenderSpeed(int32_t) override {}
+  void setRenderPitch(int32_t) override {}
+  VoiceProsody knobProsody() override { return {}; }
+  VoiceProsody selectedVoiceProsody() override { return {}; }
+  int32_t sapi4VolumeMax() override { return 0; }
+  bool AskRenderOutputFile(QString& path, AudioFileType&) override {
+    log("AskRenderOutputFile");
+    if (onAskRenderOutputFile) onAskRenderOutputFile();
+    path = chosenOutput;
+    return !path.isEmpty();
   }
-  void RenderStep() override { log("RenderStep"); }
-  void renderCannotStart() override { log("renderCannotStart"); }
+  void CleanUpRenderText(QString&, const RenderOptions&) override { log("CleanUpRenderText"); }
+  void ShowRenderProgress() override { log("ShowRenderProgress"); }
+  void UpdateRenderProgress(const QString&, const QString&, bool, uint8_t percent) override {
+    log("UpdateRenderProgress " + std::to_string(percent));
+  }
+  void RenderEnded(bool aborted) override { log(aborted ? "RenderEnded aborted" : "RenderEnded"); }
   void kick() override { log("kick"); }
   void restoreTickInterval() override {}
   bool hiddenRun() const override { return hidden; }
@@ -106,7 +134,8 @@ struct TickCase {
 class SpeechControllerTest : public ::testing::Test {
  protected:
   FakePorts ports;
-  SpeechController controller{SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports}};
+  SpeechController controller{
+      SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
 };
 
 TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
@@ -127,17 +156,17 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
       {"resume while paused listening", kPausedListening, kResume, kListening, kNone, {"ResumeKeywordContext", "Recognizing"}},
       {"resume while speaking is dropped", kSpeaking, kResume, kSpeaking, kNone, {}},
       {"render while speaking is dropped", kSpeaking, kRender, kSpeaking, kNone, {}},
-      {"render of nothing cannot start", kIdle, kRender, kIdle, kNone, {"renderCannotStart"}},
+      {"render of nothing is dropped", kIdle, kRender, kIdle, kNone, {}},
       {"listen while speaking is dropped", kSpeaking, kListen, kSpeaking, kNone, {}},
       {"listen while idle", kIdle, kListen, kListening, kNone, {"LoadKeywordGrammar YES,NO", "Recognizing"}},
       {"abort outside a render stays posted", kIdle, kAbortRender, kIdle, kAbortRender, {}},
-      {"rendering takes one step a tick", kRendering, kNone, kRendering, kNone, {"RenderStep"}},
       {"close in any state", kSpeaking, kClose, kSpeaking, kNone, {"closeMainWindow"}},
   };
   // clang-format on
   for (const TickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SpeechController fresh{SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports}};
+    SpeechController fresh{
+        SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
     fresh.RecognitionKeywords = {"YES", "NO"};
     fresh.RecognitionTimeout = -1;
     SpeechControllerTestAccess::setState(fresh, c.state);
@@ -176,16 +205,46 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
 }
 
 TEST_F(SpeechControllerTest, ATimerFallingDueInsideATickWaitsForTheNextInterval) {
-  controller.SpeechRequest = Request::Render;
-  controller.PendingText = QStringLiteral("text");
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  ports.voice = std::make_unique<sapi::SpVoice>();
+  controller.render(QStringLiteral("text"), RenderTarget{}, RenderOptions{});
   int nested = 0;
-  ports.onSetUpRender = [&] {
-    controller.timerElapsed();  // the render's set-up dispatches events: a timer falls due
+  ports.onAskRenderOutputFile = [&] {
+    controller.timerElapsed();  // the save dialog dispatches events: a timer falls due
     ++nested;
   };
   controller.timerElapsed();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(ports.take(), Calls{"SetUpRender"});
+  EXPECT_EQ(ports.take(), Calls{"AskRenderOutputFile"});
+  EXPECT_EQ(controller.state(), State::Idle) << "the dialog was cancelled";
+}
+
+TEST_F(SpeechControllerTest, ThreeLinesAreRenderedIntoOneWav) {
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  ports.voice = std::make_unique<sapi::SpVoice>();
+  const QString folder = testmain::scratchFolder() + QStringLiteral("render/");
+  QDir().mkpath(folder);
+  const RenderTarget target{RenderKind::Batch, folder + QStringLiteral("book"), AudioFileType::Wav};
+  controller.render(QStringLiteral("one\r\ntwo\r\nthree"), target, RenderOptions{});
+  EXPECT_EQ(controller.state(), State::Idle) << "the next tick starts the render";
+
+  // The set-up and the first line in one tick, then a line a tick, then the end.
+  const Calls perTick[] = {
+      {"CleanUpRenderText", "ShowRenderProgress", "ResetProsody", "Saving", "UpdateRenderProgress 0",
+       "SpeakToFile one", "kick"},
+      {"UpdateRenderProgress 33", "SpeakToFile two", "kick"},
+      {"UpdateRenderProgress 67", "SpeakToFile three", "kick"},
+      {"UpdateRenderProgress 100", "restoreAudioOutput", "RenderEnded", "Ready", "kick"}};
+  for (const Calls& expected : perTick) {
+    controller.tick();
+    EXPECT_EQ(ports.take(), expected);
+    EXPECT_EQ(controller.state(), &expected == &perTick[3] ? State::Idle : State::Rendering);
+  }
+  // Only the output is left in the folder: a 44-byte header and 16-bit mono speech of 11 characters.
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("book.wav")});
+  EXPECT_EQ(QFileInfo(target.outputBase + QStringLiteral(".wav")).size(),
+            44 + 11 * sapi::kFakeSamplesPerCharacter * 2);
+  EXPECT_EQ(controller.LineCount, 0);
 }
 
 }  // namespace

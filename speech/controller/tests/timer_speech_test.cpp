@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
+
+#include <QFile>
 
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
@@ -50,7 +53,6 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
       {"listen while speaking is dropped", kSpeaking, kListen, kSpeaking, kNone, {}, {}, ""},
       {"listen while idle", kIdle, kListen, kListening, kNone, {}, {"LoadKeywordGrammar YES,NO"}, "Recognizing"},
       {"abort outside a render stays posted", kIdle, kAbortRender, kIdle, kAbortRender, {}, {}, ""},
-      {"rendering takes one step a tick", kRendering, kNone, kRendering, kNone, {}, {"RenderStep"}, ""},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -257,11 +259,16 @@ TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
   EXPECT_TRUE(form->takeCalls().empty());
   EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
 
-  form->Speech->PendingText = "to file";
-  form->Speech->SpeechRequest = Request::Render;
+  const RenderTarget target{RenderKind::Batch, testmain::scratchPath("to file"), AudioFileType::Wav};
+  form->Speech->render("to file\r\nsecond", target, form->renderOptionsFromMenus());
   tick();
-  EXPECT_EQ(form->takeCalls(), (Calls{"SetUpRender", "RenderStep"}));
   EXPECT_EQ(form->Speech->state(), State::Rendering);
+  EXPECT_EQ(form->Speech->CurrentLine, 1) << "the set-up's tick renders the first line";
+  tick();
+  EXPECT_EQ(form->Speech->CurrentLine, 2) << "then a line a tick";
+  tick();
+  EXPECT_EQ(form->Speech->state(), State::Idle);
+  EXPECT_TRUE(QFile::exists(target.outputBase + ".wav"));
 }
 
 TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {

@@ -71,7 +71,9 @@ TEST_F(BatchConversionTest, EachDocumentBecomesAnAudioFileBesideIt) {
   EXPECT_EQ(messages(), QStringList{"3 Batch conversions accomplished."});
   EXPECT_EQ(dialogs.boxRequests.back().title, "Orabel");
   EXPECT_EQ(text(), "");
-  EXPECT_EQ(form->Speech->RenderMode, RenderKind::Interactive);
+  form->menuSaveAudioFileAs_Click();
+  EXPECT_EQ(form->Speech->renderJob().target().kind, RenderKind::Interactive)
+      << "after a batch the menu's render asks for its file";
   // The renders themselves do not beep in a batch.
   EXPECT_EQ(beeper.tones, (std::vector<Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 }
@@ -81,7 +83,8 @@ TEST_F(BatchConversionTest, AnAbortEndsTheBatchAfterThatDocument) {
           document("c.txt", "Third document.")});
   QTimer abortSecond;
   QObject::connect(&abortSecond, &QTimer::timeout, [&] {
-    if (form->Speech->state() == State::Rendering && form->Speech->RenderOutputBase.endsWith("/b"))
+    if (form->Speech->state() == State::Rendering &&
+        form->Speech->renderJob().target().outputBase.endsWith("/b"))
       form->AbortSaveToFile();
   });
   abortSecond.start(1);

@@ -37,9 +37,9 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.HiddenMode, e.hidden);
       EXPECT_EQ(f.isVisible(), !e.hidden);
       EXPECT_EQ(f.windowState() == forms::WindowState::Minimized, e.minimised);
-      EXPECT_EQ(f.Speech->RenderMode, e.renderMode);
-      EXPECT_EQ(f.Speech->RenderOutputBase, e.outputBase);
-      EXPECT_EQ(f.Speech->RenderFileType, e.renderFileType);
+      EXPECT_EQ(f.Speech->renderJob().target().kind, e.renderMode);
+      EXPECT_EQ(f.Speech->renderJob().target().outputBase, e.outputBase);
+      EXPECT_EQ(f.Speech->renderJob().target().format, e.renderFileType);
       EXPECT_FALSE(f.Text1->Locked());
       if (e.request == Request::Render) {
         EXPECT_EQ(f.Speech->PendingText, f.Text1->text());

@@ -306,7 +306,7 @@ TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
   EXPECT_FALSE(f.menuSaveSettings->enabled());
   EXPECT_FALSE(f.SpeakButton->enabled());
   EXPECT_FALSE(f.ComboVoci->enabled());
-  EXPECT_EQ(f.Speech->RenderMode, RenderKind::Interactive);  // the command line is not acted on
+  EXPECT_EQ(f.Speech->renderJob().target().kind, RenderKind::Interactive);  // the command line is not acted on
   f.menuSaveSettings->setChecked(false);
   f.unload();
   for (const auto& [key, value] : fixture) EXPECT_EQ(settings().read(key), value);

@@ -1,0 +1,84 @@
+// What the user sees of a render: File > Save wav or mp3 as, the save dialog, the clean-ups of the
+// text with the window disabled, and the progress and shutdown windows. UI thread only.
+#include "controller/render_job.h"
+#include "kel_common_dialog.h"
+#include "kel_path_manager.h"
+#include "multi_lang.h"
+#include "shell/conversion_table.h"
+#include "shell/form1.h"
+
+using MultiLang::TranslateText;
+
+namespace {
+
+// Each part "NUL"-closed, as the file dialog reads its filters.
+QString audioFileFilter() {
+  const QChar nul(u'\0');
+  return QStringLiteral("Wav File (*.wav)") + nul + QStringLiteral("*.wav") + nul +
+         QStringLiteral("Mp3 File (*.mp3)") + nul + QStringLiteral("*.mp3") + nul;
+}
+
+}  // namespace
+
+void Form1::menuSaveAudioFileAs_Click() {
+  // No kick: the next regular tick starts the render.
+  Speech->render(Text1->text(), RenderTarget{}, renderOptionsFromMenus());
+}
+
+void Form1::AbortSaveToFile() {
+  Speech->abortRender();
+}
+
+bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
+  KelPathManager paths;
+  const QString defaultName = DocumentPath.isEmpty() ? QStringLiteral("Ora-bel")
+                                                     : paths.RemoveExtension(paths.GetFileName(DocumentPath));
+  KelCommonDialog dialog;
+  QStringList chosen;
+  int16_t filterIndex = static_cast<int16_t>(type);
+  const bool saved =
+      dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
+                        TranslateText(QStringLiteral("Save Audio File as...")), audioFileFilter(),
+                        filterIndex, defaultName, QString(), QString()) != 0;
+  type = static_cast<AudioFileType>(filterIndex);
+  if (!saved) {
+    Text1->setFocus();
+    return false;
+  }
+  path = chosen.first();
+  return true;
+}
+
+void Form1::CleanUpRenderText(QString& text, const RenderOptions& options) {
+  auto disabledWhile = [this](auto&& step) {
+    setEnabled(false);
+    step();
+    setEnabled(true);
+  };
+  if (options.removeLineBreaks) disabledWhile([&] { RemoveInappropriateReturns(text, 0); });
+  if (options.removeLineBreaksHard) disabledWhile([&] { RemoveInappropriateReturns(text, 1); });
+  if (!options.conversionTable.isEmpty())
+    disabledWhile([&] { ConversionTable::ApplyTableFile(text, options.conversionTable); });
+}
+
+void Form1::ShowRenderProgress() {
+  FormWaitToSaving& window = *WaitToSavingWindow;
+  window.AbortSaveToFile = [this] { AbortSaveToFile(); };
+  window.mainWindow = this;
+  if (HiddenMode) window.setWindowState(forms::WindowState::Minimized);
+  window.showForm(this);
+  if (HiddenMode) window.setVisible(false);
+}
+
+void Form1::UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
+                                 uint8_t percent) {
+  WaitToSavingWindow->AggiornaFormWaitToSaving(message1, message2, grayed, percent);
+}
+
+void Form1::RenderEnded(bool aborted) {
+  WaitToSavingWindow->setVisible(false);
+  if (!aborted && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
+    WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
+    WaitToShutdownWindow->showModal(this);
+  }
+}
