@@ -128,7 +128,7 @@ TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     for (const auto& call : sapi::fakeEngineTranscript())
-      if (!call.text.isEmpty()) spokenBy[form->Speech->RenderOutputBase].push_back(call.text);
+      if (!call.text.isEmpty()) spokenBy[form->Speech->renderJob().target().outputBase].push_back(call.text);
     sapi::clearFakeEngineTranscript();
   });
   sapi::clearFakeEngineTranscript();
