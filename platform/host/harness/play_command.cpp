@@ -10,16 +10,16 @@
 
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
-#include "host/modlet_member_host.h"
+#include "host/score_member.h"
 #include "host/score_runner.h"
 #include "host/value_text.h"
+#include "play_window.h"
 
 namespace host {
 
 namespace {
 
 constexpr int kSpriteNumber = 1;
-constexpr double kTicksPerSecond = 60.0;  // the member's duration unit
 
 struct PlayOptions {
   std::string movie;
@@ -92,54 +92,6 @@ std::string readOptions(const std::vector<std::string>& args, PlayOptions& o) {
   return {};
 }
 
-// The member made from the movie file, as the host makes it, with its sprite's actor.
-class PlayedMember {
- public:
-  PlayedMember(ModletHost& host, ModletLibrary& library, const std::string& movie) : host_(host) {
-    const auto assetClass = library.classOffering(host, modlet::kIidAsset);
-    void* made = nullptr;
-    if (!assetClass || library.createInterface(host, *assetClass, modlet::kIidAsset, &made) != modlet::kOk)
-      return;
-    asset_ = static_cast<modlet::Asset*>(made);
-    site_.linkFile(movie);
-    asset_->ops->setAssetSite(asset_, site_.object());
-    asset_->ops->mediaFileChanged(asset_, 0);
-  }
-  ~PlayedMember() {
-    if (asset_) asset_->ops->release(asset_);
-  }
-  PlayedMember(const PlayedMember&) = delete;
-  PlayedMember& operator=(const PlayedMember&) = delete;
-
-  modlet::Asset* asset() const { return asset_; }
-  bool valid() const { return asset_ && asset_->ops->isMediaValid(asset_); }
-  modlet::HostRect rect() const {
-    modlet::HostRect r{};
-    asset_->ops->getMediaRect(asset_, &r);
-    return r;
-  }
-  double seconds() const { return integerProperty("duration") / kTicksPerSecond; }
-  modlet::Result setInteger(const char* property, std::int32_t value) {
-    modlet::HostValue v{};
-    host_.values()->ops->fromInteger(host_.values(), value, &v);
-    return asset_->ops->setMemberProperty(asset_, symbolOfName(host_, property), &v);
-  }
-
- private:
-  std::int32_t integerProperty(const char* property) const {
-    modlet::HostValue v{};
-    std::int32_t n = 0;
-    if (asset_->ops->getMemberProperty(asset_, symbolOfName(host_, property), &v) == modlet::kOk)
-      host_.values()->ops->toInteger(host_.values(), &v, &n);
-    host_.values()->ops->releaseValue(host_.values(), &v);
-    return n;
-  }
-
-  ModletHost& host_;
-  MemberSite site_;
-  modlet::Asset* asset_ = nullptr;
-};
-
 bool savePng(const SpriteStage& stage, const std::string& path) {
   const QImage image(stage.windowPixels().data(), stage.width(), stage.height(), stage.width() * 4,
                      QImage::Format_RGB32);
@@ -182,15 +134,15 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
     return 1;
   }
 
-  PlayedMember member(host, library, o.movie);
+  ScoreMember member(host, library, o.movie);
   if (!member.valid()) {
     std::fprintf(err, "play: %s is no movie the plug-in can open\n", o.movie.c_str());
     return 1;
   }
   member.setInteger("directToStage", o.direct ? 1 : 0);
-  modlet::Actor* actor = nullptr;
-  const modlet::Result r = member.asset()->ops->newActor(member.asset(), &actor);
-  if (r != modlet::kOk || !actor) {
+  modlet::Result r = modlet::kOk;
+  modlet::Actor* actor = member.newActor(&r);
+  if (!actor) {
     std::fprintf(err, "play: the member made no sprite (0x%08X)\n", unsigned(r));
     return 1;
   }
@@ -207,16 +159,26 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
     ScoreRunner runner(host, stage, clock, score, o.fps, transcript);
     runner.setMember(member.asset());
     runner.addSprite(kSpriteNumber, actor, rect);
-    for (int frame = 0; frame < frames; ++frame) {
-      runner.runFrame(frame);
-      if (o.pngEvery > 0 && frame % o.pngEvery == 0 &&
-          !savePng(stage, o.outDir + "/" + frameFileName(frame))) {
-        std::fprintf(err, "play: cannot write %s/%s\n", o.outDir.c_str(), frameFileName(frame).c_str());
-        status = 1;
-        break;
+    const auto framePicture = [&](int frame) {
+      if (o.pngEvery == 0 || frame % o.pngEvery != 0) return true;
+      const std::string name = frameFileName(frame);
+      if (savePng(stage, o.outDir + "/" + name)) return true;
+      std::fprintf(err, "play: cannot write %s/%s\n", o.outDir.c_str(), name.c_str());
+      status = 1;
+      return false;
+    };
+    int played = 0;
+    if (o.window) {
+      played = runScoreInWindow(stage, runner, clock, frames, o.fps,
+                                "modlet_host: " + std::filesystem::path(o.movie).filename().string(),
+                                framePicture);
+    } else {
+      while (played < frames) {
+        runner.runFrame(played);
+        if (!framePicture(played++)) break;
       }
     }
-    runner.finish(frames);
+    runner.finish(played);
   }
   transcript.close();
   if (!transcript) {
