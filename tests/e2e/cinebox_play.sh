@@ -26,6 +26,7 @@ same_frames() {
 }
 
 export QT_QPA_PLATFORM=offscreen
+export AUDIO_SINK_FILE="$work/sound.wav"  # the movies' sound goes to a file, not the speakers
 for mode in offscreen direct; do
   "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --stage 240x180 --rect 20,40,140,200 \
     --"$mode" --out "$work/$mode" || fail "$mode play exited with $?"
