@@ -19,12 +19,6 @@ namespace host {
 
 namespace {
 
-std::string hex(modlet::Result r) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", unsigned(r));
-  return text;
-}
-
 // The drawing destination the host hands over: its native description names a window DC.
 struct Destination {
   modlet::HostDrawingDestination face;
@@ -97,7 +91,7 @@ class MemberSession {
     if (r == modlet::kOk && result)
       std::fprintf(out_, "%s = %s\n", what.c_str(), describeValue(host_.values(), *result).c_str());
     else
-      std::fprintf(out_, "%s: %s\n", what.c_str(), hex(r).c_str());
+      std::fprintf(out_, "%s: %s\n", what.c_str(), resultText(r).c_str());
     if (result) host_.values()->ops->releaseValue(host_.values(), result);
   }
 
@@ -181,7 +175,7 @@ int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector
   const modlet::Result r = assetClass ? library.createInterface(host, *assetClass, modlet::kIidAsset, &made)
                                       : modlet::kNoSuchClass;
   if (r != modlet::kOk || !made) {
-    std::fprintf(err, "no asset: %s\n", hex(r).c_str());
+    std::fprintf(err, "no asset: %s\n", resultText(r).c_str());
     return 1;
   }
   auto* asset = static_cast<modlet::Asset*>(made);

@@ -143,7 +143,7 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
   modlet::Result r = modlet::kOk;
   modlet::Actor* actor = member.newActor(&r);
   if (!actor) {
-    std::fprintf(err, "play: the member made no sprite (0x%08X)\n", unsigned(r));
+    std::fprintf(err, "play: the member made no sprite (%s)\n", resultText(r).c_str());
     return 1;
   }
   const modlet::HostRect natural = member.rect();

@@ -11,12 +11,6 @@ namespace host {
 
 namespace {
 
-std::string hex(modlet::Result r) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", unsigned(r));
-  return text;
-}
-
 std::string joined(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text += " " + word;
@@ -189,7 +183,8 @@ void ScoreRunner::runSpriteLine(const std::string& prefix, const ScoreCommand& c
       modlet::HostValue value = valueOfText(host_, command.args.at(0));
       const modlet::Result r = actor->ops->setProp(actor, name, &value);
       values->ops->releaseValue(values, &value);
-      out_ << prefix << what << "set " << command.name << " " << command.args[0] << ": " << hex(r) << "\n";
+      out_ << prefix << what << "set " << command.name << " " << command.args[0] << ": " << resultText(r)
+           << "\n";
       return;
     }
     case ScoreCommand::Verb::Get: {
@@ -198,7 +193,7 @@ void ScoreRunner::runSpriteLine(const std::string& prefix, const ScoreCommand& c
       if (r == modlet::kOk)
         out_ << " = " << describeValue(values, result) << "\n";
       else
-        out_ << ": " << hex(r) << "\n";
+        out_ << ": " << resultText(r) << "\n";
       break;
     }
     case ScoreCommand::Verb::Call: {
@@ -213,7 +208,7 @@ void ScoreRunner::runSpriteLine(const std::string& prefix, const ScoreCommand& c
       if (r == modlet::kOk)
         out_ << " = " << describeValue(values, result) << "\n";
       else
-        out_ << ": " << hex(r) << "\n";
+        out_ << ": " << resultText(r) << "\n";
       break;
     }
   }
@@ -227,7 +222,7 @@ void ScoreRunner::runMemberLine(const std::string& prefix, const ScoreCommand& c
       member_ ? member_->ops->setMemberProperty(member_, symbolOfName(host_, command.name), &value)
               : modlet::kBadArgument;
   values->ops->releaseValue(values, &value);
-  out_ << prefix << "member set " << command.name << " " << command.args[0] << ": " << hex(r) << "\n";
+  out_ << prefix << "member set " << command.name << " " << command.args[0] << ": " << resultText(r) << "\n";
 }
 
 void ScoreRunner::runMouseLine(const std::string& prefix, const ScoreCommand& command) {

@@ -1,5 +1,6 @@
 #include "host/value_text.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/modlet_host.h"
@@ -10,6 +11,12 @@ modlet::Symbol symbolOfName(ModletHost& host, const std::string& name) {
   modlet::Symbol symbol = 0;
   host.values()->ops->symbolOfText(host.values(), name.c_str(), &symbol);
   return symbol;
+}
+
+std::string resultText(modlet::Result result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", unsigned(result));
+  return text;
 }
 
 modlet::HostValue valueOfText(ModletHost& host, const std::string& text) {
