@@ -86,12 +86,6 @@ qt::Rect quickTimeRect(const HostRect& r) {
   return {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
 }
 
-// The clipboard of movie edits: what the last cut or copy took.
-std::unique_ptr<qt::Movie>& clipboard() {
-  static std::unique_ptr<qt::Movie> movie;
-  return movie;
-}
-
 // Runs `operation` on the player, when there is one; answers 0 either way.
 template <typename Operation>
 Result withPlayer(SpritePlayback* self, Operation operation) {
@@ -139,17 +133,9 @@ const modlet::SpritePlaybackOps kPlaybackOps = {
     [](SpritePlayback* self) { return actorOf(self).Play(); },
     [](SpritePlayback* self) { return actorOf(self).Stop(); },
     [](SpritePlayback* self, std::int32_t count) { return actorOf(self).Step(count); },
-    [](SpritePlayback* self) {
-      return withPlayer(self, [](MoviePlayer& p) { clipboard() = p.CutSelection(); });
-    },
-    [](SpritePlayback* self) {
-      return withPlayer(self, [](MoviePlayer& p) { clipboard() = p.CopySelection(); });
-    },
-    [](SpritePlayback* self) {
-      return withPlayer(self, [](MoviePlayer& p) {
-        if (clipboard()) p.PasteClipboard(*clipboard());
-      });
-    },
+    [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.CutSelection(); }); },
+    [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.CopySelection(); }); },
+    [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.PasteClipboard(); }); },
     [](SpritePlayback* self, std::int32_t* start, std::int32_t* duration) {
       *start = *duration = 0;
       return withPlayer(self, [&](MoviePlayer& p) { p.GetSelectionTicks(*start, *duration); });

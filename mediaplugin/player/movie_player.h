@@ -127,9 +127,10 @@ class MoviePlayer {
   int16_t GetPlayerVolume();
   void SetPlayerFrameRate(int32_t frameRate);
   void SetEditingEnabled(bool on);
-  std::unique_ptr<qt::Movie> CutSelection();
-  std::unique_ptr<qt::Movie> CopySelection();
-  void PasteClipboard(const qt::Movie& clipboard);
+  // Edits through the movie scrap: a cut or copy replaces what it holds, a paste inserts it.
+  void CutSelection();
+  void CopySelection();
+  void PasteClipboard();
   void GetSelectionTicks(int32_t& start, int32_t& duration);
   int32_t GetPercentStreamed();
   bool IsMovieDone();

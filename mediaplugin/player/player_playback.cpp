@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "movie_player.h"
+#include "quicktime/movie_scrap.h"
 
 namespace cinebox {
 namespace {
@@ -142,20 +143,20 @@ void MoviePlayer::SetEditingEnabled(bool on) {
   if (controller_) controller_->enableEditing(on);
 }
 
-std::unique_ptr<qt::Movie> MoviePlayer::CutSelection() {
-  if (!HasFlag(Open) || !controller_) return nullptr;
-  auto removed = controller_->cut();
-  refreshNaturalBox();
-  return removed;
-}
-
-std::unique_ptr<qt::Movie> MoviePlayer::CopySelection() {
-  return HasFlag(Open) && controller_ ? controller_->copy() : nullptr;
-}
-
-void MoviePlayer::PasteClipboard(const qt::Movie& clipboard) {
+void MoviePlayer::CutSelection() {
   if (!HasFlag(Open) || !controller_) return;
-  controller_->paste(clipboard);
+  if (auto removed = controller_->cut()) qt::putMovieOnScrap(*removed, 0);
+  refreshNaturalBox();
+}
+
+void MoviePlayer::CopySelection() {
+  if (!HasFlag(Open) || !controller_) return;
+  if (auto copied = controller_->copy()) qt::putMovieOnScrap(*copied, 0);
+}
+
+void MoviePlayer::PasteClipboard() {
+  if (!HasFlag(Open) || !controller_) return;
+  if (auto scrap = qt::newMovieFromScrap(0)) controller_->paste(*scrap);
   refreshNaturalBox();
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "player_fakes.h"
+#include "quicktime/movie_scrap.h"
 
 namespace cinebox {
 namespace {
@@ -101,6 +102,29 @@ TEST_F(PlayerPlayback, CueCatchUpQueuesForwardAndWalksBackAtRateZero) {
   player.SetPlayerRate(0.0);
   EXPECT_EQ(testing::takeQueued(player), (std::vector<std::pair<int, int32_t>>{{7, 1}, {7, 0}}));
   EXPECT_EQ(player.nextCue(), 0);
+}
+
+// Cut and copy go to the movie scrap and paste takes from it, only while editing is on.
+TEST_F(PlayerPlayback, EditsGoThroughTheMovieScrap) {
+  FakeOwner owner;
+  MoviePlayer player(&owner, {});
+  player.OpenPlayer();
+  qt::Movie& movie = *player.movie();
+  const qt::TimeValue whole = movie.duration(), part = movie.timeScale();
+  movie.setSelection(0, part);
+  player.CutSelection();
+  EXPECT_EQ(movie.duration(), whole);  // editing is off
+  player.SetEditingEnabled(true);
+  player.CutSelection();
+  EXPECT_EQ(movie.duration(), whole - part);
+  EXPECT_EQ(qt::newMovieFromScrap(0)->duration(), part);
+  movie.setSelection(movie.duration(), 0);
+  player.PasteClipboard();
+  EXPECT_EQ(movie.duration(), whole);
+  movie.setSelection(0, part / 2);
+  player.CopySelection();
+  EXPECT_EQ(movie.duration(), whole);
+  EXPECT_EQ(qt::newMovieFromScrap(0)->duration(), part / 2);
 }
 
 TEST_F(PlayerPlayback, PositivePreloadRamPreloadsNothing) {
