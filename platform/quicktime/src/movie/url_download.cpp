@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -20,6 +21,14 @@ namespace {
 constexpr char kAllowedProtocols[] = "http,https,tcp,tls";
 // Connecting and every read give up after this long without progress (microseconds).
 constexpr char kNetworkTimeout[] = "15000000";
+
+// FFmpeg trusts any certificate unless told to check it: check against the system's authorities,
+// or the file $SSL_CERT_FILE names, as other programs here do.
+void requireVerifiedPeer(AVDictionary** options) {
+  av_dict_set(options, "tls_verify", "1", 0);
+  if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
+    av_dict_set(options, "ca_file", authorities, 0);
+}
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -59,6 +68,7 @@ MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFi
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
   av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+  requireVerifiedPeer(&options);
   AVIOContext* raw = nullptr;
   const int opened = avio_open2(&raw, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
   av_dict_free(&options);
