@@ -52,10 +52,23 @@ void finishTimes(TrackDescription& track) {
 
 }  // namespace
 
+std::string localPath(const std::string& reference) {
+  constexpr std::string_view kFileScheme = "file://";
+  return reference.starts_with(kFileScheme) ? reference.substr(kFileScheme.size()) : reference;
+}
+
+int openLocalInput(AVFormatContext** format, const std::string& path) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int result = avformat_open_input(format, ("file:" + localPath(path)).c_str(), nullptr, &options);
+  av_dict_free(&options);
+  return result;
+}
+
 std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error) {
   error = kInvalidMovie;
   AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  if (openLocalInput(&raw, path) < 0) return std::nullopt;
   std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
   // Our own reader is the only judge of QuickTime files.
   if (std::strstr(format->iformat->name, "mov")) return std::nullopt;

@@ -7,10 +7,19 @@
 
 #include "quicktime/movie_description.h"
 
+struct AVFormatContext;
+
 namespace qt {
 
 inline constexpr uint64_t kMaxPacketBytes = 512u << 20;
 
 std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error);
+
+// The local path of a data reference, which may be written as a file:// URL.
+std::string localPath(const std::string& reference);
+
+// libavformat's avformat_open_input for a local file only: a name that looks like a protocol
+// ("concat:...", "http://...", as a movie's data reference may hold) is still just a file name.
+int openLocalInput(AVFormatContext** format, const std::string& path);
 
 }  // namespace qt

@@ -10,6 +10,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
+#include "avformat_movie.h"
 #include "quicktime/movie.h"
 #include "quicktime/region.h"
 
@@ -34,7 +35,7 @@ struct FrameDecoder::State {
 
 AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex) {
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (openLocalInput(&format, path) < 0) return nullptr;
   // Containers without a header (MPEG) make their streams only while reading.
   if (byStreamIndex && avformat_find_stream_info(format, nullptr) < 0) {
     avformat_close_input(&format);

@@ -13,11 +13,6 @@ thread_local MovieError lastError = kNoErr;
 
 const char kPacketSourceKey[] = "\x01packets";
 
-std::string localPath(const std::string& reference) {
-  constexpr std::string_view kFileScheme = "file://";
-  return reference.starts_with(kFileScheme) ? reference.substr(kFileScheme.size()) : reference;
-}
-
 }  // namespace
 
 const std::vector<uint8_t>* UserData::find(OSType type, int index) const {

@@ -59,5 +59,18 @@ TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
   EXPECT_EQ(reopened->duration(), before - movie->timeScale());
 }
 
+// libavformat would read "concat:clip.avi" as its concat protocol over clip.avi (which is not there).
+TEST(QtMovieFile, NamesThatLookLikeProtocolsAreFileNames) {
+  const auto folder = scratch("");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(testing::mediaPath("clip.avi"), folder / "concat:clip.avi");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto movie = Movie::openFile("concat:clip.avi");
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->trackCount(), testing::openTestMovie("clip.avi")->trackCount());
+}
+
 }  // namespace
 }  // namespace qt
