@@ -4,7 +4,22 @@
 
 #include <QApplication>
 
+#include "shell/command_line.h"
 #include "shell/form1.h"
+#include "shell/windowless_messages.h"
+
+namespace {
+
+// Without a display Qt's platform says, for each window operation it cannot do, that it cannot:
+// nothing the user needs on stderr. Every other message passes on.
+QtMessageHandler qtDefaultMessages = nullptr;
+
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  qtDefaultMessages(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Without a display (a command-line render on a server) the windows live off
@@ -13,10 +28,17 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtDefaultMessages = qInstallMessageHandler(dropPlatformNotices);
   QApplication app(argc, argv);
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);
+
+  // Nobody sees the boxes of a hidden run or of one without a display: they also go to stderr.
+  const QString platform = QGuiApplication::platformName();
+  const bool windowless = parseCommandLine(QApplication::arguments().mid(1)).hidden ||
+                          platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+  const WindowlessMessages messages([windowless] { return windowless; });
 
   int result = 0;
   {

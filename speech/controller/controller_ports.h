@@ -139,6 +139,10 @@ class ShellPort {
   virtual void restoreTickInterval() = 0;
   virtual bool hiddenRun() const = 0;
   virtual void closeMainWindow() = 0;
+  // The run did not do what was asked: the program ends with `status` (exit_status.h) unless a
+  // worse one was reported. Say why with forms::msgBox, which a run without a visible window also
+  // writes to stderr.
+  virtual void reportExitStatus(int status) = 0;
 };
 
 struct SpeechControllerPorts {

@@ -33,6 +33,9 @@ class RenderJob : private AudioOutputHost {
   void setUp(QString text);
   // A render was asked for with nothing to render.
   void cannotStart();
+  // Says why the render cannot start (not in a batch, whose closing message names the documents
+  // not converted), then cannotStart().
+  void refuse(const QString& why, const QString& path);
   // One line rendered into the current part, a part changed, or the end of the render.
   void step();
 

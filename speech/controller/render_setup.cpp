@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "controller/exit_status.h"
 #include "controller/render_job.h"
 #include "controller/render_names.h"
 #include "controller/speech_controller.h"
@@ -50,8 +51,10 @@ void RenderJob::setUp(QString text) {
   controller_.split(text);
   if (controller_.LineCount == 0) return cannotStart();
 
-  if (options_.splitting && !enterPartFolder()) return cannotStart();
-  if (!makeTempFiles()) return cannotStart();
+  if (options_.splitting && !enterPartFolder())
+    return refuse(QStringLiteral("the folder for the parts already exists or cannot be made"),
+                  paths.RemoveExtension(outputFile_));
+  if (!makeTempFiles()) return refuse(QStringLiteral("no file can be written in this folder"), outputFolder_);
 
   ports_.renderView.ShowRenderProgress();
   controller_.CurrentLine = 0;
@@ -68,7 +71,16 @@ void RenderJob::setUp(QString text) {
 
 // A command-line render that cannot start ends the program: nobody is there to see it idle.
 void RenderJob::cannotStart() {
-  if (target_.kind == RenderKind::CommandLine) ports_.shell.closeMainWindow();
+  if (target_.kind != RenderKind::CommandLine) return;
+  ports_.shell.reportExitStatus(kExitNotDone);
+  ports_.shell.closeMainWindow();
+}
+
+void RenderJob::refuse(const QString& why, const QString& path) {
+  if (target_.kind != RenderKind::Batch)
+    forms::msgBox(path + QStringLiteral(": ") + TranslateText(why), forms::kMbIconExclamation,
+                  QStringLiteral("Orabel"));
+  cannotStart();
 }
 
 // The output file, asked for or handed over, with its extension and no old file in its place.
@@ -104,7 +116,7 @@ bool RenderJob::chooseOutput() {
     }
     QFile::remove(outputFile_);
     if (QFileInfo::exists(outputFile_)) {
-      cannotStart();
+      refuse(QStringLiteral("the old file cannot be replaced"), outputFile_);
       return false;
     }
   }

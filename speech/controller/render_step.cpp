@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "controller/exit_status.h"
 #include "controller/render_job.h"
 #include "controller/render_names.h"
 #include "controller/speech_controller.h"
@@ -132,6 +133,8 @@ void RenderJob::end() {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   ports_.renderView.RenderEnded(abortRequested());
+  if (target_.kind == RenderKind::CommandLine && abortRequested())
+    ports_.shell.reportExitStatus(kExitRenderFailed);
   controller_.setState(State::Idle);
   controller_.SpeechRequest = Request::None;
   ports_.status.ShowReadyState();
@@ -177,6 +180,7 @@ void RenderJob::reportFailures() {
                               "Some audio could not be saved under its own name; it was kept as shown:")) +
                           QStringLiteral("\r\n") + failures_.join(QStringLiteral("\r\n"));
   failures_.clear();
+  if (target_.kind == RenderKind::CommandLine) ports_.shell.reportExitStatus(kExitRenderFailed);
   qWarning("%s", qPrintable(message));
   if (!ports_.shell.hiddenRun()) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
 }

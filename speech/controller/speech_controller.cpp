@@ -137,6 +137,8 @@ bool SpeechController::takeRequestAlone() {
       if (state() == State::Speaking) ports_.engines.PurgeSpeech();
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);
+      // A hidden run has nothing left to do once speech stops, a script's STOP included.
+      if (ports_.shell.hiddenRun()) ports_.shell.closeMainWindow();
       return true;
 
     case Request::Pause:

@@ -14,8 +14,6 @@
 
 using MultiLang::TranslateText;
 
-namespace {}  // namespace
-
 void Form1::sleepProcessingMessages(int milliseconds) {
   QElapsedTimer waited;
   waited.start();

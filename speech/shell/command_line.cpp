@@ -1,5 +1,9 @@
 #include "shell/command_line.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "kel_path_manager.h"
 
 CommandLineRequest parseCommandLine(const QStringList& arguments) {
@@ -27,4 +31,18 @@ CommandLineRequest parseCommandLine(const QStringList& arguments) {
     request.renderAsWav = !first.endsWith(QLatin1String("mp3"));
   }
   return request;
+}
+
+QString CommandLineRequest::outputFile() const {
+  const QString extension = renderAsWav ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+  return KelPathManager().GetExtension(outputBase).toLower() == extension ? outputBase
+                                                                          : outputBase + extension;
+}
+
+bool isSameFile(const QString& first, const QString& second) {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
+         ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }

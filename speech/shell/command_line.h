@@ -20,7 +20,13 @@ struct CommandLineRequest {
   QString documentPath;  // blanks around it removed
   QString outputBase;    // Render: where the audio goes (the extension is settled by the render)
   bool renderAsWav = false;
+
+  // Render: the audio file, `outputBase` with the format's extension unless it has it already.
+  QString outputFile() const;
 };
 
 // `arguments` as the platform hands them over, without the program's own path.
 CommandLineRequest parseCommandLine(const QStringList& arguments);
+
+// Whether both paths name one existing file, whatever the spelling: "./a", "dir/../a", a link.
+bool isSameFile(const QString& first, const QString& second);

@@ -3,15 +3,33 @@
 // audio file; "/hidden" does all of it without a visible window. The reading
 // and rendering are the speech controller's: this posts the request, which the
 // first tick after start-up takes.
+#include <forms/dialogs.h>
+
+#include "editor_capacity.h"
+#include "multi_lang.h"
 #include "shell/form1.h"
 
-bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise) {
-  if (!PathManager->ExistPath(path)) return false;
+namespace {
+
+void tell(const QString& message) {
+  forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation, QStringLiteral("Orabel"));
+}
+
+}  // namespace
+
+bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise, bool reportMissing) {
+  if (!PathManager->ExistPath(path)) {
+    if (reportMissing)
+      tell(path + QStringLiteral(": ") + MultiLang::TranslateText(QStringLiteral("no such file")));
+    return false;
+  }
   const DocumentImport::ImportedDocument document = ImportDocumentFile(path);
+  if (document.outcome == DocumentImport::ImportOutcome::CannotOpen && reportMissing)
+    tell(path + QStringLiteral(": ") + MultiLang::TranslateText(QStringLiteral("the file cannot be read")));
   if (document.outcome != DocumentImport::ImportOutcome::Read) return false;
   const QString& text = document.text;
   Text1->setText(QString());
-  Text1->setBufferSize(static_cast<int>(text.size()) + 32000);
+  Text1->setBufferSize(static_cast<int>(text.size()) + kEditorSpareCapacity);
   Text1->setText(text);
   if (minimise) setWindowState(forms::WindowState::Minimized);
   if (!text.isEmpty()) {
@@ -21,13 +39,24 @@ bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise) {
   return true;
 }
 
+// A render over its own document would destroy what it reads: refused before anything is written.
+bool Form1::renderOutputIsFree(const CommandLineRequest& request) {
+  const QString output = request.outputFile();
+  if (!isSameFile(output, request.documentPath)) return true;
+  tell(output + QStringLiteral(": ") +
+       MultiLang::TranslateText(
+           QStringLiteral("this is the document itself; the audio must go to another file. "
+                          "Nothing was written.")));
+  return false;
+}
+
 void Form1::ActOnCommandLine(const CommandLineRequest& request) {
   using Kind = CommandLineRequest::Kind;
   if (request.kind == Kind::Empty) {
     if (menuAutoLoad->checked()) {
       const QString path = LastSavedFilename.trimmed();
-      if (!path.isEmpty() && OpenDocumentAtStartup(path, false) && LastCursorPosition < Text1->Length() &&
-          !HiddenMode) {
+      if (!path.isEmpty() && OpenDocumentAtStartup(path, false, /*reportMissing=*/false) &&
+          LastCursorPosition < Text1->Length() && !HiddenMode) {
         Text1->SetFocus();
         Text1->setSelStart(LastCursorPosition);
         Text1->ScrollToActualPos();
@@ -53,16 +82,22 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
       }
     }
   } else if (request.kind == Kind::Render) {
-    if (OpenDocumentAtStartup(request.documentPath, false)) {
+    if (renderOutputIsFree(request) && OpenDocumentAtStartup(request.documentPath, false)) {
       const RenderTarget target{RenderKind::CommandLine, request.outputBase,
                                 request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
       Speech->render(Text1->text(), target, renderOptionsFromMenus());
       posted = !Text1->text().isEmpty();
+      if (!posted)
+        tell(request.documentPath + QStringLiteral(": ") +
+             MultiLang::TranslateText(QStringLiteral("the document is empty; there is nothing to render")));
+    } else if (!HiddenMode) {
+      // Nothing will be rendered: the window stays, but the run did not do what it was asked.
+      reportExitStatus(kExitNotDone);
     }
   }
   // A hidden run with nothing to speak or render would stay invisible for ever.
   if (HiddenMode && !posted) {
-    ExitCode = 1;
+    reportExitStatus(kExitNotDone);
     unload();
   }
 }

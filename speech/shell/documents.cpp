@@ -1,7 +1,10 @@
 // The document behind the editor: New, Open..., Append..., a dropped file, the File menu's states
 // and the window title that names the document.
+#include <forms/dialogs.h>
+
 #include <QStringList>
 
+#include "editor_capacity.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
@@ -11,8 +14,6 @@ namespace {
 
 const QString kPlainTitle = QStringLiteral("Orabel (By Tobrel)");
 const QString kDocumentSeparator = QStringLiteral("\r\n\r\n#BREAK\r\n\r\n");
-// Room left in the editor after an import, so the user can go on typing.
-constexpr int kEditorSpareCapacity = 32000;
 
 QString lowerExtension(const QString& path) {
   return KelPathManager().GetExtension(path).toLower();
@@ -37,7 +38,10 @@ void Form1::connectDocumentCommands() {
 DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) {
   const auto priority = menuRunWithIdlePriority->checked() ? KelStartProgram::Priority::Idle
                                                            : KelStartProgram::Priority::Normal;
-  return DocumentImport::ImportDocumentFile(path, priority);
+  DocumentImport::ImportedDocument document = DocumentImport::ImportDocumentFile(path, priority);
+  if (document.outcome == DocumentImport::ImportOutcome::Refused)
+    forms::msgBox(document.refusal, forms::kMbOkOnly | forms::kMbIconExclamation, QStringLiteral("Orabel"));
+  return document;
 }
 
 void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {

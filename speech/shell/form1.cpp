@@ -57,6 +57,10 @@ void Form1::closeMainWindow() {
   unload();
 }
 
+void Form1::reportExitStatus(int status) {
+  ExitCode = std::max(ExitCode, status);
+}
+
 bool Form1::selectedVoiceIsFemale() const {
   if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return false;
   return Voices[static_cast<size_t>(SelectedVoice)].Gender == QLatin1String("FEMALE");

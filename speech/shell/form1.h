@@ -433,10 +433,13 @@ class Form1 : public forms::Form,
   void WriteSettings(const SettingsFile& settings);
   void ActOnCommandLine(const CommandLineRequest& request);
   // Puts a document named on the command line (or remembered) into the editor; false when it
-  // does not exist or cannot be read.
-  bool OpenDocumentAtStartup(const QString& path, bool minimise);
+  // does not exist or cannot be read. A missing or unreadable file is reported when `reportMissing`;
+  // a refused one always is.
+  bool OpenDocumentAtStartup(const QString& path, bool minimise, bool reportMissing = true);
 
  private:
+  // False, after saying so, when a command-line render would write over its own document.
+  bool renderOutputIsFree(const CommandLineRequest& request);
   // The steps of Form_Load, in order.
   void makeLifetimeObjects();
   void buildMenusFromProgramFolder();
@@ -639,6 +642,7 @@ class Form1 : public forms::Form,
   bool sapi4Speaking() const;
   void EndPlaySound() override;
   void closeMainWindow() override;
+  void reportExitStatus(int status) override;
   bool selectedVoiceIsFemale() const override;
 
   void showDisplayState(DisplayStateId state);

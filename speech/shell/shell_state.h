@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "controller/exit_status.h"
 #include "line_ends.h"
 
 struct ShellState {
@@ -19,7 +20,7 @@ struct ShellState {
   bool Closing = false;
   bool ResolutionWarned = false;  // the small-screen message was shown, now or in an earlier run
   uint8_t LineBreakLength = 2;
-  int ExitCode = 0;            // 1 when start-up could not go on or a hidden run had nothing to do
+  int ExitCode = kExitDone;    // the worst status reported through reportExitStatus
   uint8_t EventLockCount = 0;  // raised by EventLock while the program itself changes a control
   QByteArray SilenceWav;
 };

@@ -1,6 +1,6 @@
 // Shutdown: whatever closes the main window ends here. Speech in progress is
 // stopped, the settings file is written (every option only when saving on exit
-// is chosen), recognition is stopped, the engines are released and the
+// is chosen; never by a hidden run), recognition is stopped, the engines are released and the
 // secondary windows unloaded. Closing cannot be cancelled.
 #include "shell/form1.h"
 
@@ -29,7 +29,8 @@ void Form1::Form_Unload(int& /*cancel*/) {
       Speech->state() == State::PausedListening || Speech->state() == State::Listening) {
     Speech->stop();
   }
-  if (VoiceCount > 0) {
+  // A hidden run is a tool's run: what its document changed (a VOICE line, say) is no new default.
+  if (VoiceCount > 0 && !HiddenMode) {
     const SettingsFile settings = SettingsFile::batch();  // one rewrite of the file for every key
     WriteSettings(settings);
     settings.save();

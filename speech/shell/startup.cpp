@@ -41,6 +41,7 @@ void nameAfterFile(forms::MenuItem& item, const QString& fileName) {
 void Form1::Form_Load() {
   const SettingsFile settings = SettingsFile::batch();  // one read of the file for every key
   const CommandLineRequest request = parseCommandLine(CommandLine);
+  HiddenMode = request.hidden;
   makeLifetimeObjects();
   buildMenusFromProgramFolder();
   placeWindowAndFonts();
@@ -161,7 +162,7 @@ void Form1::checkScreenResolution() {
   const QSize screen = forms::screenPixels();
   if (screen.width() >= kMinScreenWidth && screen.height() >= kMinScreenHeight) {
     ResizeEnabled = true;
-  } else if (!ResolutionWarned) {
+  } else if (!ResolutionWarned && !HiddenMode) {  // a hidden run shows no window to fit
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("Orabel requires at least 1024x768 resolution screen.")),
         forms::kMbOkOnly | forms::kMbIconCritical, QStringLiteral("Orabel"));
@@ -187,7 +188,7 @@ bool Form1::makeEngines() {
             .join(QStringLiteral("\r\n"));
     forms::msgBox(MultiLang::TranslateText(message), forms::kMbOkOnly | forms::kMbIconExclamation,
                   QStringLiteral("Orabel"));
-    ExitCode = 1;
+    reportExitStatus(kExitNotDone);
     unload();
     return false;
   }
@@ -224,7 +225,7 @@ bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
     DisableAllControls();
     // Nobody would see the disabled window of a hidden run.
     if (request.hidden) {
-      ExitCode = 1;
+      reportExitStatus(kExitNotDone);
       unload();
     }
     return false;

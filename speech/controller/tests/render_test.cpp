@@ -380,10 +380,12 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
        "directory "
        "of Orabel."},
       {"no encoder, batch", kBatch, true, false, false, "Words", false, "To use the Mp3"},
-      {"output cannot be replaced, command line", kCommandLine, false, true, false, "Words", true, ""},
+      {"output cannot be replaced, command line", kCommandLine, false, true, false, "Words", true,
+       "book.wav: the old file cannot be replaced"},
       {"output cannot be replaced, batch", kBatch, false, true, false, "Words", false, ""},
       {"part folder exists, batch", kBatch, false, false, true, "Words", false, ""},
-      {"part folder exists, command line", kCommandLine, false, false, true, "Words", true, ""},
+      {"part folder exists, command line", kCommandLine, false, false, true, "Words", true,
+       "book: the folder for the parts already exists"},
       {"nothing to render, command line", kCommandLine, false, false, false, "", true, ""},
   };
   const QString emptyPath = scratchFolder() + QStringLiteral("empty/");
@@ -404,16 +406,30 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(form->Speech->state(), State::Idle);
     EXPECT_EQ(form->isUnloaded(), c.programCloses);
+    EXPECT_EQ(form->ExitCode, c.programCloses ? kExitNotDone : kExitDone);
     EXPECT_EQ(filesIn(out), before);
     EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
     if (*c.message) {
       ASSERT_EQ(dialogs.boxRequests.size(), 1u);
-      EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith(QString::fromUtf8(c.message)));
+      EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains(QString::fromUtf8(c.message)))
+          << dialogs.boxRequests[0].prompt.toStdString();
       EXPECT_EQ(dialogs.boxRequests[0].title, QStringLiteral("Orabel"));
     } else {
       EXPECT_TRUE(dialogs.boxRequests.empty());
     }
   }
+
+  // A folder that is not there takes no file.
+  makeForm();
+  dialogs.boxRequests.clear();
+  target = {kCommandLine, out + QStringLiteral("gone/book"), AudioFileType::Wav};
+  render(QStringLiteral("Words"));
+  EXPECT_TRUE(form->isUnloaded());
+  EXPECT_EQ(form->ExitCode, kExitNotDone);
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_TRUE(
+      dialogs.boxRequests[0].prompt.endsWith(QStringLiteral("gone/: no file can be written in this folder")))
+      << dialogs.boxRequests[0].prompt.toStdString();
 }
 
 TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,7 @@ class FakePorts : public SpeechEnginesPort,
   void restoreTickInterval() override {}
   bool hiddenRun() const override { return hidden; }
   void closeMainWindow() override { log("closeMainWindow"); }
+  void reportExitStatus(int status) override { log("reportExitStatus " + std::to_string(status)); }
 
   Calls take() { return std::exchange(calls, {}); }
 
@@ -202,6 +204,23 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   EXPECT_EQ(ports.take(), (Calls{"ClearReturnLines", "Ready", "closeMainWindow"}));
   EXPECT_EQ(controller.state(), State::Idle);
   EXPECT_EQ(controller.LineCount, 0);
+}
+
+// A script's STOP, or any other stop, ends a hidden run as the end of the text does.
+TEST_F(SpeechControllerTest, AStopEndsAHiddenRun) {
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden" : "with a window");
+    ports.hidden = hidden;
+    controller.PendingText = QStringLiteral("one\r\n#STOP\r\ntwo");
+    controller.SpeechRequest = Request::Speak;
+    controller.tick();
+    controller.SpeechRequest = Request::Stop;  // as the STOP line posts it
+    ports.take();
+    controller.tick();
+    const Calls calls = ports.take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "closeMainWindow"), hidden ? 1 : 0);
+    EXPECT_EQ(controller.state(), State::Idle);
+  }
 }
 
 TEST_F(SpeechControllerTest, ATimerFallingDueInsideATickWaitsForTheNextInterval) {

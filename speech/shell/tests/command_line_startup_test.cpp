@@ -88,6 +88,58 @@ TEST_F(CommandLineStartupTest, EmptyDocumentLeavesTheTitleAndDropsTheRender) {
   EXPECT_FALSE(f.isUnloaded());
 }
 
+// A hidden run that cannot do what it was asked says why and ends with status 1, writing nothing;
+// the document is never its own output, whatever the spelling of the output's name.
+TEST_F(CommandLineStartupTest, AHiddenRunThatCannotStartSaysWhyAndEndsWithStatusOne) {
+  const auto write = [this](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + "/" + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return folder + "/" + name;
+  };
+  const QString recording = write("rec.wav", "RIFF\x24\0\0\0WAVEfmt text that is a recording");
+  const QString spoken = write("spoken.wav", "Words to say.");
+  QFile::link(spoken, folder + "/link.wav");
+  const QString binary = write("binary.txt", QByteArray("text\0more", 9));
+  const QString empty = write("empty.txt", "");
+  const QString other = folder + "/../" + QFileInfo(folder).fileName() + "/spoken.wav";
+  // clang-format off
+  const struct {
+    QStringList commandLine;
+    int exitCode;
+    QString message;  // how the only message box starts; "" for none
+  } cases[] = {
+      {{"/hidden", "/wav", document, scratch + "/out.wav"}, kExitDone,    ""},
+      {{"/hidden", "/wav", folder + "/missing.txt"},         kExitNotDone, folder + "/missing.txt: no such file"},
+      {{"/hidden", "/wav", recording},                      kExitNotDone, recording + ": this is the document itself"},
+      {{"/hidden", "/wav", spoken, spoken},                 kExitNotDone, spoken + ": this is the document itself"},
+      {{"/hidden", "/wav", spoken, other},                  kExitNotDone, other + ": this is the document itself"},
+      {{"/hidden", "/wav", spoken, folder + "/link"},       kExitNotDone, folder + "/link.wav: this is the document itself"},
+      {{"/hidden", "/wav", binary},                         kExitNotDone, "\"" + binary + "\" is not a text document."},
+      {{"/hidden", "/wav", empty},                          kExitNotDone, empty + ": the document is empty"},
+      {{"/hidden", "/wav", "/dev/zero"},                    kExitNotDone, "\"/dev/zero\" is a device, not a document."},
+      {{"/hidden", "/play", folder},                        kExitNotDone, "\"" + folder + "\" is a folder, not a document."},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine.join(" | ").toStdString());
+    dialogs.boxRequests.clear();
+    Form1& f = start(c.commandLine);
+    EXPECT_EQ(f.ExitCode, c.exitCode);
+    EXPECT_EQ(f.isUnloaded(), c.exitCode != kExitDone);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(messages().empty());
+    } else {
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_TRUE(messages()[0].startsWith(c.message)) << messages()[0].toStdString();
+    }
+    QFile check(spoken);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "Words to say.");
+    form.reset();
+  }
+}
+
 TEST_F(CommandLineStartupTest, LastDocumentIsReopenedOnlyWithoutArgumentsAndWhenAsked) {
   struct Case {
     QStringList commandLine;

@@ -17,6 +17,22 @@ TEST_F(StartupTest, WithoutSavingOnExitOnlyTheSaveChoiceIsWritten) {
   EXPECT_EQ(s.read("ErrorResolutionShowed", "absent"), "absent");
 }
 
+// A hidden run serves a tool: whatever its document or its start changed stays out of the
+// user's settings.
+TEST_F(StartupTest, AHiddenRunLeavesTheSettingsFileAsItWas) {
+  writeSettings({{"SaveSettings", "True"}, {"Volume", "20"}});
+  QFile file(settings().path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  writeProgramFile("doc.txt", "Words.\r\n");
+  Form1& f = start({"/hidden", "/play", programFolder + "/doc.txt"});
+  f.SetVolume(80);
+  f.unload();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAutoLoad) {
   writeSettings(
       {{"SaveSettings", "True"}, {"LastSavedFilename", "/old/doc.txt"}, {"LastCursorPosition", "9"}});

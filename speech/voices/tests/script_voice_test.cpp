@@ -30,6 +30,14 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
   }
 }
 
+// The status line's voice panel says that no voice has the name asked for; the voice stays.
+TEST_F(ScriptVoiceTest, AVoiceLineNamingNoVoiceIsReportedOnTheStatusLine) {
+  form->Form1::ExecuteKeywordLine("#VOICE Carla");
+  form->Form1::ExecuteKeywordLine("#VOICE Nobody");
+  EXPECT_EQ(form->StatusBar[2]->caption(), "#VOICE Nobody: no installed voice has this name");
+  EXPECT_EQ(form->SelectedVoice, 2);
+}
+
 TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {
   form->Speech->PendingText = "first\r\n#VOICE carla\r\nsecond";
   form->Speech->StopLine = -1;
