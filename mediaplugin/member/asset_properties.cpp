@@ -99,7 +99,6 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
   if (is(property, kSymTranslation)) return floatPair(v, m.translateH(), m.translateV(), out);
   if (is(property, kSymRotation)) return v->ops->fromFloat(v, m.rotation(), out);
   if (is(property, kSymCuePointTimes) || is(property, kSymCuePointNames)) {
-    if (m.state() & kStateCuesStale) m.RefreshCuePoints(nullptr);
     modlet::HostLists* lists = hostLists();
     if (!lists) return modlet::kNoSuchInterface;
     Result r = lists->ops->newList(lists, out);

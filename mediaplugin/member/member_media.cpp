@@ -349,7 +349,8 @@ PlayerSettings MemberMedia::settings() const {
   return s;
 }
 
-const CuePointList* MemberMedia::cuePoints() const {
+const CuePointList* MemberMedia::cuePoints() {
+  if (state_ & kStateCuesStale) RefreshCuePoints(nullptr);
   return cuePoints_.get();
 }
 

@@ -191,7 +191,7 @@ class MemberMedia : public PlayerOwner {
   // --- PlayerOwner ------------------------------------------------------------------------
   std::unique_ptr<qt::Movie> newMovieInstance() override;
   PlayerSettings settings() const override;
-  const CuePointList* cuePoints() const override;
+  const CuePointList* cuePoints() override;  // refreshed first when stale
   bool streams() const override;
   int32_t preloadRam() const override { return 0; }
   void forgetPlayer(MoviePlayer& player) override { ForgetPlayer(&player); }

@@ -31,8 +31,8 @@ class PlayerOwner {
   // A new instance of the member's movie, or null.
   virtual std::unique_ptr<qt::Movie> newMovieInstance() = 0;
   virtual PlayerSettings settings() const = 0;
-  // The member's cue points (may be null).
-  virtual const CuePointList* cuePoints() const = 0;
+  // The member's cue points, read from the movie first when they are stale (may be null).
+  virtual const CuePointList* cuePoints() = 0;
   virtual bool streams() const = 0;
   // "the preloadRam" as the expression host reports it; 0 on any failure.
   virtual int32_t preloadRam() const = 0;

@@ -153,6 +153,17 @@ TEST_F(AssetProperties, APanoramaIsAVRMovie) {
   pano->ops->release(pano);
 }
 
+TEST_F(AssetProperties, PlayersFindTheMembersCuePointsWithoutAScriptAskingFirst) {
+  link(testMovie("cues.mov"));
+  MoviePlayer* player = media().AcquirePlayer(true);
+  ASSERT_NE(nullptr, player);
+  const CuePointList* cues = player->GetPlayerCueList();
+  ASSERT_NE(nullptr, cues) << "a sprite's cue events need the list before any cuePointNames";
+  EXPECT_EQ(3u, cues->count());
+  EXPECT_EQ(cues, media().cuePoints()) << "read once, then kept";
+  media().ReleasePlayer(player);
+}
+
 using MemberMethods = AssetProperties;
 
 TEST_F(MemberMethods, TrackQueriesCheckCountAndNumber) {

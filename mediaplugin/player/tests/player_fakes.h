@@ -21,7 +21,7 @@ class FakeOwner : public PlayerOwner {
     return file.empty() ? nullptr : qt::Movie::openFile(mediaPath(file));
   }
   PlayerSettings settings() const override { return assetSettings; }
-  const CuePointList* cuePoints() const override { return memberCues.get(); }
+  const CuePointList* cuePoints() override { return memberCues.get(); }
   bool streams() const override { return false; }
   int32_t preloadRam() const override {
     ++preloadAsked;

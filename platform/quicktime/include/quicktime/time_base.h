@@ -1,6 +1,8 @@
 // A movie's clock: its time moves at `rate` on core::clock(). Callbacks armed on it fire when the
 // time base is serviced (movie task, controller idle or draw, null events) on the calling thread,
-// and may re-arm, cancel or dispose callbacks from inside.
+// and may re-arm, cancel or dispose callbacks from inside. While the base runs, callbacks that may
+// run at interrupt time need no task: they also fire at any controller call, as QuickTime's timer
+// would fire them between the host's tasks (a movie without a picture may never be tasked).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace qt {
 
-// Callback types; the high bit (may run at interrupt time) changes nothing here.
+// Callback types; the high bit: may run at interrupt time.
 inline constexpr int kCallBackAtTime = 1;
 inline constexpr int kCallBackAtTimeJump = 3;
 inline constexpr int kCallBackAtInterrupt = 0x8000;
@@ -27,6 +29,7 @@ class TimeCallBack {
  public:
   using Proc = std::function<void(TimeCallBack&, long refCon)>;
   int type() const { return type_ & ~kCallBackAtInterrupt; }
+  bool atInterrupt() const { return type_ & kCallBackAtInterrupt; }
   bool armed() const { return armed_; }
   TimeBase& timeBase() const { return base_; }
 
@@ -72,6 +75,8 @@ class TimeBase {
 
   // Fires the callbacks whose moment has come since the last service.
   void service();
+  // Fires only the due callbacks that may run at interrupt time; nothing while the base stands.
+  void serviceInterruptTime();
 
  private:
   void restartFromNow();
@@ -83,8 +88,14 @@ class TimeBase {
   TimeValue startTime_ = 0;
   int64_t startClockMs_ = 0;
   TimeValue end_ = INT64_MAX;
-  TimeValue lastServiced_ = 0;
-  bool jumped_ = false;
+  void fireDue(bool interruptOnly);
+  // Interrupt-time callbacks may be serviced more often than the others: each kind keeps its own
+  // place, so servicing one kind never skips a moment of the other.
+  struct Cursor {
+    TimeValue lastServiced = 0;
+    bool jumped = false;
+  };
+  Cursor cursors_[2];  // task time, interrupt time
   std::vector<std::unique_ptr<TimeCallBack>> callBacks_;
 };
 

@@ -48,6 +48,7 @@ void MovieController::setActionFilter(ActionFilter filter, long refCon) {
 }
 
 bool MovieController::doAction(int16_t action, void* parameter) {
+  movie_.timeBase().serviceInterruptTime();
   if (filter_ && filter_(*this, action, parameter, refCon_)) return true;
   return perform(action, parameter);
 }

@@ -28,7 +28,7 @@ void TimeBase::setScale(TimeScale scale) {
   TimeValue now = time();
   startTime_ = scaleTime(now, scale, scale_);
   if (end_ != INT64_MAX) end_ = scaleTime(end_, scale, scale_);
-  lastServiced_ = scaleTime(lastServiced_, scale, scale_);
+  for (Cursor& cursor : cursors_) cursor.lastServiced = scaleTime(cursor.lastServiced, scale, scale_);
   scale_ = scale;
   startClockMs_ = nowMs();
 }
@@ -51,8 +51,7 @@ void TimeBase::restartFromNow() {
 void TimeBase::setTime(TimeValue time) {
   startTime_ = std::clamp<TimeValue>(time, 0, end_);
   startClockMs_ = nowMs();
-  lastServiced_ = startTime_;
-  jumped_ = true;
+  for (Cursor& cursor : cursors_) cursor = {startTime_, true};
 }
 
 void TimeBase::setRate(Fixed rate) {
@@ -112,14 +111,23 @@ bool TimeBase::crossed(const TimeCallBack& callBack, TimeValue from, TimeValue t
 }
 
 void TimeBase::service() {
+  fireDue(false);
+}
+
+void TimeBase::serviceInterruptTime() {
+  if (rate_ != 0) fireDue(true);
+}
+
+void TimeBase::fireDue(bool interruptOnly) {
   TimeValue now = time();
-  TimeValue from = lastServiced_;
-  lastServiced_ = now;
-  bool jumped = std::exchange(jumped_, false);
+  Cursor from[2] = {cursors_[0], cursors_[1]};
+  for (int kind = interruptOnly ? 1 : 0; kind < 2; ++kind) cursors_[kind] = {now, false};
   std::vector<TimeCallBack*> due;
   for (auto& callBack : callBacks_) {
-    if (!callBack->armed_) continue;
-    if (callBack->type() == kCallBackAtTimeJump ? jumped : crossed(*callBack, from, now))
+    if (!callBack->armed_ || (interruptOnly && !callBack->atInterrupt())) continue;
+    const Cursor& cursor = from[callBack->atInterrupt() ? 1 : 0];
+    if (callBack->type() == kCallBackAtTimeJump ? cursor.jumped
+                                                : crossed(*callBack, cursor.lastServiced, now))
       due.push_back(callBack.get());
   }
   // A callback may dispose or re-arm others (or itself): check each before firing.

@@ -92,6 +92,41 @@ TEST_F(QtTimeBase, TimeJumpCallbacksFireAfterASetTime) {
   EXPECT_EQ(jumps, 1);
 }
 
+TEST_F(QtTimeBase, InterruptTimeCallbacksFireBetweenTasksWithoutStealingTheOthersMoments) {
+  TimeBase base(1000);
+  base.setEnd(10000);
+  std::vector<std::string> fired;
+  auto* cue = base.newCallBack(kCallBackAtTime | kCallBackAtInterrupt);
+  auto* stop = base.newCallBack(kCallBackAtTime);
+  auto* jump = base.newCallBack(kCallBackAtTimeJump | kCallBackAtInterrupt);
+  base.callMeWhen(
+      cue, [&](TimeCallBack&, long) { fired.push_back("cue"); }, 0, kTriggerTimeForward, 100, 1000);
+  base.callMeWhen(
+      stop, [&](TimeCallBack&, long) { fired.push_back("stop"); }, 0, kTriggerTimeForward, 150, 1000);
+  base.callMeWhen(
+      jump, [&](TimeCallBack&, long) { fired.push_back("jump"); }, 0, 0, 0, 0);
+  base.setRate(kFixed1);
+  clock_.advance(200ms);
+  base.serviceInterruptTime();
+  EXPECT_EQ(fired, std::vector<std::string>{"cue"}) << "the task-time callback waits for a task";
+  base.service();
+  EXPECT_EQ(fired, (std::vector<std::string>{"cue", "stop"})) << "its moment passed before: not skipped";
+
+  base.setTime(50);
+  base.serviceInterruptTime();
+  base.service();
+  EXPECT_EQ(fired, (std::vector<std::string>{"cue", "stop", "jump"})) << "one jump, one call";
+
+  base.setRate(0);
+  base.callMeWhen(
+      jump, [&](TimeCallBack&, long) { fired.push_back("jump"); }, 0, 0, 0, 0);
+  base.setTime(10);
+  base.serviceInterruptTime();
+  EXPECT_EQ(fired.size(), 3u) << "a standing base waits for its task";
+  base.service();
+  EXPECT_EQ(fired.size(), 4u);
+}
+
 TEST_F(QtTimeBase, TimeStopsAtTheEnds) {
   TimeBase base(600);
   base.setEnd(600);
