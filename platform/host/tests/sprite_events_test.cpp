@@ -101,4 +101,15 @@ TEST(SpriteScoreMouse, MouseLinesCarryKindPointAndAnOptionalButtonState) {
   }
 }
 
+TEST(SpriteScoreMouse, TheHostTracksButtonsFromPressToRelease) {
+  // clang-format off
+  const struct { std::int32_t kind; std::uint8_t before, after; } rows[] = {
+      {1, 0x00, 0x01}, {2, 0x00, 0x01}, {3, 0x09, 0x08}, {4, 0x01, 0x00},
+      {5, 0x01, 0x09}, {6, 0x00, 0x08}, {7, 0x09, 0x01},
+      {0, 0x01, 0x01}, {23, 0x08, 0x08}, {24, 0x00, 0x00},
+  };
+  // clang-format on
+  for (const auto& row : rows) EXPECT_EQ(row.after, host::buttonsAfter(row.kind, row.before)) << row.kind;
+}
+
 }  // namespace

@@ -15,7 +15,8 @@
 //   frame F at T ms: sprite N begins            frame F at T ms: sprite N set PROP VALUE: 0xRESULT
 //   frame F at T ms: sprite N get PROP = VALUE  frame F at T ms: sprite N call METHOD ARGS = VALUE
 //   frame F at T ms: member set PROP VALUE: 0xRESULT
-//   frame F at T ms: mouse KIND V H[: sprite N handled H]...   (each sprite hit at the point)
+//   frame F at T ms: mouse KIND V H[: sprite N handled H]...   (each sprite hit at the point,
+//                                                              or the sprite a press holds)
 //   frame F at T ms: script LINE     (the host transcript: "do" texts, sprite messages, cue points)
 //   frame F at T ms: sprite N redraws R state changes S change reports C
 //   end at T ms: sprite N mediaBusy = VALUE     end at T ms: sprite N ends
@@ -86,7 +87,8 @@ class ScoreRunner {
   void runMouseLine(const std::string& prefix, const ScoreCommand& command);
   // The host transcript's lines (scripts the plug-in ran, sprite messages, cue points) not yet written.
   void writeHostTranscript(const std::string& prefix);
-  void sendEvent(Sprite& sprite, std::int32_t kind, std::int64_t ms);
+  // The event at the host mouse's place and button state; what the sprite says it handled.
+  std::int32_t sendEvent(Sprite& sprite, std::int32_t kind, std::int64_t ms);
   void drawPass(std::uintptr_t contextKind);
   // Callback counts of the sprites whose redraws or state changes moved (all with `always`).
   void writeCounts(const std::string& prefix, bool always);
@@ -102,6 +104,11 @@ class ScoreRunner {
   std::vector<std::unique_ptr<Sprite>> sprites_;
   modlet::Asset* member_ = nullptr;
   std::size_t hostLinesWritten_ = 0;
+  // Where the host's mouse is and which buttons are down: every event a sprite gets carries them.
+  std::int32_t mouseV_ = 0, mouseH_ = 0;
+  std::uint8_t mouseButtons_ = 0;
+  // The sprite a press went to: it gets the mouse until the buttons are up, wherever the mouse is.
+  std::int32_t pressedSprite_ = 0;
 };
 
 }  // namespace host

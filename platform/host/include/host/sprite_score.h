@@ -7,7 +7,7 @@
 //
 // A mouse line is a host mouse event of KIND (1 press, 3 release, 0 idle or move, 23 enter,
 // 24 leave ...) at stage point (V, H), vertical first; BUTTONS is the button-state byte, and
-// without it the host's own button tracking sets it.
+// without it the host's own button tracking sets it (buttonsAfter).
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -28,6 +28,11 @@ struct ScoreMouse {
   std::int32_t v = 0, h = 0;
   std::optional<std::uint8_t> buttons;
 };
+
+// The host's button tracking: the button-state byte after an event of `kind`. Left presses (1,
+// double click 2) set bit 0 and releases (3, 4 outside the sprite) clear it; right presses (5,
+// double click 6) set bit 3 and the right release (7) clears it; other kinds change nothing.
+std::uint8_t buttonsAfter(std::int32_t kind, std::uint8_t buttons);
 
 struct ScoreCommand {
   enum class Target { Sprite, Member, Mouse };

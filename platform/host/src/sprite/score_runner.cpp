@@ -98,12 +98,16 @@ std::string ScoreRunner::framePrefix(int frame) const {
   return "frame " + std::to_string(frame) + " at " + std::to_string(frameStartMs(frame, fps_)) + " ms: ";
 }
 
-void ScoreRunner::sendEvent(Sprite& sprite, std::int32_t kind, std::int64_t ms) {
+std::int32_t ScoreRunner::sendEvent(Sprite& sprite, std::int32_t kind, std::int64_t ms) {
   modlet::SpriteEventRecord event{};
   event.kind = kind;
+  event.v = mouseV_;
+  event.h = mouseH_;
   event.when = std::uint32_t(ms);
+  event.buttons = mouseButtons_;
   std::int32_t playState = kScorePlaying, handled = 0;
   sprite.actor->ops->handleEvent(sprite.actor, &event, &playState, &handled);
+  return handled;
 }
 
 void ScoreRunner::runFrame(int frame) {
@@ -227,22 +231,22 @@ void ScoreRunner::runMemberLine(const std::string& prefix, const ScoreCommand& c
 
 void ScoreRunner::runMouseLine(const std::string& prefix, const ScoreCommand& command) {
   const ScoreMouse& mouse = command.mouse;
+  const bool wasPressed = mouseButtons_ != 0;
+  mouseV_ = mouse.v, mouseH_ = mouse.h;
+  mouseButtons_ = mouse.buttons.value_or(buttonsAfter(mouse.kind, mouseButtons_));
   out_ << prefix << "mouse " << mouse.kind << " " << mouse.v << " " << mouse.h;
   const modlet::HostPoint point{mouse.v, mouse.h};
+  const std::int32_t holder = pressedSprite_;
   for (auto& sprite : sprites_) {
+    const std::int32_t number = sprite->site.spriteNumber();
     std::int32_t hit = 0;
-    sprite->actor->ops->hitTest(sprite->actor, 0, &point, &hit);
-    if (!hit) continue;
-    modlet::SpriteEventRecord event{};
-    event.kind = mouse.kind;
-    event.v = mouse.v;
-    event.h = mouse.h;
-    event.when = std::uint32_t(frameStartMs(command.frame, fps_));
-    event.buttons = mouse.buttons.value_or(0);
-    std::int32_t playState = kScorePlaying, handled = 0;
-    sprite->actor->ops->handleEvent(sprite->actor, &event, &playState, &handled);
-    out_ << ": sprite " << sprite->site.spriteNumber() << " handled " << handled;
+    if (holder == 0) sprite->actor->ops->hitTest(sprite->actor, 0, &point, &hit);
+    if (holder ? number != holder : !hit) continue;
+    if (!wasPressed && mouseButtons_ && !pressedSprite_) pressedSprite_ = number;
+    out_ << ": sprite " << number << " handled "
+         << sendEvent(*sprite, mouse.kind, frameStartMs(command.frame, fps_));
   }
+  if (!mouseButtons_) pressedSprite_ = 0;
   out_ << "\n";
 }
 

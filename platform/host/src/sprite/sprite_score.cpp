@@ -16,6 +16,25 @@ std::vector<const ScoreCommand*> ScoreFile::at(int frame) const {
   return out;
 }
 
+std::uint8_t buttonsAfter(std::int32_t kind, std::uint8_t buttons) {
+  constexpr std::uint8_t kLeft = 0x01, kRight = 0x08;
+  switch (kind) {
+    case 1:
+    case 2:
+      return buttons | kLeft;
+    case 3:
+    case 4:
+      return buttons & ~kLeft;
+    case 5:
+    case 6:
+      return buttons | kRight;
+    case 7:
+      return buttons & ~kRight;
+    default:
+      return buttons;
+  }
+}
+
 namespace {
 
 std::optional<int> number(const std::string& word) {
