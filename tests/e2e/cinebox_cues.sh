@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A movie's cue points reach the sprite's cue sink as it plays: each one once, in order, with its
+# time in milliseconds and its name, also when the cue points are a video's chapter names and
+# also when the movie has no picture to draw.
+set -u
+modlet_host="$1"
+library="$2"
+media="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+check() {  # movie, then the three expected cue names
+  local movie="$1" out="$work/${1%.mov}"
+  timeout 60 "$modlet_host" "$library" play "$media/$movie" --frames 90 --png-every 0 --out "$out" ||
+    fail "play $movie exited with $?"
+  grep 'CueEvent' "$out/transcript.txt"
+  printf '%s\n' "frame 1 at 33 ms: script CueEvent 0, 0, \"$2\"" \
+    "frame 31 at 1033 ms: script CueEvent 1, 1000, \"$3\"" \
+    "frame 76 at 2533 ms: script CueEvent 2, 2500, \"$4\"" >"$out/expected"
+  grep 'CueEvent' "$out/transcript.txt" | diff -u "$out/expected" - || fail "$movie: the cue events differ"
+}
+
+check cues.mov "Start" "Chorus One" "End"
+check chapters.mov "Chapter 1" "Chapter 2" "Chapter 3"
+
+[ "$failures" -eq 0 ] && echo "e2e_cinebox_cues: ok"
+exit "$failures"
