@@ -4,6 +4,7 @@
 
 #include <core/clock.h>
 
+#include <array>
 #include <sstream>
 
 #include "host/modlet_host.h"
@@ -15,6 +16,7 @@ namespace {
 struct RecordingActor {
   modlet::Actor face{&kOps};
   std::vector<std::string> calls;
+  std::vector<modlet::SpriteEventRecord> events;
   int references = 1;
   modlet::HostSpriteCallback* callback = nullptr;
   modlet::HostValues* values = nullptr;
@@ -62,6 +64,7 @@ const modlet::ActorOps RecordingActor::kOps = [] {
                        std::int32_t* handled) {
     of(self).note("event " + std::to_string(event->kind) + " when " + std::to_string(event->when) + " play " +
                   std::to_string(*playState));
+    of(self).events.push_back(*event);
     *handled = 1;
     return modlet::kOk;
   };
@@ -142,6 +145,8 @@ TEST_F(ScoreRunnerTest, LinesForMissingSpritesMembersAndMiceSayWhatBecameOfThem)
       "0 sprite 2 get rect\n"
       "0 member set loop 1\n"
       "0 mouse 1 50 5\n"
+      "0 mouse 0 150 5\n"
+      "0 mouse 3 150 5\n"
       "0 mouse 1 150 5\n");
   host::ScoreClock clock(true);
   host::ScoreRunner runner(modletHost, stage, clock, lines, 30, transcript);
@@ -152,9 +157,36 @@ TEST_F(ScoreRunnerTest, LinesForMissingSpritesMembersAndMiceSayWhatBecameOfThem)
       "frame 0 at 0 ms: sprite 2 is not on the stage\n"
       "frame 0 at 0 ms: member set loop 1: 0x80040001\n"
       "frame 0 at 0 ms: mouse 1 50 5: sprite 1 handled 1\n"
+      "frame 0 at 0 ms: mouse 0 150 5: sprite 1 handled 1\n"  // the press holds the mouse
+      "frame 0 at 0 ms: mouse 3 150 5: sprite 1 handled 1\n"
       "frame 0 at 0 ms: mouse 1 150 5\n"
       "frame 0 at 0 ms: sprite 1 redraws 1 state changes 0 change reports 0\n",
       transcript.str());
+}
+
+TEST_F(ScoreRunnerTest, EveryEventCarriesWhereTheMouseIsAndItsButtons) {
+  actor.values = modletHost.values();
+  const host::ScoreFile lines = score(
+      "0 mouse 1 50 5\n"
+      "1 mouse 0 60 7\n"
+      "2 mouse 3 70 8\n"
+      "3 mouse 0 80 9 8\n");
+  host::ScoreClock clock(true);
+  host::ScoreRunner runner(modletHost, stage, clock, lines, 30, transcript);
+  runner.addSprite(1, &actor.face, {0, 0, 10, 10});
+  for (int frame = 0; frame < 4; ++frame) runner.runFrame(frame);
+  // clang-format off
+  const std::vector<std::array<int, 4>> expected = {  // kind, v, h, buttons
+      {16, 0, 0, 0},
+      {1, 50, 5, 1}, {0, 50, 5, 1},   // the press, then the frame's idle event where it happened
+      {0, 60, 7, 1}, {0, 60, 7, 1},   // still down
+      {3, 70, 8, 0}, {0, 70, 8, 0},   // released
+      {0, 80, 9, 8}, {0, 80, 9, 8},   // the line's own button state
+  };
+  // clang-format on
+  std::vector<std::array<int, 4>> got;
+  for (const modlet::SpriteEventRecord& e : actor.events) got.push_back({e.kind, e.v, e.h, e.buttons});
+  EXPECT_EQ(expected, got);
 }
 
 }  // namespace
