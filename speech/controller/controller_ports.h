@@ -41,6 +41,12 @@ class EditorViewPort {
   virtual ~EditorViewPort() = default;
   // The caret to the start of editor line `line`, scrolled into view when asked.
   virtual void placeCaretAtLine(int32_t line, bool scroll) = 0;
+  virtual QString editorText() const = 0;
+  // The caret's line, counted from 0, and the number of lines.
+  virtual int32_t caretLine() const = 0;
+  virtual int32_t editorLineCount() const = 0;
+  // True while the user wants the caret to follow speech (the Tracking check box).
+  virtual bool caretTracking() const = 0;
 };
 
 class StatusViewPort {

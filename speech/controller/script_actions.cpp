@@ -121,16 +121,11 @@ void Form1::ScriptWait(const QString& argument) {
 void Form1::ScriptRecognizeWithTimeout(const QString& rest) {
   ScriptArguments::TimedRecognition heard;
   if (!ScriptArguments::timedRecognition(rest, heard)) return;
-  Speech->RecognitionTimeout = heard.timeoutSeconds;
-  Speech->RecognitionKeywords = heard.keywords;
-  Speech->RecognitionTimedOut = false;
-  Speech->SpeechRequest = Request::Listen;
+  Speech->listen(heard.keywords, heard.timeoutSeconds);
 }
 
 void Form1::ScriptRecognize(const QString& rest) {
-  Speech->RecognitionTimeout = -1;
-  Speech->RecognitionKeywords = ScriptArguments::recognitionWords(rest);
-  Speech->SpeechRequest = Request::Listen;
+  Speech->listen(ScriptArguments::recognitionWords(rest));
 }
 
 void Form1::ScriptExecute(const QString& argument) {
@@ -172,9 +167,5 @@ void Form1::ScriptOpen(const QString& argument) {
   Text1->setText(text);
 
   Speech->stop();
-  Speech->PendingText = Text1->text();
-  Speech->StopLine = -1;
-  Speech->CaretFollows = false;
-  Speech->HighlightWords = false;
-  Speech->SpeechRequest = Request::Speak;
+  Speech->speak(Text1->text());
 }

@@ -7,8 +7,18 @@
 #include "controller/controller_state.h"
 #include "controller/render_job.h"
 
+// How the editor follows a speak: the caret placed `caretLineOffset` lines after the last spoken
+// line when speaking ends, and each spoken word selected.
+struct EditorFollow {
+  bool caret = false;
+  int32_t caretLineOffset = 0;
+  bool words = false;
+};
+
 class SpeechController : public SpeechControllerState {
  public:
+  static constexpr int32_t kToTheEnd = -1;  // a stop line: speak to the end of the text
+
   explicit SpeechController(const SpeechControllerPorts& ports);
 
   State state() const { return state_; }
@@ -23,6 +33,30 @@ class SpeechController : public SpeechControllerState {
 
   // Empties the line queue and the text waiting to be spoken.
   void clearLineQueue();
+
+  // Commands (speech_commands.cpp). Each posts its request for the tick; those that answer a
+  // button also kick it, so it follows at once.
+  // Asks for `text` to be spoken from line `startLine` (and `startColumn` of it) up to, not
+  // including, `stopLine`.
+  void speak(const QString& text, int32_t startLine = 0, int32_t stopLine = kToTheEnd,
+             EditorFollow follow = {}, int32_t startColumn = 0);
+  // Speak: the editor's whole text while idle; otherwise it stops speaking or listening.
+  void speakOrStop();
+  // Speak from this line: the editor's text from the caret's line while idle; stops speaking.
+  void speakFromCaretLineOrStop();
+  // Speaks the single line `step` lines from the caret's (-1, 0 or 1), after stopping speech.
+  void speakLine(int32_t step);
+  void pauseResume();
+  // Stops speech in progress at once, so that a command can speak in the same call. False when
+  // the controller is in a state such a command leaves alone.
+  bool stopSpeakingNow();
+  // Posts a stop for the next tick.
+  void requestStop();
+  // Waits for one of `keywords`, for ever or for `timeoutSeconds`.
+  void listen(const QStringList& keywords);
+  void listen(const QStringList& keywords, int32_t timeoutSeconds);
+  // Closes the program from the next tick.
+  void close();
 
   // Asks for a render of `text`; the next regular tick starts it. Only an idle controller renders.
   void render(const QString& text, const RenderTarget& target, const RenderOptions& options);

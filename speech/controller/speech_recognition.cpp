@@ -199,11 +199,7 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
       Speech->stop();
     }
     if (Speech->state() == State::Idle) {
-      Speech->PendingText = ChatBotAnswer(phrase);
-      Speech->StopLine = -1;
-      Speech->CaretFollows = false;
-      Speech->HighlightWords = false;
-      Speech->SpeechRequest = Request::Speak;  // the next regular tick speaks it
+      Speech->speak(ChatBotAnswer(phrase));  // the next regular tick speaks it
     }
   } else {
     Text1->setText(Text1->text() + plainSeparator + phrase);

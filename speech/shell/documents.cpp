@@ -143,7 +143,7 @@ void Form1::Text1_DraggedFile(QString& FileName) {
   const bool interactive = Speech->state() == State::Speaking || Speech->state() == State::Paused ||
                            Speech->state() == State::PausedListening || Speech->state() == State::Listening;
   if (interactive) {
-    Speech->SpeechRequest = Request::Stop;
+    Speech->requestStop();
     kick();
     TimerSpeech_Timer();
   }

@@ -53,6 +53,22 @@ void Form1::placeCaretAtLine(int32_t line, bool scroll) {
   if (scroll) Text1->ScrollToActualPos();
 }
 
+QString Form1::editorText() const {
+  return Text1->text();
+}
+
+int32_t Form1::caretLine() const {
+  return Text1->GetCurrentLineIndex();
+}
+
+int32_t Form1::editorLineCount() const {
+  return Text1->LineCount();
+}
+
+bool Form1::caretTracking() const {
+  return CheckTracking->value() == 1;
+}
+
 void Form1::closeMainWindow() {
   unload();
 }

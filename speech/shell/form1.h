@@ -647,11 +647,12 @@ class Form1 : public forms::Form,
 
   void showDisplayState(DisplayStateId state);
 
-  bool stopSpeakingNow();
-  void speakSingleLine(int32_t step);
-  void setCaretFollowsTracking(int32_t caretLineOffset);
   // The caret to the start of editor line `line`, scrolled into view when asked.
   void placeCaretAtLine(int32_t line, bool scroll = true) override;
+  QString editorText() const override;
+  int32_t caretLine() const override;
+  int32_t editorLineCount() const override;
+  bool caretTracking() const override;
 
   void buildEditorContextMenu();
   void buildCustomTagMenus();

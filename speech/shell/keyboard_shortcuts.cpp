@@ -84,7 +84,7 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
     if (Speech->state() != State::Speaking && Speech->state() != State::Paused &&
         Speech->state() != State::PausedListening && Speech->state() != State::Listening)
       return;
-    Speech->SpeechRequest = Request::Stop;
+    Speech->requestStop();
     placeCaretAtLine(Speech->CurrentLine - 1);
   } else if (key == forms::kVkTab) {
     consume();

@@ -89,13 +89,9 @@ void Form1::ComboVoci_Click() {
   if (Speech->state() != State::Idle) return;
   const VoiceInfo* voice = selectedVoiceInfo();
   if (!voice) return;
-  Speech->PendingText = voice->Name;
-  if (isChecked(menuOnVoiceSelectSpeakCountryToo)) Speech->PendingText += "; " + VoiceCountryName;
-  Speech->PendingText += ".";
-  Speech->StopLine = -1;
-  Speech->CaretFollows = false;
-  Speech->HighlightWords = false;
-  Speech->SpeechRequest = Request::Speak;
+  QString introduction = voice->Name;
+  if (isChecked(menuOnVoiceSelectSpeakCountryToo)) introduction += "; " + VoiceCountryName;
+  Speech->speak(introduction + ".");
   TimerSpeech_Timer();
 }
 
@@ -229,11 +225,7 @@ void Form1::ShowVoiceLanguage() {
 
 void Form1::ImageBandiera_DblClick() {
   if (Speech->state() != State::Idle) return;
-  Speech->PendingText = VoiceIntroSentence;
-  Speech->StopLine = -1;
-  Speech->CaretFollows = false;
-  Speech->HighlightWords = false;
-  Speech->SpeechRequest = Request::Speak;
+  Speech->speak(VoiceIntroSentence);
   kick();
 }
 

@@ -34,6 +34,9 @@ class FakePorts : public SpeechEnginesPort,
   long runningState = sapi::SRSEIsSpeaking;
   int32_t grammarResult = 1;
   bool hidden = false;
+  QString editor;  // the editor's text, its caret line and the Tracking check box
+  int32_t caret = 0;
+  bool tracking = true;
   std::unique_ptr<sapi::SpVoice> voice;  // the voice a render writes with; none: no render starts
   QString chosenOutput;                  // the save dialog's answer; "" cancels
   std::function<void()> onAskRenderOutputFile;
@@ -51,6 +54,10 @@ class FakePorts : public SpeechEnginesPort,
   bool mainVoiceDone() const override { return true; }
   bool playOverVoiceDone() const override { return true; }
   void placeCaretAtLine(int32_t line, bool) override { log("placeCaretAtLine " + std::to_string(line)); }
+  QString editorText() const override { return editor; }
+  int32_t caretLine() const override { return caret; }
+  int32_t editorLineCount() const override { return static_cast<int32_t>(editor.split("\r\n").size()); }
+  bool caretTracking() const override { return tracking; }
   void ShowReadyState() override { log("Ready"); }
   void ShowSavingState() override { log("Saving"); }
   void ShowPausedState() override { log("Paused"); }
@@ -179,6 +186,82 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
     EXPECT_EQ(fresh.SpeechRequest, c.nextRequest);
     EXPECT_EQ(ports.take(), c.calls);
   }
+}
+
+struct CommandCase {
+  const char* name;
+  State state;
+  std::function<void(SpeechController&)> command;
+  Request request;
+  int32_t startLine, stopLine;
+  Calls calls;
+};
+
+TEST_F(SpeechControllerTest, CommandsPostTheirRequestForTheStateTheyFind) {
+  const auto speakOrStop = [](SpeechController& c) { c.speakOrStop(); };
+  const auto fromCaretLine = [](SpeechController& c) { c.speakFromCaretLineOrStop(); };
+  const auto nextLine = [](SpeechController& c) { c.speakLine(1); };
+  const auto previousLine = [](SpeechController& c) { c.speakLine(-1); };
+  const auto pauseResume = [](SpeechController& c) { c.pauseResume(); };
+  constexpr int32_t kEnd = SpeechController::kToTheEnd;
+  // The editor holds three lines with the caret on the second (1); nothing was spoken yet.
+  // clang-format off
+  const std::vector<CommandCase> cases = {
+      {"speak while idle speaks the whole text", kIdle, speakOrStop, kSpeak, 0, kEnd, {"kick"}},
+      {"speak while speaking stops", kSpeaking, speakOrStop, kStop, 0, 0, {"placeCaretAtLine -1", "kick"}},
+      {"speak while listening stops", kListening, speakOrStop, kStop, 0, 0, {"placeCaretAtLine -1", "kick"}},
+      {"speak while rendering leaves the render alone", kRendering, speakOrStop, kNone, 0, 0, {"kick"}},
+      {"from this line while idle", kIdle, fromCaretLine, kSpeak, 1, kEnd, {"kick"}},
+      {"from this line while paused does nothing", kPaused, fromCaretLine, kNone, 0, 0, {"kick"}},
+      {"next line while idle", kIdle, nextLine, kSpeak, 2, 3, {"placeCaretAtLine 2", "kick"}},
+      {"previous line while speaking stops first", kSpeaking, previousLine, kSpeak, 0, 1, {"ClearReturnLines", "Ready", "PurgeSpeech", "placeCaretAtLine 0", "kick"}},
+      {"a line while paused does nothing", kPaused, nextLine, kNone, 0, 0, {"kick"}},
+      {"pause while speaking", kSpeaking, pauseResume, kPause, 0, 0, {"placeCaretAtLine -1", "kick"}},
+      {"resume while paused listening", kPausedListening, pauseResume, kResume, 0, 0, {"kick"}},
+      {"pause while idle does nothing", kIdle, pauseResume, kNone, 0, 0, {"kick"}},
+  };
+  // clang-format on
+  ports.editor = QStringLiteral("one\r\ntwo\r\nthree");
+  ports.caret = 1;
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeechController fresh{
+        SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
+    SpeechControllerTestAccess::setState(fresh, c.state);
+    ports.take();
+    c.command(fresh);
+    EXPECT_EQ(fresh.SpeechRequest, c.request);
+    EXPECT_EQ(ports.take(), c.calls);
+    if (c.request != kSpeak) continue;
+    EXPECT_EQ(fresh.PendingText, ports.editor);
+    EXPECT_EQ(fresh.StartLine, c.startLine);
+    EXPECT_EQ(fresh.StopLine, c.stopLine);
+    EXPECT_TRUE(fresh.CaretFollows && fresh.HighlightWords) << "the caret and the words follow the tracking";
+  }
+}
+
+TEST_F(SpeechControllerTest, TheCaretFollowsOnlyWhileTracked) {
+  ports.tracking = false;
+  controller.CaretLineOffset = 7;
+  controller.speakOrStop();
+  EXPECT_FALSE(controller.CaretFollows);
+  EXPECT_EQ(controller.CaretLineOffset, 7);
+  ports.tracking = true;
+  controller.speakLine(0);
+  EXPECT_TRUE(controller.CaretFollows);
+  EXPECT_EQ(controller.CaretLineOffset, 0);
+}
+
+TEST_F(SpeechControllerTest, AKeywordWaitWithATimeoutStartsNotTimedOut) {
+  controller.RecognitionTimedOut = true;
+  controller.listen({"YES", "NO"});
+  EXPECT_EQ(controller.SpeechRequest, Request::Listen);
+  EXPECT_EQ(controller.RecognitionTimeout, -1);
+  EXPECT_TRUE(controller.RecognitionTimedOut) << "a wait without timeout keeps the last one's outcome";
+  controller.listen({"YES"}, 5);
+  EXPECT_EQ(controller.RecognitionTimeout, 5);
+  EXPECT_EQ(controller.RecognitionKeywords, QStringList{"YES"});
+  EXPECT_FALSE(controller.RecognitionTimedOut);
 }
 
 TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {

@@ -53,9 +53,9 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
     Request request;
     int32_t startLine, stopLine;
   } const cases[] = {
-      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, Request::Speak, 99, -1},
-      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, Request::Speak, 99, -1},
-      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, Request::Speak, 99, -1},
+      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, Request::Speak, 0, -1},
+      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, Request::Speak, 0, -1},
+      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, Request::Speak, 0, -1},
       {"F6 previous line", Qt::Key_F6, Qt::NoModifier, Request::Speak, 0, 1},
       {"F7 current line", Qt::Key_F7, Qt::NoModifier, Request::Speak, 1, 2},
       {"F8 next line", Qt::Key_F8, Qt::NoModifier, Request::Speak, 2, 3},
