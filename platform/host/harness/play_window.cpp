@@ -19,6 +19,7 @@ int runScoreInWindow(SpriteStage& stage, ScoreRunner& runner, ScoreClock& clock,
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
 
   StageView view(stage);
+  view.setMouseHandler([&runner](const ScoreMouse& event) { runner.sendMouse(event); });
   view.setWindowTitle(QString::fromStdString(title));
   view.setAttribute(Qt::WA_QuitOnClose, false);
   int next = 0;

@@ -707,13 +707,27 @@ inline constexpr Guid kIidHostMemberReference = guid("ACC33F91-0137-24E7-0000-08
 
 // Sprite events the host sends an actor (besides kind 0, the idle event of every frame).
 inline constexpr std::int32_t kSpriteEventIdle = 0;
-inline constexpr std::int32_t kSpriteEventPlayState = 14;  // the score's play state changed
-inline constexpr std::int32_t kSpriteEventStopped = 15;    // the score stopped
-inline constexpr std::int32_t kSpriteEventBegin = 16;      // the sprite's first frame
-inline constexpr std::int32_t kSpriteEventEnd = 17;        // the sprite left the score
+inline constexpr std::int32_t kSpriteEventPlayState = 14;   // the score's play state changed
+inline constexpr std::int32_t kSpriteEventStopped = 15;     // the score stopped
+inline constexpr std::int32_t kSpriteEventBegin = 16;       // the sprite's first frame
+inline constexpr std::int32_t kSpriteEventEnd = 17;         // the sprite left the score
 inline constexpr std::int32_t kSpriteEventStageReset = 18;  // 18-20: the stage window was replaced
 inline constexpr std::int32_t kSpriteEventStageMoved = 19;
 inline constexpr std::int32_t kSpriteEventStageRebuilt = 20;
+
+// Mouse events; any kind not listed is idle time or a move.
+inline constexpr std::int32_t kSpriteEventMouseDown = 1;
+inline constexpr std::int32_t kSpriteEventDoubleClick = 2;
+inline constexpr std::int32_t kSpriteEventMouseUp = 3;
+inline constexpr std::int32_t kSpriteEventMouseUpOutside = 4;
+inline constexpr std::int32_t kSpriteEventRightMouseDown = 5;
+inline constexpr std::int32_t kSpriteEventRightDoubleClick = 6;
+inline constexpr std::int32_t kSpriteEventRightMouseUp = 7;
+inline constexpr std::int32_t kSpriteEventMouseEnter = 23;
+inline constexpr std::int32_t kSpriteEventMouseLeave = 24;
+// The event record's button-state bits.
+inline constexpr std::uint8_t kSpriteButtonLeft = 0x01;
+inline constexpr std::uint8_t kSpriteButtonRight = 0x08;
 
 // What the host hands an actor's Draw.
 struct SpriteDrawRecord {

@@ -18,6 +18,7 @@
 //   frame F at T ms: mouse KIND V H[: sprite N handled H]...   (each sprite hit at the point,
 //                                                              or the sprite a press holds)
 //   frame F at T ms: script LINE     (the host transcript: "do" texts, sprite messages, cue points)
+//   at T ms: mouse KIND V H[: ...]   at T ms: script LINE      (the stage window's mouse, sendMouse)
 //   frame F at T ms: sprite N redraws R state changes S change reports C
 //   end at T ms: sprite N mediaBusy = VALUE     end at T ms: sprite N ends
 //   end at T ms: sprite N redraws R state changes S change reports C
@@ -78,13 +79,16 @@ class ScoreRunner {
 
   void runFrame(int frame);
   void finish(int frame);
+  // A mouse event from outside the score (the stage window), at once and at the clock's time; it
+  // goes where a score line's would, and its lines start "at T ms: " instead of the frame.
+  void sendMouse(const ScoreMouse& mouse);
 
  private:
   struct Sprite;
   void runLine(int frame, const ScoreCommand& command);
   void runSpriteLine(const std::string& prefix, const ScoreCommand& command);
   void runMemberLine(const std::string& prefix, const ScoreCommand& command);
-  void runMouseLine(const std::string& prefix, const ScoreCommand& command);
+  void runMouseLine(const std::string& prefix, const ScoreMouse& mouse, std::int64_t ms);
   // The host transcript's lines (scripts the plug-in ran, sprite messages, cue points) not yet written.
   void writeHostTranscript(const std::string& prefix);
   // The event at the host mouse's place and button state; what the sprite says it handled.

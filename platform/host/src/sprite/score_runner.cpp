@@ -166,7 +166,7 @@ void ScoreRunner::runLine(int frame, const ScoreCommand& command) {
       runMemberLine(framePrefix(frame), command);
       break;
     case ScoreCommand::Target::Mouse:
-      runMouseLine(framePrefix(frame), command);
+      runMouseLine(framePrefix(frame), command.mouse, frameStartMs(frame, fps_));
       break;
   }
 }
@@ -229,8 +229,14 @@ void ScoreRunner::runMemberLine(const std::string& prefix, const ScoreCommand& c
   out_ << prefix << "member set " << command.name << " " << command.args[0] << ": " << resultText(r) << "\n";
 }
 
-void ScoreRunner::runMouseLine(const std::string& prefix, const ScoreCommand& command) {
-  const ScoreMouse& mouse = command.mouse;
+void ScoreRunner::sendMouse(const ScoreMouse& mouse) {
+  const std::int64_t now = clock_.elapsed();
+  const std::string prefix = "at " + std::to_string(now) + " ms: ";
+  runMouseLine(prefix, mouse, now);
+  writeHostTranscript(prefix);
+}
+
+void ScoreRunner::runMouseLine(const std::string& prefix, const ScoreMouse& mouse, std::int64_t ms) {
   const bool wasPressed = mouseButtons_ != 0;
   mouseV_ = mouse.v, mouseH_ = mouse.h;
   mouseButtons_ = mouse.buttons.value_or(buttonsAfter(mouse.kind, mouseButtons_));
@@ -243,8 +249,7 @@ void ScoreRunner::runMouseLine(const std::string& prefix, const ScoreCommand& co
     if (holder == 0) sprite->actor->ops->hitTest(sprite->actor, 0, &point, &hit);
     if (holder ? number != holder : !hit) continue;
     if (!wasPressed && mouseButtons_ && !pressedSprite_) pressedSprite_ = number;
-    out_ << ": sprite " << number << " handled "
-         << sendEvent(*sprite, mouse.kind, frameStartMs(command.frame, fps_));
+    out_ << ": sprite " << number << " handled " << sendEvent(*sprite, mouse.kind, ms);
   }
   if (!mouseButtons_) pressedSprite_ = 0;
   out_ << "\n";

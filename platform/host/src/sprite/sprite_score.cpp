@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/modlet_abi.h"
+
 namespace host {
 
 std::int64_t frameStartMs(int frame, double fps) {
@@ -17,19 +19,19 @@ std::vector<const ScoreCommand*> ScoreFile::at(int frame) const {
 }
 
 std::uint8_t buttonsAfter(std::int32_t kind, std::uint8_t buttons) {
-  constexpr std::uint8_t kLeft = 0x01, kRight = 0x08;
+  using namespace modlet;
   switch (kind) {
-    case 1:
-    case 2:
-      return buttons | kLeft;
-    case 3:
-    case 4:
-      return buttons & ~kLeft;
-    case 5:
-    case 6:
-      return buttons | kRight;
-    case 7:
-      return buttons & ~kRight;
+    case kSpriteEventMouseDown:
+    case kSpriteEventDoubleClick:
+      return buttons | kSpriteButtonLeft;
+    case kSpriteEventMouseUp:
+    case kSpriteEventMouseUpOutside:
+      return buttons & ~kSpriteButtonLeft;
+    case kSpriteEventRightMouseDown:
+    case kSpriteEventRightDoubleClick:
+      return buttons | kSpriteButtonRight;
+    case kSpriteEventRightMouseUp:
+      return buttons & ~kSpriteButtonRight;
     default:
       return buttons;
   }
