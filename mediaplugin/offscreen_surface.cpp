@@ -5,6 +5,7 @@
 #include <new>
 
 #include <quicktime/memory.h>
+#include <quicktime/picture.h>
 
 #include "allocation.h"
 #include "startup.h"
@@ -223,14 +224,10 @@ void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const 
   }
   const qt::RGBColor fore{std::uint16_t(rgb[0] * 257), std::uint16_t(rgb[1] * 257),
                           std::uint16_t(rgb[2] * 257)};
-  qt::CGrafPtr savedPort = nullptr;
-  qt::GDHandle savedDevice = nullptr;
-  qt::getGWorld(&savedPort, &savedDevice);
-  qt::setGWorld(surface->graphicsWorld, nullptr);
+  PortScope port(surface->graphicsWorld);
   qt::rgbForeColor(&fore);
   qt::Rect whole;
   qt::paintRect(rect ? rect : qt::getPortBounds(surface->graphicsWorld, &whole));
-  qt::setGWorld(savedPort, savedDevice);
 }
 
 gdi::Hbitmap CopySurfaceToBitmap(OffscreenSurface* surface) {
@@ -248,6 +245,15 @@ gdi::Hbitmap CopySurfaceToBitmap(OffscreenSurface* surface) {
     return 0;
   }
   return bitmap;
+}
+
+bool DrawMoviePoster(qt::Movie& movie, OffscreenSurface& surface, const qt::Rect& box) {
+  PortScope port(surface.graphicsWorld);
+  const qt::PicHandle poster = qt::getMoviePosterPict(movie);
+  if (!poster) return false;
+  qt::drawPicture(poster, &box);
+  qt::killPicture(poster);
+  return true;
 }
 
 void ApplyPaletteToQuickTime(const gdi::PaletteEntry* entries, int count) {

@@ -9,6 +9,10 @@
 #include <host/modlet_abi.h>
 #include <quicktime/quickdraw.h>
 
+namespace qt {
+class Movie;
+}
+
 namespace cinebox {
 
 // Creation flags.
@@ -37,6 +41,24 @@ void DestroySurface(OffscreenSurface* surface);
 // palette). rect null: the whole surface.
 void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const qt::Rect* rect);
 gdi::Hbitmap CopySurfaceToBitmap(OffscreenSurface* surface);
+// Draws the movie's poster picture into `box` of the surface; false when the movie gives none.
+bool DrawMoviePoster(qt::Movie& movie, OffscreenSurface& surface, const qt::Rect& box);
+// The current port for a while, put back when the scope ends.
+class PortScope {
+ public:
+  explicit PortScope(qt::GWorldPtr world) {
+    qt::getGWorld(&savedPort_, &savedDevice_);
+    qt::setGWorld(world, nullptr);
+  }
+  ~PortScope() { qt::setGWorld(savedPort_, savedDevice_); }
+  PortScope(const PortScope&) = delete;
+  PortScope& operator=(const PortScope&) = delete;
+
+ private:
+  qt::CGrafPtr savedPort_ = nullptr;
+  qt::GDHandle savedDevice_ = nullptr;
+};
+
 // Copies system palette entries into the colour table of QuickTime's main screen device.
 void ApplyPaletteToQuickTime(const gdi::PaletteEntry* entries, int count);
 

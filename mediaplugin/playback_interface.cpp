@@ -2,6 +2,9 @@
 // combined sprite and member properties and a still image.
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "offscreen_surface.h"
 #include "player/movie_player.h"
 #include "quicktime_actor.h"
 #include "sprite_values.h"
@@ -55,7 +58,8 @@ modlet::Result QuickTimeActor::GetCombinedProp(modlet::Symbol property, modlet::
   values->ops->symbolOfText(values, "defaultRect", &defaultRect);
   if (property != 0 && (property == defaultRect || property == SymbolAt(kSymTrackCount))) {
     if (!player_) return modlet::kNotReady;
-    if (property == SymbolAt(kSymTrackCount)) return values->ops->fromInteger(values, player_->GetTrackCount(), out);
+    if (property == SymbolAt(kSymTrackCount))
+      return values->ops->fromInteger(values, player_->GetTrackCount(), out);
     const qt::Rect box = player_->GetNaturalBox();
     const modlet::HostRect rect{box.top, box.left, box.bottom, box.right};
     return values->ops->fromRect(values, &rect, out);
@@ -112,21 +116,27 @@ modlet::Result QuickTimeActor::GetImage(const modlet::HostRect& rect, std::vecto
   qt::Movie* movie = player_->movie();
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (!movie || width <= 0 || height <= 0) return modlet::kNotReady;
-  // The movie drawn once, unrotated, into the rectangle; its own placement is put back after.
+  const qt::Rect box{0, 0, int16_t(height), int16_t(width)};
+  OffscreenSurface* surface = CreateSurface(kSurfaceGraphicsWorld | kSurfaceDib, box, 32);
+  if (!surface) return modlet::kNotReady;
+  // The poster, unrotated, at the rectangle's size; the movie's own placement is put back after.
   const qt::MatrixRecord savedMatrix = movie->matrix();
   const qt::Rect savedBox = movie->box();
-  const qt::PixelTarget savedTarget = movie->target();
-  std::vector<uint8_t> image(std::size_t(width) * height * 4);
   movie->setMatrix(qt::identityMatrix());
-  movie->setBox({0, 0, int16_t(height), int16_t(width)});
-  movie->setTarget({image.data(), width * 4, width, height, 32});
-  const bool drawn = movie->draw();
+  movie->setBox(box);
+  const bool drawn = DrawMoviePoster(*movie, *surface, box);
   movie->setMatrix(savedMatrix);
   movie->setBox(savedBox);
-  movie->setTarget(savedTarget);
-  if (!drawn) return modlet::kNotReady;
-  pixels = std::move(image);
-  return modlet::kOk;
+  if (drawn) {
+    const std::size_t rowBytes = std::size_t(width) * 4,
+                      surfaceRowBytes = std::size_t(surface->header->width) * 4;
+    pixels.resize(rowBytes * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(pixels.data() + y * rowBytes,
+                  static_cast<const uint8_t*>(surface->bits) + y * surfaceRowBytes, rowBytes);
+  }
+  DestroySurface(surface);
+  return drawn ? modlet::kOk : modlet::kNotReady;
 }
 
 }  // namespace cinebox

@@ -26,22 +26,6 @@ bool knownBitCount(std::uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// The current port for a while, put back when the scope ends.
-class PortScope {
- public:
-  explicit PortScope(qt::GWorldPtr world) {
-    qt::getGWorld(&savedPort_, &savedDevice_);
-    qt::setGWorld(world, nullptr);
-  }
-  ~PortScope() { qt::setGWorld(savedPort_, savedDevice_); }
-  PortScope(const PortScope&) = delete;
-  PortScope& operator=(const PortScope&) = delete;
-
- private:
-  qt::CGrafPtr savedPort_ = nullptr;
-  qt::GDHandle savedDevice_ = nullptr;
-};
-
 }  // namespace
 
 std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size) {

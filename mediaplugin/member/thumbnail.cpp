@@ -46,22 +46,9 @@ modlet::Result Thumbnail::render(MemberMedia& member, const modlet::DrawDescript
   box = qt::movedRect(box, -box.left, -box.top);
   if (qt::rectWidth(box) <= 0 || qt::rectHeight(box) <= 0) return kThumbnailNone;
   movie->setBox(box);
-  const qt::Rect rect{box.top, box.left, box.bottom, box.right};
-  surface_ = CreateCompatibleSurface(kSurfaceGraphicsWorld | kSurfaceDib, description, rect, 16);
+  surface_ = CreateCompatibleSurface(kSurfaceGraphicsWorld | kSurfaceDib, description, box, 16);
   if (!surface_) return modlet::kOutOfMemory;
-  // The poster: the frame at the movie's start, drawn into the surface's pixels.
-  qt::PixMapHandle pixels = qt::getGWorldPixMap(surface_->graphicsWorld);
-  qt::PixelTarget pixelTarget;
-  pixelTarget.base = reinterpret_cast<std::uint8_t*>(qt::getPixBaseAddr(pixels));
-  pixelTarget.rowBytes = int(qt::getPixRowBytes(pixels));
-  pixelTarget.width = qt::rectWidth(box);
-  pixelTarget.height = qt::rectHeight(box);
-  pixelTarget.depth = qt::getPixDepth(pixels);
-  if (!pixelTarget.valid()) return modlet::kOutOfMemory;
-  movie->setTarget(pixelTarget);
-  movie->setTime(0);
-  movie->draw();
-  return kThumbnailDrawn;
+  return DrawMoviePoster(*movie, *surface_, box) ? kThumbnailDrawn : modlet::kOutOfMemory;
 }
 
 modlet::Result Thumbnail::Draw(MemberMedia& member, modlet::HostDrawingDestination* context,
