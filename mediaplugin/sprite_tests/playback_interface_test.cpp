@@ -2,6 +2,7 @@
 // (against a golden PNG; QTML_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include "fixture_frames.h"
 #include "movie_test_support.h"
 #include "sprite_fixture.h"
 
@@ -60,6 +61,20 @@ TEST_F(PlaybackInterface, MovieFilesOfTheSpritesOwn) {
   EXPECT_EQ(modlet::kBadArgument, actor->SetMovieFile(notAMovie.c_str()));
   EXPECT_EQ(own, player->movie()) << "the player keeps its movie";
   EXPECT_EQ(0, actor->movieFileRef()) << "the earlier file is closed";
+}
+
+TEST_F(PlaybackInterface, GetImageIsThePosterNotTheCurrentFrame) {
+  makeActor();  // bars.mov: its frame number in its pixels
+  qt::Movie* movie = player->movie();
+  movie->setPosterTime(1510);
+  movie->setTime(600);
+  const qt::Rect box = movie->box();
+  std::vector<uint8_t> pixels;
+  ASSERT_EQ(modlet::kOk, actor->GetImage({0, 0, 120, 160}, pixels));
+  ASSERT_EQ(160u * 120 * 4, pixels.size());
+  EXPECT_EQ(45, qt::fixture::frameNumberOf(pixels.data(), 160 * 4, 160, 4));
+  EXPECT_EQ(600, movie->time());
+  EXPECT_EQ(box, movie->box());
 }
 
 TEST_F(PlaybackInterface, GetImageDrawsTheMovieIntoTheRectangle) {

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
+#include <fixture_frames.h>
 #include <gdi/gdi.h>
 #include <local_http_server.h>
+#include <quicktime/movie_file.h>
 #include <scratch_files.h>
 
 #include "asset_fixture.h"
@@ -36,6 +38,11 @@ struct WindowPicture {
     gdi::deleteObject(bitmap);
     gdi::deleteDC(dc);
   }
+  // The frame number a picture of bars.mov at the top left shows.
+  int frameNumber() const {
+    const auto view = gdi::dibView(bitmap);
+    return qt::fixture::frameNumberOf(view->topRow, int(view->rowStep), width, 4);
+  }
   // Rows holding anything but white.
   std::pair<int, int> paintedRows() const {
     const auto view = gdi::dibView(bitmap);
@@ -60,7 +67,41 @@ struct WindowPicture {
   }();
 };
 
+// A copy of bars.mov (160 x 120, its frame number in its pixels) whose header names `posterTime`.
+std::string barsWithPosterAt(qt::TimeValue posterTime) {
+  const std::string path = testmain::scratch("poster" + std::to_string(posterTime) + ".mov").string();
+  std::filesystem::copy_file(testMovie("bars.mov"), path, std::filesystem::copy_options::overwrite_existing);
+  std::int16_t ref = 0;
+  std::unique_ptr<qt::Movie> movie;
+  EXPECT_EQ(qt::kNoErr, qt::openMovieFile(path, &ref, qt::kReadWritePermission));
+  EXPECT_EQ(qt::kNoErr, qt::newMovieFromFile(&movie, ref));
+  if (movie) {
+    movie->setPosterTime(posterTime);
+    EXPECT_EQ(qt::kNoErr, qt::updateMovieResource(*movie, ref));
+  }
+  qt::closeMovieFile(ref);
+  return path;
+}
+
 using Thumbnail = AssetFixture;
+
+TEST_F(Thumbnail, IsThePosterFrameTheMovieHeaderNames) {
+  struct Case {
+    qt::TimeValue posterTime;
+    int frame;
+  };
+  for (const Case c : {Case{0, 0}, Case{1510, 45}}) {
+    SCOPED_TRACE(c.posterTime);
+    modlet::Asset* member = newAsset();
+    host::MemberSite at;
+    link(barsWithPosterAt(c.posterTime), member, &at);
+    WindowPicture window(160, 120);
+    const modlet::HostRect target{0, 0, 120, 160};
+    EXPECT_EQ(0, member->ops->drawThumbnail(member, &window.face, &target));
+    EXPECT_EQ(c.frame, window.frameNumber());
+    member->ops->release(member);
+  }
+}
 
 TEST_F(Thumbnail, A320By240MovieFitsA100By75BoxAtTop12) {
   link(testMovie("h264.mp4"));
