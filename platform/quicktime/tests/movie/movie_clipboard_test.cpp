@@ -1,7 +1,9 @@
 // Moving movie parts through the scrap: cut or copy, put on the scrap, make a movie from it, paste.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "../../tools/fixture_frames.h"
 #include "local_http_server.h"
@@ -23,11 +25,17 @@ int frameAt(Movie& movie, TimeValue time) {
   return fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4);
 }
 
-TEST(QtMovieScrap, ACutPutOnTheScrapPastesBackAtTheSelection) {
-  auto empty = newMovieFromScrap(0);
-  EXPECT_FALSE(empty);
-  EXPECT_EQ(moviesError(), kNoErr);
+// The scrap is one per process and only ever replaced, so its empty state is checked in a process
+// of its own: the thread-safe death test style runs the statement in a fresh run of this case alone.
+TEST(QtMovieScrap, AProcessThatPutNothingThereGetsNoMovie) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(!newMovieFromScrap(0) && moviesError() == kNoErr ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
 
+TEST(QtMovieScrap, ACutPutOnTheScrapPastesBackAtTheSelection) {
   auto movie = testing::openTestMovie("bars.mov");
   ASSERT_TRUE(movie);
   const TimeValue before = movie->duration();
