@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <optional>
 
+#include <core/atomic_file.h>
 #include <core/text_codec.h>
 #include <sapi/constants.h>
 #include <sapi/stream.h>
@@ -21,6 +24,8 @@ namespace {
 
 // Highest name tried for a part whose own name is taken.
 constexpr int kMaxFreeNameTries = 999;
+// The name a finished part waits under for its encoder, like the render's own temporary files.
+constexpr char kPartTempPrefix[] = "orabel_temp_";
 
 // The WAV name that stands in for an MP3 that could not be written: "mp3" at the end becomes
 // "wav", any other name gets ".wav" appended (the same name an aborted render gets).
@@ -48,11 +53,27 @@ QString moveKeepingAudio(const QString& source, const QString& target, bool& mov
   return source;
 }
 
+// Gives `path` a fresh name of the render's temporary files in its folder; nothing when there is none.
+std::optional<QString> renameToUniqueFile(const QString& path) {
+  const QFileInfo info(path);
+  const auto unique = core::createUniqueFile(info.absolutePath().toStdString(), kPartTempPrefix, ".wav");
+  if (!unique) return std::nullopt;
+  std::error_code error;
+  std::filesystem::rename(path.toStdString(), *unique, error);
+  if (!error) return QString::fromStdString(unique->string());
+  std::filesystem::remove(*unique, error);
+  return std::nullopt;
+}
+
 }  // namespace
 
-AudioOutputFiles::AudioOutputFiles(AudioOutputHost& host) : host_(host) {}
+AudioOutputFiles::AudioOutputFiles(AudioOutputHost& host)
+    : host_(host), encoders_([this](const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) {
+        mp3Encoded(job, end);
+      }) {}
 
 AudioOutputFiles::~AudioOutputFiles() {
+  encoders_.stop();
   if (OutputFileStream) OutputFileStream->Close();
 }
 
@@ -176,33 +197,65 @@ bool AudioOutputFiles::AppendWavFile(const QString& path) {
   return true;
 }
 
-SavedAudio AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path) {
-  using MultiLang::TranslateText;
-  host_.ReportProgress(TranslateText(QStringLiteral("Encoding To Mp3...")),
-                       TranslateText(QStringLiteral("Total progress")), true);
-  if (!QFile::exists(wavPath)) return {};
+void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path) {
+  const int order = static_cast<int>(encodeOrder_.size());
+  encodeOrder_[mp3Path] = order;
+  if (!QFile::exists(wavPath)) {
+    if (!host_.AbortRequested()) unencoded_[order] = {mp3Path, QString()};
+    return;
+  }
+  Mp3Encoder::EncodeJob job;
+  job.averageBitRate = AverageBitRate(host_.SelectedMp3Quality(), host_.Sapi4Engine() != nullptr);
+  job.title = QFileInfo(mp3Path).completeBaseName();
+  job.comment = CreditText();
+  job.wavPath = wavPath;
+  job.mp3Path = mp3Path;
+  if (host_.AbortRequested()) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
 
-  bool encoded = false;
-  if (!host_.AbortRequested()) {
-    Mp3Encoder::EncodeJob job;
-    job.averageBitRate = AverageBitRate(host_.SelectedMp3Quality(), host_.Sapi4Engine() != nullptr);
-    job.title = QFileInfo(mp3Path).completeBaseName();
-    job.comment = CreditText();
-    job.wavPath = wavPath;
-    job.mp3Path = mp3Path;
-    const auto priority =
-        host_.RunWithIdlePriority() ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
-    const bool ran = Mp3Encoder::Encode(job, priority);
-    // An abort during the wait ends the encoder early: its MP3 is cut short.
-    encoded = ran && !host_.AbortRequested() && QFileInfo(mp3Path).size() > 0;
-    if (!encoded && ran) QFile::remove(mp3Path);
+  // The part gets a name of its own, so that the next one can be written meanwhile; without one,
+  // this part is encoded before the render goes on.
+  if (std::optional<QString> own = renameToUniqueFile(wavPath)) {
+    job.wavPath = *own;
+    encoders_.add(job, encoderPriority());
+  } else {
+    encoders_.add(job, encoderPriority());
+    encoders_.waitForAll([this] { return host_.AbortRequested(); });
   }
+}
+
+KelStartProgram::Priority AudioOutputFiles::encoderPriority() {
+  return host_.RunWithIdlePriority() ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
+}
+
+std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding() {
+  if (encoders_.busy()) {
+    using MultiLang::TranslateText;
+    host_.ReportProgress(TranslateText(QStringLiteral("Encoding To Mp3...")),
+                         TranslateText(QStringLiteral("Total progress")), true);
+    encoders_.waitForAll([this] { return host_.AbortRequested(); });
+  }
+  std::vector<UnencodedPart> parts;
+  for (auto& [order, part] : unencoded_) parts.push_back(std::move(part));
+  unencoded_.clear();
+  encodeOrder_.clear();
+  return parts;
+}
+
+// The encoder's end, told by the pool: the MP3 stays only when it was written whole; otherwise the
+// WAV is kept under the MP3's name. A part an abort ended is not counted as a failure.
+void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) {
+  using Mp3Encoder::EncodeEnd;
+  const bool stopped = end == EncodeEnd::Stopped || end == EncodeEnd::Cancelled || host_.AbortRequested();
+  const bool encoded = end == EncodeEnd::Succeeded && !stopped && QFileInfo(job.mp3Path).size() > 0;
   if (encoded) {
-    QFile::remove(wavPath);
-    return {true, mp3Path};
+    QFile::remove(job.wavPath);
+    return;
   }
+  const bool ran = end == EncodeEnd::Succeeded || end == EncodeEnd::Failed || end == EncodeEnd::Stopped;
+  if (ran) QFile::remove(job.mp3Path);
   bool moved = false;
-  return {false, moveKeepingAudio(wavPath, wavNameFor(mp3Path), moved)};
+  const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(job.mp3Path), moved);
+  if (!stopped) unencoded_[encodeOrder_[job.mp3Path]] = {job.mp3Path, savedPath};
 }
 
 SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString& target) {

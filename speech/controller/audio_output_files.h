@@ -1,5 +1,6 @@
 // The files a render writes: the main voice's output stream into a WAV file, the older engine's
-// line files played into that stream, and a finished part moved into place or encoded to MP3.
+// line files played into that stream, and a finished part moved into place or encoded to MP3 in
+// the background while the render goes on.
 //
 // The main window owns the voices, the menus and the render's variables; it reaches them to this
 // class through AudioOutputHost. Everything here runs on the user-interface thread.
@@ -7,7 +8,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
+
+#include "mp3_encoder_pool.h"
 
 namespace sapi {
 class SpVoice;
@@ -64,6 +69,13 @@ struct SavedAudio {
   QString savedPath;  // where its audio is now; "" when there was no audio to save
 };
 
+// A part that could not be encoded: the MP3 it was to become, and where its audio is now ("" when
+// there was none).
+struct UnencodedPart {
+  QString mp3Path;
+  QString savedPath;
+};
+
 class AudioOutputFiles {
  public:
   explicit AudioOutputFiles(AudioOutputHost& host);
@@ -82,9 +94,14 @@ class AudioOutputFiles {
   // Plays a WAV file into the main voice's current output, then deletes it. A missing or
   // unreadable file adds nothing and stays where it is. False when nothing was appended.
   bool AppendWavFile(const QString& path);
-  // Encodes a finished WAV into `mp3Path` and deletes the WAV. When the encoder is missing, fails
-  // or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav" and ok is false.
-  SavedAudio EncodeMp3(const QString& wavPath, const QString& mp3Path);
+  // Hands a finished WAV to an encoder in the background, which writes `mp3Path`; the WAV is then
+  // deleted. `wavPath` is free again at once, for the next part. When the encoder is missing,
+  // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
+  void EncodeMp3(const QString& wavPath, const QString& mp3Path);
+  // Waits, events processed, until every part handed to the encoders is done; an abort stops
+  // those still running. The result: the parts that could not be encoded, in the order they were
+  // handed over, leaving out those an abort ended.
+  std::vector<UnencodedPart> FinishMp3Encoding();
   // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
   // refuses), the audio is kept under a free name beside the target and ok is false.
   SavedAudio MoveOutputPart(const QString& source, const QString& target);
@@ -99,7 +116,13 @@ class AudioOutputFiles {
   bool openVoiceStream(const QString& path);
   void closeVoiceStream();
   void applySapi4RenderProsody();
+  KelStartProgram::Priority encoderPriority();
+  void mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end);
 
   AudioOutputHost& host_;
   std::shared_ptr<sapi::SpFileStream> OutputFileStream;
+  // The parts handed to the encoders, numbered in that order, and those that failed, by number.
+  std::map<QString, int> encodeOrder_;
+  std::map<int, UnencodedPart> unencoded_;
+  Mp3Encoder::EncoderPool encoders_;
 };

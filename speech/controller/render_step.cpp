@@ -32,6 +32,11 @@ bool isBlank(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
+// A line of the end's message: the part's name, and where its audio is when it is elsewhere.
+QString failureLine(const QString& target, const QString& savedPath) {
+  return savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + savedPath;
+}
+
 }  // namespace
 
 void RenderJob::step() {
@@ -123,6 +128,8 @@ void RenderJob::end() {
     closePart(kFinalSilenceMs);
     finishOutput(outputFile_);
   }
+  for (const UnencodedPart& part : files_.FinishMp3Encoding())
+    failures_ << failureLine(part.mp3Path, part.savedPath);
   if (!sapi4LineFile_.isEmpty()) QFile::remove(sapi4LineFile_);
   if (options_.maxVolume)
     if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice()) voice->setVolume(KnobProsody().volume);
@@ -164,14 +171,13 @@ void RenderJob::closePart(int finalSilenceMs) {
   files_.CloseAudioOutputFile();
 }
 
-// The finished WAV goes to `target`, moved or encoded. Audio that cannot go there is kept under
-// another name and reported at the end of the render, never deleted.
+// The finished WAV goes to `target`, moved, or encoded in the background. Audio that cannot go
+// there is kept under another name and reported at the end of the render, never deleted.
 void RenderJob::finishOutput(const QString& target) {
-  const bool asWav = abortedAsMp3_ || format_ != AudioFileType::Mp3;
-  const SavedAudio saved =
-      asWav ? files_.MoveOutputPart(tempWav_, target) : files_.EncodeMp3(tempWav_, target);
+  if (!abortedAsMp3_ && format_ == AudioFileType::Mp3) return files_.EncodeMp3(tempWav_, target);
+  const SavedAudio saved = files_.MoveOutputPart(tempWav_, target);
   if (saved.ok || abortRequested()) return;
-  failures_ << (saved.savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + saved.savedPath);
+  failures_ << failureLine(target, saved.savedPath);
 }
 
 void RenderJob::reportFailures() {

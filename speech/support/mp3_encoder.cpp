@@ -13,13 +13,6 @@ QString fileArgument(const QString& path) {
   return path.startsWith(u'-') ? QStringLiteral("./") + path : path;
 }
 
-bool run(const QStringList& arguments, KelStartProgram::Priority priority) {
-  QString program = ProgramPath();
-  if (program.isEmpty()) return false;
-  return KelStartProgram::StartProgram(program, arguments, /*wait=*/true, /*show=*/false, priority)
-      .has_value();
-}
-
 }  // namespace
 
 QString ProgramPath() {
@@ -45,12 +38,12 @@ QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath) {
   return {QStringLiteral("--decode"), fileArgument(mp3Path), fileArgument(wavPath)};
 }
 
-bool Encode(const EncodeJob& job, KelStartProgram::Priority priority) {
-  return run(EncodeArguments(job), priority);
-}
-
 bool Decode(const QString& mp3Path, const QString& wavPath) {
-  return run(DecodeArguments(mp3Path, wavPath), KelStartProgram::Priority::Normal);
+  QString program = ProgramPath();
+  if (program.isEmpty()) return false;
+  return KelStartProgram::StartProgram(program, DecodeArguments(mp3Path, wavPath), /*wait=*/true,
+                                       /*show=*/false, KelStartProgram::Priority::Normal)
+      .has_value();
 }
 
 }  // namespace Mp3Encoder

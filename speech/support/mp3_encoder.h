@@ -29,10 +29,10 @@ bool IsPresent();
 QStringList EncodeArguments(const EncodeJob& job);
 QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath);
 
-// Run the encoder hidden and return when it has ended (events keep being processed meanwhile; an
-// Abort calls KelStartProgram::KillStartedProgram). False when it is missing or was not started;
-// whether the output file exists is for the caller to check.
-bool Encode(const EncodeJob& job, KelStartProgram::Priority priority);
+// Decodes hidden and returns when the decoder has ended (events keep being processed meanwhile;
+// an Abort calls KelStartProgram::KillStartedProgram). False when it is missing or was not
+// started; whether the output file exists is for the caller to check. Encoding runs in the
+// background: EncoderPool.
 bool Decode(const QString& mp3Path, const QString& wavPath);
 
 }  // namespace Mp3Encoder

@@ -23,21 +23,32 @@ void WaitForProgram(core::ChildProcess& child) {
   child.wait();
 }
 
-}  // namespace
-
-std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
-                                   Priority priority) {
-  if (program.isEmpty() || waitedFor) return std::nullopt;
+std::optional<core::ChildProcess> start(const QString& program, const QStringList& arguments, bool show,
+                                        Priority priority) {
+  if (program.isEmpty()) return std::nullopt;
   std::vector<std::string> argv{core::toAnsi(program)};
   for (const QString& argument : arguments) argv.push_back(core::toAnsi(argument));
   core::StartOptions options;
   options.niceIncrement = priority == Priority::Idle ? kIdleNiceIncrement : 0;
   options.quiet = !show;
-  std::optional<core::ChildProcess> child = core::ChildProcess::start(argv, options);
+  return core::ChildProcess::start(argv, options);
+}
+
+}  // namespace
+
+std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
+                                   Priority priority) {
+  if (waitedFor) return std::nullopt;
+  std::optional<core::ChildProcess> child = start(program, arguments, show, priority);
   if (!child) return std::nullopt;
   qint64 pid = child->pid();
   if (wait) WaitForProgram(*child);
   return pid;
+}
+
+std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
+                                                     Priority priority) {
+  return start(program, arguments, /*show=*/false, priority);
 }
 
 void KillStartedProgram() {

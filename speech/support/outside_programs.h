@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <core/process.h>
+
 #include <optional>
 
 namespace KelStartProgram {
@@ -25,6 +27,11 @@ enum class Priority {
 // inside that wait cannot start a second one).
 std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
                                    Priority priority);
+
+// Starts `program` hidden and leaves it running: the caller owns it, watches for its end and may
+// end it. Nothing when it could not be started.
+std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
+                                                     Priority priority);
 
 // Ends the program that StartProgram is waiting for, so that its wait returns; nothing when none.
 void KillStartedProgram();

@@ -279,10 +279,11 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
   writeWav(wav, {22050, 16, 1}, tone);
   QString mp3 = scratchPath(QStringLiteral("book/003_book.mp3"));
 
-  SavedAudio result = files.EncodeMp3(wav, mp3);
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(result.savedPath, mp3);
-  EXPECT_FALSE(QFile::exists(wav));
+  files.EncodeMp3(wav, mp3);
+  EXPECT_FALSE(QFile::exists(wav)) << "the next part may be written at once";
+  EXPECT_TRUE(files.FinishMp3Encoding().empty());
+  EXPECT_EQ(QDir(scratchPath(QStringLiteral("book"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("003_book.mp3")});
   EXPECT_EQ(host.log, std::vector<std::string>{"progress Encoding To Mp3... / Total progress grey"});
 
   QByteArray bytes = readAll(mp3);
@@ -306,7 +307,7 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
 }
 
 // Whatever goes wrong with the encoder, the rendered WAV stays, named like the MP3, and the
-// failure is reported.
+// failure is reported unless an abort ended it.
 TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
   QString folder = scratchPath(QStringLiteral("program"));
   ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", folder);
@@ -321,6 +322,7 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
       {"missing encoder", "", false},
       {"failing encoder", "exit 1", false},
       {"empty output", "for a; do last=$a; done; : > \"$last\"", false},
+      {"output cut short", "for a; do last=$a; done; printf 'ID3 cut' > \"$last\"; exit 2", false},
       {"aborted encoder", "for a; do last=$a; done; printf 'ID3 cut' > \"$last\"; exec /bin/sleep 30", true},
   };
   for (const Case& c : cases) {
@@ -338,12 +340,20 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
         KelStartProgram::KillStartedProgram();
       });
     }
-    SavedAudio result = files.EncodeMp3(wav, mp3);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.savedPath, scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".wav")));
-    EXPECT_EQ(readAll(result.savedPath), audioBytes);
+    files.EncodeMp3(wav, mp3);
+    const std::vector<UnencodedPart> unencoded = files.FinishMp3Encoding();
+    const QString kept = scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".wav"));
+    if (c.abortDuringEncode) {
+      EXPECT_TRUE(unencoded.empty()) << "an abort is no failure";
+    } else {
+      ASSERT_EQ(unencoded.size(), 1u);
+      EXPECT_EQ(unencoded[0].mp3Path, mp3);
+      EXPECT_EQ(unencoded[0].savedPath, kept);
+    }
+    EXPECT_EQ(readAll(kept), audioBytes);
     EXPECT_FALSE(QFile::exists(wav));
     EXPECT_FALSE(QFile::exists(mp3));
+    EXPECT_TRUE(QDir(scratchPath(QString())).entryList({QStringLiteral("orabel_temp*")}).isEmpty());
   }
 
   // An abort posted before the encoding starts keeps the WAV without starting the encoder.
@@ -351,9 +361,9 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
   host.abort = true;
   QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
   writeFile(wav, audioBytes);
-  SavedAudio result = files.EncodeMp3(wav, scratchPath(QStringLiteral("after abort.MP3")));
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.savedPath, scratchPath(QStringLiteral("after abort.wav")));
+  files.EncodeMp3(wav, scratchPath(QStringLiteral("after abort.MP3")));
+  EXPECT_TRUE(files.FinishMp3Encoding().empty());
+  EXPECT_EQ(readAll(scratchPath(QStringLiteral("after abort.wav"))), audioBytes);
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lame.ran")));
 }
 

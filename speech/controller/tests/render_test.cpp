@@ -10,6 +10,7 @@
 #include <scoped_environment.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -56,13 +57,14 @@ std::vector<QString> spokenTexts() {
   return texts;
 }
 
-// A program folder holding an encoder stand-in that fails without writing anything.
-QString folderWithFailingEncoder() {
+// A program folder holding an encoder stand-in that runs `body` (a shell script; "$last" is the
+// MP3 it is to write, "$title" its ID3 title).
+QString folderWithEncoder(const QByteArray& body) {
   const QString folder = scratchFolder() + QStringLiteral("program/");
   QDir().mkpath(folder);
   QFile script(folder + QStringLiteral("lame"));
-  EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\nexit 1\n");
+  EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  script.write("#!/bin/sh\nfor a; do [ \"$last\" = --tt ] && title=$a; last=$a; done\n" + body + "\n");
   script.close();
   script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
   return folder;
@@ -233,7 +235,56 @@ TEST_F(RenderTest, Mp3PartsGoThroughTheEncoderWithTheirOwnTitles) {
   }
 }
 
+// Parts are encoded in the background while the render goes on, and the end waits for the last
+// encoder: here each encoder waits for a gate that opens once the third has started.
+TEST_F(RenderTest, Mp3PartsAreEncodedWhileTheNextPartIsRendered) {
+  const QString log = scratchFolder() + QStringLiteral("encoder.log");
+  const QString gate = scratchFolder() + QStringLiteral("encoder.gate");
+  QFile::remove(log);
+  QFile::remove(gate);
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder(R"(
+    echo "start $title" >> "$LOG"
+    while [ ! -e "$GATE" ]; do sleep 0.01; done
+    echo "end $title" >> "$LOG"
+    [ "$title" = 003_book ] && exit 1
+    printf 'ID3 fake' > "$last")"));
+  ScopedEnvironment logVariable("LOG", log);
+  ScopedEnvironment gateVariable("GATE", gate);
+  // Also opens after a while, so that encoders waited for one by one end the render too.
+  QTimer opener;
+  QElapsedTimer since;
+  since.start();
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (readAll(log).contains("start 003_book") || since.elapsed() > 3000)
+      QFile(gate).open(QIODevice::WriteOnly);
+  });
+  opener.start(10);
+
+  form->menuSplitSize_Click(5);
+  batchTo(out + QStringLiteral("book"), false);
+  bool part2Checked = false;
+  render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\n#BREAK\r\nLine three"), [&] {
+    if (form->Speech->renderJob().partNumber() != 3 || part2Checked) return;
+    part2Checked = true;
+    EXPECT_FALSE(readAll(log).contains("end")) << "part 2 was rendered after part 1's encoder ended";
+  });
+  EXPECT_TRUE(part2Checked);
+  const QList<QByteArray> lines = readAll(log).trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_TRUE(lines[5].startsWith("end")) << "the render ended before its last encoder";
+  EXPECT_EQ(filesIn(out),
+            (std::map<QString, qint64>{{"book/001_book.mp3", 8},
+                                       {"book/002_book.mp3", 8},
+                                       {"book/003_book.wav", kWavHeaderBytes + speechBytes(10)}}));
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u) << "one message at the end";
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.endsWith(out + QStringLiteral("book/003_book.mp3 -> ") + out +
+                                                     QStringLiteral("book/003_book.wav")));
+}
+
 TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
+  // An encoder that takes its time: the abort finds the first part's still running.
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR",
+                            folderWithEncoder("sleep 0.5; printf 'ID3 slow' > \"$last\""));
   form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
   form->menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
@@ -244,8 +295,9 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   });
   auto files = filesIn(out);
   EXPECT_EQ(files.size(), 2u);
-  EXPECT_TRUE(files.count("book/001_book.mp3"));
+  EXPECT_EQ(files["book/001_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line one", its encoder stopped
   EXPECT_EQ(files["book/002_book.wav"], kWavHeaderBytes + speechBytes(8));  // "Line two"
+  EXPECT_TRUE(dialogs.boxRequests.empty()) << "an abort is no failure";
   EXPECT_EQ(form->Speech->renderJob().target().kind, RenderKind::Interactive)
       << "an aborted batch render stops the batch";
   EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
@@ -267,7 +319,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
 }
 
 TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
-  ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithFailingEncoder());
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder("exit 1"));
   batchTo(out + QStringLiteral("book"), false);
   render(QStringLiteral("Some words"));
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(10)}}));

@@ -7,11 +7,22 @@
 
 #include <cmath>
 
+#include "mp3_encoder_pool.h"
 #include "outside_program_fakes.h"
 
 namespace {
 
 using namespace outside_program_fakes;
+using Mp3Encoder::EncodeEnd;
+
+// Encodes in the background, as a render does, and waits for the end.
+EncodeEnd encode(const Mp3Encoder::EncodeJob& job, KelStartProgram::Priority priority) {
+  EncodeEnd result = EncodeEnd::NotStarted;
+  Mp3Encoder::EncoderPool pool([&](const Mp3Encoder::EncodeJob&, EncodeEnd end) { result = end; });
+  pool.add(job, priority);
+  pool.waitForAll({});
+  return result;
+}
 
 TEST(Mp3Encoder, FoundInTheProgramFolderFirstThenOnPath) {
   QString programFolder = freshFolder(QStringLiteral("program folder"));
@@ -63,7 +74,7 @@ TEST(Mp3Encoder, EncodeAndDecodeRunTheProgramWithThoseArguments) {
 
   Mp3Encoder::EncodeJob job{24, QStringLiteral("title"), QStringLiteral("credit"), QStringLiteral("a b.wav"),
                             QStringLiteral("a b.mp3")};
-  EXPECT_TRUE(Mp3Encoder::Encode(job, KelStartProgram::Priority::Idle));
+  EXPECT_EQ(encode(job, KelStartProgram::Priority::Idle), EncodeEnd::Succeeded);
   EXPECT_EQ(recordedArguments(lame), Mp3Encoder::EncodeArguments(job));
   EXPECT_TRUE(Mp3Encoder::Decode(QStringLiteral("s.mp3"), QStringLiteral("temp_S.wav")));
   EXPECT_EQ(recordedArguments(lame),
@@ -102,7 +113,7 @@ TEST(Mp3Encoder, RealEncoderWritesAndReadsFilesWithBlanksAndQuotes) {
                             folder + QStringLiteral("/001 tone.mp3")};
   writeToneWav(job.wavPath);
 
-  ASSERT_TRUE(Mp3Encoder::Encode(job, KelStartProgram::Priority::Normal));
+  ASSERT_EQ(encode(job, KelStartProgram::Priority::Normal), EncodeEnd::Succeeded);
   EXPECT_EQ(head(job.mp3Path, 3), QByteArray("ID3"));
   QString decoded = folder + QStringLiteral("/temp_001 TONE.wav");
   ASSERT_TRUE(Mp3Encoder::Decode(job.mp3Path, decoded));

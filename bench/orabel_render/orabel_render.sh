@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Times the speech program as a user runs it against the engine's own program, side by side in one
+# run, taking turns so that a busy machine weighs on both alike, and prints the median ratios:
+#   WAV       orabel /hidden /wav book.txt             vs  espeak-ng -w on the same text and voice
+#   one line  orabel /hidden /wav line.txt             vs  espeak-ng -w
+#   MP3       orabel /hidden /mp3 book.txt, 5-minute parts
+#                                                      vs  espeak-ng -w, then lame on each part in turn
+#                                                          with the program's own options
+# and the peak memory of the book's WAV render.
+#
+#   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words]
+# The build folder (default build-release, else build) needs the targets orabel and orabel_bench_book.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-}
+if [[ -z $build ]]; then
+  build=$repo/build-release
+  [[ -x $build/bin/orabel ]] || build=$repo/build
+fi
+runs=${2:-5}
+words=${3:-20000}
+bin=$(cd "$build/bin" && pwd)
+for tool in espeak-ng lame /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+[[ -x $bin/orabel && -x $bin/orabel_bench_book ]] || {
+  echo "build the targets orabel and orabel_bench_book in $build first" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work XDG_RUNTIME_DIR=$work
+# The program's own options for an MP3 of the default quality with the main engine.
+abr=40
+credit="Produced with Orabel-TTS, the free text-to-speech program by the Orabel developers."
+
+# A program folder of its own (data files of the build, a settings file) for each split choice.
+program_folder() {  # name split-choice
+  local folder=$work/$1
+  mkdir -p "$folder"
+  for data in "$bin"/*.lng "$bin"/*.ia "$bin"/*.tab "$bin"/CustomTAG.TXT; do
+    [[ -e $data ]] && ln -s "$data" "$folder/"
+  done
+  printf '[Settings]\r\nSplitMp3Size=%s\r\nMp3Quality=Balanced\r\n' "$2" >"$folder/orabel.ini"
+  echo "$folder"
+}
+whole=$(program_folder whole 0)
+parts=$(program_folder parts 1)
+
+"$bin/orabel_bench_book" "$words" >"$work/book.txt"
+echo "The voice reads this one line of a short announcement." >"$work/line.txt"
+
+# Runs a command and appends "wall-seconds peak-kilobytes" to the file named first.
+timed() {
+  local record=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  cat "$work/time" >>"$record"
+}
+
+# Commands, as argument lists for /usr/bin/time.
+program_render() {  # program-folder switch text output
+  echo env ORABEL_PROGRAM_DIR="$1" QT_QPA_PLATFORM=offscreen "$bin/orabel" /hidden "$2" "$3" "$4"
+}
+engine_render() {  # text output
+  echo espeak-ng -v en-us -w "$2" -f "$1"
+}
+
+# The parts' WAV files, made once, for lame to encode in the reference.
+mkdir -p "$work/wavparts"
+$(program_render "$parts" /wav "$work/book.txt" "$work/wavparts/book.wav") 2>/dev/null
+mapfile -t part_wavs < <(find "$work/wavparts" -name '*.wav' | sort)
+{
+  echo "$(engine_render "$work/book.txt" "$work/ref.wav")"
+  for wav in "${part_wavs[@]}"; do
+    printf 'lame --silent -q0 --abr %q --tt %q --ta Orabel-TTS --tc %q --id3v2-only %q %q\n' \
+      "$abr" "$(basename "$wav" .wav)" "$credit" "$wav" "$work/ref.mp3"
+  done
+} >"$work/engine_then_lame.sh"
+
+for ((run = 1; run <= runs; ++run)); do
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav")
+  timed "$work/wav.engine" $(engine_render "$work/book.txt" "$work/ref.wav")
+  timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
+  timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref.wav")
+  timed "$work/mp3.program" $(program_render "$parts" /mp3 "$work/book.txt" "$work/out/book.mp3")
+  timed "$work/mp3.engine" bash "$work/engine_then_lame.sh"
+done
+
+median() {  # file column
+  awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 } END {
+    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+ratio() {  # label scenario reference-label
+  local program engine
+  program=$(median "$work/$2.program" 1)
+  engine=$(median "$work/$2.engine" 1)
+  awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" \
+    'BEGIN { printf "%-9s orabel %7.2f s   %-30s %7.2f s   ratio %.3f\n", l, p, r, e, p / e }'
+}
+
+echo "book: $(wc -w <"$work/book.txt") words, ${#part_wavs[@]} parts of 5 minutes;" \
+  "median of $runs runs; $(nproc) cores"
+ratio WAV wav "espeak-ng -w"
+ratio "one line" line "espeak-ng -w"
+ratio MP3 mp3 "espeak-ng -w + lame per part"
+awk -v w="$(median "$work/wav.program" 2)" -v m="$(median "$work/mp3.program" 2)" \
+  'BEGIN { printf "peak memory: %.0f MB for the book to WAV, %.0f MB to MP3\n", w / 1024, m / 1024 }'

@@ -1,0 +1,108 @@
+#include "mp3_encoder_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "outside_program_fakes.h"
+
+namespace {
+
+using namespace outside_program_fakes;
+using Mp3Encoder::EncodeEnd;
+using Mp3Encoder::EncodeJob;
+using Mp3Encoder::EncoderPool;
+
+QByteArray readLog(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Encoders that log their start, wait for a gate file, log their end and exit with the status
+// named by their ID3 title ("1_..." fails with 1).
+class EncoderPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeRecordingProgram(folder, QStringLiteral("lame"), R"(
+      for a; do [ "$last" = --tt ] && title=$a; last=$a; done
+      echo "start $title" >> "$0.log"
+      while [ ! -e "$0.gate" ]; do sleep 0.01; done
+      echo "end $title" >> "$0.log"
+      exit "${title%%_*}")");
+  }
+
+  void add(const char* title) {
+    pool.add({0, QString::fromLatin1(title), QStringLiteral("credit"), QStringLiteral("in.wav"),
+              QStringLiteral("out.mp3")},
+             KelStartProgram::Priority::Normal);
+  }
+  // Processes events until the log holds `lines` lines or `timeoutMs` passed.
+  QByteArray logAfter(int lines, int timeoutMs = 5000) {
+    QElapsedTimer since;
+    since.start();
+    while (readLog(lame + ".log").count('\n') < lines && since.elapsed() < timeoutMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return readLog(lame + ".log");
+  }
+  void openGate() { QFile(lame + ".gate").open(QIODevice::WriteOnly); }
+
+  QString folder = freshFolder(QStringLiteral("encoders"));
+  QString lame = folder + QStringLiteral("/lame");
+  ScopedEnvironment programDir{"ORABEL_PROGRAM_DIR", folder};
+  std::vector<std::string> ends;
+  EncoderPool pool{[this](const EncodeJob& job, EncodeEnd end) {
+                     ends.push_back(job.title.toStdString() + " " + std::to_string(int(end)));
+                   },
+                   2};
+};
+
+TEST_F(EncoderPoolTest, RunsAtMostItsNumberAtOnceTheOthersInTurn) {
+  for (const char* title : {"0_a", "1_b", "0_c", "0_d"}) add(title);
+  EXPECT_TRUE(pool.busy());
+  const QByteArray started = logAfter(2);
+  EXPECT_TRUE(started.contains("start 0_a") && started.contains("start 1_b")) << started.constData();
+  EXPECT_EQ(logAfter(3, 200), started) << "the first two run, the others wait";
+  EXPECT_TRUE(ends.empty());
+  openGate();
+  pool.waitForAll({});
+  EXPECT_FALSE(pool.busy());
+  const QByteArray log = readLog(lame + ".log");
+  EXPECT_EQ(log.count("start"), 4);
+  EXPECT_LT(log.indexOf("end"), log.indexOf("start 0_c")) << "the third waits for a free place";
+  std::sort(ends.begin(), ends.end());
+  const int ok = int(EncodeEnd::Succeeded), failed = int(EncodeEnd::Failed);
+  EXPECT_EQ(ends, (std::vector<std::string>{"0_a " + std::to_string(ok), "0_c " + std::to_string(ok),
+                                            "0_d " + std::to_string(ok), "1_b " + std::to_string(failed)}));
+}
+
+TEST_F(EncoderPoolTest, StopEndsTheRunningAndCancelsTheWaiting) {
+  for (const char* title : {"0_a", "0_b", "0_c"}) add(title);
+  logAfter(2);
+  int asked = 0;
+  pool.waitForAll([&] { return ++asked == 2; });
+  EXPECT_FALSE(pool.busy());
+  EXPECT_EQ(ends, (std::vector<std::string>{"0_a " + std::to_string(int(EncodeEnd::Stopped)),
+                                            "0_b " + std::to_string(int(EncodeEnd::Stopped)),
+                                            "0_c " + std::to_string(int(EncodeEnd::Cancelled))}));
+  openGate();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_FALSE(readLog(lame + ".log").contains("end")) << "a stopped encoder never goes on";
+}
+
+TEST_F(EncoderPoolTest, AMissingEncoderEndsEachJobAtOnce) {
+  QFile::remove(lame);
+  ScopedEnvironment path("PATH", folder);
+  add("0_a");
+  add("0_b");
+  EXPECT_FALSE(pool.busy());
+  const std::string notStarted = std::to_string(int(EncodeEnd::NotStarted));
+  EXPECT_EQ(ends, (std::vector<std::string>{"0_a " + notStarted, "0_b " + notStarted}));
+}
+
+}  // namespace
