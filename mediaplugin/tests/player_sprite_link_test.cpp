@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cinebox_host_fixture.h"
+#include "host/sprite_stage.h"
 #include "player/movie_player.h"
 #include "player_sprite_link.h"
 
@@ -97,6 +98,23 @@ TEST_F(PlayerSpriteLinkTest, TheSpritesCallbackTakesVrAndCueEvents) {
   EXPECT_FALSE(plain->sendVrEvent(int32_t(handler), {1}));
   EXPECT_EQ(plain->cueSink(), nullptr);
   EXPECT_EQ(cinebox::MakeCallbackSpriteHost(nullptr), nullptr);
+}
+
+TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) {
+  host::SpriteSite site(1);
+  site.noteEventsIn(host);
+  modlet::Symbol handler = 0;
+  host.values()->ops->symbolOfText(host.values(), "leaveNode", &handler);
+  {
+    auto spriteHost = cinebox::MakeCallbackSpriteHost(site.callback());
+    EXPECT_TRUE(spriteHost->sendVrEvent(int32_t(handler), {1, 2}));
+    cinebox::CuePointInfo cue{2500, "End"};
+    spriteHost->cueSink()->cueEvent(2, cue);
+  }
+  EXPECT_EQ(host.transcript(),
+            (std::vector<std::string>{"VREvent #leaveNode, 1, 2", "CueEvent 2, 2500, \"End\""}));
+  EXPECT_EQ(site.references(), 0);
+  EXPECT_EQ(host.liveValues(), 0u);
 }
 
 TEST_F(PlayerSpriteLinkTest, TheActorIsHeldWhileItIsThePlayersSprite) {
