@@ -10,6 +10,7 @@
 #include <forms/widget_events.h>
 
 #include "shell/form1.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -60,26 +61,34 @@ QPixmap symbolPicture(int index) {
 }  // namespace
 
 void Form1::buildRecognitionControls() {
-  CheckASR = forms::addPlaced<forms::CheckBox>(*this, QStringLiteral("CheckASR"), {11400, 8070, 3135, 345});
+  CheckASR = forms::addPlaced<forms::CheckBox>(
+      *this, QStringLiteral("CheckASR"),
+      {WindowLayout::kColumnLeft, 8070 + WindowLayout::kAddedHeight, WindowLayout::kColumnWidth, 345});
   CheckASR->setCaption(QStringLiteral("Start AS&R"));
   CheckASR->setToolTip(QStringLiteral("Start Automatic Speech Recognition"));
   CheckASR->onClick = [this] { CheckASR_Click(); };
   menuASROptions->onClick = [this] { menuASROptions_Click(); };
 
-  FrameRecord = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameRecord"), {11400, 0, 660, 2535});
+  // The panel spans the column: the caption that names the focused button, the buttons in a row
+  // at its right.
+  using WindowLayout::kColumnWidth;
+  const int firstButton = kColumnWidth - 90 - 3 * 480 - 2 * 75 - 45;
+  FrameRecord = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameRecord"),
+                                               {WindowLayout::kColumnLeft, WindowLayout::kRecordPanelTop,
+                                                kColumnWidth, WindowLayout::kRecordPanelHeight});
   FrameRecord->setCaption(QStringLiteral("Record from Microphone"));
   FrameCommandsRec = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"),
-                                                    {45, 240, 570, 2250}, FrameRecord);
+                                                    {45, 240, kColumnWidth - 90, 525}, FrameRecord);
   FrameCommandsRec->setCaption(QStringLiteral("Start Record"));
-  CommandRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandRec"), {45, 0, 480, 480},
-                                                      FrameCommandsRec);
+  CommandRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandRec"),
+                                                      {firstButton, 0, 480, 480}, FrameCommandsRec);
   CommandRec->setToolTip(QStringLiteral("Start Record From Microphone"));
   CommandPlayRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandPlayRec"),
-                                                          {45, 600, 480, 480}, FrameCommandsRec);
+                                                          {firstButton + 555, 0, 480, 480}, FrameCommandsRec);
   CommandPlayRec->setToolTip(QStringLiteral("Play Recorded"));
   CommandPlayRec->setEnabled(false);
-  CommandInsertRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandInsertRec"),
-                                                            {45, 1200, 480, 480}, FrameCommandsRec);
+  CommandInsertRec = forms::addPlaced<forms::CommandButton>(
+      *this, QStringLiteral("CommandInsertRec"), {firstButton + 1110, 0, 480, 480}, FrameCommandsRec);
   CommandInsertRec->setToolTip(QStringLiteral("Save and insert recorded"));
   CommandInsertRec->setEnabled(false);
 

@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "shell/form1.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -25,14 +26,19 @@ T* placed(T& control, int left, int top, int width, int height, forms::Control* 
   return &control;
 }
 
+using WindowLayout::kAddedHeight;
+using WindowLayout::kColumnGrowth;
+using WindowLayout::kColumnLeft;
+using WindowLayout::kColumnWidth;
+
 }  // namespace
 
 void Form1::buildControls() {
   setCaption(QStringLiteral("Orabel (By Tobrel)"));
   setBorderStyle(forms::BorderStyle::FixedSingle);
   setKeyPreview(true);
-  setWidth(14655);
-  setHeight(9630);
+  setWidth(14655 + kColumnGrowth);
+  setHeight(WindowLayout::kWindowHeight);
 
   buildMenuBar();
 
@@ -42,48 +48,53 @@ void Form1::buildControls() {
   buildEditorContextMenu();
 
   Text1 = new Text;
-  placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545);
+  placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545 + kAddedHeight);
 
-  FrameSpeech = placed(add<forms::Frame>(QStringLiteral("FrameSpeech")), 120, 7620, 5415, 735);
+  FrameSpeech = placed(add<forms::Frame>(QStringLiteral("FrameSpeech")), 120, 7620 + kAddedHeight, 5415, 735);
   FrameSpeech->setCaption(QStringLiteral("Commands"));
   FrameSpeechSub =
       placed(add<forms::Frame>(QStringLiteral("FrameSpeechSub")), 60, 240, 5295, 435, FrameSpeech);
+  // Each button as wide as its caption needs here.
   SpeakButton =
-      placed(add<forms::CommandButton>(QStringLiteral("SpeakButton")), 0, 0, 1695, 375, FrameSpeechSub);
+      placed(add<forms::CommandButton>(QStringLiteral("SpeakButton")), 0, 0, 1545, 375, FrameSpeechSub);
   SpeakButton->setCaption(QStringLiteral("&Speak"));
-  CommandPauseResume = placed(add<forms::CommandButton>(QStringLiteral("CommandPauseResume")), 1800, 0, 1695,
+  CommandPauseResume = placed(add<forms::CommandButton>(QStringLiteral("CommandPauseResume")), 1650, 0, 1545,
                               375, FrameSpeechSub);
   CommandPauseResume->setCaption(QStringLiteral("Pa&use"));
   CommandSpeakFromThisLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakFromThisLine")),
-                                    3600, 0, 1695, 375, FrameSpeechSub);
+                                    3300, 0, 1995, 375, FrameSpeechSub);
   CommandSpeakFromThisLine->setCaption(QStringLiteral("Speak Fro&m Cursor"));
 
-  FrameCommandEx = placed(add<forms::Frame>(QStringLiteral("FrameCommandEx")), 5640, 7620, 5655, 735);
+  FrameCommandEx =
+      placed(add<forms::Frame>(QStringLiteral("FrameCommandEx")), 5640, 7620 + kAddedHeight, 5655, 735);
   FrameCommandEx->setCaption(QStringLiteral("Extended Commands"));
   FrameCommandExSub =
       placed(add<forms::Frame>(QStringLiteral("FrameCommandExSub")), 60, 240, 5535, 435, FrameCommandEx);
-  CommandSpeakPrevLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakPrevLine")), 0, 0, 1815,
+  CommandSpeakPrevLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakPrevLine")), 0, 0, 1950,
                                 375, FrameCommandExSub);
   CommandSpeakPrevLine->setCaption(QStringLiteral("Speak &Previous Line"));
-  CommandSpeakCurrentLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakCurrentLine")), 1860,
-                                   0, 1815, 375, FrameCommandExSub);
+  CommandSpeakCurrentLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakCurrentLine")), 1995,
+                                   0, 1875, 375, FrameCommandExSub);
   CommandSpeakCurrentLine->setCaption(QStringLiteral("Speak &Current Line"));
-  CommandSpeakNextLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakNextLine")), 3720, 0,
-                                1815, 375, FrameCommandExSub);
+  CommandSpeakNextLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakNextLine")), 3915, 0,
+                                1620, 375, FrameCommandExSub);
   CommandSpeakNextLine->setCaption(QStringLiteral("Speak &Next Line"));
 
-  FrameOptions = placed(add<forms::Frame>(QStringLiteral("FrameOptions")), 11400, 6240, 3135, 1335);
+  FrameOptions = placed(add<forms::Frame>(QStringLiteral("FrameOptions")), kColumnLeft, 6240 + kAddedHeight,
+                        kColumnWidth, 1335);
   FrameOptions->setCaption(QStringLiteral("Options"));
-  CheckTracking =
-      placed(add<forms::CheckBox>(QStringLiteral("CheckTracking")), 120, 240, 2895, 315, FrameOptions);
+  CheckTracking = placed(add<forms::CheckBox>(QStringLiteral("CheckTracking")), 120, 240,
+                         2895 + kColumnGrowth, 315, FrameOptions);
   CheckTracking->setCaption(QStringLiteral("Show Trac&king"));
   CheckTracking->setToolTip(QStringLiteral("Select the actually speaking word"));
   CheckSpeechLineOnPressEnter = placed(add<forms::CheckBox>(QStringLiteral("CheckSpeechLineOnPressEnter")),
-                                       120, 600, 2895, 315, FrameOptions);
+                                       120, 600, 2895 + kColumnGrowth, 315, FrameOptions);
   CheckSpeechLineOnPressEnter->setCaption(QStringLiteral("When press Enter, rea&d the line"));
-  CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895, 315, FrameOptions);
+  CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895 + kColumnGrowth, 315,
+                   FrameOptions);
   CheckIA->setCaption(QStringLiteral("Enable &AI reply when press Enter"));
-  FrameFont = placed(add<forms::Frame>(QStringLiteral("FrameFont")), 11400, 5160, 3135, 975);
+  FrameFont = placed(add<forms::Frame>(QStringLiteral("FrameFont")), kColumnLeft, 5160 + kAddedHeight,
+                     kColumnWidth, 975);
   FrameFont->setCaption(QStringLiteral("Font Select"));
   FrameFontSelect =
       placed(add<forms::Frame>(QStringLiteral("FrameFontSelect")), 120, 360, 2055, 375, FrameFont);
@@ -91,30 +102,36 @@ void Form1::buildControls() {
   ComboFonts = placed(
       add<forms::ComboBox>(QStringLiteral("ComboFonts"), -1, forms::ComboBox::Style::DropDownList, true), 120,
       0, 1815, 315, FrameFontSelect);
-  FrameSubComboFontSize =
-      placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2160, 360, 855, 375, FrameFont);
+  FrameSubComboFontSize = placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2190, 360,
+                                 855 + kColumnGrowth, 375, FrameFont);
   FrameSubComboFontSize->setCaption(QStringLiteral("Font Size"));
   ComboFontSize =
       placed(add<forms::ComboBox>(QStringLiteral("ComboFontSize")), 0, 0, 735, 315, FrameSubComboFontSize);
   for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "40"})
     ComboFontSize->addItem(QString::fromLatin1(size));
 
-  CheckGetClipboard =
-      placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")), 11400, 7680, 3135, 375);
+  CheckGetClipboard = placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")), kColumnLeft,
+                             7680 + kAddedHeight, kColumnWidth, 375);
   CheckGetClipboard->setCaption(QStringLiteral("Get Clip&board"));
   CheckGetClipboard->setToolTip(QStringLiteral("Get and speak the text that you copy on the Clipboard"));
 
-  ImagePuntoSpento = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoSpento")), 120, 8505, 195, 195);
-  ImagePuntoVerde = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoVerde")), 120, 8505, 195, 195);
-  ImagePuntoRosso = placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoRosso")), 120, 8505, 195, 195);
+  ImagePuntoSpento =
+      placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoSpento")), 120, 8505 + kAddedHeight, 195, 195);
+  ImagePuntoVerde =
+      placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoVerde")), 120, 8505 + kAddedHeight, 195, 195);
+  ImagePuntoRosso =
+      placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoRosso")), 120, 8505 + kAddedHeight, 195, 195);
   ImagePuntoSpento->setPicture(lamp(QColor(128, 128, 128)));
   ImagePuntoVerde->setPicture(lamp(QColor(0, 200, 0)));
   ImagePuntoRosso->setPicture(lamp(QColor(220, 0, 0)));
   ImagePuntoVerde->setVisible(false);
   ImagePuntoRosso->setVisible(false);
-  StatusBar[0] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 0), 360, 8460, 3735, 285);
-  StatusBar[1] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 1), 4140, 8460, 3735, 285);
-  StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460, 6615, 285);
+  StatusBar[0] =
+      placed(add<forms::Label>(QStringLiteral("StatusBar"), 0), 360, 8460 + kAddedHeight, 3735, 285);
+  StatusBar[1] =
+      placed(add<forms::Label>(QStringLiteral("StatusBar"), 1), 4140, 8460 + kAddedHeight, 3735, 285);
+  StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460 + kAddedHeight,
+                        6615 + kColumnGrowth, 285);
 
   buildCompanionControls();
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 
 #include "kel_app_ex.h"
 #include "kel_font.h"
@@ -15,6 +16,7 @@
 #include "proper_case.h"
 #include "shell/command_line.h"
 #include "shell/form1.h"
+#include "shell/list_entry.h"
 #include "shell/silence_wav.h"
 #include "voices/voice_table.h"
 
@@ -112,18 +114,10 @@ void Form1::buildMenusFromProgramFolder() {
 void Form1::placeWindowAndFonts() {
   KelAppEx::CenterForm(*this);
   KelFont::FillFontList(*ComboFonts);
-  for (int i = 0; i < ComboFonts->listCount(); ++i) {
-    if (ComboFonts->list(i) == Text1->FontName()) {
-      ComboFonts->setListIndex(i);
-      break;
-    }
-  }
-  for (int i = 0; i < ComboFontSize->listCount(); ++i) {
-    if (ComboFontSize->list(i) == QString::number(Text1->FontSize())) {
-      ComboFontSize->setListIndex(i);
-      break;
-    }
-  }
+  // A font the system lacks is drawn in its stand-in, which the list then shows.
+  if (!selectEntry(*ComboFonts, Text1->FontName()))
+    selectEntry(*ComboFonts, QFontInfo(Text1->font()).family());
+  selectEntry(*ComboFontSize, QString::number(Text1->FontSize()));
 }
 
 void Form1::resetStartupValues() {

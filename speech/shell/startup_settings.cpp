@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/form1.h"
+#include "shell/list_entry.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ using SettingsValue::lenientNumber;
 
 int16_t clamped(int32_t value, int32_t low, int32_t high) {
   return static_cast<int16_t>(std::clamp(value, low, high));
-}
-
-// Selects the first entry of the box equal to `text`; nothing when none is.
-bool selectEntry(forms::ComboBox& box, const QString& text) {
-  for (int i = 0; i < box.listCount(); ++i) {
-    if (box.list(i) == text) {
-      box.setListIndex(i);
-      return true;
-    }
-  }
-  return false;
 }
 
 // The index of the first item of the control array whose file name is

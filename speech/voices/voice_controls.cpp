@@ -9,6 +9,7 @@
 
 #include "multi_lang.h"
 #include "shell/form1.h"
+#include "shell/window_layout.h"
 #include "voices/flag_pictures.h"
 #include "voices/quick_select.h"
 #include "voices/voice_language.h"
@@ -22,36 +23,46 @@ void onClick(forms::MenuItem* item, std::function<void()> handler) {
 }  // namespace
 
 void Form1::buildVoiceControls() {
-  FrameVoice = forms::addPlaced<forms::Frame>(*this, "FrameVoice", {11400, 2580, 3135, 1935});
+  using WindowLayout::kColumnGrowth;
+  FrameVoice = forms::addPlaced<forms::Frame>(*this, "FrameVoice",
+                                              {WindowLayout::kColumnLeft, WindowLayout::kVoiceFrameTop,
+                                               WindowLayout::kColumnWidth, WindowLayout::kVoiceFrameHeight});
   FrameVoice->setCaption("Voice Select");
-  FrameSubVoiceSelect =
-      forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3015, 555}, FrameVoice);
+  FrameSubVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect",
+                                                       {60, 240, 3015 + kColumnGrowth, 540}, FrameVoice);
   FrameSubVoiceSelect->setCaption("Voice");
-  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535, 315}, FrameSubVoiceSelect);
-  ImageBandiera =
-      forms::addPlaced<forms::PictureBox>(*this, "ImageBandiera", {2595, 270, 360, 240}, FrameSubVoiceSelect);
+  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535 + kColumnGrowth, 315},
+                                                FrameSubVoiceSelect);
+  ImageBandiera = forms::addPlaced<forms::PictureBox>(
+      *this, "ImageBandiera", {2595 + kColumnGrowth, 270, 360, 240}, FrameSubVoiceSelect);
   for (int i = 0; i < voices::kFlagPictureCount; ++i) {
     auto& banner = add<forms::PictureBox>("ImageBanner", i);
     banner.setContainer(*FrameSubVoiceSelect);
-    banner.setGeometry({2595, 270, 360, 240});
+    banner.setGeometry({2595 + kColumnGrowth, 270, 360, 240});
     banner.setPicture(QPixmap::fromImage(voices::flagPicture(i)));
     banner.setVisible(false);
     ImageBanner.push_back(&banner);
   }
-  FrameAudioOutput =
-      forms::addPlaced<forms::Frame>(*this, "FrameAudioOutput", {60, 780, 3015, 555}, FrameVoice);
+  FrameAudioOutput = forms::addPlaced<forms::Frame>(*this, "FrameAudioOutput",
+                                                    {60, 780, 3015 + kColumnGrowth, 540}, FrameVoice);
   FrameAudioOutput->setCaption("Audio Output");
-  ComboAudioOutput =
-      forms::addPlaced<forms::ComboBox>(*this, "ComboAudioOutput", {0, 240, 3015, 315}, FrameAudioOutput);
-  FrameAudioFormats =
-      forms::addPlaced<forms::Frame>(*this, "FrameAudioFormats", {60, 1320, 3015, 555}, FrameVoice);
+  ComboAudioOutput = forms::addPlaced<forms::ComboBox>(*this, "ComboAudioOutput",
+                                                       {0, 240, 3015 + kColumnGrowth, 315}, FrameAudioOutput);
+  FrameAudioFormats = forms::addPlaced<forms::Frame>(*this, "FrameAudioFormats",
+                                                     {60, 1320, 3015 + kColumnGrowth, 540}, FrameVoice);
   FrameAudioFormats->setCaption("Audio Format");
-  ComboAudioFormat =
-      forms::addPlaced<forms::ComboBox>(*this, "ComboAudioFormat", {0, 240, 3015, 315}, FrameAudioFormats);
+  ComboAudioFormat = forms::addPlaced<forms::ComboBox>(
+      *this, "ComboAudioFormat", {0, 240, 3015 + kColumnGrowth, 315}, FrameAudioFormats);
 
-  VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", forms::TwipsRect{11400, 4605, 975, 1575}, 0);
-  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{12480, 4605, 975, 1575}, 3);
-  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{13560, 4605, 975, 1575}, 6);
+  // The knobs stand in the room added for them in the column, spread over its width.
+  const int knobStep = (WindowLayout::kColumnWidth - 975) / 2;
+  const auto knobAt = [&](int i) {
+    return forms::TwipsRect{WindowLayout::kColumnLeft + i * knobStep, WindowLayout::kKnobsTop, 975,
+                            WindowLayout::kKnobHeight};
+  };
+  VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", knobAt(0), 0);
+  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", knobAt(1), 3);
+  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", knobAt(2), 6);
 
   buildQuickSelectMenus();
 }

@@ -48,8 +48,10 @@ QString MenuItem::caption() const {
 
 void MenuItem::setCaption(const QString& text) {
   caption_ = text;
-  action_->setSeparator(text == QLatin1String("-"));
-  action_->setText(text);
+  // A separator drawn with text would show the "-" as a section title.
+  const bool separator = text == QLatin1String("-");
+  action_->setSeparator(separator);
+  action_->setText(separator ? QString() : text);
 }
 
 bool MenuItem::enabled() const {
