@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "controller/tests/controller_fixture.h"
 #include "controller/tests/speech_controller_test_access.h"
@@ -182,6 +186,32 @@ TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved)
   dialogs.answerFileDialog({true, {path("new.txt")}, 1});
   form->menuSaveTextFileAs_Click();
   EXPECT_EQ(read("new.txt"), "a\nb");
+}
+
+// A file that is no document says why in a box, however it was given, and leaves the editor as it was.
+TEST_F(DocumentsTest, AFileThatIsNoDocumentIsRefusedInABox) {
+  const QString binary = write("binary.txt", QByteArray("text\0more", 9));
+  const QString pipe = path("pipe.txt");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  // clang-format off
+  const struct {
+    const char* name;
+    std::function<void()> give;
+    QString refusal;
+  } cases[] = {
+      {"opened",  [&] { choose({binary}); form->menuOpen_Click(); },   "\"" + binary + "\" is not a text document."},
+      {"dropped", [&] { QString file = pipe; form->Text1->DraggedFile(file); }, "\"" + pipe + "\" is a pipe, not a document."},
+      {"appended", [&] { choose({binary}); form->menuAppend_Click(); }, "\"" + binary + "\" is not a text document."},
+  };
+  // clang-format on
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    dialogs.boxRequests.clear();
+    form->Text1->setText("before");
+    row.give();
+    EXPECT_EQ(boxPrompts(), std::vector<QString>{row.refusal});
+    EXPECT_EQ(form->Text1->text(), row.name == std::string("opened") ? "" : "before");
+  }
 }
 
 TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
