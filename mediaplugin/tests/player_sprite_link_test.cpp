@@ -52,15 +52,22 @@ struct FakeSpriteObjects {
                                      cue->name);
     return modlet::kOk;
   }
-  static constexpr modlet::HostSpriteCallbackOps kCallbackOps = {
-      query, [](modlet::HostSpriteCallback* s) { return uint32_t(++of(s)->refs); },
-      [](modlet::HostSpriteCallback* s) { return uint32_t(--of(s)->refs); }, nullptr, nullptr};
-  static constexpr modlet::HostSpriteMessagesOps kMessagesOps = {
-      nullptr, nullptr, [](modlet::HostSpriteMessages* s) { return uint32_t(--ofPart(s)->refs); },
-      sendMessage};
-  static constexpr modlet::HostCueSinkOps kCueOps = {
-      nullptr, nullptr, [](modlet::HostCueSink* s) { return uint32_t(--ofPart(s)->refs); }, cueEvent};
+  static uint32_t addRef(modlet::HostSpriteCallback* s) { return uint32_t(++of(s)->refs); }
+  static uint32_t release(modlet::HostSpriteCallback* s) { return uint32_t(--of(s)->refs); }
+  template <typename Face>
+  static uint32_t releasePart(Face* s) {
+    return uint32_t(--ofPart(s)->refs);
+  }
+  // Defined below the class: their entries use the class's members, complete only there.
+  static const modlet::HostSpriteCallbackOps kCallbackOps;
+  static const modlet::HostSpriteMessagesOps kMessagesOps;
+  static const modlet::HostCueSinkOps kCueOps;
 };
+const modlet::HostSpriteCallbackOps FakeSpriteObjects::kCallbackOps = {query, addRef, release, nullptr,
+                                                                       nullptr};
+const modlet::HostSpriteMessagesOps FakeSpriteObjects::kMessagesOps = {nullptr, nullptr, releasePart,
+                                                                       sendMessage};
+const modlet::HostCueSinkOps FakeSpriteObjects::kCueOps = {nullptr, nullptr, releasePart, cueEvent};
 
 class PlayerSpriteLinkTest : public CineboxHost {
  protected:
