@@ -31,14 +31,16 @@ void Form1::buildVoiceControls() {
   FrameSubVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect",
                                                        {60, 240, 3015 + kColumnGrowth, 540}, FrameVoice);
   FrameSubVoiceSelect->setCaption("Voice");
-  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2535 + kColumnGrowth, 315},
+  // The voice box takes the frame's whole width for the voices' long names; the flag stands in the
+  // caption's row, at its right.
+  const forms::TwipsRect flagPlace{2655 + kColumnGrowth, 0, 360, 240};
+  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 3015 + kColumnGrowth, 315},
                                                 FrameSubVoiceSelect);
-  ImageBandiera = forms::addPlaced<forms::PictureBox>(
-      *this, "ImageBandiera", {2595 + kColumnGrowth, 270, 360, 240}, FrameSubVoiceSelect);
+  ImageBandiera = forms::addPlaced<forms::PictureBox>(*this, "ImageBandiera", flagPlace, FrameSubVoiceSelect);
   for (int i = 0; i < voices::kFlagPictureCount; ++i) {
     auto& banner = add<forms::PictureBox>("ImageBanner", i);
     banner.setContainer(*FrameSubVoiceSelect);
-    banner.setGeometry({2595 + kColumnGrowth, 270, 360, 240});
+    banner.setGeometry(flagPlace);
     banner.setPicture(QPixmap::fromImage(voices::flagPicture(i)));
     banner.setVisible(false);
     ImageBanner.push_back(&banner);

@@ -57,6 +57,7 @@ std::optional<CaptionFit> captionFit(QWidget& widget) {
 class MainWindowTest : public StartupTest {};
 
 TEST_F(MainWindowTest, ScreenshotShowsEveryControlWholeAndApart) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);  // the voice box with the real voices' names
   Form1& f = start();
   f.show();
   QApplication::processEvents();
@@ -85,6 +86,14 @@ TEST_F(MainWindowTest, ScreenshotShowsEveryControlWholeAndApart) {
     }
     if (const auto fit = captionFit(*placed[i]))
       EXPECT_LE(fit->needed, fit->room) << placed[i]->objectName().toStdString() << " cuts its caption";
+  }
+
+  // Every voice as the closed voice box shows it.
+  for (int i = 0; i < f.ComboVoci->listCount(); ++i) {
+    f.ComboVoci->setListIndex(i);
+    const auto fit = captionFit(*f.ComboVoci->widget());
+    ASSERT_TRUE(fit);
+    EXPECT_LE(fit->needed, fit->room) << f.ComboVoci->list(i).toStdString();
   }
 
   EXPECT_GT(f.ComboFonts->listCount(), 0);
