@@ -413,6 +413,37 @@ TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(5)}}));
 }
 
+// What a command-line render leaves behind decides how the program ends.
+TEST_F(RenderTest, ACommandLineRenderEndsWithTheStatusOfWhatItWrote) {
+  const QString failingEncoder = folderWithEncoder("exit 1");
+  // clang-format off
+  const struct {
+    const char* name;
+    bool mp3;
+    QString programFolder;  // "" for the test's own
+    bool abort;
+    int exitCode;
+  } cases[] = {
+      {"written",                false, "",             false, kExitDone},
+      {"encoder failed",         true,  failingEncoder, false, kExitRenderFailed},
+      {"aborted",                false, "",             true,  kExitRenderFailed},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironment program("ORABEL_PROGRAM_DIR", c.programFolder.isEmpty() ? out : c.programFolder);
+    makeForm();
+    form->HiddenMode = true;
+    target = {RenderKind::CommandLine, out + QStringLiteral("book"),
+              c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};
+    render(QStringLiteral("Line one\r\nLine two"), [&] {
+      if (c.abort) form->AbortSaveToFile();
+    });
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_EQ(form->ExitCode, c.exitCode);
+  }
+}
+
 struct RefusedCase {
   const char* name;
   RenderKind renderMode;
