@@ -41,6 +41,8 @@ class EditorViewPort {
   virtual ~EditorViewPort() = default;
   // The caret to the start of editor line `line`, scrolled into view when asked.
   virtual void placeCaretAtLine(int32_t line, bool scroll) = 0;
+  // Selects `length` characters from `start` (counted from 1) and scrolls them into view.
+  virtual void selectWord(int32_t start, int32_t length) = 0;
   virtual QString editorText() const = 0;
   // The caret's line, counted from 0, and the number of lines.
   virtual int32_t caretLine() const = 0;

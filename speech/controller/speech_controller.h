@@ -58,6 +58,11 @@ class SpeechController : public SpeechControllerState {
   // Closes the program from the next tick.
   void close();
 
+  // Engine events (engine_events.cpp): the engine speaks the word at `position` of the text it
+  // was handed, `length` characters long; an engine finished what it was handed.
+  void wordSpoken(int32_t position, int32_t length);
+  void streamEnded();
+
   // Asks for a render of `text`; the next regular tick starts it. Only an idle controller renders.
   void render(const QString& text, const RenderTarget& target, const RenderOptions& options);
   // Ends the render in progress at its next step, keeping what it has rendered.

@@ -53,6 +53,24 @@ void Form1::placeCaretAtLine(int32_t line, bool scroll) {
   if (scroll) Text1->ScrollToActualPos();
 }
 
+void Form1::selectWord(int32_t start, int32_t length) {
+  Text1->setSelStart(start);
+  Text1->setSelLength(length);
+  Text1->ScrollToActualPos();
+}
+
+void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
+  Speech->wordSpoken(CharacterPosition, Length);
+}
+
+void Form1::Voice_EndStream() {
+  Speech->streamEnded();
+}
+
+void Form1::DSS_AudioStop() {
+  Speech->streamEnded();
+}
+
 QString Form1::editorText() const {
   return Text1->text();
 }

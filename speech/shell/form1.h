@@ -1,7 +1,8 @@
 // The main window: the editor, the voice, command and option controls, the timers and the menus.
 // Voices and engines and the shell keep their state on this form object; the speech controller's
-// state, request and variables are its own object, `Speech`. All on the UI thread. Each subsystem
-// implements its members in its own folder (speech/voices, speech/controller, speech/shell).
+// state, request and variables are its own object, `Speech`, which sees this window only through
+// the ports it implements. All on the UI thread. The voices' members live in speech/voices, the
+// rest, with the window's side of the controller's ports, in speech/shell.
 #pragma once
 
 #include <forms/form.h>
@@ -168,12 +169,9 @@ class Form1 : public forms::Form,
   // The voice record of SelectedVoice; nullptr while the table has no such voice.
   const VoiceInfo* selectedVoiceInfo() const;
 
-  // ---- Speech controller (speech/controller) -----------------------------------------------
+  // ---- The speech controller's engines and status view -------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
   void TimerSpeech_Timer();
-
-  void SplitIntoLines(const QString& text);
-  void ClearLineQueue();
 
   void ShowReadyState() override;
   void ShowSavingState() override;
@@ -287,7 +285,7 @@ class Form1 : public forms::Form,
   void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch);
   void menuCustomizeVoiceInQuotedText_Click();
 
-  // ---- Script interpreter and script actions (speech/controller) -----------------------------
+  // ---- Script interpreter and script actions -----------------------------------------------
   std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound
   // The return-line stack of CALL; the interpreter keeps it.
   void PushReturnLine(int32_t& line);
@@ -307,7 +305,7 @@ class Form1 : public forms::Form,
   std::unique_ptr<ScriptHost> scriptHost_;
   std::unique_ptr<ScriptInterpreter> script_;
 
-  // ---- Rendering to audio files (speech/controller) ------------------------------------------
+  // ---- Rendering to audio files ---------------------------------------------------------------
   // The progress window of a render and the countdown to switching off after it.
   forms::FormSlot<FormWaitToSaving> WaitToSavingWindow;
   forms::FormSlot<FormWaitToShutdown> WaitToShutdownWindow;
@@ -351,7 +349,7 @@ class Form1 : public forms::Form,
   void RenderEnded(bool aborted) override;
 
  public:
-  // ---- Recognition and recording (speech/controller) -----------------------------------------
+  // ---- Recognition and recording -------------------------------------------------------------
   forms::CheckBox* CheckASR = nullptr;  // dictation on or off
   // Where recognizers and audio inputs come from: the machine's by default, a fake in tests.
   recognition::Backend* RecognitionBackend = nullptr;
@@ -649,6 +647,7 @@ class Form1 : public forms::Form,
 
   // The caret to the start of editor line `line`, scrolled into view when asked.
   void placeCaretAtLine(int32_t line, bool scroll = true) override;
+  void selectWord(int32_t start, int32_t length) override;
   QString editorText() const override;
   int32_t caretLine() const override;
   int32_t editorLineCount() const override;

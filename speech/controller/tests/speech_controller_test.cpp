@@ -54,6 +54,9 @@ class FakePorts : public SpeechEnginesPort,
   bool mainVoiceDone() const override { return true; }
   bool playOverVoiceDone() const override { return true; }
   void placeCaretAtLine(int32_t line, bool) override { log("placeCaretAtLine " + std::to_string(line)); }
+  void selectWord(int32_t start, int32_t length) override {
+    log("selectWord " + std::to_string(start) + " " + std::to_string(length));
+  }
   QString editorText() const override { return editor; }
   int32_t caretLine() const override { return caret; }
   int32_t editorLineCount() const override { return static_cast<int32_t>(editor.split("\r\n").size()); }
