@@ -33,17 +33,6 @@ auto withTree(const std::filesystem::path& file, F read) {
   return read(tree);
 }
 
-// Loads, changes and rewrites the tree under the exclusive lock; nothing is written when `change`
-// answers false.
-template <typename F>
-bool mutate(const std::filesystem::path& file, F change) {
-  core::FileLock lock(lockFileOf(file), core::FileLock::Mode::Exclusive);
-  if (!lock.locked()) return false;
-  Tree tree = load(file);
-  if (!change(tree)) return false;
-  return core::writeFileAtomically(file, tree.serialize());
-}
-
 std::filesystem::path userStoreFile() {
   if (const char* store = std::getenv("REGISTRY_STORE"); store && *store) return store;
   std::filesystem::path data;
@@ -57,11 +46,80 @@ std::filesystem::path userStoreFile() {
   return data / "orabel" / "registry.store";
 }
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-  return {text.begin(), text.end()};
+std::vector<std::string> valueNamesIn(const Tree& tree, std::string_view path) {
+  std::vector<std::string> names;
+  if (Key* key = tree.find(detail::splitPath(path)))
+    for (const auto& entry : key->values) names.push_back(entry.first);
+  return names;
+}
+
+// A REG_SZ with its closing NUL.
+Value stringOf(std::string_view text) {
+  Value v{kRegSz, {text.begin(), text.end()}};
+  v.data.push_back(0);
+  return v;
+}
+
+// The key holding the key at `parts` (which has at least a root and one key below it).
+Key* parentOf(Tree& tree, std::vector<std::string> parts) {
+  parts.pop_back();
+  return tree.find(parts);
 }
 
 }  // namespace
+
+bool RegistryBatch::keyExists(std::string_view path) const {
+  return tree_.find(detail::splitPath(path)) != nullptr;
+}
+
+std::vector<std::string> RegistryBatch::valueNames(std::string_view path) const {
+  return valueNamesIn(tree_, path);
+}
+
+bool RegistryBatch::createKey(std::string_view path) {
+  auto parts = detail::splitPath(path);
+  if (parts.empty()) return false;
+  if (tree_.find(parts)) return true;
+  changed_ = true;
+  return tree_.findOrCreate(parts) != nullptr;
+}
+
+bool RegistryBatch::deleteKey(std::string_view path) {
+  auto parts = detail::splitPath(path);
+  if (parts.size() < 2) return false;  // roots stay
+  Key* key = tree_.find(parts);
+  if (!key || !key->subkeys.empty()) return false;
+  changed_ = true;
+  return parentOf(tree_, parts)->eraseSubkey(key->name);
+}
+
+bool RegistryBatch::deleteTree(std::string_view path) {
+  auto parts = detail::splitPath(path);
+  if (parts.size() < 2) return false;
+  Key* key = tree_.find(parts);
+  if (!key) return false;
+  changed_ = true;
+  return parentOf(tree_, parts)->eraseSubkey(key->name);
+}
+
+bool RegistryBatch::setValue(std::string_view path, std::string_view name, const Value& value) {
+  Key* key = tree_.find(detail::splitPath(path));
+  if (!key) return false;
+  key->setValue(name, value);
+  changed_ = true;
+  return true;
+}
+
+bool RegistryBatch::deleteValue(std::string_view path, std::string_view name) {
+  Key* key = tree_.find(detail::splitPath(path));
+  if (!key || !key->eraseValue(name)) return false;
+  changed_ = true;
+  return true;
+}
+
+bool RegistryBatch::setString(std::string_view path, std::string_view name, std::string_view text) {
+  return setValue(path, name, stringOf(text));
+}
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -81,34 +139,27 @@ bool RegistryStore::keyExists(std::string_view path) const {
   return withTree(file_, [&](Tree& tree) { return tree.find(detail::splitPath(path)) != nullptr; });
 }
 
+bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
+  core::FileLock lock(lockFileOf(file_), core::FileLock::Mode::Exclusive);
+  if (!lock.locked()) return false;
+  Tree tree = load(file_);
+  RegistryBatch batch(tree);
+  if (!changes(batch)) return false;
+  return !batch.changed_ || core::writeFileAtomically(file_, tree.serialize());
+}
+
 bool RegistryStore::createKey(std::string_view path) {
-  auto parts = detail::splitPath(path);
-  if (parts.empty()) return false;
-  // An existing key needs no rewrite.
-  if (keyExists(path)) return true;
-  return mutate(file_, [&](Tree& tree) { return tree.findOrCreate(parts) != nullptr; });
+  // An existing key needs no rewrite, nor the writers' lock.
+  if (!detail::splitPath(path).empty() && keyExists(path)) return true;
+  return change([&](RegistryBatch& batch) { return batch.createKey(path); });
 }
 
 bool RegistryStore::deleteKey(std::string_view path) {
-  auto parts = detail::splitPath(path);
-  if (parts.size() < 2) return false;  // roots stay
-  return mutate(file_, [&](Tree& tree) {
-    Key* key = tree.find(parts);
-    if (!key || !key->subkeys.empty()) return false;
-    parts.pop_back();
-    return tree.find(parts)->eraseSubkey(key->name);
-  });
+  return change([&](RegistryBatch& batch) { return batch.deleteKey(path); });
 }
 
 bool RegistryStore::deleteTree(std::string_view path) {
-  auto parts = detail::splitPath(path);
-  if (parts.size() < 2) return false;
-  return mutate(file_, [&](Tree& tree) {
-    Key* key = tree.find(parts);
-    if (!key) return false;
-    parts.pop_back();
-    return tree.find(parts)->eraseSubkey(key->name);
-  });
+  return change([&](RegistryBatch& batch) { return batch.deleteTree(path); });
 }
 
 std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
@@ -121,12 +172,7 @@ std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
 }
 
 std::vector<std::string> RegistryStore::valueNames(std::string_view path) const {
-  return withTree(file_, [&](Tree& tree) {
-    std::vector<std::string> names;
-    if (Key* key = tree.find(detail::splitPath(path)))
-      for (const auto& entry : key->values) names.push_back(entry.first);
-    return names;
-  });
+  return withTree(file_, [&](Tree& tree) { return valueNamesIn(tree, path); });
 }
 
 std::optional<Value> RegistryStore::value(std::string_view path, std::string_view name) const {
@@ -140,21 +186,11 @@ std::optional<Value> RegistryStore::value(std::string_view path, std::string_vie
 }
 
 bool RegistryStore::setValue(std::string_view path, std::string_view name, const Value& value) {
-  auto parts = detail::splitPath(path);
-  return mutate(file_, [&](Tree& tree) {
-    Key* key = tree.find(parts);
-    if (!key) return false;
-    key->setValue(name, value);
-    return true;
-  });
+  return change([&](RegistryBatch& batch) { return batch.setValue(path, name, value); });
 }
 
 bool RegistryStore::deleteValue(std::string_view path, std::string_view name) {
-  auto parts = detail::splitPath(path);
-  return mutate(file_, [&](Tree& tree) {
-    Key* key = tree.find(parts);
-    return key && key->eraseValue(name);
-  });
+  return change([&](RegistryBatch& batch) { return batch.deleteValue(path, name); });
 }
 
 std::optional<std::string> RegistryStore::stringValue(std::string_view path, std::string_view name) const {
@@ -166,9 +202,7 @@ std::optional<std::string> RegistryStore::stringValue(std::string_view path, std
 }
 
 bool RegistryStore::setString(std::string_view path, std::string_view name, std::string_view text) {
-  Value v{kRegSz, bytesOf(text)};
-  v.data.push_back(0);
-  return setValue(path, name, v);
+  return change([&](RegistryBatch& batch) { return batch.setString(path, name, text); });
 }
 
 std::optional<uint32_t> RegistryStore::dwordValue(std::string_view path, std::string_view name) const {

@@ -180,6 +180,43 @@ TEST_F(RegistryStoreTest, InterruptedWriteLeavesPreviousFileWhole) {
   EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), "new");
 }
 
+TEST_F(RegistryStoreTest, ABatchReachesTheFileInOneRewriteOrNotAtAll) {
+  RegistryStore store(file_);
+  ASSERT_TRUE(store.createKey("HKEY_USERS\\k"));
+  ASSERT_TRUE(store.setString("HKEY_USERS\\k", "n", "old"));
+  const auto before = core::readWholeFile(file_);
+  int rewrites = 0;
+  core::setAtomicWriteInterruptForTests([&](const fs::path&) { ++rewrites; });
+
+  // Changes see each other inside the batch; one refused change keeps all of them out of the file.
+  EXPECT_FALSE(store.change([](RegistryBatch& batch) {
+    EXPECT_TRUE(batch.createKey("HKEY_USERS\\k\\a"));
+    EXPECT_TRUE(batch.setString("HKEY_USERS\\k\\a", "v", "1"));
+    EXPECT_EQ(batch.valueNames("HKEY_USERS\\k\\a"), std::vector<std::string>{"v"});
+    return batch.setString("HKEY_USERS\\missing", "v", "1");
+  }));
+  EXPECT_EQ(rewrites, 0);
+  EXPECT_EQ(core::readWholeFile(file_), before);
+
+  // A batch that changes nothing writes nothing.
+  EXPECT_TRUE(store.change([](RegistryBatch& batch) { return batch.createKey("HKEY_USERS\\k"); }));
+  EXPECT_EQ(rewrites, 0);
+
+  EXPECT_TRUE(store.change([](RegistryBatch& batch) {
+    bool ok = batch.deleteValue("HKEY_USERS\\k", "n");
+    for (int i = 0; i < 20; ++i) {
+      const std::string key = "HKEY_USERS\\k\\" + std::to_string(i);
+      ok = batch.createKey(key) && batch.setString(key, "i", std::to_string(i)) && ok;
+    }
+    return ok && batch.deleteTree("HKEY_USERS\\k\\19") && batch.keyExists("HKEY_USERS\\k\\18");
+  }));
+  core::setAtomicWriteInterruptForTests(nullptr);
+  EXPECT_EQ(rewrites, 1);
+  EXPECT_EQ(store.subKeys("HKEY_USERS\\k").size(), 19u);
+  EXPECT_EQ(store.stringValue("HKEY_USERS\\k\\18", "i"), "18");
+  EXPECT_FALSE(store.value("HKEY_USERS\\k", "n"));
+}
+
 TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kEach = 15;

@@ -85,16 +85,58 @@ std::vector<SpObjectToken> enumerateTokens(const QString& categoryId, const QStr
   return tokens;
 }
 
+namespace {
+
+using TokenList = std::vector<std::pair<QString, TokenData>>;
+
+QString tokenId(const QString& categoryId, const QString& tokenName) {
+  return tokensKey(categoryId) + "\\" + tokenName;
+}
+
+// Sets each of `values` the key lacks (any letter case); what it holds stays.
+bool fillMissing(registry::RegistryBatch& batch, const QString& key,
+                 const std::map<QString, QString>& values) {
+  const auto held = batch.valueNames(utf8(key));
+  bool ok = true;
+  for (const auto& [name, value] : values) {
+    const bool has = std::any_of(held.begin(), held.end(), [&, &name = name](const std::string& h) {
+      return QString::fromStdString(h).compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (!has) ok = batch.setString(utf8(key), utf8(name), utf8(value)) && ok;
+  }
+  return ok;
+}
+
+// Adds the token where it is missing, then whatever of `data` it lacks.
+bool completeIn(registry::RegistryBatch& batch, const QString& id, const TokenData& data) {
+  if (!batch.createKey(utf8(id + "\\Attributes"))) return false;
+  std::map<QString, QString> own = data.values;
+  own[QString()] = data.description;
+  // Both are filled even when the first fails, so a later start has less to complete.
+  const bool ownFilled = fillMissing(batch, id, own);
+  const bool attributesFilled = fillMissing(batch, id + "\\Attributes", data.attributes);
+  return ownFilled && attributesFilled;
+}
+
+// Registers the tokens afresh in one store change: the category's old tokens go when `replaceAll`,
+// else only the ones of the same names.
+bool registerIn(const QString& categoryId, const TokenList& tokens, bool replaceAll) {
+  return store().change([&](registry::RegistryBatch& batch) {
+    if (replaceAll) batch.deleteTree(utf8(tokensKey(categoryId)));
+    for (const auto& [name, data] : tokens) {
+      const QString id = tokenId(categoryId, name);
+      if (!replaceAll) batch.deleteTree(utf8(id));
+      if (!completeIn(batch, id, data)) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
 SpObjectToken registerToken(const QString& categoryId, const QString& tokenName, const TokenData& data) {
-  const QString id = tokensKey(categoryId) + "\\" + tokenName;
-  auto& s = store();
-  if (s.keyExists(utf8(id))) s.deleteTree(utf8(id));
-  if (!s.createKey(utf8(id + "\\Attributes")) || !s.setString(utf8(id), "", utf8(data.description)))
-    return {};
-  for (const auto& [name, value] : data.values) s.setString(utf8(id), utf8(name), utf8(value));
-  for (const auto& [name, value] : data.attributes)
-    s.setString(utf8(id + "\\Attributes"), utf8(name), utf8(value));
-  return SpObjectToken(id);
+  if (!registerIn(categoryId, {{tokenName, data}}, false)) return {};
+  return SpObjectToken(tokenId(categoryId, tokenName));
 }
 
 std::vector<QString> tokenNames(const QString& categoryId) {
@@ -104,29 +146,13 @@ std::vector<QString> tokenNames(const QString& categoryId) {
   return names;
 }
 
-bool completeToken(const QString& categoryId, const QString& tokenName, const TokenData& data) {
-  const QString id = tokensKey(categoryId) + "\\" + tokenName;
-  auto& s = store();
-  if (!s.createKey(utf8(id + "\\Attributes"))) return false;
-  auto fill = [&](const QString& key, const std::map<QString, QString>& values) {
-    const auto held = s.valueNames(utf8(key));
-    bool ok = true;
-    for (const auto& entry : values) {
-      const QString& name = entry.first;
-      const QString& value = entry.second;
-      const bool has = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
-        return QString::fromStdString(h).compare(name, Qt::CaseInsensitive) == 0;
-      });
-      if (!has) ok = s.setString(utf8(key), utf8(name), utf8(value)) && ok;
-    }
-    return ok;
-  };
-  std::map<QString, QString> own = data.values;
-  own[QString()] = data.description;
-  // Both are filled even when the first fails, so a later start has less to complete.
-  const bool ownFilled = fill(id, own);
-  const bool attributesFilled = fill(id + "\\Attributes", data.attributes);
-  return ownFilled && attributesFilled;
+bool completeTokens(const QString& categoryId, const TokenList& tokens) {
+  bool ok = true;
+  store().change([&](registry::RegistryBatch& batch) {
+    for (const auto& [name, data] : tokens) ok = completeIn(batch, tokenId(categoryId, name), data) && ok;
+    return true;  // what could be completed is kept
+  });
+  return ok;
 }
 
 void clearTokens(const QString& categoryId) {
@@ -146,8 +172,7 @@ std::vector<SpObjectToken> deviceTokens(const QString& categoryId,
     same = deviceIdOf(current[i]) == QString::fromStdString(devices[i].id) &&
            current[i].GetDescription() == QString::fromStdString(devices[i].description);
   if (same) return current;
-  clearTokens(categoryId);
-  std::vector<SpObjectToken> tokens;
+  TokenList list;
   for (size_t i = 0; i < devices.size(); ++i) {
     const auto& d = devices[i];
     TokenData data;
@@ -156,8 +181,11 @@ std::vector<SpObjectToken> deviceTokens(const QString& categoryId,
     data.attributes["Vendor"] = d.kind == audio::DeviceKind::PortAudio ? "PortAudio" : "Orabel";
     data.values["DeviceId"] = QString::fromStdString(d.id);
     // Token names keep the listing order in the store.
-    tokens.push_back(registerToken(categoryId, QString("Device%1").arg(i, 3, 10, QChar('0')), data));
+    list.emplace_back(QString("Device%1").arg(i, 3, 10, QChar('0')), std::move(data));
   }
+  if (!registerIn(categoryId, list, true)) return {};
+  std::vector<SpObjectToken> tokens;
+  for (const auto& entry : list) tokens.emplace_back(tokenId(categoryId, entry.first));
   return tokens;
 }
 

@@ -30,10 +30,10 @@ void installEngineVoices(const QString& engine, bool engineHasVoices) {
   const bool begun = ownPresent > 0;
   const bool complete = size_t(ownPresent) == own.size() && !checked.insert(engine).second;
   if ((engineHasVoices && !begun) || complete) return;
-  for (auto [name, data] : own) {
-    data.values["Engine"] = engine;
-    completeToken(kCategoryVoices, name, data);
-  }
+  auto tokens = own;
+  for (auto& entry : tokens) entry.second.values["Engine"] = engine;
+  // One store change, so a start killed meanwhile leaves all of the voices or none.
+  completeTokens(kCategoryVoices, tokens);
 }
 
 std::vector<SpObjectToken> tokensOfEngine(const QString& engine, const QString& required,

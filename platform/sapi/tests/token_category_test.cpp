@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/atomic_file.h"
 #include "registry/registry_store.h"
 #include "sapi/engine.h"
 #include "sapi/stream.h"
@@ -71,6 +72,16 @@ TEST_F(TokenCategoryTest, WithInstallationOffASeededStoreIsReadAsItIs) {
   tokens.GetCount(&count);
   EXPECT_EQ(count, 0u);
   EXPECT_TRUE(audioOutputTokens().empty());
+}
+
+TEST_F(TokenCategoryTest, AFirstStartInstallsEveryVoiceInOneStoreChange) {
+  // A start killed between two store changes would leave some of the voices for good.
+  int rewrites = 0;
+  core::setAtomicWriteInterruptForTests([&](const std::filesystem::path&) { ++rewrites; });
+  const auto names = voiceNames();
+  core::setAtomicWriteInterruptForTests(nullptr);
+  EXPECT_EQ(names, (std::vector<QString>{"Anna", "Bruno", "Carla_Rossi"}));
+  EXPECT_EQ(rewrites, 1);
 }
 
 TEST_F(TokenCategoryTest, AFirstStartStoppedHalfWayEndsWithEveryVoiceAtTheNextStart) {

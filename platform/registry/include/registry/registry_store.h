@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace registry {
+
+namespace detail {
+class Tree;
+}
 
 // Value type codes as stored; they are the platform's numbers, so callers can pass them through.
 inline constexpr uint32_t kRegNone = 0;
@@ -23,6 +28,30 @@ struct Value {
   uint32_t type = kRegNone;
   std::vector<uint8_t>
       data;  // exactly the bytes written (a REG_SZ keeps its closing NUL if written with one)
+};
+
+class RegistryStore;
+
+// Changes made inside one RegistryStore::change: they see each other and reach the file together,
+// in one rewrite, or not at all. The operations answer as the store's own do.
+class RegistryBatch {
+ public:
+  bool keyExists(std::string_view path) const;
+  std::vector<std::string> valueNames(std::string_view path) const;
+
+  bool createKey(std::string_view path);
+  bool deleteKey(std::string_view path);
+  bool deleteTree(std::string_view path);
+  bool setValue(std::string_view path, std::string_view name, const Value& value);
+  bool deleteValue(std::string_view path, std::string_view name);
+  bool setString(std::string_view path, std::string_view name, std::string_view text);
+
+ private:
+  friend class RegistryStore;
+  explicit RegistryBatch(detail::Tree& tree) : tree_(tree) {}
+
+  detail::Tree& tree_;
+  bool changed_ = false;
 };
 
 class RegistryStore {
@@ -59,6 +88,11 @@ class RegistryStore {
   bool setString(std::string_view path, std::string_view name, std::string_view text);
   std::optional<uint32_t> dwordValue(std::string_view path, std::string_view name) const;
   bool setDword(std::string_view path, std::string_view name, uint32_t value);
+
+  // Makes the changes of `changes` in one rewrite of the file, under the lock, so a process killed
+  // meanwhile leaves all of them or none. Nothing is written when `changes` answers false or changed
+  // nothing; the answer is `changes`' answer, or false when the rewrite failed.
+  bool change(const std::function<bool(RegistryBatch&)>& changes);
 
  private:
   std::filesystem::path file_;

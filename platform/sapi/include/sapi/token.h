@@ -11,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sapi {
@@ -56,9 +57,10 @@ struct TokenData {
 SpObjectToken registerToken(const QString& categoryId, const QString& tokenName, const TokenData& data);
 // The names of a category's tokens, in registration order.
 std::vector<QString> tokenNames(const QString& categoryId);
-// Adds the token <category>\Tokens\<tokenName> where it is missing, and each of data's values and
-// attributes the token lacks; what the token already holds stays. False when the store refused.
-bool completeToken(const QString& categoryId, const QString& tokenName, const TokenData& data);
+// Adds each token <category>\Tokens\<name> where it is missing, and each of its data's values and
+// attributes the token lacks, all in one store change; what a token already holds stays. False
+// when the store refused.
+bool completeTokens(const QString& categoryId, const std::vector<std::pair<QString, TokenData>>& tokens);
 // Removes every token of a category.
 void clearTokens(const QString& categoryId);
 
