@@ -61,16 +61,23 @@ struct FakeContext {
   modlet::DrawDescription description{};
   int asked = 0;
   explicit FakeContext(std::uintptr_t kind, gdi::Hdc dc = 0) { description.words[0] = kind, description.words[1] = dc; }
-  static constexpr modlet::HostDrawingDestinationOps kOps = {
-      nullptr, nullptr, nullptr, nullptr, nullptr,
-      [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
-        auto* context = reinterpret_cast<FakeContext*>(self);
-        ++context->asked;
-        *out = context->description;
-        return modlet::kOk;
-      },
-      nullptr, nullptr};
+  // Defined below the class: its entry uses the class's members, complete only there.
+  static const modlet::HostDrawingDestinationOps kOps;
 };
+inline const modlet::HostDrawingDestinationOps FakeContext::kOps = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
+      auto* context = reinterpret_cast<FakeContext*>(self);
+      ++context->asked;
+      *out = context->description;
+      return modlet::kOk;
+    },
+    nullptr,
+    nullptr};
 
 class SpriteTest : public cineboxtest::CineboxHost {
  protected:

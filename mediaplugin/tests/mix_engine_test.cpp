@@ -21,22 +21,24 @@ using modlet::kOk;
 struct TestCallback : modlet::HostCallback {
   explicit TestCallback(TestAllocator* a) : modlet::HostCallback{&kOps}, allocator(a) {}
   TestAllocator* allocator;
-  static inline const modlet::HostCallbackOps kOps = {
-      [](modlet::HostCallback* self, const modlet::Guid* iid, void** out) {
-        auto* allocator = static_cast<TestCallback*>(self)->allocator;
-        *out = nullptr;
-        if (!allocator || !(*iid == modlet::kIidHostAllocator)) return modlet::kNoSuchInterface;
-        allocator->ops->addRef(allocator);
-        *out = allocator;
-        return modlet::kOk;
-      },
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
+  // Defined below the class: its query reads the class's members, complete only there.
+  static const modlet::HostCallbackOps kOps;
 };
+const modlet::HostCallbackOps TestCallback::kOps = {
+    [](modlet::HostCallback* self, const modlet::Guid* iid, void** out) {
+      auto* allocator = static_cast<TestCallback*>(self)->allocator;
+      *out = nullptr;
+      if (!allocator || !(*iid == modlet::kIidHostAllocator)) return modlet::kNoSuchInterface;
+      allocator->ops->addRef(allocator);
+      *out = allocator;
+      return modlet::kOk;
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 // One MixEngine instance and its sound engine interface object, as the host and frame make them.
 struct EngineUnderTest {

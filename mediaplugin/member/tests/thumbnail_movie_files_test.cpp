@@ -56,16 +56,18 @@ struct WindowPicture {
         }
     return {first, last};
   }
-  static inline const modlet::HostDrawingDestinationOps kOps = [] {
-    modlet::HostDrawingDestinationOps ops{};
-    ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
-      *out = modlet::DrawDescription{
-          {modlet::kDrawWindowDc, reinterpret_cast<WindowPicture*>(self)->dc, 0, 0, 0}};
-      return modlet::kOk;
-    };
-    return ops;
-  }();
+  // Defined below the class: its entry reads the class's members, complete only there.
+  static const modlet::HostDrawingDestinationOps kOps;
 };
+const modlet::HostDrawingDestinationOps WindowPicture::kOps = [] {
+  modlet::HostDrawingDestinationOps ops{};
+  ops.nativeDescription = [](modlet::HostDrawingDestination* self, modlet::DrawDescription* out) {
+    *out =
+        modlet::DrawDescription{{modlet::kDrawWindowDc, reinterpret_cast<WindowPicture*>(self)->dc, 0, 0, 0}};
+    return modlet::kOk;
+  };
+  return ops;
+}();
 
 // A copy of bars.mov (160 x 120, its frame number in its pixels) whose header names `posterTime`.
 std::string barsWithPosterAt(qt::TimeValue posterTime) {

@@ -120,7 +120,7 @@ struct ModletHost::Impl {
 
   // notifier
   struct Listener {
-    modlet::Object* object;
+    modlet::NoticeListener* object;
     modlet::Guid notice;
   };
   std::vector<Listener> listeners;

@@ -41,8 +41,10 @@ const modlet::HostCallbackOps kCallbackOps = {commonQuery, commonAddRef,     com
 modlet::Result registerListener(modlet::HostNotifier* self, modlet::Object* listener,
                                 const modlet::Guid* notice, std::uintptr_t, std::uintptr_t) {
   if (!listener || !notice) return modlet::kBadArgument;
-  listener->ops->addRef(listener);
-  implOf(self)->listeners.push_back({listener, *notice});
+  // Held and called as what it is: its slots take a listener, not a bare object.
+  auto* target = reinterpret_cast<modlet::NoticeListener*>(listener);
+  target->ops->addRef(target);
+  implOf(self)->listeners.push_back({target, *notice});
   return modlet::kOk;
 }
 
@@ -154,8 +156,7 @@ modlet::Result ModletHost::broadcast(const modlet::Guid& notice) {
   modlet::Result last = modlet::kOk;
   for (const Impl::Listener& listener : impl_->listeners) {
     if (!(listener.notice == notice)) continue;
-    auto* target = reinterpret_cast<modlet::NoticeListener*>(listener.object);
-    const modlet::Result r = target->ops->notify(target, &notice, 0, 0);
+    const modlet::Result r = listener.object->ops->notify(listener.object, &notice, 0, 0);
     if (r != modlet::kOk) last = r;
   }
   return last;
