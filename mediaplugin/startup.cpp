@@ -31,7 +31,7 @@ struct StartupState {
   bool ready = true;
   std::uint32_t pumpMessage = 0;
   OffscreenSurface* smallSurface = nullptr;
-  modlet::Object* paletteWatcher = nullptr;
+  modlet::NoticeListener* paletteWatcher = nullptr;
   modlet::Symbol* symbols = nullptr;
 };
 
@@ -84,10 +84,11 @@ Result bindHost(modlet::HostCallback* callback) {
   if (!(state.smallSurface = CreateSurface(kSurfaceGraphicsWorld, small, 16))) return modlet::kNotReady;
   void* watcher = nullptr;
   callback->ops->createInstance(callback, &kClsidPaletteWatcher, &modlet::kIidPaletteNotice, &watcher);
-  if (!(state.paletteWatcher = static_cast<modlet::Object*>(watcher))) return modlet::kNotReady;
+  if (!(state.paletteWatcher = static_cast<modlet::NoticeListener*>(watcher))) return modlet::kNotReady;
   auto* notifier = queryHost<modlet::HostNotifier>(modlet::kIidHostNotifier);
   if (!notifier) return modlet::kNotReady;
-  notifier->ops->registerListener(notifier, state.paletteWatcher, &modlet::kNoticePaletteChanged, 0, 0);
+  notifier->ops->registerListener(notifier, reinterpret_cast<modlet::Object*>(state.paletteWatcher),
+                                  &modlet::kNoticePaletteChanged, 0, 0);
   releaseHost(notifier);
   state.ready = true;
   return modlet::kOk;

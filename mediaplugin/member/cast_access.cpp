@@ -8,11 +8,11 @@ namespace cinebox {
 
 namespace {
 
-template <typename Face>
-Face* queryFace(void* object, const modlet::Guid& iid) {
-  auto* asObject = static_cast<modlet::Object*>(object);
+// Asked through the object's own slots: a slot is called as the type it was defined with.
+template <typename Face, typename From>
+Face* queryFace(From* object, const modlet::Guid& iid) {
   void* out = nullptr;
-  if (!asObject || asObject->ops->queryInterface(asObject, &iid, &out) != modlet::kOk) return nullptr;
+  if (!object || object->ops->queryInterface(object, &iid, &out) != modlet::kOk) return nullptr;
   return static_cast<Face*>(out);
 }
 

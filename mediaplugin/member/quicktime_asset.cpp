@@ -21,8 +21,9 @@ std::vector<QuickTimeAsset*>& liveAssets() {
   return assets;
 }
 
-template <typename Face>
-Face* queryObject(modlet::Object* object, const modlet::Guid& iid) {
+// Asked through the object's own slots: a slot is called as the type it was defined with.
+template <typename Face, typename From>
+Face* queryObject(From* object, const modlet::Guid& iid) {
   void* out = nullptr;
   if (!object || object->ops->queryInterface(object, &iid, &out) != modlet::kOk) return nullptr;
   return static_cast<Face*>(out);
@@ -32,10 +33,6 @@ template <typename Face>
 void releaseObject(Face*& face) {
   if (face) face->ops->release(face);
   face = nullptr;
-}
-
-modlet::Object* asObject(void* face) {
-  return static_cast<modlet::Object*>(face);
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ class QuickTimeAsset::HandedActor : public EditedMovieActor {
 };
 
 QuickTimeAsset::QuickTimeAsset(InstanceHeader* instance) : instance_(instance) {
-  values_ = queryObject<modlet::HostValues>(asObject(instance->callback), modlet::kIidHostValues);
+  values_ = queryObject<modlet::HostValues>(instance->callback, modlet::kIidHostValues);
   // The members' players share the plug-in's scripting host, QuickTime VR binding and drawing
   // destination.
   media_.reset(new (std::nothrow) MemberMedia(nullptr, PluginPlayerServices(&SharedDrawDestination())));
@@ -97,7 +94,7 @@ bool QuickTimeAsset::ready() const {
 }
 
 modlet::HostMediaFile* QuickTimeAsset::siteMediaFile() const {
-  return queryObject<modlet::HostMediaFile>(asObject(site_), modlet::kIidHostMediaFile);
+  return queryObject<modlet::HostMediaFile>(site_, modlet::kIidHostMediaFile);
 }
 
 Result QuickTimeAsset::SetAssetSite(modlet::Object* object) {
@@ -117,8 +114,7 @@ Result QuickTimeAsset::SetAssetSite(modlet::Object* object) {
 
 Result QuickTimeAsset::memberNumbers(std::int32_t& castLib, std::int32_t& member) {
   castLib = member = 0;
-  auto* reference =
-      queryObject<modlet::HostMemberReference>(asObject(site_), modlet::kIidHostMemberReference);
+  auto* reference = queryObject<modlet::HostMemberReference>(site_, modlet::kIidHostMemberReference);
   if (!reference) return modlet::kNoSuchInterface;
   const Result r = reference->ops->numbers(reference, &castLib, &member);
   releaseObject(reference);

@@ -127,7 +127,7 @@ TEST_F(CineboxFrame, AnInterfaceObjectHoldsItsOwnerAndKeepsTheLibraryLoaded) {
   EXPECT_EQ(modlet::kStillInUse, canUnload());
   EXPECT_FALSE(library->unload());
 
-  auto* face = static_cast<modlet::Object*>(out);
+  auto* face = static_cast<modlet::PaletteStart*>(out);
   EXPECT_EQ(2u, face->ops->addRef(face));
   EXPECT_EQ(1u, face->ops->release(face));
   EXPECT_EQ(1, CountingInstance::releases);

@@ -69,6 +69,16 @@ const modlet::HostSpriteMessagesOps FakeSpriteObjects::kMessagesOps = {nullptr, 
                                                                        sendMessage};
 const modlet::HostCueSinkOps FakeSpriteObjects::kCueOps = {nullptr, nullptr, releasePart, cueEvent};
 
+// An actor's instance that only counts the references on it.
+struct CountedInstance {
+  modlet::Object face{&kOps};
+  int refs = 0;
+  static const modlet::ObjectOps kOps;
+};
+const modlet::ObjectOps CountedInstance::kOps = {
+    nullptr, [](modlet::Object* self) { return uint32_t(++reinterpret_cast<CountedInstance*>(self)->refs); },
+    [](modlet::Object* self) { return uint32_t(--reinterpret_cast<CountedInstance*>(self)->refs); }};
+
 class PlayerSpriteLinkTest : public CineboxHost {
  protected:
   void SetUp() override {
@@ -125,8 +135,8 @@ TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) 
 }
 
 TEST_F(PlayerSpriteLinkTest, TheActorIsHeldWhileItIsThePlayersSprite) {
-  FakeSpriteObjects actor;  // any object with the common slots
-  link.SetSpriteContext(player, &actor.callback, &sprite.callback, 3);
+  CountedInstance actor;
+  link.SetSpriteContext(player, &actor.face, &sprite.callback, 3);
   EXPECT_EQ(actor.refs, 1);
   EXPECT_EQ(sprite.refs, 2);
   link.SetSpriteContext(player, nullptr, nullptr, 0);

@@ -117,7 +117,8 @@ TEST_F(SoundMixerTest, StopReturnsEveryQueuedBufferAtOnce) {
 
   // A stopped channel starts afresh: paused while its first chunks are queued, then resumed.
   qt::clearSoundTranscript();
-  void* again = make(rampSamples(100));
+  const auto fresh = rampSamples(100);  // the buffer points into it until it has played
+  void* again = make(fresh);
   ASSERT_EQ(mixer->play(again, kChannel, false), 0);
   ASSERT_TRUE(finished(again));
   auto calls = qt::soundTranscript();

@@ -64,11 +64,10 @@ TEST(PictureMembers, PicturesBecomeOneBitWhenBlackAndWhiteElseEightBit) {
   EXPECT_FALSE(host::PackedDibFromImageFile(testmain::scratch("absent.png").string()));
 }
 
-template <typename Face>
-Face* query(void* object, const modlet::Guid& iid) {
-  auto* o = static_cast<modlet::Object*>(object);
+template <typename Face, typename From>
+Face* query(From* object, const modlet::Guid& iid) {
   void* out = nullptr;
-  return o->ops->queryInterface(o, &iid, &out) == modlet::kOk ? static_cast<Face*>(out) : nullptr;
+  return object->ops->queryInterface(object, &iid, &out) == modlet::kOk ? static_cast<Face*>(out) : nullptr;
 }
 
 struct HostCast : testing::Test {

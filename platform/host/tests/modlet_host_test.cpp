@@ -201,7 +201,8 @@ TEST_F(HostObjects, ScriptingAnswersFromItsTableAndKeepsATranscript) {
             host.callback()->ops->queryInterface(host.callback(), &modlet::kIidHostScripting, &out));
   EXPECT_EQ(modlet::kOk,
             host.callback()->ops->queryInterface(host.callback(), &modlet::kIidHostKindZero, &out));
-  static_cast<modlet::Object*>(out)->ops->release(static_cast<modlet::Object*>(out));
+  auto* kindZero = static_cast<modlet::HostKindZero*>(out);
+  kindZero->ops->release(kindZero);
   EXPECT_EQ(0, host.outstandingReferences());
 }
 

@@ -29,6 +29,9 @@ std::string pathText(modlet::HostPath* path) {
 }  // namespace
 
 struct MemberSite::State {
+  // The face handed to the asset: a plain object, since the asset calls it as one before it asks
+  // for the site's interfaces.
+  Part<modlet::Object> handed;
   Part<modlet::HostAssetSite> site;
   Part<modlet::HostMediaFile> file;
   Part<modlet::HostDownload> download;
@@ -89,6 +92,8 @@ template <typename Face>
 std::uint32_t release(Face* self) {
   return std::uint32_t(--State::of(self)->references);
 }
+
+const modlet::ObjectOps kHandedOps = {query, addRef, release};
 
 const modlet::HostAssetSiteOps kSiteOps = {
     query,
@@ -179,6 +184,7 @@ const modlet::HostMemberReferenceOps kReferenceOps = [] {
 }  // namespace
 
 MemberSite::MemberSite() : state_(std::make_unique<State>()) {
+  state_->handed = {{&kHandedOps}, state_.get()};
   state_->site = {{&kSiteOps}, state_.get()};
   state_->file = {{&kFileOps}, state_.get()};
   state_->download = {{&kDownloadOps}, state_.get()};
@@ -187,7 +193,7 @@ MemberSite::MemberSite() : state_(std::make_unique<State>()) {
 MemberSite::~MemberSite() = default;
 
 modlet::Object* MemberSite::object() {
-  return reinterpret_cast<modlet::Object*>(&state_->site.face);
+  return &state_->handed.face;
 }
 std::uint32_t MemberSite::changeFlags() const {
   return state_->changeFlags;
