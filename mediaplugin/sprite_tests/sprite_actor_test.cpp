@@ -161,7 +161,6 @@ TEST_F(SpriteActor, PrivatePlayerIsDestroyedSharedOneGoesBack) {
   MoviePlayer* lent = player;
   actor.reset();
   EXPECT_EQ(std::vector<MoviePlayer*>{lent}, asset.returned);
-  delete lent;
 
   makeActor();
   modlet::HostValue full = symbolValue(kSymFull);

@@ -88,6 +88,9 @@ class SpriteTest : public cineboxtest::CineboxHost {
   }
   void TearDown() override {
     actor.reset();
+    // The asset owns the players given back to it.
+    for (MoviePlayer* returned : asset.returned) delete returned;
+    for (modlet::HostValue& made : madeTexts) values()->ops->releaseValue(values(), &made);
     setSpritePlayerLink(nullptr);
     CineboxHost::TearDown();
   }
@@ -126,12 +129,19 @@ class SpriteTest : public cineboxtest::CineboxHost {
     values()->ops->fromSymbol(values(), sym(index), &v);
     return v;
   }
+  // Kept by the fixture, which gives it back at the end of the test.
   modlet::HostValue text(const char* t) {
     modlet::HostValue v{};
     values()->ops->fromText(values(), t, &v);
+    madeTexts.push_back(v);
     return v;
   }
-  std::string describe(const modlet::HostValue& v) { return host::describeValue(values(), v); }
+  // What a value the test was handed shows; the value goes back to the host.
+  std::string describe(modlet::HostValue v) {
+    std::string shown = host::describeValue(values(), v);
+    values()->ops->releaseValue(values(), &v);
+    return shown;
+  }
   modlet::HostValue get(SymbolIndex property, modlet::Result expected = modlet::kOk) {
     modlet::HostValue out{};
     EXPECT_EQ(expected, actor->GetProp(sym(property), &out)) << kSymbolNames[property];
@@ -147,6 +157,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
   std::unique_ptr<host::SpriteSite> callback = std::make_unique<host::SpriteSite>(3);
   std::unique_ptr<QuickTimeActor> actor;
   MoviePlayer* player = nullptr;
+  std::vector<modlet::HostValue> madeTexts;
 };
 
 }  // namespace cinebox::testing

@@ -43,6 +43,7 @@ TEST_F(SpriteProps, ScaleTranslationAndRotationRoundTrip) {
   EXPECT_EQ(0.5, player->scaleH());
   EXPECT_EQ(2.0, player->scaleV());
   EXPECT_EQ("[50.0, 200.0]", describe(get(kSymScale)));
+  values()->ops->releaseValue(values(), &list);
 
   modlet::HostValue bad = text("x");
   EXPECT_NE(modlet::kOk, actor->SetProp(sym(kSymRotation), &bad));
