@@ -35,7 +35,6 @@ struct SpeechControllerState : LineQueue {
   bool Sapi4Paused = false;
 
   // Keyword wait, shared with the script and recognition.
-  int32_t RecognitionCountdown = 0;
   QStringList RecognitionKeywords;
   int32_t RecognitionTimeout = 0;
   bool RecognitionTimedOut = false;
@@ -46,16 +45,12 @@ struct SpeechControllerState : LineQueue {
   // Text of the clipboard is the clipboard owner's, not the user's script: while it is spoken the
   // script runs no program and opens no file.
   bool SpeakingClipboardText = false;
-  bool PendingFromClipboard = false;
 
   // Talking character's blinking.
   static constexpr int32_t kPoseFemaleRest = 1;
   static constexpr int32_t kPoseMaleRest = 6;
   int16_t BlinkCount = 0;
   uint8_t BlinkWait = 0;
-
-  // Shown state (DisplayStateId as a number); the shell reads it to enable its File menu.
-  int32_t DisplayState = 0;
 
   // Speak wrappers: 1 keeps XML tags in force for the following speak calls.
   uint8_t PersistTags = 0;

@@ -88,6 +88,10 @@ class SpeechController : public SpeechControllerState {
   void readClipboard();
   void animateIdleCharacter();
 
+  // Ticks left of a keyword wait's timeout; -1 waits for ever.
+  int32_t RecognitionCountdown = 0;
+  // The text posted to be spoken came from the clipboard reader.
+  bool PendingFromClipboard = false;
   SpeechControllerPorts ports_;
   RenderJob render_{*this, ports_};
   State state_ = State::Idle;

@@ -178,6 +178,8 @@ class Form1 : public forms::Form,
   void ShowPausedState() override;
   void ShowSpeakingState() override;
   void ShowRecognizingState() override;
+  // The state shown (DisplayStateId as a number); the File menu is enabled by it.
+  int32_t DisplayState = 0;
 
   // Speaks one text asynchronously with the current engine; a blank text is not spoken.
   void PlayTTS(const QString& In_Testo) override;

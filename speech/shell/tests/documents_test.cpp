@@ -327,7 +327,7 @@ TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.displayState);
-    form->Speech->DisplayState = row.displayState;
+    form->DisplayState = row.displayState;
     form->Text1->setText(row.text);
     form->SetDocumentPath(row.document);
     // Opened as the user opens it, so the wiring is part of the test.
