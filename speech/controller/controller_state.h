@@ -1,6 +1,6 @@
 // The speech controller's variables: the request that every command and the tick meet through,
-// the line queue, and the variables of the script, render, recognition and character steps that
-// the tick reads. The state itself is the controller's own (speech_controller.h). UI thread only.
+// the line queue, and the variables of the script, recognition and character steps that the tick
+// reads. The state and the render are the controller's own (speech_controller.h). UI thread only.
 #pragma once
 
 #include <QString>
