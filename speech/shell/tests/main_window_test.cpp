@@ -84,8 +84,9 @@ TEST_F(MainWindowTest, ScreenshotShowsEveryControlWholeAndApart) {
       EXPECT_FALSE(a.intersects(b)) << placed[i]->objectName().toStdString() << " and "
                                     << placed[j]->objectName().toStdString() << " overlap";
     }
-    if (const auto fit = captionFit(*placed[i]))
+    if (const auto fit = captionFit(*placed[i])) {
       EXPECT_LE(fit->needed, fit->room) << placed[i]->objectName().toStdString() << " cuts its caption";
+    }
   }
 
   // Every voice as the closed voice box shows it.
