@@ -79,8 +79,10 @@ std::shared_ptr<SpriteHost> MakeCallbackSpriteHost(modlet::HostSpriteCallback* c
 void PlayerSpriteLink::SetSpriteContext(MoviePlayer& player, void* actorInterface,
                                         modlet::HostSpriteCallback* callback, std::int16_t channel) {
   // The actor stays alive while its player's events run scripts that may let go of the sprite.
-  std::shared_ptr<void> anchor = holdReference(static_cast<modlet::Object*>(actorInterface));
-  player.SetSpriteContext(std::move(anchor), MakeCallbackSpriteHost(callback), channel);
+  MoviePlayer::AnchorHold holdActor;
+  if (auto* actor = static_cast<modlet::Object*>(actorInterface))
+    holdActor = [actor] { return std::shared_ptr<void>(holdReference(actor)); };
+  player.SetSpriteContext(std::move(holdActor), MakeCallbackSpriteHost(callback), channel);
 }
 
 void PlayerSpriteLink::AttachStageWindow(MoviePlayer& player) {

@@ -195,8 +195,10 @@ class MoviePlayer {
   bool vrPressInside() const { return vrPressInside_; }
   bool vrNodeEntered() const { return vrNodeEntered_; }
 
-  // Events for scripts (sprite_events.cpp). The anchor is held while events are sent.
-  void SetSpriteContext(std::shared_ptr<void> anchor, std::shared_ptr<SpriteHost> spriteHost, int32_t channel);
+  // Events for scripts (sprite_events.cpp). The anchor is held only while events are sent: a
+  // hold kept for as long as the sprite lasts would keep its actor, and so this player, alive.
+  using AnchorHold = std::function<std::shared_ptr<void>()>;
+  void SetSpriteContext(AnchorHold holdAnchor, std::shared_ptr<SpriteHost> spriteHost, int32_t channel);
   // False when the queue was full and the event was dropped.
   bool QueuePlayerEvent(int32_t kind, int32_t a, int32_t b);
   int32_t DrainPlayerEvents();
@@ -300,7 +302,7 @@ class MoviePlayer {
   std::array<int32_t, kVrCallbackCount> vrCallbacks_{};
   bool vrTracking_ = false, vrPressInside_ = false, vrNodeEntered_ = false;
   PlayerEventQueue events_;
-  std::shared_ptr<void> hostAnchor_;
+  AnchorHold holdAnchor_;
   std::shared_ptr<SpriteHost> spriteHost_;
   std::shared_ptr<CueSink> cueEventSink_;
   int32_t spriteChannel_ = 0;

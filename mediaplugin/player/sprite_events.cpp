@@ -6,10 +6,10 @@
 
 namespace cinebox {
 
-void MoviePlayer::SetSpriteContext(std::shared_ptr<void> anchor, std::shared_ptr<SpriteHost> spriteHost,
+void MoviePlayer::SetSpriteContext(AnchorHold holdAnchor, std::shared_ptr<SpriteHost> spriteHost,
                                    int32_t channel) {
   cueEventSink_.reset();
-  hostAnchor_ = std::move(anchor);
+  holdAnchor_ = std::move(holdAnchor);
   spriteHost_ = std::move(spriteHost);
   if (spriteHost_) cueEventSink_ = spriteHost_->cueSink();
   spriteChannel_ = channel;
@@ -22,7 +22,8 @@ bool MoviePlayer::QueuePlayerEvent(int32_t kind, int32_t a, int32_t b) {
 }
 
 int32_t MoviePlayer::DrainPlayerEvents() {
-  std::shared_ptr<void> anchor = hostAnchor_;  // scripts may let go of the sprite meanwhile
+  // Scripts may let go of the sprite meanwhile.
+  const std::shared_ptr<void> anchor = holdAnchor_ ? holdAnchor_() : nullptr;
   int32_t result = 0;
   PlayerEvent event;
   while (result == 0 && events_.remove(event) == 0) result = DispatchPlayerEvent(event);

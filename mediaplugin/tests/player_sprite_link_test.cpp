@@ -134,11 +134,14 @@ TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) 
   EXPECT_EQ(host.liveValues(), 0u);
 }
 
-TEST_F(PlayerSpriteLinkTest, TheActorIsHeldWhileItIsThePlayersSprite) {
+TEST_F(PlayerSpriteLinkTest, TheActorIsHeldOnlyWhileItsPlayerSendsEvents) {
   CountedInstance actor;
   link.SetSpriteContext(player, &actor.face, &sprite.callback, 3);
-  EXPECT_EQ(actor.refs, 1);
+  EXPECT_EQ(actor.refs, 0) << "a lasting hold would keep the actor, and so its player, alive for ever";
   EXPECT_EQ(sprite.refs, 2);
+  ASSERT_TRUE(player.QueuePlayerEvent(cinebox::kNodeEnterEvent, 1, 0));
+  player.DrainPlayerEvents();
+  EXPECT_EQ(actor.refs, 0) << "the hold taken for the events is given back";
   link.SetSpriteContext(player, nullptr, nullptr, 0);
   EXPECT_EQ(actor.refs, 0);
   EXPECT_EQ(sprite.refs, 0);

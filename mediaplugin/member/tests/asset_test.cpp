@@ -92,6 +92,9 @@ TEST_F(MediaAsset, NewActorHandsOverAssetPlayerAndRecordInOrder) {
   EXPECT_EQ(1u, media().idleCount());
   second->ops->release(second);
   EXPECT_EQ(modlet::kOk, asset->ops->assetNotice(asset, 0x12345678, 1)) << "other notices change nothing";
+  EXPECT_EQ(modlet::kOk,
+            asset->ops->assetNotice(asset, 0x10000003, actors->actors()[1]->notices[1].argument));
+  EXPECT_EQ(0u, media().inUseCount());
 }
 
 TEST_F(MediaAsset, EditingPeriodSharesOneActor) {
@@ -109,6 +112,10 @@ TEST_F(MediaAsset, EditingPeriodSharesOneActor) {
   EXPECT_EQ(0, editors->live());
   first->ops->release(first);
   second->ops->release(second);
+  // The ended actor gives its player back.
+  EXPECT_EQ(modlet::kOk,
+            asset->ops->assetNotice(asset, 0x10000003, actors->actors()[0]->notices[1].argument));
+  EXPECT_EQ(0u, media().inUseCount());
 
   editors->failOpen(modlet::kBadArgument);
   EXPECT_EQ(modlet::kBadArgument, asset->ops->editMedia(asset, 1));

@@ -29,7 +29,7 @@ class PlayerEvents : public ::testing::Test {
     EXPECT_EQ(player.OpenPlayer(), 0);
     for (int index = 0; index < kVrCallbackCount; ++index)
       player.InstallVRCallback(index, kEnterSpot + index);
-    player.SetSpriteContext(anchor, sprite, 2);
+    player.SetSpriteContext(holdAnchor, sprite, 2);
     vr.take();
   }
   // QuickTime VR asking whether a hot-spot click may happen.
@@ -49,6 +49,7 @@ class PlayerEvents : public ::testing::Test {
   FakeScriptHost host;
   FakeOwner owner{"cues.mov"};
   std::shared_ptr<int> anchor = std::make_shared<int>(0);
+  MoviePlayer::AnchorHold holdAnchor = [this] { return std::shared_ptr<void>(anchor); };
   std::shared_ptr<FakeSpriteHost> sprite = std::make_shared<FakeSpriteHost>();
   MoviePlayer player{&owner, {&host, nullptr, &vr.binding}};
 };
@@ -90,7 +91,7 @@ TEST_F(PlayerEvents, SendSpriteCommandsByKind) {
   };
   // clang-format on
   for (const auto& row : rows) {
-    player.SetSpriteContext(anchor, sprite, row.channel);
+    player.SetSpriteContext(holdAnchor, sprite, row.channel);
     host.commands.clear();
     EXPECT_FALSE(player.SendSpriteEvent(row.kind, row.a, row.b));
     EXPECT_EQ(host.commands, row.command ? Calls{row.command} : Calls{}) << row.kind;
@@ -184,7 +185,7 @@ TEST_F(PlayerEvents, CueEventsCarryTheMembersCuePoint) {
   EXPECT_EQ(player.SendCueEvent(2), kResultFailed);
   EXPECT_EQ(player.SendCueEvent(-1), kResultFailed);
   sprite->sink = nullptr;
-  player.SetSpriteContext(anchor, sprite, 2);
+  player.SetSpriteContext(holdAnchor, sprite, 2);
   EXPECT_EQ(player.SendCueEvent(0), kResultNotReady);
 }
 
