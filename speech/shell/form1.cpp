@@ -46,6 +46,10 @@ void Form1::connectDSSEvents() {
 
 void Form1::kick() {
   TimerSpeech->setInterval(kKickIntervalMs);
+  // The next tick runs once the events already queued are handled: a render hands the engine its
+  // next line without waiting for a timer period. The short interval stays for a tick that falls
+  // due inside another one.
+  TimerSpeech->fireSoon();
 }
 
 void Form1::placeCaretAtLine(int32_t line, bool scroll) {

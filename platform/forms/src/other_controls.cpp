@@ -51,10 +51,15 @@ void Slider::setValue(int value) {
 }
 
 Timer::Timer(Form& form, const QString& name, int index)
-    : Control(form, name, index, ControlKind::Timer, nullptr), timer_(new QTimer(form.clientArea())) {
-  QObject::connect(timer_, &QTimer::timeout, [this] {
-    if (onTimer) onTimer();
-  });
+    : Control(form, name, index, ControlKind::Timer, nullptr),
+      timer_(new QTimer(form.clientArea())),
+      soon_(new QTimer(form.clientArea())) {
+  soon_->setSingleShot(true);
+  for (QTimer* timer : {timer_, soon_}) {
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      if (onTimer) onTimer();
+    });
+  }
 }
 
 bool Timer::enabled() const {
@@ -75,7 +80,12 @@ void Timer::setInterval(int ms) {
   apply();
 }
 
+void Timer::fireSoon() {
+  if (enabled_) soon_->start(0);
+}
+
 void Timer::apply() {
+  soon_->stop();
   if (enabled_ && interval_ > 0)
     timer_->start(interval_);  // restarts the count, as setting the interval does
   else

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <string>
+#include <vector>
 
 #include "forms/form.h"
 #include "forms/screen.h"
@@ -134,6 +136,37 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
   clock.restart();
   while (clock.elapsed() < 20) doEvents();
   EXPECT_EQ(ticks, stopped);
+}
+
+// A kicked tick follows the events already queued at once, not a timer period later; setting the
+// interval or disabling the timer first cancels it.
+TEST(Timer, FireSoonTicksOnceAfterTheQueuedEvents) {
+  Form form("F");
+  auto& timer = form.add<Timer>("TimerSpeech");
+  std::vector<std::string> order;
+  timer.onTimer = [&] { order.push_back("tick"); };
+  timer.setInterval(60000);  // the regular interval never falls due here
+  auto spin = [] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 50) doEvents();
+  };
+
+  QMetaObject::invokeMethod(
+      form.clientArea(), [&] { order.push_back("queued event"); }, Qt::QueuedConnection);
+  timer.fireSoon();
+  timer.fireSoon();
+  spin();
+  EXPECT_EQ(order, (std::vector<std::string>{"queued event", "tick"}));
+
+  order.clear();
+  timer.fireSoon();
+  timer.setInterval(60000);
+  timer.fireSoon();
+  timer.setEnabled(false);
+  timer.fireSoon();
+  spin();
+  EXPECT_TRUE(order.empty());
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& str
 
 SpVoice::SpVoice(QObject* parent) : QObject(parent), worker_(std::make_unique<VoiceWorker>(this)) {
   auto voices = engineVoiceTokens();
-  if (!voices.empty()) worker_->voiceToken = voices.front();
+  if (!voices.empty()) {
+    worker_->voiceToken = voices.front();
+    worker_->voiceEngine = engineVoiceOf(worker_->voiceToken);
+  }
   auto outputs = audioOutputTokens();
   if (!outputs.empty()) setAudioOutput(outputs.front());
 }
@@ -45,7 +48,7 @@ long SpVoice::Speak(const QString& text, long flags) {
 
   StreamRequest request;
   request.output = worker_->output;
-  request.baseVoice = engineVoiceOf(worker_->voiceToken);
+  request.baseVoice = worker_->voiceEngine;
   for (const Segment& seg : parsed.segments) {
     SpObjectToken named =
         seg.state.voiceName.isEmpty() ? SpObjectToken() : voiceTokenNamed(seg.state.voiceName);
@@ -122,6 +125,7 @@ bool SpVoice::setVoice(const SpObjectToken& token) {
   auto voices = engineVoiceTokens();
   if (std::find(voices.begin(), voices.end(), token) == voices.end()) return false;
   worker_->voiceToken = token;
+  worker_->voiceEngine = engineVoiceOf(token);
   auto device = std::dynamic_pointer_cast<SpMMAudioOut>(worker_->outputStream);
   if (device && worker_->allowFormatChanges) {
     device->Format.Type = preferredFormatOf(token);

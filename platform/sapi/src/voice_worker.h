@@ -65,6 +65,9 @@ class VoiceWorker {
 
   // The voice's settings, used on the UI thread only.
   SpObjectToken voiceToken;
+  // voiceToken's engine voice, read from the token when the voice is chosen rather than from the
+  // registry at every Speak.
+  EngineVoice voiceEngine;
   SpObjectToken outputToken;
   std::shared_ptr<SpBaseStream> outputStream;
   std::shared_ptr<VoiceOutput> output;

@@ -180,12 +180,16 @@ class Timer : public Control {
   void setEnabled(bool on) override;
   int interval() const;  // ms; 0 stops the timer until set again
   void setInterval(int ms);
+  // Runs onTimer once as soon as the events already queued are handled, without waiting for the
+  // interval; setting the interval, or disabling the timer, before then cancels it.
+  void fireSoon();
   std::function<void()> onTimer;
   bool hasToolTip() const override { return false; }
 
  private:
   void apply();
   QTimer* timer_;
+  QTimer* soon_;
   bool enabled_ = true;
   int interval_ = 0;
 };
