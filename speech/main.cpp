@@ -6,6 +6,7 @@
 
 #include "shell/command_line.h"
 #include "shell/form1.h"
+#include "shell/termination_watch.h"
 #include "shell/windowless_messages.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     Form1 form;
     form.CommandLine = QApplication::arguments().mid(1);
     form.onUnloaded = [](forms::Form&) { QApplication::quit(); };
+    const TerminationWatch terminationWatch(form);
     form.load();
     // Start-up that ended early still shows its disabled window; one that
     // closed it ends here.

@@ -1,0 +1,31 @@
+// SIGINT and SIGTERM handed to the event loop: the handler only writes the signal's number into a
+// pipe, and the thread that made the watch gets it as a call, so it can end its work in order.
+// The handler goes back to the default at once, so a second signal ends the process as usual.
+#pragma once
+
+#include <QSocketNotifier>
+#include <functional>
+#include <memory>
+
+namespace core {
+
+class TerminationSignals {
+ public:
+  // Watches SIGINT and SIGTERM until destroyed; `onSignal` runs on the creating thread's event loop.
+  explicit TerminationSignals(std::function<void(int signalNumber)> onSignal);
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  // Ends the process as the signal's default would have (the caller had nothing to end in order).
+  static void endByDefault(int signalNumber);
+
+ private:
+  void readSignals();
+
+  std::function<void(int)> onSignal_;
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace core

@@ -1,0 +1,61 @@
+#include "core/termination_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace core {
+namespace {
+
+constexpr int kWatched[] = {SIGINT, SIGTERM};
+std::atomic<int> signalPipe{-1};
+
+// Runs in the signal handler: only async-signal-safe calls.
+void forwardSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const unsigned char number = static_cast<unsigned char>(signalNumber);
+  if (const int fd = signalPipe.load(); fd >= 0 && ::write(fd, &number, 1) < 0) {
+    // a full pipe already holds a signal to act on
+  }
+  errno = savedErrno;
+}
+
+void setHandler(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
+  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  signalPipe = pipe_[1];
+  notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
+  for (int signalNumber : kWatched) setHandler(signalNumber, forwardSignal, SA_RESTART | SA_RESETHAND);
+}
+
+TerminationSignals::~TerminationSignals() {
+  for (int signalNumber : kWatched) setHandler(signalNumber, SIG_DFL, 0);
+  signalPipe = -1;
+  notifier_.reset();
+  for (int fd : pipe_)
+    if (fd >= 0) ::close(fd);
+}
+
+void TerminationSignals::readSignals() {
+  unsigned char number = 0;
+  while (::read(pipe_[0], &number, 1) == 1) onSignal_(number);
+}
+
+void TerminationSignals::endByDefault(int signalNumber) {
+  setHandler(signalNumber, SIG_DFL, 0);
+  ::raise(signalNumber);
+}
+
+}  // namespace core

@@ -1,0 +1,32 @@
+#include "shell/termination_watch.h"
+
+#include "controller/exit_status.h"
+#include "controller/speech_controller.h"
+#include "shell/form1.h"
+
+namespace {
+
+// How often the watch looks whether the aborted render has ended.
+constexpr int kRenderEndPollMs = 20;
+
+}  // namespace
+
+TerminationWatch::TerminationWatch(Form1& form)
+    : form_(form), signals_([this](int signalNumber) { signalled(signalNumber); }) {
+  renderEnd_.setInterval(kRenderEndPollMs);
+  QObject::connect(&renderEnd_, &QTimer::timeout, [this] { closeOnceTheRenderEnded(); });
+}
+
+void TerminationWatch::signalled(int signalNumber) {
+  if (form_.Speech->state() != State::Rendering) return core::TerminationSignals::endByDefault(signalNumber);
+  static_cast<ShellPort&>(form_).reportExitStatus(kExitRenderFailed);
+  form_.AbortSaveToFile();
+  renderEnd_.start();
+}
+
+// A command-line render closes the program itself at its end; any other render leaves the window.
+void TerminationWatch::closeOnceTheRenderEnded() {
+  if (form_.Speech->state() == State::Rendering) return;
+  renderEnd_.stop();
+  if (!form_.isUnloaded()) static_cast<ShellPort&>(form_).closeMainWindow();
+}
