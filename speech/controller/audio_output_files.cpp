@@ -81,6 +81,10 @@ bool AudioOutputFiles::isStreamOpen() const {
   return OutputFileStream != nullptr;
 }
 
+bool AudioOutputFiles::outputWriteFailed() const {
+  return OutputFileStream && OutputFileStream->writeFailed();
+}
+
 int AudioOutputFiles::AverageBitRate(Mp3Quality quality, bool sapi4) {
   switch (quality) {
     case Mp3Quality::OptimizeSize:
@@ -117,11 +121,12 @@ bool AudioOutputFiles::openVoiceStream(const QString& path) {
   return true;
 }
 
-void AudioOutputFiles::closeVoiceStream() {
+bool AudioOutputFiles::closeVoiceStream() {
   host_.RestoreAudioOutput();
-  if (!OutputFileStream) return;  // an open that failed left nothing to close
-  OutputFileStream->Close();
+  if (!OutputFileStream) return true;  // an open that failed left nothing to close
+  const bool whole = OutputFileStream->Close();
   OutputFileStream.reset();
+  return whole;
 }
 
 void AudioOutputFiles::applySapi4RenderProsody() {
@@ -161,16 +166,16 @@ bool AudioOutputFiles::OpenAudioOutputFile(const QString& path) {
   return true;
 }
 
-void AudioOutputFiles::CloseAudioOutputFile() {
+bool AudioOutputFiles::CloseAudioOutputFile() {
   if (sapi4::EngineControl* engine = host_.Sapi4Engine()) {
     engine->setOutputFile("");
     const VoiceProsody knobs = host_.KnobProsody();
     host_.SetVolume(knobs.volume);
     host_.SetSpeed(knobs.speed);
     host_.SetPitch(knobs.pitch);
-    return;
+    return true;
   }
-  closeVoiceStream();
+  return closeVoiceStream();
 }
 
 bool AudioOutputFiles::OpenWavFileStream(const QString& path) {
@@ -179,8 +184,8 @@ bool AudioOutputFiles::OpenWavFileStream(const QString& path) {
   return openVoiceStream(path);
 }
 
-void AudioOutputFiles::CloseWavFileStream() {
-  closeVoiceStream();
+bool AudioOutputFiles::CloseWavFileStream() {
+  return closeVoiceStream();
 }
 
 bool AudioOutputFiles::AppendWavFile(const QString& path) {
@@ -211,6 +216,12 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
   job.wavPath = wavPath;
   job.mp3Path = mp3Path;
   if (host_.AbortRequested()) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
+  // The encoder writes beside the MP3, so that an old file of that name stays until the new one is whole.
+  if (auto temporary =
+          core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(), kPartTempPrefix, ".mp3")) {
+    job.mp3Path = QString::fromStdString(temporary->string());
+    mp3Targets_[job.mp3Path] = mp3Path;
+  }
 
   // The part gets a name of its own, so that the next one can be written meanwhile; without one,
   // this part is encoded before the render goes on.
@@ -245,17 +256,22 @@ std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding() {
 // WAV is kept under the MP3's name. A part an abort ended is not counted as a failure.
 void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) {
   using Mp3Encoder::EncodeEnd;
+  const auto target = mp3Targets_.extract(job.mp3Path);
+  const QString mp3Path = target ? target.mapped() : job.mp3Path;
   const bool stopped = end == EncodeEnd::Stopped || end == EncodeEnd::Cancelled || host_.AbortRequested();
   const bool encoded = end == EncodeEnd::Succeeded && !stopped && QFileInfo(job.mp3Path).size() > 0;
   if (encoded) {
     QFile::remove(job.wavPath);
+    const SavedAudio saved = ReplaceOutput(job.mp3Path, mp3Path);
+    if (!saved.ok && !stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath};
     return;
   }
+  // Only the encoder's own file goes: an old MP3 of that name stays as it was.
   const bool ran = end == EncodeEnd::Succeeded || end == EncodeEnd::Failed || end == EncodeEnd::Stopped;
-  if (ran) QFile::remove(job.mp3Path);
+  if (target || ran) QFile::remove(job.mp3Path);
   bool moved = false;
-  const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(job.mp3Path), moved);
-  if (!stopped) unencoded_[encodeOrder_[job.mp3Path]] = {job.mp3Path, savedPath};
+  const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(mp3Path), moved);
+  if (!stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath};
 }
 
 SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString& target) {
@@ -263,4 +279,13 @@ SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString
   bool moved = false;
   QString savedPath = moveKeepingAudio(source, target, moved);
   return {moved, savedPath};
+}
+
+SavedAudio AudioOutputFiles::ReplaceOutput(const QString& source, const QString& target) {
+  if (!QFile::exists(source)) return {};
+  // A rename over a file replaces it at once: the old one is there until the new one is.
+  std::error_code error;
+  if (!QFileInfo(target).isDir()) std::filesystem::rename(source.toStdString(), target.toStdString(), error);
+  if (!QFileInfo(target).isDir() && !error) return {true, target};
+  return MoveOutputPart(source, target);
 }

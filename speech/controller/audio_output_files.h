@@ -86,16 +86,18 @@ class AudioOutputFiles {
   // The output of the engine in use goes to `path` (replaced when it exists). False when the file
   // cannot be made: the render's abort is then posted and the voice keeps its own output.
   bool OpenAudioOutputFile(const QString& path);
-  void CloseAudioOutputFile();
+  // False when the main voice's file was not written whole (a write or its completion failed).
+  bool CloseAudioOutputFile();
   // The main voice writes into a fresh WAV file at `path`, whatever the engine. False when an old
   // file of that name cannot be removed or the new one cannot be made (nothing is opened).
   bool OpenWavFileStream(const QString& path);
-  void CloseWavFileStream();
+  bool CloseWavFileStream();
   // Plays a WAV file into the main voice's current output, then deletes it. A missing or
   // unreadable file adds nothing and stays where it is. False when nothing was appended.
   bool AppendWavFile(const QString& path);
   // Hands a finished WAV to an encoder in the background, which writes `mp3Path`; the WAV is then
-  // deleted. `wavPath` is free again at once, for the next part. When the encoder is missing,
+  // deleted. `wavPath` is free again at once, for the next part. The encoder writes a temporary
+  // file that replaces an old `mp3Path` only when it is complete. When the encoder is missing,
   // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
   void EncodeMp3(const QString& wavPath, const QString& mp3Path);
   // Waits, events processed, until every part handed to the encoders is done; an abort stops
@@ -105,8 +107,12 @@ class AudioOutputFiles {
   // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
   // refuses), the audio is kept under a free name beside the target and ok is false.
   SavedAudio MoveOutputPart(const QString& source, const QString& target);
+  // The same, but a file already at `target` is replaced, in one step, by the finished one.
+  SavedAudio ReplaceOutput(const QString& source, const QString& target);
 
   bool isStreamOpen() const;
+  // A write into the main voice's file failed since it was opened.
+  bool outputWriteFailed() const;
   // The encoder's quality options for the checked item and the engine in use (0: its defaults).
   static int AverageBitRate(Mp3Quality quality, bool sapi4);
   // The ID3 comment of every MP3 the program writes.
@@ -114,7 +120,7 @@ class AudioOutputFiles {
 
  private:
   bool openVoiceStream(const QString& path);
-  void closeVoiceStream();
+  bool closeVoiceStream();
   void applySapi4RenderProsody();
   KelStartProgram::Priority encoderPriority();
   void mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end);
@@ -123,6 +129,8 @@ class AudioOutputFiles {
   std::shared_ptr<sapi::SpFileStream> OutputFileStream;
   // The parts handed to the encoders, numbered in that order, and those that failed, by number.
   std::map<QString, int> encodeOrder_;
+  // The MP3 each encoder's temporary file becomes.
+  std::map<QString, QString> mp3Targets_;
   std::map<int, UnencodedPart> unencoded_;
   Mp3Encoder::EncoderPool encoders_;
 };

@@ -63,6 +63,7 @@ class RenderJob : private AudioOutputHost {
   void closePart(int finalSilenceMs);
   void finishOutput(const QString& target);
   void reportFailures();
+  void reportWriteFailure();
   QString announcement(int32_t partNumber) const;
   bool abortRequested() const;
   bool sapi4InUse() const { return ports_.renderVoices.usesSapi4(); }
@@ -103,6 +104,8 @@ class RenderJob : private AudioOutputHost {
   bool breakRequested_ = false;
   bool sapi4LineFileOpen_ = false;
   uint8_t progressPercent_ = 0;
-  bool abortedAsMp3_ = false;  // an aborted MP3 render keeps what it has as WAV
-  QStringList failures_;       // parts whose audio could not go where it was asked to
+  bool abortedAsMp3_ = false;     // an aborted MP3 render keeps what it has as WAV
+  bool partWriteFailed_ = false;  // the part's file could not be written whole: the render failed
+  QString unwrittenTarget_;       // the output that the failed part was to become
+  QStringList failures_;          // parts whose audio could not go where it was asked to
 };

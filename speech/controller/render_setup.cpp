@@ -39,6 +39,7 @@ QString uniqueFileIn(const QString& folder, const QString& stem) {
 
 void RenderJob::setUp(QString text) {
   abortedAsMp3_ = false;
+  partWriteFailed_ = false;
   failures_.clear();
   if (!ports_.renderVoices.renderVoice()) return cannotStart();
   if (!chooseOutput()) return;
@@ -114,8 +115,8 @@ bool RenderJob::chooseOutput() {
                         TranslateText(QStringLiteral("Save Audio File as..."))) == forms::kIdNo)
         return false;
     }
-    QFile::remove(outputFile_);
-    if (QFileInfo::exists(outputFile_)) {
+    // The old file stays until the new one is complete and takes its place.
+    if (QFileInfo(outputFile_).isDir()) {
       refuse(QStringLiteral("the old file cannot be replaced"), outputFile_);
       return false;
     }
@@ -148,7 +149,7 @@ bool RenderJob::makeTempFiles() {
 void RenderJob::openFirstPart() {
   const QString first = announcement(1);
   if (sapi4InUse()) {
-    files_.OpenWavFileStream(tempWav_);
+    if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     sapi4LineFileOpen_ = false;
     if (options_.splitting) {
       files_.OpenAudioOutputFile(sapi4LineFile_);
@@ -157,7 +158,8 @@ void RenderJob::openFirstPart() {
     }
     return;
   }
-  files_.OpenAudioOutputFile(tempWav_);
+  // Not even the header fits: the abort it posts ends the render as failed.
+  if (!files_.OpenAudioOutputFile(tempWav_)) partWriteFailed_ = true;
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
   QString opening = options_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
   if (options_.splitting && options_.announceParts) opening += first;

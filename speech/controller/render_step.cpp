@@ -84,18 +84,25 @@ bool RenderJob::changePart() {
       paths.GetPath(outputFile_) + RenderNames::partFileName(partNumber_, paths.GetFileName(outputFile_));
   partNumber_ += 1;
   finishOutput(part);
+  if (partWriteFailed_) {
+    RequestAbort();
+    controller_.CurrentLine = controller_.LineCount;
+  }
   if (controller_.CurrentLine >= controller_.LineCount) return true;
 
   const QString next = announcement(partNumber_);
   if (sapi4InUse()) {
-    files_.OpenWavFileStream(tempWav_);
+    if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     files_.OpenAudioOutputFile(sapi4LineFile_);
     sapi4LineFileOpen_ = true;
     if (options_.announceParts) ports_.engines.SpeakToFile(next);
     return false;
   }
   // Only the first part begins with a silence.
-  if (files_.OpenAudioOutputFile(tempWav_) && options_.announceParts) ports_.engines.SpeakToFile(next);
+  if (!files_.OpenAudioOutputFile(tempWav_))
+    partWriteFailed_ = true;
+  else if (options_.announceParts)
+    ports_.engines.SpeakToFile(next);
   return true;
 }
 
@@ -107,6 +114,8 @@ void RenderJob::renderCurrentLine() {
     controller_.PersistTags = controller_.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
     if (files_.isStreamOpen()) ports_.engines.SpeakToFile(entry);
+    // A full disk ends the render; what was written before stays, the old output too.
+    if (files_.outputWriteFailed()) RequestAbort();
   } else {
     // The previous line's sound goes into the part before this line is rendered.
     if (sapi4LineFileOpen_) {
@@ -146,6 +155,7 @@ void RenderJob::end() {
   controller_.SpeechRequest = Request::None;
   ports_.status.ShowReadyState();
   controller_.clearLineQueue();
+  reportWriteFailure();
   reportFailures();
   if (target_.kind == RenderKind::CommandLine) {
     ports_.shell.closeMainWindow();
@@ -163,21 +173,40 @@ void RenderJob::closePart(int finalSilenceMs) {
       files_.CloseAudioOutputFile();
       files_.AppendWavFile(sapi4LineFile_);
     }
-    files_.CloseWavFileStream();
+    if (!files_.CloseWavFileStream()) partWriteFailed_ = true;
     return;
   }
   if (options_.initialAndFinalSilence && files_.isStreamOpen())
     ports_.engines.SpeakToFile(RenderNames::silenceText(finalSilenceMs));
-  files_.CloseAudioOutputFile();
+  if (!files_.CloseAudioOutputFile()) partWriteFailed_ = true;
 }
 
 // The finished WAV goes to `target`, moved, or encoded in the background. Audio that cannot go
 // there is kept under another name and reported at the end of the render, never deleted.
 void RenderJob::finishOutput(const QString& target) {
+  // A part that is not whole is no audio file: it goes, and nothing of the user's is replaced by it.
+  if (partWriteFailed_) {
+    QFile::remove(tempWav_);
+    if (unwrittenTarget_.isEmpty()) unwrittenTarget_ = target;
+    return;
+  }
   if (!abortedAsMp3_ && format_ == AudioFileType::Mp3) return files_.EncodeMp3(tempWav_, target);
-  const SavedAudio saved = files_.MoveOutputPart(tempWav_, target);
-  if (saved.ok || abortRequested()) return;
+  // A finished output replaces an old file of its name; an aborted one goes beside it.
+  const SavedAudio saved =
+      abortRequested() ? files_.MoveOutputPart(tempWav_, target) : files_.ReplaceOutput(tempWav_, target);
+  if (saved.ok || (abortRequested() && saved.savedPath.isEmpty())) return;
   failures_ << failureLine(target, saved.savedPath);
+}
+
+void RenderJob::reportWriteFailure() {
+  if (unwrittenTarget_.isEmpty()) return;
+  const QString message =
+      unwrittenTarget_ + QStringLiteral(": ") +
+      TranslateText(QStringLiteral("the audio could not be written whole (is the disk full?); no file was "
+                                   "replaced by it."));
+  unwrittenTarget_.clear();
+  if (target_.kind == RenderKind::CommandLine) ports_.shell.reportExitStatus(kExitRenderFailed);
+  forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
 }
 
 void RenderJob::reportFailures() {

@@ -20,6 +20,7 @@ bool SpFileStream::Open(const QString& path, long mode, bool) {
   const std::string file = path.toStdString();
   if (mode == SSFMCreateForWrite || mode == SSFMCreate) {
     auto format = audio::pcmFormat(int(Format.Type));
+    writeFailed_ = false;
     return format && writer_.open(file, *format);
   }
   if (mode != SSFMOpenForRead) return false;  // the voices never update a file in place
@@ -33,11 +34,18 @@ bool SpFileStream::Open(const QString& path, long mode, bool) {
   return true;
 }
 
-void SpFileStream::Close() {
+bool SpFileStream::Close() {
   std::lock_guard lock(mutex_);
-  writer_.close();
+  const bool whole = writer_.close() && !writeFailed_;
+  writeFailed_ = false;
   if (readFile_) std::fclose(readFile_);
   readFile_ = nullptr;
+  return whole;
+}
+
+bool SpFileStream::writeFailed() const {
+  std::lock_guard lock(mutex_);
+  return writeFailed_;
 }
 
 bool SpFileStream::isOpen() const {
@@ -47,7 +55,9 @@ bool SpFileStream::isOpen() const {
 
 long SpFileStream::Write(std::span<const uint8_t> bytes) {
   std::lock_guard lock(mutex_);
-  return writer_.write(bytes) ? long(bytes.size()) : 0;
+  if (writer_.write(bytes)) return long(bytes.size());
+  if (writer_.isOpen()) writeFailed_ = true;
+  return 0;
 }
 
 long SpFileStream::Read(std::span<uint8_t> bytes) {

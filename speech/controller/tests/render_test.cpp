@@ -14,9 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
@@ -47,6 +50,12 @@ std::map<QString, qint64> filesIn(const QString& folder) {
 
 QByteArray utf16(const QString& text) {
   return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
 }
 
 std::vector<QString> spokenTexts() {
@@ -316,6 +325,64 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   render(QStringLiteral("Words"));
   EXPECT_TRUE(readAll(out + QStringLiteral("again.mp3")).startsWith("ID3"));
   EXPECT_FALSE(QFile::exists(out + QStringLiteral("again.wav")));
+}
+
+// A disk that fills up at some point of the render: the render ends as failed, says so, leaves no
+// temporary file, and the old output stays byte for byte. The file-size limit of a child process
+// stands in for the full disk.
+TEST_F(RenderTest, AFullDiskKeepsTheOldOutputAndSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // clang-format off
+  struct Case { const char* name; rlim_t fileSizeLimit; int splitChoice; };
+  const Case cases[] = {
+      {"not even the header fits",       20,     0},
+      {"full within the first line",     5000,   0},
+      {"full some lines on",             100000, 0},
+      {"full in the second part",        100000, 1},
+  };
+  // clang-format on
+  const QString text = QStringLiteral("A line of some forty characters to say.\r\n").repeated(12);
+  const QByteArray old = "the old output, not a WAV at all";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    form->menuSplitSize_Click(c.splitChoice);
+    if (c.splitChoice != 0) form->SplitSize = 10 * 40;
+    writeFile(out + QStringLiteral("book.wav"), old);
+    batchTo(out + QStringLiteral("book"), true);
+    const auto renderOnAFullDisk = [&] {
+      const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+      render(text);
+      const bool said = dialogs.boxRequests.size() == 1 &&
+                        dialogs.boxRequests[0].prompt.contains(QStringLiteral("could not be written whole"));
+      std::_Exit(said ? 0 : 1);
+    };
+    EXPECT_EXIT(renderOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readAll(out + QStringLiteral("book.wav")), old);
+    for (const auto& [name, size] : filesIn(out))
+      EXPECT_FALSE(name.contains(QStringLiteral("orabel_temp"))) << name.toStdString();
+  }
+}
+
+// A finished render takes the old output's place; an aborted one leaves it and keeps its audio beside it.
+TEST_F(RenderTest, OnlyAFinishedRenderReplacesTheOldOutput) {
+  const QByteArray old = "the old output";
+  writeFile(out + QStringLiteral("book.wav"), old);
+  batchTo(out + QStringLiteral("book"), true);
+  render(QStringLiteral("Some words\r\nMore words"), [this] {
+    if (form->Speech->CurrentLine == 1) form->AbortSaveToFile();
+  });
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", old.size()},
+                                                     {"book (2).wav", kWavHeaderBytes + speechBytes(10)}}));
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains(out + QStringLiteral("book (2).wav")));
+
+  batchTo(out + QStringLiteral("book"), true);
+  render(QStringLiteral("Some words"));
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", kWavHeaderBytes + speechBytes(10)},
+                                                     {"book (2).wav", kWavHeaderBytes + speechBytes(10)}}));
 }
 
 TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {

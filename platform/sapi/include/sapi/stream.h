@@ -60,8 +60,11 @@ class SpFileStream : public SpBaseStream {
   // False when the file cannot be opened or created, when reading a file that is not a PCM WAV
   // file, or when writing with a Format.Type that is not PCM. doEvents is accepted and ignored.
   bool Open(const QString& path, long mode = SSFMOpenForRead, bool doEvents = false);
-  void Close();
+  // False when a file being written is not whole: a write or its completion failed (a full disk).
+  bool Close();
   bool isOpen() const;
+  // A write into the file failed since it was opened.
+  bool writeFailed() const;
 
   long Write(std::span<const uint8_t> bytes) override;
   long Read(std::span<uint8_t> bytes) override;
@@ -73,6 +76,7 @@ class SpFileStream : public SpBaseStream {
   audio::WavInfo readInfo_;
   uint64_t readPos_ = 0;
   audio::WavWriter writer_;
+  bool writeFailed_ = false;
 };
 
 class SpMemoryStream : public SpBaseStream {
