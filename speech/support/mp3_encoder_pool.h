@@ -37,7 +37,6 @@ class EncoderPool {
   void add(const EncodeJob& job, KelStartProgram::Priority priority);
   // Jobs running or waiting.
   bool busy() const { return !running_.empty() || !waiting_.empty(); }
-  int maxRunning() const { return maxRunning_; }
   // Processes events until every job has ended. `stopWhen` is asked after each turn of events;
   // once it says true, the remaining jobs are stopped.
   void waitForAll(const std::function<bool()>& stopWhen);
