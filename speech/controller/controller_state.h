@@ -15,6 +15,52 @@
 inline constexpr int kTickIntervalMs = 100;
 inline constexpr int kKickIntervalMs = 1;
 
+// What speech recognition reports and keeps; the recognition code writes it, the tick reads it.
+struct RecognitionStatus {
+  QString RecognizedText;
+  int32_t RecognitionState = 0;
+  int32_t DictationMode = 0;
+  bool RecognitionAvailable = false;
+  int16_t RecognizerIndex = 0;  // settings key "ASREngine"
+  int16_t AudioInputIndex = 0;  // settings key "ASRAudioInput"
+  uint8_t CatchOtherWords = 0;  // the keyword list held "OTHER_WORDS"
+  bool KeywordMessageShown = false;
+};
+
+// The recording panel; the tick ends a playback the recorder has finished.
+struct RecordingPanelState {
+  int32_t PlayingRecorded = 0;
+  int32_t Recording = 0;      // 1 while a recording runs
+  int32_t RecordSeconds = 0;  // ticks of TimerRecord since the recording started
+  uint8_t RecordBlink = 0;    // which of the two record symbols shows
+};
+
+// The talking character; the tick makes an idle character blink.
+struct CharacterState {
+  uint8_t CharacterEnabled = 0;
+  int32_t CharacterPose = 0;
+  uint8_t FemalePictureSet = 0;
+  uint8_t MalePictureSet = 0;
+  int16_t BlinkCount = 0;
+  uint8_t BlinkWait = 0;
+};
+
+// The script's sounds; the tick ends them when their voice is done or speech stops.
+struct ScriptSounds {
+  uint8_t PlayActive = 0;
+  uint8_t PlayOverActive = 0;
+  QString PlayTempWav;
+  QString PlayOverTempWav;
+};
+
+// The speak wrappers' XML tags.
+struct SpeakTags {
+  // 1 keeps XML tags in force for the following speak calls.
+  uint8_t PersistTags = 0;
+  int16_t SpokenPrefixLength = 0;
+  uint8_t TagsForCurrentLineOnly = 0;
+};
+
 struct SpeechControllerState : LineQueue {
   // The request and its arguments.
   Request SpeechRequest = Request::None;
@@ -31,9 +77,6 @@ struct SpeechControllerState : LineQueue {
   uint8_t WaitPending = 0;
   std::chrono::system_clock::time_point WaitUntil{};
 
-  // The older engine's status cannot tell a pause from the end of speech.
-  bool Sapi4Paused = false;
-
   // Keyword wait, shared with the script and recognition.
   QStringList RecognitionKeywords;
   int32_t RecognitionTimeout = 0;
@@ -46,44 +89,11 @@ struct SpeechControllerState : LineQueue {
   // script runs no program and opens no file.
   bool SpeakingClipboardText = false;
 
-  // Talking character's blinking.
-  static constexpr int32_t kPoseFemaleRest = 1;
-  static constexpr int32_t kPoseMaleRest = 6;
-  int16_t BlinkCount = 0;
-  uint8_t BlinkWait = 0;
-
-  // Speak wrappers: 1 keeps XML tags in force for the following speak calls.
-  uint8_t PersistTags = 0;
-  int16_t SpokenPrefixLength = 0;
-  uint8_t TagsForCurrentLineOnly = 0;
-
-  // Script sounds and flow (filled in by the script interpreter).
-  uint8_t PlayActive = 0;
-  uint8_t PlayOverActive = 0;
-  QString PlayTempWav;
-  QString PlayOverTempWav;
-
-  // Recognition (filled in by speech recognition).
-  QString RecognizedText;
-  int32_t RecognitionState = 0;
-  int32_t DictationMode = 0;
-  bool RecognitionAvailable = false;
-  int16_t RecognizerIndex = 0;  // settings key "ASREngine"
-  int16_t AudioInputIndex = 0;  // settings key "ASRAudioInput"
-  uint8_t CatchOtherWords = 0;  // the keyword list held "OTHER_WORDS"
-  bool KeywordMessageShown = false;
-
-  // Recording front-end.
-  int32_t PlayingRecorded = 0;
-  int32_t Recording = 0;      // 1 while a recording runs
-  int32_t RecordSeconds = 0;  // ticks of TimerRecord since the recording started
-  uint8_t RecordBlink = 0;    // which of the two record symbols shows
-
-  // Talking character (filled in by the character).
-  uint8_t CharacterEnabled = 0;
-  int32_t CharacterPose = 0;
-  uint8_t FemalePictureSet = 0;
-  uint8_t MalePictureSet = 0;
+  SpeakTags Tags;
+  ScriptSounds Sounds;
+  RecognitionStatus Recognition;
+  RecordingPanelState RecordingPanel;
+  CharacterState Character;
 
   // The save dialog's choice of audio file type, remembered; none before the settings are read.
   // A render sets it to the type it writes.

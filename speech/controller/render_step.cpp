@@ -111,7 +111,7 @@ void RenderJob::renderCurrentLine() {
   if (LineQueue::isScriptLine(entry)) {
     ports_.script.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
-    controller_.PersistTags = controller_.TagsForCurrentLineOnly == 0 ? 1 : 0;
+    controller_.Tags.PersistTags = controller_.Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
     if (files_.isStreamOpen()) ports_.engines.SpeakToFile(entry);
     // A full disk ends the render; what was written before stays, the old output too.

@@ -105,3 +105,8 @@ void SpeechController::listen(const QStringList& keywords, int32_t timeoutSecond
 void SpeechController::close() {
   SpeechRequest = Request::Close;
 }
+
+void SpeechController::holdScriptUntil(std::chrono::system_clock::time_point until) {
+  WaitPending = 1;
+  WaitUntil = until;
+}

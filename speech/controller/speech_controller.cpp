@@ -9,9 +9,15 @@
 
 #include <utility>
 
+#include "controller/script_interpreter.h"
 #include "controller/talking_character.h"
 
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
+
+std::unique_ptr<ScriptInterpreter> SpeechController::newScriptInterpreter(ScriptHost& host) {
+  const LineQueue& queue = *this;
+  return std::make_unique<ScriptInterpreter>(queue, CurrentLine, host);
+}
 
 void SpeechController::stop() {
   SpeechRequest = Request::Stop;
@@ -51,22 +57,22 @@ void SpeechController::tick() {
 
   ports_.shell.restoreTickInterval();
 
-  if (PlayingRecorded == 1 && ports_.companions.RecorderStopped()) {
-    PlayingRecorded = 0;
+  if (RecordingPanel.PlayingRecorded == 1 && ports_.companions.RecorderStopped()) {
+    RecordingPanel.PlayingRecorded = 0;
     ports_.companions.RecordingPlaybackEnded();
   }
 
-  if ((state() != State::Idle || SpeechRequest != Request::None) && DictationMode == 1 &&
-      RecognitionState == 1) {
+  if ((state() != State::Idle || SpeechRequest != Request::None) && Recognition.DictationMode == 1 &&
+      Recognition.RecognitionState == 1) {
     ports_.listening.PauseRecognition();
-  } else if (state() == State::Idle && SpeechRequest == Request::None && DictationMode == 1 &&
-             RecognitionState == 2) {
+  } else if (state() == State::Idle && SpeechRequest == Request::None && Recognition.DictationMode == 1 &&
+             Recognition.RecognitionState == 2) {
     ports_.listening.ResumeDictation();
   }
 
-  if (PlayActive == 1 && ports_.engines.mainVoiceDone()) ports_.script.EndPlaySound();
+  if (Sounds.PlayActive == 1 && ports_.engines.mainVoiceDone()) ports_.script.EndPlaySound();
 
-  if (PlayOverActive == 1) {
+  if (Sounds.PlayOverActive == 1) {
     if (ports_.engines.playOverVoiceDone() || (state() == State::Idle && SpeechRequest == Request::None)) {
       ports_.script.StopPlayOver();
     }
@@ -109,7 +115,7 @@ void SpeechController::tick() {
   }
 
   if (ports_.companions.clipboardReaderOn()) readClipboard();
-  if (CharacterEnabled == 1 && (state() == State::Idle || state() == State::Listening))
+  if (Character.CharacterEnabled == 1 && (state() == State::Idle || state() == State::Listening))
     animateIdleCharacter();
 }
 
@@ -132,8 +138,8 @@ bool SpeechController::takeRequestAlone() {
       ports_.status.ShowReadyState();
       clearLineQueue();
       WaitPending = 0;
-      if (PlayActive == 1) ports_.script.EndPlaySound();
-      if (PlayOverActive == 1) ports_.script.StopPlayOver();
+      if (Sounds.PlayActive == 1) ports_.script.EndPlaySound();
+      if (Sounds.PlayOverActive == 1) ports_.script.StopPlayOver();
       if (state() == State::Speaking) ports_.engines.PurgeSpeech();
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);
@@ -194,7 +200,7 @@ void SpeechController::speakOrExecuteCurrentLine() {
   if (LineQueue::isScriptLine(entry)) {
     ports_.script.ExecuteKeywordLine(entry);
   } else {
-    PersistTags = TagsForCurrentLineOnly == 0 ? 1 : 0;
+    Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     if (StartColumn > 0) {
       ports_.engines.PlayTTS(entry.mid(StartColumn));
       StartColumn = carriedStartColumn(entry);
@@ -221,7 +227,7 @@ int32_t SpeechController::carriedStartColumn(const QString& entry) const {
 void SpeechController::takeListenRequest() {
   SpeechRequest = Request::None;
   if (state() != State::Idle) return;
-  RecognizedText.clear();
+  Recognition.RecognizedText.clear();
   RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
   if (ports_.listening.LoadKeywordGrammar(RecognitionKeywords) == 1) {
     setState(State::Listening);
@@ -231,7 +237,7 @@ void SpeechController::takeListenRequest() {
 
 void SpeechController::watchKeywordWait() {
   if (RecognitionCountdown > 0) RecognitionCountdown -= 1;
-  if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
+  if (!Recognition.RecognizedText.isEmpty() || RecognitionCountdown == 0) {
     ports_.listening.PauseRecognition();
     ports_.status.ShowSpeakingState();
     setState(State::Speaking);
@@ -282,8 +288,8 @@ void SpeechController::readClipboard() {
 
 void SpeechController::animateIdleCharacter() {
   const bool female = ports_.companions.selectedVoiceIsFemale();
-  for (TalkingCharacter::Picture picture :
-       TalkingCharacter::IdleTick(CharacterPose, BlinkCount, BlinkWait, female, core::random())) {
+  for (TalkingCharacter::Picture picture : TalkingCharacter::IdleTick(
+           Character.CharacterPose, Character.BlinkCount, Character.BlinkWait, female, core::random())) {
     ports_.companions.PaintCharacterFace(
         female, picture == TalkingCharacter::Picture::Blink ? CharacterFace::Blink : CharacterFace::Rest);
   }

@@ -7,6 +7,12 @@
 #include "controller/controller_state.h"
 #include "controller/render_job.h"
 
+#include <chrono>
+#include <memory>
+
+class ScriptHost;
+class ScriptInterpreter;
+
 // How the editor follows a speak: the caret placed `caretLineOffset` lines after the last spoken
 // line when speaking ends, and each spoken word selected.
 struct EditorFollow {
@@ -15,13 +21,37 @@ struct EditorFollow {
   bool words = false;
 };
 
-class SpeechController : public SpeechControllerState {
+class SpeechController : private SpeechControllerState {
  public:
   static constexpr int32_t kToTheEnd = -1;  // a stop line: speak to the end of the text
 
   explicit SpeechController(const SpeechControllerPorts& ports);
 
   State state() const { return state_; }
+  // True while a state other than idle or a request not yet taken keeps the controller at work.
+  bool busy() const { return state_ != State::Idle || SpeechRequest != Request::None; }
+
+  // The queue entry being spoken or run; after it is handed to the engine, the entry after it.
+  int32_t currentLine() const { return CurrentLine; }
+  // The speak in progress asked for its spoken words to be selected in the editor.
+  bool highlightWords() const { return HighlightWords; }
+  bool speakingClipboardText() const { return SpeakingClipboardText; }
+  bool recognitionTimedOut() const { return RecognitionTimedOut; }
+
+  // The save dialog's audio file type, a setting of the program; a render sets it to the type it
+  // writes.
+  AudioFileType outputFileType() const { return OutputFileType; }
+  void setOutputFileType(AudioFileType type) { OutputFileType = type; }
+
+  // What other parts of the program keep here for the tick to read, one group per writer.
+  SpeakTags& speakTags() { return Tags; }
+  ScriptSounds& scriptSounds() { return Sounds; }
+  const ScriptSounds& scriptSounds() const { return Sounds; }
+  RecognitionStatus& recognition() { return Recognition; }
+  const RecognitionStatus& recognition() const { return Recognition; }
+  RecordingPanelState& recordingPanel() { return RecordingPanel; }
+  CharacterState& character() { return Character; }
+  const CharacterState& character() const { return Character; }
 
   // The Timer event of the speech timer: a tick, unless one is running (a render step or an
   // encoder wait dispatches events, and a timer falling due then waits for the next interval).
@@ -57,6 +87,14 @@ class SpeechController : public SpeechControllerState {
   void listen(const QStringList& keywords, int32_t timeoutSeconds);
   // Closes the program from the next tick.
   void close();
+  // The script's flow: the next line, a stop, a keyword wait... for the next tick to take.
+  void post(Request request) { SpeechRequest = request; }
+  // A WAIT line: no further line is taken before `until`.
+  void holdScriptUntil(std::chrono::system_clock::time_point until);
+  // The clipboard reader, turned on again, speaks the clipboard's text even when it is unchanged.
+  void forgetClipboardText() { LastClipboardText.clear(); }
+  // An interpreter for the "#" lines of this controller's queue; it moves the current line.
+  std::unique_ptr<ScriptInterpreter> newScriptInterpreter(ScriptHost& host);
 
   // Engine events (engine_events.cpp): the engine speaks the word at `position` of the text it
   // was handed, `length` characters long; an engine finished what it was handed.

@@ -44,7 +44,7 @@ void Form1::menuBatchConversion_Click() {
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
     bool started = Speech->state() == State::Rendering;
-    while (Speech->state() != State::Idle || Speech->SpeechRequest != Request::None) {
+    while (Speech->busy()) {
       sleepProcessingMessages(100);
       if (Closing) return;
       started = started || Speech->state() == State::Rendering;

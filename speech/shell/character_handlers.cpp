@@ -17,7 +17,7 @@ void Form1::PaintCharacter(const QPixmap& source) {
 }
 
 void Form1::PaintCharacterFace(bool female, CharacterFace face) {
-  const int set = female ? Speech->FemalePictureSet : Speech->MalePictureSet;
+  const int set = female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet;
   PaintCharacter(CharacterArt::PictureOf(
       female, set,
       face == CharacterFace::Blink ? TalkingCharacter::Picture::Blink : TalkingCharacter::Picture::Idle));
@@ -25,18 +25,18 @@ void Form1::PaintCharacterFace(bool female, CharacterFace face) {
 
 void Form1::Voice_AudioLevel(int32_t audioLevel) {
   TalkingCharacter::LevelContext context;
-  context.enabled = Speech->CharacterEnabled == 1;
+  context.enabled = Speech->character().CharacterEnabled == 1;
   context.quotedVoiceOn = menuCustomizeVoiceInQuotedText->checked();
-  context.playActive = Speech->PlayActive == 1;
+  context.playActive = Speech->scriptSounds().PlayActive == 1;
   context.speechState = Speech->state();
   context.currentVolume = CurrentVolume;
   context.female = selectedVoiceIsFemale();
-  if (TalkingCharacter::OnLevel(context, audioLevel, Speech->CharacterPose) < 0) return;
+  if (TalkingCharacter::OnLevel(context, audioLevel, Speech->character().CharacterPose) < 0) return;
   TalkingCharacter::Picture picture;
   bool female = false;
-  if (!TalkingCharacter::PictureOfPose(Speech->CharacterPose, picture, female)) return;
-  PaintCharacter(
-      CharacterArt::PictureOf(female, female ? Speech->FemalePictureSet : Speech->MalePictureSet, picture));
+  if (!TalkingCharacter::PictureOfPose(Speech->character().CharacterPose, picture, female)) return;
+  PaintCharacter(CharacterArt::PictureOf(
+      female, female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet, picture));
 }
 
 void Form1::DSS_Visual(int32_t mouthHeight) {
@@ -45,10 +45,10 @@ void Form1::DSS_Visual(int32_t mouthHeight) {
 
 void Form1::CheckShowCharacter_Click() {
   if (CheckShowCharacter->value() != 0) {
-    Speech->CharacterEnabled = 1;
+    Speech->character().CharacterEnabled = 1;
     return;
   }
-  Speech->CharacterEnabled = 0;
-  Speech->CharacterPose = TalkingCharacter::kPoseNone;
+  Speech->character().CharacterEnabled = 0;
+  Speech->character().CharacterPose = TalkingCharacter::kPoseNone;
   PictureCharacter->setPicture(QPixmap());
 }

@@ -45,7 +45,7 @@ void Form1::CheckSpeechLineOnPressEnter_Click() {
 }
 
 void Form1::CheckGetClipboard_Click() {
-  if (CheckGetClipboard->value() == 0) Speech->LastClipboardText.clear();
+  if (CheckGetClipboard->value() == 0) Speech->forgetClipboardText();
 }
 
 QString Form1::ChatBotAnswer(const QString& text) {

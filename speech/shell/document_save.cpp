@@ -62,7 +62,7 @@ void Form1::menuSaveTextFileAs_Click() {
   const QString filter = QStringLiteral("Txt File (*.txt)") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
   // The dialog starts from the remembered audio file type, but choosing a text file must not
   // change which audio type is remembered.
-  int16_t filterIndex = static_cast<int16_t>(Speech->OutputFileType);
+  int16_t filterIndex = static_cast<int16_t>(Speech->outputFileType());
   QStringList paths;
   KelCommonDialog().SaveFileEx(paths, msgwin::attachWidget(this),
                                MultiLang::TranslateText(QStringLiteral("Save Text File as...")), filter,

@@ -40,13 +40,13 @@ void Form1::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, in
 }
 
 void Form1::CommandRec_Click() {
-  if (Speech->Recording == 0) {
+  if (Speech->recordingPanel().Recording == 0) {
     CommandPlayRec->setEnabled(false);
     CommandInsertRec->setEnabled(false);
-    Speech->RecordSeconds = 0;
+    Speech->recordingPanel().RecordSeconds = 0;
     TimerRecord->setEnabled(true);
     TimerRecord_Timer();
-    Speech->Recording = 1;
+    Speech->recordingPanel().Recording = 1;
     CommandRec_GotFocus();
     AudioRecorder1->OpenRecorder();
     int32_t samplesPerSec = 0, bitsPerSample = 0;
@@ -55,38 +55,40 @@ void Form1::CommandRec_Click() {
     ParseAudioFormat(formats ? formats->text() : QString(), samplesPerSec, bitsPerSample, channels);
     AudioRecorder1->SetAudioFormat(bitsPerSample, samplesPerSec, channels);
     AudioRecorder1->StartRecord();
-  } else if (Speech->Recording == 1) {
+  } else if (Speech->recordingPanel().Recording == 1) {
     CommandPlayRec->setEnabled(true);
     CommandInsertRec->setEnabled(true);
     setButtonPicture(CommandRec, 2);
     StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recorded")) + QLatin1Char(' ') +
-                             QString::number(Speech->RecordSeconds) + QLatin1Char(' ') +
+                             QString::number(Speech->recordingPanel().RecordSeconds) + QLatin1Char(' ') +
                              TranslateText(QStringLiteral("sec.")));
     TimerRecord->setEnabled(false);
     AudioRecorder1->StopRecord();
-    Speech->Recording = 0;
+    Speech->recordingPanel().Recording = 0;
     CommandRec_GotFocus();
   }
 }
 
 void Form1::TimerRecord_Timer() {
   StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recording")) + QLatin1Char(' ') +
-                           QString::number(Speech->RecordSeconds) + QLatin1Char(' ') +
+                           QString::number(Speech->recordingPanel().RecordSeconds) + QLatin1Char(' ') +
                            TranslateText(QStringLiteral("sec.")));
-  Speech->RecordBlink = Speech->RecordBlink != 0 && Speech->RecordSeconds != 0 ? 0 : 1;
-  setButtonPicture(CommandRec, Speech->RecordBlink != 0 ? 1 : 0);
-  Speech->RecordSeconds += 1;
+  Speech->recordingPanel().RecordBlink =
+      Speech->recordingPanel().RecordBlink != 0 && Speech->recordingPanel().RecordSeconds != 0 ? 0 : 1;
+  setButtonPicture(CommandRec, Speech->recordingPanel().RecordBlink != 0 ? 1 : 0);
+  Speech->recordingPanel().RecordSeconds += 1;
 }
 
 void Form1::CommandPlayRec_Click() {
   if (AudioRecorder1->GetStatus() == audio::kMciModeStop) {
     AudioRecorder1->PlayRecorded();
-    Speech->PlayingRecorded = 1;
+    Speech->recordingPanel().PlayingRecorded = 1;
     CommandPlayRec_GotFocus();
     setButtonPicture(CommandPlayRec, 4);
-  } else if (Speech->PlayingRecorded == 1 && AudioRecorder1->GetStatus() == audio::kMciModePlay) {
+  } else if (Speech->recordingPanel().PlayingRecorded == 1 &&
+             AudioRecorder1->GetStatus() == audio::kMciModePlay) {
     AudioRecorder1->StopPlayRecorded();
-    Speech->PlayingRecorded = 0;
+    Speech->recordingPanel().PlayingRecorded = 0;
     CommandPlayRec_GotFocus();
     setButtonPicture(CommandPlayRec, 3);
   }
@@ -102,16 +104,17 @@ void Form1::RecordingPlaybackEnded() {
 }
 
 void Form1::CommandRec_GotFocus() {
-  if (Speech->Recording == 0) {
+  if (Speech->recordingPanel().Recording == 0) {
     FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Start Recording")));
-  } else if (Speech->Recording == 1) {
+  } else if (Speech->recordingPanel().Recording == 1) {
     FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Stop Recording")));
   }
 }
 
 void Form1::CommandPlayRec_GotFocus() {
-  FrameCommandsRec->setCaption(TranslateText(Speech->PlayingRecorded != 0 ? QStringLiteral("Stop Play")
-                                                                          : QStringLiteral("Play Recorded")));
+  FrameCommandsRec->setCaption(TranslateText(Speech->recordingPanel().PlayingRecorded != 0
+                                                 ? QStringLiteral("Stop Play")
+                                                 : QStringLiteral("Play Recorded")));
 }
 
 void Form1::CommandInsertRec_GotFocus() {

@@ -49,14 +49,14 @@ void Form1::ScriptPlay(const QString& argument) {
     return;
   }
   // The tick waits for the voice before the next line, then closes the stream and removes the file.
-  Speech->PlayTempWav = sound.tempWav;
+  Speech->scriptSounds().PlayTempWav = sound.tempWav;
   PlayFileStream = std::move(stream);
   Voice->SpeakStream(PlayFileStream, sapi::SVSFlagsAsync);
-  Speech->PlayActive = 1;
+  Speech->scriptSounds().PlayActive = 1;
 }
 
 void Form1::ScriptPlayOver(const QString& argument) {
-  if (Speech->PlayOverActive == 1) StopPlayOver();
+  if (Speech->scriptSounds().PlayOverActive == 1) StopPlayOver();
   if (!PlayOverVoice) return;
   ScriptSound sound = ScriptSound::prepare(argument);
   if (sound.playPath.isEmpty()) return;
@@ -65,18 +65,18 @@ void Form1::ScriptPlayOver(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  Speech->PlayOverTempWav = sound.tempWav;
+  Speech->scriptSounds().PlayOverTempWav = sound.tempWav;
   PlayOverFileStream = std::move(stream);
   PlayOverVoice->SpeakStream(PlayOverFileStream, sapi::SVSFlagsAsync);
-  Speech->PlayOverActive = 1;
+  Speech->scriptSounds().PlayOverActive = 1;
 }
 
 void Form1::ScriptEndPlayOver() {
-  if (Speech->PlayOverActive == 1) StopPlayOver();
+  if (Speech->scriptSounds().PlayOverActive == 1) StopPlayOver();
 }
 
 void Form1::StopPlayOver() {
-  Speech->PlayOverActive = 0;
+  Speech->scriptSounds().PlayOverActive = 0;
   // The voice may still hold sound it has already read; cut it off so the sound really ends here.
   if (PlayOverVoice && PlayOverVoice->Status().RunningState != sapi::SRSEDone)
     PlayOverVoice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
@@ -84,8 +84,9 @@ void Form1::StopPlayOver() {
     PlayOverFileStream->Close();
     PlayOverFileStream.reset();
   }
-  if (!Speech->PlayOverTempWav.isEmpty()) QFile::remove(Speech->PlayOverTempWav);
-  Speech->PlayOverTempWav.clear();
+  if (!Speech->scriptSounds().PlayOverTempWav.isEmpty())
+    QFile::remove(Speech->scriptSounds().PlayOverTempWav);
+  Speech->scriptSounds().PlayOverTempWav.clear();
 }
 
 void Form1::ScriptBreak() {
@@ -96,11 +97,10 @@ void Form1::ScriptWait(const QString& argument) {
   const int16_t seconds = ScriptArguments::waitSeconds(argument);
   if (seconds < 1) return;
   if (Speech->state() != State::Rendering) {
-    Speech->WaitPending = 1;
-    Speech->WaitUntil = core::clock().now() + std::chrono::seconds(seconds);
+    Speech->holdScriptUntil(core::clock().now() + std::chrono::seconds(seconds));
     return;
   }
-  if (Speech->PlayOverActive != 0) {
+  if (Speech->scriptSounds().PlayOverActive != 0) {
     SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
     return;
   }
@@ -130,7 +130,7 @@ void Form1::ScriptRecognize(const QString& rest) {
 
 void Form1::ScriptExecute(const QString& argument) {
   // Clipboard text is not the user's own script: it never runs a program.
-  if (Speech->SpeakingClipboardText) return;
+  if (Speech->speakingClipboardText()) return;
   KelPathManager paths;
   QString path;
   QString arguments;
@@ -149,7 +149,7 @@ void Form1::ScriptExecute(const QString& argument) {
 
 void Form1::ScriptOpen(const QString& argument) {
   // Clipboard text is not the user's own script: it never replaces the editor's text.
-  if (Speech->SpeakingClipboardText) return;
+  if (Speech->speakingClipboardText()) return;
   KelPathManager paths;
   QString path;
   QString ignored;

@@ -12,9 +12,9 @@ class MainWindowScriptHost : public ScriptHost {
 
   State speechState() const override { return form_.Speech->state(); }
   int16_t speechEngine() const override { return static_cast<int16_t>(form_.SpeechEngine); }
-  QString recognizedText() const override { return form_.Speech->RecognizedText; }
-  bool recognitionTimedOut() const override { return form_.Speech->RecognitionTimedOut; }
-  void postRequest(Request request) override { form_.Speech->SpeechRequest = request; }
+  QString recognizedText() const override { return form_.Speech->recognition().RecognizedText; }
+  bool recognitionTimedOut() const override { return form_.Speech->recognitionTimedOut(); }
+  void postRequest(Request request) override { form_.Speech->post(request); }
   void scriptError(const QString& message) override {
     forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
   }
@@ -40,8 +40,7 @@ class MainWindowScriptHost : public ScriptHost {
 ScriptInterpreter& interpreterOf(Form1& form) {
   if (!form.script_) {
     form.scriptHost_ = std::make_unique<MainWindowScriptHost>(form);
-    form.script_ =
-        std::make_unique<ScriptInterpreter>(*form.Speech, form.Speech->CurrentLine, *form.scriptHost_);
+    form.script_ = form.Speech->newScriptInterpreter(*form.scriptHost_);
   }
   return *form.script_;
 }

@@ -20,6 +20,8 @@ struct ShellState {
   bool Closing = false;
   bool ResolutionWarned = false;  // the small-screen message was shown, now or in an earlier run
   uint8_t LineBreakLength = 2;
+  // The older engine's status cannot tell a pause from the end of speech.
+  bool Sapi4Paused = false;
   int ExitCode = kExitDone;    // the worst status reported through reportExitStatus
   uint8_t EventLockCount = 0;  // raised by EventLock while the program itself changes a control
   QByteArray SilenceWav;

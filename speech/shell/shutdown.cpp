@@ -35,7 +35,8 @@ void Form1::Form_Unload(int& /*cancel*/) {
     WriteSettings(settings);
     settings.save();
   }
-  if (Speech->RecognitionState == 1 || Speech->RecognitionState == 2) StopRecognition();
+  if (Speech->recognition().RecognitionState == 1 || Speech->recognition().RecognitionState == 2)
+    StopRecognition();
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,
   // which still holds the engines: they go with the window object, and no further tick comes.
@@ -85,8 +86,8 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("AudioFormat", number(AudioFormatIndexSapi5));
   write("AudioFormatSAPI4", number(AudioFormatIndexSapi4));
   write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
-  write("ASREngine", number(Speech->RecognizerIndex));
-  write("ASRAudioInput", number(Speech->AudioInputIndex));
+  write("ASREngine", number(Speech->recognition().RecognizerIndex));
+  write("ASRAudioInput", number(Speech->recognition().AudioInputIndex));
   writeCheck("RunWithIdlePriority", menuRunWithIdlePriority);
   write("FontName", Text1->FontName());
   write("FontSize", number(Text1->FontSize()));
@@ -117,7 +118,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("VoceSAPI5Selezionata", number(SelectedVoiceSapi5));
   write("VoceSAPI4Selezionata", number(SelectedVoiceSapi4));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));
-  write("ExtensionFilterIndex", number(static_cast<int16_t>(Speech->OutputFileType)));
+  write("ExtensionFilterIndex", number(static_cast<int16_t>(Speech->outputFileType())));
   for (const forms::MenuItem* item : menuSplitSize) {
     if (item->checked()) {
       write("SplitMp3Size", number(item->index()));

@@ -40,8 +40,8 @@ void Form1::PlayTTS(const QString& In_Testo) {
   if (!Voice) return;
   if (menuCustomizeVoiceInQuotedText->checked()) WrapQuotedText(copy);
   if (Voice->Status().RunningState != sapi::SRSEDone) PurgeSpeech();
-  Speech->SpokenPrefixLength = 0;
-  Voice->Speak(copy, Speech->PersistTags == 1 ? kSpeakAsyncPersistXml : kSpeakAsyncXml);
+  Speech->speakTags().SpokenPrefixLength = 0;
+  Voice->Speak(copy, Speech->speakTags().PersistTags == 1 ? kSpeakAsyncPersistXml : kSpeakAsyncXml);
 }
 
 void Form1::SpeakToFile(const QString& text) {
@@ -55,8 +55,8 @@ void Form1::SpeakToFile(const QString& text) {
   } else if (Voice) {
     if (menuCustomizeVoiceInQuotedText->checked()) WrapQuotedText(copy);
     if (Voice->Status().RunningState != sapi::SRSEDone) PurgeSpeech();
-    Speech->SpokenPrefixLength = 0;
-    Voice->Speak(copy, Speech->PersistTags == 1 ? kSpeakXmlPersist : kSpeakXml);
+    Speech->speakTags().SpokenPrefixLength = 0;
+    Voice->Speak(copy, Speech->speakTags().PersistTags == 1 ? kSpeakXmlPersist : kSpeakXml);
   }
   Speech->renderJob().countSpoken(trimmedLength);
 }

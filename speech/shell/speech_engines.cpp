@@ -22,7 +22,7 @@ void Form1::TimerSpeech_Timer() {
 void Form1::pauseEngines() {
   if (SpeechEngine == kEngineSapi4) {
     if (DSS) DSS->pause();
-    Speech->Sapi4Paused = true;
+    Sapi4Paused = true;
   } else {
     if (Voice) Voice->Pause();
     if (PlayOverVoice) PlayOverVoice->Pause();
@@ -32,7 +32,7 @@ void Form1::pauseEngines() {
 void Form1::resumeEngines() {
   if (SpeechEngine == kEngineSapi4) {
     if (DSS) DSS->resume();
-    Speech->Sapi4Paused = false;
+    Sapi4Paused = false;
   } else {
     if (Voice) Voice->Resume();
     if (PlayOverVoice) PlayOverVoice->Resume();
@@ -42,7 +42,7 @@ void Form1::resumeEngines() {
 long Form1::engineRunningState() const {
   if (SpeechEngine == kEngineSapi4) {
     if (sapi4Speaking()) return sapi::SRSEIsSpeaking;
-    return Speech->Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
+    return Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
   }
   return Voice ? Voice->Status().RunningState : sapi::SRSEDone;
 }
@@ -69,10 +69,10 @@ bool Form1::hiddenRun() const {
 
 // The script's PLAY sound has ended, or speaking was stopped.
 void Form1::EndPlaySound() {
-  Speech->PlayActive = 0;
+  Speech->scriptSounds().PlayActive = 0;
   if (PlayFileStream) {
     PlayFileStream->Close();
     PlayFileStream.reset();
   }
-  if (!Speech->PlayTempWav.isEmpty()) QFile::remove(Speech->PlayTempWav);
+  if (!Speech->scriptSounds().PlayTempWav.isEmpty()) QFile::remove(Speech->scriptSounds().PlayTempWav);
 }

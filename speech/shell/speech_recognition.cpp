@@ -37,7 +37,7 @@ void Form1::ListRecognizerDevices() {
   const std::vector<recognition::Token> inputs = shared.audioInputs();
   const std::vector<recognition::Token> recognizers = shared.recognizers();
   if (inputs.empty() || recognizers.empty()) return;
-  Speech->RecognitionAvailable = true;
+  Speech->recognition().RecognitionAvailable = true;
   AudioInputNames = descriptions(inputs);
   RecognizerNames = descriptions(recognizers);
 }
@@ -48,10 +48,13 @@ bool Form1::createRecoContext() {
   const std::vector<recognition::Token> inputs = recognizer.audioInputs();
   const std::vector<recognition::Token> recognizers = recognizer.recognizers();
   if (inputs.empty() || recognizers.empty()) return false;
-  Speech->AudioInputIndex = clampedIndex(Speech->AudioInputIndex, inputs.size());
-  Speech->RecognizerIndex = clampedIndex(Speech->RecognizerIndex, recognizers.size());
-  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(Speech->AudioInputIndex)])) return false;
-  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(Speech->RecognizerIndex)])) return false;
+  Speech->recognition().AudioInputIndex = clampedIndex(Speech->recognition().AudioInputIndex, inputs.size());
+  Speech->recognition().RecognizerIndex =
+      clampedIndex(Speech->recognition().RecognizerIndex, recognizers.size());
+  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(Speech->recognition().AudioInputIndex)]))
+    return false;
+  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(Speech->recognition().RecognizerIndex)]))
+    return false;
   ASR = recognizer.createRecoContext();
   if (!ASR) return false;
   QObject::connect(ASR.get(), &recognition::RecoContext::Recognition, this,
@@ -74,13 +77,13 @@ void Form1::releaseRecoContext() {
 }
 
 int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
-  if (!Speech->RecognitionAvailable) {
-    if (!Speech->KeywordMessageShown) {
+  if (!Speech->recognition().RecognitionAvailable) {
+    if (!Speech->recognition().KeywordMessageShown) {
       forms::msgBox(MultiLang::TranslateText(QStringLiteral(
                         "On Windows 2000 or previous, you must install MS-SAPI5.1 Recognition Engine to use "
                         "Recognition's KeyWords.")),
                     forms::kMbIconExclamation);
-      Speech->KeywordMessageShown = true;
+      Speech->recognition().KeywordMessageShown = true;
     }
     return 0;
   }
@@ -88,17 +91,17 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   // A failure while the keyword grammar is built leaves recognition off.
   const auto fail = [this] {
     releaseRecoContext();
-    Speech->RecognitionState = 0;
+    Speech->recognition().RecognitionState = 0;
     return 0;
   };
 
-  if (Speech->RecognitionState == 0 || Speech->DictationMode != 0) {
+  if (Speech->recognition().RecognitionState == 0 || Speech->recognition().DictationMode != 0) {
     releaseRecoContext();
     if (!createRecoContext()) return fail();
   }
   if (!KelAppEx::IsArrayDimensioned(keywords)) return 0;
 
-  Speech->CatchOtherWords = 0;
+  Speech->recognition().CatchOtherWords = 0;
   RecoGrammar->reset(0);
   ASR->resume();
   KeywordRule = RecoGrammar->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
@@ -108,7 +111,7 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   for (const QString& entry : keywords) {
     const QString word = entry.toLower().trimmed();
     if (word.compare(QLatin1String(kOtherWords), Qt::CaseInsensitive) == 0) {
-      Speech->CatchOtherWords = 1;
+      Speech->recognition().CatchOtherWords = 1;
       continue;
     }
     // An entry of blanks only has no word to listen for: like an empty entry it adds nothing,
@@ -122,37 +125,37 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
 
   if (!RecoGrammar->rules().commit()) return fail();
   if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail();
-  Speech->DictationMode = 0;
-  Speech->RecognitionState = 1;
+  Speech->recognition().DictationMode = 0;
+  Speech->recognition().RecognitionState = 1;
   return 1;
 }
 
 void Form1::StartDictation() {
-  if (!Speech->RecognitionAvailable) return;
+  if (!Speech->recognition().RecognitionAvailable) return;
   StopRecognition();
   if (!createRecoContext()) return;
   RecoGrammar->dictationLoad("", recognition::kSLOStatic);
   if (!RecoGrammar->dictationSetState(recognition::kSGDSActive)) {
     releaseRecoContext();  // no context is kept while recognition is off
-    Speech->RecognitionState = 0;
+    Speech->recognition().RecognitionState = 0;
     return;
   }
-  Speech->DictationMode = 1;
-  Speech->RecognitionState = 1;
+  Speech->recognition().DictationMode = 1;
+  Speech->recognition().RecognitionState = 1;
 }
 
 void Form1::PauseRecognition() {
-  if (Speech->DictationMode != 0) {
+  if (Speech->recognition().DictationMode != 0) {
     if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSInactive);
   } else if (ASR) {
     ASR->pause();
   }
-  Speech->RecognitionState = 2;
+  Speech->recognition().RecognitionState = 2;
 }
 
 void Form1::ResumeDictation() {
   if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSActive);
-  Speech->RecognitionState = 1;
+  Speech->recognition().RecognitionState = 1;
 }
 
 // The tick's pause and resume of a keyword wait: the context only, RecognitionState stays 1.
@@ -165,23 +168,24 @@ void Form1::ResumeKeywordContext() {
 }
 
 void Form1::StopRecognition() {
-  if (Speech->RecognitionState == 1 && Speech->DictationMode == 0) {
+  if (Speech->recognition().RecognitionState == 1 && Speech->recognition().DictationMode == 0) {
     PauseRecognition();
     // A keyword heard just before the pause may still be waiting in the queue.
     QCoreApplication::processEvents();
   }
-  Speech->RecognitionState = 0;
+  Speech->recognition().RecognitionState = 0;
   releaseRecoContext();
 }
 
 void Form1::ASR_FalseRecognition(const recognition::RecoResult&) {
-  if (Speech->CatchOtherWords == 1) Speech->RecognizedText = QString::fromLatin1(kOtherWords);
+  if (Speech->recognition().CatchOtherWords == 1)
+    Speech->recognition().RecognizedText = QString::fromLatin1(kOtherWords);
 }
 
 void Form1::ASR_Recognition(const recognition::RecoResult& result) {
   const QString phrase = QString::fromStdString(result.text);
-  if (Speech->DictationMode == 0) {
-    Speech->RecognizedText = phrase.toUpper();
+  if (Speech->recognition().DictationMode == 0) {
+    Speech->recognition().RecognizedText = phrase.toUpper();
     return;
   }
   appendDictatedPhrase(phrase);
@@ -210,20 +214,21 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
 void Form1::GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
                           std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex) {
   Out_ASREngines = RecognizerNames;
-  Out_ASREngineIndex = Speech->RecognizerIndex;
+  Out_ASREngineIndex = Speech->recognition().RecognizerIndex;
   Out_ASRAudioDevices = AudioInputNames;
-  Out_ASRAudioDeviceIndex = Speech->AudioInputIndex;
+  Out_ASRAudioDeviceIndex = Speech->recognition().AudioInputIndex;
 }
 
 void Form1::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex) {
-  Speech->RecognizerIndex = In_ASREngineIndex;
-  Speech->AudioInputIndex = In_ASRAudioDeviceIndex;
+  Speech->recognition().RecognizerIndex = In_ASREngineIndex;
+  Speech->recognition().AudioInputIndex = In_ASRAudioDeviceIndex;
 }
 
 void Form1::CheckASR_Click() {
   if (CheckASR->value() == 1) {
     StartDictation();
-    if (Speech->RecognitionState == 0) CheckASR->setValue(0);  // runs this handler again, which stops
+    if (Speech->recognition().RecognitionState == 0)
+      CheckASR->setValue(0);  // runs this handler again, which stops
   } else {
     StopRecognition();
   }

@@ -52,7 +52,7 @@ void Form1::Form_Load() {
   checkScreenResolution();
   if (!makeEngines()) return;
   ListRecognizerDevices();
-  if (!Speech->RecognitionAvailable) {
+  if (!Speech->recognition().RecognitionAvailable) {
     menuASROptions->setEnabled(false);
     CheckASR->setEnabled(false);
   }
@@ -122,8 +122,8 @@ void Form1::placeWindowAndFonts() {
 
 void Form1::resetStartupValues() {
   LineBreakLength = 2;
-  Speech->FemalePictureSet = 2;
-  Speech->MalePictureSet = 2;
+  Speech->character().FemalePictureSet = 2;
+  Speech->character().MalePictureSet = 2;
   AppliedVoice = -1;
   AudioFormatIndexSapi4 = -1;
   AudioFormatIndexSapi5 = -1;

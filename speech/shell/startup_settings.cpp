@@ -56,10 +56,12 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
   CheckShowCharacter->setValue(character ? 1 : 0);
-  Speech->CharacterEnabled = character ? 1 : 0;
+  Speech->character().CharacterEnabled = character ? 1 : 0;
 
-  Speech->RecognizerIndex = clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
-  Speech->AudioInputIndex = clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
+  Speech->recognition().RecognizerIndex =
+      clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
+  Speech->recognition().AudioInputIndex =
+      clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
 
   if (on("VoiceForQuoted", "True")) {
     menuCustomizeVoiceInQuotedText->setChecked(true);
@@ -100,8 +102,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   // Only the two file types exist; anything else stored falls back to MP3, the
   // first-run choice.
-  Speech->OutputFileType =
-      lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? AudioFileType::Wav : AudioFileType::Mp3;
+  Speech->setOutputFileType(lenientNumber(read("ExtensionFilterIndex", "2")) == 1 ? AudioFileType::Wav
+                                                                                  : AudioFileType::Mp3);
 
   // Stored by this program as whole numbers; a value it never writes takes the
   // default.
@@ -145,7 +147,7 @@ void Form1::ApplyFirstRunSettings() {
   menuAlwaysSaveAudioWithMaxVolume->click();
   menuSpeakVolumeTitleAndVolumeNumber->click();
   menuTAGValidityOnlyForCurrentLine->click();
-  Speech->OutputFileType = AudioFileType::Mp3;
+  Speech->setOutputFileType(AudioFileType::Mp3);
   SetVolume(50);
   SetSpeed(0);
   SetPitch(0);

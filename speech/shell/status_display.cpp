@@ -28,7 +28,7 @@ void Form1::showDisplayState(DisplayStateId state) {
   StatusBar[1]->setCaption(QString::fromLatin1(look.statusText));
   if (look.unlocksEditor) {
     Text1->setLocked(false);
-  } else if (Speech->HighlightWords && CheckTracking->value() == 1) {
+  } else if (Speech->highlightWords() && CheckTracking->value() == 1) {
     Text1->setLocked(true);
   }
   // The older engine gives no word positions, and quoted-text tags would shift them.

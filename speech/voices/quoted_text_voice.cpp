@@ -11,7 +11,7 @@ void Form1::WrapQuotedText(QString& text) {
   // A remembered voice that is no longer installed has no name to put in the tags.
   if (QuotedVoiceIndex < 0 || QuotedVoiceIndex >= VoiceCount) return;
   const voices::QuotedVoice voice{Voices[size_t(QuotedVoiceIndex)].Name, QuotedVoiceSpeed, QuotedVoicePitch};
-  if (voices::wrapQuotedText(text, voice)) Speech->PersistTags = 0;
+  if (voices::wrapQuotedText(text, voice)) Speech->speakTags().PersistTags = 0;
 }
 
 uint8_t Form1::IsVoiceDifferentForQuotedTextEnabled() const {

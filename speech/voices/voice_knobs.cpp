@@ -102,7 +102,7 @@ static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
   const QString text = QString::number(slider.value());
   if (form.menuVerbose && form.menuVerbose->checked() && form.Speech->state() == State::Idle) {
     form.ResetProsody();
-    form.Speech->PersistTags = 0;
+    form.Speech->speakTags().PersistTags = 0;
     form.PlayTTS(text);
   }
   slider.knob.showValue(text + slider.suffix);

@@ -142,7 +142,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     repaint();
   }
   matchChatBotToVoice(voice);
-  if (Speech->CharacterEnabled != 1) return;
+  if (Speech->character().CharacterEnabled != 1) return;
   pickCharacterPictures(voice);
 }
 
@@ -203,7 +203,7 @@ void Form1::matchChatBotToVoice(const VoiceInfo& voice) {
 
 void Form1::pickCharacterPictures(VoiceInfo& voice) {
   const bool female = isFemale(voice);
-  uint8_t& set = female ? Speech->FemalePictureSet : Speech->MalePictureSet;
+  uint8_t& set = female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet;
   if (voice.PictureIndex == -1) {
     set = set == 0 ? 1 : set == 1 ? 2 : 0;
     voice.PictureIndex = set;

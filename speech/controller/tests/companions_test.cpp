@@ -23,8 +23,8 @@ class CompanionsTest : public ::testing::Test {
     folder_ = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
     QDir(folder_).removeRecursively();
     QDir().mkpath(folder_);
-    ASSERT_TRUE(QFile::copy(QDir::cleanPath(ORABEL_TEST_DATA_DIR "/../../data/Giulia.ia"),
-                            folder_ + "/Giulia.ia"));
+    ASSERT_TRUE(
+        QFile::copy(QDir::cleanPath(ORABEL_TEST_DATA_DIR "/../../data/Giulia.ia"), folder_ + "/Giulia.ia"));
     QFile male(folder_ + "/mio amico.ia");
     ASSERT_TRUE(male.open(QIODevice::WriteOnly));
     male.write(
@@ -100,40 +100,40 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
   EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
 
   form->CheckGetClipboard->setValue(1);
-  form->Speech->LastClipboardText = "spoken before";
+  controllerVars(*form->Speech).LastClipboardText = "spoken before";
   form->CheckGetClipboard->setValue(1);
-  EXPECT_EQ(form->Speech->LastClipboardText, "spoken before");
+  EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "spoken before");
   form->CheckGetClipboard->setValue(0);
-  EXPECT_EQ(form->Speech->LastClipboardText, "");
+  EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "");
 }
 
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
   form->CheckShowCharacter->setValue(1);
-  EXPECT_EQ(form->Speech->CharacterEnabled, 1);
+  EXPECT_EQ(form->Speech->character().CharacterEnabled, 1);
   setSpeechState(*form, State::Speaking);
   form->CurrentVolume = 50;
-  form->Speech->FemalePictureSet = 1;
+  form->Speech->character().FemalePictureSet = 1;
   form->Voice_AudioLevel(40);
-  EXPECT_EQ(form->Speech->CharacterPose, 5);
+  EXPECT_EQ(form->Speech->character().CharacterPose, 5);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth3)));
   form->DSS_Visual(26);  // level 10
-  EXPECT_EQ(form->Speech->CharacterPose, 3);
+  EXPECT_EQ(form->Speech->character().CharacterPose, 3);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth1)));
 
   // The tick's idle faces come from the set of the voice's gender.
-  form->Speech->MalePictureSet = 2;
+  form->Speech->character().MalePictureSet = 2;
   form->PaintCharacterFace(false, CharacterFace::Blink);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(false, 2, Picture::Blink)));
 
   form->CheckShowCharacter->setValue(0);
-  EXPECT_EQ(form->Speech->CharacterEnabled, 0);
-  EXPECT_EQ(form->Speech->CharacterPose, 0);
+  EXPECT_EQ(form->Speech->character().CharacterEnabled, 0);
+  EXPECT_EQ(form->Speech->character().CharacterPose, 0);
   EXPECT_TRUE(form->PictureCharacter->picture().isNull());
   form->Voice_AudioLevel(90);
-  EXPECT_EQ(form->Speech->CharacterPose, 0);
+  EXPECT_EQ(form->Speech->character().CharacterPose, 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class RecordingForm1 : public Form1 {
   void ClearReturnLines() override { calls.push_back("ClearReturnLines"); }
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
-    Speech->PlayOverActive = 0;
+    Speech->scriptSounds().PlayOverActive = 0;
   }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {
     calls.push_back("LoadKeywordGrammar " + keywords.join(','));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -13,9 +14,9 @@ class WordTrackingTest : public ControllerTest {
 
   void prepare() {
     form->Text1->setText("ab\r\ncde\r\nfgh ijk");
-    form->Speech->split(form->Text1->text());
-    form->Speech->CurrentLine = 3;  // the third entry was handed to the engine last
-    form->Speech->HighlightWords = true;
+    controllerVars(*form->Speech).split(form->Text1->text());
+    controllerVars(*form->Speech).CurrentLine = 3;  // the third entry was handed to the engine last
+    controllerVars(*form->Speech).HighlightWords = true;
     form->CheckTracking->setValue(1);
   }
 };
@@ -35,8 +36,9 @@ TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
   };
   const std::vector<Case> cases = {
       {"tracking off", [](RecordingForm1& f) { f.CheckTracking->setValue(0); }},
-      {"a request that does not highlight", [](RecordingForm1& f) { f.Speech->HighlightWords = false; }},
-      {"queue emptied before a late event", [](RecordingForm1& f) { f.Speech->clear(); }},
+      {"a request that does not highlight",
+       [](RecordingForm1& f) { controllerVars(*f.Speech).HighlightWords = false; }},
+      {"queue emptied before a late event", [](RecordingForm1& f) { controllerVars(*f.Speech).clear(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

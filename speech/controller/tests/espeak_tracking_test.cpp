@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
 namespace {
@@ -33,12 +34,14 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   while (waited.elapsed() < 30000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (form.Speech->state() != State::Idle) spoke = true;
-    if (spoke && form.Speech->state() == State::Idle && form.Speech->SpeechRequest == Request::None) break;
+    if (spoke && form.Speech->state() == State::Idle &&
+        controllerVars(*form.Speech).SpeechRequest == Request::None)
+      break;
   }
 
   EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
   EXPECT_EQ(form.StatusBar[1]->caption(), "Ready");
-  EXPECT_EQ(form.Speech->LineCount, 0);
+  EXPECT_EQ(controllerVars(*form.Speech).LineCount, 0);
   EXPECT_FALSE(form.Text1->Locked());
 }
 

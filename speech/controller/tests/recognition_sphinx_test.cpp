@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
 namespace {
@@ -46,10 +47,11 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
   form.ListRecognizerDevices();
-  ASSERT_TRUE(form.Speech->RecognitionAvailable);
+  ASSERT_TRUE(form.Speech->recognition().RecognitionAvailable);
   const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (inputs[i].id == audio::kFileSourceDeviceId) form.Speech->AudioInputIndex = static_cast<int16_t>(i);
+    if (inputs[i].id == audio::kFileSourceDeviceId)
+      form.Speech->recognition().AudioInputIndex = static_cast<int16_t>(i);
   }
 
   sapi::clearFakeEngineTranscript();
@@ -64,10 +66,12 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     form.TimerSpeech_Timer();
     if (form.Speech->state() == State::Listening) listened = true;
-    if (listened && form.Speech->state() == State::Idle && form.Speech->SpeechRequest == Request::None) break;
+    if (listened && form.Speech->state() == State::Idle &&
+        controllerVars(*form.Speech).SpeechRequest == Request::None)
+      break;
   }
   EXPECT_TRUE(listened);
-  EXPECT_EQ(form.Speech->RecognizedText, "YES");
+  EXPECT_EQ(form.Speech->recognition().RecognizedText, "YES");
   ASSERT_TRUE(form.Voice->WaitUntilDone(5000));
   std::vector<QString> spoken;
   for (const auto& call : sapi::fakeEngineTranscript()) {

@@ -218,8 +218,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(filesIn(out), c.files);
     EXPECT_EQ(spokenTexts(), c.spoken);
-    EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
-    EXPECT_EQ(form->Speech->LineCount, 0);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+    EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
     EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
     EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
         << "the voice speaks to a sound device again";
@@ -299,7 +299,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   batchTo(out + QStringLiteral("book"), false);
   // Abort once the first part is finished and the second has begun.
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
-    if (form->Speech->renderJob().partNumber() == 2 && form->Speech->CurrentLine == 3)
+    if (form->Speech->renderJob().partNumber() == 2 && form->Speech->currentLine() == 3)
       form->WaitToSavingWindow->CommandAbort_Click();
   });
   auto files = filesIn(out);
@@ -316,7 +316,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   form->menuSplitSize_Click(0);
   batchTo(out + QStringLiteral("single.mp3"), false);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
-    if (form->Speech->CurrentLine == 1) form->AbortSaveToFile();
+    if (form->Speech->currentLine() == 1) form->AbortSaveToFile();
   });
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
@@ -400,15 +400,15 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   form->Text1->setText(QStringLiteral("Hello"));
   setSpeechState(*form, State::Speaking);
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None) << "only an idle controller saves";
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None) << "only an idle controller saves";
   setSpeechState(*form, State::Idle);
 
   // A name typed with ".mp3" while the WAV filter is chosen is rendered as WAV after it.
   dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3")}, 1});
   form->menuSaveAudioFileAs_Click();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Render);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Render);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
-  render(form->Speech->PendingText);
+  render(controllerVars(*form->Speech).PendingText);
 
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   const forms::FileDialogRequest& asked = dialogs.fileRequests[0];
@@ -418,7 +418,7 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   ASSERT_EQ(asked.filters.size(), 2);
   EXPECT_EQ(asked.filters[1].patterns, QStringLiteral("*.mp3"));
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.mp3.wav", kWavHeaderBytes + speechBytes(5)}}));
-  EXPECT_EQ(form->Speech->OutputFileType, AudioFileType::Wav);
+  EXPECT_EQ(form->Speech->outputFileType(), AudioFileType::Wav);
   EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 
   // Replacing the file needs a Yes; No leaves it as it was.
@@ -634,9 +634,9 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
             QStringLiteral(".."));
 
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.Speech->TagsForCurrentLineOnly, 1);
+  EXPECT_EQ(f.Speech->speakTags().TagsForCurrentLineOnly, 1);
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.Speech->TagsForCurrentLineOnly, 0);
+  EXPECT_EQ(f.Speech->speakTags().TagsForCurrentLineOnly, 0);
   f.menuAddInitialAndFinalSilence_Click();
   EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
 

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "../../support/tests/outside_program_fakes.h"
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 #include "shell/silence_wav.h"
 
@@ -54,9 +55,9 @@ class ScriptTest : public ControllerTest {
   // Speaks `lines` through the tick to the end. Each keyword wait is answered with the next word
   // of `heard`; an empty word lets the wait run out its time limit.
   Outcome speak(const QStringList& lines, std::deque<QString> heard = {}) {
-    form->Speech->PendingText = lines.join("\r\n");
-    form->Speech->StopLine = -1;
-    form->Speech->SpeechRequest = Request::Speak;
+    controllerVars(*form->Speech).PendingText = lines.join("\r\n");
+    controllerVars(*form->Speech).StopLine = -1;
+    controllerVars(*form->Speech).SpeechRequest = Request::Speak;
     return runToEnd(std::move(heard));
   }
 
@@ -66,14 +67,15 @@ class ScriptTest : public ControllerTest {
     for (int i = 0; i < 2000 && !form->isUnloaded(); ++i) {
       if (form->Speech->state() != State::Listening) answered = false;
       if (form->Speech->state() == State::Listening && !answered && !heard.empty()) {
-        form->Speech->RecognizedText = heard.front();
+        form->Speech->recognition().RecognizedText = heard.front();
         heard.pop_front();
         answered = true;
       }
       tick();
       if (form->Speech->state() == State::Speaking) form->Voice->WaitUntilDone(5000);
-      if (form->Speech->state() == State::Idle && form->Speech->SpeechRequest == Request::None &&
-          form->Speech->LineCount == 0) {
+      if (form->Speech->state() == State::Idle &&
+          controllerVars(*form->Speech).SpeechRequest == Request::None &&
+          controllerVars(*form->Speech).LineCount == 0) {
         outcome.finished = true;
         break;
       }

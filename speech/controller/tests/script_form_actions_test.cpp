@@ -53,7 +53,7 @@ TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   const std::vector<uint8_t> written = output->GetData();
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())),
             samples + samples);
-  EXPECT_EQ(form->Speech->WaitPending, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 0);
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // Nothing to wait for, nothing written.
@@ -63,7 +63,7 @@ TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
 
 TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) {
   renderInto8BitOutput();
-  form->Speech->PlayOverActive = 1;
+  form->Speech->scriptSounds().PlayOverActive = 1;
   form->ExecuteKeywordLine("#WAIT 2");
   // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
   EXPECT_NEAR(double(output->GetData().size()), 16000, 400);
@@ -75,7 +75,7 @@ TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   const QString wav = writeFile("My Bell.wav", makeSilenceWav());
   form->ExecuteKeywordLine("  #play \"" + wav + "\" ignored");
   EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
-  EXPECT_EQ(form->Speech->PlayActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
 
   // The same with the sound as MP3: decoded into the temporary folder and removed at once.
   installDecoder();
@@ -95,12 +95,12 @@ TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
 TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPlayed) {
   installDecoder();
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
-  form->Speech->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_EQ(form->Speech->PlayActive, 1);
-  const QString decoded = form->Speech->PlayTempWav;
+  ASSERT_EQ(form->Speech->scriptSounds().PlayActive, 1);
+  const QString decoded = form->Speech->scriptSounds().PlayTempWav;
   EXPECT_TRUE(decoded.startsWith(QDir(temp).absolutePath() + "/temp_Song"));
 
   const Outcome outcome = runToEnd();
@@ -114,14 +114,14 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
   // A device output plays in real time, so the sound is still playing when the stop comes.
   form->Voice = std::make_unique<sapi::SpVoice>();
-  form->Speech->PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_EQ(form->Speech->PlayActive, 1);
-  form->Speech->SpeechRequest = Request::Stop;
+  ASSERT_EQ(form->Speech->scriptSounds().PlayActive, 1);
+  controllerVars(*form->Speech).SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->Speech->PlayActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
   EXPECT_FALSE(form->PlayFileStream);
   EXPECT_TRUE(tempFolderIsEmpty());
 }
@@ -132,20 +132,20 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   const QString wav = writeFile("over.wav", makeSilenceWav());
 
   form->ExecuteKeywordLine("#PLAYOVER \"" + mp3 + "\"");
-  ASSERT_EQ(form->Speech->PlayOverActive, 1);
+  ASSERT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
   ASSERT_TRUE(form->PlayOverFileStream);
-  const QString decoded = form->Speech->PlayOverTempWav;
+  const QString decoded = form->Speech->scriptSounds().PlayOverTempWav;
   EXPECT_TRUE(QFile::exists(decoded));
 
   // A second sound ends the first at once.
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->takeCalls(), Texts{"StopPlayOver"});
   EXPECT_FALSE(QFile::exists(decoded));
-  EXPECT_EQ(form->Speech->PlayOverActive, 1);
-  EXPECT_TRUE(form->Speech->PlayOverTempWav.isEmpty());
+  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
+  EXPECT_TRUE(form->Speech->scriptSounds().PlayOverTempWav.isEmpty());
 
   form->ExecuteKeywordLine("#ENDPLAYOVER");
-  EXPECT_EQ(form->Speech->PlayOverActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
   EXPECT_FALSE(form->PlayOverFileStream);
   EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(5000));
   EXPECT_TRUE(tempFolderIsEmpty());
@@ -153,41 +153,41 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   // A play-over sound of a missing file still ends the one playing.
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
   form->ExecuteKeywordLine("#PLAYOVER \"" + folder + "/missing.wav\"");
-  EXPECT_EQ(form->Speech->PlayOverActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
 }
 
 TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
   const QString wav = writeFile("bell.wav", makeSilenceWav());
   renderInto8BitOutput();
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
-  EXPECT_EQ(form->Speech->PlayOverActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
 
   setSpeechState(*form, State::Idle);
   useSapi4();
   form->ExecuteKeywordLine("#PLAY \"" + wav + "\"");
   form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
-  EXPECT_EQ(form->Speech->PlayActive, 0);
-  EXPECT_EQ(form->Speech->PlayOverActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
   EXPECT_TRUE(output->GetData().empty());
 }
 
 TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
-  form->Speech->RecognitionTimedOut = true;
+  controllerVars(*form->Speech).RecognitionTimedOut = true;
   form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5");  // a number but no words: nothing
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5,yes, No");
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Listen);
-  EXPECT_EQ(form->Speech->RecognitionTimeout, 5);
-  EXPECT_EQ(form->Speech->RecognitionKeywords, (QStringList{"yes", " No"}));
-  EXPECT_FALSE(form->Speech->RecognitionTimedOut);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Listen);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, 5);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionKeywords, (QStringList{"yes", " No"}));
+  EXPECT_FALSE(form->Speech->recognitionTimedOut());
 
-  form->Speech->SpeechRequest = Request::None;
-  form->Speech->RecognitionTimedOut = true;
+  controllerVars(*form->Speech).SpeechRequest = Request::None;
+  controllerVars(*form->Speech).RecognitionTimedOut = true;
   form->ExecuteKeywordLine("#RECOGNIZE Yes, No");
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Listen);
-  EXPECT_EQ(form->Speech->RecognitionTimeout, -1);
-  EXPECT_EQ(form->Speech->RecognitionKeywords, (QStringList{" Yes", " No"}));
-  EXPECT_TRUE(form->Speech->RecognitionTimedOut);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Listen);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionKeywords, (QStringList{" Yes", " No"}));
+  EXPECT_TRUE(form->Speech->recognitionTimedOut());
 }
 
 TEST_F(ScriptActionsFormTest, BreakIsLeftForTheRenderStep) {
@@ -214,13 +214,13 @@ TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
   const QString tool = writeRecordingProgram(folder, "tool");
   const QString text = writeFile("other.txt", "other text");
   form->Text1->setText("mine");
-  form->Speech->SpeakingClipboardText = true;
+  controllerVars(*form->Speech).SpeakingClipboardText = true;
   form->ExecuteKeywordLine("#EXECUTE \"" + tool + "\"");
   form->ExecuteKeywordLine("#OPEN \"" + text + "\"");
   QThread::msleep(200);
   EXPECT_FALSE(hasRun(tool));
   EXPECT_EQ(form->Text1->text(), "mine");
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 
 TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
@@ -248,7 +248,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
   form->Text1->setText("kept");
   form->ExecuteKeywordLine("#OPEN \"" + folder + "/missing.txt\"");
   EXPECT_EQ(form->Text1->text(), "kept");
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "script_fixture.h"
 #include "shell/sample_scripts.h"
 
@@ -48,13 +49,13 @@ TEST_F(ScriptTest, SampleScriptsRunThroughTheTick) {
 
 TEST_F(ScriptTest, TimedListeningLastsItsSecondsInTicks) {
   speak({"#RECOGNIZE_WITH_TIMEOUT 2,yes", "after"}, {""});
-  EXPECT_TRUE(form->Speech->RecognitionTimedOut);
-  EXPECT_EQ(form->Speech->RecognitionTimeout, 2);
+  EXPECT_TRUE(form->Speech->recognitionTimedOut());
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, 2);
 
   // A plain RECOGNIZE leaves the outcome of the last timed listening as it was.
   const Outcome outcome = speak({"#RECOGNIZE yes", "#IF TIMEOUT", "still timed out", "#END IF"}, {"YES"});
   EXPECT_EQ(outcome.spoken, Texts{"still timed out"});
-  EXPECT_EQ(form->Speech->RecognitionTimeout, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, -1);
 }
 
 TEST_F(ScriptTest, RandomSampleSpeaksTheDrawnCase) {
@@ -111,9 +112,9 @@ TEST_F(ScriptTest, StopAndCloseEndTheScript) {
 
 TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
   forms::ScriptedDialogs dialogs;
-  form->Speech->PendingText = "#DO\r\n#CALL AGAIN\r\n#SUB AGAIN\r\n#LOOP";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "#DO\r\n#CALL AGAIN\r\n#SUB AGAIN\r\n#LOOP";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 200000 && dialogs.boxRequests.empty(); ++i) tick();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("#CALL"));
@@ -122,40 +123,41 @@ TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
 }
 
 TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {
-  form->Speech->PendingText = "before\r\n#WAIT 2.5\r\nafter";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "before\r\n#WAIT 2.5\r\nafter";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 10; ++i) {
     tick();
     form->Voice->WaitUntilDone(5000);
   }
   EXPECT_EQ(spokenTexts(), Texts{"before"});
-  EXPECT_EQ(form->Speech->WaitPending, 1);
-  EXPECT_EQ(form->Speech->WaitUntil, clock.now() + std::chrono::seconds(2));  // 2.5 rounds half to even
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 1);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitUntil,
+            clock.now() + std::chrono::seconds(2));  // 2.5 rounds half to even
 
   clock.advance(std::chrono::milliseconds(1999));
   tick();
-  EXPECT_EQ(form->Speech->WaitPending, 1);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 1);
   clock.advance(std::chrono::milliseconds(1));
   const Outcome outcome = runToEnd();
   EXPECT_EQ(outcome.spoken, Texts{"after"});
-  EXPECT_EQ(form->Speech->WaitPending, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 0);
 }
 
 TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   useScratchFolders();
   const QString wav = writeFile("bell sound.wav", makeSilenceWav());
-  form->Speech->PendingText = "#PLAY \"" + wav + "\"\r\nafter";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "#PLAY \"" + wav + "\"\r\nafter";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->Speech->PlayActive, 1);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 1);
   ASSERT_TRUE(form->PlayFileStream);
-  EXPECT_TRUE(form->Speech->PlayTempWav.isEmpty());
+  EXPECT_TRUE(form->Speech->scriptSounds().PlayTempWav.isEmpty());
 
   const Outcome outcome = runToEnd();
   EXPECT_EQ(outcome.spoken, Texts{"after"});
-  EXPECT_EQ(form->Speech->PlayActive, 0);
+  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
   EXPECT_FALSE(form->PlayFileStream);
   // The 8 kHz sound reached the voice's 22 kHz output before the spoken line.
   const double soundBytes = kSilenceSampleCount * 22050.0 / 8000.0 * 2;

@@ -74,7 +74,7 @@ TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
       if (state == State::Speaking) engine.speak("speaking");
       setSpeechState(*form, state);
       row.run(*form);
-      EXPECT_EQ(form->Speech->SpeechRequest, row.byState[number].request);
+      EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, row.byState[number].request);
       EXPECT_EQ(form->Speech->state(), row.byState[number].state);
       // Stopping the older engine raises its end of speech, which kicks the tick by itself.
       if (state != State::Speaking || row.kicks) {
@@ -85,19 +85,19 @@ TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
 }
 
 TEST_F(SpeakCommandsTest, SpeakTakesTheWholeTextAndFollowsTracking) {
-  form->Speech->CaretLineOffset = 7;
+  controllerVars(*form->Speech).CaretLineOffset = 7;
   form->SpeakButton_Click();
-  EXPECT_EQ(form->Speech->PendingText, "first\r\nsecond\r\nthird");
-  EXPECT_EQ(form->Speech->StopLine, -1);
-  EXPECT_EQ(form->Speech->StartLine, 0);
-  EXPECT_TRUE(form->Speech->HighlightWords);
-  EXPECT_FALSE(form->Speech->CaretFollows);
-  EXPECT_EQ(form->Speech->CaretLineOffset, 7);  // left alone without tracking
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "first\r\nsecond\r\nthird");
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).StartLine, 0);
+  EXPECT_TRUE(form->Speech->highlightWords());
+  EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
+  EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 7);  // left alone without tracking
 
   form->CheckTracking->setValue(1);
   form->SpeakButton_Click();
-  EXPECT_TRUE(form->Speech->CaretFollows);
-  EXPECT_EQ(form->Speech->CaretLineOffset, 1);
+  EXPECT_TRUE(controllerVars(*form->Speech).CaretFollows);
+  EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 1);
 }
 
 TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
@@ -107,7 +107,7 @@ TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
   EXPECT_EQ(form->SpeakButton->caption(), "&Stop");
   form->Text1->setSelStart(0);
   form->SpeakButton_Click();  // CurrentLine is 1: line 0 is being spoken
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Stop);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Stop);
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 0);
   EXPECT_EQ(form->SpeakButton->caption(), "&Speak");
@@ -117,10 +117,10 @@ TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
 TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
   form->CheckTracking->setValue(1);
   form->CommandSpeakFromThisLine_Click();
-  EXPECT_EQ(form->Speech->StartLine, 1);
-  EXPECT_EQ(form->Speech->StopLine, -1);
-  EXPECT_EQ(form->Speech->CaretLineOffset, 1);
-  EXPECT_TRUE(form->Speech->HighlightWords);
+  EXPECT_EQ(controllerVars(*form->Speech).StartLine, 1);
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 1);
+  EXPECT_TRUE(form->Speech->highlightWords());
   tick();
   EXPECT_EQ(spokenTexts(), std::vector<QString>{"second"});
 }
@@ -147,11 +147,11 @@ TEST_F(SpeakCommandsTest, SingleLineCommandsSpeakOneLineAndStopAtTheEnds) {
     form->CheckTracking->setValue(1);
     form->Text1->setSelStart(c.caret);
     (form.get()->*c.click)();
-    EXPECT_EQ(form->Speech->StartLine, c.line);
-    EXPECT_EQ(form->Speech->StopLine, c.line + 1);
+    EXPECT_EQ(controllerVars(*form->Speech).StartLine, c.line);
+    EXPECT_EQ(controllerVars(*form->Speech).StopLine, c.line + 1);
     EXPECT_EQ(form->Text1->SelStart(), lineStarts[c.line]);
-    EXPECT_EQ(form->Speech->CaretLineOffset, 0);
-    EXPECT_TRUE(form->Speech->HighlightWords);
+    EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 0);
+    EXPECT_TRUE(form->Speech->highlightWords());
   }
 }
 
@@ -162,18 +162,18 @@ TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
   useSapi4().speak("busy");  // keep the controller speaking
   form->Text1->setSelStart(17);
   form->CommandSpeakCurrentLine_Click();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Speak);
-  EXPECT_EQ(form->Speech->StartLine, 2);
-  EXPECT_EQ(form->Speech->LineCount, 0);  // the stop emptied the queue first
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
+  EXPECT_EQ(controllerVars(*form->Speech).StartLine, 2);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);  // the stop emptied the queue first
 }
 
 TEST_F(SpeakCommandsTest, SpeakFromHereStartsAtTheCaretWithoutSelectingWords) {
   form->CheckTracking->setValue(1);
   form->menuSpeakFromHere_Click();
-  EXPECT_EQ(form->Speech->StartLine, 1);
-  EXPECT_EQ(form->Speech->StartColumn, 2);
-  EXPECT_FALSE(form->Speech->HighlightWords);
-  EXPECT_FALSE(form->Speech->CaretFollows);
+  EXPECT_EQ(controllerVars(*form->Speech).StartLine, 1);
+  EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 2);
+  EXPECT_FALSE(form->Speech->highlightWords());
+  EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
   tick();
   finishSpeaking();
   tick();
@@ -185,12 +185,12 @@ TEST_F(SpeakCommandsTest, SpeakSelectedTakesTheSelectionOnly) {
   form->Text1->setSelStart(7);
   form->Text1->setSelLength(3);
   form->menuSpeakSelected_Click();
-  EXPECT_EQ(form->Speech->PendingText, "sec");
-  EXPECT_FALSE(form->Speech->HighlightWords);
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "sec");
+  EXPECT_FALSE(form->Speech->highlightWords());
 
   form->Text1->setSelLength(0);
   form->menuSpeakSelected_Click();
-  EXPECT_EQ(form->Speech->PendingText, "");
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "");
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_TRUE(spokenTexts().empty());
@@ -205,7 +205,8 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     QString pending;
   };
   const std::vector<Case> cases = {
-      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, Request::Speak, "two words"},
+      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, Request::Speak,
+       "two words"},
       {"caret at the start of a line", "one\r\ntwo", 5, Request::None, ""},
       {"caret at the start of the text", "one", 0, Request::None, ""},
       {"last line", "one\r\ntwo", 8, Request::Speak, "two"},
@@ -220,12 +221,12 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     form->Text1->setText(c.text);
     form->Text1->setSelStart(c.caret);
     pressEnter();
-    EXPECT_EQ(form->Speech->SpeechRequest, c.request);
-    EXPECT_EQ(form->Speech->PendingText, c.pending);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.request);
+    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.pending);
     if (c.request == Request::Speak) {
-      EXPECT_EQ(form->Speech->StopLine, -1);
-      EXPECT_FALSE(form->Speech->HighlightWords);
-      EXPECT_FALSE(form->Speech->CaretFollows);
+      EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+      EXPECT_FALSE(form->Speech->highlightWords());
+      EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
     }
   }
 }
@@ -233,22 +234,22 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
 TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   form->CheckSpeechLineOnPressEnter->setValue(0);
   pressEnter();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   form->CheckIA->setValue(1);
   form->CheckIA->setEnabled(false);
   pressEnter();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
   pressEnter();
   EXPECT_EQ(form->takeCalls(), std::vector<QString>{"ChatBotAnswer second"});
-  EXPECT_EQ(form->Speech->PendingText, "bot answer");
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "bot answer");
 
   int other = 'a';
-  form->Speech->SpeechRequest = Request::None;
+  controllerVars(*form->Speech).SpeechRequest = Request::None;
   form->Text1_KeyPress(other);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
   for (const Case& c : {Case{0, 0}, Case{1, 5}}) {
     SCOPED_TRACE(int(c.persist));
     makeForm();
-    form->Speech->PersistTags = c.persist;
+    form->Speech->speakTags().PersistTags = c.persist;
     form->PlayTTS("<RATE ABSSPEED=\"5\"/>one");
     finishSpeaking();
     form->PlayTTS("two");
@@ -36,7 +36,7 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
 }
 
 TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
-  form->Speech->PersistTags = 1;
+  form->Speech->speakTags().PersistTags = 1;
   form->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
   finishSpeaking();
   form->CurrentPitch = -3;

@@ -122,9 +122,14 @@ class FakePorts : public SpeechEnginesPort,
 
 struct SpeechControllerTestAccess {
   static void setState(SpeechController& controller, State state) { controller.setState(state); }
+  static SpeechControllerState& vars(SpeechController& controller) { return controller; }
 };
 
 namespace {
+
+SpeechControllerState& vars(SpeechController& controller) {
+  return SpeechControllerTestAccess::vars(controller);
+}
 
 constexpr State kIdle = State::Idle, kSpeaking = State::Speaking, kPaused = State::Paused,
                 kPausedListening = State::PausedListening, kRendering = State::Rendering,
@@ -179,14 +184,14 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
     SCOPED_TRACE(c.name);
     SpeechController fresh{
         SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
-    fresh.RecognitionKeywords = {"YES", "NO"};
-    fresh.RecognitionTimeout = -1;
+    vars(fresh).RecognitionKeywords = {"YES", "NO"};
+    vars(fresh).RecognitionTimeout = -1;
     SpeechControllerTestAccess::setState(fresh, c.state);
-    fresh.SpeechRequest = c.request;
+    vars(fresh).SpeechRequest = c.request;
     ports.take();
     fresh.tick();
     EXPECT_EQ(fresh.state(), c.nextState);
-    EXPECT_EQ(fresh.SpeechRequest, c.nextRequest);
+    EXPECT_EQ(vars(fresh).SpeechRequest, c.nextRequest);
     EXPECT_EQ(ports.take(), c.calls);
   }
 }
@@ -233,44 +238,45 @@ TEST_F(SpeechControllerTest, CommandsPostTheirRequestForTheStateTheyFind) {
     SpeechControllerTestAccess::setState(fresh, c.state);
     ports.take();
     c.command(fresh);
-    EXPECT_EQ(fresh.SpeechRequest, c.request);
+    EXPECT_EQ(vars(fresh).SpeechRequest, c.request);
     EXPECT_EQ(ports.take(), c.calls);
     if (c.request != kSpeak) continue;
-    EXPECT_EQ(fresh.PendingText, ports.editor);
-    EXPECT_EQ(fresh.StartLine, c.startLine);
-    EXPECT_EQ(fresh.StopLine, c.stopLine);
-    EXPECT_TRUE(fresh.CaretFollows && fresh.HighlightWords) << "the caret and the words follow the tracking";
+    EXPECT_EQ(vars(fresh).PendingText, ports.editor);
+    EXPECT_EQ(vars(fresh).StartLine, c.startLine);
+    EXPECT_EQ(vars(fresh).StopLine, c.stopLine);
+    EXPECT_TRUE(vars(fresh).CaretFollows && vars(fresh).HighlightWords)
+        << "the caret and the words follow the tracking";
   }
 }
 
 TEST_F(SpeechControllerTest, TheCaretFollowsOnlyWhileTracked) {
   ports.tracking = false;
-  controller.CaretLineOffset = 7;
+  vars(controller).CaretLineOffset = 7;
   controller.speakOrStop();
-  EXPECT_FALSE(controller.CaretFollows);
-  EXPECT_EQ(controller.CaretLineOffset, 7);
+  EXPECT_FALSE(vars(controller).CaretFollows);
+  EXPECT_EQ(vars(controller).CaretLineOffset, 7);
   ports.tracking = true;
   controller.speakLine(0);
-  EXPECT_TRUE(controller.CaretFollows);
-  EXPECT_EQ(controller.CaretLineOffset, 0);
+  EXPECT_TRUE(vars(controller).CaretFollows);
+  EXPECT_EQ(vars(controller).CaretLineOffset, 0);
 }
 
 TEST_F(SpeechControllerTest, AKeywordWaitWithATimeoutStartsNotTimedOut) {
-  controller.RecognitionTimedOut = true;
+  vars(controller).RecognitionTimedOut = true;
   controller.listen({"YES", "NO"});
-  EXPECT_EQ(controller.SpeechRequest, Request::Listen);
-  EXPECT_EQ(controller.RecognitionTimeout, -1);
-  EXPECT_TRUE(controller.RecognitionTimedOut) << "a wait without timeout keeps the last one's outcome";
+  EXPECT_EQ(vars(controller).SpeechRequest, Request::Listen);
+  EXPECT_EQ(vars(controller).RecognitionTimeout, -1);
+  EXPECT_TRUE(vars(controller).RecognitionTimedOut) << "a wait without timeout keeps the last one's outcome";
   controller.listen({"YES"}, 5);
-  EXPECT_EQ(controller.RecognitionTimeout, 5);
-  EXPECT_EQ(controller.RecognitionKeywords, QStringList{"YES"});
-  EXPECT_FALSE(controller.RecognitionTimedOut);
+  EXPECT_EQ(vars(controller).RecognitionTimeout, 5);
+  EXPECT_EQ(vars(controller).RecognitionKeywords, QStringList{"YES"});
+  EXPECT_FALSE(vars(controller).RecognitionTimedOut);
 }
 
 TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
-  controller.PendingText = QStringLiteral("one\r\n#WAIT 1\r\ntwo");
-  controller.StopLine = -1;
-  controller.SpeechRequest = Request::Speak;
+  vars(controller).PendingText = QStringLiteral("one\r\n#WAIT 1\r\ntwo");
+  vars(controller).StopLine = -1;
+  vars(controller).SpeechRequest = Request::Speak;
   controller.tick();  // the queue is made and its first line spoken in the same tick
   EXPECT_EQ(ports.take(), (Calls{"Speaking", "ResetProsody", "kick", "PlayTTS one", "kick"}));
   EXPECT_EQ(controller.state(), State::Speaking);
@@ -289,7 +295,7 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   controller.tick();
   EXPECT_EQ(ports.take(), (Calls{"ClearReturnLines", "Ready", "closeMainWindow"}));
   EXPECT_EQ(controller.state(), State::Idle);
-  EXPECT_EQ(controller.LineCount, 0);
+  EXPECT_EQ(vars(controller).LineCount, 0);
 }
 
 // A script's STOP, or any other stop, ends a hidden run as the end of the text does.
@@ -297,10 +303,10 @@ TEST_F(SpeechControllerTest, AStopEndsAHiddenRun) {
   for (const bool hidden : {false, true}) {
     SCOPED_TRACE(hidden ? "hidden" : "with a window");
     ports.hidden = hidden;
-    controller.PendingText = QStringLiteral("one\r\n#STOP\r\ntwo");
-    controller.SpeechRequest = Request::Speak;
+    vars(controller).PendingText = QStringLiteral("one\r\n#STOP\r\ntwo");
+    vars(controller).SpeechRequest = Request::Speak;
     controller.tick();
-    controller.SpeechRequest = Request::Stop;  // as the STOP line posts it
+    vars(controller).SpeechRequest = Request::Stop;  // as the STOP line posts it
     ports.take();
     controller.tick();
     const Calls calls = ports.take();
@@ -349,7 +355,7 @@ TEST_F(SpeechControllerTest, ThreeLinesAreRenderedIntoOneWav) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("book.wav")});
   EXPECT_EQ(QFileInfo(target.outputBase + QStringLiteral(".wav")).size(),
             44 + 11 * sapi::kFakeSamplesPerCharacter * 2);
-  EXPECT_EQ(controller.LineCount, 0);
+  EXPECT_EQ(vars(controller).LineCount, 0);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
-// Puts a main window's speech controller into the state a test case starts from.
+// Lets a test start a main window's speech controller in the state a case needs, and see the
+// variables the controller keeps to itself.
 #pragma once
 
-#include "controller/tests/speech_controller_test_access.h"
+#include "controller/speech_controller.h"
 #include "shell/form1.h"
 
 struct SpeechControllerTestAccess {
   static void setState(SpeechController& controller, State state) { controller.setState(state); }
+  static SpeechControllerState& vars(SpeechController& controller) { return controller; }
 };
 
 inline void setSpeechState(Form1& form, State state) {
   SpeechControllerTestAccess::setState(*form.Speech, state);
+}
+
+inline SpeechControllerState& controllerVars(SpeechController& controller) {
+  return SpeechControllerTestAccess::vars(controller);
 }

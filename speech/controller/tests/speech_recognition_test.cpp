@@ -73,7 +73,7 @@ class RecognitionTest : public ::testing::Test {
 };
 
 TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
-  EXPECT_TRUE(form->Speech->RecognitionAvailable);
+  EXPECT_TRUE(form->Speech->recognition().RecognitionAvailable);
   EXPECT_EQ(form->RecognizerNames, (std::vector<QString>{"Engine One", "Engine Two"}));
   EXPECT_EQ(form->AudioInputNames, (std::vector<QString>{"A", "B", "C"}));
 
@@ -83,7 +83,7 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
     backend.recognizerTokens = noRecognizer ? std::vector<recognition::Token>{} : recognizers;
     backend.audioInputTokens = noRecognizer ? inputs : std::vector<recognition::Token>{};
     makeForm();
-    EXPECT_FALSE(form->Speech->RecognitionAvailable);
+    EXPECT_FALSE(form->Speech->recognition().RecognitionAvailable);
     EXPECT_TRUE(form->RecognizerNames.empty());
     EXPECT_TRUE(form->AudioInputNames.empty());
     std::vector<QString> names{"stale"}, inputNames{"stale"};
@@ -96,49 +96,49 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
 TEST_F(RecognitionTest, KeywordGrammarHoldsTrimmedLowerCaseWordsAndCatchesOtherWords) {
   ASSERT_EQ(listenFor({"Yes", " no ", " other_Words ", "", "   ", "Good Morning"}), 1);
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no", "good morning"}));
-  EXPECT_EQ(form->Speech->CatchOtherWords, 1);
-  EXPECT_EQ(form->Speech->RecognitionState, 1);
-  EXPECT_EQ(form->Speech->DictationMode, 0);
+  EXPECT_EQ(form->Speech->recognition().CatchOtherWords, 1);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
+  EXPECT_EQ(form->Speech->recognition().DictationMode, 0);
 
   hear("yes");
-  EXPECT_EQ(form->Speech->RecognizedText, "YES");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "YES");
   hear("good morning");
-  EXPECT_EQ(form->Speech->RecognizedText, "GOOD MORNING");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "GOOD MORNING");
   hear("maybe");
-  EXPECT_EQ(form->Speech->RecognizedText, "OTHER_WORDS");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "OTHER_WORDS");
 }
 
 TEST_F(RecognitionTest, WithoutOtherWordsARejectedPhraseChangesNothing) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
-  EXPECT_EQ(form->Speech->CatchOtherWords, 0);
+  EXPECT_EQ(form->Speech->recognition().CatchOtherWords, 0);
   hear("maybe");
-  EXPECT_EQ(form->Speech->RecognizedText, "");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "");
 }
 
 TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
   const recognition::RecoContext* first = form->ASR.get();
   form->PauseRecognition();
-  EXPECT_EQ(form->Speech->RecognitionState, 2);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
   EXPECT_TRUE(backend.listening().empty());
 
   ASSERT_EQ(listenFor({"red", "green", "OTHER_WORDS"}), 1);
   EXPECT_EQ(form->ASR.get(), first);
-  EXPECT_EQ(form->Speech->RecognitionState, 1);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"red", "green"}));
   hear("green");
-  EXPECT_EQ(form->Speech->RecognizedText, "GREEN");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "GREEN");
 }
 
 TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToNothingNew) {
   ASSERT_EQ(listenFor({"yes", "zzxqvw"}), 0);  // a word the engine does not know
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   EXPECT_FALSE(form->ASR);
   EXPECT_FALSE(backend.engineAlive());
 
   backend.failing = {"createEngine"};
   EXPECT_EQ(listenFor({"yes"}), 0);
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   backend.failing.clear();
 
   QStringList none;
@@ -157,7 +157,7 @@ TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysSoOnce) {
 
   form->CheckASR->setValue(1);  // dictation cannot start either
   EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
 }
 
 TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheListsIsClamped) {
@@ -187,32 +187,32 @@ TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheLi
 }
 
 TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHeard) {
-  form->Speech->RecognitionKeywords = {"yes", "no"};
-  form->Speech->RecognitionTimeout = -1;
-  form->Speech->SpeechRequest = Request::Listen;
+  controllerVars(*form->Speech).RecognitionKeywords = {"yes", "no"};
+  controllerVars(*form->Speech).RecognitionTimeout = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Listen;
   tick();
   ASSERT_EQ(form->Speech->state(), State::Listening);
   tick();
   EXPECT_EQ(form->Speech->state(), State::Listening);
 
   // A pause and a resume of the wait act on the context alone.
-  form->Speech->SpeechRequest = Request::Pause;
+  controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
   EXPECT_TRUE(backend.listening().empty());
-  EXPECT_EQ(form->Speech->RecognitionState, 1);
-  form->Speech->SpeechRequest = Request::Resume;
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
+  controllerVars(*form->Speech).SpeechRequest = Request::Resume;
   tick();
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no"}));
 
   hear("no");
   tick();
-  EXPECT_EQ(form->Speech->RecognizedText, "NO");
+  EXPECT_EQ(form->Speech->recognition().RecognizedText, "NO");
   EXPECT_EQ(form->Speech->state(), State::Idle);  // no script line follows
-  EXPECT_EQ(form->Speech->RecognitionState, 2);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
   EXPECT_TRUE(backend.listening().empty());
 
   form->StopRecognition();
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   EXPECT_FALSE(form->ASR);
   EXPECT_FALSE(backend.engineAlive());
 }
@@ -231,13 +231,13 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     form->CheckIA->setValue(c.chatBot ? 1 : 0);
     form->Text1->setText(c.text);
     form->CheckASR->setValue(1);
-    ASSERT_EQ(form->Speech->RecognitionState, 1);
-    ASSERT_EQ(form->Speech->DictationMode, 1);
+    ASSERT_EQ(form->Speech->recognition().RecognitionState, 1);
+    ASSERT_EQ(form->Speech->recognition().DictationMode, 1);
     hear("hello");
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
-    EXPECT_EQ(form->Speech->SpeechRequest, c.chatBot ? Request::Speak : Request::None);
-    EXPECT_EQ(form->Speech->PendingText, c.chatBot ? "answer to hello" : "");
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.chatBot ? Request::Speak : Request::None);
+    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? "answer to hello" : "");
   }
 }
 
@@ -247,30 +247,30 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
   setSpeechState(*form, State::Speaking);  // an earlier answer is being spoken
   hear("again");
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Speak);
-  EXPECT_EQ(form->Speech->PendingText, "answer to again");
-  EXPECT_EQ(form->Speech->StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "answer to again");
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
 }
 
 TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {
   form->CheckASR->setValue(1);
   ASSERT_TRUE(backend.listening().dictation);
-  form->Speech->SpeechRequest = Request::Pause;  // any request, taken or not
+  controllerVars(*form->Speech).SpeechRequest = Request::Pause;  // any request, taken or not
   tick();
-  EXPECT_EQ(form->Speech->RecognitionState, 2);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
   EXPECT_FALSE(backend.listening().dictation);
   tick();
-  EXPECT_EQ(form->Speech->RecognitionState, 1);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
   EXPECT_TRUE(backend.listening().dictation);
 
   // A keyword wait replaces the dictation context; the switch stays on.
   ASSERT_EQ(listenFor({"yes"}), 1);
-  EXPECT_EQ(form->Speech->DictationMode, 0);
+  EXPECT_EQ(form->Speech->recognition().DictationMode, 0);
   EXPECT_FALSE(backend.listening().dictation);
   EXPECT_EQ(form->CheckASR->value(), 1);
 
   form->CheckASR->setValue(0);
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   EXPECT_FALSE(backend.engineAlive());
 }
 
@@ -278,13 +278,13 @@ TEST_F(RecognitionTest, DictationThatCannotStartUnchecksTheSwitch) {
   backend.failing = {"loadDictation"};
   form->CheckASR->setValue(1);
   EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   EXPECT_FALSE(form->ASR);
 }
 
 TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
   form->CheckASR->setValue(1);
-  ASSERT_EQ(form->Speech->RecognitionState, 1);
+  ASSERT_EQ(form->Speech->recognition().RecognitionState, 1);
   bool shown = false;
   QTimer::singleShot(0, [&] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -300,11 +300,11 @@ TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
   });
   form->menuASROptions->click();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(form->Speech->RecognitionState, 0);
+  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
   EXPECT_EQ(form->CheckASR->value(), 0);
   EXPECT_FALSE(backend.engineAlive());
-  EXPECT_EQ(form->Speech->RecognizerIndex, 1);
-  EXPECT_EQ(form->Speech->AudioInputIndex, 2);
+  EXPECT_EQ(form->Speech->recognition().RecognizerIndex, 1);
+  EXPECT_EQ(form->Speech->recognition().AudioInputIndex, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "multi_lang.h"
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
 }
 
 TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
-  form->Speech->HighlightWords = true;
+  controllerVars(*form->Speech).HighlightWords = true;
   form->CheckTracking->setValue(1);
   form->ShowSpeakingState();
   EXPECT_TRUE(form->Text1->Locked());
@@ -82,7 +83,7 @@ TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
   form->ShowReadyState();
   EXPECT_FALSE(form->Text1->Locked());
 
-  form->Speech->HighlightWords = false;
+  controllerVars(*form->Speech).HighlightWords = false;
   form->ShowSpeakingState();
   EXPECT_FALSE(form->Text1->Locked());
 }

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "controller/talking_character.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
@@ -59,19 +60,19 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
     SCOPED_TRACE(c.name);
     makeForm();
     sapi4::FakeEngineControl& engine = useSapi4();
-    form->Speech->RecognitionKeywords = {"YES", "NO"};
-    form->Speech->RecognitionTimeout = -1;
+    controllerVars(*form->Speech).RecognitionKeywords = {"YES", "NO"};
+    controllerVars(*form->Speech).RecognitionTimeout = -1;
     if (c.state == State::Speaking || c.state == State::Paused) engine.speak("a line");
     if (c.state == State::Paused) {
       engine.pause();
-      form->Speech->Sapi4Paused = true;
+      form->Sapi4Paused = true;
     }
     sapi4Calls();
     setSpeechState(*form, c.state);
-    form->Speech->SpeechRequest = c.request;
+    controllerVars(*form->Speech).SpeechRequest = c.request;
     tick();
     EXPECT_EQ(form->Speech->state(), c.nextState);
-    EXPECT_EQ(form->Speech->SpeechRequest, c.nextRequest);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.nextRequest);
     EXPECT_EQ(sapi4Calls(), c.engineCalls);
     EXPECT_EQ(form->takeCalls(), c.steps);
     EXPECT_EQ(statusText(), c.status);
@@ -79,39 +80,39 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
 }
 
 TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
-  form->Speech->PendingText = "one\r\ntwo";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "one\r\ntwo";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
 
   EXPECT_EQ(form->Speech->state(), State::Speaking);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
-  EXPECT_EQ(form->Speech->CurrentLine, 1);
-  EXPECT_EQ(form->Speech->LineCount, 2);
-  EXPECT_TRUE(form->Speech->PendingText.isEmpty());
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+  EXPECT_EQ(form->Speech->currentLine(), 1);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 2);
+  EXPECT_TRUE(controllerVars(*form->Speech).PendingText.isEmpty());
   EXPECT_EQ(statusText(), "Reproducing");
   EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
   EXPECT_EQ(spokenTexts(), Calls{"one"});
 
   tick();  // the line is done: one idle tick with the next line pending
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::NextLine);
   EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
 
   tick();
   EXPECT_EQ(spokenTexts(), Calls{"two"});
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->LineCount, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);
 }
 
 TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
   form->CurrentPitch = -3;
-  form->Speech->TagsForCurrentLineOnly = 0;
-  form->Speech->PendingText = "x";
-  form->Speech->SpeechRequest = Request::Speak;
+  form->Speech->speakTags().TagsForCurrentLineOnly = 0;
+  controllerVars(*form->Speech).PendingText = "x";
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   const auto transcript = sapi::fakeEngineTranscript();
@@ -123,47 +124,47 @@ TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
 }
 
 TEST_F(ControllerTest, EmptySpeakRequestLeavesEverythingAsItWas) {
-  form->Speech->PendingText = "";
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "";
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   EXPECT_EQ(statusText(), "");
   EXPECT_TRUE(spokenTexts().empty());
 }
 
 TEST_F(ControllerTest, StartAndStopLinesChooseWhatIsSpoken) {
-  form->Speech->PendingText = "a\r\nb\r\nc\r\nd";
-  form->Speech->StartLine = 1;
-  form->Speech->StopLine = 2;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "a\r\nb\r\nc\r\nd";
+  controllerVars(*form->Speech).StartLine = 1;
+  controllerVars(*form->Speech).StopLine = 2;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 6; ++i) {
     tick();
     finishSpeaking();
   }
-  EXPECT_EQ(form->Speech->StartLine, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).StartLine, 0);
   EXPECT_EQ(spokenTexts(), Calls{"b"});
-  EXPECT_EQ(form->Speech->LineCount, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
 }
 
 TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
-  form->Speech->PendingText = "hello world\r\nnext";
-  form->Speech->StartColumn = 6;
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "hello world\r\nnext";
+  controllerVars(*form->Speech).StartColumn = 6;
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->Speech->StartColumn, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 0);
   EXPECT_EQ(spokenTexts(), Calls{"world"});
 }
 
 TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
-  form->Speech->PendingText = QString(1030, 'a') + "bc";
-  form->Speech->StartColumn = 1030;
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = QString(1030, 'a') + "bc";
+  controllerVars(*form->Speech).StartColumn = 1030;
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();  // the first entry has nothing after the column
-  EXPECT_EQ(form->Speech->StartColumn, 6);
+  EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 6);
   finishSpeaking();
   tick();
   tick();
@@ -172,11 +173,11 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
 
 TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
   form->scriptAction = [](RecordingForm1& f, const QString& line) {
-    if (line.contains("STOP")) f.Speech->SpeechRequest = Request::Stop;
+    if (line.contains("STOP")) controllerVars(*f.Speech).SpeechRequest = Request::Stop;
   };
-  form->Speech->PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine   #WAIT 1"});
   EXPECT_EQ(form->Speech->state(), State::Speaking);  // the line posted nothing
@@ -185,20 +186,20 @@ TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine #STOP"});
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Stop);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Stop);
   tick();
-  EXPECT_EQ(form->Speech->LineCount, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
   EXPECT_TRUE(spokenTexts().empty());
 }
 
 TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   form->Text1->setText("l0\r\nl1\r\nl2");
-  form->Speech->PendingText = form->Text1->text();
-  form->Speech->StartLine = 1;
-  form->Speech->StopLine = 2;
-  form->Speech->CaretFollows = true;
-  form->Speech->CaretLineOffset = 1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = form->Text1->text();
+  controllerVars(*form->Speech).StartLine = 1;
+  controllerVars(*form->Speech).StopLine = 2;
+  controllerVars(*form->Speech).CaretFollows = true;
+  controllerVars(*form->Speech).CaretLineOffset = 1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -206,8 +207,8 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   EXPECT_FALSE(form->isUnloaded());
 
   form->HiddenMode = true;
-  form->Speech->PendingText = "x";
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "x";
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   finishSpeaking();
   tick();
@@ -216,26 +217,26 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
 
 TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
   form->Text1->setText("aa\r\nbb\r\ncc");
-  form->Speech->CurrentLine = 2;
+  controllerVars(*form->Speech).CurrentLine = 2;
   setSpeechState(*form, State::Speaking);
-  form->Speech->SpeechRequest = Request::Pause;
+  controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
   EXPECT_EQ(form->Text1->SelStart(), 8);
 }
 
 TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
-  form->Speech->PendingText = "first line\r\nsecond";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "first line\r\nsecond";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  form->Speech->SpeechRequest = Request::Pause;
+  controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
   EXPECT_EQ(form->Speech->state(), State::Paused);
-  form->Speech->SpeechRequest = Request::Stop;
+  controllerVars(*form->Speech).SpeechRequest = Request::Stop;
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(statusText(), "Ready");
-  EXPECT_EQ(form->Speech->LineCount, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
 
   // Were the voice still paused, this would never finish.
   form->Voice->Speak("after", sapi::SVSFlagsAsync);
@@ -246,52 +247,52 @@ TEST_F(ControllerTest, CloseIsTakenInAnyState) {
   for (State state : {State::Idle, State::Speaking, State::Rendering}) {
     makeForm();
     setSpeechState(*form, state);
-    form->Speech->SpeechRequest = Request::Close;
+    controllerVars(*form->Speech).SpeechRequest = Request::Close;
     tick();
     EXPECT_TRUE(form->isUnloaded()) << static_cast<int>(state);
-    EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   }
 }
 
 TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
-  form->Speech->SpeechRequest = Request::Render;
+  controllerVars(*form->Speech).SpeechRequest = Request::Render;
   tick();
   EXPECT_TRUE(form->takeCalls().empty());
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   const RenderTarget target{RenderKind::Batch, testmain::scratchPath("to file"), AudioFileType::Wav};
   form->Speech->render("to file\r\nsecond", target, form->renderOptionsFromMenus());
   tick();
   EXPECT_EQ(form->Speech->state(), State::Rendering);
-  EXPECT_EQ(form->Speech->CurrentLine, 1) << "the set-up's tick renders the first line";
+  EXPECT_EQ(form->Speech->currentLine(), 1) << "the set-up's tick renders the first line";
   tick();
-  EXPECT_EQ(form->Speech->CurrentLine, 2) << "then a line a tick";
+  EXPECT_EQ(form->Speech->currentLine(), 2) << "then a line a tick";
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_TRUE(QFile::exists(target.outputBase + ".wav"));
 }
 
 TEST_F(ControllerTest, WaitHoldsTheQueueButNotStopPauseOrResume) {
-  form->Speech->WaitPending = 1;
-  form->Speech->WaitUntil = clock.now() + std::chrono::seconds(3);
-  form->Speech->LineCount = 1;
-  form->Speech->Lines = {"later"};
-  form->Speech->LineStarts = {1};
-  form->Speech->SpeechRequest = Request::NextLine;
+  controllerVars(*form->Speech).WaitPending = 1;
+  controllerVars(*form->Speech).WaitUntil = clock.now() + std::chrono::seconds(3);
+  controllerVars(*form->Speech).LineCount = 1;
+  controllerVars(*form->Speech).Lines = {"later"};
+  controllerVars(*form->Speech).LineStarts = {1};
+  controllerVars(*form->Speech).SpeechRequest = Request::NextLine;
   tick();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
-  EXPECT_EQ(form->Speech->WaitPending, 1);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::NextLine);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 1);
 
   clock.advance(std::chrono::seconds(3));
   tick();
-  EXPECT_EQ(form->Speech->WaitPending, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 0);
   EXPECT_EQ(spokenTexts(), Calls{"later"});
 
-  form->Speech->WaitPending = 1;
-  form->Speech->WaitUntil = clock.now() + std::chrono::seconds(3);
-  form->Speech->SpeechRequest = Request::Stop;
+  controllerVars(*form->Speech).WaitPending = 1;
+  controllerVars(*form->Speech).WaitUntil = clock.now() + std::chrono::seconds(3);
+  controllerVars(*form->Speech).SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->Speech->WaitPending, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 0);
   EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
@@ -310,11 +311,11 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
-    form->Speech->split("#RECOGNIZE YES\r\nafter");
-    form->Speech->CurrentLine = 1;
-    form->Speech->RecognitionKeywords = {"YES"};
-    form->Speech->RecognitionTimeout = c.timeoutSeconds;
-    form->Speech->SpeechRequest = Request::Listen;
+    controllerVars(*form->Speech).split("#RECOGNIZE YES\r\nafter");
+    controllerVars(*form->Speech).CurrentLine = 1;
+    controllerVars(*form->Speech).RecognitionKeywords = {"YES"};
+    controllerVars(*form->Speech).RecognitionTimeout = c.timeoutSeconds;
+    controllerVars(*form->Speech).SpeechRequest = Request::Listen;
     tick();
     for (int i = 0; i < (c.ticksBeforeTheEnd < 0 ? 50 : c.ticksBeforeTheEnd); ++i) {
       EXPECT_EQ(form->Speech->state(), State::Listening) << i;
@@ -322,39 +323,39 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
     }
     if (c.ticksBeforeTheEnd < 0) {
       EXPECT_EQ(form->Speech->state(), State::Listening);
-      form->Speech->RecognizedText = "YES";
+      form->Speech->recognition().RecognizedText = "YES";
       tick();
     }
     // Listening ended as speaking a line does: the next line is due at once.
     EXPECT_EQ(form->Speech->state(), State::Idle);
-    EXPECT_EQ(form->Speech->SpeechRequest, Request::NextLine);
-    EXPECT_EQ(form->Speech->RecognitionTimedOut, c.timedOut);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::NextLine);
+    EXPECT_EQ(form->Speech->recognitionTimedOut(), c.timedOut);
     EXPECT_EQ(form->takeCalls().back(), "PauseRecognition");
   }
 }
 
 TEST_F(ControllerTest, KeywordWaitThatCannotStartLeavesTheControllerIdle) {
   form->grammarResult = 0;
-  form->Speech->RecognitionTimeout = 5;
-  form->Speech->SpeechRequest = Request::Listen;
+  controllerVars(*form->Speech).RecognitionTimeout = 5;
+  controllerVars(*form->Speech).SpeechRequest = Request::Listen;
   tick();
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 
 TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
   form->CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
   for (int i = 0; i < 9; ++i) tick();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   tick();
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Speak);
-  EXPECT_EQ(form->Speech->PendingText, "copied");
-  EXPECT_FALSE(form->Speech->HighlightWords);
-  EXPECT_FALSE(form->Speech->CaretFollows);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "copied");
+  EXPECT_FALSE(form->Speech->highlightWords());
+  EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);  // no kick
   tick();
-  EXPECT_TRUE(form->Speech->SpeakingClipboardText);
+  EXPECT_TRUE(form->Speech->speakingClipboardText());
   EXPECT_EQ(spokenTexts(), Calls{"copied"});
 }
 
@@ -362,49 +363,49 @@ TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
   useSapi4().speak("still speaking");
   sapi4Calls();
   form->CheckGetClipboard->setValue(1);
-  form->Speech->LastClipboardText = "old";
+  controllerVars(*form->Speech).LastClipboardText = "old";
   setSpeechState(*form, State::Speaking);
   form->clipboard = "";
-  form->Speech->ClipboardTickCount = 9;
+  controllerVars(*form->Speech).ClipboardTickCount = 9;
   tick();
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
-  EXPECT_EQ(form->Speech->LastClipboardText, "");
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "");
 }
 
 TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
   form->CheckGetClipboard->setValue(1);
   setSpeechState(*form, State::Paused);
   form->clipboard = "new";
-  form->Speech->ClipboardTickCount = 9;
+  controllerVars(*form->Speech).ClipboardTickCount = 9;
   tick();
   EXPECT_EQ(form->Speech->state(), State::Paused);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
-  EXPECT_EQ(form->Speech->LastClipboardText, "");
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "");
 }
 
 TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
   form->CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
-  form->Speech->ClipboardTickCount = 9;
+  controllerVars(*form->Speech).ClipboardTickCount = 9;
   tick();
-  ASSERT_EQ(form->Speech->SpeechRequest, Request::Speak);
-  form->Speech->PendingText = "the user's own text";  // a speak command overwrote the request
+  ASSERT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
+  controllerVars(*form->Speech).PendingText = "the user's own text";  // a speak command overwrote the request
   tick();
-  EXPECT_FALSE(form->Speech->SpeakingClipboardText);
+  EXPECT_FALSE(form->Speech->speakingClipboardText());
 }
 
 TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
-  form->Speech->CharacterEnabled = 1;
-  form->Speech->CharacterPose = 4;  // a mouth picture left by speaking
+  form->Speech->character().CharacterEnabled = 1;
+  form->Speech->character().CharacterPose = 4;  // a mouth picture left by speaking
   tick();
-  EXPECT_EQ(form->Speech->CharacterPose, SpeechController::kPoseMaleRest);
+  EXPECT_EQ(form->Speech->character().CharacterPose, TalkingCharacter::kPoseMaleRest);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
 
   random.push(0.5);  // 36 x 0.5 + 5 = 23
   tick();            // both counters start at 0: the first idle tick blinks
-  EXPECT_EQ(form->Speech->BlinkWait, 23);
+  EXPECT_EQ(form->Speech->character().BlinkWait, 23);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
@@ -412,39 +413,39 @@ TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
   EXPECT_TRUE(form->takeCalls().empty());
   random.push(0.0);
   tick();
-  EXPECT_EQ(form->Speech->BlinkWait, 5);
+  EXPECT_EQ(form->Speech->character().BlinkWait, 5);
   EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
 }
 
 TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
-  form->Speech->CharacterEnabled = 1;
-  form->Speech->CharacterPose = SpeechController::kPoseFemaleRest;
+  form->Speech->character().CharacterEnabled = 1;
+  form->Speech->character().CharacterPose = TalkingCharacter::kPoseFemaleRest;
   VoiceInfo anna;
   anna.Gender = "FEMALE";
   form->Voices.push_back(anna);
   for (auto [uniform, wait] : std::vector<std::pair<double, int>>{{0.25, 14}, {0.9999, 41}, {1.5 / 36, 6}}) {
-    form->Speech->BlinkCount = 100;
+    form->Speech->character().BlinkCount = 100;
     random.push(uniform);
     tick();
-    EXPECT_EQ(form->Speech->BlinkWait, wait) << uniform;
+    EXPECT_EQ(form->Speech->character().BlinkWait, wait) << uniform;
   }
   EXPECT_EQ(form->takeCalls().front(), "PaintCharacterFace female blink");
 }
 
 TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
-  form->Speech->DictationMode = 1;
-  form->Speech->RecognitionState = 1;
-  form->Speech->SpeechRequest = Request::AbortRender;  // any request pending counts as busy
+  form->Speech->recognition().DictationMode = 1;
+  form->Speech->recognition().RecognitionState = 1;
+  controllerVars(*form->Speech).SpeechRequest = Request::AbortRender;  // any request pending counts as busy
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PauseRecognition"});
-  form->Speech->RecognitionState = 2;
-  form->Speech->SpeechRequest = Request::None;
+  form->Speech->recognition().RecognitionState = 2;
+  controllerVars(*form->Speech).SpeechRequest = Request::None;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ResumeDictation"});
 }
 
 TEST_F(ControllerTest, PlayOverSoundEndsWhenTheControllerIsIdle) {
-  form->Speech->PlayOverActive = 1;
+  form->Speech->scriptSounds().PlayOverActive = 1;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"StopPlayOver"});
 }

@@ -1,3 +1,4 @@
+#include "controller/tests/speech_controller_test_access.h"
 #include "shell/tests/startup_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.DocumentPath, e.opened ? document : QString());
       EXPECT_EQ(f.caption(), e.opened ? "Orabel (By Tobrel) - " + document : QString("Orabel (By Tobrel)"));
       EXPECT_EQ(f.Text1->text(), e.opened ? QString("First line.\r\nSecond line.\r\n") : QString());
-      EXPECT_EQ(f.Speech->SpeechRequest, e.request);
+      EXPECT_EQ(controllerVars(*f.Speech).SpeechRequest, e.request);
       EXPECT_EQ(f.HiddenMode, e.hidden);
       EXPECT_EQ(f.isVisible(), !e.hidden);
       EXPECT_EQ(f.windowState() == forms::WindowState::Minimized, e.minimised);
@@ -42,7 +43,7 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.Speech->renderJob().target().format, e.renderFileType);
       EXPECT_FALSE(f.Text1->Locked());
       if (e.request == Request::Render) {
-        EXPECT_EQ(f.Speech->PendingText, f.Text1->text());
+        EXPECT_EQ(controllerVars(*f.Speech).PendingText, f.Text1->text());
       }
     } else {
       EXPECT_EQ(f.ExitCode, 1);

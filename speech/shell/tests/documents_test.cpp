@@ -254,7 +254,7 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   form->Text1->setText("saved text");
-  form->Speech->OutputFileType = AudioFileType::Mp3;
+  form->Speech->setOutputFileType(AudioFileType::Mp3);
   form->SetDocumentPath(path("report.final.pdf"));
   dialogs.answerFileDialog({true, {path("notes.doc")}, 1});
   form->menuSaveTextFileAs_Click();
@@ -268,7 +268,7 @@ TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
   EXPECT_EQ(request.filters[0].description, "Txt File (*.txt)");
   EXPECT_EQ(request.filters[0].patterns, "*.txt");
   EXPECT_EQ(request.filterIndex, 2);
-  EXPECT_EQ(form->Speech->OutputFileType,
+  EXPECT_EQ(form->Speech->outputFileType(),
             AudioFileType::Mp3);  // the audio type is not the text dialog's business
 
   // Without a document the name offered is the program's; a cancel changes nothing.

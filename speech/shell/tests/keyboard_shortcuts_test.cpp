@@ -29,9 +29,9 @@ class KeyboardShortcutsTest : public ShellTest {
 
   // Forgets the request of the last command, so the next one starts idle.
   void resetRequest() {
-    form->Speech->SpeechRequest = Request::None;
-    form->Speech->StartLine = 99;
-    form->Speech->StopLine = 99;
+    controllerVars(*form->Speech).SpeechRequest = Request::None;
+    controllerVars(*form->Speech).StartLine = 99;
+    controllerVars(*form->Speech).StopLine = 99;
     form->Text1->setSelStart(13);
   }
 
@@ -71,16 +71,16 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
     resetRequest();
     form->Text1->SetFocus();
     press(c.key, c.modifiers);
-    EXPECT_EQ(form->Speech->SpeechRequest, c.request) << c.name;
-    EXPECT_EQ(form->Speech->StartLine, c.startLine) << c.name;
-    EXPECT_EQ(form->Speech->StopLine, c.stopLine) << c.name;
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.request) << c.name;
+    EXPECT_EQ(controllerVars(*form->Speech).StartLine, c.startLine) << c.name;
+    EXPECT_EQ(controllerVars(*form->Speech).StopLine, c.stopLine) << c.name;
   }
 }
 
 TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
   setSpeechState(*form, State::Speaking);
   press(Qt::Key_F4);
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::Pause);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Pause);
 
   struct {
     State state;
@@ -89,12 +89,12 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
                      {State::PausedListening, true}, {State::Rendering, false}, {State::Listening, true}};
   for (const auto& c : cases) {
     setSpeechState(*form, c.state);
-    form->Speech->SpeechRequest = Request::None;
-    form->Speech->CurrentLine = 3;  // line 2 is being spoken
+    controllerVars(*form->Speech).SpeechRequest = Request::None;
+    controllerVars(*form->Speech).CurrentLine = 3;  // line 2 is being spoken
     form->Text1->setSelStart(1);
     form->KeyHandled = true;
     press(Qt::Key_Escape);
-    EXPECT_EQ(form->Speech->SpeechRequest, c.stops ? Request::Stop : Request::None)
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.stops ? Request::Stop : Request::None)
         << static_cast<int>(c.state);
     EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << static_cast<int>(c.state);
     // Not handled in the other states: the earlier mark stays.

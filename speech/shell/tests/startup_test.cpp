@@ -29,7 +29,7 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   EXPECT_FALSE(f.menuOnVoiceSelectSpeakCountryToo->checked());
   EXPECT_TRUE(f.CheckTracking->enabled());
   EXPECT_EQ(f.CheckShowCharacter->value(), 1);
-  EXPECT_EQ(f.Speech->OutputFileType, AudioFileType::Mp3);
+  EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_EQ(f.CurrentVolume, 50);
   EXPECT_EQ(f.VoiceCount, 3);
   EXPECT_EQ(f.ComboVoci->listIndex(), 0);
@@ -66,7 +66,7 @@ TEST_F(StartupTest, AFileWithOnlySaveSettingsTakesEachKeysOwnDefault) {
   EXPECT_FALSE(f.menuAutoLoad->checked());
   EXPECT_EQ(f.CheckShowCharacter->value(), 1);
   EXPECT_EQ(f.CurrentVolume, 50);
-  EXPECT_EQ(f.Speech->OutputFileType, AudioFileType::Mp3);
+  EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_TRUE(f.menuBalanced->checked());
   f.unload();
   EXPECT_EQ(settings().read("VoiceForQuoted"), "True");
@@ -166,7 +166,9 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
        }},
       {"word wrap", [](Form1& f) { return f.menuWordWrap->checked() && f.Text1->WordWrap(); }},
       {"character",
-       [](Form1& f) { return f.CheckShowCharacter->value() == 0 && f.Speech->CharacterEnabled == 0; }},
+       [](Form1& f) {
+         return f.CheckShowCharacter->value() == 0 && f.Speech->character().CharacterEnabled == 0;
+       }},
       {"quoted voice", [](Form1& f) { return !f.menuCustomizeVoiceInQuotedText->checked(); }},
       {"silence", [](Form1& f) { return f.menuAddInitialAndFinalSilence->checked(); }},
       {"auto format",
@@ -184,7 +186,7 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
        [](Form1& f) {
          return f.Voices[0].Volume == 40 && f.Voices[0].Speed == -4 && f.Voices[0].Pitch == 5;
        }},
-      {"file type", [](Form1& f) { return f.Speech->OutputFileType == AudioFileType::Wav; }},
+      {"file type", [](Form1& f) { return f.Speech->outputFileType() == AudioFileType::Wav; }},
       {"knobs",
        [](Form1& f) { return f.CurrentVolume == 70 && f.CurrentSpeed == 3 && f.CurrentPitch == -2; }},
       {"voice", [](Form1& f) { return f.SelectedVoice == 1 && f.ComboVoci->listIndex() == 1; }},
@@ -306,7 +308,8 @@ TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
   EXPECT_FALSE(f.menuSaveSettings->enabled());
   EXPECT_FALSE(f.SpeakButton->enabled());
   EXPECT_FALSE(f.ComboVoci->enabled());
-  EXPECT_EQ(f.Speech->renderJob().target().kind, RenderKind::Interactive);  // the command line is not acted on
+  EXPECT_EQ(f.Speech->renderJob().target().kind,
+            RenderKind::Interactive);  // the command line is not acted on
   f.menuSaveSettings->setChecked(false);
   f.unload();
   for (const auto& [key, value] : fixture) EXPECT_EQ(settings().read(key), value);

@@ -1,6 +1,7 @@
 // A script's voice lines choose voices by name, in any letter case, and what follows is spoken with them.
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "voices/tests/voices_fixture.h"
 
 namespace {
@@ -39,9 +40,9 @@ TEST_F(ScriptVoiceTest, AVoiceLineNamingNoVoiceIsReportedOnTheStatusLine) {
 }
 
 TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {
-  form->Speech->PendingText = "first\r\n#VOICE carla\r\nsecond";
-  form->Speech->StopLine = -1;
-  form->Speech->SpeechRequest = Request::Speak;
+  controllerVars(*form->Speech).PendingText = "first\r\n#VOICE carla\r\nsecond";
+  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 12; ++i) {
     tick();
     finishSpeaking();

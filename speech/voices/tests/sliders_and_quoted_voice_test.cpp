@@ -166,7 +166,7 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->CheckTracking->value(), 0);
   EXPECT_FALSE(form->CheckTracking->enabled());
-  form->Speech->PersistTags = 1;
+  form->Speech->speakTags().PersistTags = 1;
   form->PlayTTS("He said \"ciao\" twice");
   finishSpeaking();
   int quoted = 0;
@@ -183,7 +183,7 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
     EXPECT_EQ(call.pitch, -3);
   }
   EXPECT_EQ(quoted, 1);
-  EXPECT_EQ(form->Speech->PersistTags, 0);
+  EXPECT_EQ(form->Speech->speakTags().PersistTags, 0);
 
   form->SetVoiceParametersForQuotedText(0, 1, 4, 5);
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());

@@ -69,7 +69,7 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   EXPECT_EQ(form->SelectedVoice, 3);
   EXPECT_EQ(form->AppliedVoice, 3);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
-  EXPECT_EQ(form->Speech->SpeechRequest, Request::None);
+  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   EXPECT_EQ(form->EventLockCount, 0);
   EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
 }
@@ -111,9 +111,9 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     long format;  // of Bruno, whose own format is 16 kHz 16 bit mono (entry 14)
     int16_t entry;
   };
-  for (const Case& c :
-       {Case{true, State::Idle, 18, 14}, Case{true, State::Speaking, 18, 14}, Case{true, State::Paused, 22, 18},
-        Case{true, State::Rendering, 22, 18}, Case{false, State::Idle, 22, 18}}) {
+  for (const Case& c : {Case{true, State::Idle, 18, 14}, Case{true, State::Speaking, 18, 14},
+                        Case{true, State::Paused, 22, 18}, Case{true, State::Rendering, 22, 18},
+                        Case{false, State::Idle, 22, 18}}) {
     SCOPED_TRACE(testing::Message() << c.automatic << " " << static_cast<int>(c.state));
     makeForm();
     form->ListAudioFormats();

@@ -6,6 +6,7 @@
 #include <sapi/token.h>
 
 #include "controller/tests/controller_fixture.h"
+#include "controller/tests/speech_controller_test_access.h"
 
 struct FixtureVoice {
   const char* name;
@@ -62,7 +63,9 @@ class VoicesTest : public ControllerTest {
   std::vector<QString> settle() {
     for (int i = 0; i < 10; ++i) {
       finishSpeaking();
-      if (form->Speech->state() == State::Idle && form->Speech->SpeechRequest == Request::None) break;
+      if (form->Speech->state() == State::Idle &&
+          controllerVars(*form->Speech).SpeechRequest == Request::None)
+        break;
       tick();
     }
     return spokenTexts();
