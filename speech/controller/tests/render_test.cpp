@@ -372,7 +372,7 @@ TEST_F(RenderTest, OnlyAFinishedRenderReplacesTheOldOutput) {
   writeFile(out + QStringLiteral("book.wav"), old);
   batchTo(out + QStringLiteral("book"), true);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
-    if (form->Speech->CurrentLine == 1) form->AbortSaveToFile();
+    if (form->Speech->currentLine() == 1) form->AbortSaveToFile();
   });
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", old.size()},
                                                      {"book (2).wav", kWavHeaderBytes + speechBytes(10)}}));
