@@ -115,6 +115,7 @@ TEST_F(MrmTtsXTest, NoticesReachOnlyAConnectedSink) {
 }
 
 TEST_F(MrmTtsXTest, ASinkDecidesTheSizeInOnCanResize) {
+  RecordingSink sink;  // outlives the control, which lets go of it when it goes
   auto control = createControl();
   ComPtr<IQtWidget> source;
   ASSERT_EQ(control->QueryInterface(IID_IQtWidget, source.out()), S_OK);
@@ -125,7 +126,6 @@ TEST_F(MrmTtsXTest, ASinkDecidesTheSizeInOnCanResize) {
   host.show();
   widget->show();
 
-  RecordingSink sink;
   sink.onEvent = [](DISPID event, DISPPARAMS& params) {
     if (event == kOnCanResize) *params.rgvarg[2].plVal = 123;  // NewWidth, the first argument
   };

@@ -41,7 +41,7 @@ TEST_F(ProfileBatchTest, WritesTheSameFileAsOneWriteAtATime) {
       "",
       "[Settings]\r\nvolume = 1\r\nKeep=me\r\n\r\n[Other]\r\nx=y\r\n",
       "; comment\n[Settings]\nVoice=Old\n\n\n[Tail]\nz=1\n",
-      std::string("\xFF\xFE[\0S\0e\0t\0t\0i\0n\0g\0s\0]\0\r\0\n\0", 28),
+      std::string("\xFF\xFE[\0S\0e\0t\0t\0i\0n\0g\0s\0]\0\r\0\n\0", 26),
   };
   for (const std::string& start : starts) {
     const fs::path single = dir_ / "single.ini";

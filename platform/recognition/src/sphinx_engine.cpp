@@ -1,6 +1,7 @@
 #include "sphinx_engine.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/jsgf.h>
 
 #include <algorithm>
 #include <array>
@@ -83,13 +84,28 @@ bool SphinxEngine::listen(const ListenFor& what) {
   return true;
 }
 
+// The decoder's own JSGF call keeps the parsed grammar for good; this one frees it once the
+// decoder holds the search built from it.
+bool SphinxEngine::setRulesSearch(const std::string& jsgf) {
+  jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
+  if (!grammar) return false;
+  bool set = false;
+  if (jsgf_rule_t* rule = jsgf_get_public_rule(grammar)) {
+    const float weight = cmd_ln_float32_r(ps_get_config(decoder_), "-lw");
+    if (fsg_model_t* fsg = jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder_), weight)) {
+      set = ps_set_fsg(decoder_, kRulesSearch, fsg) == 0;
+      fsg_model_free(fsg);
+    }
+  }
+  jsgf_grammar_free(grammar);
+  return set;
+}
+
 // With both rules and dictation active the rules win: the decoder runs one search at a time.
 bool SphinxEngine::applySearch() {
   if (!listening_.rules.empty()) {
     const std::string jsgf = toJsgf(listening_.rules);
-    if (!jsgf.empty() && ps_set_jsgf_string(decoder_, kRulesSearch, jsgf.c_str()) == 0) {
-      return ps_set_search(decoder_, kRulesSearch) == 0;
-    }
+    if (!jsgf.empty() && setRulesSearch(jsgf)) return ps_set_search(decoder_, kRulesSearch) == 0;
   }
   if (listening_.dictation) return ps_set_search(decoder_, kDictationSearch) == 0;
   return false;

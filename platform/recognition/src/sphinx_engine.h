@@ -28,8 +28,9 @@ class SphinxEngine : public Engine {
 
  private:
   void run();
-  bool applySearch();              // with mutex_ held
-  void endUtterance(bool report);  // with mutex_ held
+  bool applySearch();                            // with mutex_ held
+  bool setRulesSearch(const std::string& jsgf);  // with mutex_ held
+  void endUtterance(bool report);                // with mutex_ held
 
   SphinxModel model_;
   ps_decoder_s* decoder_;
