@@ -3,12 +3,12 @@
 // ports (controller_ports.h). setState() is the only writer of the state. UI thread only.
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 #include "controller/controller_ports.h"
 #include "controller/controller_state.h"
 #include "controller/render_job.h"
-
-#include <chrono>
-#include <memory>
 
 class ScriptHost;
 class ScriptInterpreter;
@@ -46,12 +46,9 @@ class SpeechController : private SpeechControllerState {
   // What other parts of the program keep here for the tick to read, one group per writer.
   SpeakTags& speakTags() { return Tags; }
   ScriptSounds& scriptSounds() { return Sounds; }
-  const ScriptSounds& scriptSounds() const { return Sounds; }
   RecognitionStatus& recognition() { return Recognition; }
-  const RecognitionStatus& recognition() const { return Recognition; }
   RecordingPanelState& recordingPanel() { return RecordingPanel; }
   CharacterState& character() { return Character; }
-  const CharacterState& character() const { return Character; }
 
   // The Timer event of the speech timer: a tick, unless one is running (a render step or an
   // encoder wait dispatches events, and a timer falling due then waits for the next interval).
