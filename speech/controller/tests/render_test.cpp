@@ -385,6 +385,29 @@ TEST_F(RenderTest, OnlyAFinishedRenderReplacesTheOldOutput) {
                                                      {"book (2).wav", kWavHeaderBytes + speechBytes(10)}}));
 }
 
+// The encoder writes beside the MP3: an old file of that name goes only when the new one is whole.
+TEST_F(RenderTest, OnlyAWholeEncodeReplacesTheOldMp3) {
+  // clang-format off
+  struct Case { const char* name; const char* encoder; std::map<QString, qint64> files; };
+  const QByteArray old = "the old MP3";
+  const qint64 wav = kWavHeaderBytes + speechBytes(10);
+  const Case cases[] = {
+      {"written whole",           "printf 'ID3 new' > \"$last\"",         {{"book.mp3", 7}}},
+      {"failed before writing",   "exit 1",                                 {{"book.mp3", old.size()}, {"book.wav", wav}}},
+      {"failed after writing",    "printf 'ID3 half' > \"$last\"; exit 1", {{"book.mp3", old.size()}, {"book.wav", wav}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder(c.encoder));
+    writeFile(out + QStringLiteral("book.mp3"), old);
+    batchTo(out + QStringLiteral("book"), false);
+    render(QStringLiteral("Some words"));
+    EXPECT_EQ(filesIn(out), c.files);
+  }
+}
+
 TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
   ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder("exit 1"));
   batchTo(out + QStringLiteral("book"), false);
