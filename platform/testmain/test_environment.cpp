@@ -18,11 +18,10 @@ std::string folderName(std::string name) {
   return name;
 }
 
-// Points the process at `scratch`, emptied first unless a death test's child is running: the child
-// shares the folder of the case that started it.
-void useScratch(const fs::path& scratch, bool keepContents) {
+// Points the process at `scratch`, emptied first.
+void useScratch(const fs::path& scratch) {
   std::error_code ec;
-  if (!keepContents) fs::remove_all(scratch, ec);
+  fs::remove_all(scratch, ec);
   fs::create_directories(scratch / "xdg", ec);
   setenv("ORABEL_TEST_SCRATCH", scratch.c_str(), 1);
   setenv("REGISTRY_STORE", (scratch / "registry.store").c_str(), 1);
@@ -31,16 +30,14 @@ void useScratch(const fs::path& scratch, bool keepContents) {
 
 class ScratchPerCase : public ::testing::EmptyTestEventListener {
  public:
-  ScratchPerCase(fs::path root, bool deathTestChild)
-      : root_(std::move(root)), deathTestChild_(deathTestChild) {}
+  explicit ScratchPerCase(fs::path root) : root_(std::move(root)) {}
 
   void OnTestStart(const ::testing::TestInfo& test) override {
-    useScratch(root_ / folderName(std::string(test.test_suite_name()) + "." + test.name()), deathTestChild_);
+    useScratch(root_ / folderName(std::string(test.test_suite_name()) + "." + test.name()));
   }
 
  private:
   fs::path root_;
-  bool deathTestChild_;
 };
 
 }  // namespace
@@ -61,6 +58,10 @@ void orabelPrepareTestEnvironment(int argc, char** argv) {
     if (arg.find("gtest_internal_run_death_test") != std::string_view::npos) deathTestChild = true;
   }
 
+  // A death test's child started anew works in the folders of the case that started it, which it
+  // finds in its environment.
+  if (deathTestChild) return;
+
   // Binaries live in <build>/bin; scratch folders go to <build>/test-scratch/<binary>/<case>, or to
   // <binary>-whole/<case> in a whole-binary run. Until the first case starts, the run's own folder.
   std::error_code ec;
@@ -68,6 +69,6 @@ void orabelPrepareTestEnvironment(int argc, char** argv) {
   if (ec) binary = fs::absolute(argv[0]);
   const fs::path root = binary.parent_path().parent_path() / "test-scratch" /
                         (binary.filename().string() + (filtered ? "" : "-whole"));
-  useScratch(root / runName, deathTestChild);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchPerCase(root, deathTestChild));
+  useScratch(root / runName);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchPerCase(root));
 }
