@@ -6,14 +6,7 @@ set -u
 modlet_host="$1"
 library="$2"
 media="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 check() {  # movie, then the three expected cue names
   local movie="$1" out="$work/${1%.mov}"
@@ -29,5 +22,4 @@ check() {  # movie, then the three expected cue names
 check cues.mov "Start" "Chorus One" "End"
 check chapters.mov "Chapter 1" "Chapter 2" "Chapter 3"
 
-[ "$failures" -eq 0 ] && echo "e2e_cinebox_cues: ok"
-exit "$failures"
+finish "e2e_cinebox_cues: ok"

@@ -8,15 +8,9 @@ library="$2"
 movie="$3"
 golden="$4"
 png_equal="$5"
-work="$(mktemp -d)"
+. "$(dirname "$0")/checks.sh"
 server=""
-trap 'rm -rf "$work"; [ -n "$server" ] && kill "$server" 2>/dev/null' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+on_exit '[ -n "$server" ] && kill "$server" 2>/dev/null'
 
 cd "$work"
 "$modlet_host" "$library" member "$movie" --save a.bin || fail "save exited with $?"
@@ -59,5 +53,4 @@ for streaming in 1 0; do
   grep -q '^duration = [1-9]' url.log || fail "the URL member (streaming $streaming) has no movie"
 done
 
-[ "$failures" -eq 0 ] && echo "e2e_cinebox_member: ok"
-exit "$failures"
+finish "e2e_cinebox_member: ok"

@@ -9,14 +9,7 @@ library="$2"
 media="$3"
 data="$4"
 png_equal="$5"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # same_frames DIR GOLDEN_PREFIX: frames 0, 15 and 29 of DIR equal the golden ones.
 same_frames() {
@@ -48,5 +41,4 @@ grep -qx 'end at 1000 ms: sprite 1 mediaBusy = 0' "$work/end/transcript.txt" || 
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"
 
-[ "$failures" -eq 0 ] && echo "e2e_cinebox_play: ok"
-exit "$failures"
+finish "e2e_cinebox_play: ok"

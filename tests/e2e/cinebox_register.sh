@@ -6,14 +6,7 @@ set -u
 modlet_host="$1"
 library="$2"
 golden="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 records="$("$modlet_host" "$library" list)" || fail "list exited with $?"
 [ "$(printf '%s\n' "$records" | wc -l)" -eq 22 ] || fail "list printed $(printf '%s\n' "$records" | wc -l) records, not 22"
@@ -28,5 +21,4 @@ version="$(QTML_QTIM_GESTALT=0x02500000 "$modlet_host" --value "the quicktimePre
 version="$("$modlet_host" "$library" script QuickTimeVersion)"
 [ "$version" = "4.03" ] || fail "the default QuickTime: '$version', not 4.03"
 
-[ "$failures" -eq 0 ] && echo "all cinebox registration checks passed"
-exit $((failures > 0))
+finish "all cinebox registration checks passed"

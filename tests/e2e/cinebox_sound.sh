@@ -4,14 +4,7 @@
 set -u
 modlet_host="$1"
 library="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 sox -n -r 22050 -b 16 -c 1 "$work/tone.wav" synth 1 sine 440 vol 0.5
 AUDIO_SINK_FILE="$work/out.wav" timeout 60 "$modlet_host" "$library" sound "$work/tone.wav" --loop 2 --chunk-log \
@@ -35,4 +28,4 @@ for i in 0 1 2; do
 done
 grep -qx 'frames played 27562' "$work/long_log" || fail "frames played is not 2.5 s at 11025 Hz"
 
-[ "$failures" -eq 0 ] && echo "PASS" || exit 1
+finish "PASS"

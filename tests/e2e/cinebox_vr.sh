@@ -8,14 +8,7 @@ library="$2"
 media="$3"
 data="$4"
 png_equal="$5"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 timeout 60 "$modlet_host" "$library" play "$media/pano.mov" --score "$data/pano.score" --frames 10 \
   --stage 400x240 --png-every 5 --out "$work/pano" || fail "play pano.mov exited with $?"
@@ -45,5 +38,4 @@ for handler in "" "leaveNode=#Cancel"; do
     fail "${handler:-no handler}: node 2 was entered a wrong number of times"
 done
 
-[ "$failures" -eq 0 ] && echo "e2e_cinebox_vr: ok"
-exit "$failures"
+finish "e2e_cinebox_vr: ok"

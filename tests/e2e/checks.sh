@@ -1,0 +1,24 @@
+# Shared by the end-to-end scripts (source it after `set -u`): a scratch folder `$work` removed at
+# exit, `fail` counting failures instead of stopping at the first, and `finish` giving one verdict.
+work="$(mktemp -d)"
+failures=0
+exit_commands=('rm -rf "$work"')
+trap 'for command in "${exit_commands[@]}"; do eval "$command"; done' EXIT
+
+# on_exit COMMAND: also run COMMAND at exit (evaluated then, so it sees the variables' last values).
+on_exit() { exit_commands+=("$1"); }
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# finish MESSAGE: prints MESSAGE and exits 0 when nothing failed, else counts the failures and exits 1.
+finish() {
+  if [ "$failures" -eq 0 ]; then
+    echo "$1"
+    exit 0
+  fi
+  echo "$failures failure(s)"
+  exit 1
+}
