@@ -4,15 +4,9 @@
 
 #include <cmath>
 
-namespace {
+#include "trim_blanks.h"
 
-QString trimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == QLatin1Char(' ')) ++first;
-  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
-  return text.mid(first, last - first);
-}
+namespace {
 
 // Keywords match in any case as a prefix of the trimmed line; no separator is needed after them.
 bool isKeyword(const QString& line, QLatin1StringView keyword) {

@@ -1,18 +1,11 @@
 // The buttons, menu items and keys by which the user starts, stops, pauses and resumes speech:
 // each turns the click into a call of the speech controller.
 #include "shell/form1.h"
+#include "trim_blanks.h"
 
 namespace {
 
 constexpr int kKeyEnter = 13;
-
-QString trimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == QLatin1Char(' ')) ++first;
-  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
-  return text.mid(first, last - first);
-}
 
 }  // namespace
 
