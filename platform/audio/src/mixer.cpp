@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -35,6 +36,9 @@ struct MixerState {
   std::mutex mutex;  // guards every channel's queue too
   std::condition_variable cv;
   std::vector<std::weak_ptr<ChannelImpl>> channels;
+  // Counts every change that can give the mixer work (sound or a mark queued, a pause lifted), so
+  // it can tell whether to sleep without taking hold of a channel.
+  uint64_t changes = 0;
   bool stopping = false;
   int sampleRate = 22050;
 };
@@ -86,6 +90,7 @@ class ChannelImpl : public Channel {
     {
       std::lock_guard lock(mixer_->mutex);
       items_.push_back(std::move(item));
+      ++mixer_->changes;
     }
     mixer_->cv.notify_all();
   }
@@ -94,6 +99,7 @@ class ChannelImpl : public Channel {
     {
       std::lock_guard lock(mixer_->mutex);
       items_.push_back(Item{{}, 0, std::move(callback)});
+      ++mixer_->changes;
     }
     mixer_->cv.notify_all();
   }
@@ -102,6 +108,7 @@ class ChannelImpl : public Channel {
     {
       std::lock_guard lock(mixer_->mutex);
       paused_ = paused;
+      ++mixer_->changes;
     }
     mixer_->cv.notify_all();
   }
@@ -165,38 +172,41 @@ void DeviceMixer::run() {
   MixerState& st = *state_;
   std::vector<int32_t> mix;
   std::vector<int16_t> out;
-  std::vector<std::shared_ptr<ChannelImpl>> live;
+  // Channels are let go of only with the mutex unlocked: the last release of a channel runs its
+  // destructor, which takes the mutex.
+  std::vector<std::shared_ptr<ChannelImpl>> held;
+  std::vector<ChannelImpl*> live;
   std::unique_lock lock(st.mutex);
   while (!st.stopping) {
+    const uint64_t changesSeen = st.changes;
     std::erase_if(st.channels, [](const auto& weak) { return weak.expired(); });
     for (auto& weak : st.channels)
-      if (auto ch = weak.lock(); ch && !ch->paused()) live.push_back(std::move(ch));
+      if (auto ch = weak.lock()) held.push_back(std::move(ch));
+    live.clear();
+    for (auto& ch : held)
+      if (!ch->paused()) live.push_back(ch.get());
 
     std::vector<Channel::Mark> before, after;
     size_t frames = 0;
-    for (auto& ch : live) {
+    for (ChannelImpl* ch : live) {
       ch->takeLeadingMarks(before);
       frames = std::max(frames, ch->available());
     }
     frames = std::min(frames, kBlockFrames);
     if (frames == 0 && before.empty()) {
-      // A channel may be released here for the last time; its destructor takes the mutex.
       lock.unlock();
       live.clear();
+      held.clear();
       backend_->idle();
       lock.lock();
-      if (st.stopping) break;
-      bool pending = std::any_of(st.channels.begin(), st.channels.end(), [](const auto& weak) {
-        auto ch = weak.lock();
-        return ch && !ch->paused() && ch->hasItems();
-      });
-      if (!pending) st.cv.wait(lock);
+      st.cv.wait(lock, [&] { return st.stopping || st.changes != changesSeen; });
       continue;
     }
     mix.assign(frames, 0);
-    for (auto& ch : live) ch->mixInto(mix, frames, after);
+    for (ChannelImpl* ch : live) ch->mixInto(mix, frames, after);
     lock.unlock();
     live.clear();
+    held.clear();
     for (auto& m : before) m(true);
     if (frames > 0) {
       out.resize(frames);

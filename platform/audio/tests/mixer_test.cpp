@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -91,6 +92,25 @@ TEST_F(MixerTest, ChannelsAddUpAndMarksKeepTheirPlace) {
   auto s = sinkSamples();
   ASSERT_EQ(s.size(), 500u);
   EXPECT_EQ(s.front(), 30000);
+}
+
+// The mixing thread may hold the last reference to a channel its owner has let go of; releasing
+// it there runs the channel's destructor, which must not find the thread's own lock taken.
+TEST_F(MixerTest, ChannelsLetGoOfWhileTheMixerHoldsThemEndCleanly) {
+  std::vector<int16_t> samples(64, 100);
+  for (int i = 0; i < 3000; ++i) {
+    auto channel = Mixer::instance().openChannel(kFileSinkDeviceId, WaveFormat{22050, 16, 1});
+    channel->setPaused(i % 2 == 0);
+    channel->write(bytesOf(samples));
+    channel->mark([](bool) {});
+  }
+  auto last = Mixer::instance().openChannel(kFileSinkDeviceId, WaveFormat{22050, 16, 1});
+  last->write(bytesOf(samples));
+  std::promise<bool> reached;
+  last->mark([&](bool r) { reached.set_value(r); });
+  auto future = reached.get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the mixer is stuck";
+  EXPECT_TRUE(future.get());
 }
 
 TEST_F(MixerTest, AChannelInAnotherFormatIsConverted) {
