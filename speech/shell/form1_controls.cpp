@@ -99,12 +99,14 @@ void Form1::buildControls() {
   FrameFontSelect =
       placed(add<forms::Frame>(QStringLiteral("FrameFontSelect")), 120, 360, 2055, 375, FrameFont);
   FrameFontSelect->setCaption(QStringLiteral("Font Select"));
+  FrameFontSelect->setBorderless(true);
   ComboFonts = placed(
       add<forms::ComboBox>(QStringLiteral("ComboFonts"), -1, forms::ComboBox::Style::DropDownList, true), 120,
       0, 1815, 315, FrameFontSelect);
   FrameSubComboFontSize = placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2190, 360,
                                  855 + kColumnGrowth, 375, FrameFont);
   FrameSubComboFontSize->setCaption(QStringLiteral("Font Size"));
+  FrameSubComboFontSize->setBorderless(true);
   ComboFontSize =
       placed(add<forms::ComboBox>(QStringLiteral("ComboFontSize")), 0, 0, 735, 315, FrameSubComboFontSize);
   for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "40"})

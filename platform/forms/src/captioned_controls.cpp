@@ -29,10 +29,16 @@ Frame::Frame(Form& form, const QString& name, int index)
     : Control(form, name, index, ControlKind::Frame, new QGroupBox) {}
 
 QString Frame::caption() const {
-  return static_cast<QGroupBox*>(widget())->title();
+  return caption_;
 }
 void Frame::setCaption(const QString& text) {
-  static_cast<QGroupBox*>(widget())->setTitle(text);
+  caption_ = text;
+  static_cast<QGroupBox*>(widget())->setTitle(borderless_ ? QString() : text);
+}
+void Frame::setBorderless(bool on) {
+  borderless_ = on;
+  widget()->setStyleSheet(on ? QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }") : QString());
+  setCaption(caption_);
 }
 
 CommandButton::CommandButton(Form& form, const QString& name, int index)

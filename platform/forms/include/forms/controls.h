@@ -45,6 +45,14 @@ class Frame : public Control {
   bool hasCaption() const override { return true; }
   QString caption() const override;
   void setCaption(const QString& text) override;
+  // A borderless frame only holds its controls: it keeps its caption but draws neither the caption
+  // nor a border.
+  void setBorderless(bool on);
+  bool borderless() const { return borderless_; }
+
+ private:
+  QString caption_;
+  bool borderless_ = false;
 };
 
 class CommandButton : public Control {
