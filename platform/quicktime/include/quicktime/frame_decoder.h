@@ -10,7 +10,7 @@
 #include "quicktime/movie_types.h"
 #include "quicktime/pixel_target.h"
 
-struct AVCodecParameters;
+struct AVCodecContext;
 struct AVFrame;
 
 namespace qt {
@@ -36,9 +36,9 @@ class FrameDecoder {
   std::unique_ptr<State> state_;
 };
 
-// Codec parameters of the stream that libavformat reports for `trackId` (the track id for our
-// QuickTime reading, the stream index + 1 for other containers). Caller frees with
-// avcodec_parameters_free.
-AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex);
+// An opened decoder for the stream that libavformat reports for `track` (found by track id in our
+// QuickTime reading, by stream index + 1 in other containers), or null. `uncompressed`, when
+// given, tells whether the codec's samples are plain PCM. Caller frees with avcodec_free_context.
+AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed = nullptr);
 
 }  // namespace qt

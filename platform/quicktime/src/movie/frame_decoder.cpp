@@ -33,6 +33,8 @@ struct FrameDecoder::State {
   }
 };
 
+namespace {
+
 AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex) {
   AVFormatContext* format = nullptr;
   if (openLocalInput(&format, path) < 0) return nullptr;
@@ -53,21 +55,33 @@ AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t tra
   return found;
 }
 
-FrameDecoder::FrameDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
-FrameDecoder::~FrameDecoder() = default;
+}  // namespace
 
-std::unique_ptr<FrameDecoder> FrameDecoder::create(Movie& movie, Track& track) {
+AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed) {
   const MovieDescription& description = movie.description();
   AVCodecParameters* parameters = codecParametersForTrack(
       track.description().dataFile.empty() ? description.path : track.description().dataFile, track.id(),
       !description.fromAtoms);
   if (!parameters) return nullptr;
-  auto state = std::make_unique<State>();
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-  state->context = codec ? avcodec_alloc_context3(codec) : nullptr;
-  bool ok = state->context && avcodec_parameters_to_context(state->context, parameters) >= 0;
+  AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+  const bool ok = context && avcodec_parameters_to_context(context, parameters) >= 0;
+  if (uncompressed) *uncompressed = av_get_bits_per_sample(parameters->codec_id) > 0;
   avcodec_parameters_free(&parameters);
-  if (!ok || avcodec_open2(state->context, codec, nullptr) < 0) return nullptr;
+  if (!ok || avcodec_open2(context, codec, nullptr) < 0) {
+    avcodec_free_context(&context);
+    return nullptr;
+  }
+  return context;
+}
+
+FrameDecoder::FrameDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FrameDecoder::~FrameDecoder() = default;
+
+std::unique_ptr<FrameDecoder> FrameDecoder::create(Movie& movie, Track& track) {
+  auto state = std::make_unique<State>();
+  state->context = openTrackDecoder(movie, track);
+  if (!state->context) return nullptr;
   state->frame = av_frame_alloc();
   state->scratch = av_frame_alloc();
   state->packet = av_packet_alloc();

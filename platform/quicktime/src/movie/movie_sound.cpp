@@ -49,18 +49,9 @@ std::unique_ptr<MovieSound> MovieSound::create(Movie& movie) {
   for (int n = 1; n <= movie.trackCount() && !track; ++n)
     if (movie.track(n)->mediaType() == kSoundMedia && movie.track(n)->enabled()) track = movie.track(n);
   if (!track || track->media().sampleCount() == 0) return nullptr;
-  const MovieDescription& description = movie.description();
-  AVCodecParameters* parameters = codecParametersForTrack(
-      track->description().dataFile.empty() ? description.path : track->description().dataFile, track->id(),
-      !description.fromAtoms);
-  if (!parameters) return nullptr;
   auto state = std::make_unique<State>();
-  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-  state->context = codec ? avcodec_alloc_context3(codec) : nullptr;
-  bool ok = state->context && avcodec_parameters_to_context(state->context, parameters) >= 0;
-  state->uncompressed = av_get_bits_per_sample(parameters->codec_id) > 0;
-  avcodec_parameters_free(&parameters);
-  if (!ok || avcodec_open2(state->context, codec, nullptr) < 0) return nullptr;
+  state->context = openTrackDecoder(movie, *track, &state->uncompressed);
+  if (!state->context) return nullptr;
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   if (!state->frame || !state->packet) return nullptr;
