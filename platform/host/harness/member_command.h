@@ -3,7 +3,7 @@
 //
 //   modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]
 //                                    [--call METHOD [NUMBER...]] [--mask PICTURE]
-//                                    [--thumbnail WxH --out PNG]
+//                                    [--thumbnail WxH --out PNG] [--mask PNG]
 //
 // The options run in the order given. --save and --load write and read the member's stored data;
 // --set takes an integer, a float, a list "[a,b]", a symbol "#name" or else a text; --call passes

@@ -5,7 +5,7 @@
 //   modlet_host [--value EXPRESSION=ANSWER]... LIBRARY script METHOD [ARG...]
 //   modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]
 //   modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]
-//                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]
+//                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG] [--mask PNG]
 //   modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]
 //                                  [--offscreen|--direct] [--out DIR] [--png-every K] [--score FILE]
 //                                  [--window]
@@ -52,7 +52,7 @@ int usage() {
       "list|register|script METHOD [ARG...]\n"
       "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n"
       "       modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]\n"
-      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG]\n"
+      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG] [--mask PNG]\n"
       "       modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]\n"
       "                                      [--offscreen|--direct] [--out DIR] [--png-every K] [--score "
       "FILE] [--window]\n");
