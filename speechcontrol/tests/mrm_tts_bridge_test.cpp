@@ -2,12 +2,12 @@
 // and one speaking into a wave file with espeak-ng.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 #include "forms/dialogs.h"
 #include "mrm_tts.h"
+#include "qt_scratch_files.h"
 #include "msgwin/msgwin.h"
 #include "sapi/engine.h"
 #include "speechbridge/mrm_bridge.h"
@@ -15,9 +15,7 @@
 namespace mrm {
 namespace {
 
-QString scratch(const QString& name) {
-  return QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).filePath(name);
-}
+using testmain::scratchPath;
 
 // The words and the end of each stream a control hears, as "stream offset".
 struct Heard {
@@ -52,11 +50,11 @@ TEST(MrmTtsControl, TwoControlsSpeakingInTurnHearOnlyTheirOwnJobs) {
   firstHeard.attach(first);
   secondHeard.attach(second);
   first.setOutput(otWaveFile);
-  first.setWaveFile(scratch("first.wav"));
+  first.setWaveFile(scratchPath("first.wav"));
   first.setText("Alpha beta.");
   first.setRate(5);
   second.setOutput(otWaveFile);
-  second.setWaveFile(scratch("second.wav"));
+  second.setWaveFile(scratchPath("second.wav"));
   second.setText("Gamma delta epsilon.");
   second.setRate(-5);
   int32_t a = 0, b = 0;
@@ -70,8 +68,8 @@ TEST(MrmTtsControl, TwoControlsSpeakingInTurnHearOnlyTheirOwnJobs) {
   EXPECT_EQ(secondHeard.ended, std::vector<int>{b});
   for (const auto& call : sapi::fakeEngineTranscript())
     EXPECT_EQ(call.rate, call.text == "Alpha beta." ? 5 : -5) << call.text.toStdString();
-  EXPECT_GT(QFileInfo(scratch("first.wav")).size(), 44);
-  EXPECT_GT(QFileInfo(scratch("second.wav")).size(), 44);
+  EXPECT_GT(QFileInfo(scratchPath("first.wav")).size(), 44);
+  EXPECT_GT(QFileInfo(scratchPath("second.wav")).size(), 44);
 }
 
 TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
@@ -80,7 +78,7 @@ TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   TMrmTTS control;
   Heard heard;
   heard.attach(control);
-  const QString wave = scratch("espeak.wav");
+  const QString wave = scratchPath("espeak.wav");
   control.setOutput(otWaveFile);
   control.setWaveFile(wave);
   control.setText("Hello there. This is the speech control.");

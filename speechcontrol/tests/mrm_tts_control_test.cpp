@@ -1,9 +1,9 @@
 // The control's call sequences on the fake bridge.
-#include <QDir>
 #include <QFile>
 #include <stdexcept>
 
 #include "control_fixture.h"
+#include "qt_scratch_files.h"
 #include "mrm_er_msg.h"
 
 namespace mrm {
@@ -12,6 +12,7 @@ namespace {
 using testing::ControlTest;
 using testing::outputId;
 using testing::voiceId;
+using testmain::scratchPath;
 
 std::string text(const QString& s) {
   return "\"" + s.toStdString() + "\"";
@@ -23,9 +24,6 @@ class MrmTtsControl : public ControlTest {
   void initialise(TMrmTTS& control) {
     ASSERT_EQ(control.Resume(), kOk);
     calls();
-  }
-  QString scratch(const QString& name) {
-    return QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).filePath(name);
   }
 };
 
@@ -53,7 +51,7 @@ TEST_F(MrmTtsControl, ConstructionCallsNothingAndTheFirstInitHandsTheEngineEvery
 TEST_F(MrmTtsControl, SpeakPlusFollowsInputAndOutput) {
   TMrmTTS control;
   initialise(control);
-  const QString textFile = scratch("in.txt"), waveIn = scratch("in.wav"), waveOut = scratch("out.wav");
+  const QString textFile = scratchPath("in.txt"), waveIn = scratchPath("in.wav"), waveOut = scratchPath("out.wav");
   QFile(textFile).open(QIODevice::WriteOnly);
   QFile(waveIn).open(QIODevice::WriteOnly);
   const std::string save = "Mrm_TTSSavToWave(" + text(waveOut) + ")", reset = "Mrm_TTSResetSaveToWave()";
@@ -72,10 +70,10 @@ TEST_F(MrmTtsControl, SpeakPlusFollowsInputAndOutput) {
       {itText, otWaveFile,  "Hi", {},        "out.wav", kInvalidFileName, {}, 7},
       {itText, otWaveFile,  "Hi", {},        "./out.wav", kOk, {"Mrm_TTSSavToWave(\"./out.wav\")", "Mrm_TTSSpeak(\"Hi\", 0, 0, 0, 0)", reset}, 2},
       {itFile, otSpeaker,   {},   textFile,  {},        kOk, {"Mrm_TTSSpeak(" + text(textFile) + ", 0, 0, -1, 0)"}, 3},
-      {itFile, otWaveFile,  {},   scratch("none.txt"), waveOut, kUnableToReadInputFile, {save, reset}, 7},
-      {itFile, otSpeaker,   {},   scratch(""), {},       kUnableToReadInputFile, {}, 7},
+      {itFile, otWaveFile,  {},   scratchPath("none.txt"), waveOut, kUnableToReadInputFile, {save, reset}, 7},
+      {itFile, otSpeaker,   {},   scratchPath(""), {},       kUnableToReadInputFile, {}, 7},
       {itWave, otSpeaker,   {},   waveIn,    {},        kOk, {"Mrm_TTSSpeakWave(" + text(waveIn) + ")"}, 7},
-      {itWave, otSpeaker,   {},   scratch("none.wav"), {}, kUnableToReadInputFile, {}, 7},
+      {itWave, otSpeaker,   {},   scratchPath("none.wav"), {}, kUnableToReadInputFile, {}, 7},
   };
   // clang-format on
   for (const Case& c : cases) {
