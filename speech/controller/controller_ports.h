@@ -84,8 +84,9 @@ class CompanionsPort {
   virtual QString GetClipboardText() = 0;
   virtual bool selectedVoiceIsFemale() const = 0;
   virtual void PaintCharacterFace(bool female, CharacterFace face) = 0;
-  // True when the recorder has stopped playing; the panel is refreshed after it.
-  virtual bool RecorderStopped() = 0;
+  // True when the recording panel's playback has come to its end; the panel then takes it as
+  // ended and is refreshed.
+  virtual bool recordingPlaybackFinished() = 0;
   virtual void RecordingPlaybackEnded() = 0;
 };
 

@@ -27,14 +27,6 @@ struct RecognitionStatus {
   bool KeywordMessageShown = false;
 };
 
-// The recording panel; the tick ends a playback the recorder has finished.
-struct RecordingPanelState {
-  int32_t PlayingRecorded = 0;
-  int32_t Recording = 0;      // 1 while a recording runs
-  int32_t RecordSeconds = 0;  // ticks of TimerRecord since the recording started
-  uint8_t RecordBlink = 0;    // which of the two record symbols shows
-};
-
 // The talking character; the tick makes an idle character blink.
 struct CharacterState {
   uint8_t CharacterEnabled = 0;
@@ -92,7 +84,6 @@ struct SpeechControllerState : LineQueue {
   SpeakTags Tags;
   ScriptSounds Sounds;
   RecognitionStatus Recognition;
-  RecordingPanelState RecordingPanel;
   CharacterState Character;
 
   // The save dialog's choice of audio file type, remembered; none before the settings are read.

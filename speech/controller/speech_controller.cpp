@@ -57,10 +57,7 @@ void SpeechController::tick() {
 
   ports_.shell.restoreTickInterval();
 
-  if (RecordingPanel.PlayingRecorded == 1 && ports_.companions.RecorderStopped()) {
-    RecordingPanel.PlayingRecorded = 0;
-    ports_.companions.RecordingPlaybackEnded();
-  }
+  if (ports_.companions.recordingPlaybackFinished()) ports_.companions.RecordingPlaybackEnded();
 
   if ((state() != State::Idle || SpeechRequest != Request::None) && Recognition.DictationMode == 1 &&
       Recognition.RecognitionState == 1) {

@@ -47,7 +47,6 @@ class SpeechController : private SpeechControllerState {
   SpeakTags& speakTags() { return Tags; }
   ScriptSounds& scriptSounds() { return Sounds; }
   RecognitionStatus& recognition() { return Recognition; }
-  RecordingPanelState& recordingPanel() { return RecordingPanel; }
   CharacterState& character() { return Character; }
 
   // The Timer event of the speech timer: a tick, unless one is running (a render step or an

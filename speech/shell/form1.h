@@ -38,6 +38,7 @@
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
+#include "shell/recording_session.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
@@ -407,6 +408,12 @@ class Form1 : public forms::Form,
                                uint8_t& Out_Channels);
   // Puts picture `symbol` of ImageSymbol on a button of the panel.
   void setButtonPicture(forms::CommandButton* button, int symbol);
+  const RecordingSession& recordingSession() const { return recordingSession_; }
+
+ private:
+  RecordingSession recordingSession_;
+
+ public:
 
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
   std::unique_ptr<KelCommonDialog> CommonDialog;
@@ -606,8 +613,8 @@ class Form1 : public forms::Form,
   void ResumeDictation() override;
   void PauseKeywordContext() override;
   void ResumeKeywordContext() override;
-  // Recording front-end: true when the recorder has stopped playing; refreshes the panel after it.
-  bool RecorderStopped() override;
+  // Recording panel: true when playing the recording back has come to its end; ends it.
+  bool recordingPlaybackFinished() override;
   void RecordingPlaybackEnded() override;
   // Talking character: paints the face of the current voice's gender into the character picture.
   void PaintCharacterFace(bool female, CharacterFace face) override;

@@ -40,7 +40,7 @@ void Form1::CommandInsertRec_Click() {
   if (AudioRecorder1->SaveRecordedAs(paths.BuildPathAndArguments(path, QString())) != 1) return;
   InsertLineAtCaret(QStringLiteral("#PLAY ") + QuoteChar + path + QuoteChar + QStringLiteral("\r\n"));
   AudioRecorder1->CloseRecorder();
-  Speech->recordingPanel().Recording = 0;
+  recordingSession_.stopRecording();
   CommandPlayRec->setEnabled(false);
   CommandInsertRec->setEnabled(false);
 }

@@ -40,13 +40,12 @@ void Form1::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, in
 }
 
 void Form1::CommandRec_Click() {
-  if (Speech->recordingPanel().Recording == 0) {
+  if (!recordingSession_.recording()) {
     CommandPlayRec->setEnabled(false);
     CommandInsertRec->setEnabled(false);
-    Speech->recordingPanel().RecordSeconds = 0;
+    recordingSession_.startRecording();
     TimerRecord->setEnabled(true);
     TimerRecord_Timer();
-    Speech->recordingPanel().Recording = 1;
     CommandRec_GotFocus();
     AudioRecorder1->OpenRecorder();
     int32_t samplesPerSec = 0, bitsPerSample = 0;
@@ -55,66 +54,59 @@ void Form1::CommandRec_Click() {
     ParseAudioFormat(formats ? formats->text() : QString(), samplesPerSec, bitsPerSample, channels);
     AudioRecorder1->SetAudioFormat(bitsPerSample, samplesPerSec, channels);
     AudioRecorder1->StartRecord();
-  } else if (Speech->recordingPanel().Recording == 1) {
+  } else {
     CommandPlayRec->setEnabled(true);
     CommandInsertRec->setEnabled(true);
     setButtonPicture(CommandRec, 2);
     StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recorded")) + QLatin1Char(' ') +
-                             QString::number(Speech->recordingPanel().RecordSeconds) + QLatin1Char(' ') +
+                             QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
                              TranslateText(QStringLiteral("sec.")));
     TimerRecord->setEnabled(false);
     AudioRecorder1->StopRecord();
-    Speech->recordingPanel().Recording = 0;
+    recordingSession_.stopRecording();
     CommandRec_GotFocus();
   }
 }
 
 void Form1::TimerRecord_Timer() {
   StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recording")) + QLatin1Char(' ') +
-                           QString::number(Speech->recordingPanel().RecordSeconds) + QLatin1Char(' ') +
+                           QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
                            TranslateText(QStringLiteral("sec.")));
-  Speech->recordingPanel().RecordBlink =
-      Speech->recordingPanel().RecordBlink != 0 && Speech->recordingPanel().RecordSeconds != 0 ? 0 : 1;
-  setButtonPicture(CommandRec, Speech->recordingPanel().RecordBlink != 0 ? 1 : 0);
-  Speech->recordingPanel().RecordSeconds += 1;
+  setButtonPicture(CommandRec, recordingSession_.countSecond() ? 1 : 0);
 }
 
 void Form1::CommandPlayRec_Click() {
   if (AudioRecorder1->GetStatus() == audio::kMciModeStop) {
     AudioRecorder1->PlayRecorded();
-    Speech->recordingPanel().PlayingRecorded = 1;
+    recordingSession_.startPlayback();
     CommandPlayRec_GotFocus();
     setButtonPicture(CommandPlayRec, 4);
-  } else if (Speech->recordingPanel().PlayingRecorded == 1 &&
-             AudioRecorder1->GetStatus() == audio::kMciModePlay) {
+  } else if (recordingSession_.playingBack() && AudioRecorder1->GetStatus() == audio::kMciModePlay) {
     AudioRecorder1->StopPlayRecorded();
-    Speech->recordingPanel().PlayingRecorded = 0;
+    recordingSession_.endPlayback();
     CommandPlayRec_GotFocus();
     setButtonPicture(CommandPlayRec, 3);
   }
 }
 
-bool Form1::RecorderStopped() {
-  return AudioRecorder1->GetStatus() == audio::kMciModeStop;
+bool Form1::recordingPlaybackFinished() {
+  return recordingSession_.playingBack() && AudioRecorder1->GetStatus() == audio::kMciModeStop;
 }
 
 void Form1::RecordingPlaybackEnded() {
+  recordingSession_.endPlayback();
   CommandPlayRec_GotFocus();
   setButtonPicture(CommandPlayRec, 3);
 }
 
 void Form1::CommandRec_GotFocus() {
-  if (Speech->recordingPanel().Recording == 0) {
-    FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Start Recording")));
-  } else if (Speech->recordingPanel().Recording == 1) {
-    FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Stop Recording")));
-  }
+  FrameCommandsRec->setCaption(TranslateText(recordingSession_.recording() ? QStringLiteral("Stop Recording")
+                                                                            : QStringLiteral("Start Recording")));
 }
 
 void Form1::CommandPlayRec_GotFocus() {
-  FrameCommandsRec->setCaption(TranslateText(Speech->recordingPanel().PlayingRecorded != 0
-                                                 ? QStringLiteral("Stop Play")
-                                                 : QStringLiteral("Play Recorded")));
+  FrameCommandsRec->setCaption(TranslateText(recordingSession_.playingBack() ? QStringLiteral("Stop Play")
+                                                                             : QStringLiteral("Play Recorded")));
 }
 
 void Form1::CommandInsertRec_GotFocus() {

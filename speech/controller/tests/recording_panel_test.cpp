@@ -168,20 +168,20 @@ TEST(ParseAudioFormatTest, ReadsRateBitsAndChannelsFromFiveWordNames) {
 TEST_F(RecordingPanelTest, PlaybackShowsStopAndTheTickNoticesItsEnd) {
   recordSource();
   form->CommandPlayRec_Click();
-  EXPECT_EQ(form->Speech->recordingPanel().PlayingRecorded, 1);
+  EXPECT_TRUE(form->recordingSession().playingBack());
   EXPECT_EQ(form->FrameCommandsRec->caption(), "Stop Play");
   EXPECT_TRUE(shows(form->CommandPlayRec, 4));
 
   waitForMode(audio::kMciModeStop);  // the sink takes the sound at once
   form->TimerSpeech_Timer();
-  EXPECT_EQ(form->Speech->recordingPanel().PlayingRecorded, 0);
+  EXPECT_FALSE(form->recordingSession().playingBack());
   EXPECT_EQ(form->FrameCommandsRec->caption(), "Play Recorded");
   EXPECT_TRUE(shows(form->CommandPlayRec, 3));
 
   // While recording, play does nothing.
   form->CommandRec_Click();
   form->CommandPlayRec_Click();
-  EXPECT_EQ(form->Speech->recordingPanel().PlayingRecorded, 0);
+  EXPECT_FALSE(form->recordingSession().playingBack());
   EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
 }
 

@@ -78,7 +78,7 @@ class FakePorts : public SpeechEnginesPort,
   QString GetClipboardText() override { return {}; }
   bool selectedVoiceIsFemale() const override { return false; }
   void PaintCharacterFace(bool, CharacterFace) override { log("PaintCharacterFace"); }
-  bool RecorderStopped() override { return false; }
+  bool recordingPlaybackFinished() override { return false; }
   void RecordingPlaybackEnded() override {}
   void ExecuteKeywordLine(const QString& line) override { log("ExecuteKeywordLine " + line.toStdString()); }
   void ClearReturnLines() override { log("ClearReturnLines"); }
