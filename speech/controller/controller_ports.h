@@ -8,6 +8,7 @@
 
 #include "controller/audio_output_files.h"
 #include "controller/render_options.h"
+#include "controller/script_interpreter.h"
 #include "controller/speech_states.h"
 
 namespace sapi {
@@ -90,13 +91,9 @@ class CompanionsPort {
   virtual void RecordingPlaybackEnded() = 0;
 };
 
-// The script's lines and sounds.
-class ScriptPort {
+// The script's keyword actions and sounds.
+class ScriptPort : public ScriptActions {
  public:
-  virtual ~ScriptPort() = default;
-  // Executes one "#" line of the queue (CurrentLine is that line's index).
-  virtual void ExecuteKeywordLine(const QString& line) = 0;
-  virtual void ClearReturnLines() = 0;
   virtual void StopPlayOver() = 0;
   virtual void EndPlaySound() = 0;
 };

@@ -109,7 +109,7 @@ bool RenderJob::changePart() {
 void RenderJob::renderCurrentLine() {
   const QString entry = controller_.Lines[controller_.CurrentLine];
   if (LineQueue::isScriptLine(entry)) {
-    ports_.script.ExecuteKeywordLine(entry);
+    controller_.script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
     controller_.Tags.PersistTags = controller_.Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.

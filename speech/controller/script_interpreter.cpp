@@ -24,8 +24,9 @@ bool sameName(const QString& a, const QString& b) {
 
 }  // namespace
 
-ScriptInterpreter::ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptHost& host)
-    : queue_(queue), currentLine_(currentLine), host_(host) {}
+ScriptInterpreter::ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptFlow& flow,
+                                     ScriptActions& actions)
+    : queue_(queue), currentLine_(currentLine), flow_(flow), actions_(actions) {}
 
 QString ScriptInterpreter::entry(int32_t index) const {
   return trimBlanks(queue_.Lines[index]);
@@ -34,36 +35,36 @@ QString ScriptInterpreter::entry(int32_t index) const {
 void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   using L = QLatin1StringView;
   const QString line = trimBlanks(rawLine);
-  const bool sapi4 = host_.speechEngine() == kEngineSapi4;
-  const bool rendering = host_.speechState() == State::Rendering;
+  const bool sapi4 = actions_.speechEngine() == kEngineSapi4;
+  const bool rendering = flow_.speechState() == State::Rendering;
 
   // Longer keywords stand before their prefixes (PLAYOVER before PLAY).
   // The voice name starts after one separator character, whatever that character is.
-  if (isKeyword(line, L("VOICE"))) return host_.voice(trimBlanks(line.mid(7)));
+  if (isKeyword(line, L("VOICE"))) return actions_.ScriptVoice(trimBlanks(line.mid(7)));
   if (isKeyword(line, L("PLAYOVER"))) {
-    if (!rendering && !sapi4) host_.playOver(argumentOf(line, L("PLAYOVER")));
+    if (!rendering && !sapi4) actions_.ScriptPlayOver(argumentOf(line, L("PLAYOVER")));
     return;
   }
   if (isKeyword(line, L("ENDPLAYOVER"))) {
-    if (!rendering && !sapi4) host_.endPlayOver();
+    if (!rendering && !sapi4) actions_.ScriptEndPlayOver();
     return;
   }
   if (isKeyword(line, L("PLAY"))) {
-    if (!sapi4) host_.play(argumentOf(line, L("PLAY")));
+    if (!sapi4) actions_.ScriptPlay(argumentOf(line, L("PLAY")));
     return;
   }
-  if (isKeyword(line, L("BREAK"))) return host_.partBreak();
-  if (isKeyword(line, L("WAIT"))) return host_.wait(argumentOf(line, L("WAIT")));
+  if (isKeyword(line, L("BREAK"))) return actions_.ScriptBreak();
+  if (isKeyword(line, L("WAIT"))) return actions_.ScriptWait(argumentOf(line, L("WAIT")));
 
   // A rendered text is rendered where it stands: every branch, case and subroutine body once.
   if (rendering) return;
 
   if (isKeyword(line, L("RECOGNIZE_WITH_TIMEOUT"))) {
-    if (!sapi4) host_.recognizeWithTimeout(line.mid(23));
+    if (!sapi4) actions_.ScriptRecognizeWithTimeout(line.mid(23));
     return;
   }
   if (isKeyword(line, L("RECOGNIZE"))) {
-    if (!sapi4) host_.recognize(line.mid(10));
+    if (!sapi4) actions_.ScriptRecognize(line.mid(10));
     return;
   }
   if (isKeyword(line, L("DO"))) return;
@@ -81,12 +82,12 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   if (isKeyword(line, L("CALL"))) return call(argumentOf(line, L("CALL")));
   if (isKeyword(line, L("END SUB"))) return endSub();
   if (isKeyword(line, L("SUB"))) return skipSub();
-  if (isKeyword(line, L("EXECUTE"))) return host_.execute(argumentOf(line, L("EXECUTE")));
-  if (isKeyword(line, L("CLOSE"))) return host_.postRequest(Request::Close);
+  if (isKeyword(line, L("EXECUTE"))) return actions_.ScriptExecute(argumentOf(line, L("EXECUTE")));
+  if (isKeyword(line, L("CLOSE"))) return flow_.postRequest(Request::Close);
   if (isKeyword(line, L("RANDOM"))) return random();
   if (isKeyword(line, L("CASE"))) return endCase();
-  if (isKeyword(line, L("STOP"))) return host_.postRequest(Request::Stop);
-  if (isKeyword(line, L("OPEN"))) return host_.open(argumentOf(line, L("OPEN")));
+  if (isKeyword(line, L("STOP"))) return flow_.postRequest(Request::Stop);
+  if (isKeyword(line, L("OPEN"))) return actions_.ScriptOpen(argumentOf(line, L("OPEN")));
   // Anything else is a comment.
 }
 
@@ -139,7 +140,7 @@ static int32_t findEndIf(const LineQueue& queue, int32_t from, int32_t closingDe
 }
 
 void ScriptInterpreter::ifRecognized(const QString& words) {
-  const QString recognized = host_.recognizedText();
+  const QString recognized = flow_.recognizedText();
   for (const QString& word : words.split(QLatin1Char(','))) {
     if (sameName(trimBlanks(word), recognized)) return;
   }
@@ -148,7 +149,7 @@ void ScriptInterpreter::ifRecognized(const QString& words) {
 }
 
 void ScriptInterpreter::ifTimeout() {
-  if (host_.recognitionTimedOut()) return;
+  if (flow_.recognitionTimedOut()) return;
   const int32_t target = findEndIf(queue_, currentLine_, 0);
   if (target >= 0) currentLine_ = target;
 }
@@ -159,9 +160,9 @@ void ScriptInterpreter::call(const QString& name) {
     if (!isKeyword(s, QLatin1StringView("SUB")) || !sameName(argumentOf(s, QLatin1StringView("SUB")), name))
       continue;
     if (ReturnLineCount() >= kMaxReturnLines) {
-      host_.scriptError(QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.")
-                            .arg(kMaxReturnLines));
-      host_.postRequest(Request::Stop);
+      actions_.scriptError(QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.")
+                               .arg(kMaxReturnLines));
+      flow_.postRequest(Request::Stop);
       return;
     }
     PushReturnLine(currentLine_);

@@ -1,6 +1,6 @@
 // The "#" script of a spoken text: each script line of the line queue is handed here by the tick,
 // one line per call, on the UI thread. Flow keywords move `CurrentLine` inside the queue; action
-// keywords go to the ScriptHost, which the main window implements (and tests fake).
+// keywords go to ScriptActions, which the main window implements (and tests fake).
 #pragma once
 
 #include <QString>
@@ -10,31 +10,39 @@
 #include "controller/line_queue.h"
 #include "controller/speech_states.h"
 
-// What the interpreter needs of the main window: the controller's state and the keyword actions.
-// Arguments keep the case in which they were written; they are trimmed, except the word lists of
-// the recognition keywords, which are handed over as they follow the keyword.
-class ScriptHost {
+// What the interpreter asks of the speech controller that runs it: the state, what recognition
+// heard, and the request a line posts for the next tick.
+class ScriptFlow {
  public:
-  virtual ~ScriptHost() = default;
+  virtual ~ScriptFlow() = default;
 
   virtual State speechState() const = 0;
-  virtual int16_t speechEngine() const = 0;    // 1: the older engine, which has no sounds or listening
   virtual QString recognizedText() const = 0;  // upper case; "" while listening
   virtual bool recognitionTimedOut() const = 0;
   virtual void postRequest(Request request) = 0;
+};
+
+// The keyword actions, which the main window does (tests fake them). Arguments keep the case in
+// which they were written; they are trimmed, except the word lists of the recognition keywords,
+// which are handed over as they follow the keyword.
+class ScriptActions {
+ public:
+  virtual ~ScriptActions() = default;
+
+  virtual int16_t speechEngine() const = 0;  // 1: the older engine, which has no sounds or listening
   // Shown to the user when a script cannot go on.
   virtual void scriptError(const QString& message) = 0;
 
-  virtual void voice(const QString& name) = 0;
-  virtual void playOver(const QString& file) = 0;
-  virtual void endPlayOver() = 0;
-  virtual void play(const QString& file) = 0;
-  virtual void partBreak() = 0;
-  virtual void wait(const QString& seconds) = 0;
-  virtual void recognizeWithTimeout(const QString& secondsAndWords) = 0;
-  virtual void recognize(const QString& words) = 0;
-  virtual void execute(const QString& commandLine) = 0;
-  virtual void open(const QString& file) = 0;
+  virtual void ScriptVoice(const QString& name) = 0;
+  virtual void ScriptPlayOver(const QString& file) = 0;
+  virtual void ScriptEndPlayOver() = 0;
+  virtual void ScriptPlay(const QString& file) = 0;
+  virtual void ScriptBreak() = 0;
+  virtual void ScriptWait(const QString& seconds) = 0;
+  virtual void ScriptRecognizeWithTimeout(const QString& secondsAndWords) = 0;
+  virtual void ScriptRecognize(const QString& words) = 0;
+  virtual void ScriptExecute(const QString& commandLine) = 0;
+  virtual void ScriptOpen(const QString& file) = 0;
 };
 
 class ScriptInterpreter {
@@ -45,7 +53,7 @@ class ScriptInterpreter {
 
   // `queue` and `currentLine` belong to the controller; on entry `currentLine` is the index of the
   // script line, and the controller adds 1 after the call, so a jump leaves it on the target line.
-  ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptHost& host);
+  ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptFlow& flow, ScriptActions& actions);
 
   void ExecuteKeywordLine(const QString& line);
 
@@ -70,6 +78,7 @@ class ScriptInterpreter {
 
   const LineQueue& queue_;
   int32_t& currentLine_;
-  ScriptHost& host_;
+  ScriptFlow& flow_;
+  ScriptActions& actions_;
   std::vector<int32_t> returnLines_;
 };

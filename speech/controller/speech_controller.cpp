@@ -9,15 +9,9 @@
 
 #include <utility>
 
-#include "controller/script_interpreter.h"
 #include "controller/talking_character.h"
 
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
-
-std::unique_ptr<ScriptInterpreter> SpeechController::newScriptInterpreter(ScriptHost& host) {
-  const LineQueue& queue = *this;
-  return std::make_unique<ScriptInterpreter>(queue, CurrentLine, host);
-}
 
 void SpeechController::stop() {
   SpeechRequest = Request::Stop;
@@ -131,7 +125,7 @@ bool SpeechController::takeRequestAlone() {
         tick();
       }
       SpeechRequest = Request::None;
-      ports_.script.ClearReturnLines();
+      script_.ClearReturnLines();
       ports_.status.ShowReadyState();
       clearLineQueue();
       WaitPending = 0;
@@ -195,7 +189,7 @@ void SpeechController::takeSpeakRequest() {
 void SpeechController::speakOrExecuteCurrentLine() {
   const QString entry = CurrentLine >= 0 && CurrentLine < LineCount ? Lines[CurrentLine] : QString();
   if (LineQueue::isScriptLine(entry)) {
-    ports_.script.ExecuteKeywordLine(entry);
+    script_.ExecuteKeywordLine(entry);
   } else {
     Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     if (StartColumn > 0) {
@@ -252,7 +246,7 @@ bool SpeechController::pollLineDone() {
     return true;
   }
   if (CaretFollows) ports_.editor.placeCaretAtLine(CurrentLine + CaretLineOffset - 1, true);
-  ports_.script.ClearReturnLines();
+  script_.ClearReturnLines();
   ports_.status.ShowReadyState();
   clearLineQueue();
   setState(State::Idle);

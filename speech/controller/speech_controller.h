@@ -9,9 +9,7 @@
 #include "controller/controller_ports.h"
 #include "controller/controller_state.h"
 #include "controller/render_job.h"
-
-class ScriptHost;
-class ScriptInterpreter;
+#include "controller/script_interpreter.h"
 
 // How the editor follows a speak: the caret placed `caretLineOffset` lines after the last spoken
 // line when speaking ends, and each spoken word selected.
@@ -21,7 +19,7 @@ struct EditorFollow {
   bool words = false;
 };
 
-class SpeechController : private SpeechControllerState {
+class SpeechController : private SpeechControllerState, private ScriptFlow {
  public:
   static constexpr int32_t kToTheEnd = -1;  // a stop line: speak to the end of the text
 
@@ -36,7 +34,7 @@ class SpeechController : private SpeechControllerState {
   // The speak in progress asked for its spoken words to be selected in the editor.
   bool highlightWords() const { return HighlightWords; }
   bool speakingClipboardText() const { return SpeakingClipboardText; }
-  bool recognitionTimedOut() const { return RecognitionTimedOut; }
+  bool recognitionTimedOut() const override { return RecognitionTimedOut; }
 
   // The save dialog's audio file type, a setting of the program; a render sets it to the type it
   // writes.
@@ -89,8 +87,8 @@ class SpeechController : private SpeechControllerState {
   void holdScriptUntil(std::chrono::system_clock::time_point until);
   // The clipboard reader, turned on again, speaks the clipboard's text even when it is unchanged.
   void forgetClipboardText() { LastClipboardText.clear(); }
-  // An interpreter for the "#" lines of this controller's queue; it moves the current line.
-  std::unique_ptr<ScriptInterpreter> newScriptInterpreter(ScriptHost& host);
+  // The interpreter of the "#" lines of the queue, with its stack of pending CALLs.
+  const ScriptInterpreter& script() const { return script_; }
 
   // Engine events (engine_events.cpp): the engine speaks the word at `position` of the text it
   // was handed, `length` characters long; an engine finished what it was handed.
@@ -112,6 +110,11 @@ class SpeechController : private SpeechControllerState {
 
   void setState(State next) { state_ = next; }
 
+  // What the script asks of the controller.
+  State speechState() const override { return state_; }
+  QString recognizedText() const override { return Recognition.RecognizedText; }
+  void postRequest(Request request) override { SpeechRequest = request; }
+
   bool takeRequestAlone();
   void takeSpeakRequest();
   void speakOrExecuteCurrentLine();
@@ -128,6 +131,7 @@ class SpeechController : private SpeechControllerState {
   bool PendingFromClipboard = false;
   SpeechControllerPorts ports_;
   RenderJob render_{*this, ports_};
+  ScriptInterpreter script_{*this, CurrentLine, *this, ports_.script};
   State state_ = State::Idle;
   int tickDepth_ = 0;
 };

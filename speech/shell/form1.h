@@ -23,7 +23,6 @@
 #include "audio_recorder.h"
 #include "controller/display_states.h"
 #include "controller/render_options.h"
-#include "controller/script_interpreter.h"
 #include "controller/speech_controller.h"
 #include "document_import.h"
 #include "form_about.h"
@@ -288,25 +287,21 @@ class Form1 : public forms::Form,
   void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch);
   void menuCustomizeVoiceInQuotedText_Click();
 
-  // ---- Script interpreter and script actions -----------------------------------------------
+  // ---- Script actions ------------------------------------------------------------------------
   std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound
-  // The return-line stack of CALL; the interpreter keeps it.
-  void PushReturnLine(int32_t& line);
-  void PopReturnLine(int32_t& line);
-  const ScriptInterpreter& Script();
   // The actions of the script's keywords. Arguments keep the case they were written in.
-  void ScriptVoice(const QString& name);
-  void ScriptPlay(const QString& argument);
-  void ScriptPlayOver(const QString& argument);
-  void ScriptEndPlayOver();
-  void ScriptBreak();
-  void ScriptWait(const QString& argument);
-  void ScriptRecognizeWithTimeout(const QString& rest);
-  void ScriptRecognize(const QString& rest);
-  void ScriptExecute(const QString& argument);
-  void ScriptOpen(const QString& argument);
-  std::unique_ptr<ScriptHost> scriptHost_;
-  std::unique_ptr<ScriptInterpreter> script_;
+  int16_t speechEngine() const override;
+  void scriptError(const QString& message) override;
+  void ScriptVoice(const QString& name) override;
+  void ScriptPlay(const QString& argument) override;
+  void ScriptPlayOver(const QString& argument) override;
+  void ScriptEndPlayOver() override;
+  void ScriptBreak() override;
+  void ScriptWait(const QString& argument) override;
+  void ScriptRecognizeWithTimeout(const QString& rest) override;
+  void ScriptRecognize(const QString& rest) override;
+  void ScriptExecute(const QString& argument) override;
+  void ScriptOpen(const QString& argument) override;
 
   // ---- Rendering to audio files ---------------------------------------------------------------
   // The progress window of a render and the countdown to switching off after it.
@@ -600,10 +595,6 @@ class Form1 : public forms::Form,
 
   // ---- The speech controller's ports that the rest of the program fills -----------------------
   // The tick calls each at the step that names it; tests replace them to watch the tick.
-  // Script interpreter: executes one "#" line of the queue (CurrentLine is that line's index).
-  void ExecuteKeywordLine(const QString& line) override;
-  // Script interpreter: empties the return-line stack of CALL.
-  void ClearReturnLines() override;
   // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
   void StopPlayOver() override;
   // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes

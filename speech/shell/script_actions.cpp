@@ -3,6 +3,7 @@
 // whatever cannot be done makes its line do nothing.
 #include <core/clock.h>
 #include <core/text_codec.h>
+#include <forms/dialogs.h>
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,14 @@ std::shared_ptr<sapi::SpFileStream> openSound(const QString& path, const sapi::S
 constexpr int kOpenedTextSpare = 32000;
 
 }  // namespace
+
+int16_t Form1::speechEngine() const {
+  return static_cast<int16_t>(SpeechEngine);
+}
+
+void Form1::scriptError(const QString& message) {
+  forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
+}
 
 void Form1::ScriptPlay(const QString& argument) {
   if (!Voice) return;

@@ -24,14 +24,6 @@ class RecordingForm1 : public Form1 {
   int32_t grammarResult = 1;
   QString clipboard;
   QString chatBotReply = QStringLiteral("bot answer");
-  // Run by ExecuteKeywordLine, so a test can make a script line post a request or jump.
-  std::function<void(RecordingForm1&, const QString&)> scriptAction;
-
-  void ExecuteKeywordLine(const QString& line) override {
-    calls.push_back("ExecuteKeywordLine " + line);
-    if (scriptAction) scriptAction(*this, line);
-  }
-  void ClearReturnLines() override { calls.push_back("ClearReturnLines"); }
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
     Speech->scriptSounds().PlayOverActive = 0;

@@ -18,8 +18,6 @@ inline constexpr int kSilenceWavSize = 9538;
 
 class ScriptForm1 : public RecordingForm1 {
  public:
-  void ExecuteKeywordLine(const QString& line) override { Form1::ExecuteKeywordLine(line); }
-  void ClearReturnLines() override { Form1::ClearReturnLines(); }
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
     Form1::StopPlayOver();

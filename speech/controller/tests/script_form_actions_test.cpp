@@ -47,7 +47,7 @@ class ScriptActionsFormTest : public ScriptTest {
 
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   renderInto8BitOutput();
-  form->ExecuteKeywordLine("#WAIT 2");
+  runScriptLine(*form, "#WAIT 2");
   ASSERT_EQ(form->SilenceWav.size(), kSilenceWavSize);  // the built-in sound, defined when missing
   const QByteArray samples = form->SilenceWav.right(kSilenceSampleCount);
   const std::vector<uint8_t> written = output->GetData();
@@ -57,14 +57,14 @@ TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // Nothing to wait for, nothing written.
-  for (const char* line : {"#WAIT", "#WAIT 0", "#WAIT -2", "#WAIT 0.4"}) form->ExecuteKeywordLine(line);
+  for (const char* line : {"#WAIT", "#WAIT 0", "#WAIT -2", "#WAIT 0.4"}) runScriptLine(*form, line);
   EXPECT_EQ(output->GetData().size(), written.size());
 }
 
 TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) {
   renderInto8BitOutput();
   form->Speech->scriptSounds().PlayOverActive = 1;
-  form->ExecuteKeywordLine("#WAIT 2");
+  runScriptLine(*form, "#WAIT 2");
   // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
   EXPECT_NEAR(double(output->GetData().size()), 16000, 400);
   EXPECT_GT(output->GetData().size(), 16000u);
@@ -73,14 +73,14 @@ TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) 
 TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   renderInto8BitOutput();
   const QString wav = writeFile("My Bell.wav", makeSilenceWav());
-  form->ExecuteKeywordLine("  #play \"" + wav + "\" ignored");
+  runScriptLine(*form, "  #play \"" + wav + "\" ignored");
   EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
   EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
 
   // The same with the sound as MP3: decoded into the temporary folder and removed at once.
   installDecoder();
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
-  form->ExecuteKeywordLine("#PLAY \"" + mp3 + "\"");
+  runScriptLine(*form, "#PLAY \"" + mp3 + "\"");
   EXPECT_EQ(output->GetData().size(), size_t(2 * kSilenceSampleCount));
   EXPECT_TRUE(tempFolderIsEmpty());
 
@@ -88,7 +88,7 @@ TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   const QString text = writeFile("notes.wav", "plain text");
   for (const QString& line :
        {"#PLAY \"" + folder + "/missing.wav\"", "#PLAY \"" + text + "\"", QString("#PLAY")})
-    form->ExecuteKeywordLine(line);
+    runScriptLine(*form, line);
   EXPECT_EQ(output->GetData().size(), size_t(2 * kSilenceSampleCount));
 }
 
@@ -131,41 +131,41 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   const QString mp3 = writeFile("Over.mp3", "not really mp3");
   const QString wav = writeFile("over.wav", makeSilenceWav());
 
-  form->ExecuteKeywordLine("#PLAYOVER \"" + mp3 + "\"");
+  runScriptLine(*form, "#PLAYOVER \"" + mp3 + "\"");
   ASSERT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
   ASSERT_TRUE(form->PlayOverFileStream);
   const QString decoded = form->Speech->scriptSounds().PlayOverTempWav;
   EXPECT_TRUE(QFile::exists(decoded));
 
   // A second sound ends the first at once.
-  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->takeCalls(), Texts{"StopPlayOver"});
   EXPECT_FALSE(QFile::exists(decoded));
   EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
   EXPECT_TRUE(form->Speech->scriptSounds().PlayOverTempWav.isEmpty());
 
-  form->ExecuteKeywordLine("#ENDPLAYOVER");
+  runScriptLine(*form, "#ENDPLAYOVER");
   EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
   EXPECT_FALSE(form->PlayOverFileStream);
   EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(5000));
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // A play-over sound of a missing file still ends the one playing.
-  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
-  form->ExecuteKeywordLine("#PLAYOVER \"" + folder + "/missing.wav\"");
+  runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
+  runScriptLine(*form, "#PLAYOVER \"" + folder + "/missing.wav\"");
   EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
 }
 
 TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
   const QString wav = writeFile("bell.wav", makeSilenceWav());
   renderInto8BitOutput();
-  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
 
   setSpeechState(*form, State::Idle);
   useSapi4();
-  form->ExecuteKeywordLine("#PLAY \"" + wav + "\"");
-  form->ExecuteKeywordLine("#PLAYOVER \"" + wav + "\"");
+  runScriptLine(*form, "#PLAY \"" + wav + "\"");
+  runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
   EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
   EXPECT_TRUE(output->GetData().empty());
@@ -173,9 +173,9 @@ TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRe
 
 TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
   controllerVars(*form->Speech).RecognitionTimedOut = true;
-  form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5");  // a number but no words: nothing
+  runScriptLine(*form, "#RECOGNIZE_WITH_TIMEOUT 5");  // a number but no words: nothing
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
-  form->ExecuteKeywordLine("#RECOGNIZE_WITH_TIMEOUT 5,yes, No");
+  runScriptLine(*form, "#RECOGNIZE_WITH_TIMEOUT 5,yes, No");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Listen);
   EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, 5);
   EXPECT_EQ(controllerVars(*form->Speech).RecognitionKeywords, (QStringList{"yes", " No"}));
@@ -183,7 +183,7 @@ TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
 
   controllerVars(*form->Speech).SpeechRequest = Request::None;
   controllerVars(*form->Speech).RecognitionTimedOut = true;
-  form->ExecuteKeywordLine("#RECOGNIZE Yes, No");
+  runScriptLine(*form, "#RECOGNIZE Yes, No");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Listen);
   EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, -1);
   EXPECT_EQ(controllerVars(*form->Speech).RecognitionKeywords, (QStringList{" Yes", " No"}));
@@ -192,20 +192,20 @@ TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
 
 TEST_F(ScriptActionsFormTest, BreakIsLeftForTheRenderStep) {
   renderInto8BitOutput();
-  form->ExecuteKeywordLine("#BREAK");
+  runScriptLine(*form, "#BREAK");
   EXPECT_TRUE(form->Speech->renderJob().breakRequested());
 }
 
 TEST_F(ScriptActionsFormTest, ExecuteRunsTheUsersCommandAndOpensDocuments) {
   const QString tool = writeRecordingProgram(folder, "my tool");
-  form->ExecuteKeywordLine("#EXECUTE \"" + tool + "\" One \"Two Words\"");
+  runScriptLine(*form, "#EXECUTE \"" + tool + "\" One \"Two Words\"");
   ASSERT_TRUE(ranSoon(tool));
   EXPECT_EQ(recordedArguments(tool), (QStringList{"One", "Two Words"}));
 
   // A document goes to the desktop's opener as one argument, whatever its name holds.
   const QString opener = writeRecordingProgram(folder, "xdg-open");
   const QString document = writeFile("Letter $(x) 'a'.txt", "text");
-  form->ExecuteKeywordLine("#EXECUTE \"" + document + "\"");
+  runScriptLine(*form, "#EXECUTE \"" + document + "\"");
   ASSERT_TRUE(ranSoon(opener));
   EXPECT_EQ(recordedArguments(opener), QStringList{document});
 }
@@ -215,8 +215,8 @@ TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
   const QString text = writeFile("other.txt", "other text");
   form->Text1->setText("mine");
   controllerVars(*form->Speech).SpeakingClipboardText = true;
-  form->ExecuteKeywordLine("#EXECUTE \"" + tool + "\"");
-  form->ExecuteKeywordLine("#OPEN \"" + text + "\"");
+  runScriptLine(*form, "#EXECUTE \"" + tool + "\"");
+  runScriptLine(*form, "#OPEN \"" + text + "\"");
   QThread::msleep(200);
   EXPECT_FALSE(hasRun(tool));
   EXPECT_EQ(form->Text1->text(), "mine");
@@ -246,7 +246,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
 
   // A missing file changes nothing.
   form->Text1->setText("kept");
-  form->ExecuteKeywordLine("#OPEN \"" + folder + "/missing.txt\"");
+  runScriptLine(*form, "#OPEN \"" + folder + "/missing.txt\"");
   EXPECT_EQ(form->Text1->text(), "kept");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Runs a script the way the tick does: a "#" line goes to the interpreter, any other line is spoken,
 // the line index then moves on by one; a stop or close request ends the run.
-class ScriptRun : public ScriptHost {
+class ScriptRun : public ScriptFlow, public ScriptActions {
  public:
   explicit ScriptRun(QStringList lines) {
     queue.Lines = lines;
@@ -24,7 +24,8 @@ class ScriptRun : public ScriptHost {
   }
 
   QStringList run(int32_t maxSteps = 10000) {
-    for (int32_t step = 0; step < maxSteps && currentLine < queue.LineCount && request == Request::None; ++step) {
+    for (int32_t step = 0; step < maxSteps && currentLine < queue.LineCount && request == Request::None;
+         ++step) {
       const QString line = queue.Lines[currentLine];
       if (line.trimmed().startsWith(QLatin1Char('#'))) {
         interpreter.ExecuteKeywordLine(line);
@@ -47,26 +48,26 @@ class ScriptRun : public ScriptHost {
   bool recognitionTimedOut() const override { return timedOut; }
   void postRequest(Request r) override { request = r; }
   void scriptError(const QString& message) override { errors << message; }
-  void voice(const QString& a) override { actions << "VOICE " + a; }
-  void playOver(const QString& a) override { actions << "PLAYOVER " + a; }
-  void endPlayOver() override { actions << "ENDPLAYOVER"; }
-  void play(const QString& a) override { actions << "PLAY " + a; }
-  void partBreak() override { actions << "BREAK"; }
-  void wait(const QString& a) override { actions << "WAIT " + a; }
-  void recognizeWithTimeout(const QString& a) override {
+  void ScriptVoice(const QString& a) override { actions << "VOICE " + a; }
+  void ScriptPlayOver(const QString& a) override { actions << "PLAYOVER " + a; }
+  void ScriptEndPlayOver() override { actions << "ENDPLAYOVER"; }
+  void ScriptPlay(const QString& a) override { actions << "PLAY " + a; }
+  void ScriptBreak() override { actions << "BREAK"; }
+  void ScriptWait(const QString& a) override { actions << "WAIT " + a; }
+  void ScriptRecognizeWithTimeout(const QString& a) override {
     actions << "RECOGNIZE_WITH_TIMEOUT" + a;
     pendingListen = true;
   }
-  void recognize(const QString& a) override {
+  void ScriptRecognize(const QString& a) override {
     actions << "RECOGNIZE" + a;
     pendingListen = true;
   }
-  void execute(const QString& a) override { actions << "EXECUTE " + a; }
-  void open(const QString& a) override { actions << "OPEN " + a; }
+  void ScriptExecute(const QString& a) override { actions << "EXECUTE " + a; }
+  void ScriptOpen(const QString& a) override { actions << "OPEN " + a; }
 
   LineQueue queue;
   int32_t currentLine = 0;
-  ScriptInterpreter interpreter{queue, currentLine, *this};
+  ScriptInterpreter interpreter{queue, currentLine, *this, *this};
   State state = State::Idle;
   int16_t engine = 0;
   QString recognized;
@@ -303,8 +304,8 @@ TEST_F(ScriptInterpreterTest, RandomChoosesCasesWithEqualChanceFromASeededGenera
 }
 
 TEST_F(ScriptInterpreterTest, StopAndCloseAreRequestsToTheTick) {
-  for (const auto& [line, request] : std::vector<std::pair<QString, Request>>{
-           {"#STOP", Request::Stop}, {"  #close", Request::Close}}) {
+  for (const auto& [line, request] :
+       std::vector<std::pair<QString, Request>>{{"#STOP", Request::Stop}, {"  #close", Request::Close}}) {
     ScriptRun run({"a", line, "b"});
     EXPECT_EQ(run.run(), QStringList{"a"});
     EXPECT_EQ(run.request, request);

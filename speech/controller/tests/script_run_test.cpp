@@ -42,7 +42,7 @@ TEST_F(ScriptTest, SampleScriptsRunThroughTheTick) {
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.spoken, row.spoken);
     EXPECT_EQ(outcome.listens, row.listens);
-    EXPECT_EQ(form->Script().ReturnLineCount(), 0);
+    EXPECT_EQ(form->Speech->script().ReturnLineCount(), 0);
     EXPECT_EQ(statusText(), "Ready");
   }
 }
@@ -100,7 +100,7 @@ TEST_F(ScriptTest, StopAndCloseEndTheScript) {
   Outcome stopped = speak({"one", "#CALL S", "#SUB S", "#STOP", "#END SUB", "two"});
   EXPECT_TRUE(stopped.finished);
   EXPECT_EQ(stopped.spoken, Texts{"one"});
-  EXPECT_EQ(form->Script().ReturnLineCount(), 0);  // the stop emptied the stack of the pending CALL
+  EXPECT_EQ(form->Speech->script().ReturnLineCount(), 0);  // the stop emptied the stack of the pending CALL
   EXPECT_EQ(statusText(), "Ready");
   EXPECT_FALSE(form->isUnloaded());
 
@@ -119,7 +119,7 @@ TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("#CALL"));
   EXPECT_TRUE(runToEnd().finished);
-  EXPECT_EQ(form->Script().ReturnLineCount(), 0);
+  EXPECT_EQ(form->Speech->script().ReturnLineCount(), 0);
 }
 
 TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {

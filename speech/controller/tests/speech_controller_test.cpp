@@ -80,8 +80,20 @@ class FakePorts : public SpeechEnginesPort,
   void PaintCharacterFace(bool, CharacterFace) override { log("PaintCharacterFace"); }
   bool recordingPlaybackFinished() override { return false; }
   void RecordingPlaybackEnded() override {}
-  void ExecuteKeywordLine(const QString& line) override { log("ExecuteKeywordLine " + line.toStdString()); }
-  void ClearReturnLines() override { log("ClearReturnLines"); }
+  int16_t speechEngine() const override { return 0; }
+  void scriptError(const QString& message) override { log("scriptError " + message.toStdString()); }
+  void ScriptVoice(const QString& a) override { log("ScriptVoice " + a.toStdString()); }
+  void ScriptPlayOver(const QString& a) override { log("ScriptPlayOver " + a.toStdString()); }
+  void ScriptEndPlayOver() override { log("ScriptEndPlayOver"); }
+  void ScriptPlay(const QString& a) override { log("ScriptPlay " + a.toStdString()); }
+  void ScriptBreak() override { log("ScriptBreak"); }
+  void ScriptWait(const QString& a) override { log("ScriptWait " + a.toStdString()); }
+  void ScriptRecognizeWithTimeout(const QString& a) override {
+    log("ScriptRecognizeWithTimeout " + a.toStdString());
+  }
+  void ScriptRecognize(const QString& a) override { log("ScriptRecognize " + a.toStdString()); }
+  void ScriptExecute(const QString& a) override { log("ScriptExecute " + a.toStdString()); }
+  void ScriptOpen(const QString& a) override { log("ScriptOpen " + a.toStdString()); }
   void StopPlayOver() override { log("StopPlayOver"); }
   void EndPlaySound() override { log("EndPlaySound"); }
   sapi::SpVoice* renderVoice() override { return voice.get(); }
@@ -123,6 +135,7 @@ class FakePorts : public SpeechEnginesPort,
 struct SpeechControllerTestAccess {
   static void setState(SpeechController& controller, State state) { controller.setState(state); }
   static SpeechControllerState& vars(SpeechController& controller) { return controller; }
+  static ScriptInterpreter& script(SpeechController& controller) { return controller.script_; }
 };
 
 namespace {
@@ -160,12 +173,12 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
   const std::vector<TickCase> cases = {
       {"speak while speaking is dropped", kSpeaking, kSpeak, kSpeaking, kNone, {}},
       {"next line while paused is dropped", kPaused, kNextLine, kPaused, kNone, {}},
-      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"ClearReturnLines", "Ready", "PurgeSpeech"}},
-      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resumeEngines", "Speaking", "ClearReturnLines", "Ready", "PurgeSpeech"}},
-      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {"ResumeKeywordContext", "Recognizing", "ClearReturnLines", "Ready", "PauseRecognition"}},
-      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {"ClearReturnLines", "Ready"}},
-      {"stop while listening", kListening, kStop, kIdle, kNone, {"ClearReturnLines", "Ready", "PauseRecognition"}},
-      {"stop while idle", kIdle, kStop, kIdle, kNone, {"ClearReturnLines", "Ready"}},
+      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"Ready", "PurgeSpeech"}},
+      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resumeEngines", "Speaking", "Ready", "PurgeSpeech"}},
+      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {"ResumeKeywordContext", "Recognizing", "Ready", "PauseRecognition"}},
+      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {"Ready"}},
+      {"stop while listening", kListening, kStop, kIdle, kNone, {"Ready", "PauseRecognition"}},
+      {"stop while idle", kIdle, kStop, kIdle, kNone, {"Ready"}},
       {"pause while speaking", kSpeaking, kPause, kPaused, kNone, {"pauseEngines", "Paused", "placeCaretAtLine 0"}},
       {"pause while listening", kListening, kPause, kPausedListening, kNone, {"PauseKeywordContext", "Paused", "placeCaretAtLine 0"}},
       {"pause while idle only moves the caret", kIdle, kPause, kIdle, kNone, {"placeCaretAtLine 0"}},
@@ -188,11 +201,13 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
     vars(fresh).RecognitionTimeout = -1;
     SpeechControllerTestAccess::setState(fresh, c.state);
     vars(fresh).SpeechRequest = c.request;
+    SpeechControllerTestAccess::script(fresh).PushReturnLine(0);  // a CALL is pending
     ports.take();
     fresh.tick();
     EXPECT_EQ(fresh.state(), c.nextState);
     EXPECT_EQ(vars(fresh).SpeechRequest, c.nextRequest);
     EXPECT_EQ(ports.take(), c.calls);
+    EXPECT_EQ(fresh.script().ReturnLineCount(), c.request == kStop ? 0 : 1) << "a stop forgets pending CALLs";
   }
 }
 
@@ -222,7 +237,7 @@ TEST_F(SpeechControllerTest, CommandsPostTheirRequestForTheStateTheyFind) {
       {"from this line while idle", kIdle, fromCaretLine, kSpeak, 1, kEnd, {"kick"}},
       {"from this line while paused does nothing", kPaused, fromCaretLine, kNone, 0, 0, {"kick"}},
       {"next line while idle", kIdle, nextLine, kSpeak, 2, 3, {"placeCaretAtLine 2", "kick"}},
-      {"previous line while speaking stops first", kSpeaking, previousLine, kSpeak, 0, 1, {"ClearReturnLines", "Ready", "PurgeSpeech", "placeCaretAtLine 0", "kick"}},
+      {"previous line while speaking stops first", kSpeaking, previousLine, kSpeak, 0, 1, {"Ready", "PurgeSpeech", "placeCaretAtLine 0", "kick"}},
       {"a line while paused does nothing", kPaused, nextLine, kNone, 0, 0, {"kick"}},
       {"pause while speaking", kSpeaking, pauseResume, kPause, 0, 0, {"placeCaretAtLine -1", "kick"}},
       {"resume while paused listening", kPausedListening, pauseResume, kResume, 0, 0, {"kick"}},
@@ -236,10 +251,13 @@ TEST_F(SpeechControllerTest, CommandsPostTheirRequestForTheStateTheyFind) {
     SpeechController fresh{
         SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
     SpeechControllerTestAccess::setState(fresh, c.state);
+    SpeechControllerTestAccess::script(fresh).PushReturnLine(0);  // a CALL is pending
     ports.take();
     c.command(fresh);
+    const bool stoppedSpeech = std::find(c.calls.begin(), c.calls.end(), "PurgeSpeech") != c.calls.end();
     EXPECT_EQ(vars(fresh).SpeechRequest, c.request);
     EXPECT_EQ(ports.take(), c.calls);
+    EXPECT_EQ(fresh.script().ReturnLineCount(), stoppedSpeech ? 0 : 1) << "a stop forgets pending CALLs";
     if (c.request != kSpeak) continue;
     EXPECT_EQ(vars(fresh).PendingText, ports.editor);
     EXPECT_EQ(vars(fresh).StartLine, c.startLine);
@@ -284,16 +302,17 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   EXPECT_EQ(ports.take(), Calls{});
 
   ports.runningState = sapi::SRSEDone;  // from now on each line ends at once
-  const Calls perTick[] = {
-      {"kick"}, {"ExecuteKeywordLine #WAIT 1", "kick"}, {"kick"}, {"PlayTTS two", "kick"}};
+  const Calls perTick[] = {{"kick"}, {"ScriptWait 1", "kick"}, {"kick"}, {"PlayTTS two", "kick"}};
   for (const Calls& expected : perTick) {
     controller.tick();
     EXPECT_EQ(ports.take(), expected);
   }
 
   ports.hidden = true;
+  SpeechControllerTestAccess::script(controller).PushReturnLine(0);  // a CALL is pending
   controller.tick();
-  EXPECT_EQ(ports.take(), (Calls{"ClearReturnLines", "Ready", "closeMainWindow"}));
+  EXPECT_EQ(ports.take(), (Calls{"Ready", "closeMainWindow"}));
+  EXPECT_EQ(controller.script().ReturnLineCount(), 0);
   EXPECT_EQ(controller.state(), State::Idle);
   EXPECT_EQ(vars(controller).LineCount, 0);
 }

@@ -8,6 +8,7 @@
 struct SpeechControllerTestAccess {
   static void setState(SpeechController& controller, State state) { controller.setState(state); }
   static SpeechControllerState& vars(SpeechController& controller) { return controller; }
+  static ScriptInterpreter& script(SpeechController& controller) { return controller.script_; }
 };
 
 inline void setSpeechState(Form1& form, State state) {
@@ -16,4 +17,9 @@ inline void setSpeechState(Form1& form, State state) {
 
 inline SpeechControllerState& controllerVars(SpeechController& controller) {
   return SpeechControllerTestAccess::vars(controller);
+}
+
+// Runs one "#" line the way the tick hands it to the controller's interpreter.
+inline void runScriptLine(Form1& form, const QString& line) {
+  SpeechControllerTestAccess::script(*form.Speech).ExecuteKeywordLine(line);
 }

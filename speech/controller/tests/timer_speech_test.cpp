@@ -37,12 +37,12 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
   const std::vector<RequestCase> cases = {
       {"speak while speaking is dropped", kSpeaking, kSpeak, kSpeaking, kNone, {}, {}, ""},
       {"next line while paused is dropped", kPaused, kNextLine, kPaused, kNone, {}, {}, ""},
-      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"stop"}, {"ClearReturnLines"}, ""},
-      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resume", "stop"}, {"ClearReturnLines"}, "Ready"},
-      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {}, {"ResumeKeywordContext", "ClearReturnLines", "PauseRecognition"}, "Ready"},
-      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {}, {"ClearReturnLines"}, ""},
-      {"stop while listening", kListening, kStop, kIdle, kNone, {}, {"ClearReturnLines", "PauseRecognition"}, ""},
-      {"stop while idle", kIdle, kStop, kIdle, kNone, {}, {"ClearReturnLines"}, ""},
+      {"stop while speaking", kSpeaking, kStop, kIdle, kNone, {"stop"}, {}, ""},
+      {"stop while paused resumes first", kPaused, kStop, kIdle, kNone, {"resume", "stop"}, {}, "Ready"},
+      {"stop while paused listening resumes the keyword wait first", kPausedListening, kStop, kIdle, kNone, {}, {"ResumeKeywordContext", "PauseRecognition"}, "Ready"},
+      {"stop while rendering leaves the render", kRendering, kStop, kIdle, kNone, {}, {}, ""},
+      {"stop while listening", kListening, kStop, kIdle, kNone, {}, {"PauseRecognition"}, ""},
+      {"stop while idle", kIdle, kStop, kIdle, kNone, {}, {}, ""},
       {"pause while speaking", kSpeaking, kPause, kPaused, kNone, {"pause"}, {}, "Paused"},
       {"pause while listening", kListening, kPause, kPausedListening, kNone, {}, {"PauseKeywordContext"}, "Paused"},
       {"pause while idle only moves the caret", kIdle, kPause, kIdle, kNone, {}, {}, ""},
@@ -70,11 +70,14 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
     sapi4Calls();
     setSpeechState(*form, c.state);
     controllerVars(*form->Speech).SpeechRequest = c.request;
+    SpeechControllerTestAccess::script(*form->Speech).PushReturnLine(0);  // a CALL is pending
     tick();
     EXPECT_EQ(form->Speech->state(), c.nextState);
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.nextRequest);
     EXPECT_EQ(sapi4Calls(), c.engineCalls);
     EXPECT_EQ(form->takeCalls(), c.steps);
+    EXPECT_EQ(form->Speech->script().ReturnLineCount(), c.request == kStop ? 0 : 1)
+        << "a stop forgets pending CALLs";
     EXPECT_EQ(statusText(), c.status);
   }
 }
@@ -172,23 +175,21 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
 }
 
 TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
-  form->scriptAction = [](RecordingForm1& f, const QString& line) {
-    if (line.contains("STOP")) controllerVars(*f.Speech).SpeechRequest = Request::Stop;
-  };
-  controllerVars(*form->Speech).PendingText = "  #WAIT 1\r\n#STOP\r\nnever";
+  controllerVars(*form->Speech).PendingText = "  #ENDPLAYOVER\r\n#STOP\r\nnever";
   controllerVars(*form->Speech).StopLine = -1;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine   #WAIT 1"});
+  EXPECT_EQ(form->Speech->currentLine(), 1);
   EXPECT_EQ(form->Speech->state(), State::Speaking);  // the line posted nothing
 
+  finishSpeaking();
   tick();  // the engine is idle: the next line is due
   tick();
-  EXPECT_EQ(form->takeCalls(), Calls{"ExecuteKeywordLine #STOP"});
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Stop);
   tick();
   EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
+  EXPECT_TRUE(form->takeCalls().empty());
   EXPECT_TRUE(spokenTexts().empty());
 }
 

@@ -12,7 +12,6 @@ class ScriptVoiceTest : public VoicesTest {
   void SetUp() override {
     VoicesTest::SetUp();
     switchOnSapi5();
-    form->scriptAction = [](RecordingForm1& f, const QString& line) { f.Form1::ExecuteKeywordLine(line); };
     settle();
     form->takeCalls();
   }
@@ -25,7 +24,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
       {"#VOICE", 3},       {"#VOICEanna", 3},
   };
   for (const auto& [line, selected] : rows) {
-    form->Form1::ExecuteKeywordLine(line);
+    runScriptLine(*form, line);
     EXPECT_EQ(form->SelectedVoice, selected) << line.toStdString();
     EXPECT_EQ(form->ComboVoci->listIndex(), selected) << line.toStdString();
   }
@@ -33,8 +32,8 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
 
 // The status line's voice panel says that no voice has the name asked for; the voice stays.
 TEST_F(ScriptVoiceTest, AVoiceLineNamingNoVoiceIsReportedOnTheStatusLine) {
-  form->Form1::ExecuteKeywordLine("#VOICE Carla");
-  form->Form1::ExecuteKeywordLine("#VOICE Nobody");
+  runScriptLine(*form, "#VOICE Carla");
+  runScriptLine(*form, "#VOICE Nobody");
   EXPECT_EQ(form->StatusBar[2]->caption(), "#VOICE Nobody: no installed voice has this name");
   EXPECT_EQ(form->SelectedVoice, 2);
 }
