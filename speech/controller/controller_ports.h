@@ -94,8 +94,12 @@ class CompanionsPort {
 // The script's keyword actions and sounds.
 class ScriptPort : public ScriptActions {
  public:
-  virtual void StopPlayOver() = 0;
+  // The PLAY sound plays on the main voice, which holds the next line until it is done.
+  virtual bool playSoundActive() const = 0;
   virtual void EndPlaySound() = 0;
+  // The PLAYOVER sound plays under speech on a voice of its own.
+  virtual bool playOverSoundActive() const = 0;
+  virtual void StopPlayOver() = 0;
 };
 
 // The voices a render writes its files with, and their volume, speed and pitch.

@@ -37,14 +37,6 @@ struct CharacterState {
   uint8_t BlinkWait = 0;
 };
 
-// The script's sounds; the tick ends them when their voice is done or speech stops.
-struct ScriptSounds {
-  uint8_t PlayActive = 0;
-  uint8_t PlayOverActive = 0;
-  QString PlayTempWav;
-  QString PlayOverTempWav;
-};
-
 // The speak wrappers' XML tags.
 struct SpeakTags {
   // 1 keeps XML tags in force for the following speak calls.
@@ -82,7 +74,6 @@ struct SpeechControllerState : LineQueue {
   bool SpeakingClipboardText = false;
 
   SpeakTags Tags;
-  ScriptSounds Sounds;
   RecognitionStatus Recognition;
   CharacterState Character;
 

@@ -61,9 +61,9 @@ void SpeechController::tick() {
     ports_.listening.ResumeDictation();
   }
 
-  if (Sounds.PlayActive == 1 && ports_.engines.mainVoiceDone()) ports_.script.EndPlaySound();
+  if (ports_.script.playSoundActive() && ports_.engines.mainVoiceDone()) ports_.script.EndPlaySound();
 
-  if (Sounds.PlayOverActive == 1) {
+  if (ports_.script.playOverSoundActive()) {
     if (ports_.engines.playOverVoiceDone() || (state() == State::Idle && SpeechRequest == Request::None)) {
       ports_.script.StopPlayOver();
     }
@@ -129,8 +129,8 @@ bool SpeechController::takeRequestAlone() {
       ports_.status.ShowReadyState();
       clearLineQueue();
       WaitPending = 0;
-      if (Sounds.PlayActive == 1) ports_.script.EndPlaySound();
-      if (Sounds.PlayOverActive == 1) ports_.script.StopPlayOver();
+      if (ports_.script.playSoundActive()) ports_.script.EndPlaySound();
+      if (ports_.script.playOverSoundActive()) ports_.script.StopPlayOver();
       if (state() == State::Speaking) ports_.engines.PurgeSpeech();
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);

@@ -43,7 +43,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
 
   // What other parts of the program keep here for the tick to read, one group per writer.
   SpeakTags& speakTags() { return Tags; }
-  ScriptSounds& scriptSounds() { return Sounds; }
   RecognitionStatus& recognition() { return Recognition; }
   CharacterState& character() { return Character; }
 

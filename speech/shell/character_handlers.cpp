@@ -27,7 +27,7 @@ void Form1::Voice_AudioLevel(int32_t audioLevel) {
   TalkingCharacter::LevelContext context;
   context.enabled = Speech->character().CharacterEnabled == 1;
   context.quotedVoiceOn = menuCustomizeVoiceInQuotedText->checked();
-  context.playActive = Speech->scriptSounds().PlayActive == 1;
+  context.playActive = PlaySound.active();
   context.speechState = Speech->state();
   context.currentVolume = CurrentVolume;
   context.female = selectedVoiceIsFemale();

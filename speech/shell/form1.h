@@ -38,6 +38,7 @@
 #include "resizer.h"
 #include "shell/command_line.h"
 #include "shell/recording_session.h"
+#include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
@@ -65,10 +66,9 @@ class Form1 : public forms::Form,
       SpeechControllerPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this});
 
   // ---- Objects made at start-up -------------------------------------------------------------
-  std::unique_ptr<sapi::SpVoice> Voice;                // the main voice, whose events the window handles
-  std::unique_ptr<sapi::SpVoice> PlayOverVoice;        // plays the script's sounds over speech
-  std::unique_ptr<sapi4::EngineControl> DSS;           // the older engine control; may be missing
-  std::shared_ptr<sapi::SpFileStream> PlayFileStream;  // the script's PLAY sound
+  std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
+  std::unique_ptr<sapi::SpVoice> PlayOverVoice;  // plays the script's sounds over speech
+  std::unique_ptr<sapi4::EngineControl> DSS;     // the older engine control; may be missing
 
   // Connects the main voice's and the older engine's events to their handlers. Start-up calls it
   // after making the engine objects; the voices code after replacing DSS.
@@ -288,7 +288,6 @@ class Form1 : public forms::Form,
   void menuCustomizeVoiceInQuotedText_Click();
 
   // ---- Script actions ------------------------------------------------------------------------
-  std::shared_ptr<sapi::SpFileStream> PlayOverFileStream;  // the script's PLAYOVER sound
   // The actions of the script's keywords. Arguments keep the case they were written in.
   int16_t speechEngine() const override;
   void scriptError(const QString& message) override;
@@ -302,7 +301,17 @@ class Form1 : public forms::Form,
   void ScriptRecognize(const QString& rest) override;
   void ScriptExecute(const QString& argument) override;
   void ScriptOpen(const QString& argument) override;
+  // The script's sounds, as they play.
+  const ScriptSoundPlayback& playSound() const { return PlaySound; }
+  const ScriptSoundPlayback& playOverSound() const { return PlayOverSound; }
+  bool playSoundActive() const override;
+  bool playOverSoundActive() const override;
 
+ private:
+  ScriptSoundPlayback PlaySound;
+  ScriptSoundPlayback PlayOverSound;
+
+ public:
   // ---- Rendering to audio files ---------------------------------------------------------------
   // The progress window of a render and the countdown to switching off after it.
   forms::FormSlot<FormWaitToSaving> WaitToSavingWindow;
@@ -409,7 +418,6 @@ class Form1 : public forms::Form,
   RecordingSession recordingSession_;
 
  public:
-
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
   std::unique_ptr<KelCommonDialog> CommonDialog;
   std::unique_ptr<KelPathManager> PathManager;
@@ -595,7 +603,7 @@ class Form1 : public forms::Form,
 
   // ---- The speech controller's ports that the rest of the program fills -----------------------
   // The tick calls each at the step that names it; tests replace them to watch the tick.
-  // Script actions: ends the PLAYOVER sound (called only while PlayOverActive is 1).
+  // Script actions: ends the PLAYOVER sound (called only while it plays).
   void StopPlayOver() override;
   // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes
   // dictation, and pauses or resumes the keyword context itself.

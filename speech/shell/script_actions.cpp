@@ -58,14 +58,11 @@ void Form1::ScriptPlay(const QString& argument) {
     return;
   }
   // The tick waits for the voice before the next line, then closes the stream and removes the file.
-  Speech->scriptSounds().PlayTempWav = sound.tempWav;
-  PlayFileStream = std::move(stream);
-  Voice->SpeakStream(PlayFileStream, sapi::SVSFlagsAsync);
-  Speech->scriptSounds().PlayActive = 1;
+  PlaySound.start(*Voice, std::move(stream), sound.tempWav);
 }
 
 void Form1::ScriptPlayOver(const QString& argument) {
-  if (Speech->scriptSounds().PlayOverActive == 1) StopPlayOver();
+  if (PlayOverSound.active()) StopPlayOver();
   if (!PlayOverVoice) return;
   ScriptSound sound = ScriptSound::prepare(argument);
   if (sound.playPath.isEmpty()) return;
@@ -74,28 +71,18 @@ void Form1::ScriptPlayOver(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  Speech->scriptSounds().PlayOverTempWav = sound.tempWav;
-  PlayOverFileStream = std::move(stream);
-  PlayOverVoice->SpeakStream(PlayOverFileStream, sapi::SVSFlagsAsync);
-  Speech->scriptSounds().PlayOverActive = 1;
+  PlayOverSound.start(*PlayOverVoice, std::move(stream), sound.tempWav);
 }
 
 void Form1::ScriptEndPlayOver() {
-  if (Speech->scriptSounds().PlayOverActive == 1) StopPlayOver();
+  if (PlayOverSound.active()) StopPlayOver();
 }
 
 void Form1::StopPlayOver() {
-  Speech->scriptSounds().PlayOverActive = 0;
   // The voice may still hold sound it has already read; cut it off so the sound really ends here.
   if (PlayOverVoice && PlayOverVoice->Status().RunningState != sapi::SRSEDone)
     PlayOverVoice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
-  if (PlayOverFileStream) {
-    PlayOverFileStream->Close();
-    PlayOverFileStream.reset();
-  }
-  if (!Speech->scriptSounds().PlayOverTempWav.isEmpty())
-    QFile::remove(Speech->scriptSounds().PlayOverTempWav);
-  Speech->scriptSounds().PlayOverTempWav.clear();
+  PlayOverSound.end();
 }
 
 void Form1::ScriptBreak() {
@@ -109,7 +96,7 @@ void Form1::ScriptWait(const QString& argument) {
     Speech->holdScriptUntil(core::clock().now() + std::chrono::seconds(seconds));
     return;
   }
-  if (Speech->scriptSounds().PlayOverActive != 0) {
+  if (PlayOverSound.active()) {
     SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
     return;
   }

@@ -1,7 +1,5 @@
 // The main window's side of the speech controller's tick: the engines, the clipboard reader's
 // switch, the script's sound and the speech timer, as the controller's ports. UI thread only.
-#include <QFile>
-
 #include "shell/form1.h"
 
 namespace {
@@ -67,12 +65,15 @@ bool Form1::hiddenRun() const {
   return HiddenMode;
 }
 
+bool Form1::playSoundActive() const {
+  return PlaySound.active();
+}
+
 // The script's PLAY sound has ended, or speaking was stopped.
 void Form1::EndPlaySound() {
-  Speech->scriptSounds().PlayActive = 0;
-  if (PlayFileStream) {
-    PlayFileStream->Close();
-    PlayFileStream.reset();
-  }
-  if (!Speech->scriptSounds().PlayTempWav.isEmpty()) QFile::remove(Speech->scriptSounds().PlayTempWav);
+  PlaySound.end();
+}
+
+bool Form1::playOverSoundActive() const {
+  return PlayOverSound.active();
 }

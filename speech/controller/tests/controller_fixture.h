@@ -1,5 +1,6 @@
 // A main window on the fake engine, with a fake clock and random numbers, whose later-built tick
-// steps (script, recognition, character, chat bot, clipboard) are recorded instead of run.
+// steps (recognition, character, chat bot, clipboard, the end of a play-over sound) are recorded,
+// most of them instead of run.
 // The speech timer is stopped, so only the test runs the tick.
 #pragma once
 
@@ -26,7 +27,7 @@ class RecordingForm1 : public Form1 {
   QString chatBotReply = QStringLiteral("bot answer");
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
-    Speech->scriptSounds().PlayOverActive = 0;
+    Form1::StopPlayOver();
   }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {
     calls.push_back("LoadKeywordGrammar " + keywords.join(','));

@@ -1,5 +1,5 @@
-// A main window whose script runs for real (interpreter and actions), while the other later-built
-// tick steps are still recorded; plus helpers that speak a script through the tick to its end.
+// The controller tests' main window with scratch folders for the script's files, plus helpers that
+// speak a script through the tick to its end.
 #pragma once
 
 #include <forms/dialogs.h>
@@ -16,14 +16,6 @@
 inline constexpr int kSilenceSampleCount = 9492;
 inline constexpr int kSilenceWavSize = 9538;
 
-class ScriptForm1 : public RecordingForm1 {
- public:
-  void StopPlayOver() override {
-    calls.push_back("StopPlayOver");
-    Form1::StopPlayOver();
-  }
-};
-
 class ScriptTest : public ControllerTest {
  protected:
   void SetUp() override {
@@ -35,7 +27,7 @@ class ScriptTest : public ControllerTest {
   void useScriptForm() {
     dropForm();
     sapi::clearFakeEngineTranscript();
-    form = std::make_unique<ScriptForm1>();
+    form = std::make_unique<RecordingForm1>();
     form->TimerSpeech->setEnabled(false);
     form->Voice = std::make_unique<sapi::SpVoice>();
     output = std::make_shared<sapi::SpMemoryStream>();

@@ -62,8 +62,9 @@ TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
 }
 
 TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) {
+  runScriptLine(*form, "#PLAYOVER \"" + writeFile("over.wav", makeSilenceWav()) + "\"");
+  ASSERT_TRUE(form->playOverSound().active());
   renderInto8BitOutput();
-  form->Speech->scriptSounds().PlayOverActive = 1;
   runScriptLine(*form, "#WAIT 2");
   // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
   EXPECT_NEAR(double(output->GetData().size()), 16000, 400);
@@ -75,7 +76,7 @@ TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   const QString wav = writeFile("My Bell.wav", makeSilenceWav());
   runScriptLine(*form, "  #play \"" + wav + "\" ignored");
   EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
-  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
+  EXPECT_FALSE(form->playSound().active());
 
   // The same with the sound as MP3: decoded into the temporary folder and removed at once.
   installDecoder();
@@ -99,8 +100,8 @@ TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPla
   controllerVars(*form->Speech).StopLine = -1;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_EQ(form->Speech->scriptSounds().PlayActive, 1);
-  const QString decoded = form->Speech->scriptSounds().PlayTempWav;
+  ASSERT_TRUE(form->playSound().active());
+  const QString decoded = form->playSound().temporaryWav();
   EXPECT_TRUE(decoded.startsWith(QDir(temp).absolutePath() + "/temp_Song"));
 
   const Outcome outcome = runToEnd();
@@ -118,11 +119,11 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   controllerVars(*form->Speech).StopLine = -1;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_EQ(form->Speech->scriptSounds().PlayActive, 1);
+  ASSERT_TRUE(form->playSound().active());
   controllerVars(*form->Speech).SpeechRequest = Request::Stop;
   tick();
-  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
-  EXPECT_FALSE(form->PlayFileStream);
+  EXPECT_FALSE(form->playSound().active());
+  EXPECT_FALSE(form->playSound().stream());
   EXPECT_TRUE(tempFolderIsEmpty());
 }
 
@@ -132,42 +133,42 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   const QString wav = writeFile("over.wav", makeSilenceWav());
 
   runScriptLine(*form, "#PLAYOVER \"" + mp3 + "\"");
-  ASSERT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
-  ASSERT_TRUE(form->PlayOverFileStream);
-  const QString decoded = form->Speech->scriptSounds().PlayOverTempWav;
+  ASSERT_TRUE(form->playOverSound().active());
+  ASSERT_TRUE(form->playOverSound().stream());
+  const QString decoded = form->playOverSound().temporaryWav();
   EXPECT_TRUE(QFile::exists(decoded));
 
   // A second sound ends the first at once.
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->takeCalls(), Texts{"StopPlayOver"});
   EXPECT_FALSE(QFile::exists(decoded));
-  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 1);
-  EXPECT_TRUE(form->Speech->scriptSounds().PlayOverTempWav.isEmpty());
+  EXPECT_TRUE(form->playOverSound().active());
+  EXPECT_TRUE(form->playOverSound().temporaryWav().isEmpty());
 
   runScriptLine(*form, "#ENDPLAYOVER");
-  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
-  EXPECT_FALSE(form->PlayOverFileStream);
+  EXPECT_FALSE(form->playOverSound().active());
+  EXPECT_FALSE(form->playOverSound().stream());
   EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(5000));
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // A play-over sound of a missing file still ends the one playing.
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   runScriptLine(*form, "#PLAYOVER \"" + folder + "/missing.wav\"");
-  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
+  EXPECT_FALSE(form->playOverSound().active());
 }
 
 TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
   const QString wav = writeFile("bell.wav", makeSilenceWav());
   renderInto8BitOutput();
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
-  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
+  EXPECT_FALSE(form->playOverSound().active());
 
   setSpeechState(*form, State::Idle);
   useSapi4();
   runScriptLine(*form, "#PLAY \"" + wav + "\"");
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
-  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
-  EXPECT_EQ(form->Speech->scriptSounds().PlayOverActive, 0);
+  EXPECT_FALSE(form->playSound().active());
+  EXPECT_FALSE(form->playOverSound().active());
   EXPECT_TRUE(output->GetData().empty());
 }
 

@@ -151,14 +151,14 @@ TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   controllerVars(*form->Speech).StopLine = -1;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 1);
-  ASSERT_TRUE(form->PlayFileStream);
-  EXPECT_TRUE(form->Speech->scriptSounds().PlayTempWav.isEmpty());
+  EXPECT_TRUE(form->playSound().active());
+  ASSERT_TRUE(form->playSound().stream());
+  EXPECT_TRUE(form->playSound().temporaryWav().isEmpty());
 
   const Outcome outcome = runToEnd();
   EXPECT_EQ(outcome.spoken, Texts{"after"});
-  EXPECT_EQ(form->Speech->scriptSounds().PlayActive, 0);
-  EXPECT_FALSE(form->PlayFileStream);
+  EXPECT_FALSE(form->playSound().active());
+  EXPECT_FALSE(form->playSound().stream());
   // The 8 kHz sound reached the voice's 22 kHz output before the spoken line.
   const double soundBytes = kSilenceSampleCount * 22050.0 / 8000.0 * 2;
   const double spokenBytes = QString("after").size() * sapi::kFakeSamplesPerCharacter * 2;

@@ -94,6 +94,8 @@ class FakePorts : public SpeechEnginesPort,
   void ScriptRecognize(const QString& a) override { log("ScriptRecognize " + a.toStdString()); }
   void ScriptExecute(const QString& a) override { log("ScriptExecute " + a.toStdString()); }
   void ScriptOpen(const QString& a) override { log("ScriptOpen " + a.toStdString()); }
+  bool playSoundActive() const override { return false; }
+  bool playOverSoundActive() const override { return false; }
   void StopPlayOver() override { log("StopPlayOver"); }
   void EndPlaySound() override { log("EndPlaySound"); }
   sapi::SpVoice* renderVoice() override { return voice.get(); }

@@ -6,6 +6,7 @@
 #include "controller/talking_character.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
+#include "shell/silence_wav.h"
 
 namespace {
 
@@ -446,7 +447,13 @@ TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
 }
 
 TEST_F(ControllerTest, PlayOverSoundEndsWhenTheControllerIsIdle) {
-  form->Speech->scriptSounds().PlayOverActive = 1;
+  const QString wav = testmain::scratchPath("play over.wav");
+  QFile file(wav);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(makeSilenceWav());
+  file.close();
+  form->ScriptPlayOver("\"" + wav + "\"");
+  ASSERT_TRUE(form->playOverSound().active());
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"StopPlayOver"});
 }
