@@ -1,4 +1,4 @@
-// The engines behind the voices, and the one thread on which every synthesis runs.
+// The engines behind the voices, and the lock that lets one synthesis at a time use them.
 #pragma once
 
 #include <QString>
@@ -33,7 +33,7 @@ struct SynthesisRequest {
   std::vector<Mark> marks;    // bookmarks inside the text, in order
 };
 
-// Receives an engine's output on the synthesis thread.
+// Receives an engine's output on the thread that runs the synthesis.
 class SynthesisSink {
  public:
   virtual ~SynthesisSink() = default;
@@ -53,7 +53,7 @@ class Engine {
  public:
   virtual ~Engine() = default;
   virtual int sampleRate() const = 0;
-  // Runs on the synthesis thread only. False when the engine refused the request.
+  // Runs inside runSynthesis only. False when the engine refused the request.
   virtual bool synthesize(const SynthesisRequest& request, SynthesisSink& sink) = 0;
   // The voices this engine offers, as tokens to register: token name and its data.
   virtual std::vector<std::pair<QString, TokenData>> voiceTokens() const = 0;
@@ -63,8 +63,8 @@ class Engine {
 Engine& activeEngine();
 QString activeEngineName();
 
-// Runs a job on the one synthesis thread and returns when it is done.
-void runOnSynthesisThread(const std::function<void()>& job);
+// Runs a job on the calling thread with the engines to itself: no other synthesis runs meanwhile.
+void runSynthesis(const std::function<void()>& job);
 
 std::unique_ptr<Engine> makeEspeakEngine();
 std::unique_ptr<Engine> makeFakeEngine();

@@ -136,7 +136,7 @@ void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* marku
 class EspeakEngine : public Engine {
  public:
   EspeakEngine() {
-    runOnSynthesisThread([this] {
+    runSynthesis([this] {
       sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
                                       espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
       if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);

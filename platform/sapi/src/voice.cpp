@@ -62,9 +62,8 @@ long SpVoice::Speak(const QString& text, long flags) {
     request.volume = worker_->volume.load();
   }
   request.segments = std::move(parsed.segments);
-  long number = worker_->enqueue(std::move(request));
-  if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
-  return number;
+  if (flags & SVSFlagsAsync) return worker_->enqueue(std::move(request));
+  return worker_->speakAndWait(std::move(request));
 }
 
 long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {
@@ -73,9 +72,8 @@ long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {
   StreamRequest request;
   request.output = worker_->output;
   request.sound = std::move(stream);
-  long number = worker_->enqueue(std::move(request));
-  if (!(flags & SVSFlagsAsync)) worker_->waitForStream(number, -1);
-  return number;
+  if (flags & SVSFlagsAsync) return worker_->enqueue(std::move(request));
+  return worker_->speakAndWait(std::move(request));
 }
 
 void SpVoice::Pause() {

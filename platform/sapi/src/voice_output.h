@@ -16,7 +16,7 @@ class VoiceOutput {
   using Mark = audio::Channel::Mark;
   virtual ~VoiceOutput() = default;
   const audio::WaveFormat& format() const { return format_; }
-  // Sample bytes in format(). Called on the synthesis thread or the voice's thread.
+  // Sample bytes in format(). Called on the thread playing the stream.
   virtual void write(std::span<const uint8_t> bytes) = 0;
   // Called when the sound written so far has been played (device) or at once (stream).
   virtual void mark(Mark mark) = 0;

@@ -29,7 +29,7 @@ std::span<const uint8_t> asBytes(std::span<const int16_t> samples) {
 
 }  // namespace
 
-// Receives one piece's sound and events on the synthesis thread and hands them on in order, each
+// Receives one piece's sound and events from the engine and hands them on in order, each
 // event placed just before the first sample it belongs to.
 class VoiceWorker::Sink : public SynthesisSink {
  public:
@@ -142,14 +142,37 @@ VoiceWorker::~VoiceWorker() {
   thread_.join();
 }
 
+long VoiceWorker::number(StreamRequest& request) {
+  request.number = ++lastQueued_;
+  unfinished_.insert(request.number);
+  return request.number;
+}
+
 long VoiceWorker::enqueue(StreamRequest request) {
   std::lock_guard lock(mutex_);
-  request.number = ++lastQueued_;
-  long number = request.number;
-  unfinished_.insert(number);
+  const long n = number(request);
   queue_.push_back(std::move(request));
   cv_.notify_all();
-  return number;
+  return n;
+}
+
+long VoiceWorker::speakAndWait(StreamRequest request) {
+  std::unique_lock lock(mutex_);
+  const long n = number(request);
+  if (busy_ || !queue_.empty() || stopping_) {
+    queue_.push_back(std::move(request));
+    cv_.notify_all();
+  } else {
+    begin(request);
+    lock.unlock();
+    play(request);
+    lock.lock();
+    busy_ = false;
+    cv_.notify_all();
+  }
+  // A device may still be playing the stream's end.
+  cv_.wait(lock, [&] { return !unfinished_.contains(n); });
+  return n;
 }
 
 void VoiceWorker::track(const std::shared_ptr<VoiceOutput>& output) {
@@ -185,8 +208,15 @@ void VoiceWorker::pause() {
 }
 
 void VoiceWorker::resume() {
-  std::lock_guard lock(mutex_);
-  if (pauseCount_ == 0 || --pauseCount_ != 0) return;
+  std::unique_lock lock(mutex_);
+  if (pauseCount_ == 0) return;
+  if (pauseCount_ > 1) {
+    --pauseCount_;
+    return;
+  }
+  // Sound made for the place a skip left must not be heard: the playing thread drops it first.
+  cv_.wait(lock, [&] { return skipTarget_ < 0 || !busy_ || aborting_ || stopping_; });
+  pauseCount_ = 0;
   for (auto& w : outputs_)
     if (auto o = w.lock()) o->setPaused(false);
   cv_.notify_all();
@@ -249,18 +279,23 @@ void VoiceWorker::placeMark(VoiceOutput& output, std::function<void(bool)> actio
   });
 }
 
+void VoiceWorker::begin(const StreamRequest& request) {
+  busy_ = true;
+  current_ = request.number;
+  sentenceCount_ = int(request.sentences.size());
+  playingSentence_ = request.startSentence > 0 ? request.startSentence : -1;
+  skipTarget_ = -1;
+}
+
 void VoiceWorker::run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    // A caller may be playing a stream itself (speakAndWait).
+    cv_.wait(lock, [&] { return !busy_ && (stopping_ || !queue_.empty()); });
     if (queue_.empty()) break;
     StreamRequest request = std::move(queue_.front());
     queue_.pop_front();
-    busy_ = true;
-    current_ = request.number;
-    sentenceCount_ = int(request.sentences.size());
-    playingSentence_ = request.startSentence > 0 ? request.startSentence : -1;
-    skipTarget_ = -1;
+    begin(request);
     lock.unlock();
     play(request);
     lock.lock();
@@ -271,8 +306,8 @@ void VoiceWorker::run() {
 
 bool VoiceWorker::waitWhilePaused() {
   std::unique_lock lock(mutex_);
-  cv_.wait(lock, [&] { return pauseCount_ == 0 || aborting_ || stopping_; });
-  return !aborting_;
+  cv_.wait(lock, [&] { return pauseCount_ == 0 || skipTarget_ >= 0 || aborting_ || stopping_; });
+  return !aborting_ && skipTarget_ < 0;
 }
 
 bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> bytes) {
@@ -360,7 +395,7 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
                             [](const Segment& s) { return s.text.isEmpty(); });
   Sink sink(*this, request, seg);
-  runOnSynthesisThread([&] { engine.synthesize(r, sink); });
+  runSynthesis([&] { engine.synthesize(r, sink); });
   if (!aborting() && !skipPending()) sink.finish();
 }
 
@@ -409,15 +444,17 @@ void VoiceWorker::playText(StreamRequest& request) {
     }
     // A device plays behind the synthesis: the stream stays open to skipping until it is heard.
     if (!aborting() && !skipPending() && request.output->isDevice()) waitUntilPlayed(*request.output);
+    if (!skipPending() || aborting()) break;
+    // What was made of the stream but not yet played goes, and its events with it, before the
+    // skip counts as done (resume waits for that).
+    request.output->clear();
     int target;
     {
       std::lock_guard lock(mutex_);
       target = skipTarget_;
       skipTarget_ = -1;
+      cv_.notify_all();
     }
-    if (target < 0 || aborting()) break;
-    // What was made of the stream but not yet played goes, and its events with it.
-    request.output->clear();
     converter_ = std::make_unique<audio::SampleConverter>(engineFormat, request.output->format());
     startAt(target, segment, offset, voiceName);
     // startAt treats sentence 0 as the stream's start; a skip back to it restarts there too.

@@ -1,6 +1,7 @@
 // The thread of one voice: it takes the voice's queued streams in order, has the engine synthesise
-// their segments on the synthesis thread, writes the sound to the stream's output and places the
-// voice's events so that they fire when the sound is played (or written).
+// their segments, writes the sound to the stream's output and places the voice's events so that
+// they fire when the sound is played (or written). A stream whose caller waits for it anyway is
+// played on the caller's thread when nothing is queued before it.
 #pragma once
 
 #include <QObject>
@@ -45,6 +46,10 @@ class VoiceWorker {
 
   // Called on the UI thread. Gives the request its stream number and returns it.
   long enqueue(StreamRequest request);
+  // As enqueue, then waits until the stream is done. With nothing queued or playing, the stream is
+  // played on the calling thread: the hand-over to the voice's thread and back cost more than a
+  // short line's synthesis.
+  long speakAndWait(StreamRequest request);
   void purge();
   void pause();
   void resume();
@@ -80,6 +85,8 @@ class VoiceWorker {
   friend class Sink;
 
   void run();
+  long number(StreamRequest& request);  // mutex_ held
+  void begin(const StreamRequest& request);  // mutex_ held
   void play(StreamRequest& request);
   void playSound(StreamRequest& request);
   void playText(StreamRequest& request);
@@ -119,13 +126,13 @@ class VoiceWorker {
   int sentenceCount_ = 0;    // of the text stream being played; 0 when none
   int playingSentence_ = -1;  // the last sentence whose start was heard
   int skipTarget_ = -1;      // the sentence a skip asked for; -1 when none
-  size_t nextSentence_ = 0;  // the first sentence not yet placed (synthesis thread)
+  size_t nextSentence_ = 0;  // the first sentence not yet placed (the playing thread)
   int marksOut_ = 0;
-  bool busy_ = false;
+  bool busy_ = false;  // a stream is being played, on the voice's thread or a caller's
   bool stopping_ = false;
   std::atomic<bool> aborting_{false};
 
-  // State of the stream being played (worker and synthesis threads only).
+  // State of the stream being played (the thread playing it only).
   std::unique_ptr<audio::SampleConverter> converter_;
   int64_t streamBytes_ = 0;
 

@@ -73,8 +73,10 @@ class EspeakVoiceTest : public ::testing::Test {
 TEST_F(EspeakVoiceTest, WordsMapBackToTheCallersTextAcrossTags) {
   ASSERT_GE(voice->GetVoices().size(), 10u);
   EXPECT_EQ(voice->Voice().GetAttribute("Name"), "English US Male");
+  voice->Pause();  // so that the stream cannot end before its state is read
   voice->Speak(R"(Hello <RATE ABSSPEED="5"/>world)", SVSFlagsAsync | SVSFIsXML);
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  voice->Resume();
   ASSERT_TRUE(pumpUntil([&] { return log.has("end 1"); }));
   EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 5", "word 1 26 5", "end 1"}));
   EXPECT_EQ(voice->Status().RunningState, SRSEDone);

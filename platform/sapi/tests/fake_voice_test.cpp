@@ -34,9 +34,12 @@ class FakeVoiceTest : public ::testing::Test {
 
 TEST_F(FakeVoiceTest, AsynchronousSpeakReportsWordsAtTheirPlaceInTheCallersText) {
   EXPECT_EQ(voice->Status().RunningState, SRSEDone);
+  // Held by a pause, so that the stream cannot end before its state is read.
+  voice->Pause();
   long n = voice->Speak(R"(Hello <RATE ABSSPEED="5"/>world)", SVSFlagsAsync | SVSFIsXML);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  voice->Resume();
   ASSERT_TRUE(pumpUntil([&] { return log.has("end 1"); }));
   EXPECT_EQ(voice->Status().RunningState, SRSEDone);
   EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 5", "word 1 26 5", "end 1"}));

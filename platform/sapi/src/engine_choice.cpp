@@ -1,0 +1,60 @@
+#include <cstdlib>
+#include <mutex>
+
+#include "engine_backend.h"
+
+namespace sapi {
+namespace {
+
+// espeak-ng keeps global state and is not re-entrant, so one synthesis at a time holds the engine.
+// It runs on the thread that asks for it: a hand-over to a thread of its own cost two thread
+// switches per call, and the engine's tables went cold in the caller's cache at every line.
+std::recursive_mutex& synthesisMutex() {
+  static auto* mutex = new std::recursive_mutex;  // never destroyed: voices may outlive statics
+  return *mutex;
+}
+
+std::mutex& engineMutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<EngineKind>& chosenKind() {
+  static std::optional<EngineKind> kind;
+  return kind;
+}
+
+}  // namespace
+
+void selectEngine(EngineKind kind) {
+  std::lock_guard lock(engineMutex());
+  chosenKind() = kind;
+}
+
+EngineKind selectedEngine() {
+  std::lock_guard lock(engineMutex());
+  if (!chosenKind()) {
+    const char* env = std::getenv("SAPI_ENGINE");
+    chosenKind() = env && std::string_view(env) == "fake" ? EngineKind::Fake : EngineKind::EspeakNg;
+  }
+  return *chosenKind();
+}
+
+QString activeEngineName() {
+  return selectedEngine() == EngineKind::Fake ? "fake" : "espeak-ng";
+}
+
+Engine& activeEngine() {
+  static std::unique_ptr<Engine> espeak, fake;
+  EngineKind kind = selectedEngine();
+  std::lock_guard lock(engineMutex());
+  auto& slot = kind == EngineKind::Fake ? fake : espeak;
+  if (!slot) slot = kind == EngineKind::Fake ? makeFakeEngine() : makeEspeakEngine();
+  return *slot;
+}
+
+void runSynthesis(const std::function<void()>& job) {
+  std::lock_guard lock(synthesisMutex());
+  job();
+}
+
+}  // namespace sapi
