@@ -18,17 +18,27 @@ namespace sapi4 {
 class EngineControl;
 }
 
+// The engine that takes the speak calls: the older engine control while it is the engine in use
+// (even while the control is missing), otherwise the main voice, when there is one.
+enum class SpeakingEngine { None, MainVoice, OlderEngine };
+
 // The engine in use (the main voice or the older engine control) and the voice for sounds over it.
 class SpeechEnginesPort {
  public:
   virtual ~SpeechEnginesPort() = default;
-  // Speaks one text asynchronously; a blank text is not spoken.
-  virtual void PlayTTS(const QString& text) = 0;
-  // Speaks one text into the engine's current output and returns when it is written; a blank
-  // text is not spoken. The characters go into the render's count of the current part.
-  virtual void SpeakToFile(const QString& text) = 0;
+  virtual SpeakingEngine speakingEngine() const = 0;
+  // Hands prepared text to the main voice with `flags` (the speech API's SVSF flags).
+  virtual void speakOnMainVoice(const QString& text, long flags) = 0;
+  // Hands prepared text to the older engine, which takes no tags or flags and speaks without
+  // waiting, after cutting off what it still speaks.
+  virtual void speakOnOlderEngine(const QString& text) = 0;
+  // Cuts off what the engine in use is speaking.
   virtual void PurgeSpeech() = 0;
-  virtual void ResetProsody() = 0;
+  // With the quoted-text voice on, surrounds each quoted passage of `text` with that voice's
+  // tags; true when it wrapped any.
+  virtual bool WrapQuotedText(QString& text) = 0;
+  // The pitch slider's value.
+  virtual int32_t sliderPitch() const = 0;
   virtual void pauseEngines() = 0;
   virtual void resumeEngines() = 0;
   // The engine's running state, as the speech API's SRSE values.

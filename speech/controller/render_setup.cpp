@@ -64,7 +64,7 @@ void RenderJob::setUp(QString text) {
   if (target_.kind != RenderKind::Batch && !ports_.shell.hiddenRun())
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
-  ports_.engines.ResetProsody();
+  controller_.ResetProsody();
   openFirstPart();
   ports_.status.ShowSavingState();
   controller_.setState(State::Rendering);
@@ -154,7 +154,7 @@ void RenderJob::openFirstPart() {
     if (options_.splitting) {
       files_.OpenAudioOutputFile(sapi4LineFile_);
       sapi4LineFileOpen_ = true;
-      if (options_.announceParts) ports_.engines.SpeakToFile(first);
+      if (options_.announceParts) controller_.SpeakToFile(first);
     }
     return;
   }
@@ -163,7 +163,7 @@ void RenderJob::openFirstPart() {
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
   QString opening = options_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
   if (options_.splitting && options_.announceParts) opening += first;
-  if (!opening.isEmpty()) ports_.engines.SpeakToFile(opening);
+  if (!opening.isEmpty()) controller_.SpeakToFile(opening);
 }
 
 QString RenderJob::announcement(int32_t partNumber) const {

@@ -95,14 +95,14 @@ bool RenderJob::changePart() {
     if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     files_.OpenAudioOutputFile(sapi4LineFile_);
     sapi4LineFileOpen_ = true;
-    if (options_.announceParts) ports_.engines.SpeakToFile(next);
+    if (options_.announceParts) controller_.SpeakToFile(next);
     return false;
   }
   // Only the first part begins with a silence.
   if (!files_.OpenAudioOutputFile(tempWav_))
     partWriteFailed_ = true;
   else if (options_.announceParts)
-    ports_.engines.SpeakToFile(next);
+    controller_.SpeakToFile(next);
   return true;
 }
 
@@ -113,7 +113,7 @@ void RenderJob::renderCurrentLine() {
   } else if (!sapi4InUse()) {
     controller_.Tags.PersistTags = controller_.Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) ports_.engines.SpeakToFile(entry);
+    if (files_.isStreamOpen()) controller_.SpeakToFile(entry);
     // A full disk ends the render; what was written before stays, the old output too.
     if (files_.outputWriteFailed()) RequestAbort();
   } else {
@@ -125,7 +125,7 @@ void RenderJob::renderCurrentLine() {
     }
     if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
       sapi4LineFileOpen_ = true;
-      ports_.engines.SpeakToFile(entry);
+      controller_.SpeakToFile(entry);
     }
   }
   controller_.CurrentLine += 1;
@@ -177,7 +177,7 @@ void RenderJob::closePart(int finalSilenceMs) {
     return;
   }
   if (options_.initialAndFinalSilence && files_.isStreamOpen())
-    ports_.engines.SpeakToFile(RenderNames::silenceText(finalSilenceMs));
+    controller_.SpeakToFile(RenderNames::silenceText(finalSilenceMs));
   if (!files_.CloseAudioOutputFile()) partWriteFailed_ = true;
 }
 

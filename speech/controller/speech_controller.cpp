@@ -131,7 +131,7 @@ bool SpeechController::takeRequestAlone() {
       WaitPending = 0;
       if (ports_.script.playSoundActive()) ports_.script.EndPlaySound();
       if (ports_.script.playOverSoundActive()) ports_.script.StopPlayOver();
-      if (state() == State::Speaking) ports_.engines.PurgeSpeech();
+      if (state() == State::Speaking) PurgeSpeech();
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);
       // A hidden run has nothing left to do once speech stops, a script's STOP included.
@@ -181,7 +181,7 @@ void SpeechController::takeSpeakRequest() {
   CurrentLine = StartLine;
   StartLine = 0;
   ports_.status.ShowSpeakingState();
-  ports_.engines.ResetProsody();
+  ResetProsody();
   SpeechRequest = Request::NextLine;
   ports_.shell.kick();
 }
@@ -193,10 +193,10 @@ void SpeechController::speakOrExecuteCurrentLine() {
   } else {
     Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     if (StartColumn > 0) {
-      ports_.engines.PlayTTS(entry.mid(StartColumn));
+      PlayTTS(entry.mid(StartColumn));
       StartColumn = carriedStartColumn(entry);
     } else {
-      ports_.engines.PlayTTS(entry);
+      PlayTTS(entry);
     }
   }
   CurrentLine += 1;

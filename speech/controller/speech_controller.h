@@ -42,9 +42,25 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   void setOutputFileType(AudioFileType type) { OutputFileType = type; }
 
   // What other parts of the program keep here for the tick to read, one group per writer.
-  SpeakTags& speakTags() { return Tags; }
   RecognitionStatus& recognition() { return Recognition; }
   CharacterState& character() { return Character; }
+
+  // The speak calls (speak_calls.cpp), through which the whole program hands text to the engine
+  // in use. Each speaks `text` with its TABs as blanks; a blank text is not spoken.
+  // Speaks without waiting.
+  void PlayTTS(const QString& text);
+  // Speaks into the engine's current output and returns when it is written. The characters go
+  // into the render's count of the current part.
+  void SpeakToFile(const QString& text);
+  // Cuts off what the engine in use is speaking.
+  void PurgeSpeech();
+  // Puts back the pitch slider's pitch, full volume and normal speed.
+  void ResetProsody();
+  // Speaks from a fresh prosody, with no tags of earlier texts in force.
+  void speakAfresh(const QString& text);
+  // XML tags apply to their own line only, or stay in force for the lines after it.
+  bool tagsForCurrentLineOnly() const { return Tags.TagsForCurrentLineOnly == 1; }
+  void setTagsForCurrentLineOnly(bool on) { Tags.TagsForCurrentLineOnly = on ? 1 : 0; }
 
   // The Timer event of the speech timer: a tick, unless one is running (a render step or an
   // encoder wait dispatches events, and a timer falling due then waits for the next interval).
@@ -114,6 +130,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   QString recognizedText() const override { return Recognition.RecognizedText; }
   void postRequest(Request request) override { SpeechRequest = request; }
 
+  // Speaks with `flags`, or `persistFlags` while tags stay in force; the characters it spoke
+  // without the blanks at either end.
+  qsizetype speakPrepared(const QString& text, long flags, long persistFlags);
   bool takeRequestAlone();
   void takeSpeakRequest();
   void speakOrExecuteCurrentLine();

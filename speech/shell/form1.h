@@ -181,12 +181,12 @@ class Form1 : public forms::Form,
   // The state shown (DisplayStateId as a number); the File menu is enabled by it.
   int32_t DisplayState = 0;
 
-  // Speaks one text asynchronously with the current engine; a blank text is not spoken.
-  void PlayTTS(const QString& In_Testo) override;
-  // Speaks into the engine's current output (the output file during a render), synchronously.
-  void SpeakToFile(const QString& text) override;
+  // The engines' side of the speak calls.
+  SpeakingEngine speakingEngine() const override;
+  void speakOnMainVoice(const QString& text, long flags) override;
+  void speakOnOlderEngine(const QString& text) override;
   void PurgeSpeech() override;
-  void ResetProsody() override;
+  int32_t sliderPitch() const override;
   // The engines' side of the tick.
   void pauseEngines() override;
   void resumeEngines() override;
@@ -619,8 +619,8 @@ class Form1 : public forms::Form,
   void PaintCharacterFace(bool female, CharacterFace face) override;
   // Shell: the clipboard's text, "" when it holds none.
   QString GetClipboardText() override;
-  // Quoted-text voice: surrounds each quoted passage with the quoted voice's tags.
-  virtual void WrapQuotedText(QString& text);
+  // Quoted-text voice: while it is on, surrounds each quoted passage with its tags.
+  bool WrapQuotedText(QString& text) override;
   // Chat bot: its answer to a line.
   virtual QString ChatBotAnswer(const QString& text);
 

@@ -87,7 +87,7 @@ void Form1::menuAlwaysSaveAudioWithMaxVolume_Click() {
 void Form1::menuTAGValidityOnlyForCurrentLine_Click() {
   const bool on = !menuTAGValidityOnlyForCurrentLine->checked();
   menuTAGValidityOnlyForCurrentLine->setChecked(on);
-  Speech->speakTags().TagsForCurrentLineOnly = on ? 1 : 0;
+  Speech->setTagsForCurrentLineOnly(on);
 }
 
 void Form1::menuOptimizeSize_Click() {

@@ -97,7 +97,7 @@ void Form1::ScriptWait(const QString& argument) {
     return;
   }
   if (PlayOverSound.active()) {
-    SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
+    Speech->SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
     return;
   }
   if (!Voice) return;

@@ -1,5 +1,6 @@
-// The main window's side of the speech controller's tick: the engines, the clipboard reader's
-// switch, the script's sound and the speech timer, as the controller's ports. UI thread only.
+// The main window's side of the speech controller's tick and speak calls: the engines, the
+// clipboard reader's switch, the script's sounds and the speech timer, as the controller's ports.
+// UI thread only.
 #include "shell/form1.h"
 
 namespace {
@@ -15,6 +16,32 @@ constexpr long kSapi4PausedRunningState = 3;
 
 void Form1::TimerSpeech_Timer() {
   Speech->tick();
+}
+
+SpeakingEngine Form1::speakingEngine() const {
+  if (SpeechEngine == kEngineSapi4) return SpeakingEngine::OlderEngine;
+  return Voice ? SpeakingEngine::MainVoice : SpeakingEngine::None;
+}
+
+void Form1::speakOnMainVoice(const QString& text, long flags) {
+  if (Voice) Voice->Speak(text, flags);
+}
+
+void Form1::speakOnOlderEngine(const QString& text) {
+  if (sapi4Speaking()) PurgeSpeech();
+  if (DSS) DSS->speak(text.toStdString());
+}
+
+void Form1::PurgeSpeech() {
+  if (SpeechEngine == kEngineSapi4) {
+    if (DSS) DSS->stop();
+    return;
+  }
+  if (Voice) Voice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak);
+}
+
+int32_t Form1::sliderPitch() const {
+  return CurrentPitch;
 }
 
 void Form1::pauseEngines() {

@@ -87,7 +87,7 @@ void FormQuotedTextOptions::ComboVoci_Click() {
 
 void FormQuotedTextOptions::SpeakVerboseValue(const QString& text) {
   const voices::QuotedVoice voice{ComboVoci->list(ComboVoci->listIndex()), speed_, pitch_};
-  owner_.PlayTTS(voices::quotedSampleTags(voice) + text);
+  owner_.Speech->PlayTTS(voices::quotedSampleTags(voice) + text);
 }
 
 int16_t FormQuotedTextOptions::QuotedSpeedFromKnob() const {

@@ -7,11 +7,12 @@
 #include "voices/form_quoted_text_options.h"
 #include "voices/quoted_text.h"
 
-void Form1::WrapQuotedText(QString& text) {
+bool Form1::WrapQuotedText(QString& text) {
+  if (!menuCustomizeVoiceInQuotedText->checked()) return false;
   // A remembered voice that is no longer installed has no name to put in the tags.
-  if (QuotedVoiceIndex < 0 || QuotedVoiceIndex >= VoiceCount) return;
+  if (QuotedVoiceIndex < 0 || QuotedVoiceIndex >= VoiceCount) return false;
   const voices::QuotedVoice voice{Voices[size_t(QuotedVoiceIndex)].Name, QuotedVoiceSpeed, QuotedVoicePitch};
-  if (voices::wrapQuotedText(text, voice)) Speech->speakTags().PersistTags = 0;
+  return voices::wrapQuotedText(text, voice);
 }
 
 uint8_t Form1::IsVoiceDifferentForQuotedTextEnabled() const {

@@ -101,9 +101,7 @@ static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
   }
   const QString text = QString::number(slider.value());
   if (form.menuVerbose && form.menuVerbose->checked() && form.Speech->state() == State::Idle) {
-    form.ResetProsody();
-    form.Speech->speakTags().PersistTags = 0;
-    form.PlayTTS(text);
+    form.Speech->speakAfresh(text);
   }
   slider.knob.showValue(text + slider.suffix);
 }

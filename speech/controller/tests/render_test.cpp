@@ -657,9 +657,9 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
             QStringLiteral(".."));
 
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.Speech->speakTags().TagsForCurrentLineOnly, 1);
+  EXPECT_TRUE(f.Speech->tagsForCurrentLineOnly());
   f.menuTAGValidityOnlyForCurrentLine_Click();
-  EXPECT_EQ(f.Speech->speakTags().TagsForCurrentLineOnly, 0);
+  EXPECT_FALSE(f.Speech->tagsForCurrentLineOnly());
   f.menuAddInitialAndFinalSilence_Click();
   EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -7,10 +8,10 @@ namespace {
 using Texts = std::vector<QString>;
 
 TEST_F(ControllerTest, PlayTtsSpeaksBlanksAsTheyStandAndSkipsBlankTexts) {
-  form->PlayTTS(" \t  \t");
+  form->Speech->PlayTTS(" \t  \t");
   EXPECT_TRUE(spokenTexts().empty());
 
-  form->PlayTTS("two\twords");
+  form->Speech->PlayTTS("two\twords");
   EXPECT_EQ(spokenTexts(), Texts{"two words"});
 }
 
@@ -22,10 +23,10 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
   for (const Case& c : {Case{0, 0}, Case{1, 5}}) {
     SCOPED_TRACE(int(c.persist));
     makeForm();
-    form->Speech->speakTags().PersistTags = c.persist;
-    form->PlayTTS("<RATE ABSSPEED=\"5\"/>one");
+    controllerVars(*form->Speech).Tags.PersistTags = c.persist;
+    form->Speech->PlayTTS("<RATE ABSSPEED=\"5\"/>one");
     finishSpeaking();
-    form->PlayTTS("two");
+    form->Speech->PlayTTS("two");
     finishSpeaking();
     const auto transcript = sapi::fakeEngineTranscript();
     ASSERT_EQ(transcript.size(), 2u);
@@ -36,12 +37,12 @@ TEST_F(ControllerTest, PersistTagsKeepsATagInForceForTheFollowingLines) {
 }
 
 TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
-  form->Speech->speakTags().PersistTags = 1;
-  form->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
+  controllerVars(*form->Speech).Tags.PersistTags = 1;
+  form->Speech->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
   finishSpeaking();
   form->CurrentPitch = -3;
-  form->ResetProsody();
-  form->PlayTTS("two");
+  form->Speech->ResetProsody();
+  form->Speech->PlayTTS("two");
   finishSpeaking();
   const auto transcript = sapi::fakeEngineTranscript();
   ASSERT_FALSE(transcript.empty());
@@ -53,25 +54,25 @@ TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
 
 TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
   form->Speech->renderJob().countSpoken(10);
-  form->SpeakToFile("  hello  ");
+  form->Speech->SpeakToFile("  hello  ");
   EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
   EXPECT_EQ(spokenTexts(), Texts{"  hello  "});
-  form->SpeakToFile(" \t ");
+  form->Speech->SpeakToFile(" \t ");
   EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
 }
 
 TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {
   sapi4::FakeEngineControl& engine = useSapi4();
   form->menuCustomizeVoiceInQuotedText->setChecked(true);
-  form->PlayTTS("say \"hi\"\t<RATE ABSSPEED=\"5\"/>");
+  form->Speech->PlayTTS("say \"hi\"\t<RATE ABSSPEED=\"5\"/>");
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"speak say \"hi\" <RATE ABSSPEED=\"5\"/>"});
 
-  form->PlayTTS("again");  // still speaking: the first text is cut off
+  form->Speech->PlayTTS("again");  // still speaking: the first text is cut off
   EXPECT_EQ(sapi4Calls(), (std::vector<std::string>{"stop", "speak again"}));
 
   engine.finishSpeech();
-  form->ResetProsody();
-  form->PurgeSpeech();
+  form->Speech->ResetProsody();
+  form->Speech->PurgeSpeech();
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"stop"});
   EXPECT_TRUE(spokenTexts().empty());
 }

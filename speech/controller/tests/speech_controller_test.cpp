@@ -41,13 +41,19 @@ class FakePorts : public SpeechEnginesPort,
   QString chosenOutput;                  // the save dialog's answer; "" cancels
   std::function<void()> onAskRenderOutputFile;
 
-  void PlayTTS(const QString& text) override { log("PlayTTS " + text.toStdString()); }
-  void SpeakToFile(const QString& text) override {
-    log("SpeakToFile " + text.toStdString());
-    voice->Speak(text, sapi::SVSFIsXML);
+  // The main voice's speak calls, named by their flags; a render's voice speaks them too.
+  SpeakingEngine speakingEngine() const override { return SpeakingEngine::MainVoice; }
+  void speakOnMainVoice(const QString& text, long flags) override {
+    const char* how = (flags & sapi::SVSFPurgeBeforeSpeak) ? "speak purging "
+                      : (flags & sapi::SVSFlagsAsync)      ? "speak async "
+                                                           : "speak ";
+    log(how + text.toStdString());
+    if (voice) voice->Speak(text, flags);
   }
+  void speakOnOlderEngine(const QString& text) override { log("speakOnOlderEngine " + text.toStdString()); }
   void PurgeSpeech() override { log("PurgeSpeech"); }
-  void ResetProsody() override { log("ResetProsody"); }
+  bool WrapQuotedText(QString&) override { return false; }
+  int32_t sliderPitch() const override { return 0; }
   void pauseEngines() override { log("pauseEngines"); }
   void resumeEngines() override { log("resumeEngines"); }
   long engineRunningState() const override { return runningState; }
@@ -145,6 +151,10 @@ namespace {
 SpeechControllerState& vars(SpeechController& controller) {
   return SpeechControllerTestAccess::vars(controller);
 }
+
+// The prosody every speak and render starts from, with the pitch slider in the middle.
+const std::string kResetProsody =
+    R"(speak purging <PITCH ABSMIDDLE="0"/><VOLUME LEVEL="100"/><RATE ABSSPEED="0"/>)";
 
 constexpr State kIdle = State::Idle, kSpeaking = State::Speaking, kPaused = State::Paused,
                 kPausedListening = State::PausedListening, kRendering = State::Rendering,
@@ -298,13 +308,13 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   vars(controller).StopLine = -1;
   vars(controller).SpeechRequest = Request::Speak;
   controller.tick();  // the queue is made and its first line spoken in the same tick
-  EXPECT_EQ(ports.take(), (Calls{"Speaking", "ResetProsody", "kick", "PlayTTS one", "kick"}));
+  EXPECT_EQ(ports.take(), (Calls{"Speaking", kResetProsody, "kick", "speak async one", "kick"}));
   EXPECT_EQ(controller.state(), State::Speaking);
   controller.tick();  // the engine is still speaking
   EXPECT_EQ(ports.take(), Calls{});
 
   ports.runningState = sapi::SRSEDone;  // from now on each line ends at once
-  const Calls perTick[] = {{"kick"}, {"ScriptWait 1", "kick"}, {"kick"}, {"PlayTTS two", "kick"}};
+  const Calls perTick[] = {{"kick"}, {"ScriptWait 1", "kick"}, {"kick"}, {"speak async two", "kick"}};
   for (const Calls& expected : perTick) {
     controller.tick();
     EXPECT_EQ(ports.take(), expected);
@@ -362,10 +372,10 @@ TEST_F(SpeechControllerTest, ThreeLinesAreRenderedIntoOneWav) {
 
   // The set-up and the first line in one tick, then a line a tick, then the end.
   const Calls perTick[] = {
-      {"CleanUpRenderText", "ShowRenderProgress", "ResetProsody", "Saving", "UpdateRenderProgress 0",
-       "SpeakToFile one", "kick"},
-      {"UpdateRenderProgress 33", "SpeakToFile two", "kick"},
-      {"UpdateRenderProgress 67", "SpeakToFile three", "kick"},
+      {"CleanUpRenderText", "ShowRenderProgress", kResetProsody, "Saving", "UpdateRenderProgress 0",
+       "speak one", "kick"},
+      {"UpdateRenderProgress 33", "speak two", "kick"},
+      {"UpdateRenderProgress 67", "speak three", "kick"},
       {"UpdateRenderProgress 100", "restoreAudioOutput", "RenderEnded", "Ready", "kick"}};
   for (const Calls& expected : perTick) {
     controller.tick();

@@ -114,7 +114,7 @@ TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
 
 TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
   form->CurrentPitch = -3;
-  form->Speech->speakTags().TagsForCurrentLineOnly = 0;
+  form->Speech->setTagsForCurrentLineOnly(false);
   controllerVars(*form->Speech).PendingText = "x";
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();

@@ -166,8 +166,8 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->CheckTracking->value(), 0);
   EXPECT_FALSE(form->CheckTracking->enabled());
-  form->Speech->speakTags().PersistTags = 1;
-  form->PlayTTS("He said \"ciao\" twice");
+  controllerVars(*form->Speech).Tags.PersistTags = 1;
+  form->Speech->PlayTTS("He said \"ciao\" twice");
   finishSpeaking();
   int quoted = 0;
   for (const sapi::FakeEngineCall& call : sapi::fakeEngineTranscript()) {
@@ -183,7 +183,7 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
     EXPECT_EQ(call.pitch, -3);
   }
   EXPECT_EQ(quoted, 1);
-  EXPECT_EQ(form->Speech->speakTags().PersistTags, 0);
+  EXPECT_EQ(controllerVars(*form->Speech).Tags.PersistTags, 0);
 
   form->SetVoiceParametersForQuotedText(0, 1, 4, 5);
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());

@@ -276,7 +276,7 @@ TEST_F(VoicesTest, ALineSpokenWithTheFliteEngineEndsWithAudioStop) {
   ASSERT_GT(form->VoiceCount, 0);
   ASSERT_EQ(form->AppliedVoice, 0);
   QSignalSpy stops(form->DSS.get(), &sapi4::EngineControl::AudioStop);
-  form->PlayTTS("Hello.");
+  form->Speech->PlayTTS("Hello.");
   EXPECT_TRUE(stops.wait(60000));
 }
 

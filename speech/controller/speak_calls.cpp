@@ -1,0 +1,78 @@
+// The speak calls through which the whole program hands text to the engine in use. They hide the
+// difference between the main voice and the older engine, keep the XML tags' state, and never
+// post a request to the tick.
+#include <sapi/voice.h>
+
+#include "controller/speech_controller.h"
+
+namespace {
+
+// The flag sets of the main voice's speak calls.
+constexpr long kSpeakAsyncXml = sapi::SVSFlagsAsync | sapi::SVSFIsXML;
+constexpr long kSpeakAsyncPersistXml = kSpeakAsyncXml | sapi::SVSFPersistXML;
+constexpr long kSpeakXml = sapi::SVSFIsXML;
+constexpr long kSpeakXmlPersist = sapi::SVSFIsXML | sapi::SVSFPersistXML;
+constexpr long kSpeakPurgeXmlPersist = sapi::SVSFPurgeBeforeSpeak | sapi::SVSFIsXML | sapi::SVSFPersistXML;
+
+// A copy of the text with every TAB turned into a blank; `trimmedLength` is what is left without
+// the blanks at either end.
+QString speakableCopy(const QString& text, qsizetype& trimmedLength) {
+  QString copy = text;
+  copy.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  qsizetype first = 0;
+  qsizetype last = copy.size();
+  while (first < last && copy[first] == QLatin1Char(' ')) ++first;
+  while (last > first && copy[last - 1] == QLatin1Char(' ')) --last;
+  trimmedLength = last - first;
+  return copy;
+}
+
+}  // namespace
+
+void SpeechController::PlayTTS(const QString& text) {
+  speakPrepared(text, kSpeakAsyncXml, kSpeakAsyncPersistXml);
+}
+
+void SpeechController::SpeakToFile(const QString& text) {
+  render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist));
+}
+
+qsizetype SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {
+  qsizetype trimmedLength = 0;
+  QString copy = speakableCopy(text, trimmedLength);
+  if (trimmedLength == 0) return 0;
+
+  switch (ports_.engines.speakingEngine()) {
+    case SpeakingEngine::OlderEngine:
+      ports_.engines.speakOnOlderEngine(copy);
+      break;
+    case SpeakingEngine::MainVoice:
+      // Quoted passages switch voices with tags of their own, which must not stay in force.
+      if (ports_.engines.WrapQuotedText(copy)) Tags.PersistTags = 0;
+      if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
+      Tags.SpokenPrefixLength = 0;
+      ports_.engines.speakOnMainVoice(copy, Tags.PersistTags == 1 ? persistFlags : flags);
+      break;
+    case SpeakingEngine::None:
+      break;
+  }
+  return trimmedLength;
+}
+
+void SpeechController::PurgeSpeech() {
+  ports_.engines.PurgeSpeech();
+}
+
+void SpeechController::ResetProsody() {
+  if (ports_.engines.speakingEngine() != SpeakingEngine::MainVoice) return;
+  const QString q = QStringLiteral("\"");
+  const QString tags = "<PITCH ABSMIDDLE=" + q + QString::number(ports_.engines.sliderPitch()) + q + "/>" +
+                       "<VOLUME LEVEL=" + q + "100" + q + "/>" + "<RATE ABSSPEED=" + q + "0" + q + "/>";
+  ports_.engines.speakOnMainVoice(tags, kSpeakPurgeXmlPersist);
+}
+
+void SpeechController::speakAfresh(const QString& text) {
+  ResetProsody();
+  Tags.PersistTags = 0;
+  PlayTTS(text);
+}
