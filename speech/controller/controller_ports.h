@@ -80,6 +80,9 @@ class ListeningPort {
   virtual int32_t LoadKeywordGrammar(QStringList& keywords) = 0;
   virtual void PauseRecognition() = 0;
   virtual void ResumeDictation() = 0;
+  // Dictation is listening, or paused by PauseRecognition.
+  virtual bool dictationListening() const = 0;
+  virtual bool dictationPaused() const = 0;
   virtual void PauseKeywordContext() = 0;
   virtual void ResumeKeywordContext() = 0;
 };

@@ -15,18 +15,6 @@
 inline constexpr int kTickIntervalMs = 100;
 inline constexpr int kKickIntervalMs = 1;
 
-// What speech recognition reports and keeps; the recognition code writes it, the tick reads it.
-struct RecognitionStatus {
-  QString RecognizedText;
-  int32_t RecognitionState = 0;
-  int32_t DictationMode = 0;
-  bool RecognitionAvailable = false;
-  int16_t RecognizerIndex = 0;  // settings key "ASREngine"
-  int16_t AudioInputIndex = 0;  // settings key "ASRAudioInput"
-  uint8_t CatchOtherWords = 0;  // the keyword list held "OTHER_WORDS"
-  bool KeywordMessageShown = false;
-};
-
 // The talking character; the tick makes an idle character blink.
 struct CharacterState {
   uint8_t CharacterEnabled = 0;
@@ -63,6 +51,7 @@ struct SpeechControllerState : LineQueue {
 
   // Keyword wait, shared with the script and recognition.
   QStringList RecognitionKeywords;
+  QString RecognizedText;  // the words heard last, upper case; "" from the start of a wait
   int32_t RecognitionTimeout = 0;
   bool RecognitionTimedOut = false;
 
@@ -74,7 +63,6 @@ struct SpeechControllerState : LineQueue {
   bool SpeakingClipboardText = false;
 
   SpeakTags Tags;
-  RecognitionStatus Recognition;
   CharacterState Character;
 
   // The save dialog's choice of audio file type, remembered; none before the settings are read.

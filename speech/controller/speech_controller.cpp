@@ -53,11 +53,9 @@ void SpeechController::tick() {
 
   if (ports_.companions.recordingPlaybackFinished()) ports_.companions.RecordingPlaybackEnded();
 
-  if ((state() != State::Idle || SpeechRequest != Request::None) && Recognition.DictationMode == 1 &&
-      Recognition.RecognitionState == 1) {
+  if ((state() != State::Idle || SpeechRequest != Request::None) && ports_.listening.dictationListening()) {
     ports_.listening.PauseRecognition();
-  } else if (state() == State::Idle && SpeechRequest == Request::None && Recognition.DictationMode == 1 &&
-             Recognition.RecognitionState == 2) {
+  } else if (state() == State::Idle && SpeechRequest == Request::None && ports_.listening.dictationPaused()) {
     ports_.listening.ResumeDictation();
   }
 
@@ -218,7 +216,7 @@ int32_t SpeechController::carriedStartColumn(const QString& entry) const {
 void SpeechController::takeListenRequest() {
   SpeechRequest = Request::None;
   if (state() != State::Idle) return;
-  Recognition.RecognizedText.clear();
+  RecognizedText.clear();
   RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
   if (ports_.listening.LoadKeywordGrammar(RecognitionKeywords) == 1) {
     setState(State::Listening);
@@ -228,7 +226,7 @@ void SpeechController::takeListenRequest() {
 
 void SpeechController::watchKeywordWait() {
   if (RecognitionCountdown > 0) RecognitionCountdown -= 1;
-  if (!Recognition.RecognizedText.isEmpty() || RecognitionCountdown == 0) {
+  if (!RecognizedText.isEmpty() || RecognitionCountdown == 0) {
     ports_.listening.PauseRecognition();
     ports_.status.ShowSpeakingState();
     setState(State::Speaking);

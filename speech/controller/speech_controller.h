@@ -35,6 +35,11 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   bool highlightWords() const { return HighlightWords; }
   bool speakingClipboardText() const { return SpeakingClipboardText; }
   bool recognitionTimedOut() const override { return RecognitionTimedOut; }
+  // What recognition heard last, upper case: a keyword, "OTHER_WORDS", or "" since a keyword
+  // wait started.
+  QString recognizedText() const override { return RecognizedText; }
+  // Recognition heard `words`; a keyword wait in progress ends at the next tick.
+  void heard(const QString& words) { RecognizedText = words; }
 
   // The save dialog's audio file type, a setting of the program; a render sets it to the type it
   // writes.
@@ -42,7 +47,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   void setOutputFileType(AudioFileType type) { OutputFileType = type; }
 
   // What other parts of the program keep here for the tick to read, one group per writer.
-  RecognitionStatus& recognition() { return Recognition; }
   CharacterState& character() { return Character; }
 
   // The speak calls (speak_calls.cpp), through which the whole program hands text to the engine
@@ -127,7 +131,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
 
   // What the script asks of the controller.
   State speechState() const override { return state_; }
-  QString recognizedText() const override { return Recognition.RecognizedText; }
   void postRequest(Request request) override { SpeechRequest = request; }
 
   // Speaks with `flags`, or `persistFlags` while tags stay in force; the characters it spoke

@@ -37,6 +37,7 @@
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
+#include "shell/recognition_status.h"
 #include "shell/recording_session.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
@@ -363,7 +364,7 @@ class Form1 : public forms::Form,
   std::vector<QString> RecognizerNames;  // empty while recognition is unavailable
   std::vector<QString> AudioInputNames;
   // The listening context and its grammar (owned by the context); in keyword mode also the rule
-  // "NomeRegola" and its initial state. None while RecognitionState is 0.
+  // "NomeRegola" and its initial state. None while recognition is off.
   std::unique_ptr<recognition::RecoContext> ASR;
   recognition::RecoGrammar* RecoGrammar = nullptr;
   recognition::GrammarRule* KeywordRule = nullptr;
@@ -387,6 +388,7 @@ class Form1 : public forms::Form,
   void releaseRecoContext();
   // Appends a dictated phrase to the editor, and has the chat bot answer it when that is on.
   void appendDictatedPhrase(const QString& phrase);
+  const RecognitionStatus& recognitionStatus() const { return recognitionStatus_; }
 
   // The recording panel: record from the default input, play it back, save it and insert its
   // "#PLAY" line.
@@ -415,6 +417,7 @@ class Form1 : public forms::Form,
   const RecordingSession& recordingSession() const { return recordingSession_; }
 
  private:
+  RecognitionStatus recognitionStatus_;
   RecordingSession recordingSession_;
 
  public:
@@ -610,6 +613,8 @@ class Form1 : public forms::Form,
   int32_t LoadKeywordGrammar(QStringList& keywords) override;
   void PauseRecognition() override;
   void ResumeDictation() override;
+  bool dictationListening() const override;
+  bool dictationPaused() const override;
   void PauseKeywordContext() override;
   void ResumeKeywordContext() override;
   // Recording panel: true when playing the recording back has come to its end; ends it.

@@ -35,8 +35,7 @@ void Form1::Form_Unload(int& /*cancel*/) {
     WriteSettings(settings);
     settings.save();
   }
-  if (Speech->recognition().RecognitionState == 1 || Speech->recognition().RecognitionState == 2)
-    StopRecognition();
+  if (!recognitionStatus_.off()) StopRecognition();
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,
   // which still holds the engines: they go with the window object, and no further tick comes.
@@ -86,8 +85,8 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("AudioFormat", number(AudioFormatIndexSapi5));
   write("AudioFormatSAPI4", number(AudioFormatIndexSapi4));
   write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
-  write("ASREngine", number(Speech->recognition().RecognizerIndex));
-  write("ASRAudioInput", number(Speech->recognition().AudioInputIndex));
+  write("ASREngine", number(recognitionStatus_.recognizerIndex()));
+  write("ASRAudioInput", number(recognitionStatus_.audioInputIndex()));
   writeCheck("RunWithIdlePriority", menuRunWithIdlePriority);
   write("FontName", Text1->FontName());
   write("FontSize", number(Text1->FontSize()));

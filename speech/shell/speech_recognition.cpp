@@ -5,7 +5,6 @@
 #include <recognition/recognizer.h>
 
 #include <QCoreApplication>
-#include <algorithm>
 
 #include "form_asr_options.h"
 #include "kel_app_ex.h"
@@ -16,12 +15,6 @@ namespace {
 
 const char* const kKeywordRuleName = "NomeRegola";
 const char* const kOtherWords = "OTHER_WORDS";
-
-// A remembered index that no longer names an entry (a device went away, a hand-edited settings
-// file) falls back to the nearest one that does.
-int16_t clampedIndex(int16_t index, size_t count) {
-  return static_cast<int16_t>(std::clamp<int>(index, 0, static_cast<int>(count) - 1));
-}
 
 std::vector<QString> descriptions(const std::vector<recognition::Token>& tokens) {
   std::vector<QString> names;
@@ -37,7 +30,7 @@ void Form1::ListRecognizerDevices() {
   const std::vector<recognition::Token> inputs = shared.audioInputs();
   const std::vector<recognition::Token> recognizers = shared.recognizers();
   if (inputs.empty() || recognizers.empty()) return;
-  Speech->recognition().RecognitionAvailable = true;
+  recognitionStatus_.devicesFound();
   AudioInputNames = descriptions(inputs);
   RecognizerNames = descriptions(recognizers);
 }
@@ -48,12 +41,9 @@ bool Form1::createRecoContext() {
   const std::vector<recognition::Token> inputs = recognizer.audioInputs();
   const std::vector<recognition::Token> recognizers = recognizer.recognizers();
   if (inputs.empty() || recognizers.empty()) return false;
-  Speech->recognition().AudioInputIndex = clampedIndex(Speech->recognition().AudioInputIndex, inputs.size());
-  Speech->recognition().RecognizerIndex =
-      clampedIndex(Speech->recognition().RecognizerIndex, recognizers.size());
-  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(Speech->recognition().AudioInputIndex)]))
-    return false;
-  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(Speech->recognition().RecognizerIndex)]))
+  recognitionStatus_.keepDevicesWithin(recognizers.size(), inputs.size());
+  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(recognitionStatus_.audioInputIndex())])) return false;
+  if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(recognitionStatus_.recognizerIndex())]))
     return false;
   ASR = recognizer.createRecoContext();
   if (!ASR) return false;
@@ -77,13 +67,12 @@ void Form1::releaseRecoContext() {
 }
 
 int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
-  if (!Speech->recognition().RecognitionAvailable) {
-    if (!Speech->recognition().KeywordMessageShown) {
+  if (!recognitionStatus_.available()) {
+    if (recognitionStatus_.firstUnavailableNotice()) {
       forms::msgBox(MultiLang::TranslateText(QStringLiteral(
                         "On Windows 2000 or previous, you must install MS-SAPI5.1 Recognition Engine to use "
                         "Recognition's KeyWords.")),
                     forms::kMbIconExclamation);
-      Speech->recognition().KeywordMessageShown = true;
     }
     return 0;
   }
@@ -91,17 +80,17 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   // A failure while the keyword grammar is built leaves recognition off.
   const auto fail = [this] {
     releaseRecoContext();
-    Speech->recognition().RecognitionState = 0;
+    recognitionStatus_.stop();
     return 0;
   };
 
-  if (Speech->recognition().RecognitionState == 0 || Speech->recognition().DictationMode != 0) {
+  if (recognitionStatus_.off() || recognitionStatus_.dictation()) {
     releaseRecoContext();
     if (!createRecoContext()) return fail();
   }
   if (!KelAppEx::IsArrayDimensioned(keywords)) return 0;
 
-  Speech->recognition().CatchOtherWords = 0;
+  recognitionStatus_.catchOtherWords(false);
   RecoGrammar->reset(0);
   ASR->resume();
   KeywordRule = RecoGrammar->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
@@ -111,7 +100,7 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   for (const QString& entry : keywords) {
     const QString word = entry.toLower().trimmed();
     if (word.compare(QLatin1String(kOtherWords), Qt::CaseInsensitive) == 0) {
-      Speech->recognition().CatchOtherWords = 1;
+      recognitionStatus_.catchOtherWords(true);
       continue;
     }
     // An entry of blanks only has no word to listen for: like an empty entry it adds nothing,
@@ -125,40 +114,46 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
 
   if (!RecoGrammar->rules().commit()) return fail();
   if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail();
-  Speech->recognition().DictationMode = 0;
-  Speech->recognition().RecognitionState = 1;
+  recognitionStatus_.keywordsListening();
   return 1;
 }
 
 void Form1::StartDictation() {
-  if (!Speech->recognition().RecognitionAvailable) return;
+  if (!recognitionStatus_.available()) return;
   StopRecognition();
   if (!createRecoContext()) return;
   RecoGrammar->dictationLoad("", recognition::kSLOStatic);
   if (!RecoGrammar->dictationSetState(recognition::kSGDSActive)) {
     releaseRecoContext();  // no context is kept while recognition is off
-    Speech->recognition().RecognitionState = 0;
+    recognitionStatus_.stop();
     return;
   }
-  Speech->recognition().DictationMode = 1;
-  Speech->recognition().RecognitionState = 1;
+  recognitionStatus_.dictationListening();
 }
 
 void Form1::PauseRecognition() {
-  if (Speech->recognition().DictationMode != 0) {
+  if (recognitionStatus_.dictation()) {
     if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSInactive);
   } else if (ASR) {
     ASR->pause();
   }
-  Speech->recognition().RecognitionState = 2;
+  recognitionStatus_.pause();
 }
 
 void Form1::ResumeDictation() {
   if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSActive);
-  Speech->recognition().RecognitionState = 1;
+  recognitionStatus_.resume();
 }
 
-// The tick's pause and resume of a keyword wait: the context only, RecognitionState stays 1.
+bool Form1::dictationListening() const {
+  return recognitionStatus_.dictation() && recognitionStatus_.listening();
+}
+
+bool Form1::dictationPaused() const {
+  return recognitionStatus_.dictation() && recognitionStatus_.paused();
+}
+
+// The tick's pause and resume of a keyword wait: the context only, the status stays listening.
 void Form1::PauseKeywordContext() {
   if (ASR) ASR->pause();
 }
@@ -168,24 +163,23 @@ void Form1::ResumeKeywordContext() {
 }
 
 void Form1::StopRecognition() {
-  if (Speech->recognition().RecognitionState == 1 && Speech->recognition().DictationMode == 0) {
+  if (recognitionStatus_.listening() && !recognitionStatus_.dictation()) {
     PauseRecognition();
     // A keyword heard just before the pause may still be waiting in the queue.
     QCoreApplication::processEvents();
   }
-  Speech->recognition().RecognitionState = 0;
+  recognitionStatus_.stop();
   releaseRecoContext();
 }
 
 void Form1::ASR_FalseRecognition(const recognition::RecoResult&) {
-  if (Speech->recognition().CatchOtherWords == 1)
-    Speech->recognition().RecognizedText = QString::fromLatin1(kOtherWords);
+  if (recognitionStatus_.catchesOtherWords()) Speech->heard(QString::fromLatin1(kOtherWords));
 }
 
 void Form1::ASR_Recognition(const recognition::RecoResult& result) {
   const QString phrase = QString::fromStdString(result.text);
-  if (Speech->recognition().DictationMode == 0) {
-    Speech->recognition().RecognizedText = phrase.toUpper();
+  if (!recognitionStatus_.dictation()) {
+    Speech->heard(phrase.toUpper());
     return;
   }
   appendDictatedPhrase(phrase);
@@ -214,20 +208,19 @@ void Form1::appendDictatedPhrase(const QString& phrase) {
 void Form1::GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
                           std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex) {
   Out_ASREngines = RecognizerNames;
-  Out_ASREngineIndex = Speech->recognition().RecognizerIndex;
+  Out_ASREngineIndex = recognitionStatus_.recognizerIndex();
   Out_ASRAudioDevices = AudioInputNames;
-  Out_ASRAudioDeviceIndex = Speech->recognition().AudioInputIndex;
+  Out_ASRAudioDeviceIndex = recognitionStatus_.audioInputIndex();
 }
 
 void Form1::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex) {
-  Speech->recognition().RecognizerIndex = In_ASREngineIndex;
-  Speech->recognition().AudioInputIndex = In_ASRAudioDeviceIndex;
+  recognitionStatus_.chooseDevices(In_ASREngineIndex, In_ASRAudioDeviceIndex);
 }
 
 void Form1::CheckASR_Click() {
   if (CheckASR->value() == 1) {
     StartDictation();
-    if (Speech->recognition().RecognitionState == 0)
+    if (recognitionStatus_.off())
       CheckASR->setValue(0);  // runs this handler again, which stops
   } else {
     StopRecognition();

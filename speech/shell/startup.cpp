@@ -52,7 +52,7 @@ void Form1::Form_Load() {
   checkScreenResolution();
   if (!makeEngines()) return;
   ListRecognizerDevices();
-  if (!Speech->recognition().RecognitionAvailable) {
+  if (!recognitionStatus_.available()) {
     menuASROptions->setEnabled(false);
     CheckASR->setEnabled(false);
   }

@@ -58,10 +58,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   CheckShowCharacter->setValue(character ? 1 : 0);
   Speech->character().CharacterEnabled = character ? 1 : 0;
 
-  Speech->recognition().RecognizerIndex =
-      clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX);
-  Speech->recognition().AudioInputIndex =
-      clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX);
+  recognitionStatus_.chooseDevices(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
+                                   clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX));
 
   if (on("VoiceForQuoted", "True")) {
     menuCustomizeVoiceInQuotedText->setChecked(true);

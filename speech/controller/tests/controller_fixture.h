@@ -25,6 +25,9 @@ class RecordingForm1 : public Form1 {
   int32_t grammarResult = 1;
   QString clipboard;
   QString chatBotReply = QStringLiteral("bot answer");
+  // What the tick's dictation step finds.
+  enum class Dictation { Off, Listening, Paused } dictation = Dictation::Off;
+
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
     Form1::StopPlayOver();
@@ -35,6 +38,8 @@ class RecordingForm1 : public Form1 {
   }
   void PauseRecognition() override { calls.push_back("PauseRecognition"); }
   void ResumeDictation() override { calls.push_back("ResumeDictation"); }
+  bool dictationListening() const override { return dictation == Dictation::Listening; }
+  bool dictationPaused() const override { return dictation == Dictation::Paused; }
   void PauseKeywordContext() override { calls.push_back("PauseKeywordContext"); }
   void ResumeKeywordContext() override { calls.push_back("ResumeKeywordContext"); }
   void PaintCharacterFace(bool female, CharacterFace face) override {

@@ -47,11 +47,11 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
   form.ListRecognizerDevices();
-  ASSERT_TRUE(form.Speech->recognition().RecognitionAvailable);
+  ASSERT_TRUE(form.recognitionStatus().available());
   const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (inputs[i].id == audio::kFileSourceDeviceId)
-      form.Speech->recognition().AudioInputIndex = static_cast<int16_t>(i);
+      form.SetASROptions(form.recognitionStatus().recognizerIndex(), static_cast<int16_t>(i));
   }
 
   sapi::clearFakeEngineTranscript();
@@ -71,7 +71,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
       break;
   }
   EXPECT_TRUE(listened);
-  EXPECT_EQ(form.Speech->recognition().RecognizedText, "YES");
+  EXPECT_EQ(form.Speech->recognizedText(), "YES");
   ASSERT_TRUE(form.Voice->WaitUntilDone(5000));
   std::vector<QString> spoken;
   for (const auto& call : sapi::fakeEngineTranscript()) {

@@ -57,7 +57,7 @@ class ScriptTest : public ControllerTest {
     for (int i = 0; i < 2000 && !form->isUnloaded(); ++i) {
       if (form->Speech->state() != State::Listening) answered = false;
       if (form->Speech->state() == State::Listening && !answered && !heard.empty()) {
-        form->Speech->recognition().RecognizedText = heard.front();
+        form->Speech->heard(heard.front());
         heard.pop_front();
         answered = true;
       }

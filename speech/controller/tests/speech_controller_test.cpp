@@ -78,6 +78,8 @@ class FakePorts : public SpeechEnginesPort,
   }
   void PauseRecognition() override { log("PauseRecognition"); }
   void ResumeDictation() override { log("ResumeDictation"); }
+  bool dictationListening() const override { return false; }
+  bool dictationPaused() const override { return false; }
   void PauseKeywordContext() override { log("PauseKeywordContext"); }
   void ResumeKeywordContext() override { log("ResumeKeywordContext"); }
   bool clipboardReaderOn() const override { return false; }

@@ -73,7 +73,7 @@ class RecognitionTest : public ::testing::Test {
 };
 
 TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
-  EXPECT_TRUE(form->Speech->recognition().RecognitionAvailable);
+  EXPECT_TRUE(form->recognitionStatus().available());
   EXPECT_EQ(form->RecognizerNames, (std::vector<QString>{"Engine One", "Engine Two"}));
   EXPECT_EQ(form->AudioInputNames, (std::vector<QString>{"A", "B", "C"}));
 
@@ -83,7 +83,7 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
     backend.recognizerTokens = noRecognizer ? std::vector<recognition::Token>{} : recognizers;
     backend.audioInputTokens = noRecognizer ? inputs : std::vector<recognition::Token>{};
     makeForm();
-    EXPECT_FALSE(form->Speech->recognition().RecognitionAvailable);
+    EXPECT_FALSE(form->recognitionStatus().available());
     EXPECT_TRUE(form->RecognizerNames.empty());
     EXPECT_TRUE(form->AudioInputNames.empty());
     std::vector<QString> names{"stale"}, inputNames{"stale"};
@@ -96,49 +96,49 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
 TEST_F(RecognitionTest, KeywordGrammarHoldsTrimmedLowerCaseWordsAndCatchesOtherWords) {
   ASSERT_EQ(listenFor({"Yes", " no ", " other_Words ", "", "   ", "Good Morning"}), 1);
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no", "good morning"}));
-  EXPECT_EQ(form->Speech->recognition().CatchOtherWords, 1);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
-  EXPECT_EQ(form->Speech->recognition().DictationMode, 0);
+  EXPECT_TRUE(form->recognitionStatus().catchesOtherWords());
+  EXPECT_TRUE(form->recognitionStatus().listening());
+  EXPECT_FALSE(form->recognitionStatus().dictation());
 
   hear("yes");
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "YES");
+  EXPECT_EQ(form->Speech->recognizedText(), "YES");
   hear("good morning");
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "GOOD MORNING");
+  EXPECT_EQ(form->Speech->recognizedText(), "GOOD MORNING");
   hear("maybe");
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "OTHER_WORDS");
+  EXPECT_EQ(form->Speech->recognizedText(), "OTHER_WORDS");
 }
 
 TEST_F(RecognitionTest, WithoutOtherWordsARejectedPhraseChangesNothing) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
-  EXPECT_EQ(form->Speech->recognition().CatchOtherWords, 0);
+  EXPECT_FALSE(form->recognitionStatus().catchesOtherWords());
   hear("maybe");
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "");
+  EXPECT_EQ(form->Speech->recognizedText(), "");
 }
 
 TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
   const recognition::RecoContext* first = form->ASR.get();
   form->PauseRecognition();
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
+  EXPECT_TRUE(form->recognitionStatus().paused());
   EXPECT_TRUE(backend.listening().empty());
 
   ASSERT_EQ(listenFor({"red", "green", "OTHER_WORDS"}), 1);
   EXPECT_EQ(form->ASR.get(), first);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
+  EXPECT_TRUE(form->recognitionStatus().listening());
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"red", "green"}));
   hear("green");
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "GREEN");
+  EXPECT_EQ(form->Speech->recognizedText(), "GREEN");
 }
 
 TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToNothingNew) {
   ASSERT_EQ(listenFor({"yes", "zzxqvw"}), 0);  // a word the engine does not know
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_FALSE(form->ASR);
   EXPECT_FALSE(backend.engineAlive());
 
   backend.failing = {"createEngine"};
   EXPECT_EQ(listenFor({"yes"}), 0);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   backend.failing.clear();
 
   QStringList none;
@@ -157,7 +157,7 @@ TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysSoOnce) {
 
   form->CheckASR->setValue(1);  // dictation cannot start either
   EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
 }
 
 TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheListsIsClamped) {
@@ -199,20 +199,20 @@ TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHear
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
   EXPECT_TRUE(backend.listening().empty());
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
+  EXPECT_TRUE(form->recognitionStatus().listening());
   controllerVars(*form->Speech).SpeechRequest = Request::Resume;
   tick();
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no"}));
 
   hear("no");
   tick();
-  EXPECT_EQ(form->Speech->recognition().RecognizedText, "NO");
+  EXPECT_EQ(form->Speech->recognizedText(), "NO");
   EXPECT_EQ(form->Speech->state(), State::Idle);  // no script line follows
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
+  EXPECT_TRUE(form->recognitionStatus().paused());
   EXPECT_TRUE(backend.listening().empty());
 
   form->StopRecognition();
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_FALSE(form->ASR);
   EXPECT_FALSE(backend.engineAlive());
 }
@@ -231,8 +231,8 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     form->CheckIA->setValue(c.chatBot ? 1 : 0);
     form->Text1->setText(c.text);
     form->CheckASR->setValue(1);
-    ASSERT_EQ(form->Speech->recognition().RecognitionState, 1);
-    ASSERT_EQ(form->Speech->recognition().DictationMode, 1);
+    ASSERT_TRUE(form->recognitionStatus().listening());
+    ASSERT_TRUE(form->recognitionStatus().dictation());
     hear("hello");
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
@@ -257,20 +257,20 @@ TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {
   ASSERT_TRUE(backend.listening().dictation);
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;  // any request, taken or not
   tick();
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 2);
+  EXPECT_TRUE(form->recognitionStatus().paused());
   EXPECT_FALSE(backend.listening().dictation);
   tick();
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 1);
+  EXPECT_TRUE(form->recognitionStatus().listening());
   EXPECT_TRUE(backend.listening().dictation);
 
   // A keyword wait replaces the dictation context; the switch stays on.
   ASSERT_EQ(listenFor({"yes"}), 1);
-  EXPECT_EQ(form->Speech->recognition().DictationMode, 0);
+  EXPECT_FALSE(form->recognitionStatus().dictation());
   EXPECT_FALSE(backend.listening().dictation);
   EXPECT_EQ(form->CheckASR->value(), 1);
 
   form->CheckASR->setValue(0);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_FALSE(backend.engineAlive());
 }
 
@@ -278,13 +278,13 @@ TEST_F(RecognitionTest, DictationThatCannotStartUnchecksTheSwitch) {
   backend.failing = {"loadDictation"};
   form->CheckASR->setValue(1);
   EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_FALSE(form->ASR);
 }
 
 TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
   form->CheckASR->setValue(1);
-  ASSERT_EQ(form->Speech->recognition().RecognitionState, 1);
+  ASSERT_TRUE(form->recognitionStatus().listening());
   bool shown = false;
   QTimer::singleShot(0, [&] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -300,11 +300,11 @@ TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
   });
   form->menuASROptions->click();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(form->Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_EQ(form->CheckASR->value(), 0);
   EXPECT_FALSE(backend.engineAlive());
-  EXPECT_EQ(form->Speech->recognition().RecognizerIndex, 1);
-  EXPECT_EQ(form->Speech->recognition().AudioInputIndex, 2);
+  EXPECT_EQ(form->recognitionStatus().recognizerIndex(), 1);
+  EXPECT_EQ(form->recognitionStatus().audioInputIndex(), 2);
 }
 
 }  // namespace

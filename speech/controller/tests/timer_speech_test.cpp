@@ -325,7 +325,7 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
     }
     if (c.ticksBeforeTheEnd < 0) {
       EXPECT_EQ(form->Speech->state(), State::Listening);
-      form->Speech->recognition().RecognizedText = "YES";
+      form->Speech->heard("YES");
       tick();
     }
     // Listening ended as speaking a line does: the next line is due at once.
@@ -435,12 +435,11 @@ TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
 }
 
 TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {
-  form->Speech->recognition().DictationMode = 1;
-  form->Speech->recognition().RecognitionState = 1;
+  form->dictation = RecordingForm1::Dictation::Listening;
   controllerVars(*form->Speech).SpeechRequest = Request::AbortRender;  // any request pending counts as busy
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"PauseRecognition"});
-  form->Speech->recognition().RecognitionState = 2;
+  form->dictation = RecordingForm1::Dictation::Paused;
   controllerVars(*form->Speech).SpeechRequest = Request::None;
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"ResumeDictation"});

@@ -52,10 +52,10 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
 TEST_F(StartupTest, ClosingStopsDictation) {
   Form1& f = start();
   f.CheckASR->setValue(1);
-  ASSERT_EQ(f.Speech->recognition().RecognitionState, 1);
+  ASSERT_TRUE(f.recognitionStatus().listening());
   ASSERT_TRUE(recognizers.engineAlive());
   f.unload();
-  EXPECT_EQ(f.Speech->recognition().RecognitionState, 0);
+  EXPECT_TRUE(f.recognitionStatus().off());
   EXPECT_FALSE(recognizers.engineAlive());
 }
 
