@@ -25,11 +25,10 @@ struct CharacterState {
   uint8_t BlinkWait = 0;
 };
 
-// The speak wrappers' XML tags.
+// The XML tags of the speak calls; the controller's own.
 struct SpeakTags {
   // 1 keeps XML tags in force for the following speak calls.
   uint8_t PersistTags = 0;
-  int16_t SpokenPrefixLength = 0;
   uint8_t TagsForCurrentLineOnly = 0;
 };
 

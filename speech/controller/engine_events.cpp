@@ -7,7 +7,7 @@ void SpeechController::wordSpoken(int32_t position, int32_t length) {
   // The tick has already moved CurrentLine past the entry it handed to the engine.
   const int32_t entry = CurrentLine - 1;
   if (entry < 0 || entry >= LineCount) return;
-  ports_.editor.selectWord(LineStarts[entry] + position - Tags.SpokenPrefixLength - 1, length);
+  ports_.editor.selectWord(LineStarts[entry] + position - 1, length);
 }
 
 void SpeechController::streamEnded() {

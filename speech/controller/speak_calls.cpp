@@ -50,7 +50,6 @@ qsizetype SpeechController::speakPrepared(const QString& text, long flags, long 
       // Quoted passages switch voices with tags of their own, which must not stay in force.
       if (ports_.engines.WrapQuotedText(copy)) Tags.PersistTags = 0;
       if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
-      Tags.SpokenPrefixLength = 0;
       ports_.engines.speakOnMainVoice(copy, Tags.PersistTags == 1 ? persistFlags : flags);
       break;
     case SpeakingEngine::None:

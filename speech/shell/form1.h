@@ -162,6 +162,8 @@ class Form1 : public forms::Form,
   void ListPersonalityFiles();
   void menuAIItem_Click(int index);
   void CheckIA_Click();
+  // The chat bot's answer to a line.
+  QString ChatBotAnswer(const QString& text);
   void CheckSpeechLineOnPressEnter_Click();
   void CheckGetClipboard_Click();
   void menuExplorerIntegration_Click();
@@ -626,8 +628,6 @@ class Form1 : public forms::Form,
   QString GetClipboardText() override;
   // Quoted-text voice: while it is on, surrounds each quoted passage with its tags.
   bool WrapQuotedText(QString& text) override;
-  // Chat bot: its answer to a line.
-  virtual QString ChatBotAnswer(const QString& text);
 
  private:
   void buildControls();

@@ -24,7 +24,6 @@ class RecordingForm1 : public Form1 {
   std::vector<QString> calls;
   int32_t grammarResult = 1;
   QString clipboard;
-  QString chatBotReply = QStringLiteral("bot answer");
   // What the tick's dictation step finds.
   enum class Dictation { Off, Listening, Paused } dictation = Dictation::Off;
 
@@ -47,10 +46,6 @@ class RecordingForm1 : public Form1 {
                         .arg(female ? "female" : "male", face == CharacterFace::Blink ? "blink" : "rest"));
   }
   QString GetClipboardText() override { return clipboard; }
-  QString ChatBotAnswer(const QString& text) override {
-    calls.push_back("ChatBotAnswer " + text);
-    return chatBotReply;
-  }
 
   // Calls recorded since the last look, and forgets them.
   std::vector<QString> takeCalls() { return std::exchange(calls, {}); }

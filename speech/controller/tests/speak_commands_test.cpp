@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controller/tests/one_reply_chat_bot.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
@@ -242,8 +243,8 @@ TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
+  loadOneReplyPersonality(form->Parlo1, "bot answer");
   pressEnter();
-  EXPECT_EQ(form->takeCalls(), std::vector<QString>{"ChatBotAnswer second"});
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "bot answer");
 
   int other = 'a';

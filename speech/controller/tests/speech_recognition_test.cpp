@@ -9,16 +9,15 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "controller/tests/one_reply_chat_bot.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "form_asr_options.h"
 #include "shell/form1.h"
 
 namespace {
 
-class ListeningForm1 : public Form1 {
- public:
-  QString ChatBotAnswer(const QString& text) override { return "answer to " + text; }
-};
+// The chat bot's answer to every dictated phrase.
+const QString kBotAnswer = QStringLiteral("the bot's answer");
 
 // The words of each transition of the rule "NomeRegola", joined by blanks.
 std::vector<std::string> keywordPaths(const recognition::ListenFor& listening) {
@@ -47,7 +46,8 @@ class RecognitionTest : public ::testing::Test {
   }
 
   void makeForm() {
-    form = std::make_unique<ListeningForm1>();
+    form = std::make_unique<Form1>();
+    loadOneReplyPersonality(form->Parlo1, kBotAnswer);
     form->TimerSpeech->setEnabled(false);
     form->Voice = std::make_unique<sapi::SpVoice>();
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
@@ -69,7 +69,7 @@ class RecognitionTest : public ::testing::Test {
 
   recognition::FakeBackend backend;
   forms::ScriptedDialogs dialogs;
-  std::unique_ptr<ListeningForm1> form;
+  std::unique_ptr<Form1> form;
 };
 
 TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
@@ -237,7 +237,7 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.chatBot ? Request::Speak : Request::None);
-    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? "answer to hello" : "");
+    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? kBotAnswer : "");
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
   hear("again");
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
-  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "answer to again");
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, kBotAnswer);
   EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
 }
 
