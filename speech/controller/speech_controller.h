@@ -100,8 +100,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   void listen(const QStringList& keywords, int32_t timeoutSeconds);
   // Closes the program from the next tick.
   void close();
-  // The script's flow: the next line, a stop, a keyword wait... for the next tick to take.
-  void post(Request request) { SpeechRequest = request; }
   // A WAIT line: no further line is taken before `until`.
   void holdScriptUntil(std::chrono::system_clock::time_point until);
   // The clipboard reader, turned on again, speaks the clipboard's text even when it is unchanged.
