@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "controller/tests/one_reply_chat_bot.h"
+#include "controller/tests/echo_chat_bot.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 
@@ -243,9 +243,9 @@ TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
-  loadOneReplyPersonality(form->Parlo1, "bot answer");
+  loadEchoPersonality(form->Parlo1, {"second"});
   pressEnter();
-  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "bot answer");
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "Answer to second?");
 
   int other = 'a';
   controllerVars(*form->Speech).SpeechRequest = Request::None;

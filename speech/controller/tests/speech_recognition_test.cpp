@@ -9,15 +9,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "controller/tests/one_reply_chat_bot.h"
+#include "controller/tests/echo_chat_bot.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "form_asr_options.h"
 #include "shell/form1.h"
 
 namespace {
-
-// The chat bot's answer to every dictated phrase.
-const QString kBotAnswer = QStringLiteral("the bot's answer");
 
 // The words of each transition of the rule "NomeRegola", joined by blanks.
 std::vector<std::string> keywordPaths(const recognition::ListenFor& listening) {
@@ -47,7 +44,7 @@ class RecognitionTest : public ::testing::Test {
 
   void makeForm() {
     form = std::make_unique<Form1>();
-    loadOneReplyPersonality(form->Parlo1, kBotAnswer);
+    loadEchoPersonality(form->Parlo1, {"hello", "again"});
     form->TimerSpeech->setEnabled(false);
     form->Voice = std::make_unique<sapi::SpVoice>();
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
@@ -237,7 +234,7 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.chatBot ? Request::Speak : Request::None);
-    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? kBotAnswer : "");
+    EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? "Answer to hello?" : "");
   }
 }
 
@@ -248,7 +245,7 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
   hear("again");
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
-  EXPECT_EQ(controllerVars(*form->Speech).PendingText, kBotAnswer);
+  EXPECT_EQ(controllerVars(*form->Speech).PendingText, "Answer to again?");
   EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
 }
 
