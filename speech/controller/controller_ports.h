@@ -87,8 +87,6 @@ class ListeningPort {
   virtual void ResumeKeywordContext() = 0;
 };
 
-enum class CharacterFace { Rest, Blink };
-
 // The clipboard reader, the talking character and the recording panel's playback.
 class CompanionsPort {
  public:
@@ -96,8 +94,9 @@ class CompanionsPort {
   virtual bool clipboardReaderOn() const = 0;
   // The clipboard's text, "" when it holds none.
   virtual QString GetClipboardText() = 0;
-  virtual bool selectedVoiceIsFemale() const = 0;
-  virtual void PaintCharacterFace(bool female, CharacterFace face) = 0;
+  // The controller is idle or listening: a shown character goes back to rest and blinks now and
+  // then.
+  virtual void idleCharacterTick() = 0;
   // True when the recording panel's playback has come to its end; the panel then takes it as
   // ended and is refreshed.
   virtual bool recordingPlaybackFinished() = 0;

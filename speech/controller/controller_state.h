@@ -1,5 +1,5 @@
 // The speech controller's variables: the request that every command and the tick meet through,
-// the line queue, and the variables of the script, recognition and character steps that the tick
+// the line queue, and the variables of the script and keyword-wait steps that the tick
 // reads. The state and the render are the controller's own (speech_controller.h). UI thread only.
 #pragma once
 
@@ -14,16 +14,6 @@
 // Intervals of `TimerSpeech`: the regular tick, and the kick that makes the next tick follow at once.
 inline constexpr int kTickIntervalMs = 100;
 inline constexpr int kKickIntervalMs = 1;
-
-// The talking character; the tick makes an idle character blink.
-struct CharacterState {
-  uint8_t CharacterEnabled = 0;
-  int32_t CharacterPose = 0;
-  uint8_t FemalePictureSet = 0;
-  uint8_t MalePictureSet = 0;
-  int16_t BlinkCount = 0;
-  uint8_t BlinkWait = 0;
-};
 
 // The XML tags of the speak calls; the controller's own.
 struct SpeakTags {
@@ -62,7 +52,6 @@ struct SpeechControllerState : LineQueue {
   bool SpeakingClipboardText = false;
 
   SpeakTags Tags;
-  CharacterState Character;
 
   // The save dialog's choice of audio file type, remembered; none before the settings are read.
   // A render sets it to the type it writes.

@@ -4,12 +4,9 @@
 #include "controller/speech_controller.h"
 
 #include <core/clock.h>
-#include <core/random.h>
 #include <sapi/voice.h>
 
 #include <utility>
-
-#include "controller/talking_character.h"
 
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
 
@@ -104,8 +101,7 @@ void SpeechController::tick() {
   }
 
   if (ports_.companions.clipboardReaderOn()) readClipboard();
-  if (Character.CharacterEnabled == 1 && (state() == State::Idle || state() == State::Listening))
-    animateIdleCharacter();
+  if (state() == State::Idle || state() == State::Listening) ports_.companions.idleCharacterTick();
 }
 
 // Close, stop, pause and resume are taken alone, also while a WAIT line is in force.
@@ -273,13 +269,4 @@ void SpeechController::readClipboard() {
   CaretFollows = false;
   HighlightWords = false;
   SpeechRequest = Request::Speak;
-}
-
-void SpeechController::animateIdleCharacter() {
-  const bool female = ports_.companions.selectedVoiceIsFemale();
-  for (TalkingCharacter::Picture picture : TalkingCharacter::IdleTick(
-           Character.CharacterPose, Character.BlinkCount, Character.BlinkWait, female, core::random())) {
-    ports_.companions.PaintCharacterFace(
-        female, picture == TalkingCharacter::Picture::Blink ? CharacterFace::Blink : CharacterFace::Rest);
-  }
 }

@@ -46,9 +46,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   AudioFileType outputFileType() const { return OutputFileType; }
   void setOutputFileType(AudioFileType type) { OutputFileType = type; }
 
-  // What other parts of the program keep here for the tick to read, one group per writer.
-  CharacterState& character() { return Character; }
-
   // The speak calls (speak_calls.cpp), through which the whole program hands text to the engine
   // in use. Each speaks `text` with its TABs as blanks; a blank text is not spoken.
   // Speaks without waiting.
@@ -142,7 +139,6 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   void watchKeywordWait();
   bool pollLineDone();
   void readClipboard();
-  void animateIdleCharacter();
 
   // Ticks left of a keyword wait's timeout; -1 waits for ever.
   int32_t RecognitionCountdown = 0;

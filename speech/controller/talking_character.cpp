@@ -71,4 +71,25 @@ std::vector<Picture> IdleTick(int32_t& pose, int16_t& blinkCount, uint8_t& blink
   return paint;
 }
 
+void Face::hide() {
+  shown_ = false;
+  pose_ = kPoseNone;
+}
+
+uint8_t Face::nextPictureSet(bool female) {
+  uint8_t& set = female ? femaleSet_ : maleSet_;
+  set = set == 0 ? 1 : set == 1 ? 2 : 0;
+  return set;
+}
+
+int32_t Face::hearLevel(LevelContext context, int32_t level) {
+  context.enabled = shown_;
+  return OnLevel(context, level, pose_);
+}
+
+std::vector<Picture> Face::idleTick(bool female, core::RandomSource& random) {
+  if (!shown_) return {};
+  return IdleTick(pose_, blinkCount_, blinkWait_, female, random);
+}
+
 }  // namespace TalkingCharacter

@@ -1,5 +1,7 @@
 // The talking character on the main window: painting a picture, the loudness notices of both
 // engines, the tick's idle faces, and the Show Character check box.
+#include <core/random.h>
+
 #include <QPixmap>
 
 #include "controller/character_art.h"
@@ -16,27 +18,28 @@ void Form1::PaintCharacter(const QPixmap& source) {
   PictureCharacter->widget()->repaint();
 }
 
-void Form1::PaintCharacterFace(bool female, CharacterFace face) {
-  const int set = female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet;
-  PaintCharacter(CharacterArt::PictureOf(
-      female, set,
-      face == CharacterFace::Blink ? TalkingCharacter::Picture::Blink : TalkingCharacter::Picture::Idle));
+void Form1::PaintCharacterFace(bool female, TalkingCharacter::Picture picture) {
+  PaintCharacter(CharacterArt::PictureOf(female, character_.pictureSet(female), picture));
+}
+
+void Form1::idleCharacterTick() {
+  const bool female = selectedVoiceIsFemale();
+  for (TalkingCharacter::Picture picture : character_.idleTick(female, core::random()))
+    PaintCharacterFace(female, picture);
 }
 
 void Form1::Voice_AudioLevel(int32_t audioLevel) {
   TalkingCharacter::LevelContext context;
-  context.enabled = Speech->character().CharacterEnabled == 1;
   context.quotedVoiceOn = menuCustomizeVoiceInQuotedText->checked();
   context.playActive = PlaySound.active();
   context.speechState = Speech->state();
   context.currentVolume = CurrentVolume;
   context.female = selectedVoiceIsFemale();
-  if (TalkingCharacter::OnLevel(context, audioLevel, Speech->character().CharacterPose) < 0) return;
+  if (character_.hearLevel(context, audioLevel) < 0) return;
   TalkingCharacter::Picture picture;
   bool female = false;
-  if (!TalkingCharacter::PictureOfPose(Speech->character().CharacterPose, picture, female)) return;
-  PaintCharacter(CharacterArt::PictureOf(
-      female, female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet, picture));
+  if (!TalkingCharacter::PictureOfPose(character_.pose(), picture, female)) return;
+  PaintCharacterFace(female, picture);
 }
 
 void Form1::DSS_Visual(int32_t mouthHeight) {
@@ -45,10 +48,9 @@ void Form1::DSS_Visual(int32_t mouthHeight) {
 
 void Form1::CheckShowCharacter_Click() {
   if (CheckShowCharacter->value() != 0) {
-    Speech->character().CharacterEnabled = 1;
+    character_.show();
     return;
   }
-  Speech->character().CharacterEnabled = 0;
-  Speech->character().CharacterPose = TalkingCharacter::kPoseNone;
+  character_.hide();
   PictureCharacter->setPicture(QPixmap());
 }

@@ -24,6 +24,7 @@
 #include "controller/display_states.h"
 #include "controller/render_options.h"
 #include "controller/speech_controller.h"
+#include "controller/talking_character.h"
 #include "document_import.h"
 #include "form_about.h"
 #include "form_donations.h"
@@ -154,6 +155,10 @@ class Form1 : public forms::Form,
 
   // Draws one character picture into PictureCharacter and shows it at once.
   void PaintCharacter(const QPixmap& source);
+  // Paints a picture of the character's set for that gender.
+  void PaintCharacterFace(bool female, TalkingCharacter::Picture picture);
+  // The character as it shows; the handlers below and the voice selection change it.
+  const TalkingCharacter::Face& character() const { return character_; }
   // Loudness of the main voice (0..100) and mouth height of the older engine (0..255).
   void Voice_AudioLevel(int32_t audioLevel);
   void DSS_Visual(int32_t mouthHeight);
@@ -419,6 +424,8 @@ class Form1 : public forms::Form,
   const RecordingSession& recordingSession() const { return recordingSession_; }
 
  private:
+  // Each changed only through its own calls, by the handlers above and those of the character.
+  TalkingCharacter::Face character_;
   RecognitionStatus recognitionStatus_;
   RecordingSession recordingSession_;
 
@@ -622,8 +629,8 @@ class Form1 : public forms::Form,
   // Recording panel: true when playing the recording back has come to its end; ends it.
   bool recordingPlaybackFinished() override;
   void RecordingPlaybackEnded() override;
-  // Talking character: paints the face of the current voice's gender into the character picture.
-  void PaintCharacterFace(bool female, CharacterFace face) override;
+  // Talking character: rests and blinks the shown character while the controller is idle.
+  void idleCharacterTick() override;
   // Shell: the clipboard's text, "" when it holds none.
   QString GetClipboardText() override;
   // Quoted-text voice: while it is on, surrounds each quoted passage with its tags.
@@ -654,7 +661,7 @@ class Form1 : public forms::Form,
   void EndPlaySound() override;
   void closeMainWindow() override;
   void reportExitStatus(int status) override;
-  bool selectedVoiceIsFemale() const override;
+  bool selectedVoiceIsFemale() const;
 
   void showDisplayState(DisplayStateId state);
 

@@ -42,7 +42,8 @@ bool Form1::createRecoContext() {
   const std::vector<recognition::Token> recognizers = recognizer.recognizers();
   if (inputs.empty() || recognizers.empty()) return false;
   recognitionStatus_.keepDevicesWithin(recognizers.size(), inputs.size());
-  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(recognitionStatus_.audioInputIndex())])) return false;
+  if (!recognizer.setAudioInput(inputs[static_cast<size_t>(recognitionStatus_.audioInputIndex())]))
+    return false;
   if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(recognitionStatus_.recognizerIndex())]))
     return false;
   ASR = recognizer.createRecoContext();
@@ -220,8 +221,7 @@ void Form1::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIn
 void Form1::CheckASR_Click() {
   if (CheckASR->value() == 1) {
     StartDictation();
-    if (recognitionStatus_.off())
-      CheckASR->setValue(0);  // runs this handler again, which stops
+    if (recognitionStatus_.off()) CheckASR->setValue(0);  // runs this handler again, which stops
   } else {
     StopRecognition();
   }

@@ -122,8 +122,8 @@ void Form1::placeWindowAndFonts() {
 
 void Form1::resetStartupValues() {
   LineBreakLength = 2;
-  Speech->character().FemalePictureSet = 2;
-  Speech->character().MalePictureSet = 2;
+  character_.usePictureSet(true, 2);
+  character_.usePictureSet(false, 2);
   AppliedVoice = -1;
   AudioFormatIndexSapi4 = -1;
   AudioFormatIndexSapi5 = -1;

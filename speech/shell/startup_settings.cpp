@@ -56,7 +56,11 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
   CheckShowCharacter->setValue(character ? 1 : 0);
-  Speech->character().CharacterEnabled = character ? 1 : 0;
+  if (character) {
+    character_.show();
+  } else {
+    character_.hide();
+  }
 
   recognitionStatus_.chooseDevices(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
                                    clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX));

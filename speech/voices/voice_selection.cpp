@@ -142,7 +142,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     repaint();
   }
   matchChatBotToVoice(voice);
-  if (Speech->character().CharacterEnabled != 1) return;
+  if (!character_.shown()) return;
   pickCharacterPictures(voice);
 }
 
@@ -203,14 +203,12 @@ void Form1::matchChatBotToVoice(const VoiceInfo& voice) {
 
 void Form1::pickCharacterPictures(VoiceInfo& voice) {
   const bool female = isFemale(voice);
-  uint8_t& set = female ? Speech->character().FemalePictureSet : Speech->character().MalePictureSet;
   if (voice.PictureIndex == -1) {
-    set = set == 0 ? 1 : set == 1 ? 2 : 0;
-    voice.PictureIndex = set;
+    voice.PictureIndex = character_.nextPictureSet(female);
   } else {
-    set = uint8_t(voice.PictureIndex);
+    character_.usePictureSet(female, uint8_t(voice.PictureIndex));
   }
-  PaintCharacterFace(female, CharacterFace::Rest);
+  PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
 }
 
 void Form1::ShowVoiceLanguage() {

@@ -109,31 +109,25 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
 
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
   form->CheckShowCharacter->setValue(1);
-  EXPECT_EQ(form->Speech->character().CharacterEnabled, 1);
+  EXPECT_TRUE(form->character().shown());
   setSpeechState(*form, State::Speaking);
   form->CurrentVolume = 50;
-  form->Speech->character().FemalePictureSet = 1;
+  const uint8_t set = form->character().pictureSet(true);
   form->Voice_AudioLevel(40);
-  EXPECT_EQ(form->Speech->character().CharacterPose, 5);
+  EXPECT_EQ(form->character().pose(), 5);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
-            imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth3)));
+            imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth3)));
   form->DSS_Visual(26);  // level 10
-  EXPECT_EQ(form->Speech->character().CharacterPose, 3);
+  EXPECT_EQ(form->character().pose(), 3);
   EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
-            imageOf(CharacterArt::PictureOf(true, 1, Picture::Mouth1)));
-
-  // The tick's idle faces come from the set of the voice's gender.
-  form->Speech->character().MalePictureSet = 2;
-  form->PaintCharacterFace(false, CharacterFace::Blink);
-  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
-            imageOf(CharacterArt::PictureOf(false, 2, Picture::Blink)));
+            imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth1)));
 
   form->CheckShowCharacter->setValue(0);
-  EXPECT_EQ(form->Speech->character().CharacterEnabled, 0);
-  EXPECT_EQ(form->Speech->character().CharacterPose, 0);
+  EXPECT_FALSE(form->character().shown());
+  EXPECT_EQ(form->character().pose(), 0);
   EXPECT_TRUE(form->PictureCharacter->picture().isNull());
   form->Voice_AudioLevel(90);
-  EXPECT_EQ(form->Speech->character().CharacterPose, 0);
+  EXPECT_EQ(form->character().pose(), 0);
 }
 
 }  // namespace

@@ -41,10 +41,6 @@ class RecordingForm1 : public Form1 {
   bool dictationPaused() const override { return dictation == Dictation::Paused; }
   void PauseKeywordContext() override { calls.push_back("PauseKeywordContext"); }
   void ResumeKeywordContext() override { calls.push_back("ResumeKeywordContext"); }
-  void PaintCharacterFace(bool female, CharacterFace face) override {
-    calls.push_back(QString("PaintCharacterFace %1 %2")
-                        .arg(female ? "female" : "male", face == CharacterFace::Blink ? "blink" : "rest"));
-  }
   QString GetClipboardText() override { return clipboard; }
 
   // Calls recorded since the last look, and forgets them.

@@ -34,7 +34,8 @@ class FakePorts : public SpeechEnginesPort,
   long runningState = sapi::SRSEIsSpeaking;
   int32_t grammarResult = 1;
   bool hidden = false;
-  QString editor;  // the editor's text, its caret line and the Tracking check box
+  bool watchCharacter = false;  // idleCharacterTick, called on most ticks, is written down
+  QString editor;               // the editor's text, its caret line and the Tracking check box
   int32_t caret = 0;
   bool tracking = true;
   std::unique_ptr<sapi::SpVoice> voice;  // the voice a render writes with; none: no render starts
@@ -84,8 +85,9 @@ class FakePorts : public SpeechEnginesPort,
   void ResumeKeywordContext() override { log("ResumeKeywordContext"); }
   bool clipboardReaderOn() const override { return false; }
   QString GetClipboardText() override { return {}; }
-  bool selectedVoiceIsFemale() const override { return false; }
-  void PaintCharacterFace(bool, CharacterFace) override { log("PaintCharacterFace"); }
+  void idleCharacterTick() override {
+    if (watchCharacter) log("idleCharacterTick");
+  }
   bool recordingPlaybackFinished() override { return false; }
   void RecordingPlaybackEnded() override {}
   int16_t speechEngine() const override { return 0; }
@@ -222,6 +224,37 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
     EXPECT_EQ(vars(fresh).SpeechRequest, c.nextRequest);
     EXPECT_EQ(ports.take(), c.calls);
     EXPECT_EQ(fresh.script().ReturnLineCount(), c.request == kStop ? 0 : 1) << "a stop forgets pending CALLs";
+  }
+}
+
+TEST_F(SpeechControllerTest, TheCharacterIdlesOnlyWhileTheControllerIdlesOrListens) {
+  ports.watchCharacter = true;
+  const struct {
+    const char* name;
+    State state;
+    Request request;
+    bool idles;
+  } cases[] = {
+      {"idle", kIdle, kNone, true},
+      {"listening from this tick", kIdle, kListen, true},
+      {"speaking", kSpeaking, kNone, false},
+      {"paused", kPaused, kNone, false},
+      {"paused listening", kPausedListening, kNone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeechController fresh{
+        SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
+    vars(fresh).RecognitionTimeout = -1;
+    SpeechControllerTestAccess::setState(fresh, c.state);
+    vars(fresh).SpeechRequest = c.request;
+    ports.take();
+    fresh.tick();
+    const Calls calls = ports.take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "idleCharacterTick"), c.idles ? 1 : 0);
+    if (c.idles) {
+      EXPECT_EQ(calls.back(), "idleCharacterTick") << "the tick's last step";
+    }
   }
 }
 

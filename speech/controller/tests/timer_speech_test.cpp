@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "controller/character_art.h"
 #include "controller/talking_character.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using Calls = std::vector<QString>;
+using TalkingCharacter::Picture;
 
 constexpr State kIdle = State::Idle, kSpeaking = State::Speaking, kPaused = State::Paused,
                 kPausedListening = State::PausedListening, kRendering = State::Rendering,
@@ -398,40 +400,50 @@ TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
   EXPECT_FALSE(form->Speech->speakingClipboardText());
 }
 
+// The character picture the next tick paints; a null image when it paints none.
+QImage paintedByTick(Form1& form) {
+  form.PictureCharacter->setPicture(QPixmap());
+  form.TimerSpeech_Timer();
+  return form.PictureCharacter->picture().toImage();
+}
+
+QImage face(bool female, Picture picture) {
+  return CharacterArt::PictureOf(female, 0, picture).toImage();
+}
+
 TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
-  form->Speech->character().CharacterEnabled = 1;
-  form->Speech->character().CharacterPose = 4;  // a mouth picture left by speaking
-  tick();
-  EXPECT_EQ(form->Speech->character().CharacterPose, TalkingCharacter::kPoseMaleRest);
-  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
+  form->CheckShowCharacter->setValue(1);
+  setSpeechState(*form, State::Speaking);
+  form->CurrentVolume = 50;
+  form->Voice_AudioLevel(40);
+  ASSERT_EQ(form->character().pose(), 10);  // a mouth picture left by speaking
+  setSpeechState(*form, State::Idle);
+  EXPECT_EQ(paintedByTick(*form), face(false, Picture::Idle));
+  EXPECT_EQ(form->character().pose(), TalkingCharacter::kPoseMaleRest);
 
   random.push(0.5);  // 36 x 0.5 + 5 = 23
-  tick();            // both counters start at 0: the first idle tick blinks
-  EXPECT_EQ(form->Speech->character().BlinkWait, 23);
-  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
-  tick();
-  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male rest"});
-  for (int i = 0; i < 24; ++i) tick();
-  EXPECT_TRUE(form->takeCalls().empty());
+  // Both counters start at 0: the first tick at rest blinks.
+  EXPECT_EQ(paintedByTick(*form), face(false, Picture::Blink));
+  EXPECT_EQ(form->character().blinkWait(), 23);
+  EXPECT_EQ(paintedByTick(*form), face(false, Picture::Idle));
+  for (int i = 0; i < 24; ++i) EXPECT_TRUE(paintedByTick(*form).isNull()) << i;
   random.push(0.0);
-  tick();
-  EXPECT_EQ(form->Speech->character().BlinkWait, 5);
-  EXPECT_EQ(form->takeCalls(), Calls{"PaintCharacterFace male blink"});
+  EXPECT_EQ(paintedByTick(*form), face(false, Picture::Blink));
+  EXPECT_EQ(form->character().blinkWait(), 5);
 }
 
 TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
-  form->Speech->character().CharacterEnabled = 1;
-  form->Speech->character().CharacterPose = TalkingCharacter::kPoseFemaleRest;
-  VoiceInfo anna;
-  anna.Gender = "FEMALE";
-  form->Voices.push_back(anna);
   for (auto [uniform, wait] : std::vector<std::pair<double, int>>{{0.25, 14}, {0.9999, 41}, {1.5 / 36, 6}}) {
-    form->Speech->character().BlinkCount = 100;
+    makeForm();
+    form->CheckShowCharacter->setValue(1);
+    VoiceInfo anna;
+    anna.Gender = "FEMALE";
+    form->Voices.push_back(anna);
+    EXPECT_EQ(paintedByTick(*form), face(true, Picture::Idle));
     random.push(uniform);
-    tick();
-    EXPECT_EQ(form->Speech->character().BlinkWait, wait) << uniform;
+    EXPECT_EQ(paintedByTick(*form), face(true, Picture::Blink));
+    EXPECT_EQ(form->character().blinkWait(), wait) << uniform;
   }
-  EXPECT_EQ(form->takeCalls().front(), "PaintCharacterFace female blink");
 }
 
 TEST_F(ControllerTest, DictationListensOnlyWhileTheControllerIsIdle) {

@@ -165,10 +165,7 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
                 !f.menuSpeakVolumeTitleAndVolumeNumber->checked();
        }},
       {"word wrap", [](Form1& f) { return f.menuWordWrap->checked() && f.Text1->WordWrap(); }},
-      {"character",
-       [](Form1& f) {
-         return f.CheckShowCharacter->value() == 0 && f.Speech->character().CharacterEnabled == 0;
-       }},
+      {"character", [](Form1& f) { return f.CheckShowCharacter->value() == 0 && !f.character().shown(); }},
       {"quoted voice", [](Form1& f) { return !f.menuCustomizeVoiceInQuotedText->checked(); }},
       {"silence", [](Form1& f) { return f.menuAddInitialAndFinalSilence->checked(); }},
       {"auto format",

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "controller/character_art.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "voices/quick_select.h"
 #include "voices_fixture.h"
@@ -102,6 +103,40 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   setSpeechState(*form, State::Idle);
   form->ComboVoci->setListIndex(0);
   EXPECT_EQ(settle(), Texts{"Anna; English USA."});
+}
+
+TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
+  using TalkingCharacter::Picture;
+  switchOnSapi5();
+  settle();
+  form->CheckShowCharacter->setValue(1);
+  form->Voices[2].PictureIndex = 1;  // Carla's set, remembered from before
+  const struct {
+    int voice;
+    bool female;
+    int set;
+  } steps[] = {
+      {2, true, 1},   // the remembered set
+      {1, false, 1},  // a voice without one takes the next set of its gender and keeps it
+      {3, false, 2},
+      {0, true, 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.voice);
+    setSpeechState(*form, State::Paused);  // no announcement
+    form->ComboVoci->setListIndex(step.voice);
+    EXPECT_EQ(form->Voices[size_t(step.voice)].PictureIndex, step.set);
+    EXPECT_EQ(form->character().pictureSet(step.female), step.set);
+    EXPECT_EQ(form->PictureCharacter->picture().toImage(),
+              CharacterArt::PictureOf(step.female, step.set, Picture::Idle).toImage());
+  }
+
+  // The idle faces come from the set of the voice's gender.
+  setSpeechState(*form, State::Idle);
+  tick();  // to rest
+  tick();  // the first tick at rest blinks
+  EXPECT_EQ(form->PictureCharacter->picture().toImage(),
+            CharacterArt::PictureOf(true, 2, Picture::Blink).toImage());
 }
 
 TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
