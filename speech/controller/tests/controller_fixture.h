@@ -1,5 +1,5 @@
 // A main window on the fake engine, with a fake clock and random numbers, whose later-built tick
-// steps (recognition, character, chat bot, clipboard, the end of a play-over sound) are recorded,
+// steps (recognition, chat bot, clipboard, the end of a play-over sound) are recorded,
 // most of them instead of run.
 // The speech timer is stopped, so only the test runs the tick.
 #pragma once

@@ -412,6 +412,7 @@ QImage face(bool female, Picture picture) {
 }
 
 TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
+  EXPECT_TRUE(paintedByTick(*form).isNull()) << "a hidden character is not painted";
   form->CheckShowCharacter->setValue(1);
   setSpeechState(*form, State::Speaking);
   form->CurrentVolume = 50;
