@@ -114,8 +114,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   // Ends the render in progress at its next step, keeping what it has rendered.
   void abortRender();
   // The render in progress, or the last one.
-  RenderJob& renderJob() { return render_; }
   const RenderJob& renderJob() const { return render_; }
+  // The script's BREAK: the render's current part ends before the next line.
+  void breakRenderPart() { render_.breakPart(); }
 
  private:
   friend class RenderJob;

@@ -86,7 +86,7 @@ void Form1::StopPlayOver() {
 }
 
 void Form1::ScriptBreak() {
-  Speech->renderJob().breakPart();
+  Speech->breakRenderPart();
 }
 
 void Form1::ScriptWait(const QString& argument) {

@@ -53,12 +53,13 @@ TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
 }
 
 TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
-  form->Speech->renderJob().countSpoken(10);
   form->Speech->SpeakToFile("  hello  ");
-  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
+  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 5);
   EXPECT_EQ(spokenTexts(), Texts{"  hello  "});
   form->Speech->SpeakToFile(" \t ");
-  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 15);
+  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 5);
+  form->Speech->SpeakToFile("a\tb");
+  EXPECT_EQ(form->Speech->renderJob().partCharCount(), 8);
 }
 
 TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {
