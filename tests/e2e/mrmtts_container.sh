@@ -1,21 +1,15 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The speech control as a container uses it: registered, described, scripted to speak into a WAV
 # file on the fake engine and on espeak-ng, to the sound sink, its About window shown and closed,
 # then unregistered without a trace. Runs headless on a fresh registry store.
 #
 #   mrmtts_container.sh COM_CONTAINER LIBMRMTTSLIB
-set -euo pipefail
+set -u
 container=$1
 library=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
 unset AUDIO_SINK_FILE SAPI_ENGINE
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 # The store's keys below its roots (every written store has the roots).
 keys() { grep -a $'^key\t' "$REGISTRY_STORE" 2>/dev/null | grep -F '\' || true; }
 run() { "$container" "$@" 2>"$work/stderr" || { cat "$work/stderr" >&2; return 1; }; }
@@ -31,13 +25,13 @@ speak_script() {  # OUTPUT [WAVEFILE]
 
 # Registering and unregistering at once leaves the store as it was.
 before=$(keys)
-run register "$library" >/dev/null
+run register "$library" >/dev/null || fail "register failed"
 [ -n "$(keys)" ] || fail "register wrote no key"
-run unregister "$library" >/dev/null
+run unregister "$library" >/dev/null || fail "unregister failed"
 [ "$(keys)" = "$before" ] || fail "unregister left keys behind: $(diff <(echo "$before") <(keys))"
 
-run register "$library" >/dev/null
-described=$(run describe MrmTTSLib.MrmTTSX)
+run register "$library" >/dev/null || fail "registering again failed"
+described=$(run describe MrmTTSLib.MrmTTSX) || fail "describe failed"
 [ "$(grep -c '^  slot ' <<<"$described")" = 79 ] || fail "describe does not list slots 7-85"
 [ "$(grep '^  slot ' <<<"$described" | head -1 | cut -d' ' -f4)" = 7 ] || fail "the first slot is not 7"
 [ "$(sed -n '/^dispinterface IMrmTTSXEvents/,/^coclass/p' <<<"$described" | grep -c '^  dispid ')" = 15 ] ||
@@ -49,7 +43,7 @@ SAPI_ENGINE=fake run run MrmTTSLib.MrmTTSX <(speak_script 1 "$work/fake.wav") >"
   fail "the fake speak failed: $(cat "$work/fake.txt")"
 stream=$(sed -n 's/^call SpeakPlus(&[0-9-]*) = 0 ; StreamNo=\([0-9]*\)$/\1/p' "$work/fake.txt")
 [ -n "$stream" ] || fail "SpeakPlus gave no stream number: $(cat "$work/fake.txt")"
-events=$(grep '^event [A-Za-z]* StreamNo=' "$work/fake.txt")  # the speech events
+events=$(grep '^event [A-Za-z]* StreamNo=' "$work/fake.txt") || fail "the fake speak gave no speech events"
 [ "$(head -1 <<<"$events")" = "event OnInputStreamStart StreamNo=$stream" ] || fail "the stream did not start first"
 [ "$(tail -1 <<<"$events")" = "event OnInputStreamEnd StreamNo=$stream" ] || fail "the stream did not end last"
 words=$(sed -n "s/^event OnWordBoundary StreamNo=$stream WordLength=[0-9]* WordOffset=\([0-9]*\)$/\1/p" <<<"$events" |
@@ -74,9 +68,9 @@ AUDIO_SINK_FILE=$work/sink.raw run run MrmTTSLib.MrmTTSX <(speak_script 0) >"$wo
 # The About window opens modally and closes when dismissed.
 run --dismiss-after 300 run MrmTTSLib.MrmTTSX <(echo "call AboutBox") >/dev/null || fail "AboutBox failed"
 
-run unregister "$library" >/dev/null
+run unregister "$library" >/dev/null || fail "the last unregister failed"
 for id in 9AB12A9F-317E-4CF9-AC7C-91738851889E MrmTTSLib.MrmTTSX EF632F1B-B211-4C80-85A9-F98F02A26D58 \
   6B62E470-0C9F-4B4B-BE23-F9756F4FA07F 7F3BFBFD-144F-4FC7-8A2A-39639AD861AA; do
   ! grep -qiF "$id" "$REGISTRY_STORE" || fail "the store still names $id"
 done
-echo "mrmtts_container: all checks passed"
+finish "mrmtts_container: all checks passed"

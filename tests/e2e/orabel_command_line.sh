@@ -6,14 +6,7 @@
 set -u
 orabel="$1"
 timeout_bin="$(command -v timeout)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # A fresh program folder for each run, so each starts as a first run ($SETTINGS: "Key=Value" lines).
 run() {
@@ -114,5 +107,4 @@ elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$elapsed_ms" -lt 1000 ] || fail "/dev/zero as the document took ${elapsed_ms} ms"
 grep -q "^orabel: .*/dev/zero" "$work/log" || fail "/dev/zero was not reported: $(cat "$work/log")"
 
-[ "$failures" -eq 0 ] && echo "all command-line runs passed"
-exit "$failures"
+finish "all command-line runs passed"

@@ -6,9 +6,7 @@
 set -u
 orabel="$1"
 timeout_bin="$(command -v timeout)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/checks.sh"
 
 mkdir -p "$work/docs"
 printf 'Hello from the command line.\r\nA second line.\r\n' >"$work/docs/two-lines.txt"
@@ -56,26 +54,20 @@ for row in "${rows[@]}"; do
   IFS='|' read -r name engine settings document format <<<"$row"
   if [ "$format" = mp3 ] && ! command -v lame >/dev/null; then continue; fi
   digest="$(render "$engine" "$settings" "$document" "$format")" || {
-    echo "FAIL: $name did not render: $(cat "$work/log")"
-    failures=$((failures + 1))
+    fail "$name did not render: $(cat "$work/log")"
     continue
   }
   # Output files are the user's: they get the permissions of any new file, not private ones.
   want_mode="$(printf '%o' $((0666 & ~$(umask))))"
   while IFS= read -r -d '' file; do
-    [ "$(stat -c %a "$file")" = "$want_mode" ] || {
-      echo "FAIL: $name wrote $file with mode $(stat -c %a "$file"), not $want_mode"
-      failures=$((failures + 1))
-    }
+    [ "$(stat -c %a "$file")" = "$want_mode" ] || fail "$name wrote $file with mode $(stat -c %a "$file"), not $want_mode"
   done < <(find "$work/out" -type f -print0)
   if [ "${UPDATE:-0}" = 1 ]; then
     echo "  [$name]=$digest"
   elif [ "${expected[$name]:-}" != "$digest" ]; then
-    echo "FAIL: $name rendered other bytes ($digest, expected ${expected[$name]:-none})"
+    fail "$name rendered other bytes ($digest, expected ${expected[$name]:-none})"
     (cd "$work/out" && find . -type f -exec ls -l {} +)
-    failures=$((failures + 1))
   fi
 done
 
-[ "$failures" -eq 0 ] && echo "all renders gave the recorded bytes"
-exit "$failures"
+finish "all renders gave the recorded bytes"

@@ -3,14 +3,7 @@
 # with status 2, what was rendered so far is kept as a WAV, and no temporary WAV is left behind.
 set -u
 orabel="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 mkdir -p "$work/program"
 # Long enough that the render is still going when the signal comes.
@@ -40,8 +33,4 @@ for signal in TERM INT; do
   [ "$(head -c 4 "$work/book.wav" 2>/dev/null)" = "RIFF" ] || fail "SIG$signal: the audio so far was not kept as book.wav"
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all signal checks passed"
+finish "all signal checks passed"
