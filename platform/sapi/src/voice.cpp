@@ -1,6 +1,8 @@
 #include "sapi/voice.h"
 
+#include <QMetaMethod>
 #include <algorithm>
+#include <map>
 
 #include "audio/devices.h"
 #include "voice_tokens.h"
@@ -21,6 +23,22 @@ std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& str
 }
 
 }  // namespace
+
+bool SpVoice::isHeard(long interest) const {
+  static const std::map<long, QMetaMethod> signalOf = {
+      {SVEStartInputStream, QMetaMethod::fromSignal(&SpVoice::StartStream)},
+      {SVEEndInputStream, QMetaMethod::fromSignal(&SpVoice::EndStream)},
+      {SVEVoiceChange, QMetaMethod::fromSignal(&SpVoice::VoiceChange)},
+      {SVEBookmark, QMetaMethod::fromSignal(&SpVoice::Bookmark)},
+      {SVEWordBoundary, QMetaMethod::fromSignal(&SpVoice::Word)},
+      {SVEPhoneme, QMetaMethod::fromSignal(&SpVoice::Phoneme)},
+      {SVESentenceBoundary, QMetaMethod::fromSignal(&SpVoice::Sentence)},
+      {SVEViseme, QMetaMethod::fromSignal(&SpVoice::Viseme)},
+      {SVEAudioLevel, QMetaMethod::fromSignal(&SpVoice::AudioLevel)},
+  };
+  const auto it = signalOf.find(interest);
+  return it != signalOf.end() && isSignalConnected(it->second);
+}
 
 SpVoice::SpVoice(QObject* parent) : QObject(parent), worker_(std::make_unique<VoiceWorker>(this)) {
   auto voices = engineVoiceTokens();

@@ -1,6 +1,7 @@
 #include "voice_worker.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -69,6 +70,7 @@ class VoiceWorker::Sink : public SynthesisSink {
   }
 
   void phoneme(int current, int next, int durationMs, int64_t sample) override {
+    if (!worker_.wanted(SVEPhoneme) && !worker_.wanted(SVEViseme)) return;
     queue(sample, [this, current, next, durationMs] {
       worker_.placeEvent(request_, SVEPhoneme, {}, [=](SpVoice* v, long n, int64_t pos) {
         emit v->Phoneme(n, pos, durationMs, short(next), 0, short(current));
@@ -259,11 +261,34 @@ void VoiceWorker::finish(long number) {
   cv_.notify_all();
 }
 
+bool VoiceWorker::wanted(long interest) const {
+  return (interests.load() & interest) && owner_->isHeard(interest);
+}
+
 void VoiceWorker::post(long interest, std::function<void(SpVoice*)> emitter) {
-  if (!(interests.load() & interest)) return;
-  SpVoice* owner = owner_;
-  QMetaObject::invokeMethod(
-      owner, [owner, emitter = std::move(emitter)] { emitter(owner); }, Qt::QueuedConnection);
+  if (!wanted(interest)) return;
+  bool first;
+  {
+    std::lock_guard lock(eventsMutex_);
+    first = pendingEvents_.empty();
+    pendingEvents_.push_back(std::move(emitter));
+  }
+  // The owner's queue drops this call if the owner goes first, and the worker goes with the owner.
+  if (first) QMetaObject::invokeMethod(owner_, [this] { deliverEvents(); }, Qt::QueuedConnection);
+}
+
+void VoiceWorker::deliverEvents() {
+  std::vector<std::function<void(SpVoice*)>> events;
+  {
+    std::lock_guard lock(eventsMutex_);
+    events.swap(pendingEvents_);
+  }
+  // A slot may delete the voice, and this worker with it.
+  const QPointer<SpVoice> owner(owner_);
+  for (auto& emitter : events) {
+    if (!owner) return;
+    emitter(owner);
+  }
 }
 
 void VoiceWorker::placeMark(VoiceOutput& output, std::function<void(bool)> action) {
@@ -314,7 +339,7 @@ bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> b
   if (aborting() || skipPending()) return false;
   if (!request.output->isDevice() && !waitWhilePaused()) return false;
   if (bytes.empty()) return true;
-  if (interests.load() & SVEAudioLevel) {
+  if (wanted(SVEAudioLevel)) {
     const long number = request.number, level = audioLevel(bytes, request.output->format());
     const int64_t at = streamBytes_;
     placeMark(*request.output, [this, number, at, level](bool reached) {
@@ -335,7 +360,7 @@ bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16
 
 void VoiceWorker::placeEvent(StreamRequest& request, long interest, std::function<void()> onReached,
                              std::function<void(SpVoice*, long, int64_t)> emitter) {
-  if (!(interests.load() & interest) && !onReached) return;
+  if (!onReached && !wanted(interest)) return;
   const long number = request.number;
   const int64_t at = streamBytes_;
   placeMark(*request.output, [this, interest, number, at, onReached = std::move(onReached),

@@ -108,6 +108,9 @@ class VoiceWorker {
   // Every mark goes through here, so the destructor can wait for the ones still in flight.
   void placeMark(VoiceOutput& output, std::function<void(bool reached)> action);
   void finish(long number);
+  // The owner wants this kind of event and listens to it. An event nobody hears is not made at all:
+  // a book's phonemes and visemes alone are hundreds of thousands of them.
+  bool wanted(long interest) const;
   // Queues a call to the owner on its thread, when the owner still wants that kind of event.
   // Events travel in batches: one wake-up of the UI thread carries all that came meanwhile.
   void post(long interest, std::function<void(SpVoice*)> emit);

@@ -34,8 +34,10 @@ TEST_F(DeviceVoiceTest, TheFileSinkIsTheFirstOutputAndHearsTheVoice) {
   EXPECT_EQ(outputs[0].GetDescription(), "File sink");
   EXPECT_EQ(voice->AudioOutput(), outputs[0]);
   EXPECT_TRUE(voice->AudioOutputStream()->isDeviceOutput());
+  voice->Pause();  // so that the stream cannot end before its state is read
   voice->Speak("abc def", SVSFlagsAsync);
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
+  voice->Resume();
   ASSERT_TRUE(pumpUntil([&] { return log.has("end 1"); }));
   EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 3", "word 1 4 3", "end 1"}));
   EXPECT_EQ(sinkBytes(), 7u * kFakeSamplesPerCharacter * 2);

@@ -128,6 +128,10 @@ class SpVoice : public QObject {
                    long characterPosition);
 
  private:
+  friend class VoiceWorker;
+  // Some slot takes the signal of this kind of event (SVEWordBoundary...). Any thread.
+  bool isHeard(long interest) const;
+
   std::unique_ptr<VoiceWorker> worker_;
 };
 
