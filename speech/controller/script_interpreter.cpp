@@ -35,7 +35,7 @@ QString ScriptInterpreter::entry(int32_t index) const {
 void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   using L = QLatin1StringView;
   const QString line = trimBlanks(rawLine);
-  const bool sapi4 = actions_.speechEngine() == kEngineSapi4;
+  const bool sapi4 = flow_.olderEngineInUse();
   const bool rendering = flow_.speechState() == State::Rendering;
 
   // Longer keywords stand before their prefixes (PLAYOVER before PLAY).

@@ -17,6 +17,8 @@ class ScriptFlow {
   virtual ~ScriptFlow() = default;
 
   virtual State speechState() const = 0;
+  // The older engine is in use: it has no sounds and no listening.
+  virtual bool olderEngineInUse() const = 0;
   virtual QString recognizedText() const = 0;  // upper case; "" while listening
   virtual bool recognitionTimedOut() const = 0;
   virtual void postRequest(Request request) = 0;
@@ -29,7 +31,6 @@ class ScriptActions {
  public:
   virtual ~ScriptActions() = default;
 
-  virtual int16_t speechEngine() const = 0;  // 1: the older engine, which has no sounds or listening
   // Shown to the user when a script cannot go on.
   virtual void scriptError(const QString& message) = 0;
 
@@ -47,7 +48,6 @@ class ScriptActions {
 
 class ScriptInterpreter {
  public:
-  static constexpr int16_t kEngineSapi4 = 1;
   // Pending CALLs allowed at once; a subroutine that keeps calling itself stops the script here.
   static constexpr int16_t kMaxReturnLines = 32767;
 

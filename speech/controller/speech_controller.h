@@ -127,6 +127,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
 
   // What the script asks of the controller.
   State speechState() const override { return state_; }
+  bool olderEngineInUse() const override {
+    return ports_.engines.speakingEngine() == SpeakingEngine::OlderEngine;
+  }
   void postRequest(Request request) override { SpeechRequest = request; }
 
   // Speaks with `flags`, or `persistFlags` while tags stay in force; the characters it spoke

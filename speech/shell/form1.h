@@ -297,7 +297,6 @@ class Form1 : public forms::Form,
 
   // ---- Script actions ------------------------------------------------------------------------
   // The actions of the script's keywords. Arguments keep the case they were written in.
-  int16_t speechEngine() const override;
   void scriptError(const QString& message) override;
   void ScriptVoice(const QString& name) override;
   void ScriptPlay(const QString& argument) override;

@@ -34,10 +34,6 @@ constexpr int kOpenedTextSpare = 32000;
 
 }  // namespace
 
-int16_t Form1::speechEngine() const {
-  return static_cast<int16_t>(SpeechEngine);
-}
-
 void Form1::scriptError(const QString& message) {
   forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
 }

@@ -43,7 +43,7 @@ class ScriptRun : public ScriptFlow, public ScriptActions {
   }
 
   State speechState() const override { return state; }
-  int16_t speechEngine() const override { return engine; }
+  bool olderEngineInUse() const override { return olderEngine; }
   QString recognizedText() const override { return recognized; }
   bool recognitionTimedOut() const override { return timedOut; }
   void postRequest(Request r) override { request = r; }
@@ -69,7 +69,7 @@ class ScriptRun : public ScriptFlow, public ScriptActions {
   int32_t currentLine = 0;
   ScriptInterpreter interpreter{queue, currentLine, *this, *this};
   State state = State::Idle;
-  int16_t engine = 0;
+  bool olderEngine = false;
   QString recognized;
   bool timedOut = false;
   Request request = Request::None;
@@ -195,21 +195,21 @@ TEST_F(ScriptInterpreterTest, ConditionsRunOrSkipTheirBlock) {
   struct Case {
     QString recognized;
     bool timedOut;
-    int16_t engine;
+    bool olderEngine;
     QStringList spoken;
   };
   const std::vector<Case> cases = {
-      {"NO", false, 0, {"yes or no", "end"}},
-      {"YES", true, 0, {"yes or no", "timed out", "end"}},
-      {"MAYBE", false, 0, {"end"}},
-      {"", false, 0, {"end"}},
-      {"", false, ScriptInterpreter::kEngineSapi4, {"inner", "yes or no", "timed out", "end"}},
+      {"NO", false, false, {"yes or no", "end"}},
+      {"YES", true, false, {"yes or no", "timed out", "end"}},
+      {"MAYBE", false, false, {"end"}},
+      {"", false, false, {"end"}},
+      {"", false, true, {"inner", "yes or no", "timed out", "end"}},
   };
   for (const Case& c : cases) {
     ScriptRun run(script);
     run.recognized = c.recognized;
     run.timedOut = c.timedOut;
-    run.engine = c.engine;
+    run.olderEngine = c.olderEngine;
     EXPECT_EQ(run.run(), c.spoken) << c.recognized.toStdString();
   }
 
@@ -341,7 +341,7 @@ TEST_F(ScriptInterpreterTest, RenderingSkipsFlowAndSapi4SkipsSoundsAndListening)
 
   ScriptRun sapi4({"#PLAY x.wav", "#PLAYOVER y.wav", "#ENDPLAYOVER", "#WAIT 1", "#RECOGNIZE a",
                    "#RECOGNIZE_WITH_TIMEOUT 3 a", "#EXECUTE p", "#BREAK", "#VOICE v"});
-  sapi4.engine = ScriptInterpreter::kEngineSapi4;
+  sapi4.olderEngine = true;
   sapi4.run();
   EXPECT_EQ(sapi4.actions, (QStringList{"WAIT 1", "EXECUTE p", "BREAK", "VOICE v"}));
 }

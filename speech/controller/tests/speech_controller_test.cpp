@@ -90,7 +90,6 @@ class FakePorts : public SpeechEnginesPort,
   }
   bool recordingPlaybackFinished() override { return false; }
   void RecordingPlaybackEnded() override {}
-  int16_t speechEngine() const override { return 0; }
   void scriptError(const QString& message) override { log("scriptError " + message.toStdString()); }
   void ScriptVoice(const QString& a) override { log("ScriptVoice " + a.toStdString()); }
   void ScriptPlayOver(const QString& a) override { log("ScriptPlayOver " + a.toStdString()); }
