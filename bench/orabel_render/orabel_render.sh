@@ -6,7 +6,8 @@
 #   MP3       orabel /hidden /mp3 book.txt, 5-minute parts
 #                                                      vs  espeak-ng -w, then lame on each part in turn
 #                                                          with the program's own options
-# and the peak memory of the book's WAV render.
+# and the peak memory of the book's WAV render; beside each ratio, the same ratio of processor time
+# (user + system) of the medians.
 #
 #   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words]
 # The build folder (default build-release, else build) needs the targets orabel and orabel_bench_book.
@@ -52,11 +53,13 @@ parts=$(program_folder parts 1)
 "$bin/orabel_bench_book" "$words" >"$work/book.txt"
 echo "The voice reads this one line of a short announcement." >"$work/line.txt"
 
-# Runs a command and appends "wall-seconds peak-kilobytes" to the file named first.
+# Runs a command and appends "wall-seconds peak-kilobytes processor-seconds" to the file named first.
 timed() {
   local record=$1
   shift
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time" >"$work/time.sum"
+  mv "$work/time.sum" "$work/time"
   cat "$work/time" >>"$record"
 }
 
@@ -96,11 +99,14 @@ median() {  # file column
 }
 
 ratio() {  # label scenario reference-label
-  local program engine
+  local program engine program_cpu engine_cpu
   program=$(median "$work/$2.program" 1)
   engine=$(median "$work/$2.engine" 1)
-  awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" \
-    'BEGIN { printf "%-9s orabel %7.2f s   %-30s %7.2f s   ratio %.3f\n", l, p, r, e, p / e }'
+  program_cpu=$(median "$work/$2.program" 3)
+  engine_cpu=$(median "$work/$2.engine" 3)
+  awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" -v pc="$program_cpu" -v ec="$engine_cpu" \
+    'BEGIN { printf "%-9s orabel %7.2f s   %-30s %7.2f s   ratio %.3f   (processor time %s)\n",
+             l, p, r, e, p / e, (ec > 0 ? sprintf("%.3f", pc / ec) : "-") }'
 }
 
 echo "book: $(wc -w <"$work/book.txt") words, ${#part_wavs[@]} parts of 5 minutes;" \
