@@ -1,5 +1,8 @@
+// Which engine speaks (chosen once per process), and the lock that runs one synthesis at a time.
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 #include "engine_backend.h"
 
@@ -7,8 +10,8 @@ namespace sapi {
 namespace {
 
 // espeak-ng keeps global state and is not re-entrant, so one synthesis at a time holds the engine.
-// It runs on the thread that asks for it: a hand-over to a thread of its own cost two thread
-// switches per call, and the engine's tables went cold in the caller's cache at every line.
+// It runs on the thread that asks for it: that spares two thread switches per call and keeps the
+// engine's tables warm in that thread's cache from one line to the next.
 std::recursive_mutex& synthesisMutex() {
   static auto* mutex = new std::recursive_mutex;  // never destroyed: voices may outlive statics
   return *mutex;

@@ -144,7 +144,7 @@ VoiceWorker::~VoiceWorker() {
   thread_.join();
 }
 
-long VoiceWorker::number(StreamRequest& request) {
+long VoiceWorker::assignNumber(StreamRequest& request) {
   request.number = ++lastQueued_;
   unfinished_.insert(request.number);
   return request.number;
@@ -152,7 +152,7 @@ long VoiceWorker::number(StreamRequest& request) {
 
 long VoiceWorker::enqueue(StreamRequest request) {
   std::lock_guard lock(mutex_);
-  const long n = number(request);
+  const long n = assignNumber(request);
   queue_.push_back(std::move(request));
   cv_.notify_all();
   return n;
@@ -160,17 +160,12 @@ long VoiceWorker::enqueue(StreamRequest request) {
 
 long VoiceWorker::speakAndWait(StreamRequest request) {
   std::unique_lock lock(mutex_);
-  const long n = number(request);
+  const long n = assignNumber(request);
   if (busy_ || !queue_.empty() || stopping_) {
     queue_.push_back(std::move(request));
     cv_.notify_all();
   } else {
-    begin(request);
-    lock.unlock();
-    play(request);
-    lock.lock();
-    busy_ = false;
-    cv_.notify_all();
+    playAsCurrent(request, lock);
   }
   // A device may still be playing the stream's end.
   cv_.wait(lock, [&] { return !unfinished_.contains(n); });
@@ -274,7 +269,9 @@ void VoiceWorker::post(long interest, std::function<void(SpVoice*)> emitter) {
     pendingEvents_.push_back(std::move(emitter));
   }
   // The owner's queue drops this call if the owner goes first, and the worker goes with the owner.
-  if (first) QMetaObject::invokeMethod(owner_, [this] { deliverEvents(); }, Qt::QueuedConnection);
+  if (first)
+    QMetaObject::invokeMethod(
+        owner_, [this] { deliverEvents(); }, Qt::QueuedConnection);
 }
 
 void VoiceWorker::deliverEvents() {
@@ -304,12 +301,17 @@ void VoiceWorker::placeMark(VoiceOutput& output, std::function<void(bool)> actio
   });
 }
 
-void VoiceWorker::begin(const StreamRequest& request) {
+void VoiceWorker::playAsCurrent(StreamRequest& request, std::unique_lock<std::mutex>& lock) {
   busy_ = true;
   current_ = request.number;
   sentenceCount_ = int(request.sentences.size());
   playingSentence_ = request.startSentence > 0 ? request.startSentence : -1;
   skipTarget_ = -1;
+  lock.unlock();
+  play(request);
+  lock.lock();
+  busy_ = false;
+  cv_.notify_all();
 }
 
 void VoiceWorker::run() {
@@ -320,12 +322,7 @@ void VoiceWorker::run() {
     if (queue_.empty()) break;
     StreamRequest request = std::move(queue_.front());
     queue_.pop_front();
-    begin(request);
-    lock.unlock();
-    play(request);
-    lock.lock();
-    busy_ = false;
-    cv_.notify_all();
+    playAsCurrent(request, lock);
   }
 }
 

@@ -85,8 +85,10 @@ class VoiceWorker {
   friend class Sink;
 
   void run();
-  long number(StreamRequest& request);  // mutex_ held
-  void begin(const StreamRequest& request);  // mutex_ held
+  long assignNumber(StreamRequest& request);  // mutex_ held
+  // Plays the request on this thread as the voice's current stream; `lock` holds mutex_ before
+  // and after, not meanwhile.
+  void playAsCurrent(StreamRequest& request, std::unique_lock<std::mutex>& lock);
   void play(StreamRequest& request);
   void playSound(StreamRequest& request);
   void playText(StreamRequest& request);

@@ -1,7 +1,9 @@
 // The voice layer driven by the fake engine, which makes a fixed 220 samples per character.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "audio/wav_file.h"
 #include "sapi/engine.h"
@@ -104,6 +106,26 @@ TEST_F(FakeVoiceTest, SilenceAddsExactlyItsLength) {
   memory->SetData({});
   voice->Speak(R"(<SILENCE MSEC="1500"/>)");
   EXPECT_EQ(memory->GetData().size(), 22 * kBytesPerChar);
+}
+
+TEST_F(FakeVoiceTest, AWaitingSpeakTakesItsTurnBehindTheQueuedStreams) {
+  voice->Pause();
+  voice->Speak("first", SVSFlagsAsync);
+  voice->Speak("second", SVSFlagsAsync);
+  std::thread resumer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    voice->Resume();
+  });
+  EXPECT_EQ(voice->Speak("third"), 3);  // returns only when spoken, so after the other two
+  resumer.join();
+  EXPECT_EQ(voice->Status().RunningState, SRSEDone);
+  std::vector<std::string> texts;
+  for (const auto& call : fakeEngineTranscript()) texts.push_back(call.text.toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(memory->GetData().size(), 16 * kBytesPerChar);
+  ASSERT_TRUE(pumpUntil([&] { return log.has("end 3"); }));
+  EXPECT_EQ(log.without("word"),
+            (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 3", "end 3"}));
 }
 
 TEST_F(FakeVoiceTest, AudioLevelFollowsTheVolume) {
