@@ -129,7 +129,7 @@ void Form1::menuAppend_Click() {
 }
 
 void Form1::menuFile_Click() {
-  const bool idle = DisplayState == 0;
+  const bool idle = displayState_ == DisplayStateId::Ready;
   for (forms::MenuItem* item :
        {menuNew, menuOpen, menuBatchConversion, menuSaveTextFileAs, menuSaveAudioFileAs}) {
     item->setEnabled(idle);

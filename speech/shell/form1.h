@@ -186,8 +186,9 @@ class Form1 : public forms::Form,
   void ShowPausedState() override;
   void ShowSpeakingState() override;
   void ShowRecognizingState() override;
-  // The state shown (DisplayStateId as a number); the File menu is enabled by it.
-  int32_t DisplayState = 0;
+  // Shows `state` (acting only on a change); the File menu is enabled by the state shown.
+  void showDisplayState(DisplayStateId state);
+  DisplayStateId displayState() const { return displayState_; }
 
   // The engines' side of the speak calls.
   SpeakingEngine speakingEngine() const override;
@@ -427,6 +428,7 @@ class Form1 : public forms::Form,
   TalkingCharacter::Face character_;
   RecognitionStatus recognitionStatus_;
   RecordingSession recordingSession_;
+  DisplayStateId displayState_ = DisplayStateId::Ready;  // written by showDisplayState only
 
  public:
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
@@ -661,8 +663,6 @@ class Form1 : public forms::Form,
   void closeMainWindow() override;
   void reportExitStatus(int status) override;
   bool selectedVoiceIsFemale() const;
-
-  void showDisplayState(DisplayStateId state);
 
   // The caret to the start of editor line `line`, scrolled into view when asked.
   void placeCaretAtLine(int32_t line, bool scroll = true) override;

@@ -20,8 +20,8 @@ void Form1::ShowRecognizingState() {
 }
 
 void Form1::showDisplayState(DisplayStateId state) {
-  if (DisplayState == static_cast<int32_t>(state)) return;
-  DisplayState = static_cast<int32_t>(state);
+  if (displayState_ == state) return;
+  displayState_ = state;
   const DisplayStateLook& look = lookOf(state);
 
   setVisible(look.windowVisible);

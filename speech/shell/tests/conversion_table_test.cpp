@@ -21,9 +21,16 @@ TEST(ConversionTableTest, ReadsRulesAndSkipsComments) {
       "one\ntwo=2\n"  // LF ends a line as CR LF does
       " sp = ace \r\n"
       "caf\xe9=cafe";  // Windows-1252 byte, last line without a break
-  const std::vector<Rule> expected = {{"Dr.", "Doctor"}, {"a", ""},
-                                      {"x", "y=z"},      {"two", "2"},
-                                      {" sp ", " ace "}, {QString::fromUtf8("café"), "cafe"}};
+  // clang-format off
+  const std::vector<Rule> expected = {
+      {"Dr.",                     "Doctor"},
+      {"a",                       ""},
+      {"x",                       "y=z"},
+      {"two",                     "2"},
+      {" sp ",                    " ace "},
+      {QString::fromUtf8("café"), "cafe"},
+  };
+  // clang-format on
   EXPECT_EQ(ConversionTable::ParseRules(file), expected);
   EXPECT_TRUE(ConversionTable::ParseRules("").empty());
   EXPECT_TRUE(ConversionTable::ParseRules("comment\r\n= only\r\n").empty());

@@ -315,19 +315,25 @@ TEST_F(DocumentsTest, NewForgetsTheDocument) {
 }
 
 TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
+  constexpr DisplayStateId kReady = DisplayStateId::Ready, kSaving = DisplayStateId::Saving,
+                           kRecognizing = DisplayStateId::Recognizing;
+  // clang-format off
   const struct {
-    int32_t displayState;
+    DisplayStateId displayState;
     const char* text;
     const char* document;
     bool others, append, save;
   } cases[] = {
-      {0, "", "", true, false, false},      {0, "x", "", true, true, false},
-      {0, "x", "/d.txt", true, true, true}, {1, "x", "/d.txt", false, false, false},
-      {4, "", "", false, false, false},
+      {kReady,       "",  "",       true,  false, false},
+      {kReady,       "x", "",       true,  true,  false},
+      {kReady,       "x", "/d.txt", true,  true,  true},
+      {kSaving,      "x", "/d.txt", false, false, false},
+      {kRecognizing, "",  "",       false, false, false},
   };
+  // clang-format on
   for (const auto& row : cases) {
-    SCOPED_TRACE(row.displayState);
-    form->DisplayState = row.displayState;
+    SCOPED_TRACE(lookOf(row.displayState).statusText);
+    form->showDisplayState(row.displayState);
     form->Text1->setText(row.text);
     form->SetDocumentPath(row.document);
     // Opened as the user opens it, so the wiring is part of the test.

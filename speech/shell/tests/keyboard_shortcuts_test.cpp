@@ -82,11 +82,19 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
   press(Qt::Key_F4);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Pause);
 
+  // clang-format off
   struct {
     State state;
     bool stops;
-  } const cases[] = {{State::Idle, false},           {State::Speaking, true},   {State::Paused, true},
-                     {State::PausedListening, true}, {State::Rendering, false}, {State::Listening, true}};
+  } const cases[] = {
+      {State::Idle,            false},
+      {State::Speaking,        true},
+      {State::Paused,          true},
+      {State::PausedListening, true},
+      {State::Rendering,       false},
+      {State::Listening,       true},
+  };
+  // clang-format on
   for (const auto& c : cases) {
     setSpeechState(*form, c.state);
     controllerVars(*form->Speech).SpeechRequest = Request::None;

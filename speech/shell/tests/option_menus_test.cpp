@@ -143,11 +143,10 @@ TEST_F(LanguageMenuTest, AnotherLanguageAsksForARestart) {
 
 TEST_F(LanguageMenuTest, DuringStartUpOnlyTheCheckMarkMoves) {
   forms::ScriptedDialogs dialogs;
-  form->EventLockCount = 1;
+  EventLock startingUp(*form);
   form->menuMultiLanguageFiles_Click(1);
   EXPECT_TRUE(language(1)->checked());
   EXPECT_TRUE(dialogs.boxRequests.empty());
-  form->EventLockCount = 0;
 }
 
 TEST_F(OptionMenusTest, LaunchersShowFindAndReplaceAndExitUnloads) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -20,14 +21,29 @@ TEST(SettingsValueTest, OnlyExactTrueSwitchesOn) {
 }
 
 TEST(SettingsValueTest, LenientNumbersTakeTheLeadingNumberRoundedHalfToEven) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  // clang-format off
   struct Case {
     const char* text;
     int32_t expected;
   } cases[] = {
-      {"12", 12},   {"  7", 7},  {"-3", -3}, {"2.5", 2}, {"3.5", 4},
-      {"-2.5", -2}, {"4abc", 4}, {"abc", 0}, {"", 0},    {"1e2", 100},
-      {".5", 0},    {"1.5x", 2}, {"+9", 9},  {"- 3", 0}, {"99999999999", 2147483647},
+      {"12",          12},
+      {"  7",         7},
+      {"-3",          -3},
+      {"2.5",         2},
+      {"3.5",         4},
+      {"-2.5",        -2},
+      {"4abc",        4},
+      {"abc",         0},
+      {"",            0},
+      {"1e2",         100},
+      {".5",          0},
+      {"1.5x",        2},
+      {"+9",          9},
+      {"- 3",         0},
+      {"99999999999", kLargest},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(SettingsValue::lenientNumber(c.text), c.expected) << c.text;
 }
 

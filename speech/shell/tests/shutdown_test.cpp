@@ -66,7 +66,10 @@ TEST_F(StartupTest, AcceptedLanguageChangeIsWrittenWithoutSavingSettings) {
     QString before;
     int chosen;
     QString after;
-  } cases[] = {{"", 1, "deutsch.lng"}, {"deutsch.lng", 0, ""}};
+  } cases[] = {
+      {"", 1, "deutsch.lng"},
+      {"deutsch.lng", 0, ""},
+  };
   for (const auto& c : cases) {
     writeSettings({{"SaveSettings", "False"}, {"Volume", "20"}, {"FileLNGForTranslate", c.before}});
     Form1& f = start();

@@ -82,10 +82,18 @@ TEST_F(KelAppExTest, AppPathEndsInOneSlash) {
 }
 
 TEST(KelAppEx, InsertString) {
+  // clang-format off
   struct Case {
     int32_t position;
     const char* expected;
-  } cases[] = {{0, "xabc"}, {1, "axbc"}, {3, "abcx"}, {4, ""}, {-1, ""}};
+  } cases[] = {
+      { 0, "xabc"},
+      { 1, "axbc"},
+      { 3, "abcx"},
+      { 4, ""},
+      {-1, ""},
+  };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
     int32_t position = c.position;

@@ -156,12 +156,17 @@ TEST_F(KelPathManagerTest, FilesAndFolders) {
 }
 
 TEST_F(KelPathManagerTest, TrailingSlashes) {
+  // clang-format off
   struct Case {
     QString path, added, removed;
   } cases[] = {
-      {"", "", ""},     {"/docs", "/docs/", "/docs"}, {"/docs/", "/docs/", "/docs"}, {"/", "/", "/"},
-      {"a", "a/", "a"},
+      {"",       "",       ""},
+      {"/docs",  "/docs/", "/docs"},
+      {"/docs/", "/docs/", "/docs"},
+      {"/",      "/",      "/"},
+      {"a",      "a/",     "a"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     QString added = c.path, removed = c.path;

@@ -13,11 +13,16 @@ TEST(KnobScaleTest, KnobPositionsGiveValuesWithHalvesToEven) {
     double offset;  // knob top below the track top
     int volume, tenStep;
   };
+  // clang-format off
   const Row rows[] = {
-      {0, 100, 10},     {407.5, 50, 0}, {815, 0, -10}, {448.25, 45, -1},  // 20 x 0.55 - 10 = 1
-      {101.875, 88, 8},  // f = 1/8: 12.5 rounds to 12; -7.5 rounds to -8
-      {305.625, 62, 2},  // f = 3/8: 37.5 rounds to 38; -2.5 rounds to -2
+      {0,       100,  10},
+      {407.5,    50,   0},
+      {815,       0, -10},
+      {448.25,   45,  -1},  // 20 x 0.55 - 10 = 1
+      {101.875,  88,   8},  // f = 1/8: 12.5 rounds to 12; -7.5 rounds to -8
+      {305.625,  62,   2},  // f = 3/8: 37.5 rounds to 38; -2.5 rounds to -2
   };
+  // clang-format on
   for (const Row& row : rows) {
     EXPECT_EQ(volumeFromKnob(kTrackTop + row.offset, kTrackTop), row.volume) << row.offset;
     EXPECT_EQ(tenStepFromKnob(kTrackTop + row.offset, kTrackTop), row.tenStep) << row.offset;

@@ -18,11 +18,16 @@ class ScriptVoiceTest : public VoicesTest {
 };
 
 TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
+  // clang-format off
   const std::vector<std::pair<QString, int16_t>> rows = {
-      {"#VOICE Carla", 2}, {"  #voice bruno rossi  ", 1},
-      {"#Voice DARIO", 3}, {"#VOICE Nobody", 3},
-      {"#VOICE", 3},       {"#VOICEanna", 3},
+      {"#VOICE Carla",           2},
+      {"  #voice bruno rossi  ", 1},
+      {"#Voice DARIO",           3},
+      {"#VOICE Nobody",          3},
+      {"#VOICE",                 3},
+      {"#VOICEanna",             3},
   };
+  // clang-format on
   for (const auto& [line, selected] : rows) {
     runScriptLine(*form, line);
     EXPECT_EQ(form->SelectedVoice, selected) << line.toStdString();

@@ -31,14 +31,21 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
     int expected;
     const char* caption;  // "" when nothing at all happens
   };
+  // clang-format off
   const Case cases[] = {
-      {Volume, 45, forms::kVkUp, 50, "50%"},    {Volume, 97, forms::kVkUp, 100, "100%"},
-      {Volume, 3, forms::kVkDown, 0, "0%"},     {Volume, 0, forms::kVkDown, 0, ""},
-      {Volume, 80, forms::kVkSpace, 50, "50%"}, {Volume, 80, forms::kVkLeft, 80, ""},
-      {Speed, -3, forms::kVkDown, -4, "-4"},    {Speed, 10, forms::kVkUp, 10, ""},
-      {Speed, 4, forms::kVkSpace, 0, "0"},      {Pitch, 9, forms::kVkUp, 10, "10"},
-      {Pitch, -10, forms::kVkDown, -10, ""},
+      {Volume,  45, forms::kVkUp,     50, "50%"},
+      {Volume,  97, forms::kVkUp,    100, "100%"},
+      {Volume,   3, forms::kVkDown,    0, "0%"},
+      {Volume,   0, forms::kVkDown,    0, ""},
+      {Volume,  80, forms::kVkSpace,  50, "50%"},
+      {Volume,  80, forms::kVkLeft,   80, ""},
+      {Speed,   -3, forms::kVkDown,   -4, "-4"},
+      {Speed,   10, forms::kVkUp,     10, ""},
+      {Speed,    4, forms::kVkSpace,   0, "0"},
+      {Pitch,    9, forms::kVkUp,     10, "10"},
+      {Pitch,  -10, forms::kVkDown,  -10, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.slider << " " << c.start << " " << c.key);
     voices::Knob* knob[] = {form->VolumeKnob.get(), form->SpeedKnob.get(), form->PitchKnob.get()};
