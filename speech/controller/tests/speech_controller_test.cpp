@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "controller/tests/speech_controller_access.h"
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -141,18 +143,8 @@ class FakePorts : public SpeechEnginesPort,
   void log(const std::string& call) { calls.push_back(call); }
 };
 
-}  // namespace
-
-struct SpeechControllerTestAccess {
-  static void setState(SpeechController& controller, State state) { controller.setState(state); }
-  static SpeechControllerState& vars(SpeechController& controller) { return controller; }
-  static ScriptInterpreter& script(SpeechController& controller) { return controller.script_; }
-};
-
-namespace {
-
 SpeechControllerState& vars(SpeechController& controller) {
-  return SpeechControllerTestAccess::vars(controller);
+  return controllerVars(controller);
 }
 
 // The prosody every speak and render starts from, with the pitch slider in the middle.
