@@ -11,6 +11,11 @@
 
 namespace {
 
+// A start or stop line no command asks for: the request's lines before a key is pressed.
+constexpr int32_t kUntouched = 99;
+constexpr int32_t kToTheEnd = SpeechController::kToTheEnd;
+constexpr Request kSpeak = Request::Speak, kNone = Request::None;
+
 class KeyboardShortcutsTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -30,8 +35,8 @@ class KeyboardShortcutsTest : public ShellTest {
   // Forgets the request of the last command, so the next one starts idle.
   void resetRequest() {
     controllerVars(*form->Speech).SpeechRequest = Request::None;
-    controllerVars(*form->Speech).StartLine = 99;
-    controllerVars(*form->Speech).StopLine = 99;
+    controllerVars(*form->Speech).StartLine = kUntouched;
+    controllerVars(*form->Speech).StopLine = kUntouched;
     form->Text1->setSelStart(13);
   }
 
@@ -46,6 +51,7 @@ class KeyboardShortcutsTest : public ShellTest {
 };
 
 TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
+  // clang-format off
   struct {
     const char* name;
     Qt::Key key;
@@ -53,20 +59,21 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
     Request request;
     int32_t startLine, stopLine;
   } const cases[] = {
-      {"F5 speaks all", Qt::Key_F5, Qt::NoModifier, Request::Speak, 0, -1},
-      {"Shift+F5 too", Qt::Key_F5, Qt::ShiftModifier, Request::Speak, 0, -1},
-      {"Ctrl+F5 too", Qt::Key_F5, Qt::ControlModifier, Request::Speak, 0, -1},
-      {"F6 previous line", Qt::Key_F6, Qt::NoModifier, Request::Speak, 0, 1},
-      {"F7 current line", Qt::Key_F7, Qt::NoModifier, Request::Speak, 1, 2},
-      {"F8 next line", Qt::Key_F8, Qt::NoModifier, Request::Speak, 2, 3},
-      {"F9 from the cursor", Qt::Key_F9, Qt::NoModifier, Request::Speak, 1, -1},
-      {"Alt+Up previous line", Qt::Key_Up, Qt::AltModifier, Request::Speak, 0, 1},
-      {"Alt+Left current line", Qt::Key_Left, Qt::AltModifier, Request::Speak, 1, 2},
-      {"Alt+Down next line", Qt::Key_Down, Qt::AltModifier, Request::Speak, 2, 3},
-      {"Alt+Right from the cursor", Qt::Key_Right, Qt::AltModifier, Request::Speak, 1, -1},
-      {"Shift+F1 is no command", Qt::Key_F1, Qt::ShiftModifier, Request::None, 99, 99},
-      {"Shift+F4 is no command", Qt::Key_F4, Qt::ShiftModifier, Request::None, 99, 99},
+      {"F5 speaks all",             Qt::Key_F5,    Qt::NoModifier,      kSpeak, 0,          kToTheEnd},
+      {"Shift+F5 too",              Qt::Key_F5,    Qt::ShiftModifier,   kSpeak, 0,          kToTheEnd},
+      {"Ctrl+F5 too",               Qt::Key_F5,    Qt::ControlModifier, kSpeak, 0,          kToTheEnd},
+      {"F6 previous line",          Qt::Key_F6,    Qt::NoModifier,      kSpeak, 0,          1},
+      {"F7 current line",           Qt::Key_F7,    Qt::NoModifier,      kSpeak, 1,          2},
+      {"F8 next line",              Qt::Key_F8,    Qt::NoModifier,      kSpeak, 2,          3},
+      {"F9 from the cursor",        Qt::Key_F9,    Qt::NoModifier,      kSpeak, 1,          kToTheEnd},
+      {"Alt+Up previous line",      Qt::Key_Up,    Qt::AltModifier,     kSpeak, 0,          1},
+      {"Alt+Left current line",     Qt::Key_Left,  Qt::AltModifier,     kSpeak, 1,          2},
+      {"Alt+Down next line",        Qt::Key_Down,  Qt::AltModifier,     kSpeak, 2,          3},
+      {"Alt+Right from the cursor", Qt::Key_Right, Qt::AltModifier,     kSpeak, 1,          kToTheEnd},
+      {"Shift+F1 is no command",    Qt::Key_F1,    Qt::ShiftModifier,   kNone,  kUntouched, kUntouched},
+      {"Shift+F4 is no command",    Qt::Key_F4,    Qt::ShiftModifier,   kNone,  kUntouched, kUntouched},
   };
+  // clang-format on
   for (const auto& c : cases) {
     resetRequest();
     form->Text1->SetFocus();
