@@ -1,6 +1,7 @@
 // The companions on the main window: the personality menu and the chat-bot match, the Enter-key
 // and clipboard options, the character's pictures from loudness notices, and switching it off.
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ QImage imageOf(const QPixmap& pixmap) {
 class CompanionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
+    folder_ = testmain::scratchPath("program");
     QDir(folder_).removeRecursively();
     QDir().mkpath(folder_);
     ASSERT_TRUE(

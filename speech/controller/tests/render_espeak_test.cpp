@@ -2,9 +2,8 @@
 // lasts as long as its lines, each rendered on its own.
 #include <audio/wav_file.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 #include <sapi/engine.h>
-
-#include <QDir>
 
 #include "shell/form1.h"
 
@@ -42,8 +41,7 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   auto device = std::make_shared<sapi::SpMemoryStream>();
   device->Format.Type = audio::kFormat22kHz16BitMono;
   form.Voice->setAudioOutputStream(device);
-  const QString out = QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absoluteFilePath("long");
-  QDir().mkpath(QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).absolutePath());
+  const QString out = testmain::scratchPath("long");
   form.Speech->render(lines.join("\r\n"), RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
                       form.renderOptionsFromMenus());
   for (int tick = 0; tick < 1000 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
-#include <QDir>
 #include <QFile>
 
 #include "multi_lang.h"
@@ -112,15 +112,13 @@ TEST_F(StatusDisplayTest, RenderHidesTheWindowAndItsEndShowsItAgain) {
 }
 
 TEST_F(StatusDisplayTest, StatusWordsStayEnglishWhileCaptionsAreTranslated) {
-  const QString folder = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
-  QDir().mkpath(folder);
-  QFile file(folder + "/italiano.lng");
+  QFile file(testmain::scratchPath("italiano.lng"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write("Italiano\r\n1&Stop\r\n2&Ferma\r\n1Reproducing\r\n2Riproduzione\r\n1Pause\r\n2Pausa\r\n");
   file.close();
   MultiLang::LoadLanguageFile(file.fileName());
   form->ShowSpeakingState();
-  MultiLang::LoadLanguageFile(folder + "/none.lng");
+  MultiLang::LoadLanguageFile(testmain::scratchPath("none.lng"));
   EXPECT_EQ(form->StatusBar[1]->caption(), "Reproducing");
   EXPECT_EQ(form->SpeakButton->caption(), "&Ferma");
   EXPECT_EQ(form->CommandPauseResume->caption(), "Pausa");

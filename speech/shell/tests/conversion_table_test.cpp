@@ -3,6 +3,7 @@
 #include "shell/conversion_table.h"
 
 #include <forms/dialogs.h>
+#include <qt_scratch_files.h>
 
 #include "shell_fixture.h"
 
@@ -86,7 +87,7 @@ TEST(ConversionTableTest, StopsBeforeTheTextPassesTheLimit) {
 
 TEST(ConversionTableTest, ATableGivenUpForLengthIsReported) {
   forms::ScriptedDialogs dialogs;
-  const QString path = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/doubling.tab";
+  const QString path = testmain::scratchPath("doubling.tab");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray("o=oo\n").repeated(40));

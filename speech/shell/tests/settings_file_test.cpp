@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <profile/private_profile.h>
+#include <qt_scratch_files.h>
 
 #include "startup_fixture.h"
 
@@ -70,8 +71,7 @@ TEST(SettingsValueTest, StrictNumbersNeedTheWholeTextWithinRange) {
 }
 
 TEST(SettingsFileTest, LivesBesideTheProgramNamedAfterIt) {
-  const QString scratch = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-  const QString folder = scratch + "/settings-home";
+  const QString folder = testmain::scratchPath("settings-home");
   QDir().mkpath(folder);
   setenv("ORABEL_PROGRAM_DIR", folder.toLocal8Bit().constData(), 1);
   SettingsFile settings;
@@ -95,7 +95,7 @@ TEST(SettingsFileTest, LivesBesideTheProgramNamedAfterIt) {
 // A batch gives each key what key-by-key access gives, for one read of the file at start-up and
 // one read and one write at shutdown however many keys there are.
 TEST(SettingsFileTest, ABatchReadsOnceAndWritesOnceWithTheSameResult) {
-  const QString folder = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH")) + "/settings-batch";
+  const QString folder = testmain::scratchPath("settings-batch");
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   const QString single = folder + "/single.ini";

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
 
 #include "about_config.h"
+#include "core/open_address.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "multi_lang.h"
-#include "core/open_address.h"
 #include "tests/outside_program_fakes.h"
 
 namespace {
@@ -29,9 +29,7 @@ class RecordedLaunches {
 };
 
 void loadLanguage(const QByteArray& entries) {
-  const QString dir = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
-  QDir().mkpath(dir);
-  QFile file(dir + "/test.lng");
+  QFile file(testmain::scratchPath("test.lng"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(entries);
   file.close();

@@ -1,6 +1,7 @@
 #include "kel_path_manager.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -133,8 +134,7 @@ TEST_F(KelPathManagerTest, SplitPathArguments) {
 }
 
 TEST_F(KelPathManagerTest, FilesAndFolders) {
-  const QString scratch = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-  const QString folder = scratch + "/a folder";
+  const QString folder = testmain::scratchPath("a folder");
   const QString file = folder + "/take.wav";
   QDir().mkpath(folder);
   QFile f(file);

@@ -1,6 +1,7 @@
 #include "mp3_encoder_pool.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,6 @@ using namespace outside_program_fakes;
 using Mp3Encoder::EncodeEnd;
 using Mp3Encoder::EncodeJob;
 using Mp3Encoder::EncoderPool;
-
-QByteArray readLog(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Encoders that log their start, wait for a gate file, log their end and exit with the status
 // named by their ID3 title ("1_..." fails with 1).
@@ -46,9 +42,9 @@ class EncoderPoolTest : public ::testing::Test {
   QByteArray logAfter(int lines, int timeoutMs = 5000) {
     QElapsedTimer since;
     since.start();
-    while (readLog(lame + ".log").count('\n') < lines && since.elapsed() < timeoutMs)
+    while (testmain::readAll(lame + ".log").count('\n') < lines && since.elapsed() < timeoutMs)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return readLog(lame + ".log");
+    return testmain::readAll(lame + ".log");
   }
   void openGate() { QFile(lame + ".gate").open(QIODevice::WriteOnly); }
 
@@ -72,7 +68,7 @@ TEST_F(EncoderPoolTest, RunsAtMostItsNumberAtOnceTheOthersInTurn) {
   openGate();
   pool.waitForAll({});
   EXPECT_FALSE(pool.busy());
-  const QByteArray log = readLog(lame + ".log");
+  const QByteArray log = testmain::readAll(lame + ".log");
   EXPECT_EQ(log.count("start"), 4);
   EXPECT_LT(log.indexOf("end"), log.indexOf("start 0_c")) << "the third waits for a free place";
   std::sort(ends.begin(), ends.end());
@@ -92,7 +88,7 @@ TEST_F(EncoderPoolTest, StopEndsTheRunningAndCancelsTheWaiting) {
                                             "0_c " + std::to_string(int(EncodeEnd::Cancelled))}));
   openGate();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  EXPECT_FALSE(readLog(lame + ".log").contains("end")) << "a stopped encoder never goes on";
+  EXPECT_FALSE(testmain::readAll(lame + ".log").contains("end")) << "a stopped encoder never goes on";
 }
 
 TEST_F(EncoderPoolTest, AMissingEncoderEndsEachJobAtOnce) {

@@ -1,6 +1,7 @@
 #include "multi_lang.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <forms/form.h>
 #include <QDir>
@@ -132,7 +133,7 @@ TEST(MultiLang, FileEndAndMissingFiles) {
 }
 
 TEST(MultiLang, EmptyPathLoadsTheFileNamedAfterTheProgram) {
-  QString folder = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH")) + "/prog";
+  QString folder = testmain::scratchPath("prog");
   QDir().mkpath(folder);
   setenv("ORABEL_PROGRAM_DIR", folder.toLocal8Bit().constData(), 1);
   QFile f(folder + "/orabel_support_tests.lng");

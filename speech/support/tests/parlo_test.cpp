@@ -2,8 +2,8 @@
 
 #include <core/random.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -14,9 +14,7 @@ QString fixture(const char* name) {
 
 // Writes the bytes into the test's scratch folder and returns the path.
 QString writeScratch(const QString& name, const QByteArray& bytes) {
-  const QString dir = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
-  QDir().mkpath(dir);
-  const QString path = dir + u'/' + name;
+  const QString path = testmain::scratchPath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);

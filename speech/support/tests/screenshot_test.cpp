@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <forms/form.h>
 #include <forms/screen.h>
-#include <QDir>
 #include <QImage>
 #include <QPixmap>
-#include <cstdlib>
 
 #include "text_control.h"
 
@@ -28,9 +27,7 @@ TEST(Screenshot, FormWithTheEditorRendersToPng) {
 
   QPixmap shot = form.grab();
   ASSERT_FALSE(shot.isNull());
-  const QString folder = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-  QDir().mkpath(folder);
-  const QString file = folder + "/form_with_editor.png";
+  const QString file = testmain::scratchPath("form_with_editor.png");
   ASSERT_TRUE(shot.save(file, "PNG"));
   QImage back(file);
   EXPECT_EQ(back.size(), shot.size());
