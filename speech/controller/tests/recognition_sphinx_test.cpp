@@ -7,6 +7,7 @@
 #include <sapi/engine.h>
 #include <sapi/stream.h>
 #include <sapi/voice.h>
+#include <scratch_files.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,9 +22,7 @@ namespace {
 constexpr long kFormat16kHz16BitMono = 18;  // what the recognizer's model listens to
 
 std::filesystem::path spokenWav(const QString& text) {
-  std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path path = dir / (text.toStdString() + ".wav");
+  const std::filesystem::path path = testmain::scratch(text.toStdString() + ".wav");
   sapi::selectEngine(sapi::EngineKind::EspeakNg);
   auto file = std::make_shared<sapi::SpFileStream>();
   file->Format.Type = kFormat16kHz16BitMono;

@@ -1,5 +1,6 @@
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,9 +55,8 @@ class DocumentsTest : public ControllerTest {
     return prompts;
   }
 
-  QString scratch = qEnvironmentVariable("ORABEL_TEST_SCRATCH");
-  QString folder = scratch + QStringLiteral("/docs folder");
-  QString emptyFolder = scratch + QStringLiteral("/empty");
+  QString folder = testmain::scratchPath(QStringLiteral("docs folder"));
+  QString emptyFolder = testmain::scratchPath(QStringLiteral("empty"));
   outside_program_fakes::ScopedEnvironment programDir{"ORABEL_PROGRAM_DIR", emptyFolder};
   outside_program_fakes::ScopedEnvironment searchPath{"PATH", emptyFolder};
   forms::ScriptedDialogs dialogs;

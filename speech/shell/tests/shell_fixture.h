@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = qEnvironmentVariable("ORABEL_TEST_SCRATCH") + "/program";
+    folder = testmain::scratchPath("program");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     qputenv("ORABEL_PROGRAM_DIR", folder.toUtf8());

@@ -2,6 +2,7 @@
 // scripts, and environment variables set for one test.
 #pragma once
 
+#include <qt_scratch_files.h>
 #include <scoped_environment.h>
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ namespace outside_program_fakes {
 
 // A fresh folder of its own under the test's scratch folder.
 inline QString freshFolder(const QString& name) {
-  QDir folder(qEnvironmentVariable("ORABEL_TEST_SCRATCH") + QStringLiteral("/") + name);
+  QDir folder(testmain::scratchPath(name));
   folder.removeRecursively();
   folder.mkpath(QStringLiteral("."));
   return folder.absolutePath();
