@@ -89,7 +89,7 @@ TEST_F(SpeakCommandsTest, SpeakTakesTheWholeTextAndFollowsTracking) {
   controllerVars(*form->Speech).CaretLineOffset = 7;
   form->SpeakButton_Click();
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "first\r\nsecond\r\nthird");
-  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, SpeechController::kToTheEnd);
   EXPECT_EQ(controllerVars(*form->Speech).StartLine, 0);
   EXPECT_TRUE(form->Speech->highlightWords());
   EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
@@ -119,7 +119,7 @@ TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
   form->CheckTracking->setValue(1);
   form->CommandSpeakFromThisLine_Click();
   EXPECT_EQ(controllerVars(*form->Speech).StartLine, 1);
-  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, SpeechController::kToTheEnd);
   EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 1);
   EXPECT_TRUE(form->Speech->highlightWords());
   tick();
@@ -225,7 +225,7 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.request);
     EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.pending);
     if (c.request == Request::Speak) {
-      EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+      EXPECT_EQ(controllerVars(*form->Speech).StopLine, SpeechController::kToTheEnd);
       EXPECT_FALSE(form->Speech->highlightWords());
       EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
     }

@@ -331,7 +331,7 @@ TEST_F(SpeechControllerTest, AKeywordWaitWithATimeoutStartsNotTimedOut) {
 
 TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   vars(controller).PendingText = QStringLiteral("one\r\n#WAIT 1\r\ntwo");
-  vars(controller).StopLine = -1;
+  vars(controller).StopLine = SpeechController::kToTheEnd;
   vars(controller).SpeechRequest = Request::Speak;
   controller.tick();  // the queue is made and its first line spoken in the same tick
   EXPECT_EQ(ports.take(), (Calls{"Speaking", kResetProsody, "kick", "speak async one", "kick"}));

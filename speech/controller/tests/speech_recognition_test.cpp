@@ -246,7 +246,7 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "Answer to again?");
-  EXPECT_EQ(controllerVars(*form->Speech).StopLine, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).StopLine, SpeechController::kToTheEnd);
 }
 
 TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {

@@ -87,7 +87,7 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
 
 TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
   controllerVars(*form->Speech).PendingText = "one\r\ntwo";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
 
@@ -157,7 +157,7 @@ TEST_F(ControllerTest, StartAndStopLinesChooseWhatIsSpoken) {
 TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
   controllerVars(*form->Speech).PendingText = "hello world\r\nnext";
   controllerVars(*form->Speech).StartColumn = 6;
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 0);
@@ -167,7 +167,7 @@ TEST_F(ControllerTest, StartColumnLeavesOutTheStartOfTheFirstLine) {
 TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
   controllerVars(*form->Speech).PendingText = QString(1030, 'a') + "bc";
   controllerVars(*form->Speech).StartColumn = 1030;
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();  // the first entry has nothing after the column
   EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 6);
@@ -179,7 +179,7 @@ TEST_F(ControllerTest, StartColumnBeyondACutEntryCarriesIntoTheRestOfItsLine) {
 
 TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
   controllerVars(*form->Speech).PendingText = "  #ENDPLAYOVER\r\n#STOP\r\nnever";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   EXPECT_EQ(form->Speech->currentLine(), 1);
@@ -230,7 +230,7 @@ TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
 
 TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
   controllerVars(*form->Speech).PendingText = "first line\r\nsecond";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;
