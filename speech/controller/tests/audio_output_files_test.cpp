@@ -25,12 +25,6 @@ namespace {
 using testmain::readAll;
 using testmain::scratchPath;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
 std::vector<uint8_t> rampSamples(int count) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < count; ++i) {
@@ -52,7 +46,7 @@ void writeWav(const QString& path, const audio::WaveFormat& format, const std::v
 QString writeScript(const QString& folder, const QString& name, const QByteArray& body) {
   QDir().mkpath(folder);
   QString path = folder + QStringLiteral("/") + name;
-  writeFile(path, "#!/bin/sh\n" + body + "\n");
+  EXPECT_TRUE(testmain::writeAll(path, "#!/bin/sh\n" + body + "\n"));
   QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
   return path;
 }
@@ -106,7 +100,7 @@ class AudioOutputFilesTest : public ::testing::Test {
 TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
   const audio::WaveFormat format22k{22050, 16, 1};
   QString out = scratchPath(QStringLiteral("part.wav"));
-  writeFile(out, "an older file of the same name");
+  ASSERT_TRUE(testmain::writeAll(out, "an older file of the same name"));
   ASSERT_TRUE(files.OpenWavFileStream(out));
   EXPECT_EQ(host.log, std::vector<std::string>{"ResetPartCharCount"});
   host.voice.Speak(QStringLiteral("abc"));
@@ -127,7 +121,7 @@ TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
 
   // Missing and unreadable files add nothing; the unreadable one stays on disk.
   QString noWav = scratchPath(QStringLiteral("not a wav.wav"));
-  writeFile(noWav, "RIFF? no");
+  ASSERT_TRUE(testmain::writeAll(noWav, "RIFF? no"));
   EXPECT_FALSE(files.AppendWavFile(scratchPath(QStringLiteral("missing.wav"))));
   EXPECT_FALSE(files.AppendWavFile(noWav));
   EXPECT_TRUE(QFile::exists(noWav));
@@ -147,7 +141,7 @@ TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
 
 TEST_F(AudioOutputFilesTest, OutputFileReplacesAnOldOneAndTheDeviceComesBackOnClose) {
   QString out = scratchPath(QStringLiteral("book.wav"));
-  writeFile(out, QByteArray(5000, 'x'));
+  ASSERT_TRUE(testmain::writeAll(out, QByteArray(5000, 'x')));
   ASSERT_TRUE(files.OpenAudioOutputFile(out));
   EXPECT_FALSE(host.voice.AudioOutputStream()->isDeviceOutput());
   EXPECT_FALSE(host.voice.AllowAudioOutputFormatChangesOnNextSet());
@@ -238,14 +232,14 @@ TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
   QString source = scratchPath(QStringLiteral("orabel_temp.wav"));
   QString target = scratchPath(QStringLiteral("001_book.wav"));
 
-  writeFile(source, audioBytes);
+  ASSERT_TRUE(testmain::writeAll(source, audioBytes));
   SavedAudio moved = files.MoveOutputPart(source, target);
   EXPECT_TRUE(moved.ok);
   EXPECT_EQ(moved.savedPath, target);
   EXPECT_FALSE(QFile::exists(source));
 
   // The name is taken: the old file stays and the new audio goes beside it.
-  writeFile(source, audioBytes + "2");
+  ASSERT_TRUE(testmain::writeAll(source, audioBytes + "2"));
   SavedAudio taken = files.MoveOutputPart(source, target);
   EXPECT_FALSE(taken.ok);
   EXPECT_EQ(taken.savedPath, scratchPath(QStringLiteral("001_book (2).wav")));
@@ -253,7 +247,7 @@ TEST_F(AudioOutputFilesTest, MovedPartsKeepTheirAudioWhenTheNameIsTaken) {
   EXPECT_EQ(readAll(taken.savedPath), audioBytes + "2");
 
   // A folder that refuses: the audio stays where it was.
-  writeFile(source, audioBytes);
+  ASSERT_TRUE(testmain::writeAll(source, audioBytes));
   SavedAudio refused = files.MoveOutputPart(source, scratchPath(QStringLiteral("gone/001_book.wav")));
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.savedPath, source);
@@ -332,7 +326,7 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
     host.abort = false;
     QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
     QString mp3 = scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
-    writeFile(wav, audioBytes);
+    ASSERT_TRUE(testmain::writeAll(wav, audioBytes));
     if (c.abortDuringEncode) {
       // What the progress window's Abort does while the encoder is waited for.
       QTimer::singleShot(200, [this] {
@@ -360,7 +354,7 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
   writeScript(folder, QStringLiteral("lame"), ": > \"$0.ran\"");
   host.abort = true;
   QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
-  writeFile(wav, audioBytes);
+  ASSERT_TRUE(testmain::writeAll(wav, audioBytes));
   files.EncodeMp3(wav, scratchPath(QStringLiteral("after abort.MP3")));
   EXPECT_TRUE(files.FinishMp3Encoding().empty());
   EXPECT_EQ(readAll(scratchPath(QStringLiteral("after abort.wav"))), audioBytes);

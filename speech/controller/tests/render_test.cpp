@@ -52,12 +52,6 @@ QByteArray utf16(const QString& text) {
   return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
 std::vector<QString> spokenTexts() {
   std::vector<QString> texts;
   for (const auto& call : sapi::fakeEngineTranscript())
@@ -348,7 +342,7 @@ TEST_F(RenderTest, AFullDiskKeepsTheOldOutputAndSaysSo) {
     makeForm();
     form->menuSplitSize_Click(c.splitChoice);
     if (c.splitChoice != 0) form->SplitSize = 10 * 40;
-    writeFile(out + QStringLiteral("book.wav"), old);
+    ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book.wav"), old));
     batchTo(out + QStringLiteral("book"), true);
     const auto renderOnAFullDisk = [&] {
       const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
@@ -369,7 +363,7 @@ TEST_F(RenderTest, AFullDiskKeepsTheOldOutputAndSaysSo) {
 // A finished render takes the old output's place; an aborted one leaves it and keeps its audio beside it.
 TEST_F(RenderTest, OnlyAFinishedRenderReplacesTheOldOutput) {
   const QByteArray old = "the old output";
-  writeFile(out + QStringLiteral("book.wav"), old);
+  ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book.wav"), old));
   batchTo(out + QStringLiteral("book"), true);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
     if (form->Speech->currentLine() == 1) form->AbortSaveToFile();
@@ -401,7 +395,7 @@ TEST_F(RenderTest, OnlyAWholeEncodeReplacesTheOldMp3) {
     SCOPED_TRACE(c.name);
     makeForm();
     ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder(c.encoder));
-    writeFile(out + QStringLiteral("book.mp3"), old);
+    ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book.mp3"), old));
     batchTo(out + QStringLiteral("book"), false);
     render(QStringLiteral("Some words"));
     EXPECT_EQ(filesIn(out), c.files);

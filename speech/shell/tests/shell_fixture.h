@@ -27,9 +27,7 @@ class ShellTest : public ::testing::Test {
   }
 
   void writeProgramFile(const QString& name, const QByteArray& content) {
-    QFile file(folder + "/" + name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    ASSERT_TRUE(testmain::writeAll(folder + "/" + name, content));
   }
 
   // Editor text and caret (and selection) in one step.

@@ -6,6 +6,7 @@
 #include <forms/dialogs.h>
 #include <forms/screen.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 #include <recognition/fake_backend.h>
 #include <sapi/engine.h>
 #include <sapi4/fake_engine_control.h>
@@ -50,9 +51,7 @@ class StartupTest : public ::testing::Test {
   }
 
   void writeProgramFile(const QString& name, const QByteArray& bytes = "x\r\n") {
-    QFile file(programFolder + "/" + name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_TRUE(testmain::writeAll(programFolder + "/" + name, bytes));
   }
 
   // Makes and loads the main window on the fake engines with this command line.

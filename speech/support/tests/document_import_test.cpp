@@ -2,6 +2,7 @@
 
 #include <forms/dialogs.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <sys/stat.h>
 
@@ -19,9 +20,7 @@ using outside_program_fakes::freshFolder;
 
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes) {
   const QString path = folder + QStringLiteral("/") + name;
-  QFile file(path);
-  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.write(bytes);
+  EXPECT_TRUE(testmain::writeAll(path, bytes));
   return path;
 }
 

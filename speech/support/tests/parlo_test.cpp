@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <qt_scratch_files.h>
 
-#include <QFile>
-
 namespace {
 
 QString fixture(const char* name) {
@@ -15,9 +13,7 @@ QString fixture(const char* name) {
 // Writes the bytes into the test's scratch folder and returns the path.
 QString writeScratch(const QString& name, const QByteArray& bytes) {
   const QString path = testmain::scratchPath(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
+  EXPECT_TRUE(testmain::writeAll(path, bytes));
   return path;
 }
 
