@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include "mail_oracle.h"
 #include "mail_test_support.h"
@@ -19,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::OracleView;
-
-fs::path scratch() {
-  return fs::path(std::getenv("ORABEL_TEST_SCRATCH"));
-}
 
 // The text the server hands on for the message as the plug-in writes it.
 std::string delivered(TvxMessage& message) {
@@ -67,7 +64,7 @@ TEST(MailWireForm, NestedAlternativeMessagesKeepEveryAttachmentExact) {
     message.Attachments().Add(testing::attachment("_alt.1.htm", html));
     message.Attachments().Add(testing::attachment("report.pdf", pdf));
     message.Attachments().Add(testing::attachment("data.bin", bin));
-    files.push_back(scratch() / (std::to_string(run) + ".eml"));
+    files.push_back(testmain::scratch(std::to_string(run) + ".eml"));
     testing::writeFile(files.back(), delivered(message));
     sent.push_back({lf(html), pdf, bin});
   }
@@ -107,7 +104,7 @@ TEST(MailWireForm, EightBitTextReadsBackAsSent) {
     message.CharSet = c.charSet;
     message.SetSubject(c.subject);
     message.SetBody(c.body);
-    files.push_back(scratch() / (std::string(c.name) + ".eml"));
+    files.push_back(testmain::scratch(std::string(c.name) + ".eml"));
     testing::writeFile(files.back(), delivered(message));
   }
   const std::vector<OracleView> views = testing::readWithPython(files);
@@ -131,7 +128,7 @@ TEST(MailWireForm, DateAndMessageIdParse) {
     TvxMessage message;
     address(message);
     message.SetBody({"x"});
-    files.push_back(scratch() / (std::to_string(i) + ".eml"));
+    files.push_back(testmain::scratch(std::to_string(i) + ".eml"));
     testing::writeFile(files.back(), delivered(message));
   }
   const double now =
