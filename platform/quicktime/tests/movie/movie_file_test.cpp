@@ -2,8 +2,8 @@
 #include "quicktime/movie_file.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "movie_test_support.h"
@@ -11,13 +11,9 @@
 namespace qt {
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-  return std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / name;
-}
-
 TEST(QtMovieFile, OpeningChecksTheFileAndThePermission) {
   int16_t ref = 0;
-  EXPECT_EQ(openMovieFile(scratch("missing.mov"), &ref, kReadPermission), kFileNotFound);
+  EXPECT_EQ(openMovieFile(testmain::scratch("missing.mov"), &ref, kReadPermission), kFileNotFound);
   EXPECT_EQ(openMovieFile(testing::mediaPath("bars.mov"), &ref, 2), kParamErr);
   ASSERT_EQ(openMovieFile(testing::mediaPath("bars.mov"), &ref, kReadPermission), kNoErr);
   std::unique_ptr<Movie> movie;
@@ -30,7 +26,7 @@ TEST(QtMovieFile, OpeningChecksTheFileAndThePermission) {
 }
 
 TEST(QtMovieFile, CreatingWritesAnEmptyMovieThatOpens) {
-  const auto path = scratch("made.mov");
+  const auto path = testmain::scratch("made.mov");
   int16_t ref = 0;
   std::unique_ptr<Movie> made;
   ASSERT_EQ(createMovieFile(path, &ref, &made), kNoErr);
@@ -43,7 +39,7 @@ TEST(QtMovieFile, CreatingWritesAnEmptyMovieThatOpens) {
 }
 
 TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
-  const auto path = scratch("edited.mov");
+  const auto path = testmain::scratch("edited.mov");
   std::filesystem::copy_file(testing::mediaPath("bars.mov"), path);
   int16_t ref = 0;
   ASSERT_EQ(openMovieFile(path, &ref, kReadWritePermission), kNoErr);
@@ -61,7 +57,7 @@ TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
 
 // libavformat would read "concat:clip.avi" as its concat protocol over clip.avi (which is not there).
 TEST(QtMovieFile, NamesThatLookLikeProtocolsAreFileNames) {
-  const auto folder = scratch("");
+  const auto folder = testmain::scratch("");
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(testing::mediaPath("clip.avi"), folder / "concat:clip.avi");
   const auto previous = std::filesystem::current_path();
