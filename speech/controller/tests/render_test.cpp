@@ -541,20 +541,20 @@ struct RefusedCase {
 
 TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandLineRun) {
   constexpr RenderKind kCommandLine = RenderKind::CommandLine, kBatch = RenderKind::Batch;
+  constexpr const char* kNoEncoder =
+      "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same directory "
+      "of Orabel.";
+  // clang-format off
   const RefusedCase cases[] = {
-      {"no encoder, command line", kCommandLine, true, false, false, "Words", true,
-       "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same "
-       "directory "
-       "of Orabel."},
-      {"no encoder, batch", kBatch, true, false, false, "Words", false, "To use the Mp3"},
-      {"output cannot be replaced, command line", kCommandLine, false, true, false, "Words", true,
-       "book.wav: the old file cannot be replaced"},
-      {"output cannot be replaced, batch", kBatch, false, true, false, "Words", false, ""},
-      {"part folder exists, batch", kBatch, false, false, true, "Words", false, ""},
-      {"part folder exists, command line", kCommandLine, false, false, true, "Words", true,
-       "book: the folder for the parts already exists"},
-      {"nothing to render, command line", kCommandLine, false, false, false, "", true, ""},
+      {"no encoder, command line",                kCommandLine, true,  false, false, "Words", true,  kNoEncoder},
+      {"no encoder, batch",                       kBatch,       true,  false, false, "Words", false, "To use the Mp3"},
+      {"output cannot be replaced, command line", kCommandLine, false, true,  false, "Words", true,  "book.wav: the old file cannot be replaced"},
+      {"output cannot be replaced, batch",        kBatch,       false, true,  false, "Words", false, ""},
+      {"part folder exists, batch",               kBatch,       false, false, true,  "Words", false, ""},
+      {"part folder exists, command line",        kCommandLine, false, false, true,  "Words", true,  "book: the folder for the parts already exists"},
+      {"nothing to render, command line",         kCommandLine, false, false, false, "",      true,  ""},
   };
+  // clang-format on
   const QString emptyPath = scratchFolder() + QStringLiteral("empty/");
   QDir().mkpath(emptyPath);
   ScopedEnvironment path("PATH", emptyPath);

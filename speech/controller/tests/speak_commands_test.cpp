@@ -205,16 +205,17 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     Request request;
     QString pending;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9, Request::Speak,
-       "two words"},
-      {"caret at the start of a line", "one\r\ntwo", 5, Request::None, ""},
-      {"caret at the start of the text", "one", 0, Request::None, ""},
-      {"last line", "one\r\ntwo", 8, Request::Speak, "two"},
-      {"script line", "#WAIT 3", 7, Request::None, ""},
-      {"voice change", "#VOICE Anna", 11, Request::Speak, "#VOICE Anna"},
-      {"voice keyword in lower case", "#voice Anna", 11, Request::None, ""},
+      {"whole line, tabs and blanks trimmed", "one\r\n\t two words \r\nthree", 9,  Request::Speak, "two words"},
+      {"caret at the start of a line",        "one\r\ntwo",                      5,  Request::None,  ""},
+      {"caret at the start of the text",      "one",                             0,  Request::None,  ""},
+      {"last line",                           "one\r\ntwo",                      8,  Request::Speak, "two"},
+      {"script line",                         "#WAIT 3",                         7,  Request::None,  ""},
+      {"voice change",                        "#VOICE Anna",                     11, Request::Speak, "#VOICE Anna"},
+      {"voice keyword in lower case",         "#voice Anna",                     11, Request::None,  ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();

@@ -15,9 +15,9 @@ struct Case {
   const char* expected;
 };
 
+// clang-format off
 const Case kCases[] = {
-    {"joins a sentence, keeps the full stop", "The cat\r\nsat on the mat.\r\nThen it slept.", kNormal,
-     "The cat sat on the mat.\r\nThen it slept."},
+    {"joins a sentence, keeps the full stop", "The cat\r\nsat on the mat.\r\nThen it slept.", kNormal, "The cat sat on the mat.\r\nThen it slept."},
     {"keeps an empty line in the normal form", "a end\r\n\r\nnext part", kNormal, "a end\r\n\r\nnext part"},
     {"hard form removes empty lines, then joins", "a end\r\n\r\nnext part", kHard, "a end next part"},
     {"hard form removes runs of empty lines", "a end\r\n\r\n\r\n\r\n\r\nnext part", kHard, "a end next part"},
@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"empty text stays empty", "", kHard, ""},
     {"the hard flag is exactly -1", "a end\r\n\r\nnext part", 1, "a end\r\n\r\nnext part"},
 };
+// clang-format on
 
 TEST(LineBreakCleanupTest, JoinsAndKeepsBreaksAsTheTableSays) {
   for (const Case& c : kCases) {
