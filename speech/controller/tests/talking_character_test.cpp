@@ -54,7 +54,7 @@ TEST(TalkingCharacter, LevelNoticesMoveOnlyASpeakingCharacter) {
     TalkingCharacter::LevelContext context;
     int32_t poseBefore;
     int32_t level;
-    int32_t painted;  // -1: nothing drawn
+    int32_t painted;
     int32_t poseAfter;
   };
   auto with = [&](auto change) {
@@ -62,18 +62,22 @@ TEST(TalkingCharacter, LevelNoticesMoveOnlyASpeakingCharacter) {
     change(c);
     return c;
   };
+  using TalkingCharacter::kPoseFemaleRest, TalkingCharacter::kPoseMaleRest, TalkingCharacter::kPoseNone;
+  constexpr int32_t kNothingDrawn = -1;
+  // clang-format off
   const Case cases[] = {
-      {"speaking", speaking, 1, 40, 5, 5},
-      {"same pose draws nothing", speaking, 5, 90, -1, 5},
-      {"silence closes the mouth", speaking, 4, 0, 1, 1},
-      {"a sound file keeps it closed", with([](auto& c) { c.playActive = true; }), 5, 90, 1, 1},
-      {"male voice", with([](auto& c) { c.female = false; }), 6, 20, 9, 9},
-      {"off", with([](auto& c) { c.enabled = false; }), 0, 90, -1, 0},
-      {"quoted-text voice on", with([](auto& c) { c.quotedVoiceOn = true; }), 1, 90, -1, 1},
-      {"idle", with([](auto& c) { c.speechState = State::Idle; }), 1, 90, -1, 1},
-      {"rendering", with([](auto& c) { c.speechState = State::Rendering; }), 1, 90, -1, 1},
-      {"paused", with([](auto& c) { c.speechState = State::Paused; }), 4, 0, -1, 4},
+      {"speaking",                     speaking,                                                kPoseFemaleRest, 40, 5,               5},
+      {"same pose draws nothing",      speaking,                                                5,               90, kNothingDrawn,   5},
+      {"silence closes the mouth",     speaking,                                                4,               0,  kPoseFemaleRest, kPoseFemaleRest},
+      {"a sound file keeps it closed", with([](auto& c) { c.playActive = true; }),              5,               90, kPoseFemaleRest, kPoseFemaleRest},
+      {"male voice",                   with([](auto& c) { c.female = false; }),                 kPoseMaleRest,   20, 9,               9},
+      {"off",                          with([](auto& c) { c.enabled = false; }),                kPoseNone,       90, kNothingDrawn,   kPoseNone},
+      {"quoted-text voice on",         with([](auto& c) { c.quotedVoiceOn = true; }),           kPoseFemaleRest, 90, kNothingDrawn,   kPoseFemaleRest},
+      {"idle",                         with([](auto& c) { c.speechState = State::Idle; }),      kPoseFemaleRest, 90, kNothingDrawn,   kPoseFemaleRest},
+      {"rendering",                    with([](auto& c) { c.speechState = State::Rendering; }), kPoseFemaleRest, 90, kNothingDrawn,   kPoseFemaleRest},
+      {"paused",                       with([](auto& c) { c.speechState = State::Paused; }),    4,               0,  kNothingDrawn,   4},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t pose = c.poseBefore;
