@@ -90,7 +90,7 @@ void SpeechController::requestStop() {
 }
 
 void SpeechController::listen(const QStringList& keywords) {
-  RecognitionTimeout = -1;
+  RecognitionTimeout = kWaitForEver;
   RecognitionKeywords = keywords;
   SpeechRequest = Request::Listen;
 }

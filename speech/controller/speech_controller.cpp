@@ -213,7 +213,7 @@ void SpeechController::takeListenRequest() {
   SpeechRequest = Request::None;
   if (state() != State::Idle) return;
   RecognizedText.clear();
-  RecognitionCountdown = RecognitionTimeout == -1 ? -1 : RecognitionTimeout * 10;
+  RecognitionCountdown = RecognitionTimeout == kWaitForEver ? kWaitForEver : RecognitionTimeout * 10;
   if (ports_.listening.LoadKeywordGrammar(RecognitionKeywords) == 1) {
     setState(State::Listening);
     ports_.status.ShowRecognizingState();
@@ -265,7 +265,7 @@ void SpeechController::readClipboard() {
   if (text.isEmpty()) return;
   PendingText = text;
   PendingFromClipboard = true;
-  StopLine = -1;
+  StopLine = kToTheEnd;
   CaretFollows = false;
   HighlightWords = false;
   SpeechRequest = Request::Speak;

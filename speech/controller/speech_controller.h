@@ -93,6 +93,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   // Posts a stop for the next tick.
   void requestStop();
   // Waits for one of `keywords`, for ever or for `timeoutSeconds`.
+  static constexpr int32_t kWaitForEver = -1;  // a recognition timeout: no limit
   void listen(const QStringList& keywords);
   void listen(const QStringList& keywords, int32_t timeoutSeconds);
   // Closes the program from the next tick.
@@ -144,7 +145,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   bool pollLineDone();
   void readClipboard();
 
-  // Ticks left of a keyword wait's timeout; -1 waits for ever.
+  // Ticks left of a keyword wait's timeout, or kWaitForEver.
   int32_t RecognitionCountdown = 0;
   // The text posted to be spoken came from the clipboard reader.
   bool PendingFromClipboard = false;

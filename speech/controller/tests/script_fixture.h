@@ -46,7 +46,7 @@ class ScriptTest : public ControllerTest {
   // of `heard`; an empty word lets the wait run out its time limit.
   Outcome speak(const QStringList& lines, std::deque<QString> heard = {}) {
     controllerVars(*form->Speech).PendingText = lines.join("\r\n");
-    controllerVars(*form->Speech).StopLine = -1;
+    controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
     controllerVars(*form->Speech).SpeechRequest = Request::Speak;
     return runToEnd(std::move(heard));
   }

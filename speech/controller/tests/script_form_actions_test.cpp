@@ -97,7 +97,7 @@ TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPla
   installDecoder();
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
   controllerVars(*form->Speech).PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   ASSERT_TRUE(form->playSound().active());
@@ -116,7 +116,7 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   // A device output plays in real time, so the sound is still playing when the stop comes.
   form->Voice = std::make_unique<sapi::SpVoice>();
   controllerVars(*form->Speech).PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   ASSERT_TRUE(form->playSound().active());
@@ -186,7 +186,7 @@ TEST_F(ScriptActionsFormTest, RecognitionLinesPostAKeywordWait) {
   controllerVars(*form->Speech).RecognitionTimedOut = true;
   runScriptLine(*form, "#RECOGNIZE Yes, No");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Listen);
-  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, SpeechController::kWaitForEver);
   EXPECT_EQ(controllerVars(*form->Speech).RecognitionKeywords, (QStringList{" Yes", " No"}));
   EXPECT_TRUE(form->Speech->recognitionTimedOut());
 }

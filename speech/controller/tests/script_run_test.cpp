@@ -55,7 +55,7 @@ TEST_F(ScriptTest, TimedListeningLastsItsSecondsInTicks) {
   // A plain RECOGNIZE leaves the outcome of the last timed listening as it was.
   const Outcome outcome = speak({"#RECOGNIZE yes", "#IF TIMEOUT", "still timed out", "#END IF"}, {"YES"});
   EXPECT_EQ(outcome.spoken, Texts{"still timed out"});
-  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, -1);
+  EXPECT_EQ(controllerVars(*form->Speech).RecognitionTimeout, SpeechController::kWaitForEver);
 }
 
 TEST_F(ScriptTest, RandomSampleSpeaksTheDrawnCase) {
@@ -113,7 +113,7 @@ TEST_F(ScriptTest, StopAndCloseEndTheScript) {
 TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
   forms::ScriptedDialogs dialogs;
   controllerVars(*form->Speech).PendingText = "#DO\r\n#CALL AGAIN\r\n#SUB AGAIN\r\n#LOOP";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 200000 && dialogs.boxRequests.empty(); ++i) tick();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(ScriptTest, RunawayCallsStopTheScriptWithAMessage) {
 
 TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {
   controllerVars(*form->Speech).PendingText = "before\r\n#WAIT 2.5\r\nafter";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 10; ++i) {
     tick();
@@ -148,7 +148,7 @@ TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   useScratchFolders();
   const QString wav = writeFile("bell sound.wav", makeSilenceWav());
   controllerVars(*form->Speech).PendingText = "#PLAY \"" + wav + "\"\r\nafter";
-  controllerVars(*form->Speech).StopLine = -1;
+  controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
   EXPECT_TRUE(form->playSound().active());

@@ -205,7 +205,7 @@ TEST_F(SpeechControllerTest, EachRequestInEachStateGivesItsNextState) {
     SpeechController fresh{
         SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
     vars(fresh).RecognitionKeywords = {"YES", "NO"};
-    vars(fresh).RecognitionTimeout = -1;
+    vars(fresh).RecognitionTimeout = SpeechController::kWaitForEver;
     SpeechControllerTestAccess::setState(fresh, c.state);
     vars(fresh).SpeechRequest = c.request;
     SpeechControllerTestAccess::script(fresh).PushReturnLine(0);  // a CALL is pending
@@ -236,7 +236,7 @@ TEST_F(SpeechControllerTest, TheCharacterIdlesOnlyWhileTheControllerIdlesOrListe
     SCOPED_TRACE(c.name);
     SpeechController fresh{
         SpeechControllerPorts{ports, ports, ports, ports, ports, ports, ports, ports, ports}};
-    vars(fresh).RecognitionTimeout = -1;
+    vars(fresh).RecognitionTimeout = SpeechController::kWaitForEver;
     SpeechControllerTestAccess::setState(fresh, c.state);
     vars(fresh).SpeechRequest = c.request;
     ports.take();
@@ -321,7 +321,7 @@ TEST_F(SpeechControllerTest, AKeywordWaitWithATimeoutStartsNotTimedOut) {
   vars(controller).RecognitionTimedOut = true;
   controller.listen({"YES", "NO"});
   EXPECT_EQ(vars(controller).SpeechRequest, Request::Listen);
-  EXPECT_EQ(vars(controller).RecognitionTimeout, -1);
+  EXPECT_EQ(vars(controller).RecognitionTimeout, SpeechController::kWaitForEver);
   EXPECT_TRUE(vars(controller).RecognitionTimedOut) << "a wait without timeout keeps the last one's outcome";
   controller.listen({"YES"}, 5);
   EXPECT_EQ(vars(controller).RecognitionTimeout, 5);

@@ -185,7 +185,7 @@ TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheLi
 
 TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHeard) {
   controllerVars(*form->Speech).RecognitionKeywords = {"yes", "no"};
-  controllerVars(*form->Speech).RecognitionTimeout = -1;
+  controllerVars(*form->Speech).RecognitionTimeout = SpeechController::kWaitForEver;
   controllerVars(*form->Speech).SpeechRequest = Request::Listen;
   tick();
   ASSERT_EQ(form->Speech->state(), State::Listening);

@@ -64,7 +64,7 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
     makeForm();
     sapi4::FakeEngineControl& engine = useSapi4();
     controllerVars(*form->Speech).RecognitionKeywords = {"YES", "NO"};
-    controllerVars(*form->Speech).RecognitionTimeout = -1;
+    controllerVars(*form->Speech).RecognitionTimeout = SpeechController::kWaitForEver;
     if (c.state == State::Speaking || c.state == State::Paused) engine.speak("a line");
     if (c.state == State::Paused) {
       engine.pause();
@@ -310,7 +310,7 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
   const std::vector<Case> cases = {
       {"no time at all ends in the first tick", 0, 0, true},
       {"one second is ten ticks", 1, 9, true},
-      {"no limit waits for a word", -1, -1, false},
+      {"no limit waits for a word", SpeechController::kWaitForEver, -1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
