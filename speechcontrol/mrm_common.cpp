@@ -38,7 +38,7 @@ int32_t EnumTokens(const QString& categoryId, const QString& requiredAttributes,
     sapi::SpObjectToken token;
     if (long code = tokens.Next(&token)) return int32_t(code);
     auto description = token.GetStringValue(QString());
-    if (!description) return sapi::SPERR_NOT_FOUND;
+    if (!description) return int32_t(sapi::SPERR_NOT_FOUND);
     list.push_back({*description, token.Id().toUtf8()});
   }
   return 0;

@@ -25,7 +25,6 @@ namespace {
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;
 constexpr int kAudioLevelInterest = 512;
-constexpr int kLastFormatNumber = 68;
 
 QStringList programFolderFiles(const QString& pattern) {
   return QDir(KelAppEx::AppPathWithSlash()).entryList({pattern}, QDir::Files, QDir::Name);

@@ -619,7 +619,7 @@ TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
 }
 
 TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
-  auto checks = [this](std::initializer_list<forms::MenuItem*> items) {
+  auto checks = [](std::initializer_list<forms::MenuItem*> items) {
     QString marks;
     for (forms::MenuItem* item : items) marks += item->checked() ? u'x' : u'.';
     return marks;
