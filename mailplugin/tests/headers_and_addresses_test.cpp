@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,14 +113,12 @@ TEST(Headers, DeleteHeaderRemovesOnlyTheFirstWithItsContinuations) {
 }
 
 TEST(SaveListToFile, WritesCrLfLinesAndReportsFailures) {
-  std::filesystem::path folder = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(folder);
-  std::string file = (folder / "log.txt").string();
+  const std::string file = testmain::scratch("log.txt").string();
   SaveListToFile({"a", "", "b"}, file);
   std::ifstream in(file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "a\r\n\r\nb\r\n");
-  EXPECT_THROW(SaveListToFile({"a"}, (folder / "missing" / "x.txt").string()), EInOutError);
+  EXPECT_THROW(SaveListToFile({"a"}, testmain::scratch("missing/x.txt").string()), EInOutError);
 }
 
 TEST(MimeTypes, FromTheStoreSeededFromTheList) {

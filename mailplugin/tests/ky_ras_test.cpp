@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include "ky_exceptions.h"
 #include "ky_ras.h"
@@ -16,9 +17,7 @@ namespace {
 class KyRasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto dir = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH"));
-    std::filesystem::create_directories(dir);
-    book_ = (dir / "phonebook.ini").string();
+    book_ = testmain::scratch("phonebook.ini").string();
     std::ofstream(book_) << "[Office]\nStates=0,2,5,14,8192\nIp=10.1.2.3\nStepMs=1\n"
                             "[Busy]\nStates=0,2\nError=676\nStepMs=1\n"
                             "[Lan]\nActive=1\nIp=192.0.2.7\n";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 #include <fstream>
@@ -186,15 +187,13 @@ TEST(MailMessage, AssignCopiesDeeply) {
 }
 
 TEST(MailMessage, LoadedReadsAttachmentFiles) {
-  std::filesystem::path folder = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(folder);
-  std::filesystem::path file = folder / "loaded.bin";
+  const std::filesystem::path file = testmain::scratch("loaded.bin");
   std::ofstream(file, std::ios::binary) << std::string("a\0b", 3);
   TvxMessage message;
   message.Attachments().Add(attachment(file.string(), "application/octet-stream"));
   message.Loaded();
   EXPECT_EQ(message.Attachments().Items(0).Data(), std::string("a\0b", 3));
-  message.Attachments().Add(attachment((folder / "missing.bin").string()));
+  message.Attachments().Add(attachment(testmain::scratch("missing.bin").string()));
   EXPECT_THROW(message.Loaded(), EInOutError);
 }
 

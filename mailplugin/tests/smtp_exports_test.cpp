@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <QApplication>
 #include <QProcess>
 
@@ -133,7 +134,7 @@ TEST(SmtpExports, AboutShowsTheFormUntilOk) {
 class SmtpEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "sink";
+    folder_ = testmain::scratch("sink");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     sink_.start("/usr/bin/python3",

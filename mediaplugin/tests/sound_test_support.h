@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,9 +43,7 @@ inline bool waitUntil(const std::function<bool()>& done,
 class SinkFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto dir = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH"));
-    std::filesystem::create_directories(dir);
-    sink = dir / "sink.wav";
+    sink = testmain::scratch("sink.wav");
     setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
     qt::clearSoundTranscript();
   }

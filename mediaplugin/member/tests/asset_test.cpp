@@ -1,6 +1,7 @@
 // The asset interface: answers while QuickTime is not ready, the media rectangle, actors and the
 // editing period, and linking a movie file.
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,7 +124,8 @@ TEST_F(MediaAsset, EditingPeriodSharesOneActor) {
 }
 
 TEST_F(MediaAsset, LinkMovieFileMakesAnEmptyMovieOnlyWhereAsked) {
-  const std::filesystem::path dir = std::getenv("ORABEL_TEST_SCRATCH");
+  const std::filesystem::path dir = testmain::scratch("links");
+  std::filesystem::create_directories(dir);
   ASSERT_EQ(modlet::kOk, asset->ops->setAssetSite(asset, site.object()));
   // clang-format off
   struct Case { const char* name; bool exists; int force; modlet::Result result; bool replaced; };

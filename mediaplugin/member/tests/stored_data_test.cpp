@@ -2,6 +2,7 @@
 #include "stored_member_data.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,16 +41,13 @@ Bytes currentRecord(int version) {
 }
 
 struct StoredData : testing::Test {
-  std::filesystem::path file = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "member.bin";
+  std::filesystem::path file = testmain::scratch("member.bin");
   host::ModletHost host;
 
   void put(const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  std::vector<uint8_t> fileBytes() const {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::vector<uint8_t> fileBytes() const { return testmain::fileBytes(file); }
   // Runs `pass` over a stream on the file, opened in `mode` and closed after.
   template <typename Pass>
   void onStream(int mode, Pass pass) {

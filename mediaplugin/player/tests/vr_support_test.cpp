@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 
@@ -131,10 +132,7 @@ TEST(VrSupportWithoutInstance, OperationsAnswerTheirDefaults) {
 class VrSupportLibrary : public ::testing::Test {
  protected:
   static std::filesystem::path folderWith(const char* library) {
-    auto folder =
-        std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH") ? std::getenv("ORABEL_TEST_SCRATCH")
-                                                                 : ::testing::TempDir()) /
-        library;
+    const auto folder = testmain::scratch(library);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::filesystem::current_path() / library, folder / "libqtvr.so",
                                std::filesystem::copy_options::skip_existing);

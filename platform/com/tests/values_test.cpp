@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <cmath>
 
@@ -205,7 +206,7 @@ TEST(ComLayerStrings, CountItemAddClearRemoveWithIndexChecks) {
 }
 
 TEST(ComLayerPropertyBag, SavesAndLoadsTypedValuesThroughAFile) {
-  const std::string path = std::string(std::getenv("ORABEL_TEST_SCRATCH")) + "/bag.txt";
+  const std::string path = testmain::scratch("bag.txt").string();
   PropertyBag* bag = PropertyBag::create();
   Variant text(variantFromUtf8("two\nlines \\ and = signs"));
   Variant number(variantFromI4(-12));

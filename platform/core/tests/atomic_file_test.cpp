@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AtomicFile, ReplacesWholeAndKeepsPermissions) {
-  const fs::path file = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "atomic" / "a.txt";
+  const fs::path file = testmain::scratch("atomic/a.txt");
   fs::create_directories(file.parent_path());
   ASSERT_TRUE(writeFileAtomically(file, "first"));
   ::chmod(file.c_str(), 0600);
@@ -30,7 +31,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsPermissions) {
 }
 
 TEST(AtomicFile, InterruptedWriteLeavesPreviousFileWhole) {
-  const fs::path file = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "b.txt";
+  const fs::path file = testmain::scratch("b.txt");
   ASSERT_TRUE(writeFileAtomically(file, "old contents"));
   EXPECT_EXIT(
       {
@@ -44,7 +45,7 @@ TEST(AtomicFile, InterruptedWriteLeavesPreviousFileWhole) {
 // A writer killed before its rename leaves "<file>.tmp.XXXXXX"; the next write of that file
 // removes such files once they are older than a minute, and nothing else.
 TEST(AtomicFile, StaleTemporaryFilesOfTheFileGoAtTheNextWrite) {
-  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "stale";
+  const fs::path folder = testmain::scratch("stale");
   fs::create_directories(folder);
   const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(kStaleTemporaryAgeSeconds + 5);
   const struct {
@@ -71,7 +72,7 @@ TEST(AtomicFile, StaleTemporaryFilesOfTheFileGoAtTheNextWrite) {
 
 // Files meant for people get the permissions of any new file; mkstemp's are private.
 TEST(AtomicFile, NewFilesFollowTheUmask) {
-  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "modes";
+  const fs::path folder = testmain::scratch("modes");
   fs::create_directories(folder);
   const mode_t before = ::umask(0);
   for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {

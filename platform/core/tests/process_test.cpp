@@ -1,6 +1,7 @@
 #include "core/process.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,8 +16,7 @@ using namespace std::chrono_literals;
 
 TEST(Process, RunsFromAnArgumentVectorAndReportsTheExitCode) {
   // Arguments reach the program as written: no shell splits or expands them.
-  const std::string scratch = std::getenv("ORABEL_TEST_SCRATCH");
-  const std::string out = scratch + "/args.txt";
+  const std::string out = testmain::scratch("args.txt").string();
   auto child = ChildProcess::start(
       {"sh", "-c", "printf '%s|' \"$@\" > \"$0\"; exit 3", out, "a b", "$HOME", "*", "'q'"});
   ASSERT_TRUE(child);
@@ -29,10 +29,8 @@ TEST(Process, RunsFromAnArgumentVectorAndReportsTheExitCode) {
 }
 
 TEST(Process, StandardOutputGoesToTheNamedFile) {
-  const std::string scratch = std::getenv("ORABEL_TEST_SCRATCH");
-  std::filesystem::create_directories(scratch);
   StartOptions options;
-  options.standardOutputFile = scratch + "/out.txt";
+  options.standardOutputFile = testmain::scratch("out.txt").string();
   {
     std::ofstream old(options.standardOutputFile);
     old << "an older and longer content";
@@ -44,7 +42,7 @@ TEST(Process, StandardOutputGoesToTheNamedFile) {
   std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, "only this");
 
-  options.standardOutputFile = scratch + "/no/such/folder/out.txt";
+  options.standardOutputFile = testmain::scratch("no/such/folder/out.txt").string();
   EXPECT_FALSE(ChildProcess::start({"printf", "x"}, options));
 }
 
@@ -84,7 +82,7 @@ TEST(Process, WaitWithoutEventLoopCallsThePump) {
 
 TEST(Process, FindsProgramsInTheFolderFirstThenOnPath) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "bin";
+  const fs::path folder = testmain::scratch("bin");
   fs::create_directories(folder);
   const fs::path local = folder / "sh";
   std::ofstream(local) << "#!/bin/sh\n";

@@ -1,6 +1,7 @@
 #include "profile/private_profile.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 class PrivateProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "ini";
+    dir_ = testmain::scratch("ini");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     file_ = dir_ / "Speech.ini";

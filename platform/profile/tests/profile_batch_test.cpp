@@ -1,6 +1,7 @@
 #include "profile/profile_batch.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 
@@ -21,7 +22,7 @@ struct Write {
 class ProfileBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(std::getenv("ORABEL_TEST_SCRATCH")) / "batch";
+    dir_ = testmain::scratch("batch");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

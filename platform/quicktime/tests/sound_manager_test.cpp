@@ -2,6 +2,7 @@
 #include "quicktime/sound_manager.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -68,9 +69,7 @@ void routine(SndChannel* chan, SndCommand* cmd) {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto dir = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH"));
-    std::filesystem::create_directories(dir);
-    callbacks.sink = dir / "sink.wav";
+    callbacks.sink = testmain::scratch("sink.wav");
     setenv("AUDIO_SINK_FILE", callbacks.sink.c_str(), 1);
     clearSoundTranscript();
     ASSERT_EQ(sndNewChannel(&chan, kSampledSynth, kInitStereo, routine), kNoErr);

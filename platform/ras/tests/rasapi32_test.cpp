@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <msgwin/msgwin.h>
 #include <ras/phonebook.h>
@@ -35,9 +36,7 @@ TEST(Phonebook, ParsesEntriesWithTheirScripts) {
 class RasApi32Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto dir = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH"));
-    std::filesystem::create_directories(dir);
-    auto book = dir / "phonebook.ini";
+    auto book = testmain::scratch("phonebook.ini");
     std::ofstream(book) << "[Office]\nStates=0,2,5,14,8192\nIp=10.1.2.3\nStepMs=1\n"
                            "[Busy]\nPassword=stored\nStates=0,2\nError=676\nStepMs=1\n"
                            "[Lan]\nActive=1\nIp=192.0.2.7\n";

@@ -1,6 +1,7 @@
 #include "registry/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class RegistryStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* scratch = std::getenv("ORABEL_TEST_SCRATCH");
-    ASSERT_NE(scratch, nullptr);
-    dir_ = fs::path(scratch) / "store";
+    dir_ = testmain::scratch("store");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     file_ = dir_ / "registry.store";

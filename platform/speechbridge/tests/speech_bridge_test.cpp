@@ -2,12 +2,11 @@
 // fake engine, with its notices recorded at a message window.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/library_loader.h"
@@ -78,9 +77,6 @@ class SpeechBridge : public ::testing::Test {
       if (n.msg != msg) out.push_back(n);
     return out;
   }
-  QString scratch(const QString& name) const {
-    return QDir(qEnvironmentVariable("ORABEL_TEST_SCRATCH")).filePath(name);
-  }
 
 #define MRM_DECLARE(name, result, args) result(*name) args = nullptr;
   MRM_BRIDGE_ENTRY_POINTS(MRM_DECLARE)
@@ -100,7 +96,7 @@ TEST_F(SpeechBridge, ExportsTheNineteenEntryPoints) {
 }
 
 TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
-  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("job.wav")), kOk);
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("job.wav")), kOk);
   int32_t stream = 0;
   ASSERT_EQ(speak("Hi there.", false, &stream), kOk);
   Mrm_TTSResetSaveToWave();
@@ -140,7 +136,7 @@ TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
 }
 
 TEST_F(SpeechBridge, BookmarksAndVoiceChangesCarryTheirTexts) {
-  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("marks.wav")), kOk);
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("marks.wav")), kOk);
   ASSERT_EQ(speak("A <BOOKMARK MARK=\"42\"/>b <VOICE REQUIRED=\"Name=Bruno\">c</VOICE>", false, nullptr, true), kOk);
   Mrm_TTSResetSaveToWave();
   waitForEnd();
@@ -169,7 +165,7 @@ TEST_F(SpeechBridge, SkipAndPunctuationReachTheVoice) {
 }
 
 TEST_F(SpeechBridge, ARedirectedAsynchronousJobWritesAWholeWaveInTheChosenFormat) {
-  const QString file = scratch("out.wav");
+  const QString file = testmain::scratchPath("out.wav");
   ASSERT_EQ(withText(Mrm_TTSSetOutputFormat, "SPSF_11kHz16BitMono"), kOk);
   ASSERT_EQ(withText(Mrm_TTSSavToWave, file), kOk);
   EXPECT_FALSE(QFile::exists(file));
@@ -187,11 +183,11 @@ TEST_F(SpeechBridge, ARedirectedAsynchronousJobWritesAWholeWaveInTheChosenFormat
 }
 
 TEST_F(SpeechBridge, ARedirectionWithoutASpeakCreatesNothing) {
-  ASSERT_EQ(withText(Mrm_TTSSavToWave, scratch("none.wav")), kOk);
+  ASSERT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("none.wav")), kOk);
   Mrm_TTSResetSaveToWave();
   ASSERT_EQ(speak("Later."), kOk);
   waitForEnd();
-  EXPECT_FALSE(QFile::exists(scratch("none.wav")));
+  EXPECT_FALSE(QFile::exists(testmain::scratchPath("none.wav")));
 }
 
 TEST_F(SpeechBridge, StopPurgesEveryJob) {
@@ -213,10 +209,10 @@ TEST_F(SpeechBridge, BadInputGetsAClearCodeAndTouchesNothing) {
   EXPECT_EQ(Mrm_TTSSetPriority(2), kOk);
   EXPECT_EQ(withText(Mrm_TTSSetOutputFormat, "SPSF_10kHz16BitMono"), kEInvalidArg);
   EXPECT_EQ(withText(Mrm_TTSChangeVoice, "HKEY_LOCAL_MACHINE\\Nothing"), kSpErrNotFound);
-  EXPECT_EQ(withText(Mrm_TTSSavToWave, scratch("missing/out.wav")), kFileNotFound);
-  EXPECT_EQ(withText(Mrm_TTSSavToWave, scratch("")), kFileNotFound);
+  EXPECT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("missing/out.wav")), kFileNotFound);
+  EXPECT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("")), kFileNotFound);
   // clang-format on
-  QFile notWave(scratch("text.wav"));
+  QFile notWave(testmain::scratchPath("text.wav"));
   ASSERT_TRUE(notWave.open(QIODevice::WriteOnly));
   notWave.write("plain text, not a RIFF file");
   notWave.close();
@@ -227,11 +223,11 @@ TEST_F(SpeechBridge, BadInputGetsAClearCodeAndTouchesNothing) {
   auto calls = sapi::fakeEngineTranscript();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].text, QString::fromUtf8("café"));
-  EXPECT_FALSE(std::filesystem::exists(scratch("missing").toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(testmain::scratchPath("missing").toStdString()));
 }
 
 TEST_F(SpeechBridge, ATextFileIsReadAndSpokenAsText) {
-  QFile file(scratch("in.txt"));
+  QFile file(testmain::scratchPath("in.txt"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("\xFF\xFE" "H\0i\0", 6);
   file.close();

@@ -18,7 +18,7 @@ class CommandLineStartupTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
-    folder = scratch + "/my documents";
+    folder = testmain::scratchPath("my documents");
     QDir().mkpath(folder);
     document = folder + "/doc one.txt";
     QFile file(document);
@@ -66,8 +66,8 @@ TEST_F(CommandLineStartupTest, CommandLineTable) {
   check({"/Play", document}, {true, kSpeak, false, true, false, kInteractive, "", kMp3});
   check({"/mp3", document}, {true, kRender, false, false, false, kCommandLine, base, kMp3});
   check({"/WAV", document, "out.mp3"}, {true, kRender, false, false, false, kCommandLine, "out.mp3", kWav});
-  check({"/hidden", "/wav", document, scratch + "/out.wav"},
-        {true, kRender, true, false, false, kCommandLine, scratch + "/out.wav", kWav});
+  check({"/hidden", "/wav", document, testmain::scratchPath("out.wav")},
+        {true, kRender, true, false, false, kCommandLine, testmain::scratchPath("out.wav"), kWav});
   check({"/play", document, "/HIDDEN"}, {true, kSpeak, true, true, false, kInteractive, "", kMp3});
   check({document, document}, {false, kNone, false, false, false, kInteractive, "", kMp3});
   check({"/play", missing}, {false, kNone, false, false, false, kInteractive, "", kMp3});
@@ -110,7 +110,7 @@ TEST_F(CommandLineStartupTest, AHiddenRunThatCannotStartSaysWhyAndEndsWithStatus
     int exitCode;
     QString message;  // how the only message box starts; "" for none
   } cases[] = {
-      {{"/hidden", "/wav", document, scratch + "/out.wav"}, kExitDone,    ""},
+      {{"/hidden", "/wav", document, testmain::scratchPath("out.wav")}, kExitDone,    ""},
       {{"/hidden", "/wav", folder + "/missing.txt"},         kExitNotDone, folder + "/missing.txt: no such file"},
       {{"/hidden", "/wav", recording},                      kExitNotDone, recording + ": this is the document itself"},
       {{"/hidden", "/wav", spoken, spoken},                 kExitNotDone, spoken + ": this is the document itself"},

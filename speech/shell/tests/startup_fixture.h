@@ -24,8 +24,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sapi::selectEngine(sapi::EngineKind::Fake);
-    scratch = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-    programFolder = scratch + "/program";
+    programFolder = testmain::scratchPath("program");
     QDir().mkpath(programFolder);
     setenv("ORABEL_PROGRAM_DIR", programFolder.toLocal8Bit().constData(), 1);
     forms::setScreenPixelsForTest(QSize(1280, 1024));
@@ -72,7 +71,6 @@ class StartupTest : public ::testing::Test {
     return texts;
   }
 
-  QString scratch;
   QString programFolder;
   forms::ScriptedDialogs dialogs;
   sapi4::FakeEngines sapi4Engines;

@@ -84,7 +84,7 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
   writeProgramFile("a.tab");
   writeProgramFile("z table.tab");
   writeProgramFile("Deutsch.lng", "");
-  const QString document = scratch + "/last doc.txt";
+  const QString document = testmain::scratchPath("last doc.txt");
   {
     QFile file(document);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -298,7 +298,7 @@ TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
   sapi4Engines.engines.clear();
   const Settings fixture = {{"SpeechInterface", "SAPI4"}, {"Volume", "20"}};
   writeSettings(fixture);
-  Form1& f = start({"/wav", scratch + "/missing.txt"});
+  Form1& f = start({"/wav", testmain::scratchPath("missing.txt")});
   ASSERT_EQ(messages(), std::vector<QString>{"No voices actually installed"});
   EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconExclamation);
   EXPECT_FALSE(f.isUnloaded());

@@ -1,6 +1,7 @@
 #include "kel_ini.h"
 
 #include <gtest/gtest.h>
+#include <qt_scratch_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,31 +15,31 @@ namespace {
 class ProgramFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-    ASSERT_FALSE(scratch.contains('.')) << "the cases below need a folder name without dots";
-    program = scratch + "/prog";
+    ASSERT_FALSE(testmain::scratchFolder().contains('.'))
+        << "the cases below need a folder name without dots";
+    program = testmain::scratchPath("prog");
     QDir().mkpath(program);
     setenv("ORABEL_PROGRAM_DIR", program.toLocal8Bit().constData(), 1);
   }
   void TearDown() override { unsetenv("ORABEL_PROGRAM_DIR"); }
 
-  QString scratch;
   QString program;
 };
 
 using KelIniTest = ProgramFolderTest;
 
 TEST_F(KelIniTest, FileNamesAreCompletedAndHandedBack) {
-  QDir().mkpath(scratch + "/Temp");
-  QDir().mkpath(scratch + "/old.docs");
+  QDir().mkpath(testmain::scratchPath("Temp"));
+  QDir().mkpath(testmain::scratchPath("old.docs"));
   struct Case {
     QString given;
     QString completed;
   } cases[] = {
       {"Speech", program + "/Speech.ini"},
       {"Speech.cfg", program + "/Speech.cfg"},
-      {scratch + "/Temp/Speech", scratch + "/Temp/Speech.ini"},
-      {scratch + "/old.docs/Speech", scratch + "/old.docs/Speech"},  // the folder's dot counts
+      {testmain::scratchPath("Temp/Speech"), testmain::scratchPath("Temp/Speech.ini")},
+      {testmain::scratchPath("old.docs/Speech"),
+       testmain::scratchPath("old.docs/Speech")},  // the folder's dot counts
       {program + "/orabel.ini", program + "/orabel.ini"},
   };
   for (const auto& c : cases) {
@@ -64,9 +65,9 @@ TEST_F(KelIniTest, ReadsDefaultsAndCutsLongValues) {
 }
 
 TEST_F(KelIniTest, UnwritableFileAnswersZero) {
-  QString name = scratch + "/missing/Speech.ini";
+  QString name = testmain::scratchPath("missing/Speech.ini");
   EXPECT_EQ(KelIni::WriteIniValue(name, "Settings", "Voice", "Anna"), 0);
-  EXPECT_FALSE(QDir(scratch + "/missing").exists());
+  EXPECT_FALSE(QDir(testmain::scratchPath("missing")).exists());
 }
 
 using KelAppExTest = ProgramFolderTest;

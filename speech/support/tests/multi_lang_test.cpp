@@ -102,8 +102,6 @@ TEST_F(MultiLangTest, TranslatesEachKindOfControlByItsTable) {
 }
 
 TEST(MultiLang, FileEndAndMissingFiles) {
-  QString scratch = QString::fromLocal8Bit(std::getenv("ORABEL_TEST_SCRATCH"));
-  QDir().mkpath(scratch);
   const struct {
     QByteArray bytes;
     const char* lookup;
@@ -120,14 +118,14 @@ TEST(MultiLang, FileEndAndMissingFiles) {
       {"", "Yes", "Yes"},
   };
   for (const auto& r : rows) {
-    QFile f(scratch + "/case.lng");
+    QFile f(testmain::scratchPath("case.lng"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(r.bytes);
     f.close();
     MultiLang::LoadLanguageFile(f.fileName());
     EXPECT_EQ(MultiLang::TranslateText(r.lookup), QString(r.expected)) << r.bytes.toStdString();
   }
-  MultiLang::LoadLanguageFile(scratch + "/missing.lng");
+  MultiLang::LoadLanguageFile(testmain::scratchPath("missing.lng"));
   EXPECT_EQ(MultiLang::entryCount(), 0);
   EXPECT_EQ(MultiLang::TranslateText("Yes"), "Yes");
 }

@@ -1,5 +1,6 @@
 // The controller model: actions through the filter, the bar, and editing that survives a save.
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <filesystem>
 
@@ -73,7 +74,7 @@ TEST(QtController, BarSitsBelowTheMovieAndInfoFlagsNameInteractiveTracks) {
 }
 
 TEST(QtController, CutThenSaveThenReopenKeepsTheFramesEitherSide) {
-  std::string path = std::string(getenv("ORABEL_TEST_SCRATCH")) + "/cut.mov";
+  const std::string path = testmain::scratch("cut.mov").string();
   std::filesystem::copy_file(testing::mediaPath("bars.mov"), path);
   {
     auto movie = Movie::openFile(path);

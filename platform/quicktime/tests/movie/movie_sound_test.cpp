@@ -1,5 +1,6 @@
 // Movie sound on the audio file sink: it plays only forward at rate 1 with the sound on.
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -37,7 +38,7 @@ TEST(QtMovieSound, PlaysOnlyForwardAtRateOneWithTheSoundOn) {
   } rows[] = {{1.0, 256, true}, {2.0, 256, false}, {-1.0, 256, false}, {1.0, 0, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::Message() << "rate " << row.rate << " volume " << row.volume);
-    auto sink = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "movie_sound.wav";
+    auto sink = testmain::scratch("movie_sound.wav");
     std::filesystem::remove(sink);
     setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
     core::FakeClock clock;
