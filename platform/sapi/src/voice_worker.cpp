@@ -470,6 +470,9 @@ void VoiceWorker::playText(StreamRequest& request) {
     // What was made of the stream but not yet played goes, and its events with it, before the
     // skip counts as done (resume waits for that).
     request.output->clear();
+    // A skip made before anything was heard also dropped the stream's start, which is still due.
+    if (auto dropped = StartMark::Dropped; start_->compare_exchange_strong(dropped, StartMark::Waiting))
+      placeStartMark(request);
     int target;
     {
       std::lock_guard lock(mutex_);
@@ -506,16 +509,21 @@ long VoiceWorker::skipSentences(long count) {
   return next.startSentence - current;
 }
 
+void VoiceWorker::placeStartMark(StreamRequest& request) {
+  const long number = request.number;
+  placeMark(*request.output, [this, number, start = start_](bool reached) {
+    *start = reached ? StartMark::Heard : StartMark::Dropped;
+    if (reached) post(SVEStartInputStream, [=](SpVoice* v) { emit v->StartStream(number, 0); });
+  });
+}
+
 void VoiceWorker::play(StreamRequest& request) {
   VoiceOutput& output = *request.output;
   streamBytes_ = 0;
   const long number = request.number;
-  auto started = std::make_shared<std::atomic<bool>>(false);
-  placeMark(output, [this, number, started](bool reached) {
-    if (!reached) return;
-    *started = true;
-    post(SVEStartInputStream, [=](SpVoice* v) { emit v->StartStream(number, 0); });
-  });
+  auto start = std::make_shared<std::atomic<StartMark>>(StartMark::Waiting);
+  start_ = start;
+  placeStartMark(request);
 
   if (request.sound)
     playSound(request);
@@ -525,10 +533,10 @@ void VoiceWorker::play(StreamRequest& request) {
   converter_.reset();
 
   const int64_t end = streamBytes_;
-  placeMark(output, [this, number, started, end](bool reached) {
+  placeMark(output, [this, number, start, end](bool reached) {
     // Finished first: whoever handles the end event must already see the voice done.
     finish(number);
-    if (reached || *started) post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
+    if (reached || *start == StartMark::Heard) post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
   });
 }
 

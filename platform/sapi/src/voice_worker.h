@@ -90,6 +90,8 @@ class VoiceWorker {
   // and after, not meanwhile.
   void playAsCurrent(StreamRequest& request, std::unique_lock<std::mutex>& lock);
   void play(StreamRequest& request);
+  // The mark that tells the owner the stream was first heard.
+  void placeStartMark(StreamRequest& request);
   void playSound(StreamRequest& request);
   void playText(StreamRequest& request);
   void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
@@ -140,6 +142,9 @@ class VoiceWorker {
   // State of the stream being played (the thread playing it only).
   std::unique_ptr<audio::SampleConverter> converter_;
   int64_t streamBytes_ = 0;
+  // Where the stream's start mark is: a skip's clear may drop it before it is heard.
+  enum class StartMark { Waiting, Heard, Dropped };
+  std::shared_ptr<std::atomic<StartMark>> start_;
 
   std::mutex eventsMutex_;
   std::vector<std::function<void(SpVoice*)>> pendingEvents_;

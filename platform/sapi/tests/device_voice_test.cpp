@@ -33,6 +33,7 @@ TEST_F(DeviceVoiceTest, TheFileSinkIsTheFirstOutputAndHearsTheVoice) {
   ASSERT_FALSE(outputs.empty());
   EXPECT_EQ(outputs[0].GetDescription(), "File sink");
   EXPECT_EQ(voice->AudioOutput(), outputs[0]);
+  ASSERT_TRUE(voice->AudioOutputStream());
   EXPECT_TRUE(voice->AudioOutputStream()->isDeviceOutput());
   voice->Pause();  // so that the stream cannot end before its state is read
   voice->Speak("abc def", SVSFlagsAsync);

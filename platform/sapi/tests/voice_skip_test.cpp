@@ -40,6 +40,8 @@ TEST_F(VoiceSkip, SkipsMoveBySentencesClippedAtTheStreamsEnds) {
   // Paused from the start, so nothing is heard until the skips are done.
   voice->Pause();
   voice->Speak(kText, SVSFlagsAsync);
+  // The stream is being made, so each skip also drops what was made for the old place.
+  ASSERT_TRUE(pumpUntil([&] { return voice->Status().CurrentStreamNumber == 1; }));
   EXPECT_EQ(voice->Skip("Word", 1), 0);
   // clang-format off
   const struct { long amount; long moved; } steps[] = {
@@ -51,6 +53,7 @@ TEST_F(VoiceSkip, SkipsMoveBySentencesClippedAtTheStreamsEnds) {
   ASSERT_TRUE(pumpUntil([&] { return ended(); }));
   // The second sentence on: "Three" at 9, "four" at 15, "Five" at 21, "six" at 26.
   EXPECT_EQ(words(), (std::vector<std::string>{"9", "15", "21", "26"}));
+  EXPECT_EQ(log.without("word"), (std::vector<std::string>{"start 1", "end 1"}));
   EXPECT_EQ(voice->Skip("Sentence", 1), 0);  // nothing plays
 }
 
