@@ -536,7 +536,8 @@ void VoiceWorker::play(StreamRequest& request) {
   placeMark(output, [this, number, start, end](bool reached) {
     // Finished first: whoever handles the end event must already see the voice done.
     finish(number);
-    if (reached || *start == StartMark::Heard) post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
+    if (reached || *start == StartMark::Heard)
+      post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
   });
 }
 
