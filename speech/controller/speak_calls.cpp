@@ -4,6 +4,7 @@
 #include <sapi/voice.h>
 
 #include "controller/speech_controller.h"
+#include "trim_blanks.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ constexpr long kSpeakPurgeXmlPersist = sapi::SVSFPurgeBeforeSpeak | sapi::SVSFIs
 QString speakableCopy(const QString& text, qsizetype& trimmedLength) {
   QString copy = text;
   copy.replace(QLatin1Char('\t'), QLatin1Char(' '));
-  qsizetype first = 0;
-  qsizetype last = copy.size();
-  while (first < last && copy[first] == QLatin1Char(' ')) ++first;
-  while (last > first && copy[last - 1] == QLatin1Char(' ')) --last;
-  trimmedLength = last - first;
+  trimmedLength = trimBlanks(copy).size();
   return copy;
 }
 

@@ -54,7 +54,7 @@ void Form1::ScriptPlay(const QString& argument) {
     return;
   }
   // The tick waits for the voice before the next line, then closes the stream and removes the file.
-  PlaySound.start(*Voice, std::move(stream), sound.tempWav);
+  PlaySound.start(*Voice, std::move(stream), std::move(sound));
 }
 
 void Form1::ScriptPlayOver(const QString& argument) {
@@ -67,7 +67,7 @@ void Form1::ScriptPlayOver(const QString& argument) {
     sound.removeTemporary();
     return;
   }
-  PlayOverSound.start(*PlayOverVoice, std::move(stream), sound.tempWav);
+  PlayOverSound.start(*PlayOverVoice, std::move(stream), std::move(sound));
 }
 
 void Form1::ScriptEndPlayOver() {

@@ -1,10 +1,8 @@
 #include "shell/script_sound_playback.h"
 
-#include <QFile>
-
 void ScriptSoundPlayback::start(sapi::SpVoice& voice, std::shared_ptr<sapi::SpFileStream> stream,
-                                const QString& temporaryWav) {
-  temporaryWav_ = temporaryWav;
+                                ScriptSound sound) {
+  sound_ = std::move(sound);
   stream_ = std::move(stream);
   voice.SpeakStream(stream_, sapi::SVSFlagsAsync);
   active_ = true;
@@ -16,6 +14,5 @@ void ScriptSoundPlayback::end() {
     stream_->Close();
     stream_.reset();
   }
-  if (!temporaryWav_.isEmpty()) QFile::remove(temporaryWav_);
-  temporaryWav_.clear();
+  sound_.removeTemporary();
 }

@@ -10,21 +10,24 @@
 #include <QString>
 #include <memory>
 
+#include "controller/script_sound.h"
+
 class ScriptSoundPlayback {
  public:
   bool active() const { return active_; }
   // The sound's stream while it plays.
   const std::shared_ptr<sapi::SpFileStream>& stream() const { return stream_; }
   // The WAV decoded for the sound in the temporary folder; "" for a sound played from its own file.
-  const QString& temporaryWav() const { return temporaryWav_; }
+  const QString& temporaryWav() const { return sound_.tempWav; }
 
-  // Plays `stream` on `voice` without waiting; `temporaryWav` ("" for none) goes when it ends.
-  void start(sapi::SpVoice& voice, std::shared_ptr<sapi::SpFileStream> stream, const QString& temporaryWav);
+  // Plays `stream`, opened on `sound`'s file, on `voice` without waiting; the sound's temporary WAV
+  // goes when it ends.
+  void start(sapi::SpVoice& voice, std::shared_ptr<sapi::SpFileStream> stream, ScriptSound sound);
   // Closes the stream and removes the temporary WAV.
   void end();
 
  private:
   bool active_ = false;
   std::shared_ptr<sapi::SpFileStream> stream_;
-  QString temporaryWav_;
+  ScriptSound sound_;
 };
