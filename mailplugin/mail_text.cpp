@@ -22,6 +22,15 @@ std::string cut255(std::string_view text) {
   return std::string(text.substr(0, kMaxFieldLength));
 }
 
+std::string cutOnCharacter(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  if (isValidUtf8(text)) {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return std::string(text.substr(0, cut));
+}
+
 std::string trimLeft(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && isBlank(text[start])) ++start;

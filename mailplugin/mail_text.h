@@ -15,6 +15,9 @@ using TStringList = std::vector<std::string>;
 inline constexpr std::size_t kMaxFieldLength = 255;
 
 std::string cut255(std::string_view text);
+// At most `limit` bytes; when the text is UTF-8 the cut backs off to the start of a character, so
+// no character is left broken.
+std::string cutOnCharacter(std::string_view text, std::size_t limit = kMaxFieldLength);
 std::string trim(std::string_view text);
 std::string trimLeft(std::string_view text);
 std::string trimRight(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "header_words.h"
 #include "mail_errors.h"
 #include "mail_pump.h"
 #include "mail_random.h"
@@ -53,13 +54,6 @@ bool holdsHeader(const TvxHeaders& headers, const std::string& name) {
                      [&](const std::string& line) { return startsWithText(line, name + ":"); });
 }
 
-// The character set that names 8-bit text truthfully: UTF-8 when the bytes are valid UTF-8, else the
-// single-byte set the message claims (Latin-1) or the one the system reads such bytes in.
-std::string eightBitCharset(bool validUtf8, TCharSet declared) {
-  if (validUtf8) return "utf-8";
-  return declared == csISO8859 ? "iso-8859-1" : "windows-1252";
-}
-
 }  // namespace
 
 std::string MakeRandomBoundary() {
@@ -82,7 +76,7 @@ TvxCustomEncoder::TvxCustomEncoder(TvxCustomMessage& message) : message_(message
       validUtf8 = validUtf8 && isValidUtf8(line);
     }
   }
-  if (eightBit) bodyCharset_ = eightBitCharset(validUtf8, message.CharSet);
+  if (eightBit) bodyCharset_ = EightBitCharset(validUtf8, message.CharSet);
 }
 
 std::string TvxCustomEncoder::MakeBoundary() {
@@ -109,9 +103,8 @@ void TvxCustomEncoder::WriteLine(std::string_view text) {
   if (!*stream_) throw EInOutError("Stream write error");
 }
 
-std::string TvxCustomEncoder::DisplayName(const std::string& name) {
-  if (name.find('.') != std::string::npos && name.find('"') == std::string::npos) return '"' + name + '"';
-  return name;
+std::string TvxCustomEncoder::DisplayName(const std::string& name) const {
+  return EncodePhrase(name, message_.CharSet);
 }
 
 void TvxCustomEncoder::RemoveStoredHeaders() {
@@ -131,16 +124,17 @@ void TvxCustomEncoder::WriteCommonHeaders() {
 void TvxCustomEncoder::WriteSubject() {
   constexpr const char* kLabel = "Subject:  ";
   const std::string line = cut255(kLabel + message_.Subject());
-  if (!holdsEightBit(line)) {
+  if (!NeedsEncodedWords(line)) {
     WriteLine(line);
     return;
   }
-  // 8-bit text goes out as encoded words of its character set, one word per line.
+  // 8-bit text, and text a reader would take for encoded words, goes out as encoded words of its
+  // character set, one word per line.
   std::string_view subject = std::string_view(line).substr(std::string_view(kLabel).size());
   const bool utf8 = isValidUtf8(message_.Subject());
   // Where the cut above split a character, the broken rest is dropped.
   while (utf8 && !isValidUtf8(subject)) subject.remove_suffix(1);
-  const std::vector<std::string> words = EncodeWords(subject, eightBitCharset(utf8, message_.CharSet));
+  const std::vector<std::string> words = EncodeWords(subject, EightBitCharset(utf8, message_.CharSet));
   for (std::size_t i = 0; i < words.size(); ++i) WriteLine((i == 0 ? kLabel : " ") + words[i]);
 }
 
@@ -347,9 +341,9 @@ void TvxMessageEncoder::WriteAddressHeader(std::string_view name, const TvxAddre
   if (label.size() < kLabelWidth) label.resize(kLabelWidth, ' ');
   for (int i = 0; i < list.Count(); ++i) {
     const TvxMailAddress& address = list.Items(i);
-    std::string line = (i == 0 ? label : std::string(kAddressIndent)) + DisplayName(address.Name()) + " <" +
-                       address.Address() + (i + 1 < list.Count() ? ">," : ">");
-    WriteLine(i == 0 ? cut255(line) : line);
+    // Never cut: a cut line would lose the address, or part of it.
+    WriteLine((i == 0 ? label : std::string(kAddressIndent)) + DisplayName(address.Name()) + " <" +
+              address.Address() + (i + 1 < list.Count() ? ">," : ">"));
   }
 }
 

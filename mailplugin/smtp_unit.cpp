@@ -1,6 +1,7 @@
 #include "smtp_unit.h"
 
 #include <cstring>
+#include <optional>
 
 #include <QLabel>
 
@@ -12,6 +13,7 @@
 #include "ky_winsock.h"
 #include "mail_pump.h"
 #include "mail_text.h"
+#include "mailbox.h"
 
 namespace smtp {
 namespace {
@@ -130,15 +132,20 @@ int qlSend(const host::HostContext* context, const char* server, const char* ret
     installPump();
     auto form = std::make_unique<TMainForm>();
     try {
+      const std::optional<TvxMailAddress> sender = ParseUserAddress(text(returnAddress));
+      const std::optional<TvxMailAddress> recipient = ParseUserAddress(text(to));
       if (!TkyWinsock::instance().Available()) {
         SetVariable(kOperationCancelled);
+        result = 0;
+      } else if (!sender || !recipient) {
+        SetVariable(sender ? kInvalidRecipient : kInvalidSender);
         result = 0;
       } else {
         form->SMTP.setWinsockLoaded(true);
         form->SMTP.Server = text(server);
-        form->MailMessage.Sender().SetAddress(text(returnAddress));
+        form->MailMessage.Sender().Assign(*sender);
         form->MailMessage.Recipients().Clear();
-        form->MailMessage.Recipients().AddAddress(text(to), "");
+        form->MailMessage.Recipients().Add(std::make_unique<TvxMailAddress>(*recipient));
         form->MailMessage.SetSubject(oneLine(text(subject)));
         form->MailMessage.SetBody(splitLines(text(body)));
         form->SMTP.Send();

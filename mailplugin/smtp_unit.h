@@ -18,6 +18,9 @@ namespace smtp {
 
 inline constexpr const char* kMessageSent = "Message sent";
 inline constexpr const char* kOperationCancelled = "Error. Operation cancelled";
+// Refused before connecting: the text is not exactly one mail address.
+inline constexpr const char* kInvalidSender = "Error. Invalid sender address";
+inline constexpr const char* kInvalidRecipient = "Error. Invalid recipient address";
 
 class TMainForm : public forms::Form {
  public:

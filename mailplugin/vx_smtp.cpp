@@ -4,19 +4,17 @@
 
 #include "ky_exceptions.h"
 #include "mail_errors.h"
-#include "mail_text.h"
+#include "mailbox.h"
 #include "string_table.h"
 #include "temp_file_stream.h"
 
 namespace smtp {
 namespace {
 
+constexpr const char* kInvalidAddress = "Invalid mail address";
+
 int replyClass(int code) {
   return code < 0 ? 0 : code / 100;
-}
-
-bool holdsLineBreak(const std::string& text) {
-  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 }  // namespace
@@ -140,11 +138,12 @@ void TvxSMTP::TransmitMessage() {
   MailMessage->Validate();
   recipients_ = envelopeRecipients();
   nextRecipient_ = 0;
-  // A line break in an address would let it add commands to the dialogue.
+  // Anything but one mailbox could end the command early and add parameters or commands to it; a
+  // cut one would deliver elsewhere.
   const std::string& sender = MailMessage->Sender().Address();
-  bool unsafe = holdsLineBreak(sender);
-  for (auto& r : recipients_) unsafe = unsafe || holdsLineBreak(r);
-  if (unsafe) throw EMessageError("Invalid character in mail address");
+  bool unsafe = !sender.empty() && !IsMailbox(sender);
+  for (auto& r : recipients_) unsafe = unsafe || !IsMailbox(r);
+  if (unsafe) throw EMessageError(kInvalidAddress);
 
   TTempFileStream text;
   if (OnPrepare) OnPrepare(this);
@@ -153,7 +152,7 @@ void TvxSMTP::TransmitMessage() {
 
   if (OnSending) OnSending(this);
   if (!sender.empty()) {
-    SendLine(cut255("MAIL FROM:<" + sender + ">"));
+    SendLine("MAIL FROM:<" + sender + ">");
     setState(SmtpState::MailFrom);
   } else {
     sendNextRecipient();
@@ -176,8 +175,7 @@ void TvxSMTP::mailFromResp(int code) {
 void TvxSMTP::sendNextRecipient() {
   if (nextRecipient_ < recipients_.size()) {
     const std::string& address = recipients_[nextRecipient_];
-    std::string line = "RCPT TO:<" + address + ">";
-    SendLine(RecipientOverride.empty() ? cut255(line) : line);
+    SendLine("RCPT TO:<" + address + ">");
     setState(SmtpState::RcptTo);
     return;
   }

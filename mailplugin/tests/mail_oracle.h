@@ -29,6 +29,7 @@ struct OracleView {
   std::vector<OraclePart> parts;
   double date = 0;  // seconds since the epoch; 0 when there is none
   std::string messageId;
+  std::vector<std::pair<QString, QString>> from, to;  // display name and address
   std::vector<std::string> defects;
 };
 
@@ -58,6 +59,9 @@ inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem:
     view.date = o["date"].toDouble();
     view.messageId = o["message_id"].toString().toStdString();
     for (const auto& d : o["defects"].toArray()) view.defects.push_back(d.toString().toStdString());
+    for (auto [list, key] : {std::pair{&view.from, "from"}, std::pair{&view.to, "to"}}) {
+      for (const auto& a : o[key].toArray()) list->emplace_back(a[0].toString(), a[1].toString());
+    }
     views.push_back(view);
   }
   EXPECT_EQ(views.size(), files.size());

@@ -116,7 +116,7 @@ TEST(MessageEncoder, HeaderBlock) {
   std::string expected =
       "From:     \"Dr. Smith\" <drs@x>\r\n"
       "To:       Ann <a@x>,\r\n"
-      "          Mr. \"B\" <b@x>,\r\n"
+      "          \"Mr. \\\"B\\\"\" <b@x>,\r\n"
       "           <c@x>\r\n"
       "CC:        <d@x>\r\n"
       "Return-Receipt-To: <drs@x>\r\n"

@@ -68,7 +68,6 @@ TEST(SmtpExports, FailuresSetTheErrorText) {
     const char* to;
   } cases[] = {
       {{"220 hi", "250 ok", "250 ok", "550 no such user", "221 bye"}, "nobody@example.net"},
-      {{"220 hi", "250 ok", "221 bye"}, "you@example.net>\r\nRCPT TO:<other@example.net"},
       {{"554 go away", "221 bye"}, "you@example.net"},
   };
   for (auto& c : cases) {
@@ -79,6 +78,53 @@ TEST(SmtpExports, FailuresSetTheErrorText) {
     ASSERT_FALSE(host.settings.empty());
     EXPECT_EQ(host.settings.front(), "Status=");
     EXPECT_EQ(host.settings.back(), "Status=Error. Operation cancelled");
+  }
+}
+
+// Addresses as users write them: the mailbox goes into the envelope whole, the name into the header
+// as a phrase readers take as written; anything that is not one mailbox is refused before connecting.
+TEST(SmtpExports, AddressFormsTable) {
+  const std::string longLocal(64, 'l'), longDomain = std::string(185, 'd') + ".org";  // 254 octets
+  const std::string longest = longLocal + "@" + longDomain;
+  // clang-format off
+  struct Case { std::string from, to, status, mailFrom = "", fromHeader = "", rcptTo = "", toHeader = ""; } cases[] = {
+      {"me@example.org",                      "you@example.net",          kMessageSent, "<me@example.org>",    "From:      <me@example.org>",                 "<you@example.net>", "To:        <you@example.net>"},
+      {"Alice Rossi <alice@example.org>",     "Bob <bob@example.org>",    kMessageSent, "<alice@example.org>", "From:     Alice Rossi <alice@example.org>",   "<bob@example.org>", "To:       Bob <bob@example.org>"},
+      {"\"Rossi, Alice\" <alice@example.org>", "bob@example.org (Bob R.)", kMessageSent, "<alice@example.org>", "From:     \"Rossi, Alice\" <alice@example.org>", "<bob@example.org>", "To:       \"Bob R.\" <bob@example.org>"},
+      {" <alice@example.org> ",               "Ann \"Nan\" Lee <ann@[192.0.2.1]>", kMessageSent, "<alice@example.org>", "From:      <alice@example.org>", "<ann@[192.0.2.1]>", "To:       \"Ann \\\"Nan\\\" Lee\" <ann@[192.0.2.1]>"},
+      {"Alice Ross\xC3\xAC <alice@example.org>", "=?x?= <bob@example.org>", kMessageSent, "<alice@example.org>", "From:     =?utf-8?B?QWxpY2UgUm9zc8Os?= <alice@example.org>", "<bob@example.org>", "To:       =?utf-8?B?PT94Pz0=?= <bob@example.org>"},
+      {longest,                               "\"o'neil\"@example.org",   kMessageSent, "<" + longest + ">",  "From:      <" + longest + ">",                "<\"o'neil\"@example.org>", "To:        <\"o'neil\"@example.org>"},
+      {"me@example.org", "bob@example.org> NOTIFY=SUCCESS ORCPT=rfc822;x@y", kInvalidRecipient},
+      {"me@example.org", "you@example.net>\r\nRCPT TO:<other@example.net",   kInvalidRecipient},
+      {"me@example.org", "bob@example.org, carol@example.org",              kInvalidRecipient},
+      {"me@example.org", "Bob <bob@example.org> <carol@example.org>",       kInvalidRecipient},
+      {"me@example.org", "<bob@exa mple.org>",                              kInvalidRecipient},
+      {"me@example.org", "bob",                                             kInvalidRecipient},
+      {"me@example.org", "x" + longest,                                     kInvalidRecipient},
+      {"Alice Rossi alice@example.org", "you@example.net",                  kInvalidSender},
+      {"Alice\r\nBcc: eve@example.org <alice@example.org>", "you@example.net", kInvalidSender},
+      {"caff\xC3\xA8@example.org", "you@example.net",                       kInvalidSender},
+      {"", "you@example.net",                                               kInvalidSender},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " / " + c.to);
+    TestHost host;
+    if (c.status != kMessageSent) {
+      // Nothing listens there: a refusal that connected would end in the cancelled text instead.
+      EXPECT_EQ(qlSend(&host.context, "127.0.0.1:9", c.from.c_str(), c.to.c_str(), "S", "B", "V"), 0);
+      EXPECT_EQ(host.settings, (Lines{"V=", "V=" + c.status}));
+      continue;
+    }
+    LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"});
+    const std::string server = peer.server();
+    EXPECT_EQ(qlSend(&host.context, server.c_str(), c.from.c_str(), c.to.c_str(), "S", "B", "V"), 1);
+    const Lines transcript = peer.transcript();
+    ASSERT_GE(transcript.size(), 3u);
+    EXPECT_EQ(transcript[1], "MAIL FROM:" + c.mailFrom);
+    EXPECT_EQ(transcript[2], "RCPT TO:" + c.rcptTo);
+    EXPECT_NE(peer.data().find("\r\n" + c.toHeader + "\r\n"), std::string::npos) << peer.data();
+    EXPECT_EQ(peer.data().rfind(c.fromHeader + "\r\n", 0), 0u) << peer.data();
   }
 }
 
@@ -156,12 +202,13 @@ class SmtpEndToEnd : public ::testing::Test {
   }
 
   // The harness's transcript of one qlSend call.
-  Lines send(const std::string& to, const std::string& body, const std::string& subject = "Greetings") {
+  Lines send(const std::string& to, const std::string& body, const std::string& subject = "Greetings",
+             const std::string& from = "me@example.org") {
     QProcess harness;
     QStringList args = {"libsmtp.so",
                         "qlSend",
                         QString::fromStdString(server_),
-                        "me@example.org",
+                        QString::fromStdString(from),
                         QString::fromStdString(to),
                         QString::fromStdString(subject),
                         QString::fromStdString(body),
@@ -213,6 +260,33 @@ TEST_F(SmtpEndToEnd, AnItalianSubjectAndBodyArriveAsSent) {
   EXPECT_EQ(views[0].body, QString::fromUtf8("Un caff\xC3\xA8 = 1\xE2\x82\xAC\n\nA pi\xC3\xB9 tardi\n\n"));
   EXPECT_TRUE(views[0].defects.empty());
   EXPECT_NE(views[0].messageId.find('@'), std::string::npos);
+}
+
+// Names as users write them reach a reader as written, with the mailbox as the envelope's address.
+TEST_F(SmtpEndToEnd, DisplayNamesArriveWholeBesideTheirAddresses) {
+  // clang-format off
+  struct { std::string from, to; QString fromName, toName; } cases[] = {
+      {"Alice Rossi <alice@example.org>",                "bob@example.org",                    "Alice Rossi",                  ""},
+      {"\"Rossi, Alice\" <alice@example.org>",           "Bob \"the Builder\" <bob@example.org>", "Rossi, Alice",                 "Bob \"the Builder\""},
+      {"Alice Ross\xC3\xAC, Dr. <alice@example.org>",      "=?utf-8?B?w6k=?= <bob@example.org>",  QString::fromUtf8("Alice Ross\xC3\xAC, Dr."), "=?utf-8?B?w6k=?="},
+  };
+  // clang-format on
+  std::vector<std::filesystem::path> files;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(send(cases[i].to, "text", "Greetings", cases[i].from).back(), "result 1") << cases[i].from;
+    EXPECT_EQ(received(int(i) + 1, ".env"), "alice@example.org\nbob@example.org\n");
+    files.push_back(folder_ / (std::to_string(i + 1) + ".eml"));
+  }
+  const std::vector<testing::OracleView> views = testing::readWithPython(files);
+  ASSERT_EQ(views.size(), std::size(cases));
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(cases[i].from);
+    EXPECT_TRUE(views[i].defects.empty()) << views[i].defects.front();
+    ASSERT_EQ(views[i].from.size(), 1u);
+    EXPECT_EQ(views[i].from[0], std::pair(cases[i].fromName, QString("alice@example.org")));
+    ASSERT_EQ(views[i].to.size(), 1u);
+    EXPECT_EQ(views[i].to[0], std::pair(cases[i].toName, QString("bob@example.org")));
+  }
 }
 
 TEST_F(SmtpEndToEnd, RejectedRecipientAndStoppedServerFail) {

@@ -2,13 +2,20 @@
 
 For every file named on the command line it prints one JSON object on its own line: the decoded
 subject, the text of the plain-text body, every leaf part (content type, file name, bytes in hex),
-the Date as seconds since the epoch and the Message-ID's address, and the defects Python found.
+the Date as seconds since the epoch and the Message-ID's address, the From and To mailboxes as
+[display name, address] pairs, and the defects Python found (headers included).
 """
 import email
 import email.policy
 import email.utils
 import json
 import sys
+
+
+def mailboxes(header):
+    if header is None:
+        return []
+    return [[a.display_name, a.addr_spec] for a in header.addresses]
 
 
 def describe(path):
@@ -29,12 +36,17 @@ def describe(path):
     defects = [type(d).__name__ for d in msg.defects]
     for part in msg.walk():
         defects += [type(d).__name__ for d in part.defects]
+    for name in ("From", "To", "Subject"):
+        if msg[name] is not None:
+            defects += [type(d).__name__ for d in msg[name].defects]
     return {
         "subject": str(msg["Subject"] or ""),
         "body": body.get_content().replace("\r\n", "\n") if body is not None else None,
         "parts": parts,
         "date": email.utils.parsedate_to_datetime(date).timestamp() if date else None,
         "message_id": email.utils.parseaddr(str(message_id))[1] if message_id else "",
+        "from": mailboxes(msg["From"])[:1],
+        "to": mailboxes(msg["To"]),
         "defects": defects,
     }
 

@@ -1,0 +1,56 @@
+#include "header_words.h"
+
+#include "mime_codec.h"
+
+namespace smtp {
+
+namespace {
+
+bool isPhraseAtom(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// Atoms separated by single blanks, nothing else.
+bool isPlainPhrase(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' ? text[i + 1] == ' ' : !isPhraseAtom(text[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EightBitCharset(bool validUtf8, TCharSet declared) {
+  if (validUtf8) return "utf-8";
+  return declared == csISO8859 ? "iso-8859-1" : "windows-1252";
+}
+
+bool NeedsEncodedWords(std::string_view text) {
+  return holdsEightBit(text) || text.find("=?") != std::string_view::npos;
+}
+
+std::string EncodePhrase(std::string_view name, TCharSet declared) {
+  std::string text(name);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  if (NeedsEncodedWords(text)) {
+    std::string phrase;
+    for (const std::string& word : EncodeWords(text, EightBitCharset(isValidUtf8(text), declared))) {
+      if (!phrase.empty()) phrase += ' ';
+      phrase += word;
+    }
+    return phrase;
+  }
+  if (text.empty() || isPlainPhrase(text)) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace smtp
