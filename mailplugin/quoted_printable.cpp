@@ -56,47 +56,65 @@ void TQuotedPrintable::EncodeInto(std::string_view data, TStringList& lines) {
   } while (pos < data.size());
 }
 
+namespace {
+
+// Characters a byte takes on an encoded line.
+std::size_t written(char c) {
+  return needsEscape(static_cast<unsigned char>(c)) ? 3 : 1;
+}
+
+// Characters the segment takes once escaped: a blank that ends it is escaped too.
+std::size_t escapedWidth(std::string_view segment) {
+  std::size_t width = 0;
+  for (char c : segment) width += written(c);
+  return width + (!segment.empty() && segment.back() == ' ' ? 2 : 0);
+}
+
+}  // namespace
+
 void TQuotedPrintable::SplitParagraph(std::string_view paragraph, TStringList& lines) {
-  auto written = [](char c) -> std::size_t { return needsEscape(static_cast<unsigned char>(c)) ? 3 : 1; };
   std::size_t start = 0;
   while (true) {
+    // The last piece needs no soft break, so it may use the whole line.
+    const std::string_view rest = paragraph.substr(start);
+    if (rest.size() <= kLineWidth && escapedWidth(rest) <= kMaxLine) {
+      lines.push_back(EscapeLine(rest, false));
+      return;
+    }
     // The longest piece from `start` of at most 65 source bytes whose escaped form leaves room for
     // the soft break in a line of 76 characters.
     std::size_t end = start, width = 0;
     while (end < paragraph.size() && end - start < kLineWidth && width + written(paragraph[end]) < kMaxLine) {
       width += written(paragraph[end++]);
     }
-    // The last piece needs no soft break, so it may use the whole line.
-    bool restFits = paragraph.size() - start <= kLineWidth;
-    for (std::size_t i = end; restFits && i < paragraph.size(); ++i) width += written(paragraph[i]);
-    if (restFits && width <= kMaxLine) {
-      lines.push_back(EscapeLine(paragraph.substr(start), false));
-      return;
-    }
     std::size_t cut = end;
     while (cut > start && paragraph[cut] != ' ') --cut;
     if (cut == start) cut = end;
+    // A blank left at the end is escaped, and may need the room of the character before it.
+    while (escapedWidth(paragraph.substr(start, cut - start)) + 1 > kMaxLine) --cut;
     lines.push_back(EscapeLine(paragraph.substr(start, cut - start), true));
     start = cut;
   }
 }
 
 std::string TQuotedPrintable::EscapeLine(std::string_view segment, bool softBreak) {
-  std::size_t escapes = 0;
-  for (char c : segment) escapes += needsEscape(static_cast<unsigned char>(c));
-  std::string out(segment.size() + 2 * escapes + (softBreak ? 1 : 0), '=');
-  char* write = out.data();
-  for (char c : segment) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (needsEscape(byte)) {
-      *write++ = '=';
-      *write++ = kHexDigits[byte >> 4];
-      *write++ = kHexDigits[byte & 15];
+  // A blank at the end of an encoded line would be taken off by the decoder (transports add and
+  // remove them), so the last one is escaped; a tab always is.
+  const bool blankEnd = !segment.empty() && segment.back() == ' ';
+  std::string out;
+  out.reserve(escapedWidth(segment) + 1);
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(segment[i]);
+    if (needsEscape(byte) || (blankEnd && i + 1 == segment.size())) {
+      out += '=';
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 15];
     } else {
-      *write++ = c;
+      out += segment[i];
     }
   }
-  return out;  // a soft break's "=" is already in place at the end
+  if (softBreak) out += '=';
+  return out;
 }
 
 void TQuotedPrintable::UnescapeLine(std::string_view line, std::string& out) {

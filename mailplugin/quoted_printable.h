@@ -1,5 +1,5 @@
 // Quoted-printable text: bytes to lines of at most 65 source bytes and 76 characters (soft-broken
-// with "=") and back.
+// with "="), none ending in a raw blank, and back.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,8 @@ class TQuotedPrintable {
   static void EncodeInto(std::string_view data, TStringList& lines);
   static void DecodeInto(const TStringList& lines, std::string& stream);
   static void SplitParagraph(std::string_view paragraph, TStringList& lines);
-  // The segment with its special bytes escaped, and the soft-break "=" after it when asked for.
+  // The segment with its special bytes and a blank at its end escaped, and the soft-break "=" after
+  // it when asked for.
   static std::string EscapeLine(std::string_view segment, bool softBreak);
   static void UnescapeLine(std::string_view line, std::string& out);
 

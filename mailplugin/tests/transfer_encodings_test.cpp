@@ -94,7 +94,11 @@ TEST(QuotedPrintable, EncodeTable) {
       // Cut at the last blank at or before byte 65; the blank starts the next line.
       {std::string(60, 'a') + " " + std::string(20, 'b'),
        {std::string(60, 'a') + "=", " " + std::string(20, 'b')}},
-      {"trailing blank \r\n", {"trailing blank "}},
+      // A blank that ends a line, soft-broken or not, is escaped: decoders drop raw ones.
+      {"trailing blank \r\n-- \r\n", {"trailing blank=20", "--=20"}},
+      {std::string(64, 'a') + "  bbbb", {std::string(64, 'a') + "=20=", " bbbb"}},
+      {std::string(60, 'a') + "\t" + std::string(10, 'b'),
+       {std::string(60, 'a') + "=09" + std::string(4, 'b') + "=", std::string(6, 'b')}},
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"a\r\n\r\n", {"a", ""}},
       // LF-only text keeps its blank lines; a final line end adds no line.

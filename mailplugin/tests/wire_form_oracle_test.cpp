@@ -2,6 +2,8 @@
 // comes back byte-exact, 8-bit text comes back as the text sent, and Date and Message-ID parse.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -10,10 +12,12 @@
 
 #include <gtest/gtest.h>
 #include <scratch_files.h>
+#include <QProcess>
 
 #include "mail_oracle.h"
 #include "mail_test_support.h"
 #include "message_encoder.h"
+#include "quoted_printable.h"
 
 namespace smtp {
 namespace {
@@ -119,6 +123,45 @@ TEST(MailWireForm, EightBitTextReadsBackAsSent) {
     EXPECT_EQ(views[i].subject, text(c.subject)) << c.name;
     EXPECT_EQ(views[i].body, body) << c.name;
     EXPECT_TRUE(views[i].defects.empty()) << c.name;
+  }
+}
+
+// Transports delete blanks at the ends of lines, and decoders do too: 8-bit bodies full of blanks,
+// encoded, stripped so and decoded by Python's quopri, come back whole ("-- " stays "-- ").
+TEST(MailWireForm, QuotedPrintableSurvivesTrailingBlankDeletion) {
+  constexpr int kBodies = 300;
+  std::mt19937 random(39);
+  const std::string alphabet = std::string("  \t\t=.-abcXYZ\xC3\xA8\xE9\xFF\x01") + '\0';
+  std::vector<fs::path> files;
+  std::vector<std::string> bodies;
+  for (int n = 0; n < kBodies; ++n) {
+    std::string body = "-- \r\n";
+    const int lines = 1 + int(random() % 6);
+    for (int l = 0; l < lines; ++l) {
+      const std::size_t length = random() % 160;
+      for (std::size_t i = 0; i < length; ++i) {
+        const char c = alphabet[random() % alphabet.size()];
+        body += c == '\0' ? ' ' : c;
+      }
+      body += "\r\n";
+    }
+    bodies.push_back(body);
+    files.push_back(testmain::scratch(std::to_string(n) + ".qp"));
+    testing::writeFile(files.back(), joinLines(TQuotedPrintable::EncodeText(body)));
+  }
+  QStringList args = {QString::fromStdString(testing::dataPath("quopri_decode.py"))};
+  for (const auto& f : files) args << QString::fromStdString(f.string());
+  QProcess python;
+  python.start("/usr/bin/python3", args);
+  ASSERT_TRUE(python.waitForFinished(60000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  int lost = 0;
+  for (int n = 0; n < kBodies; ++n) {
+    std::ifstream in(files[n].string() + ".decoded", std::ios::binary);
+    const std::string decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (lf(decoded) != lf(bodies[n])) ++lost;
+    EXPECT_EQ(lf(decoded), lf(bodies[n])) << "body " << n;
+    if (lost > 3) break;
   }
 }
 
