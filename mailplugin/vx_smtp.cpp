@@ -1,5 +1,7 @@
 #include "vx_smtp.h"
 
+#include <algorithm>
+
 #include <msgwin/msgwin.h>
 
 #include "ky_exceptions.h"
@@ -10,6 +12,8 @@
 
 namespace smtp {
 namespace {
+
+constexpr int kQuitWaitAfterDelivery = 5;  // seconds
 
 constexpr const char* kInvalidAddress = "Invalid mail address";
 
@@ -78,12 +82,16 @@ void TvxSMTP::closeAfterFailure() {
 
 void TvxSMTP::closeAfterDelivery() {
   // The server has taken the message: a QUIT that fails now must not make a caller that retries
-  // on failure send it a second time.
+  // on failure send it a second time, and a silent server must not hold the caller's thread for the
+  // whole time limit over a goodbye.
+  const int fullWait = TimeOut();
+  setTimeOut(std::min(fullWait, kQuitWaitAfterDelivery));
   try {
     Close();
   } catch (const std::exception& e) {
     abandonQuit(e);
   }
+  setTimeOut(fullWait);
 }
 
 void TvxSMTP::abandonQuit(const std::exception& error) {

@@ -2,8 +2,9 @@
 // It sends the first reply as the greeting, then answers every received line with the next reply.
 // After a reply that starts with "354" it collects the message text up to the "." line, which is
 // answered with the next reply. Special replies: "<close>" closes the connection, "<reset>" resets
-// it, "<silence>" sends nothing and waits for the client to go, "<endless>" sends "250-more" lines
-// until the client goes (at most 30 seconds).
+// it, "<silence>" sends nothing and waits for the client to go, "<hold>" does the same for up to a
+// minute, however long the client is silent (clientLeft() tells whether it went first), "<endless>"
+// sends "250-more" lines until the client goes (at most 30 seconds).
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -52,6 +54,10 @@ class LoopbackPeer {
     if (thread_.joinable()) thread_.join();
     return data_;
   }
+  bool clientLeft() {
+    if (thread_.joinable()) thread_.join();
+    return clientLeft_;
+  }
 
  private:
   void serve() {
@@ -90,6 +96,19 @@ class LoopbackPeer {
       }
       return false;
     }
+    if (reply == "<hold>") {
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      char byte;
+      while (std::chrono::steady_clock::now() < until) {
+        const ssize_t got = ::recv(fd, &byte, 1, 0);
+        if (got == 0) {
+          clientLeft_ = true;
+          break;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+      }
+      return false;
+    }
     if (reply == "<endless>") {
       const std::string more = "250-more\r\n";
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -123,6 +142,7 @@ class LoopbackPeer {
   std::thread thread_;
   std::vector<std::string> received_;
   std::string data_;
+  bool clientLeft_ = false;
 };
 
 }  // namespace smtp::testing

@@ -213,6 +213,19 @@ TEST_F(SmtpDialogueTest, AFailingQuitAfterDeliveryLeavesTheSendDone) {
   }
 }
 
+// Once the message is accepted a silent server gets five seconds (ticks here) for its QUIT reply,
+// not the whole time limit: the client goes first, long before the peer's minute is up.
+TEST_F(SmtpDialogueTest, QuitAfterDeliveryWaitsOnlyBriefly) {
+  smtp_.setTimeOut(100000);
+  LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 queued", "<hold>"});
+  smtp_.Server = peer.server();
+  EXPECT_NO_THROW(smtp_.Send());
+  auto sent = std::find(events_.begin(), events_.end(), "sent");
+  EXPECT_EQ(Lines(sent, events_.end()), (Lines{"sent", "error Operation timed out", "closing", "closed"}));
+  EXPECT_TRUE(peer.clientLeft());
+  EXPECT_EQ(smtp_.TimeOut(), 100000);
+}
+
 // A peer that closes while a reply is awaited ends the wait at once with the close error, not with
 // the time limit (ten seconds here, so a missed close would show as a time-out). After a refusal,
 // a peer that closes on QUIT leaves the refusal as the error.
