@@ -99,6 +99,8 @@ TEST(MailWireForm, EightBitTextReadsBackAsSent) {
       {"latin-1",        csUSASCII, "Perch\xE9 gi\xE0?",          {"Caff\xE8 = 1 lira", "ciao"},            false},
       {"latin-1 stated", csISO8859, "Citt\xE0",                   {"Citt\xE0"},                             false},
       {"long utf-8",     csUSASCII, longItalian,                  {longItalian + " " + longItalian},        true},
+      // ASCII that would read as encoded words is itself sent encoded, so readers show it as typed.
+      {"looks encoded",  csUSASCII, "=?UTF-8?B?w6k=?= costs =?",  {"ascii"},                                true},
   };
   // clang-format on
   std::vector<fs::path> files;
