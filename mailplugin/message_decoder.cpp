@@ -28,10 +28,6 @@ PartEncoding partEncoding(const TvxHeaders& headers) {
   return {};
 }
 
-bool isQuotedPrintable(const TvxHeaders& headers) {
-  return lowerCase(headers.GetHeader("Content-Transfer-Encoding")) == "quoted-printable";
-}
-
 void appendEncodedLine(TvxAttItem& item, const std::string& line, bool uuencoded) {
   if (!uuencoded) {
     item.Data() += Base64DecodeLine(line);
@@ -124,10 +120,7 @@ void TvxCustomDecoder::DecodeMime() {
   }
   const std::string type = messageHeaders_.GetHeader("Content-Type");
   const std::string lowerType = lowerCase(type);
-  if (lowerType.find("multipart/alternative") != std::string::npos) {
-    alternative_ = true;
-    DecodeMultipart();
-  } else if (lowerType.find("multipart") != std::string::npos) {
+  if (lowerType.find("multipart") != std::string::npos) {
     DecodeMultipart();
   } else if (!lowerType.empty() && lowerType.find("text/") == std::string::npos) {
     DecodeAttachmentMessage();
@@ -214,78 +207,118 @@ void TvxCustomDecoder::ReadUUFiles(std::string beginLine) {
   }
 }
 
+namespace {
+
+constexpr int kMaxNesting = 16;  // multipart levels followed; a deeper one is kept as one attachment
+
+bool isMultipart(const std::string& type) {
+  return startsWithText(trim(type), "multipart/");
+}
+
+bool isAlternative(const std::string& type) {
+  return lowerCase(type).find("multipart/alternative") != std::string::npos;
+}
+
+bool isRelated(const std::string& type) {
+  return lowerCase(type).find("multipart/related") != std::string::npos;
+}
+
+}  // namespace
+
 void TvxCustomDecoder::DecodeMultipart() {
-  boundary_ = "--" + GetHeaderParam("Boundary", messageHeaders_.GetHeader("Content-Type"));
+  const std::string type = messageHeaders_.GetHeader("Content-Type");
+  const std::string boundary = "--" + GetHeaderParam("Boundary", type);
   std::string line;
   bool found = false;
-  while (!found && ReadLine(line)) found = line == boundary_;
+  while (!found && ReadLine(line)) found = line == boundary;
   if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
-  ReadFirstPart();
-  ReadParts();
+  ReadMultipartBody(boundary, type, false, 1);
 }
 
-void TvxCustomDecoder::ReadFirstPart() {
-  TvxCustomMessage& message = Message();
-  ReadHeaders(partHeaders_);
-  const std::string partType = partHeaders_.GetHeader("Content-Type");
-  if (lowerCase(partType).find("multipart/alternative") != std::string::npos) {
-    nested_ = true;
-    outerBoundary_ = boundary_;
-    boundary_ = "--" + GetHeaderParam("boundary", partType);
-    std::string line;
-    bool found = false;
-    while (!found && ReadLine(line)) found = line == boundary_;
-    if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
-    ReadHeaders(partHeaders_);
-  }
-  // A base64 first part is not text: it becomes the first attachment.
-  if (lowerCase(partHeaders_.GetHeader("Content-Transfer-Encoding")) == "base64") return;
+bool TvxCustomDecoder::IsBodyPart() const {
+  if (firstPartRead_) return false;
+  const PartEncoding encoding = partEncoding(partHeaders_);
+  if (encoding.encoding != aeBase64) return true;
+  // Mailers send text in base64 too; any other base64 part is a file.
+  const std::string mediaType = lowerCase(GetHeaderToken(partHeaders_.GetHeader("Content-Type")));
+  return !encoding.uuencoded && (mediaType.empty() || mediaType == "text/plain");
+}
 
-  message.Body().clear();
-  const bool quotedPrintable = isQuotedPrintable(partHeaders_);
-  if (quotedPrintable) message.CharSet = csISO8859;
-  const std::string closing = boundary_ + "--";
+void TvxCustomDecoder::ReadMultipartBody(const std::string& boundary, const std::string& type,
+                                         bool alternativeRoot, int depth) {
+  const std::string closing = boundary + "--";
+  const bool alternative = isAlternative(type);
+  std::string endLine;
+  for (int index = 0;; ++index) {
+    if (index > 0 && AtEnd()) return;
+    pumpMessages();
+    ReadHeaders(partHeaders_);
+    const std::string partType = partHeaders_.GetHeader("Content-Type");
+    // The first part of a related body is its root: where the related body is an alternative, so
+    // is its root.
+    const bool alternativePart = alternative || (alternativeRoot && index == 0);
+    if (isMultipart(partType) && depth < kMaxNesting && !GetHeaderParam("boundary", partType).empty()) {
+      ReadNestedMultipart(boundary, partType, alternativePart && isRelated(partType), depth + 1, endLine);
+    } else if (IsBodyPart()) {
+      firstPartRead_ = true;
+      ReadBodyPart(boundary, endLine);
+      if (depth == 1 && index == 0 && endLine == closing) {
+        // The message had only this part.
+        Message().SetContentType(partType);
+        SkipToEnd();
+        return;
+      }
+    } else {
+      firstPartRead_ = true;
+      ReadPart(boundary, alternativePart, endLine);
+    }
+    if (endLine.empty() || endLine == closing) return;
+  }
+}
+
+void TvxCustomDecoder::ReadNestedMultipart(const std::string& outerBoundary, const std::string& type,
+                                           bool alternativeRoot, int depth, std::string& endLine) {
+  const std::string boundary = "--" + GetHeaderParam("boundary", type);
   std::string line;
-  bool ended = false;
+  bool found = false;
+  while (!found && ReadLine(line)) found = line == boundary;
+  if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
+  ReadMultipartBody(boundary, type, alternativeRoot, depth);
+  // Then on with the parts of the enclosing body.
+  found = false;
+  while (!found && ReadLine(endLine)) found = endLine.starts_with(outerBoundary);
+  if (!found) throw EMessageParserError(LoadStr(strings::kNoClosingBoundary));
+}
+
+void TvxCustomDecoder::ReadBodyPart(const std::string& boundary, std::string& endLine) {
+  TvxCustomMessage& message = Message();
+  message.Body().clear();
+  const PartEncoding encoding = partEncoding(partHeaders_);
+  if (encoding.encoding == aeQuotedPrintable) message.CharSet = csISO8859;
+  const std::string closing = boundary + "--";
+  std::string line, base64Text;
+  endLine.clear();
   while (ReadLine(line)) {
-    if (line == boundary_ || line == closing) {
-      ended = true;
+    if (line == boundary || line == closing) {
+      endLine = line;
       break;
     }
-    message.Body().push_back(line);
+    if (encoding.encoding == aeBase64) {
+      if (!line.empty()) guardAttachment([&] { base64Text += Base64DecodeLine(line); });
+    } else {
+      message.Body().push_back(line);
+    }
   }
+  if (encoding.encoding == aeBase64) message.SetBody(splitLines(base64Text));
   if (message.Body().empty()) message.Body().push_back("");
-  if (quotedPrintable) ReloadBodyFromQuotedPrintable();
-  if (!ended) throw EMessageParserError(LoadStr(strings::kNoBoundary));
-  if (line == closing) {
-    // The message had only this part.
-    message.SetContentType(partHeaders_.GetHeader("Content-Type"));
-    SkipToEnd();
-  }
+  if (encoding.encoding == aeQuotedPrintable) ReloadBodyFromQuotedPrintable();
+  if (endLine.empty()) throw EMessageParserError(LoadStr(strings::kNoBoundary));
 }
 
-void TvxCustomDecoder::ReadParts() {
-  while (!AtEnd()) {
-    pumpMessages();
-    TvxCustomMessage& message = Message();
-    if (!message.Body().empty() || message.Attachments().Count() > 0) ReadHeaders(partHeaders_);
-    std::string endLine;
-    ReadPart(endLine);
-    if (!endLine.empty() && endLine != boundary_ + "--") continue;
-    if (!nested_) return;
-    // The nested alternative part is done; go on with the parts of the enclosing message.
-    nested_ = false;
-    boundary_ = outerBoundary_;
-    bool found = false;
-    while (!found && ReadLine(endLine)) found = endLine.starts_with(boundary_);
-    if (!found) throw EMessageParserError(LoadStr(strings::kNoClosingBoundary));
-    if (endLine == boundary_ + "--") return;
-  }
-}
-
-void TvxCustomDecoder::ReadPart(std::string& endLine) {
+void TvxCustomDecoder::ReadPart(const std::string& boundary, bool alternative, std::string& endLine) {
   TvxAttList& attachments = Message().Attachments();
   auto item = std::make_unique<TvxAttItem>();
+  endLine.clear();
   guardAttachment([&] {
     std::string type = cut255(partHeaders_.GetHeader("Content-Type"));
     if (type.empty()) type = "text/plain";
@@ -297,8 +330,7 @@ void TvxCustomDecoder::ReadPart(std::string& endLine) {
       const std::string mediaType = item->ContentType();
       item->SetFileName(GetHeaderParam("filename", partHeaders_.GetHeader("Content-Disposition")));
       if (item->FileName().empty()) {
-        const char* prefix = nested_ || alternative_ ? "_alt." : "att.";
-        item->SetFileName(prefix + std::to_string(attachments.Count()));
+        item->SetFileName((alternative ? "_alt." : "att.") + std::to_string(attachments.Count()));
         if (!mediaType.empty()) item->SetContentType(mediaType);
       }
       item->SetEncoding(encoding.encoding);
@@ -307,7 +339,7 @@ void TvxCustomDecoder::ReadPart(std::string& endLine) {
     TStringList quotedLines;
     std::string line;
     while (ReadLine(line)) {
-      if (line.starts_with(boundary_)) {
+      if (line.starts_with(boundary)) {
         endLine = line;
         break;
       }

@@ -45,10 +45,22 @@ class TvxCustomDecoder {
   void DecodeNonMime();
   void ReadUUFiles(std::string beginLine);
   void DecodeMultipart();
-  void ReadFirstPart();
-  void ReadParts();
-  // Reads one part into a new attachment; `endLine` gets the boundary line that ended it (empty at the end).
-  void ReadPart(std::string& endLine);
+  // Reads the parts of one multipart body whose opening delimiter line was just read, up to its
+  // closing delimiter or the end of the input. Parts that are multiparts themselves are followed
+  // (kMaxNesting levels deep at most); the message's first text part is its body.
+  void ReadMultipartBody(const std::string& boundary, const std::string& type, bool alternativeRoot,
+                         int depth);
+  // A nested multipart part: its own parts, then the lines up to the next delimiter of the
+  // enclosing one, which `endLine` gets.
+  void ReadNestedMultipart(const std::string& outerBoundary, const std::string& type, bool alternativeRoot,
+                           int depth, std::string& endLine);
+  // The body part: its text lines up to the next delimiter line, which `endLine` gets; raises
+  // "Cannot find boundary" at the end of the input.
+  void ReadBodyPart(const std::string& boundary, std::string& endLine);
+  bool IsBodyPart() const;
+  // Reads one part into a new attachment; `endLine` gets the delimiter line that ended it (empty at
+  // the end). Parts of an alternative without a name are called "_alt." and their number.
+  void ReadPart(const std::string& boundary, bool alternative, std::string& endLine);
   void DecodeAttachmentMessage();
   void StoreUndecoded(const std::string& text);
   void RemoveFinalDot();
@@ -59,10 +71,7 @@ class TvxCustomDecoder {
   std::optional<std::string> pendingLine_;  // read ahead by AtEnd
   TvxCustomMessage* message_ = nullptr;
   TvxHeaders partHeaders_;
-  std::string boundary_;
-  std::string outerBoundary_;
-  bool nested_ = false;
-  bool alternative_ = false;
+  bool firstPartRead_ = false;  // the first leaf part, the only one that may be the body
 };
 
 class TvxMessageDecoder : public TvxCustomDecoder {

@@ -161,22 +161,29 @@ std::string decodeWord(std::string_view inner) {
 
 }  // namespace
 
-std::string DecodeEncodedWords(std::string_view input) {
-  std::string text = cut255(input);
-  std::size_t start;
-  while ((start = text.find("=?")) != std::string::npos) {
-    std::size_t end = findWordEnd(text, start);
-    if (end == std::string::npos) {
-      text.resize(start);
+std::string DecodeEncodedWords(std::string_view text) {
+  // One pass from left to right over the whole value: decoded text is never read again (it may
+  // itself hold "=?"), and the cut comes after decoding, so long encoded values arrive whole.
+  std::string decoded;
+  bool wordDecoded = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find("=?", pos);
+    const std::size_t end = start == std::string_view::npos ? start : findWordEnd(text, start);
+    if (end == std::string_view::npos) {
+      // A word without its end cuts the value before it.
+      decoded.append(text.substr(pos, start == std::string_view::npos ? start : start - pos));
       break;
     }
-    std::string decoded = decodeWord(std::string_view(text).substr(start + 2, end - start - 2));
-    std::string after = trimRight(std::string_view(text).substr(end + 2));
-    std::string afterLeft = trimLeft(after);
-    if (afterLeft.starts_with("=?")) after = afterLeft;
-    text = cut255(text.substr(0, start) + decoded + after);
+    const std::string_view between = text.substr(pos, start - pos);
+    // Blanks between two encoded words are no part of the text.
+    if (!wordDecoded || !trim(between).empty()) decoded.append(between);
+    decoded += decodeWord(text.substr(start + 2, end - start - 2));
+    wordDecoded = true;
+    pos = end + 2;
   }
-  return text;
+  if (wordDecoded) decoded = trimRight(decoded);
+  return cutOnCharacter(decoded);
 }
 
 }  // namespace smtp

@@ -27,8 +27,8 @@ std::string Base64EncodeLine(std::string_view bytes);
 // the line drops one byte.
 std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimit);
 
-// A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, cut to 255.
-// A word without its closing "?=" cuts the value before it.
+// A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, then cut to
+// 255 bytes on a character. A word without its closing "?=" cuts the value before it.
 std::string DecodeEncodedWords(std::string_view text);
 
 // The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each well within the

@@ -19,13 +19,16 @@ namespace smtp::testing {
 
 struct OraclePart {
   std::string type;
-  std::string fileName;
+  std::string fileName;  // UTF-8
   std::string bytes;
+  bool isBody = false;
 };
 
 struct OracleView {
   QString subject;
-  QString body;  // line ends as "\n"
+  std::string subjectBytes;  // what its encoded words carry, in their character sets
+  QString body;              // line ends as "\n"
+  std::string bodyBytes;     // the body part's bytes, in its character set
   std::vector<OraclePart> parts;
   double date = 0;  // seconds since the epoch; 0 when there is none
   std::string messageId;
@@ -51,10 +54,12 @@ inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem:
     OracleView view;
     view.subject = o["subject"].toString();
     view.body = o["body"].toString();
+    view.subjectBytes = fromHex(o["subject_hex"].toString());
+    view.bodyBytes = fromHex(o["body_hex"].toString());
     for (const auto& p : o["parts"].toArray()) {
       const QJsonObject part = p.toObject();
       view.parts.push_back({part["type"].toString().toStdString(), part["filename"].toString().toStdString(),
-                            fromHex(part["hex"].toString())});
+                            fromHex(part["hex"].toString()), part["is_body"].toBool()});
     }
     view.date = o["date"].toDouble();
     view.messageId = o["message_id"].toString().toStdString();

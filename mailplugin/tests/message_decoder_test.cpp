@@ -117,6 +117,25 @@ TEST(MessageDecoder, EncodeThenDecodeKeepsLongAndLatinText) {
   EXPECT_EQ(received.CharSet, csISO8859);
 }
 
+// Subjects come back as they were sent: a long non-ASCII one whole (it is decoded before the cut),
+// and text that only looks like an encoded word as typed.
+TEST(MessageDecoder, OwnSubjectsReadBackAsSent) {
+  std::string eAccents;
+  for (int i = 0; i < 121; ++i) eAccents += "\xC3\xA8";
+  for (const std::string& subject :
+       {eAccents + "x", std::string("=?UTF-8?B?w6k=?= is not encoded"), std::string("Citt\xE0 latin")}) {
+    TvxMessage sent;
+    sent.Sender().SetAddress("a@x");
+    sent.Recipients().AddAddress("b@x", "");
+    sent.SetSubject(subject);
+    std::ostringstream wire;
+    sent.EncodeToStream(wire);
+    TvxMessage received;
+    decode(received, testing::unstuff(wire.str()));
+    EXPECT_EQ(received.Subject(), subject);
+  }
+}
+
 TEST(MessageDecoder, NonMimeMessageWithUUFile) {
   std::string uuLine = UUEncodeLine("hello");
   std::string input =

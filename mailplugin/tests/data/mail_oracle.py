@@ -1,14 +1,17 @@
 """Reads mail files with Python's own e-mail parser, an outside check of the plug-in's wire form.
 
 For every file named on the command line it prints one JSON object on its own line: the decoded
-subject, the text of the plain-text body, every leaf part (content type, file name, bytes in hex),
+subject (as text, and as the bytes its encoded words carry, in hex), the text of the plain-text body
+(and its bytes in hex), every leaf part (content type, file name, bytes in hex, whether it is the body),
 the Date as seconds since the epoch and the Message-ID's address, the From and To mailboxes as
 [display name, address] pairs, and the defects Python found (headers included).
 """
 import email
 import email.policy
+import email.header
 import email.utils
 import json
+import re
 import sys
 
 
@@ -16,6 +19,16 @@ def mailboxes(header):
     if header is None:
         return []
     return [[a.display_name, a.addr_spec] for a in header.addresses]
+
+
+def raw_header_bytes(msg, name):
+    """The bytes a header's encoded words carry, joined as a reader joins them; no charset applied."""
+    raw = next((v for k, v in msg.raw_items() if k.lower() == name.lower()), None)
+    if raw is None:
+        return b""
+    unfolded = re.sub(r"\r?\n(?=[ \t])", "", raw).strip()
+    chunks = email.header.decode_header(unfolded)
+    return b"".join(c if isinstance(c, bytes) else c.encode("ascii", "surrogateescape") for c, _ in chunks)
 
 
 def describe(path):
@@ -30,6 +43,7 @@ def describe(path):
             "type": part.get_content_type(),
             "filename": part.get_filename() or "",
             "hex": (part.get_payload(decode=True) or b"").hex(),
+            "is_body": part is body,
         })
     date = msg["Date"]
     message_id = msg["Message-ID"]
@@ -42,6 +56,8 @@ def describe(path):
     return {
         "subject": str(msg["Subject"] or ""),
         "body": body.get_content().replace("\r\n", "\n") if body is not None else None,
+        "body_hex": (body.get_payload(decode=True) or b"").hex() if body is not None else "",
+        "subject_hex": raw_header_bytes(msg, "Subject").hex(),
         "parts": parts,
         "date": email.utils.parsedate_to_datetime(date).timestamp() if date else None,
         "message_id": email.utils.parseaddr(str(message_id))[1] if message_id else "",
