@@ -1,5 +1,7 @@
 #include "header_words.h"
 
+#include <algorithm>
+
 #include "mime_codec.h"
 
 namespace smtp {
@@ -51,6 +53,31 @@ std::string EncodePhrase(std::string_view name, TCharSet declared) {
     quoted += c;
   }
   return quoted + '"';
+}
+
+std::string HeaderParameter(std::string_view attribute, std::string_view value, TCharSet declared) {
+  auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte < 127 && c != '"' && c != '\\';
+  };
+  if (std::all_of(value.begin(), value.end(), plain)) {
+    return std::string(attribute) + "=\"" + std::string(value) + "\"";
+  }
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded = std::string(attribute) + "*=" + EightBitCharset(isValidUtf8(value), declared) + "''";
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool attributeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+    if (attributeChar) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 15];
+    }
+  }
+  return encoded;
 }
 
 }  // namespace smtp

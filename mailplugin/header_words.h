@@ -22,4 +22,9 @@ bool NeedsEncodedWords(std::string_view text);
 // can never start another header line.
 std::string EncodePhrase(std::string_view name, TCharSet declared);
 
+// A header parameter: attribute="value" while the value can stand in a quoted string as it is (no
+// 8-bit bytes, double quotes, backslashes or control characters), else the extended form
+// attribute*=charset''value with the bytes percent-encoded, which readers take back exactly.
+std::string HeaderParameter(std::string_view attribute, std::string_view value, TCharSet declared);
+
 }  // namespace smtp

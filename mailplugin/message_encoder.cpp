@@ -36,12 +36,12 @@ const char* encodingToken(TAttEncoding encoding) {
   return "7bit";
 }
 
-std::string nameParameter(const TvxAttItem& item) {
-  return "; name=\"" + item.HeaderFileName() + "\"";
+std::string nameParameter(const TvxAttItem& item, TCharSet charSet) {
+  return "; " + HeaderParameter("name", item.HeaderFileName(), charSet);
 }
 
-std::string disposition(const TvxAttItem& item) {
-  return "Content-Disposition: attachment; filename=\"" + item.HeaderFileName() + "\"";
+std::string disposition(const TvxAttItem& item, TCharSet charSet) {
+  return "Content-Disposition: attachment; " + HeaderParameter("filename", item.HeaderFileName(), charSet);
 }
 
 bool isAlternativeName(const TvxAttItem& item) {
@@ -234,9 +234,10 @@ void TvxCustomEncoder::WriteMultipart(bool alternative) {
       htmlBody = rtfBody = false;
     }
     const bool plain = !alternative && !nested && !htmlBody && !rtfBody;
-    WriteLine("Content-Type: " + cut255(item.ContentType()) + (plain ? nameParameter(item) : ""));
+    WriteLine("Content-Type: " + cut255(item.ContentType()) +
+              (plain ? nameParameter(item, message_.CharSet) : ""));
     WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
-    if (plain) WriteLine(disposition(item));
+    if (plain) WriteLine(disposition(item, message_.CharSet));
     WriteLine("");
     WriteAttachmentData(item);
     WriteLine("");
@@ -261,10 +262,10 @@ void TvxCustomEncoder::WriteSinglePart() {
   } else if (rtf) {
     WriteLine(kContentTypeRtf);
   } else {
-    WriteLine("Content-Type: " + item.ContentType() + nameParameter(item));
+    WriteLine("Content-Type: " + item.ContentType() + nameParameter(item, message_.CharSet));
   }
   WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
-  if (!html && !rtf) WriteLine(disposition(item));
+  if (!html && !rtf) WriteLine(disposition(item, message_.CharSet));
   WriteLine("");
   WriteAttachmentData(item);
 }
@@ -285,6 +286,19 @@ std::string TvxCustomEncoder::BodyContentTypeParameter() const {
 }
 
 void TvxCustomEncoder::WriteUUEncoded() {
+  // A plain message carries no character set; 8-bit text in it (the body, or a file name on a
+  // "begin" line) is labelled as MIME 8-bit text, which strict servers ask for and readers need.
+  std::string charset = bodyCharset_;
+  const TvxAttList& files = message_.Attachments();
+  for (int i = 0; i < files.Count() && charset.empty(); ++i) {
+    const std::string name = files.Items(i).HeaderFileName();
+    if (holdsEightBit(name)) charset = EightBitCharset(isValidUtf8(name), message_.CharSet);
+  }
+  if (!charset.empty()) {
+    WriteLine("Mime-Version: 1.0");
+    WriteLine("Content-Type: text/plain; charset=\"" + charset + "\"");
+    WriteLine("Content-Transfer-Encoding: 8bit");
+  }
   WriteLine("");
   for (const std::string& line : message_.Body()) WriteLine(line);
   const TvxAttList& attachments = message_.Attachments();

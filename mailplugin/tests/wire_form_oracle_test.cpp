@@ -167,6 +167,53 @@ TEST(MailWireForm, QuotedPrintableSurvivesTrailingBlankDeletion) {
   }
 }
 
+// Names that cannot stand in a header as they are (8-bit text, quotes, commas) reach a reader as
+// written: file names as extended parameters, display names as quoted or encoded phrases. A plain
+// (uuencoded) message with 8-bit text carries a MIME label for it.
+TEST(MailWireForm, NamesAndEightBitPlainMessagesReadBackAsWritten) {
+  const std::vector<std::string> fileNames = {"my \"quoted\" file.txt", "Relazione \xC3\xA8, finale.pdf",
+                                              "Rossi, Bob.bin", "back\\slash.bin"};
+  const std::vector<std::string> names = {"Rossi, Bob", "Bob \"B\" Smith", "Caff\xC3\xA8, Dr."};
+  TvxMessage mime;
+  address(mime);
+  for (const std::string& name : names) mime.Recipients().AddAddress("r@example.net", name);
+  mime.SetBody({"files"});
+  for (const std::string& name : fileNames)
+    mime.Attachments().Add(testing::attachment(name, "data of " + name));
+  TvxMessage uu;
+  address(uu);
+  uu.Encoding = meUU;
+  uu.SetBody({"Citt\xC3\xA0 vecchia"});
+  uu.Attachments().Add(testing::attachment("caff\xC3\xA8.bin", "xyz"));
+  const std::vector<fs::path> files = {testmain::scratch("names.eml"), testmain::scratch("uu.eml")};
+  const std::string mimeWire = delivered(mime), uuWire = delivered(uu);
+  testing::writeFile(files[0], mimeWire);
+  testing::writeFile(files[1], uuWire);
+  const std::vector<OracleView> views = testing::readWithPython(files);
+  ASSERT_EQ(views.size(), 2u);
+
+  EXPECT_TRUE(views[0].defects.empty()) << views[0].defects.front();
+  ASSERT_EQ(views[0].to.size(), names.size() + 1);  // after you@example.net
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(views[0].to[i + 1], std::pair(QString::fromUtf8(names[i]), QString("r@example.net")));
+  }
+  ASSERT_EQ(views[0].parts.size(), fileNames.size() + 1);
+  TvxMessage back;
+  std::istringstream in(mimeWire);
+  back.DecodeFromStream(in);
+  ASSERT_EQ(back.Attachments().Count(), int(fileNames.size()));
+  for (std::size_t i = 0; i < fileNames.size(); ++i) {
+    EXPECT_EQ(views[0].parts[i + 1].fileName, fileNames[i]);
+    EXPECT_EQ(back.Attachments().Items(int(i)).FileName(), fileNames[i]);
+  }
+
+  EXPECT_TRUE(views[1].defects.empty()) << views[1].defects.front();
+  EXPECT_TRUE(
+      views[1].body.startsWith(QString::fromUtf8("Citt\xC3\xA0 vecchia\n\nbegin 600 caff\xC3\xA8.bin\n")))
+      << views[1].body.toStdString();
+  EXPECT_NE(uuWire.find("Content-Transfer-Encoding: 8bit\r\n\r\n"), std::string::npos);
+}
+
 TEST(MailWireForm, DateAndMessageIdParse) {
   std::vector<fs::path> files;
   for (int i = 0; i < 3; ++i) {
