@@ -1,17 +1,25 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "av_fixture_writer.h"
 #include "fixture_movie.h"
 #include "qtvr/qtvr.h"
 #include "quicktime/movie.h"
 #include "quicktime/region.h"
+#include "reference_decode.h"
 
 namespace {
 
@@ -86,17 +94,101 @@ void BM_PanoramaView(benchmark::State& state) {
 }
 BENCHMARK(BM_PanoramaView)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
+// A camera-like picture: a textured scene panning two pixels a frame, with a little fresh grain,
+// so the encoder spends its bits as on filmed material rather than on flat bars.
+std::vector<uint8_t> texturedFrame(int width, int height, int frameNumber) {
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  uint32_t grain = 0x9E3779B9u * uint32_t(frameNumber + 1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = x + 2 * frameNumber;
+      const double scene =
+          0.5 + 0.25 * std::sin(sx * 0.07) * std::cos(y * 0.05) + 0.2 * std::sin((sx + y) * 0.013);
+      grain = grain * 1664525u + 1013904223u;
+      const int level = std::clamp(int(scene * 220) + int(grain >> 29) - 4, 0, 255);
+      uint8_t* pixel = &rgb[(size_t(y) * width + x) * 3];
+      pixel[0] = uint8_t(level), pixel[1] = uint8_t((level * 3 + sx) / 4 & 0xFF),
+      pixel[2] = uint8_t(255 - level);
+    }
+  return rgb;
+}
+
+// Movies as most files in the wild are: long GOPs (a key frame every 250) with B-frames.
+struct LongGopMovie {
+  const char* name;
+  const char* container;
+  qt::fixture::VideoSpec spec;
+  double goal;  // the most our time per frame may be, as a multiple of FFmpeg's
+};
+// clang-format off
+const LongGopMovie kLongGopMovies[] = {
+  {"x264_640x480.mp4",  "mp4", {"libx264", 640, 480, 30, 300, 15360, 250, 3, texturedFrame}, 1.3},
+  {"x264_1280x720.mp4", "mp4", {"libx264", 1280, 720, 30, 300, 15360, 250, 3, texturedFrame}, 1.3},
+  {"mpeg4_640x480.mov", "mov", {"mpeg4", 640, 480, 30, 300, 600, 250, 2, texturedFrame}, 1.5},
+};
+// clang-format on
+
+// Plays every frame of the movie forward into 32-bit pixels, as the player does at rate 1.
+double ourMsForAllFrames(const std::string& path, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  auto movie = qt::Movie::openFile(path);
+  if (!movie) return -1;
+  const qt::Rect box = movie->box();
+  const int width = qt::rectWidth(box), height = qt::rectHeight(box);
+  std::vector<uint8_t> pixels(size_t(width) * height * 4);
+  movie->setTarget(qt::PixelTarget{pixels.data(), width * 4, width, height, 32});
+  for (int n = 0; n < frames; ++n) {
+    movie->setTime(qt::TimeValue((2 * n + 1) * int64_t(movie->timeScale()) / 60));  // mid-frame
+    if (!movie->draw()) return -1;
+  }
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  return spent.count();
+}
+
+// Prints, for each long-GOP movie, our time per frame beside FFmpeg's own decode of the same file (best
+// of three runs each, so a busy machine disturbs the ratio less). False when a ratio misses its goal.
+bool compareWithFfmpeg() {
+  std::printf("%-20s %12s %12s %7s %6s\n", "movie", "ours ms/fr", "ffmpeg ms/fr", "ratio", "goal");
+  bool allMet = true;
+  for (const LongGopMovie& m : kLongGopMovies) {
+    const std::string path = (movieFolder() / m.name).string();
+    double ours = 1e30, theirs = 1e30;
+    int frames = 0;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      frames = qt::fixture::decodeToBgra(path, [](const uint8_t*, int, int, int) {});
+      const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+      if (frames <= 0) return false;
+      theirs = std::min(theirs, spent.count() / frames);
+      const double total = ourMsForAllFrames(path, frames);
+      if (total < 0) return false;
+      ours = std::min(ours, total / frames);
+    }
+    const double ratio = ours / theirs;
+    allMet &= ratio <= m.goal;
+    std::printf("%-20s %12.2f %12.2f %7.2f %6.1f%s\n", m.name, ours, theirs, ratio, m.goal,
+                ratio <= m.goal ? "" : "  MISSED");
+  }
+  std::fflush(stdout);
+  return allMet;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics
   std::filesystem::create_directories(movieFolder());
   for (const char* codec : {"png", "libx264"})
     if (!qt::fixture::writeAvMovie(moviePath(codec), "mov", {codec, kWidth, kHeight, 30, kFrames}, {nullptr}))
       return 1;
   if (!qt::fixture::writeVrMovies(movieFolder())) return 1;
+  for (const LongGopMovie& m : kLongGopMovies)
+    if (!qt::fixture::writeAvMovie((movieFolder() / m.name).string(), m.container, m.spec, {nullptr}))
+      return 1;
+  const bool goalsMet = compareWithFfmpeg();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(movieFolder());
-  return 0;
+  return goalsMet ? 0 : 3;
 }

@@ -40,6 +40,8 @@ bool drain(AVFormatContext* out, Encoder& encoder, AVFrame* frame) {
   AVPacket* packet = av_packet_alloc();
   int got;
   while ((got = avcodec_receive_packet(encoder.context, packet)) == 0) {
+    // Encoders that reorder frames leave the last packets without a duration: a picture lasts one frame.
+    if (packet->duration == 0 && encoder.context->has_b_frames > 0) packet->duration = 1;
     av_packet_rescale_ts(packet, encoder.context->time_base, encoder.stream->time_base);
     packet->stream_index = encoder.stream->index;
     if (av_interleaved_write_frame(out, packet) < 0) got = -1;
@@ -75,8 +77,8 @@ bool openVideo(AVFormatContext* out, const VideoSpec& wanted, Encoder& encoder) 
   c->pix_fmt = pictureFormatFor(codec);
   c->time_base = {1, wanted.framesPerSecond};
   c->framerate = {wanted.framesPerSecond, 1};
-  c->gop_size = wanted.framesPerSecond;
-  c->max_b_frames = 2;
+  c->gop_size = wanted.keyFrameInterval > 0 ? wanted.keyFrameInterval : wanted.framesPerSecond;
+  c->max_b_frames = wanted.bFrames;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (std::string(wanted.encoder) == "libx264") av_opt_set(c->priv_data, "preset", "veryfast", 0);
   if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + wanted.encoder);
@@ -147,7 +149,7 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
   if (avformat_write_header(out, nullptr) < 0) return fail("cannot start " + path);
   for (int n = 0; n < video.frames; ++n) {
     AVFrame* frame = makePicture(picture.context->pix_fmt, video.width, video.height,
-                                 barsFrame(video.width, video.height, n));
+                                 (video.picture ? video.picture : barsFrame)(video.width, video.height, n));
     frame->pts = n;
     bool ok = drain(out, picture, frame);
     av_frame_free(&frame);
@@ -162,7 +164,8 @@ std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int
   return encodePicture(encoder, width, height, barsFrame(width, height, frameNumber));
 }
 
-std::vector<uint8_t> encodePicture(const char* encoder, int width, int height, const std::vector<uint8_t>& rgb) {
+std::vector<uint8_t> encodePicture(const char* encoder, int width, int height,
+                                   const std::vector<uint8_t>& rgb) {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
   if (!codec) return {};
   AVCodecContext* c = avcodec_alloc_context3(codec);

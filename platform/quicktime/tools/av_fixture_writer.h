@@ -15,7 +15,11 @@ struct VideoSpec {
   int width, height;
   int framesPerSecond;
   int frames;
-  int timeScale = 600;  // stream time base 1/timeScale where the container allows
+  int timeScale = 600;       // stream time base 1/timeScale where the container allows
+  int keyFrameInterval = 0;  // 0: one key frame a second
+  int bFrames = 2;           // most B-frames in a row, for encoders that make them
+  // The RGB24 picture of each frame; null: the numbered bars.
+  std::vector<uint8_t> (*picture)(int width, int height, int frameNumber) = nullptr;
 };
 
 struct SoundSpec {
@@ -30,6 +34,7 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
 // One picture of the bars, encoded with `encoder` (used for video tracks written by our writer).
 std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber);
 // Any RGB24 picture, encoded with `encoder`.
-std::vector<uint8_t> encodePicture(const char* encoder, int width, int height, const std::vector<uint8_t>& rgb);
+std::vector<uint8_t> encodePicture(const char* encoder, int width, int height,
+                                   const std::vector<uint8_t>& rgb);
 
 }  // namespace qt::fixture

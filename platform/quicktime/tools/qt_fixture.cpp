@@ -164,6 +164,11 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
   ok &=
       writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  // Long GOPs with B-frames, as most movies in the wild are.
+  ok &= writeAvMovie((dir / "bframes.mp4").string(), "mp4", {"libx264", 160, 120, 30, 300, 15360, 250, 3},
+                     {nullptr});
+  ok &= writeAvMovie((dir / "mpeg4_bframes.mov").string(), "mov", {"mpeg4", 160, 120, 30, 300, 600, 250, 2},
+                     {nullptr});
   ok &=
       writeAvMovie((dir / "mpeg1.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 50, 90000}, {nullptr});
   ok &= writeAvMovie((dir / "clip.avi").string(), "avi", {"png", 160, 120, 10, 20, 10}, {nullptr});

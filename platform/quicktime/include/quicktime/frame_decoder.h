@@ -1,6 +1,6 @@
 // Decodes the frames of one video track with libavcodec: samples come from our tables, codec
 // parameters from libavformat's stream for the same track. A seek decodes from the previous sync
-// sample, so the frame asked for is exact, not the key frame.
+// sample, so the frame asked for is exact, not the key frame; playing forward decodes on.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ class FrameDecoder {
 
   // The decoded frame of the sample covering `mediaTime`, or null when it cannot be decoded.
   const AVFrame* frameAt(TimeValue mediaTime);
+  // How often decoding had to start again from a key frame with frames in the decoder.
+  long restarts() const;
   // Scales `frame` onto `dest` (target coordinates) with point sampling, writing only pixels
   // inside `clip` when one is given.
   static bool draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest, const Region* clip);

@@ -16,6 +16,10 @@ extern "C" {
 
 namespace qt {
 
+// Frames come out of the decoder in display order, some packets after their own (B-frames wait
+// for the frame after them). Playing forward therefore keeps feeding where the last call stopped and
+// takes the frames the decoder still holds; only a jump back, or past the next key frame, starts
+// again from a key frame.
 struct FrameDecoder::State {
   Movie* movie = nullptr;
   Track* track = nullptr;
@@ -23,13 +27,88 @@ struct FrameDecoder::State {
   AVFrame* frame = nullptr;
   AVFrame* scratch = nullptr;
   AVPacket* packet = nullptr;
-  long lastFed = -1;      // index of the last sample sent to the decoder
+  long lastFed = -1;      // index of the last sample sent to the decoder; -1: nothing since a restart
+  bool drained = false;   // the end of the samples was sent: only frames still held remain
   long frameSample = -1;  // sample whose picture `frame` holds
+  int64_t framePts = 0;   // its presentation time
+  long restarts = 0;
   ~State() {
     avcodec_free_context(&context);
     av_frame_free(&frame);
     av_frame_free(&scratch);
     av_packet_free(&packet);
+  }
+
+  const std::vector<Sample>& samples() const { return track->description().samples; }
+  static int64_t presentationTime(const Sample& sample) {
+    return sample.decodeTime + sample.compositionOffset;
+  }
+
+  // Empties the decoder so that decoding can begin again at sample `first`.
+  void restartAt(long first) {
+    if (lastFed >= 0 || drained) {
+      avcodec_flush_buffers(context);
+      ++restarts;
+    }
+    lastFed = first - 1;
+    drained = false;
+  }
+
+  // Takes frames out until the one shown at `wantedPts`; earlier ones are passed over.
+  bool receive(long target, int64_t wantedPts) {
+    while (avcodec_receive_frame(context, scratch) == 0) {
+      const int64_t pts =
+          scratch->best_effort_timestamp != AV_NOPTS_VALUE ? scratch->best_effort_timestamp : scratch->pts;
+      if (pts == wantedPts || scratch->pts == wantedPts) {
+        av_frame_unref(frame);
+        av_frame_move_ref(frame, scratch);
+        frameSample = target;
+        framePts = wantedPts;
+        return true;
+      }
+      av_frame_unref(scratch);
+    }
+    return false;
+  }
+
+  // Sends the next sample (or the end of the samples); false when it cannot be read.
+  bool feedNext(const ByteSource& source) {
+    const long index = lastFed + 1;
+    if (index >= long(samples().size())) {
+      avcodec_send_packet(context, nullptr);
+      drained = true;
+      return true;
+    }
+    const Sample& sample = samples()[size_t(index)];
+    if (av_new_packet(packet, int(sample.size)) < 0) return false;
+    if (!source.read(sample.offset, packet->data, sample.size)) {
+      av_packet_unref(packet);
+      return false;
+    }
+    packet->dts = sample.decodeTime;
+    packet->pts = presentationTime(sample);
+    packet->duration = sample.duration;
+    if (sample.sync) packet->flags |= AV_PKT_FLAG_KEY;
+    avcodec_send_packet(context, packet);  // a refused packet is a broken one: decoding goes on
+    av_packet_unref(packet);
+    lastFed = index;
+    return true;
+  }
+
+  // Decodes on from where the decoder stands until the picture of `target` comes out.
+  bool decodeUntil(long target, const ByteSource& source) {
+    const int64_t wantedPts = presentationTime(samples()[size_t(target)]);
+    if (receive(target, wantedPts)) return true;
+    while (!drained) {
+      if (!feedNext(source)) {
+        restartAt(0);
+        lastFed = -1;
+        return false;
+      }
+      if (receive(target, wantedPts)) return true;
+      if (lastFed > target + 32) break;  // the picture never came out
+    }
+    return false;
   }
 };
 
@@ -93,59 +172,28 @@ std::unique_ptr<FrameDecoder> FrameDecoder::create(Movie& movie, Track& track) {
 
 const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
   State& s = *state_;
-  const auto& samples = s.track->description().samples;
+  const auto& samples = s.samples();
   long target = s.track->media().sampleAt(mediaTime);
   if (target < 0) return nullptr;
   if (target == s.frameSample) return s.frame;
-  long sync = target;
-  while (sync > 0 && !samples[sync].sync) --sync;
-  // Keep decoding forward when the target lies ahead within the same run; otherwise start over.
-  long next = s.lastFed + 1;
-  if (s.lastFed < 0 || target <= s.frameSample || sync > s.lastFed || target <= s.lastFed) {
-    avcodec_flush_buffers(s.context);
-    next = sync;
-  }
-  const int64_t wantedPts = samples[target].decodeTime + samples[target].compositionOffset;
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
-  auto receive = [&]() {
-    while (avcodec_receive_frame(s.context, s.scratch) == 0) {
-      bool hit = s.scratch->best_effort_timestamp == wantedPts || s.scratch->pts == wantedPts;
-      if (hit) {
-        av_frame_unref(s.frame);
-        av_frame_move_ref(s.frame, s.scratch);
-        s.frameSample = target;
-        return true;
-      }
-      av_frame_unref(s.scratch);
-    }
-    return false;
-  };
-  for (long index = next; source && index < long(samples.size()); ++index) {
-    const Sample& sample = samples[index];
-    if (av_new_packet(s.packet, int(sample.size)) < 0) return nullptr;
-    if (!source->read(sample.offset, s.packet->data, sample.size)) {
-      av_packet_unref(s.packet);
-      s.lastFed = -1;
-      return nullptr;
-    }
-    s.packet->dts = sample.decodeTime;
-    s.packet->pts = sample.decodeTime + sample.compositionOffset;
-    s.packet->duration = sample.duration;
-    if (sample.sync) s.packet->flags |= AV_PKT_FLAG_KEY;
-    int sent = avcodec_send_packet(s.context, s.packet);
-    bool found = receive();
-    // A full decoder takes the packet once its frames are out.
-    if (sent == AVERROR(EAGAIN)) avcodec_send_packet(s.context, s.packet);
-    av_packet_unref(s.packet);
-    s.lastFed = index;
-    if (found || receive()) return s.frame;
-    if (index > target + 32) break;  // the picture never came out
+  if (!source) return nullptr;
+  long sync = target;
+  while (sync > 0 && !samples[size_t(sync)].sync) --sync;
+  const bool forward = s.frameSample < 0 || State::presentationTime(samples[size_t(target)]) > s.framePts;
+  const bool goOn = (s.lastFed >= 0 || s.drained) && forward && sync <= s.lastFed + 1;
+  if (!goOn) s.restartAt(sync);
+  if (s.decodeUntil(target, *source)) return s.frame;
+  // Going on missed the picture (a stream that drops frames after a jump): try once from its key frame.
+  if (goOn) {
+    s.restartAt(sync);
+    if (s.decodeUntil(target, *source)) return s.frame;
   }
-  avcodec_send_packet(s.context, nullptr);
-  bool found = receive();
-  avcodec_flush_buffers(s.context);
-  s.lastFed = -1;
-  return found ? s.frame : nullptr;
+  return nullptr;
+}
+
+long FrameDecoder::restarts() const {
+  return state_->restarts;
 }
 
 bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest,
@@ -161,12 +209,22 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
   cached.reset(scaler);
   if (!scaler) return false;
   const int bytesPerPixel = target.depth / 8;
+  const Rect whole{0, 0, int16_t(target.height), int16_t(target.width)};
+  Rect visible = commonRect(dest, whole);
+  if (!clip && rectWidth(visible) == rectWidth(dest) && rectHeight(visible) == rectHeight(dest) &&
+      target.rowBytes > 0) {
+    // The whole picture lands in the target: scale straight into it.
+    uint8_t* planes[4] = {target.base + std::ptrdiff_t(dest.top) * target.rowBytes +
+                          dest.left * bytesPerPixel};
+    int strides[4] = {target.rowBytes};
+    sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    return true;
+  }
   std::vector<uint8_t> scaled(size_t(rectWidth(dest)) * rectHeight(dest) * bytesPerPixel);
   uint8_t* planes[4] = {scaled.data()};
   int strides[4] = {rectWidth(dest) * bytesPerPixel};
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
   // Copy what falls inside the target (and the clip).
-  Rect visible = commonRect(dest, Rect{0, 0, int16_t(target.height), int16_t(target.width)});
   for (int y = visible.top; y < visible.bottom; ++y) {
     const uint8_t* from = scaled.data() + (size_t(y - dest.top) * rectWidth(dest)) * bytesPerPixel;
     uint8_t* to = target.base + std::ptrdiff_t(y) * target.rowBytes;  // rows may run bottom-up

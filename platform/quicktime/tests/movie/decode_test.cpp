@@ -3,6 +3,7 @@
 
 #include "../../tools/fixture_frames.h"
 #include "movie_test_support.h"
+#include "quicktime/frame_decoder.h"
 
 namespace qt {
 namespace {
@@ -93,6 +94,27 @@ TEST(QtDecode, SeekLandsOnTheExactFrame) {
     Drawn drawn = drawAt(*movie, row.time);
     ASSERT_TRUE(drawn.ok);
     EXPECT_EQ(frameNumber(drawn.pixels), row.frame);
+  }
+}
+
+// Played forward frame after frame, a movie with B-frames shows every picture exactly as libavcodec
+// decodes it, and the decoder keeps going across the whole GOP instead of starting over for each frame.
+TEST(QtDecode, BFrameMoviesPlayForwardFrameByFrame) {
+  for (const char* file : {"bframes.mp4", "mpeg4_bframes.mov"}) {
+    SCOPED_TRACE(file);
+    std::vector<QImage> reference = testing::referenceFrames(testing::mediaPath(file));
+    ASSERT_EQ(reference.size(), 300u);
+    auto movie = testing::openTestMovie(file);
+    ASSERT_TRUE(movie);
+    int differing = 0;
+    for (int n = 0; n < 300; ++n) {
+      Drawn drawn = drawAt(*movie, TimeValue((2 * n + 1) * movie->timeScale() / 60));  // mid-frame
+      ASSERT_TRUE(drawn.ok) << "frame " << n;
+      if (drawn.pixels.image() != reference[size_t(n)]) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    // The only start-over allowed is at the key frame 250 frames in.
+    EXPECT_LE(movie->decoderFor(*movie->track(1))->restarts(), 1);
   }
 }
 
