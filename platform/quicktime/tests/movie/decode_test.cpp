@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../../tools/fixture_frames.h"
+#include "../../tools/reference_decode.h"
 #include "movie_test_support.h"
 #include "quicktime/frame_decoder.h"
 
@@ -22,6 +23,15 @@ Drawn drawAt(Movie& movie, TimeValue time, int depth = 32) {
   movie.setTime(time);
   drawn.ok = movie.draw();
   return drawn;
+}
+
+// Every picture of the movie as libavcodec decodes it, converted as the movie layer converts.
+std::vector<QImage> referenceFrames(const std::string& path) {
+  std::vector<QImage> frames;
+  fixture::decodeToBgra(path, [&](const uint8_t* pixels, int width, int height, int rowBytes) {
+    frames.push_back(QImage(pixels, width, height, rowBytes, QImage::Format_RGB32).copy());
+  });
+  return frames;
 }
 
 int frameNumber(const PixelBuffer& pixels) {
@@ -102,7 +112,7 @@ TEST(QtDecode, SeekLandsOnTheExactFrame) {
 TEST(QtDecode, BFrameMoviesPlayForwardFrameByFrame) {
   for (const char* file : {"bframes.mp4", "mpeg4_bframes.mov"}) {
     SCOPED_TRACE(file);
-    std::vector<QImage> reference = testing::referenceFrames(testing::mediaPath(file));
+    std::vector<QImage> reference = referenceFrames(testing::mediaPath(file));
     ASSERT_EQ(reference.size(), 300u);
     auto movie = testing::openTestMovie(file);
     ASSERT_TRUE(movie);

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../../tools/reference_decode.h"
-
 namespace qt::testing {
 
 PixelBuffer::PixelBuffer(int w, int h, int d)
@@ -39,14 +37,6 @@ double meanDifference(const QImage& image, const QImage& reference) {
       if (x % 4 != 3) total += std::abs(int(a[x]) - int(b[x]));
   }
   return total / (double(actual.width()) * actual.height() * 3);
-}
-
-std::vector<QImage> referenceFrames(const std::string& path) {
-  std::vector<QImage> frames;
-  fixture::decodeToBgra(path, [&](const uint8_t* pixels, int width, int height, int rowBytes) {
-    frames.push_back(QImage(pixels, width, height, rowBytes, QImage::Format_RGB32).copy());
-  });
-  return frames;
 }
 
 }  // namespace qt::testing

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "quicktime/movie.h"
 
@@ -30,9 +29,6 @@ struct PixelBuffer {
 // Compares `image` with the golden PNG `name`; writes it instead when QTML_UPDATE_GOLDEN is set.
 // Returns the mean absolute difference per channel (0 for an exact match), or -1 when missing.
 double compareWithGolden(const QImage& image, const std::string& name);
-// Every picture of the file's first video stream as libavcodec decodes it (one thread), in display
-// order, converted to RGB32 as the movie layer converts its frames; empty when it cannot be read.
-std::vector<QImage> referenceFrames(const std::string& path);
 // Mean absolute difference per colour channel; -1 when the sizes differ.
 double meanDifference(const QImage& image, const QImage& reference);
 
