@@ -14,9 +14,9 @@ namespace cinebox {
 
 namespace {
 
+using modlet::Actor;
 using modlet::HostRect;
 using modlet::HostValue;
-using modlet::Actor;
 using modlet::SpritePlayback;
 using modlet::Symbol;
 
@@ -47,12 +47,18 @@ const modlet::ActorOps kActorOps = {
     commonAddRef,
     commonRelease,
     [](Actor* self, Symbol property, HostValue* out) { return actorOf(self).GetProp(property, out); },
-    [](Actor* self, Symbol property, const HostValue* value) { return actorOf(self).SetProp(property, value); },
+    [](Actor* self, Symbol property, const HostValue* value) {
+      return actorOf(self).SetProp(property, value);
+    },
     [](Actor* self, Symbol method, std::int32_t count, HostValue* args, HostValue* result) {
       return actorOf(self).CallMethod(method, count, args, result);
     },
-    [](Actor* self, modlet::HostSpriteCallback* callback) { return actorOf(self).SetSpriteCallback(callback); },
-    [](Actor* self, std::uint32_t code, std::uintptr_t argument) { return actorOf(self).Notify(code, argument); },
+    [](Actor* self, modlet::HostSpriteCallback* callback) {
+      return actorOf(self).SetSpriteCallback(callback);
+    },
+    [](Actor* self, std::uint32_t code, std::uintptr_t argument) {
+      return actorOf(self).Notify(code, argument);
+    },
     [](Actor* self, modlet::SpriteCaps* out) { return actorOf(self).GetCaps(out); },
     [](Actor* self, modlet::SpriteChangeRecord* record, modlet::HostChangeTarget* target) {
       return actorOf(self).ReportChanges(record, target);
@@ -93,6 +99,15 @@ Result withPlayer(SpritePlayback* self, Operation operation) {
   return modlet::kOk;
 }
 
+// Runs `operation` on the player; before the asset handed one over: kNotReady, nothing written.
+template <typename Operation>
+Result withPlayerOrNotReady(SpritePlayback* self, Operation operation) {
+  MoviePlayer* player = actorOf(self).player();
+  if (!player) return modlet::kNotReady;
+  operation(*player);
+  return modlet::kOk;
+}
+
 Result getImage(SpritePlayback* self, std::uintptr_t* bitmap, const HostRect* rect) {
   *bitmap = 0;
   std::vector<uint8_t> pixels;
@@ -115,18 +130,20 @@ const modlet::SpritePlaybackOps kPlaybackOps = {
     [](SpritePlayback* self, Symbol property, const HostValue* value) {
       return actorOf(self).SetCombinedProp(property, value);
     },
-    [](SpritePlayback* self, Symbol property, HostValue* out) { return actorOf(self).GetCombinedProp(property, out); },
+    [](SpritePlayback* self, Symbol property, HostValue* out) {
+      return actorOf(self).GetCombinedProp(property, out);
+    },
     [](SpritePlayback* self, void** movie) {
-      return withPlayer(self, [&](MoviePlayer& p) { *movie = p.movie(); });
+      return withPlayerOrNotReady(self, [&](MoviePlayer& p) {
+        if (p.movie()) *movie = p.movie();
+      });
     },
     [](SpritePlayback* self, std::int32_t on) { return actorOf(self).SetActive(on != 0); },
     [](SpritePlayback* self, void** controller) {
-      *controller = actorOf(self).player() ? actorOf(self).player()->controller() : nullptr;
-      return modlet::kOk;
+      return withPlayerOrNotReady(self, [&](MoviePlayer& p) { *controller = p.controller(); });
     },
-    [](SpritePlayback*, void** instance) {
-      *instance = nullptr;  // VR instances are the VR code's; none until it binds one
-      return modlet::kOk;
+    [](SpritePlayback* self, void** instance) {
+      return withPlayerOrNotReady(self, [&](MoviePlayer& p) { *instance = p.vrInstance(); });
     },
     getImage,
     [](SpritePlayback* self) { return actorOf(self).TogglePlay(); },

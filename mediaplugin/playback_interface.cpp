@@ -1,10 +1,10 @@
 // Direct control over a sprite's player: play, stop, step, a movie file of the sprite's own, the
 // combined sprite and member properties and a still image.
-#include <sys/stat.h>
-
 #include <cstring>
 
+#include "member/movie_files.h"
 #include "offscreen_surface.h"
+#include "path_ref.h"
 #include "player/movie_player.h"
 #include "quicktime_actor.h"
 #include "sprite_values.h"
@@ -20,11 +20,6 @@ int16_t nextMovieFileRef() {
   return last;
 }
 
-bool pathExists(const char* path) {
-  struct stat info {};
-  return path && *path && ::stat(path, &info) == 0;
-}
-
 }  // namespace
 
 void QuickTimeActor::closeMovieFile() {
@@ -32,12 +27,14 @@ void QuickTimeActor::closeMovieFile() {
 }
 
 modlet::Result QuickTimeActor::SetMovieFile(const char* path) {
-  if (!pathExists(path)) return modlet::kBadArgument;
+  // A URL counts as existing: the server is asked when the movie opens.
+  if (!path || !*path || !PathRef::fromText(path).exists()) return modlet::kBadArgument;
   if (!player_) return modlet::kNotReady;
   closeMovieFile();
-  std::unique_ptr<qt::Movie> movie = qt::Movie::openFile(path);
+  const bool isUrl = memberMedia_ && IsStreamingUrl(*memberMedia_, path);
+  std::unique_ptr<qt::Movie> movie = OpenMovieForActor(path, isUrl);
   if (!movie) return modlet::kBadArgument;  // the player keeps its movie
-  movieFileRef_ = nextMovieFileRef();
+  if (!IsRemotePath(path)) movieFileRef_ = nextMovieFileRef();
   player_->SetPlayerMovie(std::move(movie));
   player_->EnsurePlayerOpen();
   flags_ |= kActorPrivatePlayer | kActorNeedsUpdate;

@@ -106,6 +106,17 @@ std::optional<std::string> ModletScriptHost::resultSymbol() {
   return symbolText(int32_t(symbol));
 }
 
+int32_t ModletScriptHost::integerValue(const std::string& expression) {
+  modlet::HostValues* values = SharedValues();
+  if (HostKind() != kHostKindScripting || !values) return 0;
+  Value result(values);
+  int32_t answer = 0;
+  if (callWithText("value", expression, &result) != modlet::kOk ||
+      values->ops->toInteger(values, &result.value, &answer) != modlet::kOk)
+    return 0;
+  return answer;
+}
+
 uintptr_t ModletScriptHost::stageWindow() {
   if (HostKind() == kHostKindScripting)
     return stageWindowThrough<modlet::HostScripting, modlet::HostStage, modlet::HostStageWindow>(

@@ -13,6 +13,9 @@ class ModletScriptHost : public PlayerScriptHost {
   bool doCommand(const std::string& command) override;
   std::optional<std::string> resultSymbol() override;
   uintptr_t stageWindow() override;
+  // What the host's "value" handler answers for the expression, as an integer; 0 on any failure
+  // and on hosts without the scripting interface.
+  int32_t integerValue(const std::string& expression);
 };
 
 // The one the plug-in's players share.

@@ -1,6 +1,8 @@
 // The actor's lifetime, the notices of its member and the host's questions about it.
 #include "quicktime_actor.h"
 
+#include <algorithm>
+
 #include "player/movie_player.h"
 #include "startup.h"
 
@@ -10,7 +12,21 @@ namespace {
 
 SpritePlayerLink* installedLink = nullptr;
 
+// Every actor alive, so that shutdown can take their players away before destroying them.
+std::vector<QuickTimeActor*>& liveActors() {
+  static std::vector<QuickTimeActor*> actors;
+  return actors;
+}
+
 }  // namespace
+
+void DetachPlayersFromActors() {
+  for (QuickTimeActor* actor : liveActors()) actor->detachPlayer();
+}
+
+void QuickTimeActor::detachPlayer() {
+  player_ = nullptr;
+}
 
 SpritePlayerLink& spritePlayerLink() {
   static SpritePlayerLink none;
@@ -21,9 +37,12 @@ void setSpritePlayerLink(SpritePlayerLink* link) {
   installedLink = link;
 }
 
-QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {}
+QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {
+  liveActors().push_back(this);
+}
 
 QuickTimeActor::~QuickTimeActor() {
+  std::erase(liveActors(), this);
   if (asset_ && memberMedia_) memberMedia_->RemoveActor(this);
   if (player_) {
     player_->StopMovie();
@@ -55,7 +74,8 @@ modlet::Result QuickTimeActor::SetSpriteCallback(modlet::HostSpriteCallback* cal
   spriteCallback_ = callback;
   if (callback && HostKind() == kHostKindScripting) {
     void* face = nullptr;
-    if (callback->ops->queryInterface(callback, &modlet::kIidHostSpriteNumber, &face) == modlet::kOk && face) {
+    if (callback->ops->queryInterface(callback, &modlet::kIidHostSpriteNumber, &face) == modlet::kOk &&
+        face) {
       auto* numbers = static_cast<modlet::HostSpriteNumber*>(face);
       numbers->ops->spriteNumber(numbers, &spriteNumber_);
       numbers->ops->release(numbers);
@@ -117,7 +137,9 @@ modlet::Result QuickTimeActor::changeNotice(uint32_t code) {
   if (!player_ || !memberMedia_) return modlet::kOk;
   MoviePlayer& p = *player_;
   const MemberMedia& m = *memberMedia_;
-  auto copy = [&](uint32_t playerFlag, uint32_t memberFlag) { p.SetPlayerFlag(playerFlag, m.flag(memberFlag)); };
+  auto copy = [&](uint32_t playerFlag, uint32_t memberFlag) {
+    p.SetPlayerFlag(playerFlag, m.flag(memberFlag));
+  };
   bool repaint = true;
   switch (code) {
     case kFlagController:
@@ -160,7 +182,8 @@ modlet::Result QuickTimeActor::changeNotice(uint32_t code) {
       break;
     case kNoticeMask:
     case kFlagMaskFollowsInvert:
-      p.SetMask(m.maskCache());
+      // The member's cache was just emptied: the region is built again from the mask member.
+      p.SetMask(m.GetMaskRegion());
       repaint = false;
       break;
     case kNoticeRotation:
@@ -218,7 +241,8 @@ modlet::Result QuickTimeActor::GetCaps(modlet::SpriteCaps* caps) const {
   return modlet::kOk;
 }
 
-modlet::Result QuickTimeActor::ReportChanges(modlet::SpriteChangeRecord* record, modlet::HostChangeTarget* target) {
+modlet::Result QuickTimeActor::ReportChanges(modlet::SpriteChangeRecord* record,
+                                             modlet::HostChangeTarget* target) {
   if (!record || record->askChanges != 1 || !player_ || !target) return modlet::kOk;
   const bool vrMoving = player_->hasVrInstance() &&
                         (player_->vrTracking() || player_->vrPressInside() || player_->vrNodeEntered());

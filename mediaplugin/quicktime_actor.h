@@ -55,7 +55,9 @@ class QuickTimeActor : public MediaActor {
   modlet::Result EnterSharedMode();
 
   // MediaActor: the member's notices arrive as Notify.
-  modlet::Result mediaNotice(uint32_t notice, uintptr_t argument) override { return Notify(notice, argument); }
+  modlet::Result mediaNotice(uint32_t notice, uintptr_t argument) override {
+    return Notify(notice, argument);
+  }
 
   // --- the playback interface ---------------------------------------------------------------
   modlet::Result SetMovieFile(const char* path);
@@ -80,6 +82,8 @@ class QuickTimeActor : public MediaActor {
   int16_t movieFileRef() const { return movieFileRef_; }
   MemberMedia* memberMedia() const { return memberMedia_; }
   ActorAsset* asset() const { return asset_; }
+  // The plug-in is shutting down and destroys the player: from now on the actor has none.
+  void detachPlayer();
 
  private:
   // Properties and methods.
@@ -111,5 +115,8 @@ class QuickTimeActor : public MediaActor {
   MemberMedia* memberMedia_ = nullptr;
   int16_t movieFileRef_ = 0;
 };
+
+// Every live actor forgets its player (the shutdown destroys them all next).
+void DetachPlayersFromActors();
 
 }  // namespace cinebox

@@ -38,6 +38,7 @@ bool trackInRange(MoviePlayer& p, int32_t track) {
 }  // namespace
 
 Result QuickTimeActor::CallMethod(modlet::Symbol method, int32_t count, HostValue* args, HostValue* result) {
+  if (!Symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
   auto index = MatchSymbol(method, kMethods);
   if (!index) {
     if (!asset_) return modlet::kMethodNotHandled;

@@ -32,6 +32,7 @@ namespace {
 template <typename T, typename Make>
 modlet::Result makeList(modlet::HostLists* lists, std::initializer_list<T> items, modlet::HostValue* out,
                         Make make) {
+  if (!lists) return modlet::kOk;  // a host without lists gets no list: the value stays void
   modlet::HostValues* values = SharedValues();
   modlet::Result result = lists->ops->newList(lists, out);
   for (T item : items) {
@@ -44,7 +45,9 @@ modlet::Result makeList(modlet::HostLists* lists, std::initializer_list<T> items
 }
 
 template <typename T, typename Read>
-modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list, T& first, T& second, Read read) {
+modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list, T& first, T& second,
+                        Read read) {
+  if (!lists) return modlet::kNoSuchInterface;
   modlet::HostValues* values = SharedValues();
   T* targets[] = {&first, &second};
   for (int i = 0; i < 2; ++i) {
@@ -59,7 +62,8 @@ modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list,
 
 }  // namespace
 
-modlet::Result HostListAccess::makeIntegers(std::initializer_list<int32_t> items, modlet::HostValue* out) const {
+modlet::Result HostListAccess::makeIntegers(std::initializer_list<int32_t> items,
+                                            modlet::HostValue* out) const {
   return makeList(lists_, items, out, [](modlet::HostValues* v, int32_t i, modlet::HostValue* o) {
     return v->ops->fromInteger(v, i, o);
   });
@@ -71,16 +75,19 @@ modlet::Result HostListAccess::makeFloats(std::initializer_list<double> items, m
   });
 }
 
-modlet::Result HostListAccess::readIntegers(const modlet::HostValue* list, int32_t& first, int32_t& second) const {
-  return readPair(lists_, list, first, second, [](modlet::HostValues* v, const modlet::HostValue* i, int32_t* o) {
-    return v->ops->toInteger(v, i, o);
-  });
+modlet::Result HostListAccess::readIntegers(const modlet::HostValue* list, int32_t& first,
+                                            int32_t& second) const {
+  return readPair(lists_, list, first, second,
+                  [](modlet::HostValues* v, const modlet::HostValue* i, int32_t* o) {
+                    return v->ops->toInteger(v, i, o);
+                  });
 }
 
-modlet::Result HostListAccess::readFloats(const modlet::HostValue* list, double& first, double& second) const {
-  return readPair(lists_, list, first, second, [](modlet::HostValues* v, const modlet::HostValue* i, double* o) {
-    return v->ops->toFloat(v, i, o);
-  });
+modlet::Result HostListAccess::readFloats(const modlet::HostValue* list, double& first,
+                                          double& second) const {
+  return readPair(
+      lists_, list, first, second,
+      [](modlet::HostValues* v, const modlet::HostValue* i, double* o) { return v->ops->toFloat(v, i, o); });
 }
 
 }  // namespace cinebox

@@ -24,10 +24,12 @@ class HostListAccess {
   HostListAccess& operator=(const HostListAccess&) = delete;
   modlet::HostLists* lists() const { return lists_; }
 
-  // A new list of the values; the results of every step or'ed together.
+  // A new list of the values; the results of every step or'ed together. Without the host's list
+  // interface nothing is made and the answer is 0.
   modlet::Result makeIntegers(std::initializer_list<int32_t> items, modlet::HostValue* out) const;
   modlet::Result makeFloats(std::initializer_list<double> items, modlet::HostValue* out) const;
-  // Items 1 and 2 of a list value; the first failing conversion's code.
+  // Items 1 and 2 of a list value; the first failing conversion's code (kNoSuchInterface without
+  // the host's list interface, whose callers check lists() first).
   modlet::Result readIntegers(const modlet::HostValue* list, int32_t& first, int32_t& second) const;
   modlet::Result readFloats(const modlet::HostValue* list, double& first, double& second) const;
 

@@ -8,7 +8,9 @@
 #include "allocation.h"
 #include "classes.h"
 #include "offscreen_surface.h"
+#include "player/vr_binding.h"
 #include "player_sprite_link.h"
+#include "quicktime_actor.h"
 #include "symbol_table.h"
 
 namespace cinebox {
@@ -165,6 +167,10 @@ void ShutdownPlugin() {
     if (state.smallSurface) DestroySurface(state.smallSurface);
     state.smallSurface = nullptr;
     releaseHost(state.paletteWatcher);
+    // The actors keep their sprites but lose their players; each player leaves the list as it goes.
+    DetachPlayersFromActors();
+    while (!MoviePlayer::AllPlayers().empty()) delete MoviePlayer::AllPlayers().front();
+    UnloadProcessVrBinding();
     qt::exitMovies();
     qt::terminateQTML();
   }

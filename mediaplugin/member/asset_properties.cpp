@@ -5,6 +5,7 @@
 #include "movie_files.h"
 #include "path_ref.h"
 #include "quicktime_asset.h"
+#include "sprite_values.h"
 #include "startup.h"
 #include "symbol_table.h"
 
@@ -35,45 +36,11 @@ const FlagProperty* flagProperty(modlet::Symbol symbol) {
   return nullptr;
 }
 
-modlet::HostLists* hostLists() {
-  void* out = nullptr;
-  modlet::HostCallback* callback = SharedCallback();
-  if (!callback || callback->ops->queryInterface(callback, &modlet::kIidHostLists, &out) != modlet::kOk)
-    return nullptr;
-  return static_cast<modlet::HostLists*>(out);
-}
-
 // A new list of the two numbers as floats.
-Result floatPair(modlet::HostValues* values, double first, double second, modlet::HostValue* out) {
-  modlet::HostLists* lists = hostLists();
-  if (!lists) return modlet::kNoSuchInterface;
-  Result r = lists->ops->newList(lists, out);
-  for (double number : {first, second}) {
-    modlet::HostValue item{};
-    r |= values->ops->fromFloat(values, number, &item);
-    r |= lists->ops->append(lists, out, &item);
-    values->ops->releaseValue(values, &item);
-  }
-  lists->ops->release(lists);
-  return r;
-}
-
-// Items 1 and 2 of a list, through `convert`; the first failure is returned.
-template <typename T, typename Convert>
-Result readPair(modlet::HostValues* values, const modlet::HostValue* list, T& first, T& second,
-                Convert convert) {
-  modlet::HostLists* lists = hostLists();
-  if (!lists) return modlet::kOk;
-  Result r = modlet::kOk;
-  T* targets[] = {&first, &second};
-  for (int i = 0; i < 2 && r == modlet::kOk; ++i) {
-    modlet::HostValue item{};
-    r = lists->ops->item(lists, list, i + 1, &item);
-    if (r == modlet::kOk) r = convert(values, &item, targets[i]);
-    values->ops->releaseValue(values, &item);
-  }
-  lists->ops->release(lists);
-  return r;
+Result floatPair(double first, double second, modlet::HostValue* out) {
+  HostListAccess lists;
+  if (!lists.lists()) return modlet::kNoSuchInterface;
+  return lists.makeFloats({first, second}, out);
 }
 
 }  // namespace
@@ -95,11 +62,12 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
   if (is(property, kSymTimeScale)) return v->ops->fromInteger(v, m.facts().timeScale, out);
   if (is(property, kSymDuration)) return v->ops->fromInteger(v, m.facts().duration, out);
   if (is(property, kSymIsVRMovie)) return v->ops->fromInteger(v, m.facts().isVR ? 1 : 0, out);
-  if (is(property, kSymScale)) return floatPair(v, m.scaleH() * 100, m.scaleV() * 100, out);
-  if (is(property, kSymTranslation)) return floatPair(v, m.translateH(), m.translateV(), out);
+  if (is(property, kSymScale)) return floatPair(m.scaleH() * 100, m.scaleV() * 100, out);
+  if (is(property, kSymTranslation)) return floatPair(m.translateH(), m.translateV(), out);
   if (is(property, kSymRotation)) return v->ops->fromFloat(v, m.rotation(), out);
   if (is(property, kSymCuePointTimes) || is(property, kSymCuePointNames)) {
-    modlet::HostLists* lists = hostLists();
+    HostListAccess access;
+    modlet::HostLists* lists = access.lists();
     if (!lists) return modlet::kNoSuchInterface;
     Result r = lists->ops->newList(lists, out);
     const CuePointList* cues = m.cuePoints();
@@ -110,7 +78,6 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
       r |= lists->ops->append(lists, out, &item);
       v->ops->releaseValue(v, &item);
     }
-    lists->ops->release(lists);
     return r;
   }
   if (is(property, kSymMask)) {
@@ -168,20 +135,16 @@ Result QuickTimeAsset::SetMemberProperty(modlet::Symbol property, const modlet::
     changed = true;
   } else if (is(property, kSymScale)) {
     double h = 0, vertical = 0;
-    result = readPair(v, value, h, vertical,
-                      [](modlet::HostValues* values, const modlet::HostValue* item, double* out) {
-                        return values->ops->toFloat(values, item, out);
-                      });
-    if (result != modlet::kOk) return result;
+    HostListAccess lists;
+    if (!lists.lists()) return modlet::kOk;  // nothing can be read: no change
+    if ((result = lists.readFloats(value, h, vertical)) != modlet::kOk) return result;
     m.SetScale(h / 100, vertical / 100);
     changed = true;
   } else if (is(property, kSymTranslation)) {
     std::int32_t h = 0, vertical = 0;
-    result = readPair(v, value, h, vertical,
-                      [](modlet::HostValues* values, const modlet::HostValue* item, std::int32_t* out) {
-                        return values->ops->toInteger(values, item, out);
-                      });
-    if (result != modlet::kOk) return result;
+    HostListAccess lists;
+    if (!lists.lists()) return modlet::kOk;  // nothing can be read: no change
+    if ((result = lists.readIntegers(value, h, vertical)) != modlet::kOk) return result;
     m.SetTranslation(h, vertical);
     changed = true;
   } else if (is(property, kSymRotation)) {

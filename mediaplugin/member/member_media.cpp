@@ -5,6 +5,7 @@
 #include "mask_image.h"
 #include "movie_files.h"
 #include "player/track_ref.h"
+#include "player_script_host.h"
 
 namespace cinebox {
 
@@ -356,6 +357,10 @@ const CuePointList* MemberMedia::cuePoints() {
 
 bool MemberMedia::streams() const {
   return IsStreamingUrl(*this, fileName_);
+}
+
+int32_t MemberMedia::preloadRam() const {
+  return SharedScriptHost().integerValue("the preloadRam");
 }
 
 }  // namespace cinebox

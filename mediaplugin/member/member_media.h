@@ -193,7 +193,7 @@ class MemberMedia : public PlayerOwner {
   PlayerSettings settings() const override;
   const CuePointList* cuePoints() override;  // refreshed first when stale
   bool streams() const override;
-  int32_t preloadRam() const override { return 0; }
+  int32_t preloadRam() const override;
   void forgetPlayer(MoviePlayer& player) override { ForgetPlayer(&player); }
 
  private:

@@ -172,6 +172,13 @@ std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url) {
   return inactive(std::move(movie));
 }
 
+std::unique_ptr<qt::Movie> OpenMovieForActor(const std::string& path, bool isUrl) {
+  if (isUrl) return MovieFromUrl(path);
+  if (IsRemotePath(path)) return inactive(qt::Movie::newEmpty());
+  if (OpenMovieFile(path, kPermissionRead) != modlet::kOk) return nullptr;
+  return inactive(qt::Movie::openFile(path));
+}
+
 modlet::Result SaveEditedMovie(MemberMedia& member) {
   EditedMovieActor* actor = member.editedMovie();
   MoviePlayer* player = actor ? actor->editingPlayer() : nullptr;
@@ -183,8 +190,11 @@ modlet::Result SaveEditedMovie(MemberMedia& member) {
   const qt::MatrixRecord saved = movie->matrix();
   movie->setMatrix(qt::identityMatrix());
   if (member.movieResourceId() == 0) member.setMovieResourceId(-1);
-  qt::updateMovieResource(local, movie->description());
+  // The file is replaced whole only once the new one is written; a failed write leaves it as it
+  // was and the member keeps its edits, so nothing is lost.
+  const qt::MovieError written = qt::updateMovieResource(local, movie->description());
   movie->setMatrix(saved);
+  if (written != qt::kNoErr) return modlet::Result(written);  // QuickTime's code, sign-extended
   member.DropEditedMovie();
   return modlet::kOk;
 }

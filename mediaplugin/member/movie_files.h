@@ -30,6 +30,8 @@ bool IsMediaValid(MemberMedia& member);
 std::unique_ptr<qt::Movie> OpenMemberMovie(MemberMedia& member);
 // 0 to 100.
 int32_t PercentStreamed(MemberMedia& member);
+// 0; kNotReady without an edited movie or a writable file; QuickTime's error (sign-extended) when
+// the write fails, in which case the file is as it was and the member keeps its edits.
 modlet::Result SaveEditedMovie(MemberMedia& member);
 
 inline constexpr int kPermissionRead = 1;
@@ -39,5 +41,8 @@ modlet::Result OpenMovieFile(const std::string& path, int permission);
 // A file holding one empty movie. An existing file is replaced only once the new one is complete.
 modlet::Result CreateEmptyMovieFile(const std::string& path);
 std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url);
+// A sprite's own movie: fetched from the URL when `isUrl`, an empty one for any other remote path
+// (which is never read as a local file), else read from the file; inactive; null on failure.
+std::unique_ptr<qt::Movie> OpenMovieForActor(const std::string& path, bool isUrl);
 
 }  // namespace cinebox

@@ -48,8 +48,10 @@ class QuickTimeAsset::HandedActor : public EditedMovieActor {
     delete this;
   }
   MoviePlayer* editingPlayer() override {
+    // A player the plug-in's shutdown destroyed is no longer the actor's.
+    const auto& live = MoviePlayer::AllPlayers();
     for (const auto& [actor, player] : asset_.handed_)
-      if (actor == actor_) return player;
+      if (actor == actor_ && std::find(live.begin(), live.end(), player) != live.end()) return player;
     return nullptr;
   }
 

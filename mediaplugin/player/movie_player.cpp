@@ -225,6 +225,7 @@ void MoviePlayer::ResetPlayerFromAsset() {
   copySettings(!copiedBefore);
   drawTarget_.reset();
   nextCue_ = 0;
+  cueEventSink_.reset();  // the next sprite context brings its own
   tempoScale_ = qt::kFixed1;
   mouseLevel_ = vrInstance_ || (controller_ && (controller_->info() & qt::kInfoHasInteractiveTrack)) ? 3 : 1;
   flags_ |= MediaReset;

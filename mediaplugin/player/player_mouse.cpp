@@ -104,23 +104,11 @@ bool MoviePlayer::PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t
   if (messageObserver_) messageObserver_(message, wParam, lParam);
   if (!HasFlag(Active)) return false;
   ApplyPlayerChanges();
-  if (!controller_) return false;
-  (void)window;
-  // The message as a QuickTime event: presses reach the controller at their point, the pump
-  // message is a null event that gives the movie time.
-  if (message == services_.pumpMessage) {
-    controller_->idle();
-    return false;
-  }
-  switch (message) {
-    case kMessageLeftButtonDown:
-    case kMessageLeftDoubleClick:
-    case kMessageRightButtonDown:
-    case kMessageRightDoubleClick:
-      return controller_->isPlayerEvent(int16_t(uint32_t(lParam) >> 16), int16_t(lParam & 0xFFFF));
-    default:
-      return false;
-  }
+  const qt::WindowMessage record{window ? window : window_, message, wParam, lParam, 0, {0, 0}};
+  qt::EventRecord event = qt::windowMessageToEvent(record);
+  // The pump message is a null event: it gives the movie time.
+  if (message == services_.pumpMessage) event.what = qt::kNullEvent;
+  return controller_ && controller_->isPlayerEvent(event);
 }
 
 void MoviePlayer::AttachStageWindow(bool releaseOnly) {

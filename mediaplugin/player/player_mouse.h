@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <quicktime/event_record.h>
+
 namespace cinebox {
 
 struct HostMouseEvent {
@@ -41,11 +43,11 @@ enum HostMouseKind : int32_t {
 // Button state bits that count as pressed.
 inline constexpr uint8_t kPressedButtons = 0x01 | 0x08;
 
-inline constexpr uint32_t kMessageLeftButtonDown = 0x201;
-inline constexpr uint32_t kMessageLeftButtonUp = 0x202;
-inline constexpr uint32_t kMessageLeftDoubleClick = 0x203;
-inline constexpr uint32_t kMessageRightButtonDown = 0x204;
-inline constexpr uint32_t kMessageRightButtonUp = 0x205;
-inline constexpr uint32_t kMessageRightDoubleClick = 0x206;
+inline constexpr uint32_t kMessageLeftButtonDown = qt::kWmLeftButtonDown;
+inline constexpr uint32_t kMessageLeftButtonUp = qt::kWmLeftButtonUp;
+inline constexpr uint32_t kMessageLeftDoubleClick = qt::kWmLeftDoubleClick;
+inline constexpr uint32_t kMessageRightButtonDown = qt::kWmRightButtonDown;
+inline constexpr uint32_t kMessageRightButtonUp = qt::kWmRightButtonUp;
+inline constexpr uint32_t kMessageRightDoubleClick = qt::kWmRightDoubleClick;
 
 }  // namespace cinebox

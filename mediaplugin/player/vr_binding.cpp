@@ -72,6 +72,15 @@ VrBinding::VrBinding(VrBinding&& other) noexcept
       present_(other.present_),
       library_(std::exchange(other.library_, nullptr)) {}
 
+VrBinding& VrBinding::operator=(VrBinding&& other) noexcept {
+  if (this == &other) return *this;
+  if (library_) dlclose(library_);
+  routines_ = other.routines_;
+  present_ = other.present_;
+  library_ = std::exchange(other.library_, nullptr);
+  return *this;
+}
+
 VrBinding::~VrBinding() {
   if (library_) dlclose(library_);
 }
@@ -84,9 +93,34 @@ std::string VrBinding::defaultFolder() {
   return ".";
 }
 
+namespace {
+
+struct ProcessBinding {
+  VrBinding binding = VrBinding::substitutes(false);
+  bool loaded = false;
+};
+
+ProcessBinding& processBinding() {
+  static ProcessBinding process;
+  return process;
+}
+
+}  // namespace
+
 const VrBinding& ProcessVrBinding(bool quickTimeReportsVr) {
-  static const VrBinding binding = VrBinding::load(VrBinding::defaultFolder(), quickTimeReportsVr);
-  return binding;
+  ProcessBinding& process = processBinding();
+  if (!process.loaded) {
+    process.binding = VrBinding::load(VrBinding::defaultFolder(), quickTimeReportsVr);
+    process.loaded = true;
+  }
+  return process.binding;
+}
+
+void UnloadProcessVrBinding() {
+  ProcessBinding& process = processBinding();
+  if (!process.loaded) return;
+  process.binding = VrBinding::substitutes(process.binding.present());
+  process.loaded = false;
 }
 
 }  // namespace cinebox

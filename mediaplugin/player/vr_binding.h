@@ -56,7 +56,8 @@ class VrBinding {
   static VrBinding substitutes(bool present);
   VrBinding(VrRoutines routines, bool present) : routines_(routines), present_(present) {}
   VrBinding(VrBinding&& other) noexcept;
-  VrBinding& operator=(VrBinding&&) = delete;
+  // Closes this binding's library and takes the other's place.
+  VrBinding& operator=(VrBinding&& other) noexcept;
   ~VrBinding();
 
   const VrRoutines& routines() const { return routines_; }
@@ -74,7 +75,10 @@ class VrBinding {
   void* library_ = nullptr;
 };
 
-// The process's binding, made on first use from the default folder.
+// The process's binding, loaded from the default folder on first use after the start or after an
+// unload. The object stays where it is, so players and members may keep pointing at it.
 const VrBinding& ProcessVrBinding(bool quickTimeReportsVr);
+// Closes the library (at shutdown, when no player is left); substitutes answer until the next load.
+void UnloadProcessVrBinding();
 
 }  // namespace cinebox

@@ -87,9 +87,14 @@ class PlayerSpriteLinkTest : public CineboxHost {
     cinebox::InitPlugin(host.callback());
     sprite.values = host.values();
   }
+  void TearDown() override {
+    player.reset();  // before the plug-in's shutdown, which destroys the players still alive
+    CineboxHost::TearDown();
+  }
   FakeSpriteObjects sprite;
   cinebox::PlayerSpriteLink link;
-  cinebox::MoviePlayer player{nullptr, {}};
+  std::unique_ptr<cinebox::MoviePlayer> player =
+      std::make_unique<cinebox::MoviePlayer>(nullptr, cinebox::PlayerServices{});
 };
 
 TEST_F(PlayerSpriteLinkTest, TheSpritesCallbackTakesVrAndCueEvents) {
@@ -136,13 +141,13 @@ TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) 
 
 TEST_F(PlayerSpriteLinkTest, TheActorIsHeldOnlyWhileItsPlayerSendsEvents) {
   CountedInstance actor;
-  link.SetSpriteContext(player, &actor.face, &sprite.callback, 3);
+  link.SetSpriteContext(*player, &actor.face, &sprite.callback, 3);
   EXPECT_EQ(actor.refs, 0) << "a lasting hold would keep the actor, and so its player, alive for ever";
   EXPECT_EQ(sprite.refs, 2);
-  ASSERT_TRUE(player.QueuePlayerEvent(cinebox::kNodeEnterEvent, 1, 0));
-  player.DrainPlayerEvents();
+  ASSERT_TRUE(player->QueuePlayerEvent(cinebox::kNodeEnterEvent, 1, 0));
+  player->DrainPlayerEvents();
   EXPECT_EQ(actor.refs, 0) << "the hold taken for the events is given back";
-  link.SetSpriteContext(player, nullptr, nullptr, 0);
+  link.SetSpriteContext(*player, nullptr, nullptr, 0);
   EXPECT_EQ(actor.refs, 0);
   EXPECT_EQ(sprite.refs, 0);
 }

@@ -1,4 +1,8 @@
+#include <host/modlet_sound_engine.h>
 #include <quicktime/qtml.h>
+#include <scratch_files.h>
+
+#include <cstdlib>
 
 #include "cinebox_host_fixture.h"
 #include "classes.h"
@@ -119,6 +123,24 @@ TEST_F(CineboxScripting, AccessKeysReachQuickTimesTable) {
   EXPECT_EQ(modlet::kWrongValueType, r);
   call(kUnregister, {text("Media"), text("")});
   EXPECT_EQ(before, qt::registeredAccessKeys().size());
+}
+
+TEST_F(CineboxScripting, TheSoundEngineEndsOnlyItsOwnStartOfQuickTime) {
+  const std::string sink = testmain::scratch("engine.wav");
+  setenv("AUDIO_SINK_FILE", sink.c_str(), 1);  // the mixer plays into a file, not a sound card
+  modlet::Result r = -1;
+  call(kRegister, {text("Media"), text("first")}, &r);  // the media side starts QuickTime
+  ASSERT_EQ(modlet::kOk, r);
+  auto* engine = createInterface<modlet::SoundEngine>(kClsidMixEngine, modlet::kIidSoundEngine);
+  ASSERT_NE(nullptr, engine);
+  ASSERT_EQ(modlet::kOk, engine->ops->open(engine, nullptr));
+  EXPECT_EQ(modlet::kOk, engine->ops->close(engine));  // the last mixer goes
+  engine->ops->release(engine);
+  call(kRegister, {text("Media"), text("second")}, &r);
+  EXPECT_EQ(modlet::kOk, r) << "QuickTime still runs for the media side";
+  call(kUnregister, {text("Media"), text("first")});
+  call(kUnregister, {text("Media"), text("second")});
+  unsetenv("AUDIO_SINK_FILE");
 }
 
 TEST_F(CineboxScripting, WithoutQuickTimeAccessKeysAreNotReady) {

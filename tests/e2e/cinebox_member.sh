@@ -33,6 +33,12 @@ grep -q ': member 3, 8-bit 12 x 6$' mask.log || fail "the grey picture is not an
 [ "$(grep -cx 'set mask: 0x00000000' mask.log)" = 3 ] || fail "a mask was refused"
 grep -qx 'mask = (member 3 of castLib 1)' mask.log || fail "the member does not name its mask"
 grep -qx 'mask = void' mask.log || fail "mask 0 does not clear the mask"
+# The older host (kind 0) names the mask member by its number.
+"$modlet_host" --host-kind 0 "$library" member "$movie" --mask "$data/cinebox_mask_frame.png" --get mask \
+  --set mask=0 --get mask >mask0.log || fail "kind 0: mask exited with $?"
+cat mask0.log
+grep -qx 'mask = 2' mask0.log || fail "kind 0: the member does not name its mask by number"
+grep -qx 'mask = 0' mask0.log || fail "kind 0: mask 0 does not clear the mask"
 
 # A member on a URL, served by a loopback web server (no range requests: read start to end).
 cp "$movie" served.mov

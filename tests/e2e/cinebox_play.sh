@@ -41,4 +41,15 @@ grep -qx 'end at 1000 ms: sprite 1 mediaBusy = 0' "$work/end/transcript.txt" || 
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"
 
+# A click on the controller bar is one click: a press and its release pause the playing movie, a
+# second click starts it again, the right button toggles nothing.
+"$modlet_host" "$library" play "$media/bars.mov" --direct --stage 160x136 --rect 0,0,136,160 --frames 12 \
+  --score "$data/cinebox_controller_click.score" --png-every 0 --out "$work/click" ||
+  fail "the controller score exited with $?"
+cat "$work/click/transcript.txt"
+for line in 'frame 1 at 33 ms: sprite 1 get movierate = 1.0' 'frame 3 at 100 ms: sprite 1 get movierate = 0.0' \
+  'frame 6 at 200 ms: sprite 1 get movierate = 1.0' 'frame 9 at 300 ms: sprite 1 get movierate = 1.0'; do
+  grep -qxF "$line" "$work/click/transcript.txt" || fail "controller clicks: no line '$line'"
+done
+
 finish "e2e_cinebox_play: ok"

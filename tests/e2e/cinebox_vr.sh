@@ -19,6 +19,18 @@ for frame in 0000 0005; do
   "$png_equal" "$work/pano/frame-$frame.png" "$data/pano_frame_$frame.png" || fail "pano.mov frame $frame differs"
 done
 
+# The older host (kind 0): the same events reach the sprite as VREvent messages, its stage window
+# is found through its own stage, and no cursor command is sent.
+timeout 60 "$modlet_host" --host-kind 0 "$library" play "$media/pano.mov" --score "$data/pano.score" \
+  --frames 10 --stage 400x240 --png-every 0 --out "$work/pano0" || fail "kind 0: play pano.mov exited with $?"
+cat "$work/pano0/transcript.txt"
+for line in 'frame 3 at 100 ms: script VREvent #panned' 'frame 5 at 167 ms: sprite 1 get pan = 20.0' \
+  'frame 6 at 200 ms: script VREvent #enterSpot, 1' 'frame 8 at 267 ms: script VREvent #clickSpot, 1' \
+  'frame 9 at 300 ms: script VREvent #leaveSpot, 1'; do
+  grep -qxF "$line" "$work/pano0/transcript.txt" || fail "kind 0: no line '$line'"
+done
+! grep -q 'set the cursor' "$work/pano0/transcript.txt" || fail "kind 0: a cursor command was sent"
+
 # Leaving node 1 for node 2 runs the leaving handler first; only its #Cancel keeps node 1.
 for handler in "" "leaveNode=#Cancel"; do
   out="$work/tour${handler:+-cancel}"

@@ -12,6 +12,7 @@
 
 #include "asset_fixture.h"
 #include "member_media.h"
+#include "packed_dib.h"
 #include "startup.h"
 #include "tests/cinebox_host_fixture.h"
 #include "thumbnail.h"
@@ -19,36 +20,7 @@
 namespace {
 
 using namespace cinebox;
-
-struct DibSpec {
-  int bitCount;
-  int width, height;
-  std::function<bool(int x, int y)> dark;  // top-down coordinates
-};
-
-// A bottom-up packed DIB: 40-byte header, full colour table (black first, then white), pixels.
-std::vector<uint8_t> packedDib(const DibSpec& wanted) {
-  const int entries = wanted.bitCount <= 8 ? 1 << wanted.bitCount : 0;
-  const int rowBytes = (wanted.width * wanted.bitCount + 31) / 32 * 4;
-  std::vector<uint8_t> block(40 + entries * 4 + rowBytes * wanted.height);
-  gdi::BitmapInfoHeader h{};
-  h.size = 40, h.width = wanted.width, h.height = wanted.height, h.planes = 1,
-  h.bitCount = uint16_t(wanted.bitCount);
-  std::memcpy(block.data(), &h, 40);
-  auto* table = reinterpret_cast<gdi::RgbQuad*>(block.data() + 40);
-  for (int i = 1; i < entries; ++i) table[i] = {255, 255, 255, 0};
-  uint8_t* bits = block.data() + 40 + entries * 4;
-  for (int y = 0; y < wanted.height; ++y) {
-    uint8_t* row = bits + (wanted.height - 1 - y) * rowBytes;
-    for (int x = 0; x < wanted.width; ++x) {
-      const bool dark = wanted.dark(x, y);
-      if (wanted.bitCount == 1 && !dark) row[x / 8] |= uint8_t(0x80 >> (x % 8));
-      if (wanted.bitCount == 8) row[x] = dark ? 0 : 1;
-      if (wanted.bitCount == 24) std::memset(row + 3 * x, dark ? 0 : 255, 3);
-    }
-  }
-  return block;
-}
+using cinebox::test::packedDib;
 
 struct MaskImage : cineboxtest::CineboxHost {
   void SetUp() override {

@@ -184,6 +184,9 @@ TEST_F(PlayerEvents, CueEventsCarryTheMembersCuePoint) {
             (std::vector<FakeCueSink::Cue>{{0, 0, "Start"}, {1, 1000, std::string(31, 'n')}}));
   EXPECT_EQ(player.SendCueEvent(2), kResultFailed);
   EXPECT_EQ(player.SendCueEvent(-1), kResultFailed);
+  player.ResetPlayerFromAsset();  // the member's media changed: the sprite's sink is let go
+  EXPECT_EQ(player.SendCueEvent(0), kResultNotReady);
+  EXPECT_EQ(sprite->sink->cues.size(), 2u);
   sprite->sink = nullptr;
   player.SetSpriteContext(holdAnchor, sprite, 2);
   EXPECT_EQ(player.SendCueEvent(0), kResultNotReady);

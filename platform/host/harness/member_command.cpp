@@ -135,8 +135,12 @@ class MemberSession {
     std::fprintf(out_, "mask %s: member %d, %d-bit %d x %d\n", png.c_str(), number, int(header.bitCount),
                  header.width, header.height);
     host_.setMemberPicture(number, *dib);
+    // The scripting host names a member by a member value, the older host by its number.
     modlet::HostValue member{};
-    host_.memberValue(kPictureCastLib, number, &member);
+    if (host_.kind() == ModletHost::Kind::KindZero)
+      host_.values()->ops->fromInteger(host_.values(), number, &member);
+    else
+      host_.memberValue(kPictureCastLib, number, &member);
     show("set mask", asset_->ops->setMemberProperty(asset_, symbol("mask"), &member), nullptr);
     host_.values()->ops->releaseValue(host_.values(), &member);
     return true;

@@ -17,7 +17,10 @@
 // "SendSprite N, #NAME, ...", set "the result" to RESULT (e.g. enterNode=#Cancel).
 // --value sets what the host's evaluator answers for "value" of an expression (an
 // integer when ANSWER is one). A LIBRARY without "/" is taken from this program's folder. Before
-// it ends the host shuts the library down as it would on quitting.
+// it ends the host shuts the library down as it would on quitting. --host-kind 0 plays the older
+// host (its own interface instead of the scripting one: masks by member number, the stage window
+// through its stage, sprite messages for VR events); 1, the scripting host, is the default. The
+// options before LIBRARY hold for every command.
 #include <strings.h>
 #include <unistd.h>
 
@@ -48,11 +51,13 @@ std::string ownFolder() {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: modlet_host [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... LIBRARY "
+      "usage: modlet_host [--host-kind 0|1] [--value EXPRESSION=ANSWER]... [--handler NAME=RESULT]... "
+      "LIBRARY "
       "list|register|script METHOD [ARG...]\n"
       "       modlet_host LIBRARY sound WAV [--channel N] [--loop K] [--chunk-log]\n"
       "       modlet_host LIBRARY member MOVIE [--save FILE] [--load FILE] [--get PROP] [--set PROP=VALUE]\n"
-      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG] [--mask PNG]\n"
+      "                                        [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG] "
+      "[--mask PNG]\n"
       "       modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]\n"
       "                                      [--offscreen|--direct] [--out DIR] [--png-every K] [--score "
       "FILE] [--window]\n");
@@ -195,7 +200,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ModletHost host;
   host.setEvaluation("the RunMode", {std::nullopt, "Author"});
-  while (args.size() >= 2 && (args[0] == "--value" || args[0] == "--handler")) {
+  while (args.size() >= 2 && (args[0] == "--value" || args[0] == "--handler" || args[0] == "--host-kind")) {
+    if (args[0] == "--host-kind") {
+      // 1: the scripting host (the default); 0: the older host, which offers its own interface.
+      if (args[1] != "0" && args[1] != "1") return usage();
+      host.setKind(args[1] == "0" ? ModletHost::Kind::KindZero : ModletHost::Kind::Scripting);
+      args.erase(args.begin(), args.begin() + 2);
+      continue;
+    }
     const std::size_t equals = args[1].find('=');
     if (equals == std::string::npos) return usage();
     const std::string answer = args[1].substr(equals + 1);

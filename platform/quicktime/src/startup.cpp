@@ -12,8 +12,11 @@ namespace {
 struct StartupState {
   std::mutex mutex;
   std::optional<StartupSettings> override;
-  std::optional<StartupSettings> active;  // fixed by initializeQTML until terminateQTML
-  bool moviesEntered = false;
+  std::optional<StartupSettings> active;  // fixed by the first initializeQTML until the last terminateQTML
+  // Starts and ends are counted: each part of a process (the media side, the sound engine) ends
+  // only its own start, and the layer stops with the last end.
+  int starts = 0;
+  int moviesEntered = 0;
 };
 
 StartupState& state() {
@@ -56,15 +59,16 @@ OSErr initializeQTML(long /*flags*/) {
   std::lock_guard lock(s.mutex);
   const StartupSettings settings = s.override ? *s.override : startupSettingsFromEnvironment();
   if (settings.initializeFails || !settings.quickTimeGestalt) return kQtmlDllLoadErr;
-  s.active = settings;
+  if (s.starts++ == 0) s.active = settings;
   return kNoErr;
 }
 
 void terminateQTML() {
   StartupState& s = state();
   std::lock_guard lock(s.mutex);
+  if (s.starts == 0 || --s.starts > 0) return;
   s.active.reset();
-  s.moviesEntered = false;
+  s.moviesEntered = 0;
 }
 
 bool qtmlInitialized() {
@@ -77,18 +81,18 @@ OSErr enterMovies() {
   std::lock_guard lock(s.mutex);
   if (!s.active) return kQtmlUninitErr;
   if (s.active->enterMoviesFails) return kMemFullErr;
-  s.moviesEntered = true;
+  ++s.moviesEntered;
   return kNoErr;
 }
 
 void exitMovies() {
   std::lock_guard lock(state().mutex);
-  state().moviesEntered = false;
+  if (state().moviesEntered > 0) --state().moviesEntered;
 }
 
 bool moviesEntered() {
   std::lock_guard lock(state().mutex);
-  return state().moviesEntered;
+  return state().moviesEntered > 0;
 }
 
 OSErr gestalt(OSType selector, long* response) {

@@ -68,6 +68,29 @@ TEST_F(QtCoreStartup, TheSeamReplacesTheEnvironment) {
   EXPECT_FALSE(qt::moviesEntered());
 }
 
+TEST_F(QtCoreStartup, EachStartIsEndedByItsOwnTerminate) {
+  const unsigned char category[] = "\x05Media";
+  const qt::Handle key = qt::newHandle(3);
+  ASSERT_EQ(qt::kNoErr, qt::initializeQTML(0));  // the media side
+  ASSERT_EQ(qt::kNoErr, qt::enterMovies());
+  ASSERT_EQ(qt::kNoErr, qt::initializeQTML(0));  // the sound engine
+  ASSERT_EQ(qt::kNoErr, qt::enterMovies());
+  qt::exitMovies();
+  qt::terminateQTML();  // the sound engine is done
+  EXPECT_TRUE(qt::qtmlInitialized());
+  EXPECT_TRUE(qt::moviesEntered());
+  EXPECT_EQ(qt::kNoErr, qt::qtRegisterAccessKey(category, 0, key)) << "the media side still has QuickTime";
+  EXPECT_EQ(qt::kNoErr, qt::qtUnregisterAccessKey(category, 0, key));
+  qt::exitMovies();
+  qt::terminateQTML();
+  EXPECT_FALSE(qt::qtmlInitialized());
+  EXPECT_FALSE(qt::moviesEntered());
+  qt::terminateQTML();  // one too many changes nothing
+  ASSERT_EQ(qt::kNoErr, qt::initializeQTML(0));
+  EXPECT_TRUE(qt::qtmlInitialized());
+  qt::disposeHandle(key);
+}
+
 TEST_F(QtCoreStartup, AccessKeysFormOneProcessTable) {
   const unsigned char category[] = "\x05Media";
   const qt::Handle key = qt::newHandle(3);

@@ -82,6 +82,7 @@ class ModletHost {
 
   // --- what the host offers -----------------------------------------------------------------
   void setKind(Kind kind) { kind_ = kind; }
+  Kind kind() const { return kind_; }
   // An interface id the callback no longer hands out (tests of missing host interfaces).
   void withhold(const modlet::Guid& iid) { withheld_.push_back(iid); }
   // Resource uses then yield no module, as for a library without resources.

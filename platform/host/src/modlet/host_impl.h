@@ -111,7 +111,7 @@ struct ModletHost::Impl {
   std::map<std::string, EvaluatedValue> evaluations;  // by lower-case expression
   std::vector<std::string> transcript;
   std::map<std::string, std::string> handlerResults;  // by lower-case handler name
-  std::optional<std::string> theResult;                // set by the last SendSprite handler
+  std::optional<std::string> theResult;               // set by the last SendSprite handler
   int evaluationCount = 0;
   std::uintptr_t stageDc = 0;
   // Each host's stage is a window of its own: its handle is the host's address.
@@ -141,6 +141,8 @@ struct ModletHost::Impl {
   modlet::Result createHostObject(const modlet::Guid& classId, const modlet::Guid& iid, void** out);
   modlet::HostImage* newImage(const modlet::DrawDescription& description);
   modlet::HostStage* newStage();
+  // The stage window's pixels and device context, made on first use.
+  void openStageWindow();
   // "the result" a sprite handler set, as a host value.
   modlet::Result resultValue(const std::string& text, modlet::HostValue* out);
   modlet::HostStream* newStream(const std::string& path, StreamFaults faults);

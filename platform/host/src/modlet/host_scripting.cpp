@@ -31,7 +31,9 @@ struct ImageObject : CountedObject<modlet::HostImage> {
   modlet::DrawDescription description;
 };
 
-modlet::Result describeStageWindow(modlet::HostStageWindow* self, modlet::DrawDescription* out) {
+// Both kinds of host describe the one stage window the same way.
+template <typename Face>
+modlet::Result describeStageWindow(Face* self, modlet::DrawDescription* out) {
   if (!out) return modlet::kBadArgument;
   *out = {{modlet::kDrawWindowDc, counted(self)->impl->stageDc, counted(self)->impl->stageWindow(), 0, 0}};
   return modlet::kOk;
@@ -78,9 +80,13 @@ modlet::Result scriptingStage(modlet::HostScripting* self, modlet::HostStage** o
   return modlet::kOk;
 }
 
-// A kind-0 host's stage hands out member pictures (as global memory blocks the caller frees); it
-// shows no window.
+// A kind-0 host's stage hands out member pictures (as global memory blocks the caller frees) and
+// its stage window.
 struct KindZeroStageObject : CountedObject<modlet::HostKindZeroStage> {};
+struct KindZeroWindowObject : CountedObject<modlet::HostKindZeroWindow> {};
+
+const modlet::HostKindZeroWindowOps kKindZeroWindowOps = {
+    countedQuery, countedAddRef, countedRelease<KindZeroWindowObject>, nullptr, nullptr, describeStageWindow};
 
 modlet::Result kindZeroPicture(modlet::HostKindZeroStage* self, void** picture, std::uintptr_t,
                                std::uintptr_t member) {
@@ -100,9 +106,16 @@ const modlet::HostKindZeroStageOps kKindZeroStageOps = [] {
   ops.addRef = countedAddRef;
   ops.release = countedRelease<KindZeroStageObject>;
   ops.memberPicture = kindZeroPicture;
-  ops.window = [](modlet::HostKindZeroStage*, modlet::HostKindZeroWindow** out) {
-    if (out) *out = nullptr;
-    return modlet::kNotImplemented;
+  ops.window = [](modlet::HostKindZeroStage* self, modlet::HostKindZeroWindow** out) {
+    if (!out) return modlet::kBadArgument;
+    ModletHost::Impl* impl = counted(self)->impl;
+    impl->openStageWindow();
+    auto* window = new KindZeroWindowObject;
+    window->face.ops = &kKindZeroWindowOps;
+    window->impl = impl;
+    ++impl->outstanding;
+    *out = &window->face;
+    return modlet::kOk;
   };
   return ops;
 }();
@@ -159,21 +172,24 @@ modlet::Result ModletHost::Impl::callHandler(modlet::Symbol handler, std::int32_
 }
 
 modlet::Result ModletHost::Impl::resultValue(const std::string& text, modlet::HostValue* out) {
-  if (text.size() > 1 && text[0] == '#') return kValuesOps.fromSymbol(&values.face, intern(text.substr(1)), out);
+  if (text.size() > 1 && text[0] == '#')
+    return kValuesOps.fromSymbol(&values.face, intern(text.substr(1)), out);
   char* end = nullptr;
   const long integer = std::strtol(text.c_str(), &end, 10);
   if (!text.empty() && *end == '\0') return kValuesOps.fromInteger(&values.face, std::int32_t(integer), out);
   return kValuesOps.fromText(&values.face, text.c_str(), out);
 }
 
+void ModletHost::Impl::openStageWindow() {
+  if (stageDc) return;
+  // The stage draws into pixels of its own, as a window of the host would.
+  stagePixels.assign(std::size_t(kStageWidth) * kStageHeight * 4, 0);
+  gdi::registerWindowSurface(stageWindow(), {stagePixels.data(), kStageWidth, kStageHeight, kStageWidth * 4});
+  stageDc = gdi::getDC(stageWindow());
+}
+
 modlet::HostStage* ModletHost::Impl::newStage() {
-  if (!stageDc) {
-    // The stage draws into pixels of its own, as a window of the host would.
-    stagePixels.assign(std::size_t(kStageWidth) * kStageHeight * 4, 0);
-    gdi::registerWindowSurface(stageWindow(),
-                               {stagePixels.data(), kStageWidth, kStageHeight, kStageWidth * 4});
-    stageDc = gdi::getDC(stageWindow());
-  }
+  openStageWindow();
   auto* stage = new StageObject;
   stage->face.ops = &kStageOps;
   stage->impl = this;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "quicktime/event_record.h"
 #include "quicktime/movie.h"
 
 namespace qt {
@@ -82,8 +83,9 @@ class MovieController {
   bool editingEnabled() const { return editing_; }
   uint32_t info() const;
   void setClip(std::shared_ptr<Region> controllerClip, std::shared_ptr<Region> movieClip);
-  // A click inside the bar toggles play; true when the point was the controller's.
-  bool isPlayerEvent(int v, int h);
+  // The controller's event call: a press on the bar toggles play (a control-click does not), a
+  // press or release on the bar is the controller's (true), a null event gives the movie time.
+  bool isPlayerEvent(const EventRecord& event);
 
   // Editing through the movie's selection; null / error when editing is off.
   std::unique_ptr<Movie> cut();

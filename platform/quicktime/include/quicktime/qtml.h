@@ -32,9 +32,12 @@ StartupSettings startupSettingsFromEnvironment();
 // Test seam: these settings in place of the environment; nothing goes back to the environment.
 void setStartupSettings(std::optional<StartupSettings> settings);
 
+// Counted: every successful start is matched by one terminate, and the layer (with the Movie
+// Toolbox) stops at the last one. A terminate without a start does nothing.
 OSErr initializeQTML(long flags);
 void terminateQTML();
 bool qtmlInitialized();
+// Counted the same way.
 OSErr enterMovies();
 void exitMovies();
 bool moviesEntered();

@@ -195,10 +195,17 @@ void MovieController::setClip(std::shared_ptr<Region> controllerClip, std::share
   movie_.setClip(movieClip_);
 }
 
-bool MovieController::isPlayerEvent(int v, int h) {
-  if (!visible_ || barHeight_ == 0 || !rectContains(barRect(), v, h)) return false;
-  Fixed rate = movie_.rate() != 0 ? 0 : kFixed1;
-  doAction(kActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
+bool MovieController::isPlayerEvent(const EventRecord& event) {
+  if (event.what == kNullEvent) {
+    idle();
+    return false;
+  }
+  if (event.what != kMouseDown && event.what != kMouseUp) return false;
+  if (!visible_ || barHeight_ == 0 || !rectContains(barRect(), event.where.v, event.where.h)) return false;
+  if (event.what == kMouseDown && !(event.modifiers & kControlKeyModifier)) {
+    Fixed rate = movie_.rate() != 0 ? 0 : kFixed1;
+    doAction(kActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
+  }
   return true;
 }
 

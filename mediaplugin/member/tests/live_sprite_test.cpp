@@ -1,0 +1,255 @@
+// Sprites of a real member driven through the host's interfaces: mask changes reaching sprites
+// on the stage, the playback interface's movie, controller and VR instance, "the preloadRam",
+// hosts without the list interface, and the plug-in's shutdown under live sprites.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <local_http_server.h>
+#include <scratch_files.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "live_sprite_fixture.h"
+#include "packed_dib.h"
+#include "player/movie_player.h"
+
+namespace {
+
+using namespace cinebox;
+using cinebox::test::LiveSpriteFixture;
+using cinebox::test::testMovie;
+
+using LiveSprite = LiveSpriteFixture;
+
+constexpr modlet::HostRect kBarsRect{0, 0, 120, 160};  // bars.mov's own size at the stage's corner
+
+TEST_F(LiveSprite, MaskChangesReachTheSpriteOnStage) {
+  // Picture member 2: dark on the sprite's left half, light on its right half.
+  host.setMemberPicture(2, cinebox::test::packedDib({1, 160, 120, [](int x, int) { return x < 80; }}));
+  link(testMovie("bars.mov"));
+  ASSERT_EQ(modlet::kOk, set(kSymDirectToStage, integer(1)));  // masks clip sprites drawn to the stage
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  drawFrame();
+  const auto maskMember = [&] {
+    modlet::HostValue member{};
+    host.memberValue(host::kPictureCastLib, 2, &member);
+    return member;
+  };
+  // clang-format off
+  struct Step { const char* change; std::function<void()> apply; bool left, right; };
+  const Step steps[] = {
+      {"no mask",                         [] {},                                             true,  true},
+      {"mask set (0x400)",                [&] { set(kSymMask, maskMember()); },              true,  false},
+      {"mask follows invert (0x8000)",    [&] { media().SetMaskFollowsInvert(true); },       true,  false},
+      {"invertMask toggled (0x20, 0x400)", [&] { set(kSymInvertMask, integer(1)); },         false, true},
+      {"invertMask back",                 [&] { set(kSymInvertMask, integer(0)); },          true,  false},
+      {"mask cleared (0x400)",            [&] { set(kSymMask, integer(0)); },                true,  true},
+  };
+  // clang-format on
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    drawFrame();
+    EXPECT_EQ(step.left, hits(60, 20));
+    EXPECT_EQ(step.right, hits(60, 140));
+    EXPECT_FALSE(hits(60, 200)) << "outside the sprite";
+  }
+}
+
+TEST_F(LiveSprite, PlaybackInterfaceHandsOutThePlayersMovieControllerAndVrInstance) {
+  for (const char* movie : {"pano.mov", "bars.mov"}) {
+    SCOPED_TRACE(movie);
+    const bool panorama = std::string(movie) == "pano.mov";
+    link(testMovie(movie));
+    EXPECT_EQ(panorama ? "1" : "0", get(kSymIsVRMovie));
+    ASSERT_NE(nullptr, showSprite(kBarsRect));
+    modlet::SpritePlayback* face = playback();
+    void *movieOut = nullptr, *controllerOut = nullptr, *vrOut = nullptr;
+    EXPECT_EQ(modlet::kOk, face->ops->getMovie(face, &movieOut));
+    EXPECT_EQ(modlet::kOk, face->ops->getController(face, &controllerOut));
+    EXPECT_EQ(modlet::kOk, face->ops->getVRInstance(face, &vrOut));
+    EXPECT_NE(nullptr, movieOut);
+    EXPECT_NE(nullptr, controllerOut);
+    EXPECT_EQ(panorama, vrOut != nullptr);
+    EXPECT_EQ(movieOut, &static_cast<qt::MovieController*>(controllerOut)->movie());
+    face->ops->release(face);
+    dropSprite();
+  }
+}
+
+TEST_F(LiveSprite, WithoutAPlayerThePlaybackInterfaceAnswersNotReady) {
+  // An actor the host made itself: no member handed it a player.
+  modlet::Actor* lone = createInterface<modlet::Actor>(kClsidQuickTimeActor, modlet::kIidActor);
+  ASSERT_NE(nullptr, lone);
+  modlet::SpritePlayback* face = playback(lone);
+  void* const untouched = reinterpret_cast<void*>(0x1234);
+  void *movieOut = untouched, *controllerOut = untouched, *vrOut = untouched;
+  EXPECT_EQ(modlet::kNotReady, face->ops->getMovie(face, &movieOut));
+  EXPECT_EQ(modlet::kNotReady, face->ops->getController(face, &controllerOut));
+  EXPECT_EQ(modlet::kNotReady, face->ops->getVRInstance(face, &vrOut));
+  EXPECT_EQ(untouched, movieOut);
+  EXPECT_EQ(untouched, controllerOut);
+  EXPECT_EQ(untouched, vrOut);
+  face->ops->release(face);
+  lone->ops->release(lone);
+}
+
+TEST_F(LiveSprite, PreloadAsksTheHostForThePreloadRam) {
+  // clang-format off
+  struct Case { const char* answer; std::optional<std::int32_t> preloadRam; bool loadedIntoMemory; };
+  const Case cases[] = {
+      {"no answer", std::nullopt, true},   // a failing evaluation counts as 0
+      {"4096",      4096,         false},  // a positive limit preloads nothing, as stored movies expect
+      {"0",         0,            true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    if (c.preloadRam) host.setEvaluation("the preloadRam", {*c.preloadRam, ""});
+    link(testMovie("bars.mov"));
+    ASSERT_EQ(modlet::kOk, set(kSymPreload, integer(1)));
+    ASSERT_NE(nullptr, showSprite(kBarsRect));
+    const int evaluationsBefore = host.evaluations();
+    drawFrame();
+    EXPECT_EQ(evaluationsBefore + 1, host.evaluations()) << "the host was asked once";
+    modlet::SpritePlayback* face = playback();
+    void* movie = nullptr;
+    face->ops->getMovie(face, &movie);
+    face->ops->release(face);
+    ASSERT_NE(nullptr, movie);
+    EXPECT_EQ(c.loadedIntoMemory, static_cast<qt::Movie*>(movie)->description().packetData != nullptr);
+    dropSprite();
+    asset->ops->release(asset);
+    asset = newAsset();
+  }
+}
+
+TEST_F(LiveSprite, WithoutTheHostsListInterfaceListPropertiesChangeNothing) {
+  link(testMovie("bars.mov"));
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  drawFrame();
+  host.withhold(modlet::kIidHostLists);
+  for (const char* property : {"scale", "translation", "loopBounds"}) {
+    SCOPED_TRACE(property);
+    EXPECT_EQ("void", spriteGet(property));
+  }
+  site.setChangeFlags(0);
+  modlet::HostValue none{};  // no list can be made on this host
+  EXPECT_EQ(modlet::kOk, asset->ops->setMemberProperty(asset, sym(kSymScale), &none));
+  EXPECT_EQ(modlet::kOk, asset->ops->setMemberProperty(asset, sym(kSymTranslation), &none));
+  EXPECT_EQ(1.0, media().scaleH());
+  EXPECT_EQ(1.0, media().scaleV());
+  EXPECT_EQ(0, media().translateH());
+  EXPECT_EQ(0, media().translateV());
+  EXPECT_EQ(0u, site.changeFlags()) << "no change counted";
+}
+
+// While it lives, this process cannot make a file longer than `bytes` (root is bound too).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(LiveSprite, AFailedSaveOfAnEditedMovieKeepsTheFileAndTheEdits) {
+  const std::filesystem::path file = testmain::scratch("movies") / "edited.mov";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::copy_file(testMovie("bars.mov"), file, std::filesystem::copy_options::overwrite_existing);
+  const std::vector<std::uint8_t> original = testmain::fileBytes(file.string());
+  link(file.string());
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  ASSERT_EQ(modlet::kOk, actor->ops->notify(actor, kNoticeSharedMode, 0));  // the editor's sprite
+  drawFrame();
+  ASSERT_EQ(modlet::kOk, asset->ops->setEditedMovie(asset, actor));
+  ASSERT_NE(0, asset->ops->hasEditedMovie(asset));
+  {
+    FileSizeLimit full(original.size());  // the rewritten file cannot be written whole
+    EXPECT_EQ(modlet::Result(qt::kPermissionErr), asset->ops->saveEditedMovie(asset));
+  }
+  EXPECT_NE(0, asset->ops->hasEditedMovie(asset)) << "the edits are kept";
+  EXPECT_EQ(original, testmain::fileBytes(file.string())) << "the file is as it was";
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    EXPECT_EQ(file, entry.path()) << "no temporary file is left";
+
+  EXPECT_EQ(modlet::kOk, asset->ops->saveEditedMovie(asset));
+  EXPECT_EQ(0, asset->ops->hasEditedMovie(asset));
+  EXPECT_GT(testmain::fileBytes(file.string()).size(), original.size())
+      << "the new movie resource was appended";
+}
+
+TEST_F(LiveSprite, ASpritesOwnMovieMayComeFromAUrl) {
+  testmain::LocalHttpServer server;
+  server.serve("/one_second.mov", testmain::fileBytes(testMovie("one_second.mov")));
+  link(testMovie("bars.mov"));
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  drawFrame();
+  ASSERT_EQ("180", spriteGet("duration")) << "the member's own movie, 3 s";
+  modlet::SpritePlayback* face = playback();
+  // clang-format off
+  struct Case { const char* what; std::string path; bool streaming; modlet::Result result; const char* duration; };
+  const Case cases[] = {
+      {"a missing file",                   "/no/such/movie.mov",                      true,  modlet::kBadArgument, "180"},
+      {"a URL of a streaming member",      server.url("/one_second.mov"),             true,  modlet::kOk,          "60"},
+      {"a URL the server does not have",   server.url("/gone.mov"),                   true,  modlet::kBadArgument, "60"},
+      {"a URL of a member that does not stream: an empty movie, nothing fetched", server.url("/one_second.mov"), false, modlet::kOk, "0"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(modlet::kOk, set(kSymStreaming, integer(c.streaming ? 1 : 0)));
+    const std::size_t requestsBefore = server.requests().size();
+    EXPECT_EQ(c.result, face->ops->setMovieFile(face, c.path.c_str()));
+    drawFrame();
+    EXPECT_EQ(c.duration, spriteGet("duration"));
+    if (!c.streaming) {
+      EXPECT_EQ(requestsBefore, server.requests().size());
+    }
+  }
+  face->ops->release(face);
+}
+
+TEST_F(LiveSprite, ShutdownTakesThePlayersFromLiveSprites) {
+  link(testMovie("pano.mov"));
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  drawFrame();
+  ASSERT_FALSE(MoviePlayer::AllPlayers().empty());
+  const auto vrLoaded = [] {
+    void* library = dlopen("libqtvr.so", RTLD_NOW | RTLD_NOLOAD);
+    if (library) dlclose(library);
+    return library != nullptr;
+  };
+  ASSERT_TRUE(vrLoaded());
+
+  shutDown();  // the host's start-up class slot, as on quitting
+  EXPECT_TRUE(MoviePlayer::AllPlayers().empty());
+  EXPECT_FALSE(vrLoaded()) << "QuickTime VR is unloaded";
+
+  EXPECT_EQ("error 0x80040014", spriteGet("movierate"));
+  modlet::HostValue rate = integer(1);
+  EXPECT_EQ(modlet::kNotReady, actor->ops->setProp(actor, host::symbolOfName(host, "movierate"), &rate));
+  modlet::HostValue result{};
+  EXPECT_EQ(modlet::kNotReady,
+            actor->ops->callMethod(actor, host::symbolOfName(host, "trackCount"), 1, &rate, &result));
+  host.values()->ops->releaseValue(host.values(), &rate);
+  void* face = nullptr;
+  EXPECT_EQ(modlet::kNotReady, actor->ops->queryInterface(actor, &kIidActorPlayback, &face));
+  EXPECT_FALSE(hits(60, 80));
+  drawFrame();  // nothing to draw, nothing touched
+}
+
+}  // namespace
