@@ -93,10 +93,10 @@ bool MoviePlayer::HandleControllerMouse(const HostMouseEvent& event) {
       forMovie = mouseLevel_ != 1;
     }
   }
-  uint32_t pump = services_.pumpMessage;
-  if (!forMovie) message = pump;
-  // Idle time reaches only movies drawn straight to the stage.
-  if (message != pump || HasFlag(DirectToStage)) PostWindowMessage(message, 0, lParam, 0);
+  if (!forMovie) message = services_.pumpMessage;
+  // Idle time reaches every movie, whatever its drawing: tasking is what feeds its sound, wraps it
+  // when it loops and fires its callbacks in the frame they fall in.
+  PostWindowMessage(message, 0, lParam, 0);
   return usedUp && forMovie;
 }
 

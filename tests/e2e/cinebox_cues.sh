@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A movie's cue points reach the sprite's cue sink as it plays: each one once, in order, with its
-# time in milliseconds and its name, also when the cue points are a video's chapter names and
-# also when the movie has no picture to draw.
+# A movie's cue points reach the sprite's cue sink as it plays: each one once, in order, in the
+# score frame it falls in (the first once the sprite plays), with its time in milliseconds and its
+# name, also when the cue points are a video's chapter names and also when the movie has no picture.
 set -u
 modlet_host="$1"
 library="$2"
@@ -14,8 +14,8 @@ check() {  # movie, then the three expected cue names
     fail "play $movie exited with $?"
   grep 'CueEvent' "$out/transcript.txt"
   printf '%s\n' "frame 1 at 33 ms: script CueEvent 0, 0, \"$2\"" \
-    "frame 31 at 1033 ms: script CueEvent 1, 1000, \"$3\"" \
-    "frame 76 at 2533 ms: script CueEvent 2, 2500, \"$4\"" >"$out/expected"
+    "frame 30 at 1000 ms: script CueEvent 1, 1000, \"$3\"" \
+    "frame 75 at 2500 ms: script CueEvent 2, 2500, \"$4\"" >"$out/expected"
   grep 'CueEvent' "$out/transcript.txt" | diff -u "$out/expected" - || fail "$movie: the cue events differ"
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo player: a movie played as a sprite, offscreen and direct to the stage, gives the golden
-# frames (each carries its frame number in its pixels, so they prove the timing); a score that
+# frames (each carries its frame number in its pixels, so they prove the timing) and its sound, and
+# loops when asked, at the same times in both modes; a score that
 # changes the rate and the time gives its golden frames and transcript; a movie played to its end
 # is no longer busy.
 set -u
@@ -18,14 +19,38 @@ same_frames() {
   done
 }
 
+# sound_ms WAV: milliseconds of sound in a WAV file written by the audio file sink (44-byte header).
+sound_ms() {
+  local rate size
+  rate=$(od -An -tu4 -j28 -N4 "$1" | tr -d ' ')
+  size=$(od -An -tu4 -j40 -N4 "$1" | tr -d ' ')
+  echo $((size * 1000 / rate))
+}
+
 export QT_QPA_PLATFORM=offscreen
 export AUDIO_SINK_FILE="$work/sound.wav"  # the movies' sound goes to a file, not the speakers
 for mode in offscreen direct; do
-  "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --stage 240x180 --rect 20,40,140,200 \
-    --"$mode" --out "$work/$mode" || fail "$mode play exited with $?"
+  AUDIO_SINK_FILE="$work/$mode.wav" "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --stage 240x180 \
+    --rect 20,40,140,200 --"$mode" --out "$work/$mode" || fail "$mode play exited with $?"
   [ "$(ls "$work/$mode"/frame-*.png | wc -l)" = 30 ] || fail "$mode play did not write 30 frames"
   same_frames "$work/$mode" cinebox_play
+  # A second of play sends a second of sound, and what is queued ahead at most.
+  played=$(sound_ms "$work/$mode.wav")
+  [ "$played" -ge 950 ] && [ "$played" -le 1300 ] || fail "$mode play sent $played ms of sound for 1000 ms"
 done
+
+# A looping movie wraps at its end in either mode, at the same times.
+printf '%s\n' "40 sprite 1 get movietime" "55 sprite 1 get movietime" >"$work/loop.score"
+for mode in offscreen direct; do
+  "$modlet_host" "$library" play "$media/one_second.mov" --frames 60 --png-every 0 --loop --"$mode" \
+    --score "$work/loop.score" --out "$work/loop-$mode" || fail "$mode loop play exited with $?"
+  grep -q 'end at 2000 ms: sprite 1 mediaBusy = 1' "$work/loop-$mode/transcript.txt" ||
+    fail "$mode: the looping movie stopped at its end"
+done
+grep -qx 'frame 40 at 1333 ms: sprite 1 get movietime = 19' "$work/loop-direct/transcript.txt" ||
+  fail "the looping movie did not wrap to its start"
+diff -u "$work/loop-direct/transcript.txt" "$work/loop-offscreen/transcript.txt" ||
+  fail "offscreen and direct loops differ"
 
 "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --score "$data/cinebox_play_rate.score" \
   --out "$work/rate" || fail "the score play exited with $?"

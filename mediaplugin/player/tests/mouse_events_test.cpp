@@ -76,11 +76,11 @@ TEST_F(MouseEvents, MouseLevelDecidesWhatIsPassedAndUsedUp) {
   // clang-format off
   const struct { int16_t level; int16_t v; bool usedUp; std::vector<uint32_t> posted; } rows[] = {
     {1, 108, true,  {kMessageLeftButtonDown}},  // the bar
-    {1, 50,  false, {}},                         // the picture: neither
+    {1, 50,  false, {kPump}},                    // the picture: neither, only idle time
     {2, 50,  true,  {kMessageLeftButtonDown}},
     {3, 50,  false, {kMessageLeftButtonDown}},  // passed, and the host sees it too
     {3, 108, true,  {kMessageLeftButtonDown}},
-    {0, 108, false, {}},
+    {0, 108, false, {kPump}},
   };
   // clang-format on
   open(nullptr, {ControllerVisible});
@@ -91,16 +91,15 @@ TEST_F(MouseEvents, MouseLevelDecidesWhatIsPassedAndUsedUp) {
   }
 }
 
-TEST_F(MouseEvents, IdleTimeReachesOnlyMoviesOnTheStage) {
+// Offscreen movies get idle time too: it is what plays their sound and loops them.
+TEST_F(MouseEvents, IdleTimeReachesMoviesOnAndOffTheStage) {
   for (bool direct : {false, true}) {
     open(nullptr,
          direct ? std::initializer_list<uint32_t>{DirectToStage} : std::initializer_list<uint32_t>{});
     player->HandlePlayerMouse(mouse(0, 20, 30), nullptr);
     player->setMouseLevel(0);
     player->HandlePlayerMouse(mouse(kMouseDown, 20, 30), nullptr);
-    std::vector<uint32_t> expected;
-    if (direct) expected = {kPump, kPump};
-    EXPECT_EQ(messages(), expected) << direct;
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{kPump, kPump})) << direct;
   }
 }
 

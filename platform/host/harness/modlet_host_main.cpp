@@ -8,7 +8,7 @@
 //                                    [--call METHOD [NUMBER...]] [--thumbnail WxH --out PNG] [--mask PNG]
 //   modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]
 //                                  [--offscreen|--direct] [--out DIR] [--png-every K] [--score FILE]
-//                                  [--window]
+//                                  [--window] [--loop]
 //
 // list prints the class-information records; register runs the library's registration and
 // prints the registry it wrote; script calls a method of the library's scripting object (found
@@ -60,7 +60,7 @@ int usage() {
       "[--mask PNG]\n"
       "       modlet_host LIBRARY play MOVIE [--frames N] [--fps F] [--stage WxH] [--rect T,L,B,R]\n"
       "                                      [--offscreen|--direct] [--out DIR] [--png-every K] [--score "
-      "FILE] [--window]\n");
+      "FILE] [--window] [--loop]\n");
   return 2;
 }
 

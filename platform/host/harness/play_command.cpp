@@ -28,6 +28,7 @@ struct PlayOptions {
   std::optional<std::pair<int, int>> stage;
   std::optional<modlet::HostRect> rect;
   bool direct = false;
+  bool loop = false;
   std::string outDir = ".";
   int pngEvery = 1;
   std::string scoreFile;
@@ -53,6 +54,10 @@ std::string readOptions(const std::vector<std::string>& args, PlayOptions& o) {
     }
     if (option == "--window") {
       o.window = true;
+      continue;
+    }
+    if (option == "--loop") {
+      o.loop = true;
       continue;
     }
     if (i + 1 >= args.size()) return option + " needs a value";
@@ -140,6 +145,7 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
     return 1;
   }
   member.setInteger("directToStage", o.direct ? 1 : 0);
+  if (o.loop) member.setInteger("loop", 1);
   modlet::Result r = modlet::kOk;
   modlet::Actor* actor = member.newActor(&r);
   if (!actor) {
