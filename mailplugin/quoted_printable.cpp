@@ -87,8 +87,10 @@ void TQuotedPrintable::SplitParagraph(std::string_view paragraph, TStringList& l
     while (end < paragraph.size() && end - start < kLineWidth && width + written(paragraph[end]) < kMaxLine) {
       width += written(paragraph[end++]);
     }
+    // Cut before the last blank, unless the piece reaches the end (it then ran short of room only
+    // through an escaped blank at its end).
     std::size_t cut = end;
-    while (cut > start && paragraph[cut] != ' ') --cut;
+    while (cut < paragraph.size() && cut > start && paragraph[cut] != ' ') --cut;
     if (cut == start) cut = end;
     // A blank left at the end is escaped, and may need the room of the character before it.
     while (escapedWidth(paragraph.substr(start, cut - start)) + 1 > kMaxLine) --cut;

@@ -82,6 +82,8 @@ TEST(Base64, RoundTripOfEveryChunkLength) {
 }
 
 TEST(QuotedPrintable, EncodeTable) {
+  std::string escaped24;
+  for (int i = 0; i < 24; ++i) escaped24 += "=E9";
   struct Case {
     std::string source;
     TStringList lines;
@@ -97,6 +99,8 @@ TEST(QuotedPrintable, EncodeTable) {
       // A blank that ends a line, soft-broken or not, is escaped: decoders drop raw ones.
       {"trailing blank \r\n-- \r\n", {"trailing blank=20", "--=20"}},
       {std::string(64, 'a') + "  bbbb", {std::string(64, 'a') + "=20=", " bbbb"}},
+      // A last piece that fits but for its escaped final blank leaves the blank to a line of its own.
+      {std::string(24, '\xE9') + "aa ", {escaped24 + "aa=", "=20"}},
       {std::string(60, 'a') + "\t" + std::string(10, 'b'),
        {std::string(60, 'a') + "=09" + std::string(4, 'b') + "=", std::string(6, 'b')}},
       {"a\r\n\r\nb", {"a", "", "b"}},
