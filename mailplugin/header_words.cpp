@@ -8,16 +8,11 @@ namespace smtp {
 
 namespace {
 
-bool isPhraseAtom(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
-}
-
 // Atoms separated by single blanks, nothing else.
 bool isPlainPhrase(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ' ? text[i + 1] == ' ' : !isPhraseAtom(text[i])) return false;
+    if (text[i] == ' ' ? text[i + 1] == ' ' : !isAtomCharacter(text[i])) return false;
   }
   return true;
 }

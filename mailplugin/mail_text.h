@@ -37,6 +37,9 @@ std::string joinLines(const TStringList& lines);
 // The value of a hexadecimal digit in either case, -1 for any other character.
 int hexDigitValue(char c);
 
+// Letters, digits and the symbols a mail atom may hold ("!#$%&'*+-/=?^_`{|}~"), ASCII only.
+bool isAtomCharacter(char c);
+
 // True when some byte is above 127.
 bool holdsEightBit(std::string_view text);
 // True when the bytes are valid UTF-8 (pure ASCII is).

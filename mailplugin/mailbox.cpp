@@ -14,11 +14,6 @@ bool isAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The characters of an atom besides letters and digits.
-bool isAtext(char c) {
-  return isAlnum(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
-}
-
 bool isControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 32 || byte == 127;
@@ -27,7 +22,7 @@ bool isControl(char c) {
 bool isDotString(std::string_view text) {
   if (text.empty() || text.front() == '.' || text.back() == '.') return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '.' ? text[i + 1] == '.' : !isAtext(text[i])) return false;
+    if (text[i] == '.' ? text[i + 1] == '.' : !isAtomCharacter(text[i])) return false;
   }
   return true;
 }

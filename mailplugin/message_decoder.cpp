@@ -259,7 +259,7 @@ void TvxCustomDecoder::ReadMultipartBody(const std::string& boundary, const std:
     const bool alternativePart = alternative || (alternativeRoot && index == 0);
     if (isMultipart(partType) && depth < kMaxNesting && !GetHeaderParam("boundary", partType).empty()) {
       ReadNestedMultipart(boundary, partType, alternativePart && isRelated(partType), depth + 1, endLine);
-    } else if (IsBodyPart()) {
+    } else if (!isMultipart(partType) && IsBodyPart()) {
       firstPartRead_ = true;
       ReadBodyPart(boundary, endLine);
       if (depth == 1 && index == 0 && endLine == closing) {

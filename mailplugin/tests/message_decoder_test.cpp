@@ -217,6 +217,29 @@ TEST(MessageDecoder, AlternativeMessageAndSinglePartBody) {
   EXPECT_EQ(single.ContentType(), "text/plain; charset=us-ascii");
 }
 
+// Multiparts inside multiparts are followed sixteen levels deep; a deeper one is one attachment.
+TEST(MessageDecoder, NestingBeyondTheLimitIsKeptAsOneAttachment) {
+  constexpr int kLevels = 20;
+  auto boundary = [](int level) { return "b" + std::to_string(100 + level) + "x"; };
+  std::string input =
+      "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary(0) + "\"\r\n\r\n";
+  for (int level = 0; level < kLevels; ++level) {
+    input += "--" + boundary(level) + "\r\nContent-Type: multipart/mixed; boundary=\"" + boundary(level + 1) +
+             "\"\r\n\r\n";
+  }
+  input += "--" + boundary(kLevels) + "\r\nContent-Type: text/plain\r\n\r\ndeep\r\n";
+  for (int level = kLevels; level >= 0; --level) input += "--" + boundary(level) + "--\r\n";
+  TvxMessage message;
+  decode(message, input);
+  EXPECT_TRUE(message.Body().empty());
+  ASSERT_EQ(message.Attachments().Count(), 1);
+  const TvxAttItem& deep = message.Attachments().Items(0);
+  EXPECT_EQ(deep.ContentType(), "multipart/mixed");
+  EXPECT_EQ(deep.FileName(), "att.0");
+  EXPECT_TRUE(deep.Data().starts_with("--" + boundary(16) + "\r\n")) << deep.Data();
+  EXPECT_NE(deep.Data().find("\r\ndeep\r\n"), std::string::npos);
+}
+
 TEST(MessageDecoder, StructureErrorsEndInTheUndecodedForm) {
   struct Case {
     const char* name;
