@@ -93,6 +93,8 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record,
   p.EnsurePlayerOpen();
   p.SetPlayerActive(true);
   if (!(flags_ & kActorCursorSent)) sendCursorCommand(true);
+  // A movie reopened since the player became active (the member's file changed) starts inactive.
+  if (flags_ & kActorNeedsUpdate) p.ReactivatePlayer();
   const bool fresh = (flags_ & kActorNeedsUpdate) || ((record.flags & modlet::kDrawFreshFrame) && direct);
   if (fresh) {
     p.TaskPlayer();

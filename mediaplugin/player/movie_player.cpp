@@ -171,6 +171,12 @@ void MoviePlayer::SetPlayerActive(bool on) {
   }
 }
 
+void MoviePlayer::ReactivatePlayer() {
+  if (!HasFlag(Active)) return;
+  if (controller_) controller_->activate(true);
+  if (movie_) movie_->setActive(true);
+}
+
 void MoviePlayer::step(PlayerStep which) {
   if (stepObserver_) stepObserver_(which);
 }

@@ -99,6 +99,9 @@ class MoviePlayer {
   void ClosePlayer();
   int32_t SetPlayerMovie(std::unique_ptr<qt::Movie> movie);
   void SetPlayerActive(bool on);
+  // An active player's controller and movie are activated once more (a movie opened since the
+  // player became active starts inactive).
+  void ReactivatePlayer();
   void ApplyPlayerChanges();
   void ResetPlayerFromAsset();
   void DetachOwner() { owner_ = nullptr; }

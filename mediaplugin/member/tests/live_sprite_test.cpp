@@ -79,6 +79,21 @@ TEST_F(LiveSprite, PlaybackInterfaceHandsOutThePlayersMovieControllerAndVrInstan
   }
 }
 
+TEST_F(LiveSprite, AMovieReopenedUnderALiveSpriteIsActivatedWhenDrawn) {
+  link(testMovie("bars.mov"));
+  ASSERT_NE(nullptr, showSprite(kBarsRect));
+  drawFrame();
+  link(testMovie("one_second.mov"));  // the member's file changes under the sprite
+  drawFrame();
+  modlet::SpritePlayback* face = playback();
+  void* movie = nullptr;
+  face->ops->getMovie(face, &movie);
+  face->ops->release(face);
+  ASSERT_NE(nullptr, movie);
+  EXPECT_EQ("60", spriteGet("duration")) << "the new file's movie";
+  EXPECT_TRUE(static_cast<qt::Movie*>(movie)->active());
+}
+
 TEST_F(LiveSprite, WithoutAPlayerThePlaybackInterfaceAnswersNotReady) {
   // An actor the host made itself: no member handed it a player.
   modlet::Actor* lone = createInterface<modlet::Actor>(kClsidQuickTimeActor, modlet::kIidActor);
