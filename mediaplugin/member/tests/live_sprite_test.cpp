@@ -11,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include <host/score_runner.h>
+
 #include "live_sprite_fixture.h"
 #include "packed_dib.h"
 #include "player/movie_player.h"
@@ -208,6 +210,7 @@ TEST_F(LiveSprite, AFailedSaveOfAnEditedMovieKeepsTheFileAndTheEdits) {
 }
 
 TEST_F(LiveSprite, ASpritesOwnMovieMayComeFromAUrl) {
+  host::ScoreClock clock(true);  // the movies' time stands still until the test moves it
   testmain::LocalHttpServer server;
   server.serve("/one_second.mov", testmain::fileBytes(testMovie("one_second.mov")));
   link(testMovie("bars.mov"));
@@ -235,6 +238,14 @@ TEST_F(LiveSprite, ASpritesOwnMovieMayComeFromAUrl) {
       EXPECT_EQ(requestsBefore, server.requests().size());
     }
   }
+  // The fetched movie plays: half a second on, it stands half a second in.
+  ASSERT_EQ(modlet::kOk, set(kSymStreaming, integer(1)));
+  ASSERT_EQ(modlet::kOk, face->ops->setMovieFile(face, server.url("/one_second.mov").c_str()));
+  drawFrame();
+  ASSERT_EQ(modlet::kOk, face->ops->play(face));
+  clock.moveTo(500);
+  drawFrame();
+  EXPECT_EQ("30", spriteGet("movietime")) << "ticks";
   face->ops->release(face);
 }
 
