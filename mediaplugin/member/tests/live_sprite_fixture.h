@@ -56,6 +56,14 @@ class LiveSpriteFixture : public AssetFixture {
     EXPECT_EQ(modlet::kOk, of->ops->queryInterface(of, &kIidActorPlayback, &face));
     return static_cast<modlet::SpritePlayback*>(face);
   }
+  // The sprite's movie as the playback interface hands it out, or null.
+  qt::Movie* spriteMovie() {
+    modlet::SpritePlayback* face = playback();
+    void* movie = nullptr;
+    face->ops->getMovie(face, &movie);
+    face->ops->release(face);
+    return static_cast<qt::Movie*>(movie);
+  }
   // A sprite property as text, or its code when it fails.
   std::string spriteGet(const char* property) {
     modlet::HostValue value{};

@@ -87,13 +87,10 @@ TEST_F(LiveSprite, AMovieReopenedUnderALiveSpriteIsActivatedWhenDrawn) {
   drawFrame();
   link(testMovie("one_second.mov"));  // the member's file changes under the sprite
   drawFrame();
-  modlet::SpritePlayback* face = playback();
-  void* movie = nullptr;
-  face->ops->getMovie(face, &movie);
-  face->ops->release(face);
+  qt::Movie* movie = spriteMovie();
   ASSERT_NE(nullptr, movie);
   EXPECT_EQ("60", spriteGet("duration")) << "the new file's movie";
-  EXPECT_TRUE(static_cast<qt::Movie*>(movie)->active());
+  EXPECT_TRUE(movie->active());
 }
 
 TEST_F(LiveSprite, WithoutAPlayerThePlaybackInterfaceAnswersNotReady) {
@@ -131,12 +128,9 @@ TEST_F(LiveSprite, PreloadAsksTheHostForThePreloadRam) {
     const int evaluationsBefore = host.evaluations();
     drawFrame();
     EXPECT_EQ(evaluationsBefore + 1, host.evaluations()) << "the host was asked once";
-    modlet::SpritePlayback* face = playback();
-    void* movie = nullptr;
-    face->ops->getMovie(face, &movie);
-    face->ops->release(face);
+    qt::Movie* movie = spriteMovie();
     ASSERT_NE(nullptr, movie);
-    EXPECT_EQ(c.loadedIntoMemory, static_cast<qt::Movie*>(movie)->description().packetData != nullptr);
+    EXPECT_EQ(c.loadedIntoMemory, movie->description().packetData != nullptr);
     dropSprite();
     asset->ops->release(asset);
     asset = newAsset();
