@@ -36,6 +36,20 @@ void appendEncodedLine(TvxAttItem& item, const std::string& line, bool uuencoded
   }
 }
 
+constexpr int kMaxNesting = 16;  // multipart levels followed; a deeper one is kept as one attachment
+
+bool isMultipart(const std::string& type) {
+  return startsWithText(trim(type), "multipart/");
+}
+
+bool isAlternative(const std::string& type) {
+  return lowerCase(type).find("multipart/alternative") != std::string::npos;
+}
+
+bool isRelated(const std::string& type) {
+  return lowerCase(type).find("multipart/related") != std::string::npos;
+}
+
 // Runs `step` for one attachment: a parser error passes unchanged, any other failure becomes
 // "Error decoding the attachment".
 template <typename Step>
@@ -206,24 +220,6 @@ void TvxCustomDecoder::ReadUUFiles(std::string beginLine) {
     if (!another) return;
   }
 }
-
-namespace {
-
-constexpr int kMaxNesting = 16;  // multipart levels followed; a deeper one is kept as one attachment
-
-bool isMultipart(const std::string& type) {
-  return startsWithText(trim(type), "multipart/");
-}
-
-bool isAlternative(const std::string& type) {
-  return lowerCase(type).find("multipart/alternative") != std::string::npos;
-}
-
-bool isRelated(const std::string& type) {
-  return lowerCase(type).find("multipart/related") != std::string::npos;
-}
-
-}  // namespace
 
 void TvxCustomDecoder::DecodeMultipart() {
   const std::string type = messageHeaders_.GetHeader("Content-Type");
