@@ -39,6 +39,20 @@ for mode in offscreen direct; do
   [ "$played" -ge 950 ] && [ "$played" -le 1300 ] || fail "$mode play sent $played ms of sound for 1000 ms"
 done
 
+# peak WAV: the largest sample magnitude of a 16-bit WAV file written by the sink.
+peak() {
+  od -An -td2 -v -j44 "$1" | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
+}
+
+# The sprite's volume is a level: 128 plays at half the amplitude of full volume (255).
+printf '%s\n' "0 sprite 1 set volume 128" >"$work/volume.score"
+AUDIO_SINK_FILE="$work/half.wav" "$modlet_host" "$library" play "$media/bars.mov" --frames 30 --png-every 0 \
+  --score "$work/volume.score" --out "$work/half" || fail "the volume play exited with $?"
+full=$(peak "$work/offscreen.wav")
+half=$(peak "$work/half.wav")
+[ "$full" -gt 4000 ] && [ $((half * 1000 / full)) -ge 490 ] && [ $((half * 1000 / full)) -le 512 ] ||
+  fail "volume 128 peaks at $half where full volume peaks at $full"
+
 # A looping movie wraps at its end in either mode, at the same times.
 printf '%s\n' "40 sprite 1 get movietime" "55 sprite 1 get movietime" >"$work/loop.score"
 for mode in offscreen direct; do

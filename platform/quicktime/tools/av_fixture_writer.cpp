@@ -143,11 +143,11 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
     avformat_free_context(f);
   });
   Encoder picture, tone;
-  if (!openVideo(out, video, picture)) return false;
+  if (video.encoder && !openVideo(out, video, picture)) return false;
   if (sound.encoder && !openSound(out, sound, tone)) return false;
   if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return fail("cannot write " + path);
   if (avformat_write_header(out, nullptr) < 0) return fail("cannot start " + path);
-  for (int n = 0; n < video.frames; ++n) {
+  for (int n = 0; video.encoder && n < video.frames; ++n) {
     AVFrame* frame = makePicture(picture.context->pix_fmt, video.width, video.height,
                                  (video.picture ? video.picture : barsFrame)(video.width, video.height, n));
     frame->pts = n;
@@ -155,7 +155,7 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
     av_frame_free(&frame);
     if (!ok) return fail("video encoding failed");
   }
-  if (!drain(out, picture, nullptr)) return fail("video flush failed");
+  if (video.encoder && !drain(out, picture, nullptr)) return fail("video flush failed");
   if (sound.encoder && !writeSound(out, tone, double(video.frames) / video.framesPerSecond)) return false;
   return av_write_trailer(out) >= 0 || fail("cannot finish " + path);
 }

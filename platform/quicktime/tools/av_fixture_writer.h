@@ -11,7 +11,7 @@ extern "C" {
 namespace qt::fixture {
 
 struct VideoSpec {
-  const char* encoder;  // libavcodec encoder name
+  const char* encoder;  // libavcodec encoder name; nullptr: sound only, as long as the frames would last
   int width, height;
   int framesPerSecond;
   int frames;

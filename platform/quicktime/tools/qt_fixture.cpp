@@ -164,6 +164,9 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
   ok &=
       writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  // Sound only: the muxer puts all four seconds in one chunk.
+  ok &=
+      writeAvMovie((dir / "sound_only.mov").string(), "mov", {nullptr, 0, 0, 30, 120}, {"pcm_s16le", 44100});
   // Long GOPs with B-frames, as most movies in the wild are.
   ok &= writeAvMovie((dir / "bframes.mp4").string(), "mp4", {"libx264", 160, 120, 30, 300, 15360, 250, 3},
                      {nullptr});

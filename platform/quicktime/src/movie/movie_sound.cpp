@@ -18,6 +18,15 @@ namespace {
 
 constexpr int kLeadMs = 250;              // how far ahead of the movie sound is queued
 constexpr size_t kMaxRunBytes = 1 << 16;  // uncompressed samples read together
+// Compressed packets decoded before the one under the start time: codecs such as AAC overlap each
+// packet with the one before, so the first packet heard needs its predecessor (its "priming").
+constexpr long kPrerollPackets = 1;
+
+// Scales 16-bit samples by volume / 256 (256 is full level; 128 half the amplitude, -6 dB).
+void applyVolume(int16_t* samples, size_t count, int volume) {
+  if (volume >= 256) return;
+  for (size_t i = 0; i < count; ++i) samples[i] = int16_t(int32_t(samples[i]) * volume / 256);
+}
 
 }  // namespace
 
@@ -32,6 +41,8 @@ struct MovieSound::State {
   bool uncompressed = false;  // one tiny sample per sound frame: read runs of them at once
   long nextSample = -1;       // -1: stopped
   TimeValue fedUntil = 0;     // media time where the queued sound ends
+  TimeValue lastNow = 0;      // media time of the last play call
+  TimeValue startAt = 0;      // decoded sound before this media time is not played
   ~State() {
     if (channel) channel->clear();
     swr_free(&resampler);
@@ -71,8 +82,10 @@ void MovieSound::stop() {
 void MovieSound::restart(TimeValue mediaTime) {
   stop();
   State& s = *state_;
-  s.nextSample = std::max(0L, s.track->media().sampleAt(mediaTime));
+  const long under = std::max(0L, s.track->media().sampleAt(mediaTime));
+  s.nextSample = s.uncompressed ? under : std::max(0L, under - kPrerollPackets);
   s.fedUntil = s.track->description().samples[size_t(s.nextSample)].decodeTime;
+  s.startAt = mediaTime;
 }
 
 void MovieSound::play(TimeValue now) {
@@ -80,26 +93,29 @@ void MovieSound::play(TimeValue now) {
   const TimeValue mediaNow = s.track->trackTimeToMediaTime(now);
   if (mediaNow < 0) return stop();
   const TimeValue lead = TimeValue(s.track->media().timeScale()) * kLeadMs / 1000;
-  // The first call, a jump or a stall: start over at the sample under the movie's time.
-  if (s.nextSample < 0 || mediaNow > s.fedUntil || mediaNow < s.fedUntil - 2 * lead) restart(mediaNow);
-  while (s.fedUntil < mediaNow + lead && feedRun()) {
+  // The first call, a jump back, or a jump or stall past what was queued: start over at the movie's time.
+  if (s.nextSample < 0 || mediaNow < s.lastNow || mediaNow > s.fedUntil) restart(mediaNow);
+  s.lastNow = mediaNow;
+  while (s.fedUntil < mediaNow + lead && feedRun(mediaNow + lead)) {
   }
 }
 
-// Decodes the next sample, or run of uncompressed samples, into the channel; false at the end.
-bool MovieSound::feedRun() {
+// Decodes the next sample, or run of uncompressed samples reaching no further than `until`, into the
+// channel; false at the end.
+bool MovieSound::feedRun(TimeValue until) {
   State& s = *state_;
   const auto& samples = s.track->description().samples;
   if (s.nextSample < 0 || size_t(s.nextSample) >= samples.size()) return false;
   size_t first = size_t(s.nextSample), end = first + 1;
   uint64_t bytes = samples[first].size;
-  while (s.uncompressed && end < samples.size() &&
+  while (s.uncompressed && end < samples.size() && samples[end].decodeTime < until &&
          samples[end].offset == samples[end - 1].offset + samples[end - 1].size &&
          bytes + samples[end].size <= kMaxRunBytes)
     bytes += samples[end++].size;
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
   if (!source || av_new_packet(s.packet, int(bytes)) < 0) return false;
   const bool read = source->read(samples[first].offset, s.packet->data, size_t(bytes));
+  s.packet->pts = samples[first].decodeTime;
   if (read && avcodec_send_packet(s.context, s.packet) >= 0) writeFrames();
   av_packet_unref(s.packet);
   s.nextSample = long(end);
@@ -125,14 +141,26 @@ void MovieSound::writeFrames() {
             audio::defaultOutputDevice().id, audio::WaveFormat{s.frame->sample_rate, 16, channels});
     }
     if (!s.resampler || !s.channel) continue;
+    // Sound before the start time (a codec's priming, the part of a packet before the movie's time)
+    // is decoded but not played.
+    int skip = 0;
+    if (s.frame->pts != AV_NOPTS_VALUE && s.frame->pts < s.startAt)
+      skip = int(std::min<int64_t>(
+          s.frame->nb_samples,
+          av_rescale(s.startAt - s.frame->pts, s.frame->sample_rate, s.track->media().timeScale())));
+    const int blockAlign = s.channel->format().blockAlign();
     const int capacity = swr_get_out_samples(s.resampler, s.frame->nb_samples);
-    std::vector<uint8_t> out(size_t(std::max(capacity, 0)) * size_t(s.channel->format().blockAlign()));
+    std::vector<uint8_t> out(size_t(std::max(capacity, 0)) * size_t(blockAlign));
     uint8_t* planes[1] = {out.data()};
     const int converted =
         swr_convert(s.resampler, planes, capacity, const_cast<const uint8_t**>(s.frame->extended_data),
                     s.frame->nb_samples);
-    if (converted > 0)
-      s.channel->write(std::span(out.data(), size_t(converted) * size_t(s.channel->format().blockAlign())));
+    if (converted > skip) {
+      uint8_t* from = out.data() + size_t(skip) * size_t(blockAlign);
+      const size_t bytes = size_t(converted - skip) * size_t(blockAlign);
+      applyVolume(reinterpret_cast<int16_t*>(from), bytes / 2, s.movie->volume());
+      s.channel->write(std::span(from, bytes));
+    }
     av_frame_unref(s.frame);
   }
 }

@@ -1,6 +1,7 @@
 // A movie's sound: the first enabled sound track, decoded with libavcodec, converted with
-// libswresample to 16-bit samples and played through the process's audio mixer. Sound plays only
-// while the movie runs forward at rate 1; any other rate, or a jump, drops what was queued.
+// libswresample to 16-bit samples at the movie's volume and played through the process's audio
+// mixer. Sound plays only while the movie runs forward at rate 1; any other rate, or a jump, drops
+// what was queued and starts again at the movie's time.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ class MovieSound {
   struct State;
   explicit MovieSound(std::unique_ptr<State> state);
   void restart(TimeValue mediaTime);
-  bool feedRun();
+  bool feedRun(TimeValue until);
   void writeFrames();
 
   std::unique_ptr<State> state_;
