@@ -1,6 +1,8 @@
 #include "script.h"
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 namespace container {
@@ -113,9 +115,15 @@ std::optional<std::string> parseLine(const std::string& line, ScriptStep& step) 
   }
   if (step.kind == ScriptStep::Kind::Put || step.kind == ScriptStep::Kind::Call) {
     for (skipBlanks(line, at); at < line.size(); skipBlanks(line, at)) {
+      const size_t column = at + 1;
       auto value = readValue(line, at);
       if (!value || (at < line.size() && line[at] != ' ' && line[at] != '\t'))
         return std::string("a value cannot be read at column ") + std::to_string(at + 1);
+      // Integers go to the object as 32-bit values: a wider one would arrive cut.
+      if (value->kind == ScriptValue::Kind::Integer &&
+          (value->integer < std::numeric_limits<int32_t>::min() ||
+           value->integer > std::numeric_limits<int32_t>::max()))
+        return "the number at column " + std::to_string(column) + " does not fit in 32 bits";
       step.arguments.push_back(*value);
     }
     if (step.kind == ScriptStep::Kind::Put && step.arguments.size() != 1) return std::string("put takes one value");

@@ -3,7 +3,7 @@
 //   put NAME VALUE          get NAME            call NAME [ARG...]
 //   wait EVENT [MS]         pump MS             save FILE          load FILE
 //
-// A value is an integer, "text" (with \" \\ \n escapes), true or false, or the name of an
+// A value is an integer (32 bits, signed), "text" (with \" \\ \n escapes), true or false, or the name of an
 // enumeration value of the object's type library; "&" before an argument passes it by reference.
 // A file name is the rest of its line. Empty lines and lines starting with "#" are skipped.
 #pragma once

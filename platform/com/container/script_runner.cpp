@@ -120,15 +120,16 @@ std::optional<StepFailure> ScriptRunner::persist(const ScriptStep& step) {
     return StepFailure{hr, resultDescription(hr)};
   PropertyBag* bag = PropertyBag::create();
   HRESULT hr = S_OK;
+  std::string problem;
   if (step.kind == ScriptStep::Kind::Save) {
     hr = persist->Save(bag, 1, 1);
-    if (succeeded(hr) && !bag->saveToFile(step.name)) hr = kFileUnusable;
+    if (succeeded(hr) && !bag->saveToFile(step.name, &problem)) hr = kFileUnusable;
   } else {
-    hr = bag->loadFromFile(step.name) ? persist->Load(bag, nullptr) : kFileUnusable;
+    hr = bag->loadFromFile(step.name, &problem) ? persist->Load(bag, nullptr) : kFileUnusable;
   }
   bag->Release();
   if (failed(hr)) {
-    const std::string description = hr == kFileUnusable ? step.name + " cannot be used" : takeErrorDescription();
+    const std::string description = hr == kFileUnusable ? step.name + " " + problem : takeErrorDescription();
     return StepFailure{hr, description.empty() ? resultDescription(hr) : description};
   }
   print_((step.kind == ScriptStep::Kind::Save ? "save " : "load ") + step.name);

@@ -1,7 +1,12 @@
 #include "com/property_bag.h"
 
-#include <cctype>
-#include <fstream>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <string_view>
+
+#include "core/atomic_file.h"
+#include "core/regular_file.h"
 
 namespace com {
 namespace {
@@ -49,9 +54,8 @@ HRESULT PropertyBag::QueryInterface(const IID& iid, void** object) {
 }
 
 PropertyBag::Entry* PropertyBag::find(const std::string& name) {
-  for (Entry& e : entries_)
-    if (e.name == name) return &e;
-  return nullptr;
+  const auto at = indexOf_.find(name);
+  return at == indexOf_.end() ? nullptr : &entries_[at->second];
 }
 
 HRESULT PropertyBag::Read(const OLECHAR* name, VARIANT* value, void*) {
@@ -72,6 +76,7 @@ HRESULT PropertyBag::Write(const OLECHAR* name, VARIANT* value) {
     VariantClear(&entry->value);
     entry->value = stored;
   } else {
+    indexOf_.emplace(key, entries_.size());
     entries_.push_back({key, stored});
   }
   return S_OK;
@@ -83,35 +88,68 @@ std::vector<std::string> PropertyBag::names() const {
   return out;
 }
 
-bool PropertyBag::saveToFile(const std::string& path) const {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  for (const Entry& e : entries_) {
-    Variant text;
-    VariantChangeType(text.get(), &e.value, 0, VT_BSTR);
-    file << e.name << '=' << e.value.vt << ':' << escaped(utf8FromBstr(text.get()->bstrVal)) << '\n';
+bool PropertyBag::saveToFile(const std::string& path, std::string* problem) const {
+  // Only a file is replaced: a device or pipe named here is no place for a bag.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (problem) *problem = "is not a regular file";
+    return false;
   }
-  return bool(file.flush());
+  std::string text;
+  for (const Entry& e : entries_) {
+    Variant value;
+    VariantChangeType(value.get(), &e.value, 0, VT_BSTR);
+    text +=
+        e.name + '=' + std::to_string(e.value.vt) + ':' + escaped(utf8FromBstr(value.get()->bstrVal)) + '\n';
+  }
+  if (core::writeFileAtomically(path, text)) return true;
+  if (problem) *problem = "cannot be written";
+  return false;
 }
 
-bool PropertyBag::loadFromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string line;
-  while (std::getline(file, line)) {
+namespace {
+
+// The property of one line; false when the line is not "Name=type:text" with a storable type
+// whose text converts to it.
+bool parseLine(std::string_view line, std::string& name, Variant& value) {
+  const size_t equals = line.find('=');
+  const size_t colon = equals == std::string_view::npos ? equals : line.find(':', equals);
+  if (colon == std::string_view::npos || equals == 0) return false;
+  const std::string_view type = line.substr(equals + 1, colon - equals - 1);
+  int number = 0;
+  const auto [end, error] = std::from_chars(type.data(), type.data() + type.size(), number);
+  if (type.empty() || error != std::errc() || end != type.data() + type.size()) return false;
+  const VARTYPE vt = VARTYPE(number);
+  if (number < 0 || number != vt || !storable(vt)) return false;
+  Variant text(variantFromUtf8(unescaped(std::string(line.substr(colon + 1)))));
+  if (failed(VariantChangeType(value.get(), text.get(), 0, vt))) return false;
+  name = std::string(line.substr(0, equals));
+  return true;
+}
+
+}  // namespace
+
+bool PropertyBag::loadFromFile(const std::string& path, std::string* problem) {
+  auto fail = [problem](std::string why) {
+    if (problem) *problem = std::move(why);
+    return false;
+  };
+  const core::RegularFileRead file = core::readRegularFile(path, kLargestFile);
+  if (!file.ok()) return fail(file.reason());
+  std::string_view rest = file.bytes;
+  for (int number = 1; !rest.empty(); ++number) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a bag edited with CR LF
+    if (line.size() > kLongestLine)
+      return fail("has a line longer than " + std::to_string(kLongestLine) + " bytes");
     if (line.empty()) continue;
-    const size_t equals = line.find('=');
-    const size_t colon = equals == std::string::npos ? equals : line.find(':', equals);
-    if (colon == std::string::npos || equals == 0) return false;
-    const std::string type = line.substr(equals + 1, colon - equals - 1);
-    if (type.empty() || !std::isdigit(static_cast<unsigned char>(type[0]))) return false;
-    const VARTYPE vt = VARTYPE(std::stoi(type));
-    if (!storable(vt)) return false;
-    Variant text(variantFromUtf8(unescaped(line.substr(colon + 1))));
+    std::string name;
     Variant value;
-    if (failed(VariantChangeType(value.get(), text.get(), 0, vt))) return false;
-    const std::u16string name = utf16FromUtf8(line.substr(0, equals));
-    Write(name.c_str(), value.get());
+    if (!parseLine(line, name, value)) return fail("line " + std::to_string(number) + " cannot be read");
+    const std::u16string wide = utf16FromUtf8(name);
+    Write(wide.c_str(), value.get());
   }
   return true;
 }

@@ -41,12 +41,14 @@ void RegistrationWriter::rollback() {
   undo_.clear();
 }
 
-void deleteTreeAndEmptyParents(registry::RegistryStore& store, std::string_view path, std::string_view keepAbove) {
-  store.deleteTree(path);
+bool deleteTreeAndEmptyParents(registry::RegistryStore& store, std::string_view path,
+                               std::string_view keepAbove) {
+  if (!store.deleteTree(path) && store.keyExists(path)) return false;
   for (std::string key = parentOf(path); key.size() > keepAbove.size(); key = parentOf(key)) {
     if (!store.subKeys(key).empty() || !store.valueNames(key).empty()) break;
     store.deleteKey(key);
   }
+  return true;
 }
 
 }  // namespace com

@@ -28,6 +28,7 @@ std::string resultDescription(HRESULT hr) {
       {DISP_E_OVERFLOW,         "Out of present range."},
       {DISP_E_BADINDEX,         "Invalid index."},
       {DISP_E_BADPARAMCOUNT,    "Invalid number of parameters."},
+      {TYPE_E_REGISTRYACCESS,   "The registry store cannot be changed."},
       {TYPE_E_LIBNOTREGISTERED, "Library not registered."},
       {TYPE_E_CANTLOADLIBRARY,  "Error loading type library."},
       {CLASS_E_NOAGGREGATION,   "Class does not support aggregation."},

@@ -80,9 +80,12 @@ HRESULT registerServer(const ClassRegistration& registration, const TypeLibDesc&
 HRESULT unregisterServer(const ClassRegistration& registration, const TypeLibDesc& library) {
   registry::RegistryStore& store = registry::RegistryStore::user();
   const std::string root(kClassesRoot);
-  deleteTreeAndEmptyParents(store, classesRootPath("CLSID\\" + formatGuid(registration.clsid)), root);
-  deleteTreeAndEmptyParents(store, classesRootPath(registration.progId), root);
-  return UnRegisterTypeLib(library);
+  // Keys that stay (a store that cannot be written) make the removal a failure, not a silent success.
+  bool removed =
+      deleteTreeAndEmptyParents(store, classesRootPath("CLSID\\" + formatGuid(registration.clsid)), root);
+  removed = deleteTreeAndEmptyParents(store, classesRootPath(registration.progId), root) && removed;
+  removed = succeeded(UnRegisterTypeLib(library)) && removed;
+  return removed ? S_OK : SELFREG_E_CLASS;
 }
 
 }  // namespace com

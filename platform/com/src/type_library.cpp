@@ -54,12 +54,16 @@ bool writeLibrary(RegistrationWriter& writer, const TypeLibDesc& library, const 
   return writer.ok();
 }
 
-void removeLibrary(registry::RegistryStore& store, const TypeLibDesc& library) {
+// False when a key of the library is still there.
+bool removeLibrary(registry::RegistryStore& store, const TypeLibDesc& library) {
   const std::string root(kClassesRoot);
+  bool removed = true;
   for (const TypeDesc& type : library.types)
     if (type.kind == TypeKind::Interface || type.kind == TypeKind::DispInterface)
-      deleteTreeAndEmptyParents(store, interfaceKey(type.guid), root);
-  deleteTreeAndEmptyParents(store, versionKey(library.libid, library.majorVersion, library.minorVersion), root);
+      removed = deleteTreeAndEmptyParents(store, interfaceKey(type.guid), root) && removed;
+  return deleteTreeAndEmptyParents(
+             store, versionKey(library.libid, library.majorVersion, library.minorVersion), root) &&
+         removed;
 }
 
 // The libraries this layer publishes itself, as the platform's own would be installed.
@@ -182,7 +186,7 @@ HRESULT UnRegisterTypeLib(const GUID& libid, uint16_t major, uint16_t minor, LCI
 
 HRESULT UnRegisterTypeLib(const TypeLibDesc& library) {
   registry::RegistryStore& store = registry::RegistryStore::user();
-  removeLibrary(store, library);
+  if (!removeLibrary(store, library)) return TYPE_E_REGISTRYACCESS;
   // The standard libraries go with the last library that was registered beside them.
   for (const std::string& left : store.subKeys(classesRootPath("TypeLib"))) {
     const auto libid = parseGuid(left);

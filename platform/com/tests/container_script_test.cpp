@@ -32,6 +32,11 @@ TEST(ComLayerContainerScript, ReadsEachKindOfLine) {
   EXPECT_EQ(script.steps[3].milliseconds, 5000);
   EXPECT_EQ(script.steps[4].milliseconds, container::kDefaultWaitMs);
   EXPECT_EQ(script.steps[5].milliseconds, 250);
+
+  const auto limits = parseScript("call Skip 2147483647 -2147483648\n");
+  ASSERT_EQ(limits.errorLine, 0) << limits.error;
+  EXPECT_EQ(limits.steps[0].arguments[0].integer, 2147483647);
+  EXPECT_EQ(limits.steps[0].arguments[1].integer, -2147483648LL);
 }
 
 TEST(ComLayerContainerScript, NamesTheFirstLineThatCannotBeParsed) {
@@ -50,6 +55,9 @@ TEST(ComLayerContainerScript, NamesTheFirstLineThatCannotBeParsed) {
       {"wait OnClick later\n",          1},
       {"call Skip 3x\n",                1},
       {"call Skip &\n",                 1},
+      {"put Volume 4294967346\n",       1},
+      {"call Skip 1 -2147483649\n",     1},
+      {"call Skip 99999999999999999999\n", 1},
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(parseScript(c.text).errorLine, c.line) << c.text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "com/registration.h"
 #include "com/server.h"
 #include "registry/registry_store.h"
@@ -40,4 +42,27 @@ TEST(ComLayerRegistration, AnUnwritableStoreRegistersNothing) {
   const ClassRegistration registration{{4, 5, 6, {}}, "Thing", "Lib.Thing", "Apartment", library.libid, "1.0"};
   EXPECT_EQ(registerServer(registration, library, "/opt/lib/libthing.so"), SELFREG_E_CLASS);
   EXPECT_FALSE(registry::RegistryStore::user().keyExists(classesRootPath("CLSID")));
+}
+
+TEST(ComLayerRegistration, AReadOnlyRegistryStoreUnregistersNothingAndSaysSo) {
+  const TypeLibDesc library{"Lib", {7, 8, 9, {}}, 1, 0, 0, 0, "", {}, {}};
+  const ClassRegistration registration{{10, 11, 12, {}}, "Thing",       "Lib.Thing",
+                                       "Apartment",      library.libid, "1.0"};
+  ASSERT_EQ(registerServer(registration, library, "/opt/lib/libthing.so"), S_OK);
+  registry::RegistryStore& store = registry::RegistryStore::user();
+  const std::string classKey = classesRootPath("CLSID\\" + formatGuid(registration.clsid));
+  ASSERT_TRUE(store.keyExists(classKey));
+
+  namespace fs = std::filesystem;
+  const fs::perms writable = fs::status(store.file()).permissions();
+  fs::permissions(store.file(), fs::perms::owner_read);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(unregisterServer(registration, library), SELFREG_E_CLASS);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(store.keyExists(classKey));
+
+  fs::permissions(store.file(), writable);
+  EXPECT_EQ(unregisterServer(registration, library), S_OK);
+  EXPECT_FALSE(store.keyExists(classKey));
+  EXPECT_EQ(unregisterServer(registration, library), S_OK) << "nothing left to remove is no failure";
 }

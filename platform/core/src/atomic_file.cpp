@@ -72,25 +72,47 @@ void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::p
   interruptHook() = std::move(hook);
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  removeStaleTemporaries(file);
-  std::string pattern = file.string() + ".tmp.XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  const std::filesystem::path temp(pattern);
-
+FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {
+  removeStaleTemporaries(target_);
+  std::string pattern = target_.string() + ".tmp.XXXXXX";
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) return;
+  temporary_ = pattern;
   struct stat old {};
-  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? old.st_mode & 07777 : newFileMode();
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && interruptHook()) interruptHook()(temp);
-  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
+  const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? old.st_mode & 07777 : newFileMode();
+  if (::fchmod(fd_, mode) != 0) discard();
+}
+
+FileReplacement::~FileReplacement() {
+  discard();
+}
+
+void FileReplacement::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+bool FileReplacement::commit() {
+  if (fd_ < 0) return false;
+  const bool synced = ::fsync(fd_) == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  bool ok = synced && closed;
+  if (ok && interruptHook()) interruptHook()(temporary_);
+  if (ok) ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlink(temporary_.c_str());
     return false;
   }
-  syncFolder(file.parent_path());
+  syncFolder(target_.parent_path());
   return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  FileReplacement replacement(file);
+  return replacement.ok() && writeAll(replacement.fd(), bytes) && replacement.commit();
 }
 
 std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,

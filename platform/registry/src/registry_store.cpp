@@ -1,12 +1,19 @@
 #include "registry/registry_store.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
+#include "core/regular_file.h"
 #include "registry_tree.h"
 
 namespace registry {
@@ -19,18 +26,58 @@ std::filesystem::path lockFileOf(const std::filesystem::path& file) {
   return std::filesystem::path(file.string() + ".lock");
 }
 
-Tree load(const std::filesystem::path& file) {
-  Tree tree;
-  if (auto text = core::readWholeFile(file)) tree.parse(*text);
-  return tree;
+// A store larger than this is not read (a registry of this kind holds kilobytes).
+constexpr uint64_t kLargestStore = uint64_t(256) << 20;
+
+void warn(const std::string& message) {
+  std::fprintf(stderr, "registry: %s\n", message.c_str());
 }
 
-// Reads the tree under a shared lock and hands it to `read`.
+struct LoadedTree {
+  Tree tree;
+  bool whole = true;  // every byte of the file was read (a missing file is a whole, empty store)
+};
+
+LoadedTree load(const std::filesystem::path& file) {
+  LoadedTree loaded;
+  const core::RegularFileRead read = core::readRegularFile(file, kLargestStore);
+  loaded.whole =
+      read.ok() ? loaded.tree.parse(read.bytes) : read.outcome == core::RegularFileRead::Outcome::Missing;
+  return loaded;
+}
+
+// Reads the tree under a shared lock and hands it to `read`. A writer that holds the lock too long
+// does not hold the reader: files are replaced by rename, so a read without the lock sees one
+// whole file too.
 template <typename F>
-auto withTree(const std::filesystem::path& file, F read) {
-  core::FileLock lock(lockFileOf(file), core::FileLock::Mode::Shared);
-  Tree tree = load(file);
-  return read(tree);
+auto withTree(const std::filesystem::path& file, std::chrono::milliseconds patience, F read) {
+  core::FileLock lock(lockFileOf(file), core::FileLock::Mode::Shared, patience);
+  LoadedTree loaded = load(file);
+  return read(loaded.tree);
+}
+
+// A file the user made read-only keeps its contents (a rename would replace it regardless).
+bool isReadOnly(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+// Keeps a store that could not be read whole as "<file>.broken-<time>" (a second name for the same
+// bytes), so a rewrite from what could be read loses nothing. The kept name, or nothing.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file) {
+  char stamp[32];
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = file.string() + ".broken-" + stamp;
+  for (int n = 0; n < 100; ++n) {
+    const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+    if (::link(file.c_str(), name.c_str()) == 0) return std::filesystem::path(name);
+    if (errno != EEXIST) break;
+  }
+  return std::nullopt;
 }
 
 std::filesystem::path userStoreFile() {
@@ -121,7 +168,8 @@ bool RegistryBatch::setString(std::string_view path, std::string_view name, std:
   return setValue(path, name, stringOf(text));
 }
 
-RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
+RegistryStore::RegistryStore(std::filesystem::path file, std::chrono::milliseconds lockPatience)
+    : file_(std::move(file)), lockPatience_(lockPatience) {}
 
 RegistryStore& RegistryStore::user() {
   // One store object per file, never destroyed, so a reference handed out stays good when
@@ -136,16 +184,35 @@ RegistryStore& RegistryStore::user() {
 }
 
 bool RegistryStore::keyExists(std::string_view path) const {
-  return withTree(file_, [&](Tree& tree) { return tree.find(detail::splitPath(path)) != nullptr; });
+  return withTree(file_, lockPatience_,
+                  [&](Tree& tree) { return tree.find(detail::splitPath(path)) != nullptr; });
 }
 
 bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
-  core::FileLock lock(lockFileOf(file_), core::FileLock::Mode::Exclusive);
+  core::FileLock lock(lockFileOf(file_), core::FileLock::Mode::Exclusive, lockPatience_);
+  if (lock.timedOut()) {
+    warn(file_.string() + " stays locked by another program; the change was not written");
+    return false;
+  }
   if (!lock.locked()) return false;
-  Tree tree = load(file_);
-  RegistryBatch batch(tree);
+  LoadedTree loaded = load(file_);
+  RegistryBatch batch(loaded.tree);
   if (!changes(batch)) return false;
-  return !batch.changed_ || core::writeFileAtomically(file_, tree.serialize());
+  if (!batch.changed_) return true;
+  if (isReadOnly(file_)) {
+    warn(file_.string() + " is read-only; the change was not written");
+    return false;
+  }
+  if (!loaded.whole) {
+    const auto kept = setAside(file_);
+    if (!kept) {
+      warn(file_.string() + " could not be read whole nor kept aside; the change was not written");
+      return false;
+    }
+    warn(file_.string() + " could not be read whole; it is kept as " + kept->string() +
+         " and the store is written again from what could be read");
+  }
+  return core::writeFileAtomically(file_, loaded.tree.serialize());
 }
 
 bool RegistryStore::createKey(std::string_view path) {
@@ -163,7 +230,7 @@ bool RegistryStore::deleteTree(std::string_view path) {
 }
 
 std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
-  return withTree(file_, [&](Tree& tree) {
+  return withTree(file_, lockPatience_, [&](Tree& tree) {
     std::vector<std::string> names;
     if (Key* key = tree.find(detail::splitPath(path)))
       for (const auto& sub : key->subkeys) names.push_back(sub->name);
@@ -172,11 +239,11 @@ std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
 }
 
 std::vector<std::string> RegistryStore::valueNames(std::string_view path) const {
-  return withTree(file_, [&](Tree& tree) { return valueNamesIn(tree, path); });
+  return withTree(file_, lockPatience_, [&](Tree& tree) { return valueNamesIn(tree, path); });
 }
 
 std::optional<Value> RegistryStore::value(std::string_view path, std::string_view name) const {
-  return withTree(file_, [&](Tree& tree) -> std::optional<Value> {
+  return withTree(file_, lockPatience_, [&](Tree& tree) -> std::optional<Value> {
     Key* key = tree.find(detail::splitPath(path));
     if (!key) return std::nullopt;
     const Value* v = key->value(name);

@@ -146,6 +146,7 @@ bool Key::eraseSubkey(std::string_view n) {
 
 std::vector<std::string> splitPath(std::string_view path) {
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (size_t(std::count(path.begin(), path.end(), '\\')) >= kMaxKeyDepth) return {};
   std::vector<std::string> parts;
   for (std::string_view part : splitOn(path, '\\')) {
     if (part.empty()) return {};
@@ -188,34 +189,50 @@ std::string Tree::serialize() const {
 
 bool Tree::parse(std::string_view text) {
   *this = Tree();
-  auto fail = [this] {
-    *this = Tree();
-    return false;
-  };
+  if (text.empty()) return true;  // a new, empty file
   std::vector<std::string_view> lines = splitOn(text, '\n');
-  // A complete file ends with "end" and a line break, which leaves one empty piece after it.
-  if (lines.size() < 3 || lines[0] != kHeader || !lines.back().empty() || lines[lines.size() - 2] != kEnd)
-    return fail();
+  // A line that the file's end cut off (no line break after it) may hold half a value: it is not
+  // read. A whole file ends with a line break, which leaves an empty piece.
+  const bool cutShort = !lines.back().empty();
+  lines.pop_back();
+  for (std::string_view& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (lines.empty() || lines[0] != kHeader) return false;
+  bool whole = !cutShort;
+  bool ended = false;
   Key* current = nullptr;
   std::string name, data;
-  for (size_t i = 1; i + 2 < lines.size(); ++i) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (ended) {
+      whole = false;  // records after the end
+      break;
+    }
+    if (lines[i] == kEnd) {
+      ended = true;
+      continue;
+    }
     std::vector<std::string_view> fields = splitOn(lines[i], '\t');
     if (fields[0] == "key" && fields.size() == 2) {
+      // A key that cannot be read takes its values with it.
       std::string path;
-      if (!unescape(fields[1], path)) return fail();
-      current = findOrCreate(splitPath(path));
-      if (!current) return fail();
-    } else if (fields[0] == "value" && fields.size() == 4 && current) {
-      uint32_t type = 0;
-      auto [end, ec] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), type);
-      if (ec != std::errc() || end != fields[1].data() + fields[1].size()) return fail();
-      if (!unescape(fields[2], name) || !unescape(fields[3], data)) return fail();
-      current->setValue(name, Value{type, std::vector<uint8_t>(data.begin(), data.end())});
-    } else {
-      return fail();
+      current = unescape(fields[1], path) ? findOrCreate(splitPath(path)) : nullptr;
+      if (!current) whole = false;
+      continue;
     }
+    uint32_t type = 0;
+    if (fields[0] != "value" || fields.size() != 4 || !current) {
+      whole = false;
+      continue;
+    }
+    auto [end, ec] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), type);
+    if (ec != std::errc() || end != fields[1].data() + fields[1].size() || !unescape(fields[2], name) ||
+        !unescape(fields[3], data)) {
+      whole = false;
+      continue;
+    }
+    current->setValue(name, Value{type, std::vector<uint8_t>(data.begin(), data.end())});
   }
-  return true;
+  return whole && ended;
 }
 
 }  // namespace registry::detail

@@ -7,7 +7,7 @@
 //   end
 // A value line belongs to the key line above it. Names and data are written with %XX escapes for
 // '%', tab, line breaks and other control bytes, so any bytes survive. A file that does not follow
-// this format, or lacks the closing "end", reads as an empty tree.
+// this format is read as far as it can be (see Tree::parse).
 #pragma once
 
 #include <memory>
@@ -36,8 +36,12 @@ struct Key {
   bool eraseSubkey(std::string_view n);
 };
 
+// The most components a path may have, its root included: deeper trees cost every reader (and the
+// recursive writer) stack in proportion.
+inline constexpr size_t kMaxKeyDepth = 512;
+
 // The components of a path, the first being the root's canonical name; empty when the path is
-// malformed (empty component, unknown root).
+// malformed (empty component, unknown root, deeper than kMaxKeyDepth).
 std::vector<std::string> splitPath(std::string_view path);
 
 class Tree {
@@ -48,7 +52,10 @@ class Tree {
   Key& top() { return top_; }
 
   std::string serialize() const;
-  // Replaces the tree with the parsed file; false (and an empty tree) when the text is not a store.
+  // Replaces the tree with what can be read of the file: CR LF line ends count as LF; a record that
+  // cannot be read is skipped (a key's values with it), and so is a last line that the file's end
+  // cut off. True when the whole text was read: header, records, closing "end" and nothing after
+  // it (an empty text is an empty store). A text without the header reads as an empty tree.
   bool parse(std::string_view text);
 
  private:

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/atomic_file.h"
+#include "core/file_lock.h"
 
 namespace registry {
 namespace {
@@ -123,33 +124,142 @@ TEST_F(RegistryStoreTest, SubkeysListInCreationOrder) {
   EXPECT_TRUE(store.subKeys("HKEY_USERS\\missing").empty());
 }
 
-TEST_F(RegistryStoreTest, DamagedFileReadsAsEmptyAndCanBeWrittenAgain) {
+// Files named "<store>.broken-..." beside the store.
+std::vector<fs::path> keptAside(const fs::path& store) {
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(store.parent_path()))
+    if (entry.path().filename().string().rfind(store.filename().string() + ".broken-", 0) == 0)
+      kept.push_back(entry.path());
+  return kept;
+}
+
+TEST_F(RegistryStoreTest, DamagedFileReadsAsFarAsItCanAndIsKeptBeforeARewrite) {
   const std::string good = "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tv%00\nend\n";
+  std::string crlf = good;
+  for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, "\r");
   struct Case {
     const char* what;
     std::string bytes;
-    bool readable;
-  } cases[] = {
-      {"whole", good, true},
-      {"empty", "", false},
-      {"truncated", good.substr(0, good.size() - 4), false},
-      {"no final line break", good.substr(0, good.size() - 1), false},
-      {"other header", "orabel-registry 9\nend\n", false},
-      {"garbage", std::string("\x00\xff\x12garbage\n", 12), false},
-      {"bad escape", "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tv%0\nend\n", false},
-      {"value before key", "orabel-registry 1\nvalue\t1\tn\tv\nend\n", false},
-      {"unknown root", "orabel-registry 1\nkey\tHKEY_X\\k\nend\n", false},
-      {"bad type", "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\tx1\tn\tv\nend\n", false},
+    bool key, value;  // what reads back, before and after a rewrite
+    bool whole;       // no copy is kept aside
   };
+  // clang-format off
+  const Case cases[] = {
+      {"whole",                good,                                                                    true,  true,  true},
+      {"empty",                "",                                                                      false, false, true},
+      {"CR LF line ends",      crlf,                                                                    true,  true,  true},
+      {"cut before the end",   good.substr(0, good.size() - 4),                                         true,  true,  false},
+      {"cut inside a value",   good.substr(0, good.find("%00")),                                        true,  false, false},
+      {"no final line break",  good.substr(0, good.size() - 1),                                         true,  true,  false},
+      {"other header",         "orabel-registry 9\nend\n",                                              false, false, false},
+      {"garbage",              std::string("\x00\xff\x12garbage\n", 12),                                false, false, false},
+      {"bad escape",           "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tv%0\nend\n",       true,  false, false},
+      {"value before key",     "orabel-registry 1\nvalue\t1\tx\tv\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tv\nend\n", true, true, false},
+      {"unknown root",         "orabel-registry 1\nkey\tHKEY_X\\k\nvalue\t1\tn\tv\nend\n",             false, false, false},
+      {"bad type",             "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\tx1\tn\tv\nend\n",        true,  false, false},
+      {"bad line between",     "orabel-registry 1\nkey\tHKEY_USERS\\j\nbad\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tv\nend\n", true, true, false},
+      {"records after the end", good + "key\tHKEY_USERS\\z\n",                                          true,  true,  false},
+  };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    for (const auto& old : keptAside(file_)) fs::remove(old);
     writeRaw(c.bytes);
     RegistryStore store(file_);
-    EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n").has_value(), c.readable);
-    EXPECT_EQ(store.keyExists("HKEY_USERS\\k"), c.readable);
+    EXPECT_EQ(store.keyExists("HKEY_USERS\\k"), c.key);
+    EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n").has_value(), c.value);
+
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(store.createKey("HKEY_USERS\\after"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(store.keyExists("HKEY_USERS\\after"));
+    EXPECT_EQ(store.keyExists("HKEY_USERS\\k"), c.key);
+    EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n").has_value(), c.value);
+    const auto kept = keptAside(file_);
+    if (c.whole) {
+      EXPECT_TRUE(kept.empty());
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(core::readWholeFile(kept[0]), c.bytes) << "the damaged file is kept byte for byte";
+    EXPECT_NE(said.find(kept[0].string()), std::string::npos) << said;
+    // The rewritten store is whole again: the next write keeps nothing more aside.
+    EXPECT_TRUE(store.createKey("HKEY_USERS\\again"));
+    EXPECT_EQ(keptAside(file_).size(), 1u);
   }
+}
+
+TEST_F(RegistryStoreTest, ABadLineCostsNoOtherProgramsKeys) {
+  RegistryStore store(file_);
+  for (int i = 0; i < 70; ++i) {
+    const std::string key = "HKEY_CLASSES_ROOT\\Server" + std::to_string(i);
+    ASSERT_TRUE(store.createKey(key));
+    ASSERT_TRUE(store.setString(key, "", "value " + std::to_string(i)));
+  }
+  std::string text = *core::readWholeFile(file_);
+  text.insert(text.find("key\tHKEY_CLASSES_ROOT\\Server35"), "a line no program wrote\n");
+  writeRaw(text);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(store.setString("HKEY_CLASSES_ROOT\\Server0", "", "changed"));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(store.subKeys("HKEY_CLASSES_ROOT").size(), 70u);
+  for (int i = 1; i < 70; ++i)
+    EXPECT_EQ(store.stringValue("HKEY_CLASSES_ROOT\\Server" + std::to_string(i), ""),
+              "value " + std::to_string(i));
+}
+
+TEST_F(RegistryStoreTest, KeysNestAtMostTheLimit) {
+  auto pathOfDepth = [](size_t depth) {
+    std::string path = "HKEY_USERS";
+    for (size_t i = 1; i < depth; ++i) path += "\\k";
+    return path;
+  };
+  RegistryStore store(file_);
+  EXPECT_TRUE(store.createKey(pathOfDepth(512)));
+  EXPECT_FALSE(store.createKey(pathOfDepth(513)));
+  EXPECT_TRUE(store.keyExists(pathOfDepth(512)));
+
+  // A file with a key a million deep: that key is not read, the others are, and nothing crashes.
+  writeRaw("orabel-registry 1\nkey\tHKEY_USERS\\kept\nkey\t" + pathOfDepth(1000000) + "\nend\n");
+  EXPECT_TRUE(store.keyExists("HKEY_USERS\\kept"));
+  EXPECT_FALSE(store.keyExists("HKEY_USERS\\k"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(store.createKey("HKEY_USERS\\after"));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(store.keyExists("HKEY_USERS\\kept"));
+}
+
+TEST_F(RegistryStoreTest, ReadOnlyStoreIsNotReplaced) {
+  RegistryStore store(file_);
+  ASSERT_TRUE(store.createKey("HKEY_USERS\\k"));
+  const auto before = core::readWholeFile(file_);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(store.setString("HKEY_USERS\\k", "n", "v"));
+  EXPECT_FALSE(store.createKey("HKEY_USERS\\new"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+  EXPECT_EQ(core::readWholeFile(file_), before);
+  EXPECT_TRUE(store.createKey("HKEY_USERS\\k")) << "an existing key needs no write";
+  EXPECT_TRUE(store.keyExists("HKEY_USERS\\k"));
+}
+
+TEST_F(RegistryStoreTest, AWriterGivesUpOnALockHeldTooLong) {
+  RegistryStore store(file_, std::chrono::milliseconds(100));
+  ASSERT_TRUE(store.createKey("HKEY_USERS\\k"));
+  {
+    core::FileLock held(file_.string() + ".lock", core::FileLock::Mode::Exclusive);
+    ASSERT_TRUE(held.locked());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.setString("HKEY_USERS\\k", "n", "v"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("locked"), std::string::npos) << said;
+    EXPECT_TRUE(store.keyExists("HKEY_USERS\\k")) << "a reader reads without the lock";
+  }
+  EXPECT_TRUE(store.setString("HKEY_USERS\\k", "n", "v"));
 }
 
 TEST_F(RegistryStoreTest, UnwritableLocationAnswersFalse) {

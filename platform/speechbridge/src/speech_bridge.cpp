@@ -9,6 +9,7 @@
 #include "core/text_codec.h"
 #include "msgwin/msgwin.h"
 #include "sapi/token_category.h"
+#include "wave_file_job.h"
 
 namespace mrm {
 namespace {
@@ -57,8 +58,11 @@ void SpeechBridge::connectNotices() {
   sapi::SpVoice* v = voice_.get();
   QObject::connect(v, &sapi::SpVoice::StartStream,
                    [this](long n, qint64) { notice(kNoticeInputStreamStart, uint32_t(n), 0); });
-  QObject::connect(v, &sapi::SpVoice::EndStream,
-                   [this](long n, qint64) { notice(kNoticeInputStreamEnd, uint32_t(n), 0); });
+  // The job's wave file is in its place (or the old one kept) before anybody hears of the end.
+  QObject::connect(v, &sapi::SpVoice::EndStream, [this](long n, qint64) {
+    finishWaveFile(n);
+    notice(kNoticeInputStreamEnd, uint32_t(n), 0);
+  });
   QObject::connect(v, &sapi::SpVoice::Word, [this](long n, qint64, long position, long length) {
     notice(kNoticeWordBoundary, packed(n, length), position);
   });
@@ -88,33 +92,54 @@ void SpeechBridge::connectNotices() {
 
 int32_t SpeechBridge::bindWaveFile() {
   if (waveFile_.isEmpty()) return kOk;
-  auto file = std::make_shared<sapi::SpFileStream>();
-  file->Format.Type = formatType_;
-  if (!file->Open(waveFile_, sapi::SSFMCreateForWrite)) return kFileNotFound;
+  auto job = WaveFileJob::create(waveFile_, formatType_, writeFault_);
+  if (!job) return kFileNotFound;
   voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
-  voice_->setAudioOutputStream(file);
+  voice_->setAudioOutputStream(job);
+  boundJob_ = job;
   return kOk;
 }
 
-void SpeechBridge::unbindWaveFile() {
-  if (!waveFile_.isEmpty()) voice_->setAudioOutputStream(device_);
+void SpeechBridge::unbindWaveFile(long streamNumber) {
+  if (waveFile_.isEmpty()) return;
+  voice_->setAudioOutputStream(device_);
+  std::erase_if(waveJobs_, [](const auto& entry) { return entry.second.expired(); });  // dropped jobs
+  if (streamNumber == 0 && boundJob_) {
+    boundJob_->abandon();  // nothing was queued
+  } else if (boundJob_) {
+    waveJobs_[streamNumber] = boundJob_;
+  }
+  boundJob_.reset();
+}
+
+void SpeechBridge::finishWaveFile(long streamNumber) {
+  const auto job = waveJobs_.find(streamNumber);
+  if (job == waveJobs_.end()) return;
+  if (auto alive = job->second.lock()) alive->finish();
+  waveJobs_.erase(job);
+}
+
+void SpeechBridge::finishAllWaveFiles() {
+  while (!waveJobs_.empty()) finishWaveFile(waveJobs_.begin()->first);
+}
+
+int32_t SpeechBridge::takeWriteFault() {
+  return writeFault_->exchange(false) ? kWriteFault : kOk;
 }
 
 int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate,
                             int32_t* streamNo) {
+  if (int32_t fault = takeWriteFault()) return fault;
   if (text.isEmpty()) return kOk;
   voice_->setSpeakPunctuation(punctuate);
   if (int32_t code = bindWaveFile()) return code;
-  const long flags = (synchronous ? 0 : kSpeakFlagsAsync) | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML);
   // Queued first, so the job holds the output; a synchronous job then waits without the file.
-  long number = 0;
+  const long number = voice_->Speak(text, kSpeakFlagsAsync | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML));
+  unbindWaveFile(number);
   if (synchronous) {
-    number = voice_->Speak(text, flags | kSpeakFlagsAsync);
-    unbindWaveFile();
     voice_->WaitUntilDone(-1);
-  } else {
-    number = voice_->Speak(text, flags);
-    unbindWaveFile();
+    finishWaveFile(number);
+    if (int32_t fault = takeWriteFault()) return fault;
   }
   if (number == 0) return kEFail;
   if (streamNo) *streamNo = int32_t(number);
@@ -130,12 +155,13 @@ int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlT
 }
 
 int32_t SpeechBridge::speakWave(const QString& path) {
+  if (int32_t fault = takeWriteFault()) return fault;
   auto sound = std::make_shared<sapi::SpFileStream>();
   if (!QFileInfo(path).isFile()) return kFileNotFound;
   if (!sound->Open(path, sapi::SSFMOpenForRead)) return kSpErrUnsupportedFormat;
   if (int32_t code = bindWaveFile()) return code;
   long number = voice_->SpeakStream(sound, kSpeakFlagsAsync);
-  unbindWaveFile();
+  unbindWaveFile(number);
   return number ? kOk : kSpErrUnsupportedFormat;
 }
 
@@ -149,7 +175,10 @@ int32_t SpeechBridge::changeVoice(const QString& tokenId) {
 }
 
 int32_t SpeechBridge::waitUntilDone(int32_t ms) {
-  return voice_->WaitUntilDone(ms) ? kOk : kSFalse;
+  if (!voice_->WaitUntilDone(ms)) return kSFalse;
+  // Every job has ended, whether or not its end event was handled yet.
+  finishAllWaveFiles();
+  return takeWriteFault();
 }
 
 int32_t SpeechBridge::setVolume(int32_t volume) {

@@ -6,12 +6,16 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <map>
 #include <memory>
 
 #include "sapi/voice.h"
 #include "speechbridge/mrm_bridge.h"
 
 namespace mrm {
+
+class WaveFileJob;
 
 class SpeechBridge {
  public:
@@ -38,10 +42,16 @@ class SpeechBridge {
   int32_t status() const;
 
  private:
-  // Points the voice at the wave file for the job about to be queued; false when it cannot be
-  // created. The job keeps the file when the voice goes back to the device right after queueing.
+  // Points the voice at a new wave file job for the job about to be queued; kFileNotFound when
+  // its temporary file cannot be made. The queued job keeps it when the voice goes back to the
+  // device right after queueing (unbindWaveFile), which files it under the job's stream number.
   int32_t bindWaveFile();
-  void unbindWaveFile();
+  void unbindWaveFile(long streamNumber);
+  // Puts the stream's wave file in place (or keeps the old one and notes the fault).
+  void finishWaveFile(long streamNumber);
+  void finishAllWaveFiles();
+  // A wave file that could not be written whole is reported once, by the next speak or wait.
+  int32_t takeWriteFault();
   void applyFormat();
   void connectNotices();
   void notice(uint32_t message, uint32_t wParam, intptr_t lParam);
@@ -50,6 +60,9 @@ class SpeechBridge {
   std::unique_ptr<sapi::SpVoice> voice_;
   std::shared_ptr<sapi::SpBaseStream> device_;
   QString waveFile_;      // the file the next job speaks into; empty for the device
+  std::shared_ptr<std::atomic<bool>> writeFault_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<WaveFileJob> boundJob_;                // between bindWaveFile and unbindWaveFile
+  std::map<long, std::weak_ptr<WaveFileJob>> waveJobs_;  // queued jobs' files by stream number
   int formatType_;        // the audio format type of the device and of wave files
   int32_t syncSpeakTimeout_ = 0;  // kept: devices are shared through the mixer, nobody waits for one
 };

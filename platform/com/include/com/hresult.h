@@ -43,6 +43,7 @@ inline constexpr HRESULT DISP_E_EXCEPTION         = hresultCode(0x80020009);
 inline constexpr HRESULT DISP_E_OVERFLOW          = hresultCode(0x8002000A);
 inline constexpr HRESULT DISP_E_BADINDEX          = hresultCode(0x8002000B);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT     = hresultCode(0x8002000E);
+inline constexpr HRESULT TYPE_E_REGISTRYACCESS    = hresultCode(0x8002801C);
 inline constexpr HRESULT TYPE_E_LIBNOTREGISTERED  = hresultCode(0x8002801D);
 inline constexpr HRESULT TYPE_E_CANTLOADLIBRARY   = hresultCode(0x80029C4A);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION    = hresultCode(0x80040110);

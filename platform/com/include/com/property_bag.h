@@ -2,8 +2,9 @@
 // the container decides where they go. PropertyBag keeps them in memory and in a text file.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "com/ref_counted.h"
@@ -41,10 +42,16 @@ class PropertyBag final : private RefCounted, public IPropertyBag {
   // Keeps integers, Booleans, reals and strings; other types answer DISP_E_BADVARTYPE.
   HRESULT Write(const OLECHAR* name, VARIANT* value) override;
 
+  // A bag file holds at most this much, and a line (one property) at most kLongestLine.
+  static constexpr uint64_t kLargestFile = uint64_t(16) << 20;
+  static constexpr size_t kLongestLine = size_t(1) << 20;
+
   // One line per property, "Name=type:text", in the order written; "\" and line ends in the text
-  // are escaped. False when the file cannot be written or read, or a line is not of that form.
-  bool saveToFile(const std::string& path) const;
-  bool loadFromFile(const std::string& path);
+  // are escaped. A save replaces the file only once the new one is whole. False when the file
+  // cannot be written or read, is no regular file, is larger than the limits, or a line is not of
+  // that form; `problem` (when given) then says why, after the file's name.
+  bool saveToFile(const std::string& path, std::string* problem = nullptr) const;
+  bool loadFromFile(const std::string& path, std::string* problem = nullptr);
   std::vector<std::string> names() const;
 
  private:
@@ -56,6 +63,7 @@ class PropertyBag final : private RefCounted, public IPropertyBag {
   };
   Entry* find(const std::string& name);
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> indexOf_;  // name -> place in entries_
 };
 
 }  // namespace com

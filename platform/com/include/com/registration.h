@@ -39,7 +39,9 @@ class RegistrationWriter {
 };
 
 // Deletes the key with everything below it, then each parent up to `keepAbove` (exclusive) that
-// is left with neither subkeys nor values.
-void deleteTreeAndEmptyParents(registry::RegistryStore& store, std::string_view path, std::string_view keepAbove);
+// is left with neither subkeys nor values. False when the key is still there (the store could not
+// be written).
+bool deleteTreeAndEmptyParents(registry::RegistryStore& store, std::string_view path,
+                               std::string_view keepAbove);
 
 }  // namespace com

@@ -77,7 +77,7 @@ using ExtraClassKeys = std::function<void(RegistrationWriter& writer, const std:
 HRESULT registerServer(const ClassRegistration& registration, const TypeLibDesc& library,
                        const std::string& serverPath, const ExtraClassKeys& extraKeys = {});
 // DllUnregisterServer: removes the class and ProgID keys, the type library, and the keys that
-// leaves empty.
+// leaves empty; SELFREG_E_CLASS when any of them stays (the store cannot be written).
 HRESULT unregisterServer(const ClassRegistration& registration, const TypeLibDesc& library);
 
 }  // namespace com

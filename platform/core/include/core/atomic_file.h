@@ -18,6 +18,35 @@ namespace core {
 inline constexpr int kStaleTemporaryAgeSeconds = 60;
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// The same for a file written piece by piece: the new contents go to temporary() (under the name
+// writeFileAtomically uses, with the permissions of the file it will replace), and commit() puts
+// them in `target`'s place once they are whole. Dropped uncommitted, the temporary file goes and
+// the target stays as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::filesystem::path target);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False when the temporary file could not be made (the folder takes no file).
+  bool ok() const { return fd_ >= 0; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temporary_; }
+  // Open for writing until commit() or discard().
+  int fd() const { return fd_; }
+  // Flushes the temporary file to disk and renames it over the target; false when a step fails,
+  // and the temporary file is then removed. Writers that opened temporary() themselves close it
+  // first.
+  bool commit();
+  void discard();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+};
+
 // Creates a new, empty file "<prefix>XXXXXX<suffix>" in `folder` with a unique name (no existing
 // file is ever taken) and the permissions of any new file of the user (0666 less the umask), for
 // files meant for people, unlike mkstemp's private 0600. Its path, or nullopt when the folder

@@ -4,6 +4,7 @@
 // "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,9 +57,16 @@ class RegistryBatch {
 
 class RegistryStore {
  public:
+  // How long a call waits for another process's lock: a writer then gives up with a line on
+  // stderr, a reader reads without the lock.
+  static constexpr std::chrono::milliseconds kLockPatience{10000};
+
   // The store file; every call reads or rewrites it under a lock, and a rewrite goes through a
-  // temporary file and a rename so an interrupted write leaves the previous file whole.
-  explicit RegistryStore(std::filesystem::path file);
+  // temporary file and a rename so an interrupted write leaves the previous file whole. A file
+  // that cannot be read whole (damaged, cut short) reads as far as it can; the first rewrite first
+  // keeps it as "<file>.broken-<time>" and says so on stderr, or is refused when it cannot. A
+  // read-only file is never rewritten.
+  explicit RegistryStore(std::filesystem::path file, std::chrono::milliseconds lockPatience = kLockPatience);
 
   // The store of this user: $REGISTRY_STORE, else $XDG_DATA_HOME/orabel/registry.store
   // (XDG_DATA_HOME defaulting to ~/.local/share), as the environment names it at the call.
@@ -96,6 +104,7 @@ class RegistryStore {
 
  private:
   std::filesystem::path file_;
+  std::chrono::milliseconds lockPatience_;
 };
 
 }  // namespace registry

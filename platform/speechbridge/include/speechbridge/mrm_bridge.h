@@ -44,6 +44,8 @@ inline constexpr int32_t kEFail = int32_t(0x80004005);
 inline constexpr int32_t kEOutOfMemory = int32_t(0x8007000E);
 inline constexpr int32_t kEInvalidArg = int32_t(0x80070057);
 inline constexpr int32_t kFileNotFound = int32_t(0x80030002);
+// A job's wave file could not be written whole (a full disk): the old file stays.
+inline constexpr int32_t kWriteFault = int32_t(0x8003001D);
 inline constexpr int32_t kSpErrUninitialized = int32_t(0x80045001);
 inline constexpr int32_t kSpErrUnsupportedFormat = int32_t(0x80045003);
 inline constexpr int32_t kSpErrNotFound = int32_t(0x8004503A);

@@ -1,0 +1,25 @@
+// Reading a file named from outside without letting it hold the program: the file is opened without
+// waiting (a pipe with no writer, a terminal or a device never blocks the open) and is read only
+// when it is a regular file, and only up to a stated size.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace core {
+
+struct RegularFileRead {
+  enum class Outcome { Read, Missing, NotRegular, TooLarge, Unreadable };
+  Outcome outcome = Outcome::Missing;
+  std::string bytes;  // the whole file when Read
+
+  bool ok() const { return outcome == Outcome::Read; }
+  // Why nothing was read, as a phrase after the file's name ("is not a regular file").
+  std::string reason() const;
+};
+
+// The whole of `file` when it is a regular file of at most `largest` bytes.
+RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest);
+
+}  // namespace core

@@ -1,0 +1,48 @@
+// The wave file of one speech job. The voice speaks into a temporary file beside it, which takes
+// the file's place only when the job ends and the file is whole: a write that fails (a full disk)
+// leaves an old file of that name as it was and counts as a fault the bridge reports.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/atomic_file.h"
+#include "sapi/stream.h"
+
+namespace mrm {
+
+class WaveFileJob : public sapi::SpBaseStream {
+ public:
+  // Null when the temporary file cannot be made. `fault` is set when the job's file turns out not
+  // to be whole.
+  static std::shared_ptr<WaveFileJob> create(const QString& path, long formatType,
+                                             std::shared_ptr<std::atomic<bool>> fault);
+  // A job that ends without finish() (dropped from the queue) is finished here, on whichever
+  // thread lets go of it last.
+  ~WaveFileJob() override;
+
+  // Completes the file and puts it in place; false when it is not whole. Only the first call does
+  // anything; later ones answer as it did.
+  bool finish();
+  // For a job that was never queued: the file stays as it was, and there is nothing to report.
+  void abandon();
+
+  // Called by the voice's thread while it speaks.
+  long Write(std::span<const uint8_t> bytes) override { return file_.Write(bytes); }
+  long Read(std::span<uint8_t>) override { return 0; }
+  int64_t Seek(int64_t position, long origin) override { return file_.Seek(position, origin); }
+
+ private:
+  WaveFileJob(const QString& path, std::shared_ptr<std::atomic<bool>> fault);
+
+  core::FileReplacement replacement_;
+  sapi::SpFileStream file_;
+  std::shared_ptr<std::atomic<bool>> fault_;
+  std::mutex finishing_;
+  std::optional<bool> whole_;  // set by the first finish()
+};
+
+}  // namespace mrm
