@@ -103,7 +103,6 @@ int32_t SpeechBridge::bindWaveFile() {
 void SpeechBridge::unbindWaveFile(long streamNumber) {
   if (waveFile_.isEmpty()) return;
   voice_->setAudioOutputStream(device_);
-  std::erase_if(waveJobs_, [](const auto& entry) { return entry.second.expired(); });  // dropped jobs
   if (streamNumber == 0 && boundJob_) {
     boundJob_->abandon();  // nothing was queued
   } else if (boundJob_) {
@@ -115,7 +114,7 @@ void SpeechBridge::unbindWaveFile(long streamNumber) {
 void SpeechBridge::finishWaveFile(long streamNumber) {
   const auto job = waveJobs_.find(streamNumber);
   if (job == waveJobs_.end()) return;
-  if (auto alive = job->second.lock()) alive->finish();
+  job->second->finish();
   waveJobs_.erase(job);
 }
 
@@ -211,6 +210,8 @@ int32_t SpeechBridge::resume() {
 
 int32_t SpeechBridge::stop() {
   voice_->Speak(QString(), sapi::SVSFPurgeBeforeSpeak | kSpeakFlagsAsync);
+  // The purge ended every job: those dropped before they began get no end event to finish them.
+  finishAllWaveFiles();
   return kOk;
 }
 

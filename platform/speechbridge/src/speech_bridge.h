@@ -62,7 +62,9 @@ class SpeechBridge {
   QString waveFile_;      // the file the next job speaks into; empty for the device
   std::shared_ptr<std::atomic<bool>> writeFault_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<WaveFileJob> boundJob_;                // between bindWaveFile and unbindWaveFile
-  std::map<long, std::weak_ptr<WaveFileJob>> waveJobs_;  // queued jobs' files by stream number
+  // Queued jobs' files by stream number, finished here on this thread (end event, synchronous
+  // speak, wait, stop), never left to whichever thread lets go of the job last.
+  std::map<long, std::shared_ptr<WaveFileJob>> waveJobs_;
   int formatType_;        // the audio format type of the device and of wave files
   int32_t syncSpeakTimeout_ = 0;  // kept: devices are shared through the mixer, nobody waits for one
 };

@@ -20,8 +20,7 @@ class WaveFileJob : public sapi::SpBaseStream {
   // to be whole.
   static std::shared_ptr<WaveFileJob> create(const QString& path, long formatType,
                                              std::shared_ptr<std::atomic<bool>> fault);
-  // A job that ends without finish() (dropped from the queue) is finished here, on whichever
-  // thread lets go of it last.
+  // A job that was never finished (its bridge went first) is finished here.
   ~WaveFileJob() override;
 
   // Completes the file and puts it in place; false when it is not whole. Only the first call does
