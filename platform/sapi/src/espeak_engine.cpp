@@ -78,7 +78,7 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
                    e->audio_position);
     } else if (e->type == espeakEVENT_MARK && e->id.name) {
       ctx->sink->bookmark(std::atoi(e->id.name), ctx->sampleAt(e->audio_position));
-    } else if (e->type == espeakEVENT_WORD) {
+    } else if (e->type == espeakEVENT_WORD && e->length > 0) {  // it reports empty words too
       int start = mapPosition(*ctx->toRequest, e->text_position - 1);
       int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
       ctx->sink->word(start, std::max(end - start, 0), ctx->sampleAt(e->audio_position));

@@ -75,16 +75,33 @@ std::optional<long> number(const Tag& tag, const char* attr) {
   return v;
 }
 
-// "Name=Anna;Gender=Female" -> "Anna"
-std::optional<QString> requiredName(const Tag& tag) {
+// The attributes a voice must have, as "Name=Anna;Gender=Female".
+std::optional<QString> requiredAttributes(const Tag& tag) {
   auto it = tag.attributes.find("REQUIRED");
   if (it == tag.attributes.end()) return std::nullopt;
-  for (const QString& part : it->second.split(';')) {
-    int eq = part.indexOf('=');
-    if (eq > 0 && part.left(eq).trimmed().compare("Name", Qt::CaseInsensitive) == 0)
-      return part.mid(eq + 1).trimmed();
+  QStringList conditions;
+  for (const QString& part : it->second.split(';', Qt::SkipEmptyParts)) {
+    const int eq = part.indexOf('=');
+    conditions << (eq < 0 ? part.trimmed() : part.left(eq).trimmed() + "=" + part.mid(eq + 1).trimmed());
   }
-  return std::nullopt;
+  return conditions.join(';');
+}
+
+// The character reference at text[start] == '&' and its length; nothing when there is none.
+std::optional<std::pair<char32_t, int>> characterReference(const QString& text, int start) {
+  const int semicolon = text.indexOf(';', start + 1);
+  if (semicolon < 0 || semicolon - start > 10) return std::nullopt;
+  const QString name = text.mid(start + 1, semicolon - start - 1);
+  const int length = semicolon + 1 - start;
+  static const std::map<QString, char32_t> named = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  if (auto it = named.find(name); it != named.end()) return std::pair{it->second, length};
+  if (!name.startsWith('#')) return std::nullopt;
+  const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+  bool ok = false;
+  const uint value = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+  if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  return std::pair{char32_t(value), length};
 }
 
 class Builder {
@@ -131,7 +148,7 @@ class Builder {
       });
     } else if (name == "VOICE") {
       change(tag, [&](MarkupState& s) {
-        if (auto v = requiredName(tag)) s.voiceName = *v;
+        if (auto v = requiredAttributes(tag)) s.voiceRequired = *v;
       });
     }
   }
@@ -173,7 +190,7 @@ class Builder {
     if (name == "RATE") s.rate = saved.rate;
     if (name == "VOLUME") s.volume = saved.volume;
     if (name == "PITCH") s.pitch = saved.pitch;
-    if (name == "VOICE") s.voiceName = saved.voiceName;
+    if (name == "VOICE") s.voiceRequired = saved.voiceRequired;
     return s;
   }
   void flush() {
@@ -198,6 +215,13 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
       if (auto tag = parseTag(text, i)) {
         b.apply(*tag, i);
         i = tag->end;
+        continue;
+      }
+    }
+    if (isXml && text[i] == '&') {
+      if (auto reference = characterReference(text, i)) {
+        for (QChar c : QString::fromUcs4(&reference->first, 1)) b.addChar(c, i);
+        i += reference->second;
         continue;
       }
     }

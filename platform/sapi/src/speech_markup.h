@@ -10,10 +10,10 @@ namespace sapi {
 
 // The state the tags set. It outlives a call only with SVSFPersistXML.
 struct MarkupState {
-  long rate = 0;      // RATE ABSSPEED, -10..10
-  long volume = 100;  // VOLUME LEVEL, 0..100
-  long pitch = 0;     // PITCH ABSMIDDLE, -10..10
-  QString voiceName;  // VOICE REQUIRED="Name=..."; empty: the voice's own
+  long rate = 0;          // RATE ABSSPEED, -10..10
+  long volume = 100;      // VOLUME LEVEL, 0..100
+  long pitch = 0;         // PITCH ABSMIDDLE, -10..10
+  QString voiceRequired;  // VOICE REQUIRED="Name=...;Gender=..."; empty: the voice's own
   bool operator==(const MarkupState&) const = default;
 };
 
@@ -48,7 +48,8 @@ struct ParsedText {
   MarkupState endState;  // the state after the last tag, for SVSFPersistXML
 };
 
-// With isXml false the whole text is one segment in the initial state.
+// With isXml false the whole text is one segment in the initial state. With it, the character
+// references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) stand for their characters.
 ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial);
 
 // Where the sentences of a text start: at its first non-blank character, and at the first

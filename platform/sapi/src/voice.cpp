@@ -69,7 +69,7 @@ long SpVoice::Speak(const QString& text, long flags) {
   request.baseVoice = worker_->voiceEngine;
   for (const Segment& seg : parsed.segments) {
     SpObjectToken named =
-        seg.state.voiceName.isEmpty() ? SpObjectToken() : voiceTokenNamed(seg.state.voiceName);
+        seg.state.voiceRequired.isEmpty() ? SpObjectToken() : voiceTokenRequired(seg.state.voiceRequired);
     request.segmentVoices.push_back(named.isNull() ? request.baseVoice : engineVoiceOf(named));
     request.segmentTokens.push_back(named.isNull() ? worker_->voiceToken : named);
   }

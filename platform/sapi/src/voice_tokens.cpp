@@ -56,10 +56,9 @@ EngineVoice engineVoiceOf(const SpObjectToken& token) {
           token.GetStringValue("VoiceSpec").value_or(QString())};
 }
 
-SpObjectToken voiceTokenNamed(const QString& name) {
-  for (const SpObjectToken& t : engineVoiceTokens())
-    if (t.GetAttribute("Name").value_or(QString()).compare(name, Qt::CaseInsensitive) == 0) return t;
-  return {};
+SpObjectToken voiceTokenRequired(const QString& required) {
+  const auto tokens = engineVoiceTokens(required);
+  return tokens.empty() ? SpObjectToken() : tokens.front();
 }
 
 long preferredFormatOf(const SpObjectToken& token) {

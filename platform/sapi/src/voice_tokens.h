@@ -10,8 +10,9 @@ namespace sapi {
 
 std::vector<SpObjectToken> engineVoiceTokens(const QString& required = {}, const QString& optional = {});
 EngineVoice engineVoiceOf(const SpObjectToken& token);
-// The token of the engine's voice with that Name (any letter case); a null token when none.
-SpObjectToken voiceTokenNamed(const QString& name);
+// The first of the engine's voices with those attributes ("Name=Anna;Gender=Female", values in any
+// letter case); a null token when none.
+SpObjectToken voiceTokenRequired(const QString& required);
 // The audio format type a voice's engine produces best.
 long preferredFormatOf(const SpObjectToken& token);
 

@@ -54,9 +54,13 @@ class VoiceWorker::Sink : public SynthesisSink {
 
   void word(int position, int length, int64_t sample) override {
     const auto& map = segment_.sourcePositions;
-    if (map.empty()) return;
+    if (map.empty() || length <= 0) return;  // an empty word is no word
     int first = std::clamp(position, 0, int(map.size()) - 1);
-    int last = std::clamp(position + std::max(length, 1) - 1, first, int(map.size()) - 1);
+    int last = std::clamp(position + length - 1, first, int(map.size()) - 1);
+    // A word ends after its last character, both halves of a surrogate pair included.
+    if (last + 1 < int(map.size()) && segment_.text[last].isHighSurrogate() &&
+        segment_.text[last + 1].isLowSurrogate())
+      ++last;
     const long at = map[first], len = map[last] + 1 - map[first];
     sentencesUpTo(at, sample);
     queue(sample, [this, at, len] {
@@ -260,11 +264,14 @@ bool VoiceWorker::wanted(long interest) const {
   return (interests.load() & interest) && owner_->isHeard(interest);
 }
 
-void VoiceWorker::post(long interest, std::function<void(SpVoice*)> emitter) {
-  if (!wanted(interest)) return;
+void VoiceWorker::post(long interest, long stream, std::function<void(SpVoice*)> emitter) {
   bool first;
   {
     std::lock_guard lock(eventsMutex_);
+    // A mark the mixer took before a purge may be reached after the stream's end was posted.
+    if (stream <= lastEnded_) return;
+    if (interest == SVEEndInputStream) lastEnded_ = stream;
+    if (!wanted(interest)) return;
     first = pendingEvents_.empty();
     pendingEvents_.push_back(std::move(emitter));
   }
@@ -323,6 +330,11 @@ void VoiceWorker::run() {
     StreamRequest request = std::move(queue_.front());
     queue_.pop_front();
     playAsCurrent(request, lock);
+    // The request may hold the last reference to an output the voice has since replaced; letting
+    // go of it drops that output's marks, which call back into this worker.
+    lock.unlock();
+    request = {};
+    lock.lock();
   }
 }
 
@@ -340,7 +352,7 @@ bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> b
     const long number = request.number, level = audioLevel(bytes, request.output->format());
     const int64_t at = streamBytes_;
     placeMark(*request.output, [this, number, at, level](bool reached) {
-      if (reached) post(SVEAudioLevel, [=](SpVoice* v) { emit v->AudioLevel(number, at, level); });
+      if (reached) post(SVEAudioLevel, number, [=](SpVoice* v) { emit v->AudioLevel(number, at, level); });
     });
   }
   request.output->write(bytes);
@@ -364,7 +376,7 @@ void VoiceWorker::placeEvent(StreamRequest& request, long interest, std::functio
                               emitter = std::move(emitter)](bool reached) {
     if (!reached) return;
     if (onReached) onReached();
-    post(interest, [=](SpVoice* v) { emitter(v, number, at); });
+    post(interest, number, [=](SpVoice* v) { emitter(v, number, at); });
   });
 }
 
@@ -513,7 +525,7 @@ void VoiceWorker::placeStartMark(StreamRequest& request) {
   const long number = request.number;
   placeMark(*request.output, [this, number, start = start_](bool reached) {
     *start = reached ? StartMark::Heard : StartMark::Dropped;
-    if (reached) post(SVEStartInputStream, [=](SpVoice* v) { emit v->StartStream(number, 0); });
+    if (reached) post(SVEStartInputStream, number, [=](SpVoice* v) { emit v->StartStream(number, 0); });
   });
 }
 
@@ -537,8 +549,11 @@ void VoiceWorker::play(StreamRequest& request) {
     // Finished first: whoever handles the end event must already see the voice done.
     finish(number);
     if (reached || *start == StartMark::Heard)
-      post(SVEEndInputStream, [=](SpVoice* v) { emit v->EndStream(number, end); });
+      post(SVEEndInputStream, number, [=](SpVoice* v) { emit v->EndStream(number, end); });
   });
+  // A stream is done when its device has played it: the voice may replace that output as soon as
+  // the stream is let go of, which would cut its sound and its end short.
+  if (output.isDevice() && !aborting()) waitUntilPlayed(output);
 }
 
 }  // namespace sapi

@@ -117,7 +117,8 @@ class VoiceWorker {
   bool wanted(long interest) const;
   // Queues a call to the owner on its thread, when the owner still wants that kind of event.
   // Events travel in batches: one wake-up of the UI thread carries all that came meanwhile.
-  void post(long interest, std::function<void(SpVoice*)> emit);
+  // Nothing of a stream is posted after its end.
+  void post(long interest, long stream, std::function<void(SpVoice*)> emit);
   void deliverEvents();
 
   SpVoice* owner_;
@@ -148,6 +149,7 @@ class VoiceWorker {
 
   std::mutex eventsMutex_;
   std::vector<std::function<void(SpVoice*)>> pendingEvents_;
+  long lastEnded_ = 0;  // the last stream whose end was posted (eventsMutex_)
 
   std::thread thread_;
 };

@@ -47,7 +47,7 @@ void expectSegments(const QString& input, const std::vector<Expected>& expected,
     EXPECT_EQ(s.state.rate, e.rate);
     EXPECT_EQ(s.state.volume, e.volume);
     EXPECT_EQ(s.state.pitch, e.pitch);
-    EXPECT_EQ(s.state.voiceName.toStdString(), e.voice);
+    EXPECT_EQ(s.state.voiceRequired.toStdString(), e.voice);
     EXPECT_EQ(s.spell, e.spell);
     EXPECT_EQ(s.emphasis, e.emphasis);
   }
@@ -58,7 +58,7 @@ TEST(SpeechMarkup, EmptyTagsSetTheStateForTheRestOfTheText) {
                  {{"Hello ", {0, 1, 2, 3, 4, 5}}, {"world", {26, 27, 28, 29, 30}, 5}});
   expectSegments(R"(<pitch absmiddle="-3"/>a<Volume Level='40'/>b)",
                  {{"a", {23}, 0, 100, -3}, {"b", {44}, 0, 40, -3}});
-  expectSegments(R"(<VOICE REQUIRED="Name=Anna"/>hi)", {{"hi", {}, 0, 100, 0, "Anna"}});
+  expectSegments(R"(<VOICE REQUIRED="Name=Anna"/>hi)", {{"hi", {}, 0, 100, 0, "Name=Anna"}});
   // Values beyond the range are held at its ends.
   expectSegments(R"(<RATE ABSSPEED="25"/>a<VOLUME LEVEL="-5"/>b)", {{"a", {}, 10}, {"b", {}, 10, 0}});
 }
@@ -69,9 +69,18 @@ TEST(SpeechMarkup, ContainersRestoreWhatTheyChanged) {
   // The quoted-text voice wraps a passage in three containers.
   expectSegments(
       R"(He said "<VOICE REQUIRED="Name=Bruno"><RATE ABSSPEED="2"><PITCH ABSMIDDLE="-3">"hi"</PITCH></RATE></VOICE>.)",
-      {{"He said \""}, {"\"hi\"", {}, 2, 100, -3, "Bruno"}, {"."}});
+      {{"He said \""}, {"\"hi\"", {}, 2, 100, -3, "Name=Bruno"}, {"."}});
   // A closing tag without its opening one changes nothing.
   expectSegments(R"(a</PITCH>b)", {{"ab", {0, 9}}});
+}
+
+TEST(SpeechMarkup, CharacterReferencesStandForTheirCharactersAndVoicesForAllTheirConditions) {
+  expectSegments("a&amp;b &lt;&gt;&quot;&apos;&#65;&#x1F44D;",
+                 {{"a&b <>\"'A\U0001F44D", {0, 1, 6, 7, 8, 12, 16, 22, 28, 33, 33}}});
+  // Not references: left as they stand.
+  expectSegments("AT&T &nbsp; &#0; &#xD800; &", {{"AT&T &nbsp; &#0; &#xD800; &"}});
+  expectSegments(R"(<VOICE REQUIRED=" Gender = Female;Age=Adult ">x</VOICE>)",
+                 {{"x", {}, 0, 100, 0, "Gender=Female;Age=Adult"}});
 }
 
 TEST(SpeechMarkup, SilenceSpellAndEmphasis) {

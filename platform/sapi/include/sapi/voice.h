@@ -3,8 +3,9 @@
 // Summary:
 // - Speak(text, flags) speaks a text; with SVSFlagsAsync it returns at once, else when the text has
 //   been played (to a device) or written (to a stream). SVSFPurgeBeforeSpeak first drops what the
-//   voice speaks or has queued, at once; with an empty text it does only that and answers 0. Each call is a stream with a number (1, 2, ...), which
-//   Speak returns (0 when the call failed). SpeakStream plays a WAV stream (SpFileStream) the same way.
+//   voice speaks or has queued, at once; with an empty text it does only that and answers 0. Each call is a
+//   stream with a number (1, 2, ...), which Speak returns (0 when the call failed). SpeakStream plays a WAV
+//   stream (SpFileStream) the same way.
 // - Status().RunningState is SRSEIsSpeaking (2) from the moment an asynchronous Speak returns until
 //   the voice has nothing left to play, and SRSEDone (1) whenever it is idle, a new voice included.
 // - Pause() and Resume() are counted: two Pause calls need two Resume calls.
@@ -18,10 +19,11 @@
 //   Volume and Rate apply from the next segment on, also to text already queued.
 // - Tags with SVSFIsXML, in any letter case, unknown tags ignored: <PITCH ABSMIDDLE="n"> (-10..10),
 //   <RATE ABSSPEED="n"> (-10..10), <VOLUME LEVEL="n"> (0..100), each empty ("/>") or as a container
-//   up to its closing tag; <SILENCE MSEC="n"/>; <VOICE REQUIRED="Name=..."> (container or empty);
-//   <SPELL>...</SPELL>; <EMPH>...</EMPH>; <BOOKMARK MARK="x"/>. The rate spoken is Rate + tag rate and the volume is
-//   Volume x level / 100. The tags' state lasts for the call, or for the following calls too with
-//   SVSFPersistXML.
+//   up to its closing tag; <SILENCE MSEC="n"/>; <VOICE REQUIRED="Name=...;Gender=..."> (the first
+//   voice with those attributes: Name, Gender, Age, Language...; container or empty);
+//   <SPELL>...</SPELL>; <EMPH>...</EMPH>; <BOOKMARK MARK="x"/>. The rate spoken is Rate + tag rate and the
+//   volume is Volume x level / 100. The tags' state lasts for the call, or for the following calls too with
+//   SVSFPersistXML. Character references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) are the characters.
 // - Events are Qt signals, emitted on the thread that owns the voice (the UI thread), through
 //   queued calls from the voice's threads: Word (zero-based position and length of the word in the
 //   text given to Speak, tags included), StartStream, EndStream (also after SpeakStream and after a
