@@ -1,6 +1,70 @@
 #include "com/connection_point.h"
 
+#include <algorithm>
+
+#include "com/ref_counted.h"
+
 namespace com {
+namespace {
+
+class ConnectionPointEnumerator final : private RefCounted, public IEnumConnectionPoints {
+ public:
+  ConnectionPointEnumerator(const std::vector<IConnectionPoint*>& points, size_t next)
+      : points_(points), next_(next) {
+    for (IConnectionPoint* p : points_) p->AddRef();
+  }
+
+  HRESULT QueryInterface(const IID& iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IEnumConnectionPoints) return (*object = nullptr), E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IEnumConnectionPoints*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return addReference(); }
+  ULONG Release() override { return releaseReference(); }
+
+  HRESULT Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
+    if (!points || (count > 1 && !fetched)) return E_POINTER;
+    ULONG given = 0;
+    for (; given < count && next_ < points_.size(); ++given, ++next_) {
+      points[given] = points_[next_];
+      points[given]->AddRef();
+    }
+    if (fetched) *fetched = given;
+    return given == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    const size_t left = points_.size() - next_;
+    next_ += std::min<size_t>(count, left);
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumConnectionPoints** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = new ConnectionPointEnumerator(points_, next_);
+    return S_OK;
+  }
+
+ private:
+  ~ConnectionPointEnumerator() override {
+    for (IConnectionPoint* p : points_) p->Release();
+  }
+
+  std::vector<IConnectionPoint*> points_;
+  size_t next_;
+};
+
+}  // namespace
+
+HRESULT enumerateConnectionPoints(const std::vector<IConnectionPoint*>& points, IEnumConnectionPoints** out) {
+  if (!out) return E_POINTER;
+  *out = new ConnectionPointEnumerator(points, 0);
+  return S_OK;
+}
 
 HRESULT SingleSinkConnectionPoint::QueryInterface(const IID& iid, void** object) {
   if (!object) return E_POINTER;

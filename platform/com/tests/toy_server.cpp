@@ -108,7 +108,7 @@ class Toy final : private RefCounted, public DispatchFromType<IToy>, public ICon
     return strings->get_Count(count);
   }
 
-  HRESULT EnumConnectionPoints(void** points) override {
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
     if (points) *points = nullptr;
     return E_NOTIMPL;
   }

@@ -2,11 +2,14 @@
 // calls the sink's dispatch interface. This connection point takes one sink at a time.
 #pragma once
 
+#include <vector>
+
 #include "com/unknown.h"
 
 namespace com {
 
 struct IConnectionPointContainer;
+struct IEnumConnectionPoints;
 
 struct IConnectionPoint : IUnknown {
   virtual HRESULT GetConnectionInterface(IID* iid) = 0;
@@ -21,13 +24,27 @@ struct IConnectionPoint : IUnknown {
 };
 
 struct IConnectionPointContainer : IUnknown {
-  // Enumerating connection points is not offered: E_NOTIMPL.
-  virtual HRESULT EnumConnectionPoints(void** points) = 0;
+  virtual HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) = 0;
   virtual HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) = 0;
 
  protected:
   ~IConnectionPointContainer() = default;
 };
+
+// Walks a container's connection points: Next hands out up to `count` of them (each with a
+// reference) and answers S_FALSE when it gave fewer.
+struct IEnumConnectionPoints : IUnknown {
+  virtual HRESULT Next(ULONG count, IConnectionPoint** points, ULONG* fetched) = 0;
+  virtual HRESULT Skip(ULONG count) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumConnectionPoints** copy) = 0;
+
+ protected:
+  ~IEnumConnectionPoints() = default;
+};
+
+// An enumerator over the given points (kept referenced while it lives). E_POINTER for a null out.
+HRESULT enumerateConnectionPoints(const std::vector<IConnectionPoint*>& points, IEnumConnectionPoints** out);
 
 // Lives inside the object that fires the events and shares its reference count.
 class SingleSinkConnectionPoint final : public IConnectionPoint {

@@ -17,6 +17,7 @@ class RefCounted {
  protected:
   virtual ~RefCounted() = default;
   ULONG addReference() { return ++references_; }
+  ULONG references() const { return references_; }
   ULONG releaseReference() {
     const ULONG left = --references_;
     if (left == 0) delete this;
