@@ -50,7 +50,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
   label_ = new QLabel("For Support click below", this);
   label_->setObjectName("Label1");
-  label_->setGeometry(180, 204, 139, 16);
+  label_->move(180, 204);
+  label_->adjustSize();  // as wide as its text in its font
   label_->setAttribute(Qt::WA_TranslucentBackground);
 
   siteLink_ = makeLink(160, 180, makerAddress());

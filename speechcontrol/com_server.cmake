@@ -28,3 +28,14 @@ orabel_add_test(mrmtts_about_tests GUI
   SOURCES ${tests}/mrm_url_test.cpp ${tests}/about_form_test.cpp
   LIBS mrmtts_core platform_core Qt6::Test)
 orabel_add_test(mrmttsx_no_gui_tests SOURCES ${tests}/mrm_tts_x_no_gui_test.cpp LIBS mrmttsx)
+
+# The container of the README's walk-through. It links only the component layer: the control comes
+# from the registered libmrmttslib.so.
+add_executable(mrmtts_speak_to_wave ${CMAKE_CURRENT_LIST_DIR}/examples/speak_to_wave.cpp)
+target_include_directories(mrmtts_speak_to_wave PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(mrmtts_speak_to_wave PRIVATE platform_com Qt6::Widgets)
+
+# Beside the real bridge in build/bin: the control as a container uses it.
+orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp
+  LIBS mrmttsx platform_sapi platform_msgwin platform_audio)
+add_dependencies(mrmttsx_bridge_tests MrmMS5in)

@@ -56,6 +56,7 @@ TMrmTTS::TMrmTTS(QWidget* parent) : QWidget(parent), outputFormat_(kDefaultStrea
 
 TMrmTTS::~TMrmTTS() {
   if (window_) binding_->forget(window_);
+  TMrmTTSInf::release(std::move(binding_));
 }
 
 msgwin::Hwnd TMrmTTS::handle() {
@@ -70,37 +71,41 @@ msgwin::Hwnd TMrmTTS::handle() {
 }
 
 int32_t TMrmTTS::EnsureEngine(bool beforeSpeak) {
-  const msgwin::Hwnd me = handle();
-  if (int32_t code = binding_->Init(me)) return code;
-  const bool othersSettings = binding_->lastUser() != me;
-  binding_->setLastUser(me);
-  if (!engineSynced_ || (beforeSpeak && othersSettings)) {
+  if (int32_t code = binding_->Init(handle())) return code;
+  if (!engineSynced_ || beforeSpeak) {
     engineSynced_ = true;
-    syncEngine();
+    handOver();
   }
   return kOk;
 }
 
-void TMrmTTS::syncEngine() {
-  sendVoice();
-  sendPort();
-  binding_->SetVolume(volume_);
-  binding_->SetRate(rate_);
-  binding_->SetPriority(priority_);
-  binding_->SetSyncSpeakTimeout(syncSpeakTimeout_);
-  binding_->SetOutputFormat(streamFormatName(outputFormat_));
+void TMrmTTS::handOver() {
+  const EngineSettings& held = binding_->held();
+  if (held.voice != tokenIdOf(voices_, voice_)) sendVoice();
+  if (held.port != tokenIdOf(ports_, port_)) sendPort();
+  if (held.volume != volume_) binding_->SetVolume(volume_);
+  if (held.rate != rate_) binding_->SetRate(rate_);
+  if (held.priority != int32_t(priority_)) binding_->SetPriority(priority_);
+  if (held.syncSpeakTimeout != syncSpeakTimeout_) binding_->SetSyncSpeakTimeout(syncSpeakTimeout_);
+  if (held.outputFormat != streamFormatName(outputFormat_))
+    binding_->SetOutputFormat(streamFormatName(outputFormat_));
+}
+
+QByteArray TMrmTTS::tokenIdOf(const TokenList& list, const QString& description) {
+  QByteArray id;
+  for (const TokenItem& item : list)
+    if (item.description == description && !item.tokenId.isEmpty()) id = item.tokenId;
+  return id;
 }
 
 int32_t TMrmTTS::sendVoice() {
-  int32_t code = kOk;
-  for (const TokenItem& item : voices_)
-    if (item.description == voice_ && !item.tokenId.isEmpty()) code = binding_->ChangeVoice(item.tokenId);
-  return code;
+  const QByteArray id = tokenIdOf(voices_, voice_);
+  return id.isEmpty() ? kOk : binding_->ChangeVoice(id);
 }
 
 void TMrmTTS::sendPort() {
-  for (const TokenItem& item : ports_)
-    if (item.description == port_ && !item.tokenId.isEmpty()) binding_->SetDestination(item.tokenId);
+  const QByteArray id = tokenIdOf(ports_, port_);
+  if (!id.isEmpty()) binding_->SetDestination(id);
 }
 
 int32_t TMrmTTS::SpeakPlus(int32_t& StreamNo) {
@@ -244,7 +249,10 @@ void TMrmTTS::setVoice(const QString& value) {
 }
 
 void TMrmTTS::setPort(const QString& value) {
-  port_ = resolve(ports_, value);
+  const QString port = resolve(ports_, value);
+  // The same output again changes nothing: a new device channel would cut a stream playing.
+  if (port == port_ && !port.trimmed().isEmpty()) return;
+  port_ = port;
   if (port_.trimmed().isEmpty()) {
     if (!noSoundShown_) {
       noSoundShown_ = true;

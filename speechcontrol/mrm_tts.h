@@ -4,9 +4,9 @@
 //
 // Every speech operation answers a result code (0 for success; GetMessage gives its text). The
 // engine is reached lazily: construction loads the bridge but calls nothing; the first operation
-// or engine setter initialises it and hands it all of this control's engine settings, as it does
-// again before a speak when another control has used the engine since. Setters that reach the
-// engine show a failure in a message box. Runs on the thread of the QApplication only.
+// or engine setter initialises it and hands it this control's engine settings, as it does again
+// before every speak with those the engine does not hold (another control may have changed them). Setters
+// that reach the engine show a failure in a message box. Runs on the thread of the QApplication only.
 #pragma once
 
 #include <QStringList>
@@ -102,6 +102,8 @@ class TMrmTTS : public QWidget {
   std::function<void(TMrmTTS*, int StreamNo)> OnPrivate;
   std::function<void(TMrmTTS*, int StreamNo)> OnInputStreamStart;
   std::function<void(TMrmTTS*, int StreamNo)> OnInputStreamEnd;
+  // Unassigns every event.
+  void detachEvents();
 
   // The control's window: the bridge's notices for this control's jobs arrive here.
   msgwin::Hwnd handle();
@@ -113,8 +115,10 @@ class TMrmTTS : public QWidget {
 
  private:
   int32_t EnsureEngine(bool beforeSpeak = false);
-  // Hands the engine every engine setting of this control, without showing any failure.
-  void syncEngine();
+  // Hands the engine those engine settings of this control it does not hold, showing no failure.
+  void handOver();
+  // The token of the item with that description; empty when there is none.
+  static QByteArray tokenIdOf(const TokenList& list, const QString& description);
   int32_t sendVoice();
   void sendPort();
   // Stores a changed engine setting and sends it; a failure shows its message.

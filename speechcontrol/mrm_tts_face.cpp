@@ -1,5 +1,6 @@
 #include "mrm_tts_face.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 namespace mrm {
@@ -47,7 +48,8 @@ TMrmTTSFace::TMrmTTSFace(QWidget* parent) : QLabel(parent) {
     bool teeth;
   } kMouths[kFaceCount] = {{14, 2, false}, {15, 11, false}, {7, 8, false},
                            {20, 4, true},  {12, 6, false},  {13, 5, true}};
-  for (int i = 0; i < kFaceCount; ++i) faces_[size_t(i)] = drawFace(kMouths[i].width, kMouths[i].height, kMouths[i].teeth);
+  for (int i = 0; i < kFaceCount; ++i)
+    faces_[size_t(i)] = drawFace(kMouths[i].width, kMouths[i].height, kMouths[i].teeth);
   setEnabled(false);
   setGeometry(1, 1, kIconSize, kIconSize);
 }
@@ -60,6 +62,11 @@ QImage TMrmTTSFace::idleIcon() {
   fillEllipse(image, 15, 9, 1.5, 2, kEye);
   fillEllipse(image, 11.5, 16, 4, 1.2, kMouth);
   return image;
+}
+
+void TMrmTTSFace::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, pixmap());
 }
 
 void TMrmTTSFace::showFace(int index) {

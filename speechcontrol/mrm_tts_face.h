@@ -28,6 +28,10 @@ class TMrmTTSFace : public QLabel {
   int shownPicture() const { return shown_; }
   int assignments() const { return assignments_; }
 
+ protected:
+  // The picture as it is: the face takes no clicks, yet is not drawn greyed.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void show(const QImage& picture, int what);
 

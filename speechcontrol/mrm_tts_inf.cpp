@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 #include "core/library_loader.h"
@@ -104,9 +106,15 @@ int32_t TMrmTTSInf::SpeakWave(msgwin::Hwnd control, const QString& fileName) {
   return withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
 }
 
+template <typename T>
+int32_t TMrmTTSInf::remember(std::optional<T>& held, const T& value, int32_t code) {
+  held = code == kOk ? std::optional<T>(value) : std::nullopt;
+  return code;
+}
+
 int32_t TMrmTTSInf::ChangeVoice(const QByteArray& tokenId) {
   MRM_GUARD(Mrm_TTSChangeVoice)
-  return withText(Mrm_TTSChangeVoice_, tokenId);
+  return remember(held_.voice, tokenId, withText(Mrm_TTSChangeVoice_, tokenId));
 }
 
 int32_t TMrmTTSInf::WaitUntilDone(int32_t waitTime) {
@@ -116,22 +124,22 @@ int32_t TMrmTTSInf::WaitUntilDone(int32_t waitTime) {
 
 int32_t TMrmTTSInf::SetVolume(int32_t value) {
   MRM_GUARD(Mrm_TTSSetVolume)
-  return Mrm_TTSSetVolume_(value);
+  return remember(held_.volume, value, Mrm_TTSSetVolume_(value));
 }
 
 int32_t TMrmTTSInf::SetRate(int32_t value) {
   MRM_GUARD(Mrm_TTSSetRate)
-  return Mrm_TTSSetRate_(value);
+  return remember(held_.rate, value, Mrm_TTSSetRate_(value));
 }
 
 int32_t TMrmTTSInf::SetPriority(int32_t value) {
   MRM_GUARD(Mrm_TTSSetPriority)
-  return Mrm_TTSSetPriority_(value);
+  return remember(held_.priority, value, Mrm_TTSSetPriority_(value));
 }
 
 int32_t TMrmTTSInf::SetSyncSpeakTimeout(int32_t value) {
   MRM_GUARD(Mrm_TTSSetSyncSpeakTimeout)
-  return Mrm_TTSSetSyncSpeakTimeout_(value);
+  return remember(held_.syncSpeakTimeout, value, Mrm_TTSSetSyncSpeakTimeout_(value));
 }
 
 int32_t TMrmTTSInf::Pause() {
@@ -165,12 +173,12 @@ void TMrmTTSInf::ResetSaveToWave() {
 
 int32_t TMrmTTSInf::SetOutputFormat(const QByteArray& formatName) {
   MRM_GUARD(Mrm_TTSSetOutputFormat)
-  return withText(Mrm_TTSSetOutputFormat_, formatName);
+  return remember(held_.outputFormat, formatName, withText(Mrm_TTSSetOutputFormat_, formatName));
 }
 
 int32_t TMrmTTSInf::SetDestination(const QByteArray& tokenId) {
   MRM_GUARD(Mrm_TTSSetDestination)
-  return withText(Mrm_TTSSetDestination_, tokenId);
+  return remember(held_.port, tokenId, withText(Mrm_TTSSetDestination_, tokenId));
 }
 
 #undef MRM_GUARD
@@ -180,7 +188,6 @@ void TMrmTTSInf::forget(msgwin::Hwnd control) {
   for (Job& job : jobs_)
     if (job.control == control) job.control = 0;
   if (lastSpeaker_ == control) lastSpeaker_ = 0;
-  if (lastUser_ == control) lastUser_ = 0;
 }
 
 msgwin::Hwnd TMrmTTSInf::receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const {
@@ -217,8 +224,18 @@ msgwin::Hwnd TMrmTTSInf::receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin:
 
 msgwin::Lresult TMrmTTSInf::route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) {
   // sendMessage answers 0 and calls nothing for a window that is gone.
-  if (msgwin::Hwnd receiver = receiverOf(msg, wParam, lParam)) msgwin::sendMessage(receiver, msg, wParam, lParam);
+  if (msgwin::Hwnd receiver = receiverOf(msg, wParam, lParam)) {
+    ++routing_;
+    msgwin::sendMessage(receiver, msg, wParam, lParam);
+    --routing_;
+  }
   return 0;
+}
+
+void TMrmTTSInf::release(std::shared_ptr<TMrmTTSInf> binding) {
+  if (!binding || binding->routing_ == 0 || !QCoreApplication::instance()) return;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [held = std::move(binding)] {}, Qt::QueuedConnection);
 }
 
 }  // namespace mrm

@@ -13,11 +13,19 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "msgwin/msgwin.h"
 #include "speechbridge/mrm_bridge.h"
 
 namespace mrm {
+
+// What the engine holds: the values last sent to it and accepted, unknown until then (a value the
+// engine refused leaves it unknown).
+struct EngineSettings {
+  std::optional<QByteArray> voice, port, outputFormat;
+  std::optional<int32_t> volume, rate, priority, syncSpeakTimeout;
+};
 
 class TMrmTTSInf {
  public:
@@ -52,11 +60,13 @@ class TMrmTTSInf {
   int32_t SetOutputFormat(const QByteArray& formatName);
   int32_t SetDestination(const QByteArray& tokenId);
 
-  // The control whose settings the engine holds now (see TMrmTTS::EnsureEngine).
-  msgwin::Hwnd lastUser() const { return lastUser_; }
-  void setLastUser(msgwin::Hwnd control) { lastUser_ = control; }
+  // Every control speaks with its own settings: before a speak it sends those that differ.
+  const EngineSettings& held() const { return held_; }
   // A control going away gets no further notices.
   void forget(msgwin::Hwnd control);
+  // Lets go of a control's reference. Inside a notice the bridge's code is on the stack, so the
+  // last reference then goes when the event loop is back (the clean-up and unloading with it).
+  static void release(std::shared_ptr<TMrmTTSInf> binding);
 
  private:
 #define MRM_DECLARE_POINTER(name, result, args) result(*name##_) args = nullptr;
@@ -65,6 +75,9 @@ class TMrmTTSInf {
 
   msgwin::Lresult route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam);
   msgwin::Hwnd receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const;
+  // Records what a setter sent when the engine accepted it.
+  template <typename T>
+  static int32_t remember(std::optional<T>& held, const T& value, int32_t code);
 
   struct Job {
     uint32_t stream;
@@ -74,9 +87,10 @@ class TMrmTTSInf {
   void* library_ = nullptr;
   bool initialised_ = false;
   msgwin::Hwnd noticeWindow_ = 0;
-  msgwin::Hwnd lastUser_ = 0;
+  EngineSettings held_;
   msgwin::Hwnd lastSpeaker_ = 0;
   std::deque<Job> jobs_;  // newest first
+  int routing_ = 0;       // notices being handed to a control
 };
 
 }  // namespace mrm

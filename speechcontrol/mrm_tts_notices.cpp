@@ -75,6 +75,19 @@ msgwin::Lresult TMrmTTS::notice(msgwin::Hwnd hwnd, uint32_t msg, msgwin::Wparam 
   }
 }
 
+void TMrmTTS::detachEvents() {
+  OnBookMark = nullptr;
+  OnVoiceChange = nullptr;
+  OnWordBoundary = nullptr;
+  OnPhoneme = nullptr;
+  OnViseme = nullptr;
+  OnSentenceBoundary = nullptr;
+  OnAudioLevel = nullptr;
+  OnPrivate = nullptr;
+  OnInputStreamStart = nullptr;
+  OnInputStreamEnd = nullptr;
+}
+
 void TMrmTTS::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (animate_) {

@@ -266,9 +266,8 @@ HRESULT TMrmTTSX::put_Punctuate(VARIANT_BOOL Value) {
   return member([&] { control_->setPunctuate(fromVariantBool(Value)); });
 }
 
-HRESULT TMrmTTSX::EnumConnectionPoints(void** points) {
-  if (points) *points = nullptr;
-  return E_NOTIMPL;
+HRESULT TMrmTTSX::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  return enumerateConnectionPoints({&events_}, points);
 }
 
 HRESULT TMrmTTSX::FindConnectionPoint(const IID& iid, IConnectionPoint** point) {

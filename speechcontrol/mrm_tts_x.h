@@ -6,8 +6,8 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "com/connection_point.h"
@@ -120,7 +120,7 @@ class TMrmTTSX final : private com::RefCounted,
   HRESULT put_Punctuate(VARIANT_BOOL Value) override;
 
   // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(void** points) override;
+  HRESULT EnumConnectionPoints(com::IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(const com::IID& iid, com::IConnectionPoint** point) override;
   // ISupportErrorInfo
   HRESULT InterfaceSupportsErrorInfo(const com::IID& iid) override;
@@ -149,6 +149,8 @@ class TMrmTTSX final : private com::RefCounted,
   void connectEvents();
   // Sends one event to the connected sink; nothing without one.
   void fire(com::DISPID event, std::vector<com::VARIANT> arguments);
+  // Gives back the reference fire() held; the last one only once the event loop runs again.
+  void releaseAfterEvent();
   friend class ResizeForwarder;
 
   com::ServerModule& module_;

@@ -1,8 +1,10 @@
 // The control's events, raised to the connected sink: the ten speech notices, clicks, and the
 // three resize events around every resize of the control's widget.
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <utility>
 
 #include "mrm_tts_x_members.h"
 
@@ -57,11 +59,20 @@ class ResizeForwarder : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) owner_.fire(kOnClick, {});
+        // The release that ends a double click is no click of its own.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !std::exchange(doubleClicked_, false))
+          owner_.fire(kOnClick, {});
         break;
-      case QEvent::MouseButtonDblClick: owner_.fire(kOnDblClick, {}); break;
-      case QEvent::Resize: resized(static_cast<QWidget*>(watched), static_cast<QResizeEvent*>(event)); break;
-      default: break;
+      case QEvent::MouseButtonDblClick:
+        doubleClicked_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        owner_.fire(kOnDblClick, {});
+        break;
+      case QEvent::Resize:
+        resized(static_cast<QWidget*>(watched), static_cast<QResizeEvent*>(event));
+        break;
+      default:
+        break;
     }
     return QObject::eventFilter(watched, event);
   }
@@ -96,15 +107,31 @@ class ResizeForwarder : public QObject {
 
   TMrmTTSX& owner_;
   std::optional<QSize> settled_;  // the size this forwarder set, expected back as a resize
+  bool doubleClicked_ = false;    // the left button's next release ends a double click
 };
 
 void TMrmTTSX::fire(DISPID event, std::vector<VARIANT> arguments) {
   if (IDispatch* sink = events_.sink()) {
+    AddRef();        // a container may release the control inside its own event
     sink->AddRef();  // a sink may disconnect inside its own event
     invokeWithArguments(sink, event, DISPATCH_METHOD, arguments, nullptr, nullptr, nullptr);
     sink->Release();
+    releaseAfterEvent();
   }
   for (VARIANT& v : arguments) VariantClear(&v);
+}
+
+void TMrmTTSX::releaseAfterEvent() {
+  if (references() > 1) {
+    Release();
+    return;
+  }
+  // The container let go inside the event. The control, its engine binding and the bridge's code
+  // are still on the stack: they go when the event loop is back, and hear nothing meanwhile.
+  events_.disconnect();
+  control_->detachEvents();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [this] { Release(); }, Qt::QueuedConnection);
 }
 
 void TMrmTTSX::connectEvents() {

@@ -21,8 +21,9 @@ TEST(MrmAbout, TheWindowIsBorderlessCentredAndPlacesItsChildren) {
   EXPECT_LE(offCentre.manhattanLength(), 1);  // an even size has no middle pixel
   EXPECT_EQ(about.Image1()->geometry(), QRect(0, 0, 496, 340));
   EXPECT_FALSE(about.Image1()->pixmap().isNull());
-  EXPECT_EQ(about.Label1()->geometry(), QRect(180, 204, 139, 16));
+  EXPECT_EQ(about.Label1()->pos(), QPoint(180, 204));
   EXPECT_EQ(about.Label1()->text(), "For Support click below");
+  EXPECT_GE(about.Label1()->width(), about.Label1()->fontMetrics().horizontalAdvance(about.Label1()->text()));
   EXPECT_EQ(about.siteLink()->pos(), QPoint(160, 180));
   EXPECT_EQ(about.siteLink()->URL(), makerAddress());
   EXPECT_EQ(about.siteLink()->text(), makerAddress());

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "control_fixture.h"
-#include "qt_scratch_files.h"
 #include "mrm_er_msg.h"
+#include "qt_scratch_files.h"
 
 namespace mrm {
 namespace {
@@ -200,19 +200,43 @@ TEST_F(MrmTtsControl, LookupsAndTheirIndexErrors) {
   EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(MrmTtsControl, AnotherControlsUseMakesTheNextSpeakResendTheSettings) {
+TEST_F(MrmTtsControl, BeforeEverySpeakTheControlSendsTheSettingsTheEngineDoesNotHold) {
   TMrmTTS first, second;
   first.setText("One");
   second.setText("Two");
   first.setRate(3);
   second.setRate(-4);
+  second.setOutputFormat(35);
   calls();
   EXPECT_EQ(first.Speak(), kOk);
-  auto sent = calls();
-  EXPECT_EQ(sent.size(), 8u);
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "Mrm_TTSSetRate(3)"), sent.end());
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"Mrm_TTSSetRate(3)", "Mrm_TTSSetOutputFormat(\"SPSF_11kHz16BitMono\")",
+                                      "Mrm_TTSSpeak(\"One\", 0, 0, 0, 0)"}));
   EXPECT_EQ(first.Speak(), kOk);
   EXPECT_EQ(calls(), std::vector<std::string>{"Mrm_TTSSpeak(\"One\", 0, 0, 0, 0)"});
+  // A call of the other control that reaches the engine changes nothing of what it holds.
+  EXPECT_EQ(second.WaitUntilDone(0), kOk);
+  EXPECT_EQ(first.Speak(), kOk);
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"Mrm_TTSWaitUntilDone(0)", "Mrm_TTSSpeak(\"One\", 0, 0, 0, 0)"}));
+  // A refused value is not held: it is sent again.
+  second.setVolume(70);
+  fake::script("Mrm_TTSSetVolume", kEInvalidArg);
+  EXPECT_EQ(first.Speak(), kOk);
+  fake::script("Mrm_TTSSetVolume", kOk);
+  EXPECT_EQ(first.Speak(), kOk);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Mrm_TTSSetVolume(70)", "Mrm_TTSSetVolume(50)",
+                                               "Mrm_TTSSpeak(\"One\", 0, 0, 0, 0)", "Mrm_TTSSetVolume(50)",
+                                               "Mrm_TTSSpeak(\"One\", 0, 0, 0, 0)"}));
+}
+
+TEST_F(MrmTtsControl, PortSetToItsOwnValueSendsNothing) {
+  TMrmTTS control;
+  initialise(control);
+  control.setPort("Speakers");
+  EXPECT_TRUE(calls().empty());
+  control.setPort("Headphones");
+  EXPECT_EQ(calls(), std::vector<std::string>{"Mrm_TTSSetDestination(" + text(outputId("Headphones")) + ")"});
 }
 
 }  // namespace

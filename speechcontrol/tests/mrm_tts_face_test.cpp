@@ -44,6 +44,8 @@ TEST_F(MrmTtsFace, VisemesPickTheFaceWhileAnimating) {
   EXPECT_EQ(control.face().size(), QSize(93, 103));
   viseme(control, 13);
   EXPECT_EQ(control.face().shownPicture(), 1);
+  // Drawn in its own colours: the skin above the eyes.
+  EXPECT_EQ(control.grab().toImage().pixelColor(1 + 46, 1 + 20), QColor(250, 214, 170));
   const int before = control.face().assignments();
   viseme(control, 7);
   viseme(control, 13);

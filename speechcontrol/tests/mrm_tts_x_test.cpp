@@ -1,5 +1,7 @@
 // The control's members through its interfaces: forwarding, results, errors, events, resizes,
 // threads and saved properties.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <thread>
 
@@ -112,6 +114,21 @@ TEST_F(MrmTtsXTest, NoticesReachOnlyAConnectedSink) {
   fake::notify(kNoticeInputStreamEnd, uint32_t(stream), 0);
   EXPECT_TRUE(sink.take().empty());
   EXPECT_EQ(sink.references, 1u);
+
+  // A container walking the connection points finds the events' one.
+  ComPtr<IEnumConnectionPoints> walk;
+  ASSERT_EQ(points->EnumConnectionPoints(walk.outTyped()), S_OK);
+  IConnectionPoint* found[2] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(walk->Next(2, found, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 1u);
+  IID iid{};
+  EXPECT_EQ(found[0]->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, DIID_IMrmTTSXEvents);
+  found[0]->Release();
+  EXPECT_EQ(walk->Next(1, found, nullptr), S_FALSE);
+  EXPECT_EQ(walk->Reset(), S_OK);
+  EXPECT_EQ(walk->Skip(2), S_FALSE);
 }
 
 TEST_F(MrmTtsXTest, ASinkDecidesTheSizeInOnCanResize) {
@@ -139,6 +156,22 @@ TEST_F(MrmTtsXTest, ASinkDecidesTheSizeInOnCanResize) {
   EXPECT_EQ(events[1], "OnConstrainedResize &0 &0 &0 &0");
   EXPECT_EQ(events.back(), "OnResize");
   widget->setParent(nullptr);
+}
+
+TEST_F(MrmTtsXTest, ADoubleClickIsOneClickAndOneDoubleClick) {
+  RecordingSink sink;
+  auto control = createControl();
+  connect(control.get(), sink);
+  QWidget& widget = controlOf(control.get());
+  // What a double click of the left button delivers to a widget.
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  }
+  EXPECT_EQ(sink.take(), (std::vector<std::string>{"OnClick", "OnDblClick"}));
 }
 
 TEST_F(MrmTtsXTest, ACallFromAnotherThreadIsRefused) {

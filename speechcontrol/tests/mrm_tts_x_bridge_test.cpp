@@ -1,0 +1,232 @@
+// The control as a container uses it, with the real bridge beside it, on the fake engine and the
+// null speaker (which plays at real-time pace): outputs replaced while it speaks, the container
+// releasing the control inside its own events, and two controls each speaking with its settings.
+// Every case runs under a watchdog: a deadlock fails it instead of hanging the suite.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include "audio/wav_file.h"
+#include "com/bstr.h"
+#include "com/property_bag.h"
+#include "forms/dialogs.h"
+#include "hang_watchdog.h"
+#include "mrm_tts_x_support.h"
+#include "msgwin/msgwin.h"
+#include "qt_scratch_files.h"
+#include "sapi/engine.h"
+
+namespace mrm {
+namespace {
+
+using namespace com;
+using testing::adviseSink;
+using testing::createControlObject;
+using testing::RecordingSink;
+using testmain::HangWatchdog;
+using testmain::scratchPath;
+
+constexpr int kLimitMs = 30000;
+
+bool pumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < kLimitMs / 10 && !done(); ++i) msgwin::waitMessage(10);
+  return done();
+}
+
+bool heard(const std::vector<std::string>& events, const std::string& event) {
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+class ControlOnTheBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapi::selectEngine(sapi::EngineKind::Fake);
+    sapi::clearFakeEngineTranscript();
+    CoInitialize(nullptr);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  // Speaks the text (to the control's output) and waits for the stream's end; answers its number.
+  static int32_t speakAndWait(IMrmTTSX* control, RecordingSink& sink, const char* text) {
+    control->put_Text(Bstr(text).get());
+    int32_t stream = 0, value = -1;
+    EXPECT_EQ(control->SpeakPlus(&stream, &value), S_OK);
+    EXPECT_EQ(value, 0);
+    const std::string end = "OnInputStreamEnd " + std::to_string(stream);
+    std::vector<std::string> events;
+    EXPECT_TRUE(pumpUntil([&] {
+      for (auto& e : sink.take()) events.push_back(e);
+      return heard(events, end);
+    })) << text;
+    return stream;
+  }
+
+  forms::ScriptedDialogs dialogs;
+};
+
+// 200 characters: two seconds of sound, still playing when the first word is heard.
+const char* const kLongText =
+    "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five";
+
+TEST_F(ControlOnTheBridge, ReplacingTheOutputWhileSpeakingNeitherHangsNorLosesTheEnd) {
+  struct Trigger {
+    const char* name;
+    std::function<void(IMrmTTSX* speaking, IMrmTTSX* other)> run;
+  };
+  const Trigger triggers[] = {
+      {"another control's first use: put Volume", [](IMrmTTSX*, IMrmTTSX* other) { other->put_Volume(70); }},
+      {"another control's first use: put OutputFormat",
+       [](IMrmTTSX*, IMrmTTSX* other) { other->put_OutputFormat(35); }},
+      {"put Port to the current value",
+       [](IMrmTTSX* speaking, IMrmTTSX*) {
+         Bstr port;
+         speaking->get_Port(port.out());
+         speaking->put_Port(port.get());
+       }},
+      {"a changed OutputFormat", [](IMrmTTSX* speaking, IMrmTTSX*) { speaking->put_OutputFormat(20); }},
+      {"a saved property bag loaded",
+       [](IMrmTTSX* speaking, IMrmTTSX* other) {
+         other->put_OutputFormat(35);
+         other->put_Rate(4);
+         PropertyBag* bag = PropertyBag::create();
+         ComPtr<IPersistPropertyBag> from, into;
+         other->QueryInterface(IID_IPersistPropertyBag, from.out());
+         speaking->QueryInterface(IID_IPersistPropertyBag, into.out());
+         EXPECT_EQ(from->Save(bag, 1, 1), S_OK);
+         EXPECT_EQ(into->Load(bag, nullptr), S_OK);
+         bag->Release();
+       }},
+  };
+  for (const Trigger& trigger : triggers) {
+    SCOPED_TRACE(trigger.name);
+    HangWatchdog watchdog(std::string("replacing the output: ") + trigger.name);
+    RecordingSink sink;
+    auto speaking = createControlObject();
+    auto other = createControlObject();
+    adviseSink(speaking.get(), sink);
+    speaking->put_Text(Bstr(kLongText).get());
+    int32_t stream = 0, value = -1;
+    ASSERT_EQ(speaking->SpeakPlus(&stream, &value), S_OK);
+    ASSERT_EQ(value, 0);
+    std::vector<std::string> events;
+    auto collect = [&] {
+      for (auto& e : sink.take()) events.push_back(e);
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+      collect();
+      return heard(events, "OnWordBoundary " + std::to_string(stream) + " 3 4");
+    }));
+    trigger.run(speaking.get(), other.get());
+    EXPECT_EQ(speaking->WaitUntilDone(kLimitMs, &value), S_OK);
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(pumpUntil([&] {
+      collect();
+      return heard(events, "OnInputStreamEnd " + std::to_string(stream));
+    }));
+    EXPECT_EQ(events.back(), "OnInputStreamEnd " + std::to_string(stream));
+    // The engine goes on: the next speak ends as well, and Stop answers.
+    speakAndWait(speaking.get(), sink, "again");
+    EXPECT_EQ(speaking->Stop(&value), S_OK);
+    EXPECT_EQ(value, 0);
+  }
+}
+
+TEST_F(ControlOnTheBridge, TheContainerMayReleaseTheLastControlInsideItsEvent) {
+  for (DISPID event : {kOnInputStreamEnd, kOnWordBoundary}) {
+    SCOPED_TRACE(event);
+    HangWatchdog watchdog("a release inside an event");
+    RecordingSink sink;
+    auto created = createControlObject();
+    IMrmTTSX* control = created.get();
+    control->AddRef();  // the container's only reference, once `created` lets go
+    created.reset();
+    adviseSink(control, sink);
+    sink.onEvent = [&](DISPID member, DISPPARAMS&) {
+      if (member != event || !control) return;
+      std::exchange(control, nullptr)->Release();
+    };
+    control->put_Text(Bstr("Hello there, release me.").get());
+    int32_t stream = 0, value = -1;
+    ASSERT_EQ(control->SpeakPlus(&stream, &value), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !control && serverModule().canUnloadNow() == S_OK; }));
+    // The engine binding went with its last control; a new control loads it again and speaks.
+    RecordingSink next;
+    auto again = createControlObject();
+    adviseSink(again.get(), next);
+    speakAndWait(again.get(), next, "Still here.");
+  }
+}
+
+// The settings a control speaks with: what its WAV file and the engine's calls show.
+struct Spoken {
+  int sampleRate;
+  int channels;
+  long rate;
+  QString voice;
+};
+
+Spoken spokenInto(const QString& wave, const char* text) {
+  Spoken s{};
+  if (auto info = audio::readWavHeader(wave.toStdString())) {
+    s.sampleRate = info->format.sampleRate;
+    s.channels = info->format.channels;
+  }
+  for (const auto& call : sapi::fakeEngineTranscript())
+    if (call.text == text) {
+      s.rate = call.rate;
+      s.voice = call.voiceName;
+    }
+  return s;
+}
+
+TEST_F(ControlOnTheBridge, EachControlSpeaksWithItsOwnSettingsWhateverTheOtherDidLast) {
+  struct Call {
+    const char* name;
+    std::function<void(IMrmTTSX*)> run;
+  };
+  int32_t value = 0;
+  const Call calls[] = {
+      {"put Volume", [&](IMrmTTSX* a) { a->put_Volume(30); }},
+      {"put Voice", [&](IMrmTTSX* a) { a->put_Voice(Bstr("Fake voice Anna").get()); }},
+      {"WaitUntilDone", [&](IMrmTTSX* a) { a->WaitUntilDone(1000, &value); }},
+      {"Stop", [&](IMrmTTSX* a) { a->Stop(&value); }},
+      {"nothing", [](IMrmTTSX*) {}},
+  };
+  HangWatchdog watchdog("two controls speaking in turn");
+  RecordingSink sinkA, sinkB;
+  auto a = createControlObject();
+  auto b = createControlObject();
+  adviseSink(a.get(), sinkA);
+  adviseSink(b.get(), sinkB);
+  const QString waveA = scratchPath("a.wav"), waveB = scratchPath("b.wav");
+  a->put_Output(1);
+  a->put_WaveFile(Bstr(waveA.toStdString()).get());
+  a->put_Rate(3);  // OutputFormat 6 (11 kHz 16-bit mono) and the first voice of language 409
+  b->put_Output(1);
+  b->put_WaveFile(Bstr(waveB.toStdString()).get());
+  b->put_Language(Bstr("410").get());
+  b->put_Voice(Bstr("Fake voice Bruno").get());
+  b->put_OutputFormat(35);  // 48 kHz 16-bit stereo
+  b->put_Rate(-4);
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    sapi::clearFakeEngineTranscript();
+    speakAndWait(b.get(), sinkB, "Bravo");
+    call.run(a.get());
+    speakAndWait(a.get(), sinkA, "Alpha");
+    const Spoken byA = spokenInto(waveA, "Alpha"), byB = spokenInto(waveB, "Bravo");
+    EXPECT_EQ(byA.sampleRate, 11025);
+    EXPECT_EQ(byA.channels, 1);
+    EXPECT_EQ(byA.rate, 3);
+    EXPECT_EQ(byA.voice, "Anna");
+    EXPECT_EQ(byB.sampleRate, 48000);
+    EXPECT_EQ(byB.channels, 2);
+    EXPECT_EQ(byB.rate, -4);
+    EXPECT_EQ(byB.voice, "Bruno");
+  }
+}
+
+}  // namespace
+}  // namespace mrm
