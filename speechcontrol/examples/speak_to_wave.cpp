@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mrmtts_speak_to_wave OUTPUT.wav [\"text to speak\"]\n");
     return 2;
   }
-  const QString text = argc == 3 ? QString::fromLocal8Bit(argv[2]) : "Hello there. This is the speech control.";
+  const QString text =
+      argc == 3 ? QString::fromLocal8Bit(argv[2]) : "Hello there. This is the speech control.";
   CoInitialize(nullptr);  // before any creation: else every creation answers CO_E_NOTINITIALIZED
   const int status = speak(argv[1], text);  // the control is released when speak returns
   CoFreeUnusedLibraries();

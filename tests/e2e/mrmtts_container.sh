@@ -68,6 +68,29 @@ AUDIO_SINK_FILE=$work/sink.raw run run MrmTTSLib.MrmTTSX <(speak_script 0) >"$wo
 # The About window opens modally and closes when dismissed.
 run --dismiss-after 300 run MrmTTSLib.MrmTTSX <(echo "call AboutBox") >/dev/null || fail "AboutBox failed"
 
+# Replacing the output while the control speaks to the speaker (a changed format, the port set to
+# itself, a saved property bag loaded) holds nothing up: the stream ends, and so does the next one.
+port=$(echo 'get Port' | run run MrmTTSLib.MrmTTSX | sed -n 's/^get Port = "\(.*\)"$/\1/p')
+[ -n "$port" ] || fail "the control names no port"
+printf '%s\n' 'put OutputFormat 35' "save $work/bag.txt" | SAPI_ENGINE=fake run run MrmTTSLib.MrmTTSX >/dev/null ||
+  fail "the property bag was not saved"
+replacing_script() {
+  echo 'put Text "one two three four five six seven eight nine ten eleven twelve thirteen fourteen"'
+  echo 'call SpeakPlus &0'
+  echo 'wait OnWordBoundary 30000'
+  echo 'put OutputFormat 20'
+  echo "put Port \"$port\""
+  echo "load $work/bag.txt"
+  echo 'call WaitUntilDone 2000'
+  echo 'wait OnInputStreamEnd 30000'
+  echo 'put Text "again"'  # the bag held no text
+  echo 'call Speak'
+  echo 'wait OnInputStreamEnd 30000'
+}
+SAPI_ENGINE=fake timeout 120 "$container" run MrmTTSLib.MrmTTSX <(replacing_script) >"$work/replaced.txt" \
+  2>"$work/stderr" || fail "replacing the output while speaking failed or hung: $(tail -3 "$work/replaced.txt")"
+[ "$(grep -c '^wait OnInputStreamEnd$' "$work/replaced.txt")" = 2 ] || fail "a stream did not end after the output changed"
+
 run unregister "$library" >/dev/null || fail "the last unregister failed"
 for id in 9AB12A9F-317E-4CF9-AC7C-91738851889E MrmTTSLib.MrmTTSX EF632F1B-B211-4C80-85A9-F98F02A26D58 \
   6B62E470-0C9F-4B4B-BE23-F9756F4FA07F 7F3BFBFD-144F-4FC7-8A2A-39639AD861AA; do

@@ -61,6 +61,10 @@ class VoiceWorker::Sink : public SynthesisSink {
     if (last + 1 < int(map.size()) && segment_.text[last].isHighSurrogate() &&
         segment_.text[last + 1].isLowSurrogate())
       ++last;
+    // The engine also reports a word on a blank now and then: nothing is said there.
+    if (std::all_of(segment_.text.begin() + first, segment_.text.begin() + last + 1,
+                    [](QChar c) { return c.isSpace(); }))
+      return;
     const long at = map[first], len = map[last] + 1 - map[first];
     sentencesUpTo(at, sample);
     queue(sample, [this, at, len] {

@@ -116,5 +116,29 @@ TEST_F(EspeakVoiceTest, EachTagChangesTheSound) {
   EXPECT_GT(female.pitchHz, base.pitchHz * 1.3);
 }
 
+TEST_F(EspeakVoiceTest, WordsEndAfterTheirLastCharacterAndEmptyWordsAreNoEvents) {
+  struct Case {
+    QString text;
+    std::vector<std::string> words;  // "position length"
+  };
+  const Case cases[] = {
+      // The engine reports a word on the blank after a lone emoji.
+      {QString::fromUtf8("ok \U0001F44D go"), {"0 2", "3 2", "6 2"}},
+      {QString::fromUtf8("ok \U0001F44D\U0001F3FD go"), {"0 2", "3 4", "8 2"}},
+      // And an empty one on the blank before the "!".
+      {QString::fromUtf8("Caf\u00e9 ol\u00e9 !"), {"0 4", "5 3"}},
+      {QString::fromUtf8("\u00c7a va tr\u00e8s bien !"), {"0 2", "3 2", "6 4", "11 4"}},
+  };
+  for (const Case& c : cases) {
+    log.events.clear();
+    const long stream = voice->Speak(c.text, SVSFDefault);
+    ASSERT_TRUE(pumpUntil([&] { return log.has("end " + std::to_string(stream)); }));
+    std::vector<std::string> words;
+    for (const auto& e : log.events)
+      if (e.rfind("word ", 0) == 0) words.push_back(e.substr(e.find(' ', 5) + 1));
+    EXPECT_EQ(words, c.words) << c.text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace sapi
