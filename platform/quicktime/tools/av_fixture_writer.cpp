@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -84,6 +85,12 @@ bool openVideo(AVFormatContext* out, const VideoSpec& wanted, Encoder& encoder) 
   if (avcodec_open2(c, codec, nullptr) < 0) return fail(std::string("cannot open ") + wanted.encoder);
   encoder.stream->time_base = {1, wanted.timeScale};
   avcodec_parameters_from_context(encoder.stream->codecpar, c);
+  if (wanted.rotation != 0) {
+    auto* matrix = reinterpret_cast<int32_t*>(
+        av_stream_new_side_data(encoder.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+    if (!matrix) return fail("no display matrix");
+    av_display_rotation_set(matrix, wanted.rotation);
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@ struct VideoSpec {
   int bFrames = 2;           // most B-frames in a row, for encoders that make them
   // The RGB24 picture of each frame; null: the numbered bars.
   std::vector<uint8_t> (*picture)(int width, int height, int frameNumber) = nullptr;
+  int rotation = 0;  // degrees counter-clockwise in the stream's display matrix, as FFmpeg writes it
 };
 
 struct SoundSpec {

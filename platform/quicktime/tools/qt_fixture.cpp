@@ -164,6 +164,10 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
   ok &=
       writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  // Turned by the display matrix, as phones record.
+  for (int degrees : {90, 180, 270})
+    ok &= writeAvMovie((dir / ("rotated_" + std::to_string(degrees) + ".mov")).string(), "mov",
+                       {"png", 64, 48, 30, 3, 600, 0, 2, nullptr, degrees}, {nullptr});
   // Sound only: the muxer puts all four seconds in one chunk.
   ok &=
       writeAvMovie((dir / "sound_only.mov").string(), "mov", {nullptr, 0, 0, 30, 120}, {"pcm_s16le", 44100});

@@ -17,6 +17,7 @@ namespace qt {
 
 class Movie;
 class Region;
+struct MatrixRecord;
 class Track;
 
 class FrameDecoder {
@@ -31,6 +32,10 @@ class FrameDecoder {
   // Scales `frame` onto `dest` (target coordinates) with point sampling, writing only pixels
   // inside `clip` when one is given.
   static bool draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest, const Region* clip);
+  // Draws `frame`, taken as `width` x `height` (the track's size), through `matrix` into the
+  // target; the matrix may turn it by any angle.
+  static bool drawTransformed(const AVFrame& frame, const PixelTarget& target, int width, int height,
+                              const MatrixRecord& matrix, const Region* clip);
 
  private:
   struct State;

@@ -16,6 +16,8 @@ struct MatrixRecord {
 
 MatrixRecord identityMatrix();
 bool isIdentity(const MatrixRecord& matrix);
+// True when the matrix turns or mirrors what it maps, so that no plain scaling onto a box draws it.
+bool turnsOrMirrors(const MatrixRecord& matrix);
 void translateMatrix(MatrixRecord& matrix, Fixed dh, Fixed dv);
 // Scales about the point (aboutH, aboutV).
 void scaleMatrix(MatrixRecord& matrix, Fixed sh, Fixed sv, Fixed aboutH, Fixed aboutV);

@@ -76,6 +76,10 @@ void rotateMatrix(MatrixRecord& matrix, Fixed degrees, Fixed aboutH, Fixed about
   applyAbout(matrix, Real{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}, aboutH, aboutV);
 }
 
+bool turnsOrMirrors(const MatrixRecord& matrix) {
+  return matrix.m[0][1] != 0 || matrix.m[1][0] != 0 || matrix.m[0][0] < 0 || matrix.m[1][1] < 0;
+}
+
 MatrixRecord concatMatrix(const MatrixRecord& a, const MatrixRecord& b) {
   return fromReal(multiply(toReal(a), toReal(b)));
 }

@@ -109,6 +109,21 @@ Rect Movie::box() const {
 }
 
 void Movie::setBox(const Rect& box) {
+  const MatrixRecord& current = description_.matrix;
+  if (turnsOrMirrors(current)) {
+    // A turned movie keeps its turn: its bounding box is moved and scaled onto the new box.
+    Rect now = this->box();
+    MatrixRecord matrix = current;
+    if (!emptyRect(&now)) {
+      translateMatrix(matrix, -now.left << 16, -now.top << 16);
+      scaleMatrix(matrix, fixDiv(rectWidth(box), rectWidth(now)), fixDiv(rectHeight(box), rectHeight(now)), 0,
+                  0);
+    }
+    translateMatrix(matrix, box.left << 16, box.top << 16);
+    description_.matrix = matrix;
+    lastDrawnTime_ = -1;
+    return;
+  }
   Rect natural = naturalBox();
   MatrixRecord matrix = identityMatrix();
   if (!emptyRect(&natural)) {
@@ -163,7 +178,11 @@ bool Movie::drawFrame(TimeValue time, const PixelTarget& target, const Rect& box
     TimeValue mediaTime = track->trackTimeToMediaTime(now);
     FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
     const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
-    if (frame) return FrameDecoder::draw(*frame, target, box, clip);
+    if (!frame) continue;
+    const MatrixRecord placed = concatMatrix(track->description().matrix, description_.matrix);
+    if (!turnsOrMirrors(placed)) return FrameDecoder::draw(*frame, target, box, clip);
+    return FrameDecoder::drawTransformed(*frame, target, int(track->description().width >> 16),
+                                         int(track->description().height >> 16), placed, clip);
   }
   return false;
 }

@@ -1,6 +1,14 @@
 // Frames of the test movies decoded into pixel targets.
 #include <gtest/gtest.h>
 
+#include <QTransform>
+#include <cmath>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
 #include "../../tools/fixture_frames.h"
 #include "../../tools/reference_decode.h"
 #include "movie_test_support.h"
@@ -125,6 +133,54 @@ TEST(QtDecode, BFrameMoviesPlayForwardFrameByFrame) {
     EXPECT_EQ(differing, 0);
     // The only start-over allowed is at the key frame 250 frames in.
     EXPECT_LE(movie->decoderFor(*movie->track(1))->restarts(), 1);
+  }
+}
+
+// The turn FFmpeg's player applies to show a movie upright (its autorotation), clockwise degrees.
+double autorotation(const std::string& path) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+  double theta = 0;
+  if (avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams > 0) {
+    auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(format->streams[0], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix) theta = -std::round(av_display_rotation_get(matrix));
+  }
+  avformat_close_input(&format);
+  return theta;
+}
+
+double psnr(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 0;
+  double squares = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int d = int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF);
+        squares += d * d;
+      }
+    }
+  const double mse = squares / (double(a.width()) * a.height() * 3);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A movie turned by its display matrix is drawn turned, as FFmpeg's player shows it upright.
+TEST(QtDecode, RotatedMoviesMatchTheAutorotatedFrame) {
+  for (int degrees : {90, 180, 270}) {
+    const std::string file = "rotated_" + std::to_string(degrees) + ".mov";
+    SCOPED_TRACE(file);
+    auto movie = testing::openTestMovie(file);
+    ASSERT_TRUE(movie);
+    const std::vector<QImage> frames = referenceFrames(testing::mediaPath(file));
+    ASSERT_FALSE(frames.empty());
+    const QImage upright = frames[0].transformed(QTransform().rotate(autorotation(testing::mediaPath(file))));
+    // The turn leaves the box beside the origin, where a player places it from.
+    const Rect box = movie->box();
+    movie->setBox(movedRect(box, -box.left, -box.top));
+    Drawn drawn = drawAt(*movie, 0);
+    ASSERT_TRUE(drawn.ok);
+    EXPECT_GE(psnr(drawn.pixels.image(), upright), 40.0);
   }
 }
 
