@@ -76,6 +76,13 @@ diff -u "$data/cinebox_play_rate_transcript.txt" "$work/rate/transcript.txt" || 
 grep -qx 'end at 1000 ms: sprite 1 mediaBusy = 0' "$work/end/transcript.txt" || fail "the movie is still busy at its end"
 [ -z "$(ls "$work/end"/*.png 2>/dev/null)" ] || fail "--png-every 0 wrote pictures"
 
+# A sprite larger than 4096 pixels a side does not get a stage as large unless --stage asks for it.
+"$modlet_host" "$library" play "$media/bars.mov" --rect 0,0,5000,8 --frames 1 --out "$work/tall" 2>"$work/tall.err" ||
+  fail "the tall play exited with $?"
+grep -q 'play: the stage is cut to 8x4096 (the sprite reaches 8x5000)' "$work/tall.err" || fail "the stage was not cut"
+[ "$(od -An -tu1 -j16 -N8 "$work/tall/frame-0000.png" | tr -s ' ')" = " 0 0 0 8 0 0 16 0" ] ||
+  fail "the tall play's stage is not 8 x 4096"
+
 "$modlet_host" "$library" play "$media/bars.mov" --rect 5,5,1,1 --out "$work/bad" 2>"$work/bad.err"
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"

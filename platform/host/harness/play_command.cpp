@@ -20,6 +20,7 @@ namespace host {
 namespace {
 
 constexpr int kSpriteNumber = 1;
+constexpr int kLargestDefaultStage = 4096;  // each side, when --stage does not say
 
 struct PlayOptions {
   std::string movie;
@@ -155,7 +156,13 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
   const modlet::HostRect natural = member.rect();
   const modlet::HostRect rect =
       o.rect.value_or(modlet::HostRect{0, 0, natural.bottom - natural.top, natural.right - natural.left});
-  const auto [width, height] = o.stage.value_or(std::pair{std::max(rect.right, 1), std::max(rect.bottom, 1)});
+  auto [width, height] = o.stage.value_or(std::pair{std::max(rect.right, 1), std::max(rect.bottom, 1)});
+  if (!o.stage && (width > kLargestDefaultStage || height > kLargestDefaultStage)) {
+    // A movie may declare any size up to 32767 x 32767; a stage that size would take gigabytes.
+    width = std::min(width, kLargestDefaultStage), height = std::min(height, kLargestDefaultStage);
+    std::fprintf(err, "play: the stage is cut to %dx%d (the sprite reaches %dx%d); --stage sets its size\n",
+                 width, height, std::max(rect.right, 1), std::max(rect.bottom, 1));
+  }
   const int frames = o.frames.value_or(int(std::ceil(member.seconds() * o.fps)));
 
   SpriteStage stage(width, height);

@@ -5,8 +5,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qt {
@@ -57,7 +59,15 @@ std::string localPath(const std::string& reference) {
   return reference.starts_with(kFileScheme) ? reference.substr(kFileScheme.size()) : reference;
 }
 
+void quietFfmpegLog() {
+  // Some decoders (MJPEG, damaged PNG frames) warn once a frame: only errors reach stderr, unless
+  // QTML_DEBUG asks for FFmpeg's warnings and notes too.
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(std::getenv("QTML_DEBUG") ? AV_LOG_INFO : AV_LOG_ERROR); });
+}
+
 int openLocalInput(AVFormatContext** format, const std::string& path) {
+  quietFfmpegLog();
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   const int result = avformat_open_input(format, ("file:" + localPath(path)).c_str(), nullptr, &options);

@@ -18,6 +18,9 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
 // The local path of a data reference, which may be written as a file:// URL.
 std::string localPath(const std::string& reference);
 
+// FFmpeg logs errors only (all it has to say with QTML_DEBUG set); done on the first open.
+void quietFfmpegLog();
+
 // libavformat's avformat_open_input for a local file only: a name that looks like a protocol
 // ("concat:...", "http://...", as a movie's data reference may hold) is still just a file name.
 int openLocalInput(AVFormatContext** format, const std::string& path);
