@@ -28,4 +28,11 @@ for i in 0 1 2; do
 done
 grep -qx 'frames played 27562' "$work/long_log" || fail "frames played is not 2.5 s at 11025 Hz"
 
+# A sound the engine cannot play is refused with what it holds named.
+sox -n -r 22050 -b 24 -c 1 "$work/deep.wav" synth 0.2 sine 440
+"$modlet_host" "$library" sound "$work/deep.wav" >/dev/null 2>"$work/deep_err"
+[ $? = 1 ] || fail "a 24-bit WAV did not end with status 1"
+grep -q 'holds 24-bit .*samples; the sound engine plays 8- and 16-bit PCM' "$work/deep_err" ||
+  fail "the 24-bit WAV's refusal does not name its format: $(cat "$work/deep_err")"
+
 finish "PASS"

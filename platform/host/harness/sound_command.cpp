@@ -3,8 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/wav_file.h"
 #include "quicktime/sound_manager.h"
@@ -160,6 +164,37 @@ class SoundSession {
   std::atomic<bool> loopEnded_{false};
 };
 
+// What a WAV file holds that the engine does not play ("24-bit extensible"), read from its fmt
+// chunk; empty when that cannot be told.
+std::string unsupportedFormat(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> head(4096);
+  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  head.resize(size_t(in.gcount()));
+  auto le = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | head[at + size_t(i)];
+    return value;
+  };
+  if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+      std::memcmp(head.data() + 8, "WAVE", 4) != 0)
+    return {};
+  for (size_t at = 12; at + 8 <= head.size();) {
+    const uint32_t size = le(at + 4, 4);
+    if (std::memcmp(head.data() + at, "fmt ", 4) == 0 && size >= 16 && at + 24 <= head.size()) {
+      const uint32_t tag = le(at + 8, 2), bits = le(at + 22, 2);
+      const std::string kind = tag == 1        ? "PCM"
+                               : tag == 3      ? "floating-point"
+                               : tag == 0xFFFE ? "extensible"
+                                               : "format " + std::to_string(tag);
+      return std::to_string(bits) + "-bit " + kind;
+    }
+    if (size > head.size()) break;
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
 }  // namespace
 
 int runSoundCommand(modlet::SoundEngine* engine, const std::vector<std::string>& args, std::FILE* out,
@@ -171,7 +206,12 @@ int runSoundCommand(modlet::SoundEngine* engine, const std::vector<std::string>&
   }
   auto wav = audio::readWavFile(options->wav);
   if (!wav || wav->samples.empty()) {
-    std::fprintf(err, "modlet_host: %s is not a PCM WAV file with sound\n", options->wav.c_str());
+    const std::string format = unsupportedFormat(options->wav);
+    if (!format.empty() && (format.rfind("8-bit PCM", 0) != 0 && format.rfind("16-bit PCM", 0) != 0))
+      std::fprintf(err, "modlet_host: %s holds %s samples; the sound engine plays 8- and 16-bit PCM\n",
+                   options->wav.c_str(), format.c_str());
+    else
+      std::fprintf(err, "modlet_host: %s is not a PCM WAV file with sound\n", options->wav.c_str());
     return 1;
   }
   std::fprintf(out, "sound %s: %d Hz, %d bit, %d channel(s), %zu frames, %d pass(es)\n", options->wav.c_str(),
