@@ -6,6 +6,7 @@
 #include "movie_files.h"
 #include "player/track_ref.h"
 #include "player_script_host.h"
+#include "quicktime/time_math.h"
 
 namespace cinebox {
 
@@ -242,7 +243,8 @@ modlet::Result MemberMedia::RefreshInfo(MoviePlayer* player) {
     facts_.naturalBox = player->GetNaturalBox();
     facts_.timeScale = movie->timeScale();
     facts_.trackCount = movie->trackCount();
-    facts_.duration = movie->timeScale() > 0 ? int32_t(movie->duration() * 60 / movie->timeScale()) : 0;
+    facts_.duration =
+        movie->timeScale() > 0 ? qt::rescaleTimeTo32(movie->duration(), 60, movie->timeScale()) : 0;
     facts_.isVR = player->vrInstance() != nullptr;
   }
   facts_.controllerHeight = player->controllerBarHeight();

@@ -112,7 +112,11 @@ std::unique_ptr<qt::Movie> OpenMemberMovie(MemberMedia& member) {
   std::string name;
   std::unique_ptr<qt::Movie> movie;
   if (GetMemberPath(member, MemberPath::FileName, name) == modlet::kOk) {
-    movie = IsStreamingUrl(member, name) ? MovieFromUrl(name) : qt::Movie::openFile(member.openMoviePath());
+    // The host's copy of a URL's movie follows no data reference, as the URL itself would not.
+    const auto references =
+        IsRemotePath(name) ? qt::DataReferences::None : qt::DataReferences::BesideTheMovie;
+    movie = IsStreamingUrl(member, name) ? MovieFromUrl(name)
+                                         : qt::Movie::openFile(member.openMoviePath(), references);
   }
   if (!movie) member.setState(kStateOpenFailed, true);
   return inactive(std::move(movie));

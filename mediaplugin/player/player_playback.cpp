@@ -4,6 +4,7 @@
 
 #include "movie_player.h"
 #include "quicktime/movie_scrap.h"
+#include "quicktime/time_math.h"
 
 namespace cinebox {
 namespace {
@@ -91,7 +92,7 @@ int32_t MoviePlayer::GetTicks() {
   if (!controller_) return 0;
   qt::TimeScale scale = 1;
   qt::TimeValue time = controller_->currentTime(scale);
-  return scale > 0 ? int32_t(time * kTicksPerSecond / scale) : 0;
+  return scale > 0 ? qt::rescaleTimeTo32(time, kTicksPerSecond, scale) : 0;
 }
 
 qt::TimeValue MoviePlayer::TicksToMovieTime(int32_t ticks) const {
@@ -99,7 +100,7 @@ qt::TimeValue MoviePlayer::TicksToMovieTime(int32_t ticks) const {
 }
 
 int32_t MoviePlayer::MovieTimeToTicks(qt::TimeValue time) const {
-  return movie_ && movie_->timeScale() > 0 ? int32_t(time * kTicksPerSecond / movie_->timeScale())
+  return movie_ && movie_->timeScale() > 0 ? qt::rescaleTimeTo32(time, kTicksPerSecond, movie_->timeScale())
                                            : int32_t(time);
 }
 

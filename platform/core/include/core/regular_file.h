@@ -22,4 +22,9 @@ struct RegularFileRead {
 // The whole of `file` when it is a regular file of at most `largest` bytes.
 RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest);
 
+// For readers that take a file piece by piece (movies): a read-only descriptor of `path`
+// (close-on-exec) opened the same way, or -1 with errno set: ENOENT and the like from open(),
+// EISDIR for a folder, EINVAL for anything else that is not a regular file.
+int openRegularFileForReading(const std::string& path);
+
 }  // namespace core

@@ -21,12 +21,13 @@ class ByteSource {
   // Reads exactly `length` bytes at `offset`; false when they are not all there.
   virtual bool read(uint64_t offset, void* into, size_t length) const = 0;
 };
+// A regular file only: a FIFO, device or folder gives null at once, without waiting on it.
 std::unique_ptr<ByteSource> openFileSource(const std::string& path);
 std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes);
 
 // Sanity limits on what a file may ask us to hold in memory.
 inline constexpr uint64_t kMaxMovieResourceBytes = 64u << 20;
-inline constexpr uint64_t kMaxSamplesPerTrack = 8u << 20;
+inline constexpr uint64_t kMaxSampleEntriesPerMovie = 8u << 20;  // all tracks together
 
 // Reads the movie resource of a whole file. nullopt and `error` set when there is none or it is bad.
 std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieError& error);

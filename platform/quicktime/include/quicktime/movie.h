@@ -35,7 +35,7 @@ class Media {
   Media(Movie& movie, const TrackDescription& track) : movie_(movie), track_(track) {}
   TimeScale timeScale() const { return TimeScale(track_.mediaTimeScale); }
   TimeValue duration() const { return track_.mediaDuration; }
-  long sampleCount() const { return long(track_.samples.size()); }
+  long sampleCount() const;  // the file's samples, each sound frame of a run counted
   OSType mediaType() const { return track_.mediaType; }
   // Index of the sample shown at `mediaTime` (display time), or -1.
   long sampleAt(TimeValue mediaTime) const;
@@ -49,10 +49,12 @@ class Media {
  private:
   bool hasCompositionOffsets() const;
   long displayedSampleAt(TimeValue mediaTime) const;
+  MovieError readSample(const Sample& sample, std::vector<uint8_t>& bytes) const;
 
   Movie& movie_;
   const TrackDescription& track_;
   mutable std::vector<long> displayOrder_;
+  mutable long sampleCount_ = -1;
 };
 
 class Track {
@@ -101,11 +103,16 @@ class MovieViewDrawer {
 // Load state flags.
 inline constexpr int kLoadStatePlayable = 1;
 
+// Whether the data references of a movie's tracks are followed (to files beside or below the
+// movie's folder) or give tracks without data (a movie whose file came from elsewhere).
+enum class DataReferences { BesideTheMovie, None };
+
 class Movie {
  public:
   // Opens a movie file: our atom reader for QuickTime/MPEG-4, libavformat's packets for AVI,
   // MPEG and FLI/FLC. Null and moviesError() set when it cannot be opened.
-  static std::unique_ptr<Movie> openFile(const std::string& path);
+  static std::unique_ptr<Movie> openFile(const std::string& path,
+                                         DataReferences references = DataReferences::BesideTheMovie);
   // An empty movie (NewMovie).
   static std::unique_ptr<Movie> newEmpty(TimeScale scale = 600);
   explicit Movie(MovieDescription description);
@@ -188,8 +195,12 @@ class Movie {
   MovieViewDrawer* viewDrawer() const { return viewDrawer_.get(); }
 
   FrameDecoder* decoderFor(Track& track);
-  // The bytes behind a track's samples (the movie's file, a referenced file or stored packets).
+  // The bytes behind a track's samples (the movie's file, a referenced file or stored packets);
+  // null when the track has none.
   const ByteSource* dataSourceFor(const TrackDescription& track);
+  // The file holding a track's samples: the movie's own, or the data file its reference may lead
+  // to; none when the reference leads nowhere it may.
+  std::optional<std::string> dataPathFor(const TrackDescription& track) const;
 
  private:
   void rebuildTracks();

@@ -25,6 +25,9 @@ struct Sample {
   int32_t compositionOffset = 0;
   uint32_t descriptionIndex = 1;  // 1-based into the track's descriptions
   bool sync = true;
+  // How many of the file's samples this entry holds: a run of equal uncompressed sound frames is
+  // kept as one entry, whose size and duration are the whole run's.
+  uint32_t count = 1;
 };
 
 struct SampleDescription {
@@ -86,6 +89,9 @@ struct MovieDescription {
   int64_t dataEnd = 0;    // file size when read
   // Packets of a movie built from libavformat: sample offsets point into these bytes.
   std::shared_ptr<const std::vector<uint8_t>> packetData;
+  // Tracks may read data files beside or below the movie's folder: only a local movie file opened
+  // as such, never one fetched from a URL or taken from the scrap.
+  bool dataReferencesResolve = false;
   // The downloaded copy `path` names for a movie fetched from a URL; removed with its last user.
   std::shared_ptr<const TemporaryFile> downloadedCopy;
 };

@@ -1,10 +1,14 @@
 #include "quicktime/atom_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include "box_reader.h"
+#include "core/regular_file.h"
 #include "sample_table.h"
 
 namespace qt {
@@ -12,20 +16,24 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::FILE* file) : file_(file) {
-    std::fseek(file_, 0, SEEK_END);
-    size_ = uint64_t(std::ftell(file_));
-  }
-  ~FileSource() override { std::fclose(file_); }
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { ::close(fd_); }
   uint64_t size() const override { return size_; }
   bool read(uint64_t offset, void* into, size_t length) const override {
     if (offset > size_ || length > size_ - offset) return false;
-    return std::fseek(file_, long(offset), SEEK_SET) == 0 && std::fread(into, 1, length, file_) == length;
+    auto* bytes = static_cast<uint8_t*>(into);
+    while (length > 0) {
+      const ssize_t got = ::pread(fd_, bytes, length, off_t(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      bytes += got, offset += uint64_t(got), length -= size_t(got);
+    }
+    return true;
   }
 
  private:
-  std::FILE* file_;
-  uint64_t size_ = 0;
+  int fd_;
+  uint64_t size_;
 };
 
 class MemorySource : public ByteSource {
@@ -136,7 +144,7 @@ bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
   });
 }
 
-bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track) {
+bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track, SampleBudget& budget) {
   SampleTableAtoms atoms;
   bool ok = forEachAtom(stbl, [&](OSType type, std::span<const uint8_t> body) {
     if (type == fourCharCode("stsd"))
@@ -157,10 +165,10 @@ bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track) {
       atoms.co64 = body;
     return true;
   });
-  return ok && buildSampleTable(atoms, track);
+  return ok && buildSampleTable(atoms, track, budget);
 }
 
-bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
+bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBudget& budget) {
   std::span<const uint8_t> minf;
   bool ok = forEachAtom(mdia, [&](OSType type, std::span<const uint8_t> body) {
     BoxReader reader(body);
@@ -187,17 +195,17 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track) {
     if (type == fourCharCode("dinf")) return readDataReference(body, track);
     if (type != fourCharCode("stbl")) return true;
     haveTable = true;
-    return readSampleTable(body, track);
+    return readSampleTable(body, track, budget);
   });
   return ok && haveTable;
 }
 
-bool readTrack(std::span<const uint8_t> trak, TrackDescription& track) {
+bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBudget& budget) {
   bool haveHeader = false, haveMedia = false;
   bool ok = forEachAtom(trak, [&](OSType type, std::span<const uint8_t> body) {
     if (type == fourCharCode("tkhd")) return haveHeader = readTrackHeader(body, track);
     if (type == fourCharCode("edts")) return readEditList(body, track);
-    if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track);
+    if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track, budget);
     if (type == fourCharCode("udta")) return readUserData(body, track.userData);
     if (type == fourCharCode("tref")) {
       return forEachAtom(body, [&](OSType kind, std::span<const uint8_t> ids) {
@@ -234,35 +242,36 @@ std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t
 }
 
 std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
-                                                     int depth);
+                                                     int depth, SampleBudget& budget);
 
-std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, MovieError& error, int depth) {
+std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, MovieError& error, int depth,
+                                                SampleBudget& budget) {
   auto expanded = inflateMovieResource(cmov);
   std::optional<MovieDescription> movie;
   if (!expanded || depth > 1) return std::nullopt;
   // The expanded bytes are a whole 'moov' atom.
   bool ok = forEachAtom(*expanded, [&](OSType type, std::span<const uint8_t> inner) {
-    if (type == fourCharCode("moov")) movie = parseMovieResourceAt(inner, error, depth + 1);
+    if (type == fourCharCode("moov")) movie = parseMovieResourceAt(inner, error, depth + 1, budget);
     return true;
   });
   return ok ? movie : std::nullopt;
 }
 
 std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
-                                                     int depth) {
+                                                     int depth, SampleBudget& budget) {
   MovieDescription movie;
   bool haveHeader = false;
   std::optional<MovieDescription> compressed;
   bool ok = forEachAtom(body, [&](OSType type, std::span<const uint8_t> child) {
     if (type == fourCharCode("cmov")) {
-      compressed = parseCompressed(child, error, depth);
+      compressed = parseCompressed(child, error, depth, budget);
       return compressed.has_value();
     }
     if (type == fourCharCode("mvhd")) return haveHeader = readMovieHeader(child, movie);
     if (type == fourCharCode("udta")) return readUserData(child, movie.userData);
     if (type == fourCharCode("trak")) {
       TrackDescription track;
-      if (!readTrack(child, track)) return false;
+      if (!readTrack(child, track, budget)) return false;
       movie.tracks.push_back(std::move(track));
     }
     return true;
@@ -298,9 +307,14 @@ bool forEachAtom(std::span<const uint8_t> bytes,
 }
 
 std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return nullptr;
-  return std::make_unique<FileSource>(file);
+  const int fd = core::openRegularFileForReading(path);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(fd, uint64_t(info.st_size));
 }
 
 std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes) {
@@ -308,7 +322,8 @@ std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes) {
 }
 
 std::optional<MovieDescription> parseMovieResource(std::span<const uint8_t> moovBody, MovieError& error) {
-  return parseMovieResourceAt(moovBody, error, 0);
+  SampleBudget budget;
+  return parseMovieResourceAt(moovBody, error, 0, budget);
 }
 
 std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieError& error) {

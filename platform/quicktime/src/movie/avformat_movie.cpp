@@ -4,12 +4,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "core/regular_file.h"
 
 namespace qt {
 namespace {
@@ -68,6 +73,10 @@ void quietFfmpegLog() {
 
 int openLocalInput(AVFormatContext** format, const std::string& path) {
   quietFfmpegLog();
+  // A FIFO or device would hold the open for ever: regular files only.
+  const int checked = core::openRegularFileForReading(localPath(path));
+  if (checked < 0) return AVERROR(errno);
+  ::close(checked);
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   const int result = avformat_open_input(format, ("file:" + localPath(path)).c_str(), nullptr, &options);

@@ -25,7 +25,8 @@ std::unique_ptr<Movie> movieFromUrl(const std::string& url, OSErr& error) {
   std::shared_ptr<const TemporaryFile> copy;
   error = downloadUrl(url, copy);
   if (error != kNoErr) return nullptr;
-  auto movie = Movie::openFile(copy->path());
+  // What a server sends may name no file of ours.
+  auto movie = Movie::openFile(copy->path(), DataReferences::None);
   error = movie ? kNoErr : moviesError();
   if (movie) movie->description().downloadedCopy = std::move(copy);
   return movie;

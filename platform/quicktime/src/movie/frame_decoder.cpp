@@ -12,6 +12,7 @@ extern "C" {
 
 #include "avformat_movie.h"
 #include "quicktime/movie.h"
+#include "quicktime/picture.h"
 #include "quicktime/region.h"
 
 namespace qt {
@@ -137,14 +138,15 @@ AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t tra
 }  // namespace
 
 AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed) {
-  const MovieDescription& description = movie.description();
-  AVCodecParameters* parameters = codecParametersForTrack(
-      track.description().dataFile.empty() ? description.path : track.description().dataFile, track.id(),
-      !description.fromAtoms);
+  const auto dataPath = movie.dataPathFor(track.description());
+  AVCodecParameters* parameters =
+      dataPath ? codecParametersForTrack(*dataPath, track.id(), !movie.description().fromAtoms) : nullptr;
   if (!parameters) return nullptr;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
   const bool ok = context && avcodec_parameters_to_context(context, parameters) >= 0;
+  // A picture is never larger than one the movie layer would hold.
+  if (ok) context->max_pixels = kMaxPicturePixels;
   if (uncompressed) *uncompressed = av_get_bits_per_sample(parameters->codec_id) > 0;
   avcodec_parameters_free(&parameters);
   if (!ok || avcodec_open2(context, codec, nullptr) < 0) {
@@ -199,6 +201,11 @@ long FrameDecoder::restarts() const {
 bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest,
                         const Region* clip) {
   if (!target.valid() || emptyRect(&dest) || frame.width <= 0 || frame.height <= 0) return false;
+  // The scaled picture is made whole before the visible part is copied: its size is bounded too.
+  if ((long long)rectWidth(dest) * rectHeight(dest) > kMaxPicturePixels) {
+    setMoviesError(kMemFullErr);
+    return false;
+  }
   AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
   // One scaler per thread, made again only when the sizes or formats change (playback keeps them).
   static thread_local std::unique_ptr<SwsContext, decltype(&sws_freeContext)> cached{nullptr,

@@ -1,8 +1,17 @@
 #include <algorithm>
+#include <new>
 
 #include "quicktime/movie.h"
 
 namespace qt {
+
+long Media::sampleCount() const {
+  if (sampleCount_ < 0) {
+    sampleCount_ = 0;
+    for (const Sample& sample : track_.samples) sampleCount_ += long(sample.count);
+  }
+  return sampleCount_;
+}
 
 long Media::sampleAt(TimeValue mediaTime) const {
   const auto& samples = track_.samples;
@@ -46,29 +55,34 @@ long Media::displayedSampleAt(TimeValue mediaTime) const {
 
 MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes,
                             TimeValue* sampleTime, TimeValue* sampleDuration, OSType* dataFormat) const {
-  long index = sampleAt(mediaTime);
-  MovieError error = kNoErr;
-  if (index < 0) {
-    error = kInvalidTime;
-  } else {
-    const Sample& sample = track_.samples[size_t(index)];
-    if (maxSize && sample.size > maxSize) {
-      error = kMaxSizeToGrowTooSmall;
-    } else {
-      bytes.resize(sample.size);
-      const ByteSource* data = movie_.dataSourceFor(track_);
-      if (!data || !data->read(sample.offset, bytes.data(), sample.size)) {
-        bytes.clear();
-        error = kDataNotOpenForRead;
-      } else {
-        if (sampleTime) *sampleTime = sample.decodeTime;
-        if (sampleDuration) *sampleDuration = sample.duration;
-        if (dataFormat) *dataFormat = track_.descriptions[sample.descriptionIndex - 1].dataFormat;
-      }
-    }
+  const long index = sampleAt(mediaTime);
+  const Sample* sample = index < 0 ? nullptr : &track_.samples[size_t(index)];
+  MovieError error = !sample                             ? kInvalidTime
+                     : maxSize && sample->size > maxSize ? kMaxSizeToGrowTooSmall
+                                                         : readSample(*sample, bytes);
+  if (error == kNoErr) {
+    if (sampleTime) *sampleTime = sample->decodeTime;
+    if (sampleDuration) *sampleDuration = sample->duration;
+    if (dataFormat) *dataFormat = track_.descriptions[sample->descriptionIndex - 1].dataFormat;
   }
   setMoviesError(error);
   return error;
+}
+
+MovieError Media::readSample(const Sample& sample, std::vector<uint8_t>& bytes) const {
+  bytes.clear();
+  const ByteSource* data = movie_.dataSourceFor(track_);
+  // The size a file declares is believed only as far as the bytes are there.
+  if (!data || sample.offset > data->size() || sample.size > data->size() - sample.offset)
+    return kDataNotOpenForRead;
+  try {
+    bytes.resize(sample.size);
+  } catch (const std::bad_alloc&) {
+    return kMemFullErr;
+  }
+  if (data->read(sample.offset, bytes.data(), sample.size)) return kNoErr;
+  bytes.clear();
+  return kDataNotOpenForRead;
 }
 
 }  // namespace qt

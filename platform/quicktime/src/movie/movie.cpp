@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "avformat_movie.h"
+#include "data_file.h"
 #include "movie_sound.h"
 #include "quicktime/frame_decoder.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 thread_local MovieError lastError = kNoErr;
 
 const char kPacketSourceKey[] = "\x01packets";
+const char kReferenceKey[] = "\x02";  // before a data reference's text
 
 }  // namespace
 
@@ -31,7 +34,7 @@ void clearMoviesError() {
   lastError = kNoErr;
 }
 
-std::unique_ptr<Movie> Movie::openFile(const std::string& path) {
+std::unique_ptr<Movie> Movie::openFile(const std::string& path, DataReferences references) {
   auto source = openFileSource(path);
   if (!source) {
     setMoviesError(kFileNotFound);
@@ -45,6 +48,7 @@ std::unique_ptr<Movie> Movie::openFile(const std::string& path) {
     return nullptr;
   }
   description->path = path;
+  description->dataReferencesResolve = references == DataReferences::BesideTheMovie;
   setMoviesError(kNoErr);
   return std::make_unique<Movie>(std::move(*description));
 }
@@ -80,7 +84,7 @@ void Movie::updateEnd() {
 TimeValue Movie::duration() const {
   if (tracks_.empty()) return description_.duration;
   TimeValue end = 0;
-  for (auto& track : tracks_) end = std::max(end, track->offset() + track->duration());
+  for (auto& track : tracks_) end = std::max(end, addTimes(track->offset(), track->duration()));
   return end;
 }
 
@@ -195,16 +199,28 @@ FrameDecoder* Movie::decoderFor(Track& track) {
 }
 
 const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
-  std::string key = description_.packetData  ? kPacketSourceKey
-                    : track.dataFile.empty() ? description_.path
-                                             : localPath(track.dataFile);
+  const bool ownFile = track.dataFile.empty();
+  const bool inMemory = ownFile && description_.packetData;
+  const std::string key = inMemory  ? kPacketSourceKey
+                          : ownFile ? description_.path
+                                    : kReferenceKey + track.dataFile;
   for (auto& [name, source] : sources_)
     if (name == key) return source.get();
-  std::unique_ptr<ByteSource> source =
-      description_.packetData ? memorySource(*description_.packetData) : openFileSource(key);
+  std::unique_ptr<ByteSource> source;
+  if (inMemory) {
+    source = memorySource(*description_.packetData);
+  } else if (auto path = dataPathFor(track)) {
+    source = openFileSource(*path);
+  }
   if (!source) return nullptr;
   sources_.emplace_back(key, std::move(source));
   return sources_.back().second.get();
+}
+
+std::optional<std::string> Movie::dataPathFor(const TrackDescription& track) const {
+  if (track.dataFile.empty()) return description_.path;
+  if (!description_.dataReferencesResolve) return std::nullopt;
+  return resolveDataFile(description_.path, track.dataFile);
 }
 
 void Movie::setSelection(TimeValue start, TimeValue duration) {

@@ -2,13 +2,10 @@
 #include <algorithm>
 
 #include "quicktime/movie.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 namespace {
-
-int64_t rescale(int64_t value, int64_t to, int64_t from) {
-  return from == 0 ? 0 : int64_t(__int128(value) * to / from);
-}
 
 struct Rescale {
   uint32_t movieScale, mediaScale;
@@ -19,16 +16,17 @@ void splitAt(std::vector<EditEntry>& edits, TimeValue at, Rescale scales) {
   TimeValue position = 0;
   for (size_t i = 0; i < edits.size(); ++i) {
     EditEntry& edit = edits[i];
-    if (at > position && at < position + edit.duration) {
+    if (at > position && at < addTimes(position, edit.duration)) {
       EditEntry tail = edit;
       TimeValue head = at - position;
       tail.duration = edit.duration - head;
-      if (tail.mediaTime >= 0) tail.mediaTime += rescale(head, scales.mediaScale, scales.movieScale);
+      if (tail.mediaTime >= 0)
+        tail.mediaTime = addTimes(tail.mediaTime, rescaleTime(head, scales.mediaScale, scales.movieScale));
       edit.duration = head;
       edits.insert(edits.begin() + long(i) + 1, tail);
       return;
     }
-    position += edit.duration;
+    position = addTimes(position, edit.duration);
   }
 }
 
@@ -38,9 +36,9 @@ std::vector<EditEntry> select(const std::vector<EditEntry>& edits, TimeValue fro
   std::vector<EditEntry> out;
   TimeValue position = 0;
   for (const EditEntry& edit : edits) {
-    bool inside = position >= from && position + edit.duration <= to;
+    bool inside = position >= from && addTimes(position, edit.duration) <= to;
     if (inside == keepInside) out.push_back(edit);
-    position += edit.duration;
+    position = addTimes(position, edit.duration);
   }
   return out;
 }
@@ -82,8 +80,8 @@ void Movie::adoptTracksOf(const Movie& source) {
     TrackDescription copy = track->description();
     copy.edits = track->effectiveEdits();
     for (EditEntry& edit : copy.edits)
-      edit.duration = rescale(edit.duration, description_.timeScale, from.timeScale);
-    copy.duration = rescale(copy.duration, description_.timeScale, from.timeScale);
+      edit.duration = rescaleTime(edit.duration, description_.timeScale, from.timeScale);
+    copy.duration = rescaleTime(copy.duration, description_.timeScale, from.timeScale);
     description_.tracks.push_back(std::move(copy));
   }
   // The samples stay where the source's are.
@@ -112,7 +110,7 @@ MovieError Movie::pasteMovie(const Movie& source) {
     auto edits = splitEdits(*tracks_[i], at, at);
     TimeValue position = 0;
     size_t index = 0;
-    while (index < edits.size() && position < at) position += edits[index++].duration;
+    while (index < edits.size() && position < at) position = addTimes(position, edits[index++].duration);
     auto inserted = source.tracks_[i]->effectiveEdits();
     edits.insert(edits.begin() + long(index), inserted.begin(), inserted.end());
     description_.tracks[i].edits = std::move(edits);

@@ -1,9 +1,11 @@
 #include "quicktime/movie_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "core/atomic_file.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 namespace {
@@ -47,6 +49,41 @@ void writeUserData(AtomWriter& w, const UserData& userData) {
   });
 }
 
+// Appends `count` to the last run when it has `value`, else starts a run.
+void addRun(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t count, uint32_t value) {
+  if (!runs.empty() && runs.back().second == value && runs.back().first <= UINT32_MAX - count)
+    runs.back().first += count;
+  else
+    runs.emplace_back(count, value);
+}
+
+void writeRuns(AtomWriter& w, const std::vector<std::pair<uint32_t, uint32_t>>& runs) {
+  w.u32(0);
+  w.u32(uint32_t(runs.size()));
+  for (auto [count, value] : runs) w.u32(count), w.u32(value);
+}
+
+// Samples that follow each other in the file with one description share a chunk, so the tables
+// stay as compact as the file they were read from.
+struct Chunk {
+  uint64_t offset;
+  uint32_t samples, descriptionIndex;
+};
+
+std::vector<Chunk> chunksOf(const std::vector<Sample>& samples) {
+  std::vector<Chunk> chunks;
+  uint64_t end = 0;
+  for (const Sample& s : samples) {
+    if (!chunks.empty() && s.offset == end && s.descriptionIndex == chunks.back().descriptionIndex &&
+        chunks.back().samples <= UINT32_MAX - s.count)
+      chunks.back().samples += s.count;
+    else
+      chunks.push_back({s.offset, s.count, s.descriptionIndex});
+    end = s.offset + s.size;
+  }
+  return chunks;
+}
+
 void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
   const auto& samples = track.samples;
   w.atom(fourCharCode("stsd"), [&] {
@@ -54,53 +91,62 @@ void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
     w.u32(uint32_t(track.descriptions.size()));
     for (auto& description : track.descriptions) w.raw(description.bytes);
   });
+  // An entry holding a run of sound frames is written back as its frames.
+  auto eachSize = [](const Sample& s) { return s.size / std::max<uint32_t>(s.count, 1); };
   w.atom(fourCharCode("stts"), [&] {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
-    for (auto& s : samples)
-      if (!runs.empty() && runs.back().second == s.duration)
-        ++runs.back().first;
-      else
-        runs.emplace_back(1, s.duration);
-    w.u32(0);
-    w.u32(uint32_t(runs.size()));
-    for (auto [count, delta] : runs) w.u32(count), w.u32(delta);
+    for (auto& s : samples) addRun(runs, s.count, s.duration / std::max<uint32_t>(s.count, 1));
+    writeRuns(w, runs);
   });
   if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.compositionOffset != 0; })) {
     w.atom(fourCharCode("ctts"), [&] {
-      w.u32(0);
-      w.u32(uint32_t(samples.size()));
-      for (auto& s : samples) w.u32(1), w.u32(uint32_t(s.compositionOffset));
+      std::vector<std::pair<uint32_t, uint32_t>> runs;
+      for (auto& s : samples) addRun(runs, s.count, uint32_t(s.compositionOffset));
+      writeRuns(w, runs);
     });
   }
   if (std::any_of(samples.begin(), samples.end(), [](auto& s) { return !s.sync; })) {
     w.atom(fourCharCode("stss"), [&] {
+      std::vector<uint32_t> numbers;
+      uint32_t number = 1;
+      for (auto& s : samples) {
+        if (s.sync) numbers.push_back(number);
+        number += s.count;
+      }
       w.u32(0);
-      w.u32(uint32_t(std::count_if(samples.begin(), samples.end(), [](auto& s) { return s.sync; })));
-      for (size_t i = 0; i < samples.size(); ++i)
-        if (samples[i].sync) w.u32(uint32_t(i + 1));
+      w.u32(uint32_t(numbers.size()));
+      for (uint32_t n : numbers) w.u32(n);
     });
   }
-  // One sample per chunk keeps every offset explicit, which edited movies need.
+  const std::vector<Chunk> chunks = chunksOf(samples);
   w.atom(fourCharCode("stsc"), [&] {
-    std::vector<std::pair<uint32_t, uint32_t>> runs;  // first chunk, description
-    for (size_t i = 0; i < samples.size(); ++i)
-      if (runs.empty() || runs.back().second != samples[i].descriptionIndex)
-        runs.emplace_back(uint32_t(i + 1), samples[i].descriptionIndex);
+    std::vector<std::array<uint32_t, 3>> runs;  // first chunk, samples per chunk, description
+    for (size_t i = 0; i < chunks.size(); ++i)
+      if (runs.empty() || runs.back()[1] != chunks[i].samples || runs.back()[2] != chunks[i].descriptionIndex)
+        runs.push_back({uint32_t(i + 1), chunks[i].samples, chunks[i].descriptionIndex});
     w.u32(0);
     w.u32(uint32_t(runs.size()));
-    for (auto [first, description] : runs) w.u32(first), w.u32(1), w.u32(description);
+    for (auto& run : runs) w.u32(run[0]), w.u32(run[1]), w.u32(run[2]);
   });
   w.atom(fourCharCode("stsz"), [&] {
+    // A size of 0 in the header means "one size each", so samples of no bytes get a table.
+    const bool uniform = !samples.empty() && eachSize(samples.front()) != 0 &&
+                         std::all_of(samples.begin(), samples.end(),
+                                     [&](auto& s) { return eachSize(s) == eachSize(samples.front()); });
+    uint64_t total = 0;
+    for (auto& s : samples) total += s.count;
     w.u32(0);
-    w.u32(0);
-    w.u32(uint32_t(samples.size()));
-    for (auto& s : samples) w.u32(s.size);
+    w.u32(uniform ? eachSize(samples.front()) : 0);
+    w.u32(uint32_t(total));
+    if (!uniform)
+      for (auto& s : samples)
+        for (uint32_t i = 0; i < s.count; ++i) w.u32(eachSize(s));
   });
-  bool wide = std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.offset > UINT32_MAX; });
+  bool wide = std::any_of(chunks.begin(), chunks.end(), [](auto& c) { return c.offset > UINT32_MAX; });
   w.atom(wide ? fourCharCode("co64") : fourCharCode("stco"), [&] {
     w.u32(0);
-    w.u32(uint32_t(samples.size()));
-    for (auto& s : samples) wide ? w.u64(s.offset) : w.u32(uint32_t(s.offset));
+    w.u32(uint32_t(chunks.size()));
+    for (auto& c : chunks) wide ? w.u64(c.offset) : w.u32(uint32_t(c.offset));
   });
 }
 
@@ -135,9 +181,9 @@ void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScal
     int64_t length = track.duration;
     if (!track.edits.empty()) {
       length = 0;
-      for (auto& edit : track.edits) length += edit.duration;
+      for (auto& edit : track.edits) length = addTimes(length, edit.duration);
     } else if (track.mediaTimeScale) {
-      length = int64_t(__int128(track.mediaDuration) * movieScale / track.mediaTimeScale);
+      length = rescaleTime(track.mediaDuration, movieScale, track.mediaTimeScale);
     }
     w.atom(fourCharCode("tkhd"), [&] {
       w.u8(1);
@@ -196,9 +242,9 @@ int64_t movieDuration(const MovieDescription& movie) {
   int64_t end = movie.duration;
   for (auto& track : movie.tracks) {
     int64_t length = 0;
-    for (auto& edit : track.edits) length += edit.duration;
+    for (auto& edit : track.edits) length = addTimes(length, edit.duration);
     if (track.edits.empty() && track.mediaTimeScale)
-      length = int64_t(__int128(track.mediaDuration) * movie.timeScale / track.mediaTimeScale);
+      length = rescaleTime(track.mediaDuration, movie.timeScale, track.mediaTimeScale);
     end = std::max(end, length);
   }
   return end;
@@ -273,8 +319,13 @@ MovieError updateMovieResource(const std::string& path, MovieDescription& movie)
 }
 
 MovieError writeReferenceMovie(const std::string& path, MovieDescription movie) {
+  // Named relative to the new movie's folder: a movie reads data files only beside or below it.
+  const std::filesystem::path source = std::filesystem::absolute(movie.path);
+  const std::filesystem::path relative =
+      source.lexically_relative(std::filesystem::absolute(path).parent_path());
+  const bool below = !relative.empty() && *relative.begin() != "..";
   for (auto& track : movie.tracks)
-    if (track.dataFile.empty()) track.dataFile = std::filesystem::absolute(movie.path).string();
+    if (track.dataFile.empty()) track.dataFile = below ? relative.string() : source.string();
   movie.moovOffset = movie.moovSize = 0;
   auto resource = serializeMovieResource(movie);
   return core::writeFileAtomically(

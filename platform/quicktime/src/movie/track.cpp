@@ -2,13 +2,10 @@
 #include <numeric>
 
 #include "quicktime/movie.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 namespace {
-
-int64_t rescale(int64_t value, int64_t to, int64_t from) {
-  return from == 0 ? 0 : int64_t(__int128(value) * to / from);
-}
 
 // One stretch of the track that shows media: [start, start + duration) in movie time shows media
 // from `mediaStart` on.
@@ -22,7 +19,7 @@ std::vector<Segment> segmentsOf(const Track& track) {
   for (const EditEntry& edit : track.effectiveEdits()) {
     if (edit.mediaTime >= 0 && edit.duration > 0)
       segments.push_back({position, edit.duration, edit.mediaTime});
-    position += edit.duration;
+    position = addTimes(position, edit.duration);
   }
   return segments;
 }
@@ -34,7 +31,7 @@ Track::Track(Movie& movie, TrackDescription& description, int index)
 
 std::vector<EditEntry> Track::effectiveEdits() const {
   if (!description_.edits.empty()) return description_.edits;
-  TimeValue length = rescale(description_.mediaDuration, movie_.timeScale(), description_.mediaTimeScale);
+  TimeValue length = rescaleTime(description_.mediaDuration, movie_.timeScale(), description_.mediaTimeScale);
   return {EditEntry{length, 0, kFixed1}};
 }
 
@@ -42,15 +39,16 @@ TimeValue Track::offset() const {
   TimeValue offset = 0;
   for (const EditEntry& edit : effectiveEdits()) {
     if (edit.mediaTime >= 0) break;
-    offset += edit.duration;
+    offset = addTimes(offset, edit.duration);
   }
   return offset;
 }
 
 TimeValue Track::duration() const {
   auto edits = effectiveEdits();
-  TimeValue total = std::accumulate(edits.begin(), edits.end(), TimeValue(0),
-                                    [](TimeValue sum, const EditEntry& edit) { return sum + edit.duration; });
+  TimeValue total =
+      std::accumulate(edits.begin(), edits.end(), TimeValue(0),
+                      [](TimeValue sum, const EditEntry& edit) { return addTimes(sum, edit.duration); });
   return total - offset();
 }
 
@@ -73,9 +71,9 @@ Rect Track::naturalBox() const {
 
 TimeValue Track::trackTimeToMediaTime(TimeValue movieTime) const {
   for (const Segment& segment : segmentsOf(*this))
-    if (movieTime >= segment.start && movieTime < segment.start + segment.duration)
-      return segment.mediaStart +
-             rescale(movieTime - segment.start, description_.mediaTimeScale, movie_.timeScale());
+    if (movieTime >= segment.start && movieTime < addTimes(segment.start, segment.duration))
+      return addTimes(segment.mediaStart, rescaleTime(movieTime - segment.start, description_.mediaTimeScale,
+                                                      movie_.timeScale()));
   return -1;
 }
 
@@ -89,8 +87,8 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
     return forward ? candidate > movieTime : candidate < movieTime;
   };
   for (const Segment& segment : segments) {
-    TimeValue mediaEnd =
-        segment.mediaStart + rescale(segment.duration, description_.mediaTimeScale, movie_.timeScale());
+    TimeValue mediaEnd = addTimes(
+        segment.mediaStart, rescaleTime(segment.duration, description_.mediaTimeScale, movie_.timeScale()));
     // Samples that start inside the segment, plus the one already running at its start.
     auto first = std::upper_bound(samples.begin(), samples.end(), segment.mediaStart,
                                   [](TimeValue t, const Sample& s) { return t < s.decodeTime; });
@@ -99,16 +97,17 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
                                  [](const Sample& s, TimeValue t) { return s.decodeTime < t; });
     auto movieTimeOf = [&](const Sample& sample) {
       TimeValue media = std::max<TimeValue>(sample.decodeTime, segment.mediaStart);
-      return segment.start +
-             rescale(media - segment.mediaStart, movie_.timeScale(), description_.mediaTimeScale);
+      return addTimes(segment.start, rescaleTime(media - segment.mediaStart, movie_.timeScale(),
+                                                 description_.mediaTimeScale));
     };
     auto report = [&](auto it) {
       TimeValue start = movieTimeOf(*it);
       if (duration) {
-        TimeValue end =
-            std::min<TimeValue>(segment.start + segment.duration,
-                                segment.start + rescale(it->decodeTime + it->duration - segment.mediaStart,
-                                                        movie_.timeScale(), description_.mediaTimeScale));
+        const TimeValue shownUntil = addTimes(it->decodeTime + it->duration, -segment.mediaStart);
+        TimeValue end = std::min<TimeValue>(
+            addTimes(segment.start, segment.duration),
+            addTimes(segment.start,
+                     rescaleTime(shownUntil, movie_.timeScale(), description_.mediaTimeScale)));
         *duration = end - start;
       }
       return start;

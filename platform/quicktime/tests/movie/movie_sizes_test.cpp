@@ -1,0 +1,101 @@
+// Sizes and times a movie file declares are believed only as far as they hold: no memory is taken
+// for bytes that are not there, long movies open whole, and times stop at the end of their range.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "../../tools/av_fixture_writer.h"
+#include "../../tools/fixture_movie.h"
+#include "movie_test_support.h"
+#include "quicktime/movie_writer.h"
+#include "scratch_files.h"
+
+namespace qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A movie with one text track of one short sample.
+fs::path writeTextMovie(const std::string& name) {
+  const fs::path path = testmain::scratch(name);
+  fixture::Fixture movie;
+  movie.addTrack(kTextMedia, fourCharCode("text"), {});
+  movie.addSample(0, 600, {0, 5, 'h', 'e', 'l', 'l', 'o'});
+  EXPECT_TRUE(movie.write(path));
+  return path;
+}
+
+TEST(QtMovieSizes, ASampleLargerThanItsFileIsRefusedWithoutTakingItsSize) {
+  const fs::path path = writeTextMovie("huge-sample.mov");
+  {
+    auto movie = Movie::openFile(path.string());
+    ASSERT_TRUE(movie);
+    movie->description().tracks[0].samples[0].size = 1u << 30;  // 1 GiB in a file of a few hundred bytes
+    ASSERT_EQ(updateMovieResource(path.string(), movie->description()), kNoErr);
+  }
+  auto movie = Movie::openFile(path.string());
+  ASSERT_TRUE(movie);
+  const long before = peakKilobytes();
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(movie->track(1)->media().getSample(0, 0, bytes, nullptr, nullptr, nullptr), kDataNotOpenForRead);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes taken for the refused sample";
+}
+
+// 200 seconds of 44.1 kHz sound store one sample per sound frame: 8.8 million of them.
+TEST(QtMovieSizes, ALongUncompressedSoundMovieOpensWhole) {
+  const fs::path path = testmain::scratch("long-sound.mov");
+  ASSERT_TRUE(fixture::writeAvMovie(path.string(), "mov", {"png", 16, 16, 1, 200}, {"pcm_s16be", 44100}));
+  auto movie = Movie::openFile(path.string());
+  ASSERT_TRUE(movie) << "error " << moviesError();
+  EXPECT_EQ(movie->duration() / movie->timeScale(), 200);
+  Track* sound = movie->track(2);
+  ASSERT_EQ(sound->mediaType(), kSoundMedia);
+  EXPECT_EQ(sound->media().sampleCount(), 200 * 44100);
+  // A sample late in the movie reads: the bytes at that time are there.
+  std::vector<uint8_t> bytes;
+  TimeValue sampleTime = -1;
+  ASSERT_EQ(sound->media().getSample(190 * 44100 + 7, 0, bytes, &sampleTime, nullptr, nullptr), kNoErr);
+  EXPECT_LE(sampleTime, 190 * 44100 + 7);
+  EXPECT_FALSE(bytes.empty());
+
+  // Saved again, its tables stay as compact as they were, and read back the same.
+  const uint64_t header = movie->description().moovSize;
+  ASSERT_EQ(updateMovieResource(path.string(), movie->description()), kNoErr);
+  EXPECT_LE(movie->description().moovSize, header + 512);
+  auto again = Movie::openFile(path.string());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->track(2)->media().sampleCount(), 200 * 44100);
+  EXPECT_EQ(again->duration(), movie->duration());
+}
+
+// Edits whose durations together pass the 64-bit range: the movie ends at the range's end.
+TEST(QtMovieSizes, TimesPastTheRangeStopAtItsEnd) {
+  const fs::path path = writeTextMovie("long-edits.mov");
+  constexpr TimeValue kLargest = std::numeric_limits<TimeValue>::max();
+  {
+    auto movie = Movie::openFile(path.string());
+    ASSERT_TRUE(movie);
+    movie->description().tracks[0].edits = {{kLargest - 100, -1, kFixed1}, {kLargest - 100, 0, kFixed1}};
+    ASSERT_EQ(updateMovieResource(path.string(), movie->description()), kNoErr);
+  }
+  auto movie = Movie::openFile(path.string());
+  ASSERT_TRUE(movie);
+  Track* track = movie->track(1);
+  EXPECT_EQ(track->offset(), kLargest - 100);
+  EXPECT_EQ(movie->duration(), kLargest);
+  EXPECT_EQ(track->trackTimeToMediaTime(kLargest - 50), 50);
+  EXPECT_EQ(track->nextInterestingTime(kNextTimeMediaSample | kNextTimeEdgeOK, 0, kFixed1, nullptr),
+            kLargest - 100);
+}
+
+}  // namespace
+}  // namespace qt
