@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for tests of code that fetches URLs (never the internet): it
 // answers GET with the bytes registered for a path, a redirect registered for it, or 404, one
-// request per connection, on its own thread until it is destroyed.
+// request per connection, on its own thread until it is destroyed. A path served slowly gets its
+// bytes one at a time with a pause between them, as a server that trickles.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -31,6 +34,11 @@ class LocalHttpServer {
     thread_ = std::thread([this] { run(); });
   }
   ~LocalHttpServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();             // ends a trickle
     ::shutdown(listener_, SHUT_RDWR);  // wakes the accept
     thread_.join();
     ::close(listener_);
@@ -41,6 +49,11 @@ class LocalHttpServer {
   void serve(const std::string& path, std::vector<uint8_t> body) {
     std::lock_guard lock(mutex_);
     bodies_[path] = std::move(body);
+  }
+  void serveSlowly(const std::string& path, std::vector<uint8_t> body, std::chrono::milliseconds pause) {
+    std::lock_guard lock(mutex_);
+    bodies_[path] = std::move(body);
+    slow_[path] = pause;
   }
   void redirect(const std::string& path, const std::string& location) {
     std::lock_guard lock(mutex_);
@@ -97,12 +110,14 @@ class LocalHttpServer {
     line >> method >> path;
     std::string head;
     std::vector<uint8_t> body;
+    std::chrono::milliseconds pause{0};
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(path);
       if (auto found = bodies_.find(path); method == "GET" && found != bodies_.end()) {
         body = found->second;
         head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (auto slow = slow_.find(path); slow != slow_.end()) pause = slow->second;
       } else if (auto moved = redirects_.find(path); moved != redirects_.end()) {
         head = "HTTP/1.1 302 Found\r\nLocation: " + moved->second + "\r\n";
       } else {
@@ -111,7 +126,13 @@ class LocalHttpServer {
     }
     head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     send(client, head.data(), head.size());
-    send(client, body.data(), body.size());
+    if (pause.count() == 0) return send(client, body.data(), body.size());
+    for (uint8_t byte : body) {
+      std::unique_lock lock(mutex_);
+      if (stopped_.wait_for(lock, pause, [this] { return stopping_; })) return;
+      lock.unlock();
+      send(client, &byte, 1);
+    }
   }
 
   static void send(int client, const void* bytes, size_t length) {
@@ -129,6 +150,9 @@ class LocalHttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<uint8_t>> bodies_;
   std::map<std::string, std::string> redirects_;
+  std::map<std::string, std::chrono::milliseconds> slow_;
+  bool stopping_ = false;
+  std::condition_variable stopped_;
   std::vector<std::string> requests_;
   std::thread thread_;
 };

@@ -1,6 +1,7 @@
 #include "qtvr/node_description.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace qtvr {
 namespace {
@@ -106,10 +107,14 @@ std::optional<NodeDescription> parseNodeDescription(const std::vector<uint8_t>& 
     if (!readNode(in, node)) return std::nullopt;
     description.nodes.push_back(std::move(node));
   }
-  if (!in.ok() || !description.find(description.defaultNode)) return std::nullopt;
+  if (!in.ok()) return std::nullopt;
+  // Every link must lead to a node: checked against the set of ids, in time linear in the links.
+  std::unordered_set<uint32_t> ids;
+  for (const Node& node : description.nodes) ids.insert(node.id);
+  if (!ids.count(description.defaultNode)) return std::nullopt;
   for (const Node& node : description.nodes)
     for (const HotSpot& spot : node.hotSpots)
-      if (spot.kind == kHotSpotLink && !description.find(spot.targetNode)) return std::nullopt;
+      if (spot.kind == kHotSpotLink && !ids.count(spot.targetNode)) return std::nullopt;
   return description;
 }
 

@@ -43,5 +43,24 @@ TEST(QtvrNodeDescription, RefusesTruncatedOrDanglingDescriptions) {
   EXPECT_FALSE(parseNodeDescription(serializeNodeDescription(oddType)));
 }
 
+// A description as large as a panorama may carry: every node there can be, and a million links
+// to the last of them. It is checked in time linear in its links (a check node by node took
+// minutes).
+TEST(VrNodeDescriptions, AVeryLargeDescriptionIsCheckedInLinearTime) {
+  NodeDescription huge;
+  huge.nodes.resize(UINT16_MAX);
+  for (size_t i = 0; i < huge.nodes.size(); ++i) {
+    huge.nodes[i].id = uint32_t(i + 1);
+    huge.nodes[i].type = qt::fourCharCode("pano");
+  }
+  huge.defaultNode = 1;
+  const HotSpot link{7, kHotSpotLink, UINT16_MAX, {0, 0, 10, 10}};
+  for (size_t i = 0; i < 16; ++i) huge.nodes[i].hotSpots.assign(UINT16_MAX, link);
+  auto parsed = parseNodeDescription(serializeNodeDescription(huge));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->nodes.size(), size_t(UINT16_MAX));
+  EXPECT_EQ(parsed->nodes[15].hotSpots.back().targetNode, uint32_t(UINT16_MAX));
+}
+
 }  // namespace
 }  // namespace qtvr

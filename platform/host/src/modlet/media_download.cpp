@@ -15,6 +15,8 @@ namespace host {
 
 namespace {
 constexpr int kGiveUpAfterMs = 30000;
+// As the plug-in's own downloads: no URL fills the temporary folder with more than this.
+constexpr qint64 kMostBytes = qint64(2) << 30;
 }  // namespace
 
 std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
@@ -27,13 +29,20 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
   QNetworkAccessManager network;
   QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
   QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::readyRead, [&] { cache.write(reply->readAll()); });
+  // What cannot be kept whole (too large, a full temporary folder) ends the download as failed.
+  auto keep = [&] {
+    const QByteArray bytes = reply->readAll();
+    if (download->failed_) return;
+    download->failed_ = cache.size() + bytes.size() > kMostBytes || cache.write(bytes) != bytes.size();
+    if (download->failed_) reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::readyRead, keep);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   // A server that stops answering ends the download with what came.
   QTimer::singleShot(kGiveUpAfterMs, reply, &QNetworkReply::abort);
   if (!reply->isFinished()) loop.exec();
-  cache.write(reply->readAll());
-  cache.flush();
+  keep();
+  if (!cache.flush()) download->failed_ = true;
   const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
   download->received_ = std::uint32_t(cache.size());
   download->total_ = reply->error() == QNetworkReply::NoError && announced <= 0 ? download->received_

@@ -65,7 +65,8 @@ struct MemberSite::State {
     fetched.reset();
     if (strncasecmp(name.c_str(), "http://", 7) == 0) {
       fetched = MediaDownload::fetch(name);
-      localPath = fetched->cachePath();
+      // A copy that could not be kept whole is no local copy.
+      localPath = fetched->failed() ? std::string() : fetched->cachePath();
       total = fetched->total();
       received = fetched->received();
       return;

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -21,6 +22,11 @@ namespace {
 constexpr char kAllowedProtocols[] = "http,https,tcp,tls";
 // Connecting and every read give up after this long without progress (microseconds).
 constexpr char kNetworkTimeout[] = "15000000";
+
+// Ends every blocking network call once the download's deadline has passed.
+int pastDeadline(void* deadline) {
+  return std::chrono::steady_clock::now() >= *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+}
 
 // FFmpeg trusts any certificate unless told to check it: check against the system's authorities,
 // or the file $SSL_CERT_FILE names, as other programs here do.
@@ -62,15 +68,18 @@ bool isFetchableUrl(const std::string& url) {
          std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) <= ' ' || c == 0x7F; });
 }
 
-MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file) {
+MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file,
+                       std::chrono::seconds deadline) {
   file.reset();
   if (!isFetchableUrl(url)) return kCouldNotResolveDataRef;
+  auto giveUpAt = std::chrono::steady_clock::now() + deadline;
+  const AVIOInterruptCB interrupt{pastDeadline, &giveUpAt};
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
   av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
   requireVerifiedPeer(&options);
   AVIOContext* raw = nullptr;
-  const int opened = avio_open2(&raw, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+  const int opened = avio_open2(&raw, url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
   av_dict_free(&options);
   if (opened < 0) return kCouldNotResolveDataRef;
   std::unique_ptr<AVIOContext, AvioCloser> io(raw);

@@ -2,6 +2,7 @@
 // protocols only: a URL (or a server's redirect) never reaches a local file or another protocol.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,13 +25,16 @@ class TemporaryFile {
 
 // Sanity limit on what one URL may fill the temporary folder with.
 inline constexpr uint64_t kMaxDownloadBytes = 2ull << 30;
+// How long one download may take in all, however steadily a server trickles its bytes.
+inline constexpr std::chrono::seconds kDownloadDeadline{600};
 
 // An http:// or https:// URL without spaces or control characters (which would reach the request).
 bool isFetchableUrl(const std::string& url);
 
 // kCouldNotResolveDataRef for a URL that is not fetchable, cannot be reached, answers with an
-// HTTP error, breaks off or passes kMaxDownloadBytes; kIoErr when the temporary file cannot be
-// written. Runs on the calling thread until the last byte is in.
-MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file);
+// HTTP error, breaks off, passes kMaxDownloadBytes or is not all in by `deadline`; kIoErr when the
+// temporary file cannot be written. Runs on the calling thread until the last byte is in.
+MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file,
+                       std::chrono::seconds deadline = kDownloadDeadline);
 
 }  // namespace qt

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../../src/movie/url_download.h"
 #include "local_http_server.h"
 #include "movie_test_support.h"
 #include "quicktime/memory.h"
@@ -118,6 +119,14 @@ TEST_F(QtMovieDataRef, BadUrlsGiveAnErrorAndNoMovie) {
     }
     EXPECT_EQ(moviesError(), error);
   }
+}
+
+// A server that keeps sending a byte now and then is given up on at the download's deadline.
+TEST_F(QtMovieDataRef, ATricklingServerIsGivenUpOnAtTheDeadline) {
+  server.serveSlowly("/slow.mov", mediaBytes("bars.mov"), std::chrono::milliseconds(200));
+  std::shared_ptr<const TemporaryFile> copy;
+  EXPECT_EQ(downloadUrl(server.url("/slow.mov"), copy, std::chrono::seconds(2)), kCouldNotResolveDataRef);
+  EXPECT_FALSE(copy);
 }
 
 TEST_F(QtMovieDataRef, RedirectsWithinHttpAreFollowed) {
