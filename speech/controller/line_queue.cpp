@@ -8,6 +8,27 @@ QString withoutTabs(QStringView piece) {
   return entry;
 }
 
+bool isBlank(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool endsSentence(QChar c) {
+  return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?');
+}
+
+// Length of the entry cut off the front of a line longer than an entry. A cut inside a word makes
+// the voice pause there and say the word as two, so the line is cut after the last sentence end
+// followed by a blank, else after the last blank; only a run with no blank is cut at the limit.
+qsizetype cutLength(QStringView line) {
+  qsizetype lastBlank = 0;
+  for (qsizetype at = LineQueue::kMaxEntryLength - 1; at > 0; --at) {
+    if (!isBlank(line[at])) continue;
+    if (endsSentence(line[at - 1])) return at + 1;
+    if (lastBlank == 0) lastBlank = at + 1;
+  }
+  return lastBlank > 0 ? lastBlank : LineQueue::kMaxEntryLength;
+}
+
 }  // namespace
 
 void LineQueue::split(const QString& text) {
@@ -21,10 +42,11 @@ void LineQueue::split(const QString& text) {
     const qsizetype lineEnd = whole.indexOf(u"\r\n", from);
     QStringView piece = whole.mid(from, lineEnd < 0 ? -1 : lineEnd - from);
     while (piece.size() > kMaxEntryLength) {
-      Lines.append(withoutTabs(piece.first(kMaxEntryLength)));
+      const qsizetype cut = cutLength(piece);
+      Lines.append(withoutTabs(piece.first(cut)));
       LineStarts.push_back(start);
-      piece = piece.sliced(kMaxEntryLength);
-      start += kMaxEntryLength;
+      piece = piece.sliced(cut);
+      start += static_cast<int32_t>(cut);
     }
     Lines.append(withoutTabs(piece));
     LineStarts.push_back(start);

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct LineQueue {
-  // Longest entry; a longer line is cut into several entries at exactly this many characters.
+  // Longest entry; a longer line is cut into several entries between words (see split()).
   static constexpr int32_t kMaxEntryLength = 1024;
 
   QStringList Lines;                // the entries, in text order, tabs turned into spaces
@@ -17,7 +17,9 @@ struct LineQueue {
   int32_t LineCount = 0;
 
   // Replaces the whole queue by the entries of `text`. Lines end at CR LF only; a lone CR or LF is
-  // ordinary text. Lengths and starts count characters as the editor does, a CR LF as two.
+  // ordinary text. A line longer than an entry is cut after the last sentence end followed by a
+  // blank, else after the last blank, within the limit; a run of characters with no blank is cut at
+  // the limit. Lengths and starts count characters as the editor does, a CR LF as two.
   void split(const QString& text);
   void clear();
 

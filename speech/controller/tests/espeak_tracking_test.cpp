@@ -11,14 +11,14 @@
 
 namespace {
 
-TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
-  sapi::selectEngine(sapi::EngineKind::EspeakNg);
-  Form1 form;
+// Speaks `text` from the editor with tracking on and answers the words selected, in order, once
+// the speak has ended.
+QStringList speakAndCollectSelections(Form1& form, const QString& text) {
   form.Voice = std::make_unique<sapi::SpVoice>();
   form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
   form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
-  form.Text1->setText("one two\r\nthree\r\nfour five");
+  form.Text1->setText(text);
   form.CheckTracking->setValue(1);
   form.show();
 
@@ -31,18 +31,39 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   bool spoke = false;
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 30000) {
+  while (waited.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (form.Speech->state() != State::Idle) spoke = true;
     if (spoke && form.Speech->state() == State::Idle &&
         controllerVars(*form.Speech).SpeechRequest == Request::None)
       break;
   }
+  return selected;
+}
+
+TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  Form1 form;
+  const QStringList selected = speakAndCollectSelections(form, "one two\r\nthree\r\nfour five");
 
   EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
   EXPECT_EQ(form.StatusBar[1]->caption(), "Ready");
   EXPECT_EQ(controllerVars(*form.Speech).LineCount, 0);
   EXPECT_FALSE(form.Text1->Locked());
+}
+
+// A paragraph longer than one queue entry is cut between words, so every word is spoken whole and
+// selected where it stands, also in the entries after the first.
+TEST(SpeakingWithEspeakTest, ALongParagraphIsSpokenAndSelectedWordByWord) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  Form1 form;
+  const QString paragraph =
+      QStringLiteral("the river Mississippi runs far ").repeated(36);  // 1116 characters
+  const QStringList selected = speakAndCollectSelections(form, paragraph + QStringLiteral("\r\nend"));
+
+  QStringList expected = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  expected << QStringLiteral("end");
+  EXPECT_EQ(selected, expected);
 }
 
 }  // namespace

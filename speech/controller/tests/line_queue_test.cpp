@@ -48,6 +48,9 @@ TEST(LineQueueTest, SplitsAtCrLfOnlyAndCutsLongLines) {
        {{repeated('w', 1024), 1}, {repeated('w', 1024), 1025}, {repeated('w', 452), 2049}, {"x", 2503}}},
       {"tab becomes space", "a\tb\r\nc", {{"a b", 1}, {"c", 6}}},
       {"tabs across a cut", repeated('x', 1023) + "\t\ty", {{repeated('x', 1023) + " ", 1}, {" y", 1025}}},
+      {"a run with no blank is cut at the limit, then between words",
+       repeated('w', 1030) + " ab",
+       {{repeated('w', 1024), 1}, {"wwwwww ab", 1025}}},
       {"long line ending in a break",
        repeated('z', 1030) + "\r\n",
        {{repeated('z', 1024), 1}, {"zzzzzz", 1025}, {"", 1033}}},
@@ -58,6 +61,40 @@ TEST(LineQueueTest, SplitsAtCrLfOnlyAndCutsLongLines) {
     EXPECT_EQ(entriesOf(queue), c.expected) << c.name;
     EXPECT_EQ(queue.LineCount, static_cast<int32_t>(c.expected.size())) << c.name;
     EXPECT_EQ(queue.LineStarts.size(), c.expected.size()) << c.name;
+  }
+}
+
+// A line of words: the cut comes after the last blank within the limit, or after the last sentence
+// end followed by a blank, so no entry ends or starts inside a word.
+TEST(LineQueueTest, LongLinesAreCutBetweenWords) {
+  const QString word = QStringLiteral("Mississippi ");  // 12 characters
+  struct WordsCase {
+    const char* name;
+    QString line;
+    std::vector<qsizetype> lengths;
+  };
+  const QString words = word.repeated(208) + QStringLiteral("end");  // 2499 characters
+  const QString sentence = word.repeated(40) + QStringLiteral("river. ") + word.repeated(50);
+  const std::vector<WordsCase> cases = {
+      // The 86th word runs over characters 1021 to 1032: the first entry ends after the 85th.
+      {"after the last blank", words, {1020, 1020, 459}},
+      {"after the last sentence end", sentence, {487, 600}},
+      {"a blank at the limit ends the entry", repeated('x', 1023) + " y", {1024, 1}},
+  };
+  for (const auto& c : cases) {
+    LineQueue queue;
+    queue.split(c.line + QStringLiteral("\r\nnext"));
+    std::vector<qsizetype> lengths;
+    int32_t expectedStart = 1;
+    for (int32_t i = 0; i + 1 < queue.LineCount; ++i) {
+      lengths.push_back(queue.Lines[i].size());
+      EXPECT_EQ(queue.LineStarts[i], expectedStart) << c.name << ": entry " << i;
+      EXPECT_EQ(queue.Lines[i], c.line.mid(expectedStart - 1, queue.Lines[i].size())) << c.name;
+      expectedStart += static_cast<int32_t>(queue.Lines[i].size());
+    }
+    EXPECT_EQ(lengths, c.lengths) << c.name;
+    EXPECT_EQ(queue.Lines.last(), QStringLiteral("next")) << c.name;
+    EXPECT_EQ(queue.LineStarts.back(), c.line.size() + 3) << c.name;
   }
 }
 
