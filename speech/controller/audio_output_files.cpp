@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <core/atomic_file.h>
 #include <core/text_codec.h>
@@ -186,6 +187,17 @@ bool AudioOutputFiles::OpenWavFileStream(const QString& path) {
 
 bool AudioOutputFiles::CloseWavFileStream() {
   return closeVoiceStream();
+}
+
+bool AudioOutputFiles::WriteSilence(int milliseconds) {
+  if (!OutputFileStream) return false;
+  const std::optional<audio::WaveFormat> format = OutputFileStream->waveFormat();
+  if (!format || milliseconds <= 0) return false;
+  const int64_t frames = int64_t(format->sampleRate) * milliseconds / 1000;
+  // Eight-bit samples are unsigned: their silence sits in the middle of the range.
+  const uint8_t level = format->bitsPerSample == 8 ? 0x80 : 0x00;
+  const std::vector<uint8_t> samples(static_cast<size_t>(frames * format->blockAlign()), level);
+  return OutputFileStream->Write(samples) == static_cast<long>(samples.size());
 }
 
 bool AudioOutputFiles::AppendWavFile(const QString& path) {

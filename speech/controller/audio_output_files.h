@@ -92,6 +92,9 @@ class AudioOutputFiles {
   // file of that name cannot be removed or the new one cannot be made (nothing is opened).
   bool OpenWavFileStream(const QString& path);
   bool CloseWavFileStream();
+  // Writes `milliseconds` of silence in the output's own format into the main voice's file, as
+  // samples rather than engine markup, which an engine may drop. False when nothing was written.
+  bool WriteSilence(int milliseconds);
   // Plays a WAV file into the main voice's current output, then deletes it. A missing or
   // unreadable file adds nothing and stays where it is. False when nothing was appended.
   bool AppendWavFile(const QString& path);

@@ -18,10 +18,6 @@ QString announcement(int32_t partNumber, const QString& title, bool numberFirst)
                      : title + QStringLiteral(", ") + number + QStringLiteral(".");
 }
 
-QString silenceText(int milliseconds) {
-  return QStringLiteral("'<SILENCE MSEC=\"%1\"/>'.").arg(milliseconds);
-}
-
 QString partFileName(int32_t partNumber, const QString& fileName) {
   return QStringLiteral("%1_").arg(partNumber, 3, 10, QLatin1Char('0')) + fileName;
 }

@@ -1,5 +1,5 @@
-// The texts and names a render to audio files makes: the spoken part announcements, the silence
-// tags, the numbered part files, and the WAV name an aborted MP3 render is kept under.
+// The texts and names a render to audio files makes: the spoken part announcements, the numbered
+// part files, and the WAV name an aborted MP3 render is kept under.
 #pragma once
 
 #include <QString>
@@ -13,9 +13,6 @@ bool splitSizeForChoice(int index, int32_t& size);
 
 // "2, book." with the number first, else "book, 2.".
 QString announcement(int32_t partNumber, const QString& title, bool numberFirst);
-
-// A silence of `milliseconds` spoken as an XML tag between apostrophes.
-QString silenceText(int milliseconds);
 
 // "003_book.mp3": the part number with at least three digits before the output's file name.
 QString partFileName(int32_t partNumber, const QString& fileName);

@@ -99,9 +99,10 @@ bool RenderJob::chooseOutput() {
   const bool mp3 = format_ == AudioFileType::Mp3;
   const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
   if (mp3 && !Mp3Encoder::IsPresent()) {
-    forms::msgBox(QStringLiteral("To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame "
-                                 "encoder) on same directory of Orabel."),
-                  forms::kMbIconExclamation, QStringLiteral("Orabel"));
+    forms::msgBox(
+        TranslateText(QStringLiteral("To use the Mp3 compression you need to install the lame package "
+                                     "(the mp3 Lame encoder).")),
+        forms::kMbIconExclamation, QStringLiteral("Orabel"));
     cannotStart();
     return false;
   }
@@ -151,6 +152,7 @@ void RenderJob::openFirstPart() {
   if (sapi4InUse()) {
     if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     sapi4LineFileOpen_ = false;
+    if (options_.initialAndFinalSilence) files_.WriteSilence(kInitialSilenceMs);
     if (options_.splitting) {
       files_.OpenAudioOutputFile(sapi4LineFile_);
       sapi4LineFileOpen_ = true;
@@ -161,9 +163,8 @@ void RenderJob::openFirstPart() {
   // Not even the header fits: the abort it posts ends the render as failed.
   if (!files_.OpenAudioOutputFile(tempWav_)) partWriteFailed_ = true;
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
-  QString opening = options_.initialAndFinalSilence ? RenderNames::silenceText(kInitialSilenceMs) : QString();
-  if (options_.splitting && options_.announceParts) opening += first;
-  if (!opening.isEmpty()) controller_.SpeakToFile(opening);
+  if (options_.initialAndFinalSilence) files_.WriteSilence(kInitialSilenceMs);
+  if (options_.splitting && options_.announceParts) controller_.SpeakToFile(first);
 }
 
 QString RenderJob::announcement(int32_t partNumber) const {

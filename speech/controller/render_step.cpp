@@ -164,8 +164,8 @@ void RenderJob::end() {
   ports_.shell.kick();
 }
 
-// Ends the part's file: the older engine's last line goes in first; the main voice adds its
-// closing silence when that option is on.
+// Ends the part's file: the older engine's last line goes in first, then the closing silence when
+// that option is on.
 void RenderJob::closePart(int finalSilenceMs) {
   if (sapi4InUse()) {
     if (sapi4LineFileOpen_) {
@@ -173,11 +173,11 @@ void RenderJob::closePart(int finalSilenceMs) {
       files_.CloseAudioOutputFile();
       files_.AppendWavFile(sapi4LineFile_);
     }
+    if (options_.initialAndFinalSilence) files_.WriteSilence(finalSilenceMs);
     if (!files_.CloseWavFileStream()) partWriteFailed_ = true;
     return;
   }
-  if (options_.initialAndFinalSilence && files_.isStreamOpen())
-    controller_.SpeakToFile(RenderNames::silenceText(finalSilenceMs));
+  if (options_.initialAndFinalSilence) files_.WriteSilence(finalSilenceMs);
   if (!files_.CloseAudioOutputFile()) partWriteFailed_ = true;
 }
 
@@ -216,6 +216,6 @@ void RenderJob::reportFailures() {
                           QStringLiteral("\r\n") + failures_.join(QStringLiteral("\r\n"));
   failures_.clear();
   if (target_.kind == RenderKind::CommandLine) ports_.shell.reportExitStatus(kExitRenderFailed);
-  qWarning("%s", qPrintable(message));
-  if (!ports_.shell.hiddenRun()) forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
+  // A run without a window writes it to stderr and goes on at once.
+  forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));
 }

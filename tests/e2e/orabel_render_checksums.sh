@@ -23,17 +23,19 @@ rows=(
   "fake-break-parts|fake|SplitMp3Size=5|parts.txt|wav"
   "espeak-wav|espeak-ng||two-lines.txt|wav"
   "espeak-tags|espeak-ng|TAGValidityOnlyForCurrentLine=False|tags.txt|wav"
+  "espeak-silence|espeak-ng|AddInitialAndFinalSilence=True|two-lines.txt|wav"
   "fake-mp3|fake||two-lines.txt|mp3"
 )
 
 # name=sha256 of each row's output: every file under the output folder, by relative path.
 declare -A expected=(
   [fake-wav]=5355eba56ad4056c54608d8e1866504ce37de7aa25063f17e746a4c186a0ec1d
-  [fake-silence-full-volume]=03e2a29cd6b81309586e54a5ba47ae7385d6059c78ae1bc9c12753553fd589a7
+  [fake-silence-full-volume]=fd81e2f8c497b6ea663b6b670e3b9f361f836c685a756d2b83dcb09bd043482d
   [fake-quiet]=467b299c70e5c8b5c9a6ea9d9e97172ac0d00e9664e914dfc6c8af8703afe423
   [fake-break-parts]=27bdae27d0ad64bbe68034238560e17c33e722efc9e5711f448a2692e7d7ad56
   [espeak-wav]=860be3144c0058aead2900ca6ac7e6dabdc44e032aa30cde3f9138b346afdfb9
   [espeak-tags]=5467cfcfb80be4355db794b0c1f22cec62769b97d94f021c28f702992b2c1597
+  [espeak-silence]=fc71debc80aec6ce433efc7ff7fa35be156715c6f4c340a0e67eceb4294f7e90
   [fake-mp3]=4b2d077765f508df99873285f40ccc4f88d5e867d08f5cec2e0ff833e7b13767
 )
 

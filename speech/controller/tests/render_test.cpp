@@ -160,8 +160,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
        false,
        true,
        "Line one",
-       {{"book.wav", h + speechBytes(3 + 8 + 3, 2300)}},
-       {"''.", "Line one", "''."}},
+       {{"book.wav", h + speechBytes(8, 2300)}},
+       {"Line one"}},
       {"BREAK parts, number first, silences",
        5,
        0,
@@ -169,9 +169,9 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
        false,
        true,
        "Line one\r\n#BREAK\r\nLine two",
-       {{"book/001_book.wav", h + speechBytes(11 + 8 + 3, 600)},
-        {"book/002_book.wav", h + speechBytes(8 + 8 + 3, 300)}},
-       {"''.1, book.", "Line one", "''.", "2, book.", "Line two", "''."}},
+       {{"book/001_book.wav", h + speechBytes(8 + 8, 600)},
+        {"book/002_book.wav", h + speechBytes(8 + 8, 300)}},
+       {"1, book.", "Line one", "2, book.", "Line two"}},
       {"BREAK parts, title first",
        5,
        0,
@@ -220,6 +220,30 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
   }
 }
 
+// The two clean-up options change the text that is rendered, each in its own form.
+TEST_F(RenderTest, TheLineBreakCleanUpOptionsShapeTheRenderedText) {
+  // clang-format off
+  const struct {
+    const char* name;
+    bool normal, hard;
+    std::vector<QString> spoken;
+  } cases[] = {
+      {"no clean-up",   false, false, {"The cat", "sat.", "a end", "next part"}},
+      {"normal form",   true,  false, {"The cat sat.", "a end", "next part"}},
+      {"hard form",     false, true,  {"The cat sat.", "a end next part"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeForm();
+    form->menuAutoFormat->setChecked(c.normal);
+    form->menuAutoFormatHard->setChecked(c.hard);
+    batchTo(out + QStringLiteral("book"), true);
+    render(QStringLiteral("The cat\r\nsat.\r\na end\r\n\r\nnext part"));
+    EXPECT_EQ(spokenTexts(), c.spoken);
+  }
+}
+
 TEST_F(RenderTest, Mp3PartsGoThroughTheEncoderWithTheirOwnTitles) {
   form->menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
@@ -253,12 +277,12 @@ TEST_F(RenderTest, Mp3PartsAreEncodedWhileTheNextPartIsRendered) {
     printf 'ID3 fake' > "$last")"));
   ScopedEnvironment logVariable("LOG", log);
   ScopedEnvironment gateVariable("GATE", gate);
-  // Also opens after a while, so that encoders waited for one by one end the render too.
+  // Also opens after a minute, so that encoders waited for one by one (a fault) end the render too.
   QTimer opener;
   QElapsedTimer since;
   since.start();
   QObject::connect(&opener, &QTimer::timeout, [&] {
-    if (readAll(log).contains("start 003_book") || since.elapsed() > 3000)
+    if (readAll(log).contains("start 003_book") || since.elapsed() > 60000)
       QFile(gate).open(QIODevice::WriteOnly);
   });
   opener.start(10);
@@ -285,9 +309,14 @@ TEST_F(RenderTest, Mp3PartsAreEncodedWhileTheNextPartIsRendered) {
 }
 
 TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
-  // An encoder that takes its time: the abort finds the first part's still running.
-  ScopedEnvironment program("ORABEL_PROGRAM_DIR",
-                            folderWithEncoder("sleep 0.5; printf 'ID3 slow' > \"$last\""));
+  // An encoder that waits for a gate, opened only after the aborts: they find the first part's
+  // encoder still running.
+  const QString gate = scratchFolder() + QStringLiteral("abort.gate");
+  QFile::remove(gate);
+  ScopedEnvironment gateVariable("GATE", gate);
+  ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder(R"(
+    while [ ! -e "$GATE" ]; do sleep 0.01; done
+    printf 'ID3 slow' > "$last")"));
   form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
   form->menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
@@ -315,6 +344,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
   form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
+  QFile(gate).open(QIODevice::WriteOnly);
   batchTo(out + QStringLiteral("again"), false);
   render(QStringLiteral("Words"));
   EXPECT_TRUE(readAll(out + QStringLiteral("again.mp3")).startsWith("ID3"));
@@ -464,7 +494,7 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
   sapi4::FakeEngineControl& dss = *engines.latest();
   form->menuSplitSize_Click(5);
   form->menuSpeakVolumeTitleAndVolumeNumber_Click();
-  form->menuAddInitialAndFinalSilence->setChecked(true);  // the older engine adds no silences
+  form->menuAddInitialAndFinalSilence->setChecked(true);
   batchTo(out + QStringLiteral("book"), true);
   engines.transcript.clear();
 
@@ -481,8 +511,10 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
   // The fake engine leaves 10 ms of silence a character in its file, one file a line.
   auto lineFile = [](qint64 characters) { return characters * sapi::kFakeSampleRate * 10 / 1000 * 2; };
   const qint64 part = kWavHeaderBytes + lineFile(8) + lineFile(2);  // "book, n." and a line
-  EXPECT_EQ(filesIn(out),
-            (std::map<QString, qint64>{{"book/001_book.wav", part}, {"book/002_book.wav", part}}));
+  // The silences are written as samples: 300 ms before the first part and after every part.
+  const qint64 silence = speechBytes(0, 300);
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book/001_book.wav", part + 2 * silence},
+                                                     {"book/002_book.wav", part + silence}}));
   EXPECT_EQ(dss.outputFile(), "") << "the engine speaks to the sound device again";
 }
 
@@ -542,8 +574,7 @@ struct RefusedCase {
 TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandLineRun) {
   constexpr RenderKind kCommandLine = RenderKind::CommandLine, kBatch = RenderKind::Batch;
   constexpr const char* kNoEncoder =
-      "To use the Mp3 compression you need to put the file ''lame.exe'' (mp3 Lame encoder) on same directory "
-      "of Orabel.";
+      "To use the Mp3 compression you need to install the lame package (the mp3 Lame encoder).";
   // clang-format off
   const RefusedCase cases[] = {
       {"no encoder, command line",                kCommandLine, true,  false, false, "Words", true,  kNoEncoder},
