@@ -21,9 +21,9 @@ bool endsSentence(QChar c) {
 
 }  // namespace
 
-void RemoveInappropriateReturns(QString& text, int16_t hard) {
+void RemoveInappropriateReturns(QString& text, Form form) {
   if (text.isEmpty()) return;
-  if (hard == kHard) {
+  if (form == Form::Hard) {
     qsizetype before;
     do {
       before = text.size();

@@ -55,8 +55,10 @@ void Form1::CleanUpRenderText(QString& text, const RenderOptions& options) {
     step();
     setEnabled(true);
   };
-  if (options.removeLineBreaks) disabledWhile([&] { RemoveInappropriateReturns(text, 0); });
-  if (options.removeLineBreaksHard) disabledWhile([&] { RemoveInappropriateReturns(text, 1); });
+  if (options.removeLineBreaks)
+    disabledWhile([&] { RemoveInappropriateReturns(text, LineBreakCleanup::Form::Normal); });
+  if (options.removeLineBreaksHard)
+    disabledWhile([&] { RemoveInappropriateReturns(text, LineBreakCleanup::Form::Hard); });
   if (!options.conversionTable.isEmpty())
     disabledWhile([&] { ConversionTable::ApplyTableFile(text, options.conversionTable); });
 }

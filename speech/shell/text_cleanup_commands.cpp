@@ -6,8 +6,8 @@
 #include "shell/form1.h"
 #include "shell/line_break_cleanup.h"
 
-void Form1::RemoveInappropriateReturns(QString& text, int16_t hard) {
-  LineBreakCleanup::RemoveInappropriateReturns(text, hard);
+void Form1::RemoveInappropriateReturns(QString& text, LineBreakCleanup::Form form) {
+  LineBreakCleanup::RemoveInappropriateReturns(text, form);
 }
 
 void Form1::ConvertByTable(QString& text) {
@@ -41,13 +41,13 @@ void Form1::menuConversionsTableItem_Click(int index) {
 
 void Form1::menuRemoveNewLine_Click() {
   QString text = Text1->text();
-  RemoveInappropriateReturns(text, LineBreakCleanup::kNormal);
+  RemoveInappropriateReturns(text, LineBreakCleanup::Form::Normal);
   Text1->setText(text);
 }
 
 void Form1::menuRemoveNewLineHard_Click() {
   QString text = Text1->text();
-  RemoveInappropriateReturns(text, LineBreakCleanup::kHard);
+  RemoveInappropriateReturns(text, LineBreakCleanup::Form::Hard);
   Text1->setText(text);
 }
 

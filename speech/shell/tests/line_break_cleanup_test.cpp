@@ -5,13 +5,13 @@
 
 namespace {
 
-using LineBreakCleanup::kHard;
-using LineBreakCleanup::kNormal;
+constexpr auto kHard = LineBreakCleanup::Form::Hard;
+constexpr auto kNormal = LineBreakCleanup::Form::Normal;
 
 struct Case {
   const char* name;
   const char* input;
-  int16_t hard;
+  LineBreakCleanup::Form form;
   const char* expected;
 };
 
@@ -44,14 +44,13 @@ const Case kCases[] = {
     {"text without a break is trimmed of spaces only", "  \tword \t ", kNormal, "\tword \t"},
     {"trailing line break stays", "line one\r\n", kNormal, "line one\r\n"},
     {"empty text stays empty", "", kHard, ""},
-    {"the hard flag is exactly -1", "a end\r\n\r\nnext part", 1, "a end\r\n\r\nnext part"},
 };
 // clang-format on
 
 TEST(LineBreakCleanupTest, JoinsAndKeepsBreaksAsTheTableSays) {
   for (const Case& c : kCases) {
     QString text = QString::fromUtf8(c.input);
-    LineBreakCleanup::RemoveInappropriateReturns(text, c.hard);
+    LineBreakCleanup::RemoveInappropriateReturns(text, c.form);
     EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.name;
   }
 }
