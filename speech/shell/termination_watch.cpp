@@ -1,5 +1,7 @@
 #include "shell/termination_watch.h"
 
+#include <csignal>
+
 #include "controller/exit_status.h"
 #include "controller/speech_controller.h"
 #include "shell/form1.h"
@@ -18,7 +20,12 @@ TerminationWatch::TerminationWatch(Form1& form)
 }
 
 void TerminationWatch::signalled(int signalNumber) {
+  if (ending_) {
+    if (signalNumber == SIGINT) core::TerminationSignals::endByDefault(signalNumber);
+    return;
+  }
   if (form_.Speech->state() != State::Rendering) return core::TerminationSignals::endByDefault(signalNumber);
+  ending_ = true;
   static_cast<ShellPort&>(form_).reportExitStatus(kExitRenderFailed);
   form_.AbortSaveToFile();
   renderEnd_.start();

@@ -1,7 +1,8 @@
 // SIGINT and SIGTERM during a render end it as its Abort button does: finished parts stay, the
 // current part is kept as WAV, the temporary files go, and the program then ends with the status
-// of a failed render. At any other time the signal ends the program as it always would.
-// UI thread only.
+// of a failed render. More SIGTERMs meanwhile change nothing (`timeout` sends two at once); a second
+// SIGINT (Ctrl+C pressed twice) ends the program at once. At any other time the signal ends the
+// program as it always would. UI thread only.
 #pragma once
 
 #include <core/termination_signals.h>
@@ -21,4 +22,5 @@ class TerminationWatch {
   Form1& form_;
   core::TerminationSignals signals_;
   QTimer renderEnd_;
+  bool ending_ = false;  // a signal aborted the render; the program ends with it
 };

@@ -37,7 +37,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   signalPipe = pipe_[1];
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
-  for (int signalNumber : kWatched) setHandler(signalNumber, forwardSignal, SA_RESTART | SA_RESETHAND);
+  setHandler(SIGINT, forwardSignal, SA_RESTART | SA_RESETHAND);
+  setHandler(SIGTERM, forwardSignal, SA_RESTART);
 }
 
 TerminationSignals::~TerminationSignals() {

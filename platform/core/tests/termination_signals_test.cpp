@@ -10,7 +10,7 @@
 namespace core {
 namespace {
 
-class TerminationSignalsTest : public ::testing::TestWithParam<int> {
+class TerminationSignalsRepeatTest : public ::testing::Test {
  protected:
   // The notifier needs an event loop of the thread.
   int argc_ = 1;
@@ -19,21 +19,57 @@ class TerminationSignalsTest : public ::testing::TestWithParam<int> {
   QCoreApplication app_{argc_, argv_};
 };
 
-TEST_P(TerminationSignalsTest, TheFirstSignalArrivesAsACallAndTheSecondEndsTheProcess) {
+class TerminationSignalsTest : public TerminationSignalsRepeatTest,
+                               public ::testing::WithParamInterface<int> {};
+
+// Waits, events processed, until `received` holds `count` signals; a generous limit only.
+bool receivedWithin(const std::vector<int>& received, size_t count) {
+  QElapsedTimer waited;
+  waited.start();
+  while (received.size() < count && waited.elapsed() < 60000) QCoreApplication::processEvents();
+  return received.size() == count;
+}
+
+TEST_P(TerminationSignalsTest, TheFirstSignalArrivesAsACall) {
   const int signalNumber = GetParam();
   EXPECT_EXIT(
       {
         std::vector<int> received;
         TerminationSignals watch([&](int number) { received.push_back(number); });
         ::raise(signalNumber);
-        QElapsedTimer waited;
-        waited.start();
-        while (received.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents();
-        if (received != std::vector<int>{signalNumber}) _exit(3);
-        ::raise(signalNumber);  // the handler is back to the default
+        if (!receivedWithin(received, 1) || received != std::vector<int>{signalNumber}) _exit(3);
         _exit(4);
       },
-      ::testing::KilledBySignal(signalNumber), "");
+      ::testing::ExitedWithCode(4), "");
+}
+
+TEST_F(TerminationSignalsRepeatTest, ASecondSigintEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        std::vector<int> received;
+        TerminationSignals watch([&](int number) { received.push_back(number); });
+        ::raise(SIGINT);
+        if (!receivedWithin(received, 1)) _exit(3);
+        ::raise(SIGINT);  // the handler is back to the default
+        _exit(4);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
+// `timeout` and systemd send SIGTERM more than once: each arrives as a call, none ends the process.
+TEST_F(TerminationSignalsRepeatTest, RepeatedSigtermsAllArriveAsCalls) {
+  EXPECT_EXIT(
+      {
+        std::vector<int> received;
+        TerminationSignals watch([&](int number) { received.push_back(number); });
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        if (!receivedWithin(received, 2)) _exit(3);
+        ::raise(SIGTERM);
+        if (!receivedWithin(received, 3)) _exit(3);
+        _exit(4);
+      },
+      ::testing::ExitedWithCode(4), "");
 }
 
 TEST_P(TerminationSignalsTest, EndingByDefaultEndsByThatSignal) {
@@ -51,7 +87,9 @@ TEST_P(TerminationSignalsTest, AfterTheWatchTheDefaultIsBack) {
   const int signalNumber = GetParam();
   EXPECT_EXIT(
       {
-        { TerminationSignals watch([](int) { _exit(5); }); }
+        {
+          TerminationSignals watch([](int) { _exit(5); });
+        }
         ::raise(signalNumber);
         _exit(4);
       },

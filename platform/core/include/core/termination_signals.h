@@ -1,6 +1,8 @@
 // SIGINT and SIGTERM handed to the event loop: the handler only writes the signal's number into a
 // pipe, and the thread that made the watch gets it as a call, so it can end its work in order.
-// The handler goes back to the default at once, so a second signal ends the process as usual.
+// SIGINT's handler goes back to the default at once, so a second Ctrl+C ends the process even while
+// the thread is busy. SIGTERM stays caught: `timeout` sends it to the process and then to its
+// group, and systemd may repeat it, so a second one must not cut the orderly end short.
 #pragma once
 
 #include <QSocketNotifier>
