@@ -11,13 +11,14 @@
 
 namespace {
 
-// Without a display Qt's platform says, for each window operation it cannot do, that it cannot:
-// nothing the user needs on stderr. Every other message passes on.
-QtMessageHandler qtDefaultMessages = nullptr;
-
-void dropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-  qtDefaultMessages(type, context, message);
+// Without a display Qt's platform says, for each window operation it cannot do, that it cannot, and
+// without a login session that it makes a runtime folder of its own: nothing the user needs on
+// stderr. Every other message goes there after the program's name.
+void platformMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support")) ||
+      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  WriteMessageLine(message);
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  qtDefaultMessages = qInstallMessageHandler(dropPlatformNotices);
+  qInstallMessageHandler(platformMessages);
   QApplication app(argc, argv);
   core::SystemRandom random;
   random.seedFromClock();
@@ -37,14 +38,15 @@ int main(int argc, char** argv) {
 
   // Nobody sees the boxes of a hidden run or of one without a display: they also go to stderr.
   const QString platform = QGuiApplication::platformName();
-  const bool windowless = parseCommandLine(QApplication::arguments().mid(1)).hidden ||
-                          platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+  const bool noDisplay = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+  const bool windowless = parseCommandLine(QApplication::arguments().mid(1)).hidden || noDisplay;
   const WindowlessMessages messages([windowless] { return windowless; });
 
   int result = 0;
   {
     Form1 form;
     form.CommandLine = QApplication::arguments().mid(1);
+    form.NoDisplay = noDisplay;
     form.onUnloaded = [](forms::Form&) { QApplication::quit(); };
     const TerminationWatch terminationWatch(form);
     form.load();

@@ -76,7 +76,7 @@ class StatusViewPort {
 class ListeningPort {
  public:
   virtual ~ListeningPort() = default;
-  // 1 when listening for `keywords` started.
+  // 1 when listening for `keywords` started; otherwise the user has been told why not.
   virtual int32_t LoadKeywordGrammar(QStringList& keywords) = 0;
   virtual void PauseRecognition() = 0;
   virtual void ResumeDictation() = 0;

@@ -1,10 +1,16 @@
 #include "controller/script_arguments.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace ScriptArguments {
+
+bool hasLeadingNumber(const QString& text) {
+  static const QRegularExpression kNumber(QStringLiteral("^ *[+-]?([0-9]|\\.[0-9])"));
+  return kNumber.match(text).hasMatch();
+}
 
 double leadingNumber(const QString& text) {
   qsizetype i = 0;

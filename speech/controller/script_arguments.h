@@ -12,6 +12,9 @@ namespace ScriptArguments {
 // at the first character that cannot continue it); 0 when there is none.
 double leadingNumber(const QString& text);
 
+// Whether `text` starts with a number as leadingNumber() reads it (blanks before it allowed).
+bool hasLeadingNumber(const QString& text);
+
 // The seconds of a WAIT line: the number rounded half to even; 0 (do nothing) below 1; anything
 // above 30 waits 60 seconds.
 int16_t waitSeconds(const QString& text);

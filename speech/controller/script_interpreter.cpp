@@ -22,6 +22,21 @@ bool sameName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Every keyword, END RANDOM (a target only) included.
+constexpr const char* kKeywords[] = {
+    "VOICE",   "PLAYOVER", "ENDPLAYOVER", "PLAY",          "BREAK",      "WAIT", "RECOGNIZE", "DO",
+    "LOOP",    "EXIT DO",  "END IF",      "IF RECOGNIZED", "IF TIMEOUT", "CALL", "END SUB",   "SUB",
+    "EXECUTE", "CLOSE",    "RANDOM",      "CASE",          "STOP",       "OPEN", "END RANDOM"};
+
+// A line of "#" and a word that is no keyword: most likely a mistyped one. "#" followed by a
+// blank or a sign is a comment.
+bool isUnknownKeyword(const QString& line) {
+  if (line.size() < 2 || !line[1].isLetter()) return false;
+  for (const char* keyword : kKeywords)
+    if (isKeyword(line, QLatin1StringView(keyword))) return false;
+  return true;
+}
+
 }  // namespace
 
 ScriptInterpreter::ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptFlow& flow,
@@ -37,6 +52,7 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   const QString line = trimBlanks(rawLine);
   const bool sapi4 = flow_.olderEngineInUse();
   const bool rendering = flow_.speechState() == State::Rendering;
+  if (isUnknownKeyword(line)) return actions_.scriptLineSkipped(line, QStringLiteral("no such keyword"));
 
   // Longer keywords stand before their prefixes (PLAYOVER before PLAY).
   // The voice name starts after one separator character, whatever that character is.
@@ -169,6 +185,7 @@ void ScriptInterpreter::call(const QString& name) {
     currentLine_ = i;
     return;
   }
+  actions_.scriptLineSkipped(QStringLiteral("#CALL ") + name, QStringLiteral("no #SUB of this name follows"));
 }
 
 void ScriptInterpreter::endSub() {

@@ -33,6 +33,8 @@ class ScriptActions {
 
   // Shown to the user when a script cannot go on.
   virtual void scriptError(const QString& message) = 0;
+  // Told to the user when a line does nothing because of `why` (the script goes on).
+  virtual void scriptLineSkipped(const QString& line, const QString& why) = 0;
 
   virtual void ScriptVoice(const QString& name) = 0;
   virtual void ScriptPlayOver(const QString& file) = 0;

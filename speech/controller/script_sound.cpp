@@ -8,25 +8,40 @@
 #include "kel_path_manager.h"
 #include "mp3_encoder.h"
 
-ScriptSound ScriptSound::prepare(const QString& argument) {
+namespace {
+
+ScriptSound nothingToPlay(const char* why) {
+  return {QString(), QString(), QString::fromUtf8(why)};
+}
+
+QString located(const QString& path, const QString& documentFolder) {
+  if (path.isEmpty() || QFileInfo(path).isAbsolute() || documentFolder.isEmpty()) return path;
+  const QString beside = QDir(documentFolder).filePath(path);
+  return QFileInfo::exists(beside) ? beside : path;
+}
+
+}  // namespace
+
+ScriptSound ScriptSound::prepare(const QString& argument, const QString& documentFolder) {
   KelPathManager paths;
-  QString path;
+  QString named;
   QString ignored;
-  paths.GetPathAndArguments(argument, path, ignored);
-  if (!paths.ExistPath(path)) return {};
-  if (paths.GetExtension(path).toLower() != QLatin1String(".mp3")) return {path, QString()};
-  if (!Mp3Encoder::IsPresent()) return {};
+  paths.GetPathAndArguments(argument, named, ignored);
+  const QString path = located(named, documentFolder);
+  if (!paths.ExistPath(path)) return nothingToPlay("no such sound file");
+  if (paths.GetExtension(path).toLower() != QLatin1String(".mp3")) return {path, QString(), QString()};
+  if (!Mp3Encoder::IsPresent()) return nothingToPlay("an MP3 sound needs the lame package to be decoded");
 
   // A unique name in the temporary folder: two programs, or a read-only sound folder, never clash.
   QTemporaryFile temp(QDir::temp().filePath(
       QStringLiteral("temp_%1_XXXXXX.wav").arg(paths.RemoveExtension(paths.GetFileName(path)))));
   temp.setAutoRemove(false);
-  if (!temp.open()) return {};
-  ScriptSound sound{temp.fileName(), temp.fileName()};
+  if (!temp.open()) return nothingToPlay("no temporary file for the decoded sound");
+  ScriptSound sound{temp.fileName(), temp.fileName(), QString()};
   temp.close();
   if (!Mp3Encoder::Decode(path, sound.tempWav) || QFileInfo(sound.tempWav).size() == 0) {
     sound.removeTemporary();
-    return {};
+    return nothingToPlay("the MP3 sound could not be decoded");
   }
   return sound;
 }

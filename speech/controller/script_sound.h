@@ -7,9 +7,12 @@
 struct ScriptSound {
   QString playPath;  // the WAV to play; "" when the line does nothing
   QString tempWav;   // the decoded temporary file, "" when the file is played directly
+  QString problem;   // why the line does nothing, when it does nothing
 
-  // `argument`: the text after the keyword, a path (quotes allowed) and ignored arguments.
-  static ScriptSound prepare(const QString& argument);
+  // `argument`: the text after the keyword, a path (quotes allowed) and ignored arguments. A
+  // relative path names a sound beside the document that holds the script (in `documentFolder`),
+  // else in the current folder.
+  static ScriptSound prepare(const QString& argument, const QString& documentFolder);
   // Removes the temporary WAV, if any; safe to call twice.
   void removeTemporary();
 };

@@ -15,6 +15,13 @@ void SpeechController::stop() {
   tick();
 }
 
+void SpeechController::speakInstead(const QString& text) {
+  ReplacingText = true;
+  stop();
+  ReplacingText = false;
+  speak(text);
+}
+
 void SpeechController::clearLineQueue() {
   PendingText.clear();
   clear();
@@ -129,7 +136,7 @@ bool SpeechController::takeRequestAlone() {
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);
       // A hidden run has nothing left to do once speech stops, a script's STOP included.
-      if (ports_.shell.hiddenRun()) ports_.shell.closeMainWindow();
+      if (ports_.shell.hiddenRun() && !ReplacingText) ports_.shell.closeMainWindow();
       return true;
 
     case Request::Pause:
@@ -217,6 +224,16 @@ void SpeechController::takeListenRequest() {
   if (ports_.listening.LoadKeywordGrammar(RecognitionKeywords) == 1) {
     setState(State::Listening);
     ports_.status.ShowRecognizingState();
+    return;
+  }
+  // Nothing can be heard (no audio input, a word the recognizer does not know): the line acts as
+  // a timeout rather than a wait for ever. A time limit still runs out; without one the script
+  // goes on at once. The status line keeps the reason the listening port gave.
+  if (RecognitionCountdown == kWaitForEver) {
+    RecognitionTimedOut = true;
+    setState(State::Speaking);
+  } else {
+    setState(State::Listening);
   }
 }
 

@@ -70,6 +70,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   void tick();
   // Stops speaking, listening or rendering at once, in a tick of its own.
   void stop();
+  // Stops speech in progress at once and speaks `text` from its first line instead (the script's
+  // OPEN): a hidden run goes on with the new text rather than ending at that stop.
+  void speakInstead(const QString& text);
 
   // Empties the line queue and the text waiting to be spoken.
   void clearLineQueue();
@@ -145,6 +148,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   bool pollLineDone();
   void readClipboard();
 
+  // The stop in progress makes way for another text: it does not end a hidden run.
+  bool ReplacingText = false;
   // Ticks left of a keyword wait's timeout, or kWaitForEver.
   int32_t RecognitionCountdown = 0;
   // The text posted to be spoken came from the clipboard reader.

@@ -40,6 +40,7 @@ void Form1::menuBatchConversion_Click() {
 
     const RenderTarget target{RenderKind::Batch, pathManager.RemoveExtension(path),
                               Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav};
+    ScriptDocument = path;
     Speech->render(document.text, target, renderOptionsFromMenus());
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
@@ -56,6 +57,7 @@ void Form1::menuBatchConversion_Click() {
     else
       notRendered << pathManager.GetFileName(path);
   }
+  ScriptDocument.clear();
 
   core::beeper().beep(3000, 200);
   sleepProcessingMessages(100);

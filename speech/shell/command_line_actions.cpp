@@ -95,6 +95,14 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
       reportExitStatus(kExitNotDone);
     }
   }
+  if (HiddenMode && request.kind == Kind::Open)
+    tell(request.documentPath + QStringLiteral(": ") +
+         MultiLang::TranslateText(QStringLiteral(
+             "without a window there is nothing to do with the document; add /play, /wav or /mp3")));
+  if (HiddenMode && request.kind == Kind::None)
+    tell(
+        MultiLang::TranslateText(QStringLiteral("the command line is not understood; use: orabel [/hidden] "
+                                                "[/play | /wav | /mp3] document [output]")));
   // A hidden run with nothing to speak or render would stay invisible for ever.
   if (HiddenMode && !posted) {
     reportExitStatus(kExitNotDone);

@@ -46,6 +46,7 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
 
 void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
   DocumentPath = path;
+  ScriptDocument.clear();
   DocumentLineEnds = lineEnds;
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
 }

@@ -38,6 +38,7 @@
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
+#include "shell/line_break_cleanup.h"
 #include "shell/recognition_status.h"
 #include "shell/recording_session.h"
 #include "shell/script_sound_playback.h"
@@ -299,6 +300,13 @@ class Form1 : public forms::Form,
   // ---- Script actions ------------------------------------------------------------------------
   // The actions of the script's keywords. Arguments keep the case they were written in.
   void scriptError(const QString& message) override;
+  void scriptLineSkipped(const QString& line, const QString& why) override;
+  // A script line that did not do what it says: written to stderr in a run without a window
+  // (each message once a run, so a loop does not flood it), else shown on the status line.
+  void ReportScriptProblem(const QString& message);
+  int32_t cannotListen(const QString& why);
+  // The folder of the document whose script runs, where its sounds are looked up; "" for none.
+  QString scriptDocumentFolder() const;
   void ScriptVoice(const QString& name) override;
   void ScriptPlay(const QString& argument) override;
   void ScriptPlayOver(const QString& argument) override;
@@ -499,8 +507,8 @@ class Form1 : public forms::Form,
   void connectDocumentCommands();
 
   // ---- Shell: editing, tags, keys, option menus, batch conversion (speech/shell) -------------
-  // Line-break clean-up of `text` in place: LineBreakCleanup::kHard (-1) for the hard form.
-  void RemoveInappropriateReturns(QString& text, int16_t hard);
+  // Line-break clean-up of `text` in place, in the normal or the hard form.
+  void RemoveInappropriateReturns(QString& text, LineBreakCleanup::Form form);
   // Applies the conversion table chosen in menuConversionsTableItem to `text` in place.
   void ConvertByTable(QString& text);
   // The path of that table; "" when there is none.

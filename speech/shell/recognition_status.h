@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 class RecognitionStatus {
  public:
@@ -51,9 +50,6 @@ class RecognitionStatus {
   bool catchesOtherWords() const { return catchOtherWords_; }
   void catchOtherWords(bool on) { catchOtherWords_ = on; }
 
-  // The message that keywords cannot be heard shows once in a run: true the first time only.
-  bool firstUnavailableNotice() { return !std::exchange(unavailableNoticed_, true); }
-
  private:
   enum ListeningState : uint8_t { Off, On, Paused };
 
@@ -67,5 +63,4 @@ class RecognitionStatus {
   ListeningState state_ = Off;
   bool dictation_ = false;
   bool catchOtherWords_ = false;
-  bool unavailableNoticed_ = false;
 };

@@ -15,9 +15,11 @@
 #include "controller/script_sound.h"
 #include "kel_path_manager.h"
 #include "line_ends.h"
+#include "multi_lang.h"
 #include "outside_programs.h"
 #include "shell/form1.h"
 #include "shell/silence_wav.h"
+#include "shell/windowless_messages.h"
 
 namespace {
 
@@ -38,14 +40,36 @@ void Form1::scriptError(const QString& message) {
   forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
 }
 
+void Form1::scriptLineSkipped(const QString& line, const QString& why) {
+  ReportScriptProblem(line.trimmed() + QStringLiteral(": ") + MultiLang::TranslateText(why) +
+                      MultiLang::TranslateText(QStringLiteral("; the line was skipped")));
+}
+
+void Form1::ReportScriptProblem(const QString& message) {
+  if (!HiddenMode && !NoDisplay) {
+    StatusBar[2]->setCaption(message);
+    return;
+  }
+  if (ReportedScriptProblems.contains(message)) return;
+  ReportedScriptProblems.insert(message);
+  WriteMessageLine(message);
+}
+
+QString Form1::scriptDocumentFolder() const {
+  const QString document = ScriptDocument.isEmpty() ? DocumentPath : ScriptDocument;
+  return document.isEmpty() ? QString() : QFileInfo(document).absolutePath();
+}
+
 void Form1::ScriptPlay(const QString& argument) {
   if (!Voice) return;
-  ScriptSound sound = ScriptSound::prepare(argument);
-  if (sound.playPath.isEmpty()) return;
+  const QString line = QStringLiteral("#PLAY ") + argument;
+  ScriptSound sound = ScriptSound::prepare(argument, scriptDocumentFolder());
+  if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
   std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *Voice);
   if (!stream) {
     sound.removeTemporary();
-    return;
+    return scriptLineSkipped(line,
+                             QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
   }
   if (Speech->state() == State::Rendering) {
     Voice->SpeakStream(stream, sapi::SVSFDefault);
@@ -60,12 +84,14 @@ void Form1::ScriptPlay(const QString& argument) {
 void Form1::ScriptPlayOver(const QString& argument) {
   if (PlayOverSound.active()) StopPlayOver();
   if (!PlayOverVoice) return;
-  ScriptSound sound = ScriptSound::prepare(argument);
-  if (sound.playPath.isEmpty()) return;
+  const QString line = QStringLiteral("#PLAYOVER ") + argument;
+  ScriptSound sound = ScriptSound::prepare(argument, scriptDocumentFolder());
+  if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
   std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *PlayOverVoice);
   if (!stream) {
     sound.removeTemporary();
-    return;
+    return scriptLineSkipped(line,
+                             QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
   }
   PlayOverSound.start(*PlayOverVoice, std::move(stream), std::move(sound));
 }
@@ -86,6 +112,8 @@ void Form1::ScriptBreak() {
 }
 
 void Form1::ScriptWait(const QString& argument) {
+  if (!ScriptArguments::hasLeadingNumber(argument))
+    return scriptLineSkipped(QStringLiteral("#WAIT ") + argument, QStringLiteral("no number of seconds"));
   const int16_t seconds = ScriptArguments::waitSeconds(argument);
   if (seconds < 1) return;
   if (Speech->state() != State::Rendering) {
@@ -151,13 +179,12 @@ void Form1::ScriptOpen(const QString& argument) {
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
   file.close();
-  const QString text =
-      LineEnds::ToEditor(core::decodeTextFile(std::string_view(bytes.constData(), size_t(bytes.size()))));
+  const QString text = LineEnds::ToEditor(DocumentImport::DecodeTextFileBytes(bytes));
 
   Text1->setText(QString());
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
   Text1->setText(text);
+  ScriptDocument = path;  // its sounds are looked up beside it
 
-  Speech->stop();
-  Speech->speak(Text1->text());
+  Speech->speakInstead(Text1->text());
 }

@@ -2,7 +2,6 @@
 // the voice box shows it, and applies it to the engine in use. A name no voice has is reported.
 #include "multi_lang.h"
 #include "shell/form1.h"
-#include "shell/windowless_messages.h"
 #include "voices/voice_table.h"
 
 void Form1::ScriptVoice(const QString& name) {
@@ -23,8 +22,5 @@ void Form1::ScriptVoice(const QString& name) {
   if (name.isEmpty()) return;
   const QString message = QStringLiteral("#VOICE ") + name + QStringLiteral(": ") +
                           MultiLang::TranslateText(QStringLiteral("no installed voice has this name"));
-  if (HiddenMode)
-    WriteMessageLine(message);
-  else
-    StatusBar[2]->setCaption(message);
+  ReportScriptProblem(message);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -11,11 +12,14 @@
 struct ShellState {
   QString QuoteChar = QStringLiteral("\"");
   QString DocumentPath;
+  QString ScriptDocument;  // a document the script opened, or being converted; "" for DocumentPath
   LineEnds::Style DocumentLineEnds = LineEnds::Style::Lf;  // what saving the document writes
   // The document and caret position of the last run, reopened at start-up when that option is on.
   QString LastSavedFilename;
   int32_t LastCursorPosition = 0;
   bool HiddenMode = false;
+  bool NoDisplay = false;  // the windows live off screen: nobody sees them
+  QSet<QString> ReportedScriptProblems;  // written to stderr already in this run
   bool ResizeEnabled = false;
   bool Closing = false;
   bool ResolutionWarned = false;  // the small-screen message was shown, now or in an earlier run

@@ -67,35 +67,36 @@ void Form1::releaseRecoContext() {
   ASR.reset();
 }
 
+// Listening cannot start: the script's line acts as a timeout, and the user learns why.
+int32_t Form1::cannotListen(const QString& why) {
+  ReportScriptProblem(MultiLang::TranslateText(QStringLiteral("Listening for keywords: ")) +
+                      MultiLang::TranslateText(why));
+  return 0;
+}
+
 int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
-  if (!recognitionStatus_.available()) {
-    if (recognitionStatus_.firstUnavailableNotice()) {
-      forms::msgBox(MultiLang::TranslateText(QStringLiteral(
-                        "On Windows 2000 or previous, you must install MS-SAPI5.1 Recognition Engine to use "
-                        "Recognition's KeyWords.")),
-                    forms::kMbIconExclamation);
-    }
-    return 0;
-  }
+  const QString kNoInput = QStringLiteral("no audio input device");
+  if (!recognitionStatus_.available()) return cannotListen(kNoInput);
 
   // A failure while the keyword grammar is built leaves recognition off.
-  const auto fail = [this] {
+  const auto fail = [this](const QString& why) {
     releaseRecoContext();
     recognitionStatus_.stop();
-    return 0;
+    return cannotListen(why);
   };
 
   if (recognitionStatus_.off() || recognitionStatus_.dictation()) {
     releaseRecoContext();
-    if (!createRecoContext()) return fail();
+    if (!createRecoContext()) return fail(kNoInput);
   }
   if (!KelAppEx::IsArrayDimensioned(keywords)) return 0;
 
   recognitionStatus_.catchOtherWords(false);
   RecoGrammar->reset(0);
   ASR->resume();
+  const QString kNotStarted = QStringLiteral("the recognizer could not start");
   KeywordRule = RecoGrammar->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
-  if (!KeywordRule) return fail();
+  if (!KeywordRule) return fail(kNotStarted);
   KeywordRuleStart = KeywordRule->initialState();
 
   for (const QString& entry : keywords) {
@@ -109,12 +110,13 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
     if (word.isEmpty()) continue;
     if (!KeywordRuleStart->addWordTransition(nullptr, word.toStdString(), " ", recognition::kSGLexical, "", 0,
                                              "", 1.0f)) {
-      return fail();
+      return fail(QStringLiteral("'%1' ").arg(entry.trimmed()) +
+                  MultiLang::TranslateText(QStringLiteral("is not in the recognizer's dictionary")));
     }
   }
 
-  if (!RecoGrammar->rules().commit()) return fail();
-  if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail();
+  if (!RecoGrammar->rules().commit()) return fail(kNotStarted);
+  if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail(kNotStarted);
   recognitionStatus_.keywordsListening();
   return 1;
 }
@@ -133,6 +135,7 @@ void Form1::StartDictation() {
 }
 
 void Form1::PauseRecognition() {
+  if (recognitionStatus_.off()) return;  // nothing listens (a keyword wait that could not start)
   if (recognitionStatus_.dictation()) {
     if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSInactive);
   } else if (ASR) {

@@ -155,7 +155,7 @@ void Form1::checkScreenResolution() {
   const QSize screen = forms::screenPixels();
   if (screen.width() >= kMinScreenWidth && screen.height() >= kMinScreenHeight) {
     ResizeEnabled = true;
-  } else if (!ResolutionWarned && !HiddenMode) {  // a hidden run shows no window to fit
+  } else if (!ResolutionWarned && !HiddenMode && !NoDisplay) {  // no window to fit, no screen
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("Orabel requires at least 1024x768 resolution screen.")),
         forms::kMbOkOnly | forms::kMbIconCritical, QStringLiteral("Orabel"));
@@ -171,12 +171,8 @@ bool Form1::makeEngines() {
     const QString message =
         QStringList{
             QStringLiteral("Orabel can't start."),
-            QStringLiteral("On Windows 2000 or previous, you must install "
-                           "MS-SAPI5.1 pack."),
-            QStringLiteral("(Search for ''SAPI51.msi'' file and install him)."),
-            QStringLiteral("If you want use SAPI4 voices, you must install "
-                           "SAPI4 redistributable pack."),
-            QStringLiteral("(Search for ''spchapi.exe'' and install him)."),
+            QStringLiteral("The speech engine could not be started: install the espeak-ng package."),
+            QStringLiteral("If you want use the older engine's voices, install the flite package."),
         }
             .join(QStringLiteral("\r\n"));
     forms::msgBox(MultiLang::TranslateText(message), forms::kMbOkOnly | forms::kMbIconExclamation,

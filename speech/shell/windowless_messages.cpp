@@ -20,10 +20,12 @@ WindowlessMessages::~WindowlessMessages() {
 }
 
 int WindowlessMessages::messageBox(const forms::MessageBoxRequest& request) {
-  if (windowless_()) WriteMessageLine(request.prompt, out_);
-  return next_.messageBox(request);
+  if (!windowless_()) return next_.messageBox(request);
+  WriteMessageLine(request.prompt, out_);
+  return forms::defaultMessageBoxAnswer(request.style);
 }
 
 forms::FileDialogAnswer WindowlessMessages::fileDialog(const forms::FileDialogRequest& request) {
-  return next_.fileDialog(request);
+  if (!windowless_()) return next_.fileDialog(request);
+  return {};
 }

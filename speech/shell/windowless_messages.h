@@ -1,6 +1,7 @@
 // Message boxes of a run without a visible window (hidden, or on a platform without a display):
-// nobody reads the box, so its text also goes to stderr, one line after the program's name, as
-// command-line programs here report.
+// nobody reads the box, so its text goes to stderr, one line after the program's name, as
+// command-line programs here report, and the box answers with its default button at once. A hidden
+// run never waits for a click, also on a desktop. File dialogs are cancelled.
 #pragma once
 
 #include <forms/dialogs.h>

@@ -15,9 +15,12 @@
 namespace DocumentImport {
 namespace {
 
-const char* const kNoDocReaderMessage = "If you want to open DOC files you must first install MS Word";
+const char* const kNoDocReaderMessage =
+    "If you want to open DOC files you must first install the antiword package.";
+// Saving: nothing here writes a .doc.
+const char* const kNoDocWriterMessage = "If you want to open DOC files you must first install MS Word";
 const char* const kNoPdfConverterMessage =
-    "If you want to open PDF files you need to install the ''Orabel PDF Plug-In''.";
+    "If you want to open PDF files you need to install the poppler-utils package (pdftotext).";
 
 constexpr char16_t kVerticalTab = 11;
 constexpr char16_t kFormFeed = 12;
@@ -90,7 +93,7 @@ int16_t ReadDocText(const QString& path, QString& text) {
 }
 
 int16_t SaveDocText(const QString& /*path*/, const QString& /*text*/) {
-  warn(kNoDocReaderMessage);
+  warn(kNoDocWriterMessage);
   return -1;
 }
 

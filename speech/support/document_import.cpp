@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "document_converters.h"
 #include "editor_capacity.h"
@@ -35,8 +36,15 @@ Kind kindOf(const QString& path, const QByteArray& head) {
   return Kind::Text;
 }
 
+bool hasUtf16BeMark(const QByteArray& head) {
+  return head.size() > 2 && static_cast<unsigned char>(head[0]) == 0xFE &&
+         static_cast<unsigned char>(head[1]) == 0xFF;
+}
+
+// FF FE starts a little-endian UTF-16 file, FE FF a big-endian one.
 bool hasUtf16Mark(const QByteArray& head) {
-  return head.size() > 2 && core::hasUtf16LeBom(std::string_view(head.constData(), 2));
+  return (head.size() > 2 && core::hasUtf16LeBom(std::string_view(head.constData(), 2))) ||
+         hasUtf16BeMark(head);
 }
 
 ImportedDocument refused(const QString& path, const char* why) {
@@ -118,6 +126,11 @@ ImportedDocument readText(const QString& path, const QString& fileText, const QS
 QString DecodeTextFileBytes(const QByteArray& bytes) {
   const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (view.size() > 2 && core::hasUtf16LeBom(view)) return core::fromUtf16Le(view.substr(2));
+  if (hasUtf16BeMark(bytes)) {
+    QByteArray swapped = bytes.mid(2);
+    for (qsizetype i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return core::fromUtf16Le(std::string_view(swapped.constData(), static_cast<size_t>(swapped.size())));
+  }
   return core::fromAnsi(view);
 }
 

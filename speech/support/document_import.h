@@ -36,7 +36,8 @@ struct ImportedDocument {
 ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priority priority);
 
 // A text file's bytes as text: more than two bytes starting with FF FE are UTF-16LE after the
-// mark; anything else, UTF-8 included, is the system's 8-bit text, decoded whole.
+// mark, starting with FE FF UTF-16BE; anything else, UTF-8 included, is the system's 8-bit text,
+// decoded whole.
 QString DecodeTextFileBytes(const QByteArray& bytes);
 
 }  // namespace DocumentImport

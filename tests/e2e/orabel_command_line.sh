@@ -71,6 +71,23 @@ printf 'Said.\n#STOP\nNever said.\n' >"$docs/stop.txt"
 AUDIO_SINK_FILE="$work/stop-sink.wav" run /hidden /play "$docs/stop.txt"
 [ $? -eq 0 ] || fail "a hidden read-aloud ending in STOP did not end cleanly: $(cat "$work/log")"
 
+# A listening line that cannot listen (a word the recognizer does not know, or no audio input) says
+# why and acts as a time-out: its IF TIMEOUT block runs and the read-aloud ends.
+printf '#RECOGNIZE_WITH_TIMEOUT 1,yes,zzxqvw\n#IF TIMEOUT\nNobody answered.\n#END IF\n' >"$docs/listen.txt"
+AUDIO_SINK_FILE="$work/listen-sink.wav" run /hidden /play "$docs/listen.txt"
+[ $? -eq 0 ] || fail "a listening line that cannot listen did not end cleanly: $(cat "$work/log")"
+grep -q "^orabel: Listening for keywords: " "$work/log" || fail "no reason for not listening: $(cat "$work/log")"
+is_wav "$work/listen-sink.wav" || fail "the IF TIMEOUT block was not spoken"
+
+# A hidden read-aloud goes on with the document a #OPEN line opens, and ends after it.
+printf 'Second document, spoken to its end.\n' >"$docs/second.txt"
+printf 'First.\n#OPEN "%s"\nNever said.\n' "$docs/second.txt" >"$docs/first.txt"
+AUDIO_SINK_FILE="$work/second-sink.wav" run /hidden /play "$docs/second.txt"
+AUDIO_SINK_FILE="$work/open-sink.wav" run /hidden /play "$docs/first.txt"
+[ $? -eq 0 ] || fail "a hidden read-aloud with #OPEN did not end cleanly: $(cat "$work/log")"
+[ "$(stat -c %s "$work/open-sink.wav" 2>/dev/null || echo 0)" -gt "$(stat -c %s "$work/second-sink.wav")" ] ||
+  fail "the document opened by #OPEN was not read to its end"
+
 # A voice line naming no voice is reported; the render goes on.
 printf '#VOICE Nobody At All\nWords.\n' >"$docs/voice.txt"
 run /hidden /wav "$docs/voice.txt" "$work/voice.wav"
@@ -98,13 +115,38 @@ if [ "$(id -u)" -ne 0 ]; then  # root writes into read-only folders
   chmod u+w "$work/read-only"
 fi
 
-# A device is no document: refused at once, never read.
-started=$(date +%s%N)
-run /hidden /wav /dev/zero "$work/zero.wav"
-status=$?
-elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-[ "$status" -ne 0 ] || fail "/dev/zero as the document should end with a non-zero status"
-[ "$elapsed_ms" -lt 1000 ] || fail "/dev/zero as the document took ${elapsed_ms} ms"
-grep -q "^orabel: .*/dev/zero" "$work/log" || fail "/dev/zero was not reported: $(cat "$work/log")"
+# A hidden run on a desktop never waits for a click either: its message goes to stderr and it ends.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  on_exit 'kill "$xvfb" 2>/dev/null'
+  for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
+  rm -rf "$work/program" && mkdir -p "$work/program"
+  (cd "$work" && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$(cat "$work/display")" \
+    ORABEL_PROGRAM_DIR="$work/program" SAPI_ENGINE=fake "$timeout_bin" 120 "$orabel" /hidden /wav "$docs/missing.txt" \
+    "$work/out.wav" >"$work/log" 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "a hidden run on a display should end with status 1, not $status: $(cat "$work/log")"
+  grep -q "^orabel: .*missing.txt: no such file" "$work/log" || fail "the display run did not report: $(cat "$work/log")"
+fi
+
+# Every line written to stderr starts with the program's name.
+run /hidden /ogg "$docs/doc.txt"
+[ $? -eq 1 ] || fail "an unknown switch in a hidden run should end with status 1"
+grep -q "^orabel: the command line is not understood" "$work/log" || fail "an unknown switch was not reported: $(cat "$work/log")"
+run /hidden "$docs/doc.txt"
+grep -q "^orabel: .*doc.txt: without a window there is nothing to do" "$work/log" ||
+  fail "a hidden run without a switch was not reported: $(cat "$work/log")"
+grep -v "^orabel: " "$work/log" && fail "a line on stderr without the program's name"
+
+# A device or a pipe is no document: refused for what it is (known before a byte is read), never read.
+mkfifo "$work/pipe.txt"
+for document in /dev/zero "$work/pipe.txt"; do
+  run /hidden /wav "$document" "$work/zero.wav"
+  status=$?
+  [ "$status" -eq 1 ] || fail "$document as the document should end with status 1, not $status"
+  grep -q "^orabel: .*$document.* is a \(device\|pipe\)" "$work/log" || fail "$document was not reported: $(cat "$work/log")"
+  [ -e "$work/zero.wav" ] && fail "$document made an output"
+done
 
 finish "all command-line runs passed"

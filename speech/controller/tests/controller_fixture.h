@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class RecordingForm1 : public Form1 {
 
 class ControllerTest : public ::testing::Test {
  protected:
+  // The outer limit of a wait for an event; only a fault ever reaches it.
+  static constexpr int kGenerousWaitMs = 60000;
+
   void SetUp() override {
     sapi::selectEngine(sapi::EngineKind::Fake);
     previousClock_ = core::setClock(&clock);
@@ -73,10 +77,15 @@ class ControllerTest : public ::testing::Test {
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
     form->connectEngineEvents();
+    startedStreams_.clear();
+    QObject::connect(form->Voice.get(), &sapi::SpVoice::StartStream, form.get(),
+                     [this](long number, qint64) { startedStreams_.insert(number); });
+    QObject::connect(form->Voice.get(), &sapi::SpVoice::EndStream, form.get(),
+                     [this](long number, qint64) { startedStreams_.erase(number); });
   }
 
   void dropForm() {
-    if (form && form->Voice) form->Voice->WaitUntilDone(5000);
+    if (form && form->Voice) form->Voice->WaitUntilDone(kGenerousWaitMs);
     form.reset();
   }
 
@@ -97,12 +106,16 @@ class ControllerTest : public ::testing::Test {
 
   void tick() { form->TimerSpeech_Timer(); }
 
-  // Waits until the main voice is idle and its events have been handled.
+  // Waits until the main voice is idle and its events have been handled: every stream that started
+  // has ended (a stream's start is posted before the voice is idle, its end just after).
   void finishSpeaking() {
-    ASSERT_TRUE(form->Voice->WaitUntilDone(5000));
+    ASSERT_TRUE(form->Voice->WaitUntilDone(kGenerousWaitMs));
+    QCoreApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!startedStreams_.empty() && waited.elapsed() < kGenerousWaitMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(startedStreams_.empty()) << "a stream that started never ended";
   }
 
   // The texts the fake engine synthesised, in order, and forgets them.
@@ -122,6 +135,7 @@ class ControllerTest : public ::testing::Test {
   std::unique_ptr<RecordingForm1> form;
 
  private:
+  std::set<long> startedStreams_;  // of the main voice, not yet ended
   core::Clock* previousClock_ = nullptr;
   core::RandomSource* previousRandom_ = nullptr;
 };

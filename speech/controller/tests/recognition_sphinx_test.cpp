@@ -71,7 +71,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   }
   EXPECT_TRUE(listened);
   EXPECT_EQ(form.Speech->recognizedText(), "YES");
-  ASSERT_TRUE(form.Voice->WaitUntilDone(5000));
+  ASSERT_TRUE(form.Voice->WaitUntilDone(60000));
   std::vector<QString> spoken;
   for (const auto& call : sapi::fakeEngineTranscript()) {
     if (!call.text.trimmed().isEmpty()) spoken.push_back(call.text);

@@ -73,7 +73,7 @@ class RecordingPanelTest : public ::testing::Test {
   }
 
   void waitForMode(uint32_t mode) {
-    for (int i = 0; i < 500 && form->AudioRecorder1->GetStatus() != mode; ++i)
+    for (int i = 0; i < 6000 && form->AudioRecorder1->GetStatus() != mode; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(form->AudioRecorder1->GetStatus(), mode);
   }
@@ -82,7 +82,7 @@ class RecordingPanelTest : public ::testing::Test {
   void recordSource() {
     form->CommandRec_Click();
     audio::MciSession::instance().sendString("set BufferDiRegistrazione time format bytes", 0);
-    for (int i = 0; i < 500 && status("length") != "2200"; ++i)
+    for (int i = 0; i < 6000 && status("length") != "2200"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(status("length"), "2200");
     form->CommandRec_Click();

@@ -66,17 +66,34 @@ class ScriptSoundTest : public ::testing::Test {
 
 TEST_F(ScriptSoundTest, WavPlaysAsItStandsAndMissingFilesDoNothing) {
   const QString wav = touch("bell.wav");
-  ScriptSound sound = ScriptSound::prepare("\"" + wav + "\" ignored arguments");
+  ScriptSound sound = ScriptSound::prepare("\"" + wav + "\" ignored arguments", QString());
   EXPECT_EQ(sound.playPath, wav);
   EXPECT_TRUE(sound.tempWav.isEmpty());
-  EXPECT_TRUE(ScriptSound::prepare(folder_ + "/missing.wav").playPath.isEmpty());
+  const ScriptSound missing = ScriptSound::prepare(folder_ + "/missing.wav", QString());
+  EXPECT_TRUE(missing.playPath.isEmpty());
+  EXPECT_EQ(missing.problem, "no such sound file");
+}
+
+// A relative name is looked up beside the document that holds the script, then in the current folder.
+TEST_F(ScriptSoundTest, RelativeNamesAreFoundBesideTheDocumentThenInTheCurrentFolder) {
+  const QString documentFolder = freshFolder("book folder");
+  QDir(documentFolder).mkpath("sounds");
+  QFile(documentFolder + "/sounds/jingle.wav").open(QIODevice::WriteOnly);
+  const QString current = QDir::currentPath();
+  QDir::setCurrent(folder_);
+  touch("local.wav");
+  EXPECT_EQ(ScriptSound::prepare("sounds/jingle.wav", documentFolder).playPath,
+            QDir(documentFolder).filePath("sounds/jingle.wav"));
+  EXPECT_EQ(ScriptSound::prepare("\"local.wav\"", documentFolder).playPath, "local.wav");
+  EXPECT_TRUE(ScriptSound::prepare("sounds/jingle.wav", QString()).playPath.isEmpty());
+  QDir::setCurrent(current);
 }
 
 TEST_F(ScriptSoundTest, Mp3IsDecodedIntoAUniqueTemporaryFileThatIsRemovedAfterUse) {
   const QString lame = writeRecordingProgram(folder_, "lame", "printf 'RIFF' > \"$3\"");
   const QString mp3 = touch("My Song $(x).mp3");
-  ScriptSound first = ScriptSound::prepare("\"" + mp3 + "\"");
-  ScriptSound second = ScriptSound::prepare("\"" + mp3 + "\"");
+  ScriptSound first = ScriptSound::prepare("\"" + mp3 + "\"", QString());
+  ScriptSound second = ScriptSound::prepare("\"" + mp3 + "\"", QString());
   ASSERT_FALSE(first.playPath.isEmpty());
   EXPECT_EQ(first.playPath, first.tempWav);
   EXPECT_NE(first.tempWav, second.tempWav);
@@ -93,10 +110,10 @@ TEST_F(ScriptSoundTest, Mp3IsDecodedIntoAUniqueTemporaryFileThatIsRemovedAfterUs
 }
 
 TEST_F(ScriptSoundTest, Mp3DoesNothingWithoutTheEncoderOrWhenDecodingGivesNoSound) {
-  const QString mp3 = touch("song.mp3");
-  EXPECT_TRUE(ScriptSound::prepare(mp3).playPath.isEmpty());
+  const QString mp3 = "\"" + touch("song.mp3") + "\"";
+  EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem, "an MP3 sound needs the lame package to be decoded");
   writeRecordingProgram(folder_, "lame", "exit 1");
-  EXPECT_TRUE(ScriptSound::prepare(mp3).playPath.isEmpty());
+  EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem, "the MP3 sound could not be decoded");
   EXPECT_TRUE(QDir(temp_).isEmpty());
 }
 

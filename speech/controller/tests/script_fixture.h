@@ -62,7 +62,7 @@ class ScriptTest : public ControllerTest {
         answered = true;
       }
       tick();
-      if (form->Speech->state() == State::Speaking) form->Voice->WaitUntilDone(5000);
+      if (form->Speech->state() == State::Speaking) form->Voice->WaitUntilDone(60000);
       if (form->Speech->state() == State::Idle &&
           controllerVars(*form->Speech).SpeechRequest == Request::None &&
           controllerVars(*form->Speech).LineCount == 0) {

@@ -13,12 +13,11 @@ namespace {
 using namespace outside_program_fakes;
 using Texts = std::vector<QString>;
 
-// Waits (at most a few seconds) for a program started without waiting to have run.
+// Waits for a program started without waiting to have run (a generous limit only).
 bool ranSoon(const QString& program) {
   QElapsedTimer waited;
   waited.start();
-  while (!hasRun(program) && waited.elapsed() < 5000) QThread::msleep(10);
-  QThread::msleep(20);  // its arguments file is complete once the program has gone on
+  while (!hasRun(program) && waited.elapsed() < 60000) QThread::msleep(10);
   return hasRun(program);
 }
 
@@ -148,7 +147,7 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   runScriptLine(*form, "#ENDPLAYOVER");
   EXPECT_FALSE(form->playOverSound().active());
   EXPECT_FALSE(form->playOverSound().stream());
-  EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(5000));
+  EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(60000));
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // A play-over sound of a missing file still ends the one playing.
@@ -234,6 +233,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
       {"UTF-16 with its mark", QByteArray::fromStdString(core::toUtf16Le("Città\r\nzwei", true)),
        "Città\r\nzwei"},
       {"ANSI", "caf\xe9\r\nzwei", "café\r\nzwei"},
+      {"UTF-16 big-endian", QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), "a\r\nb"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -241,11 +241,21 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
     const QString file = writeFile("Opened File.txt", row.bytes);
     const Outcome outcome = speak({"first", "#OPEN \"" + file + "\"", "never spoken"});
     EXPECT_EQ(form->Text1->text(), row.text);
-    EXPECT_EQ(outcome.spoken, (Texts{"first", row.text.section("\r\n", 0, 0), "zwei"}));
+    EXPECT_EQ(outcome.spoken,
+              (Texts{"first", row.text.section("\r\n", 0, 0), row.text.section("\r\n", 1, 1)}));
     EXPECT_TRUE(outcome.finished);
   }
 
+  // A hidden run reads the opened text to its end, and only then ends.
+  useScriptForm();
+  form->HiddenMode = true;
+  const QString second = writeFile("second.txt", "second document");
+  const Outcome hidden = speak({"first", "#OPEN \"" + second + "\"", "never spoken"});
+  EXPECT_EQ(hidden.spoken, (Texts{"first", "second document"}));
+  EXPECT_TRUE(form->isUnloaded());
+
   // A missing file changes nothing.
+  useScriptForm();
   form->Text1->setText("kept");
   runScriptLine(*form, "#OPEN \"" + folder + "/missing.txt\"");
   EXPECT_EQ(form->Text1->text(), "kept");

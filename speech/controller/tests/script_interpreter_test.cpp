@@ -48,6 +48,7 @@ class ScriptRun : public ScriptFlow, public ScriptActions {
   bool recognitionTimedOut() const override { return timedOut; }
   void postRequest(Request r) override { request = r; }
   void scriptError(const QString& message) override { errors << message; }
+  void scriptLineSkipped(const QString& line, const QString& why) override { skipped << line + ": " + why; }
   void ScriptVoice(const QString& a) override { actions << "VOICE " + a; }
   void ScriptPlayOver(const QString& a) override { actions << "PLAYOVER " + a; }
   void ScriptEndPlayOver() override { actions << "ENDPLAYOVER"; }
@@ -75,7 +76,7 @@ class ScriptRun : public ScriptFlow, public ScriptActions {
   Request request = Request::None;
   QStringList answers;  // what each listening hears, in order
   bool pendingListen = false;
-  QStringList spoken, actions, errors;
+  QStringList spoken, actions, errors, skipped;
   std::function<void(const QString&)> speaker;  // also hands each spoken line to an engine
 };
 
@@ -235,6 +236,7 @@ TEST_F(ScriptInterpreterTest, SubroutinesReturnToTheirCallAndAreSkippedInTheFlow
 
   ScriptRun above({"#SUB A", "body", "#END SUB", "#CALL A", "end"});
   EXPECT_EQ(above.run(), (QStringList{"end"}));
+  EXPECT_EQ(above.skipped, QStringList{"#CALL A: no #SUB of this name follows"});
   ScriptRun noSubEnd({"#SUB A", "body"});
   EXPECT_EQ(noSubEnd.run(), (QStringList{"body"}));
 }
@@ -300,6 +302,19 @@ TEST_F(ScriptInterpreterTest, RandomChoosesCasesWithEqualChanceFromASeededGenera
   for (const char* name : {"a", "b", "c"}) {
     EXPECT_GT(counts[name], 850) << name;
     EXPECT_LT(counts[name], 1150) << name;
+  }
+}
+
+// A mistyped keyword is skipped and reported, also while rendering; "#" with a blank or a sign
+// after it, and END RANDOM reached in the flow, are silent comments.
+TEST_F(ScriptInterpreterTest, UnknownKeywordsAreReportedAndCommentsAreNot) {
+  for (const State state : {State::Speaking, State::Rendering}) {
+    ScriptRun run({"#PALY jingle.wav", "# a comment", "#-- rule", "#END RANDOM", "  #nothing here", "said"});
+    run.state = state;
+    EXPECT_EQ(run.run(), QStringList{"said"});
+    EXPECT_EQ(run.skipped,
+              (QStringList{"#PALY jingle.wav: no such keyword", "#nothing here: no such keyword"}));
+    EXPECT_TRUE(run.actions.isEmpty());
   }
 }
 

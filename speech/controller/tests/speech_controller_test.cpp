@@ -93,6 +93,9 @@ class FakePorts : public SpeechEnginesPort,
   bool recordingPlaybackFinished() override { return false; }
   void RecordingPlaybackEnded() override {}
   void scriptError(const QString& message) override { log("scriptError " + message.toStdString()); }
+  void scriptLineSkipped(const QString& line, const QString& why) override {
+    log("scriptLineSkipped " + line.toStdString() + ": " + why.toStdString());
+  }
   void ScriptVoice(const QString& a) override { log("ScriptVoice " + a.toStdString()); }
   void ScriptPlayOver(const QString& a) override { log("ScriptPlayOver " + a.toStdString()); }
   void ScriptEndPlayOver() override { log("ScriptEndPlayOver"); }

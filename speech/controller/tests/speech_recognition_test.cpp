@@ -128,7 +128,9 @@ TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords)
 }
 
 TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToNothingNew) {
-  ASSERT_EQ(listenFor({"yes", "zzxqvw"}), 0);  // a word the engine does not know
+  ASSERT_EQ(listenFor({"yes", " zzxqvw"}), 0);  // a word the engine does not know
+  EXPECT_EQ(form->StatusBar[2]->caption(),
+            "Listening for keywords: 'zzxqvw' is not in the recognizer's dictionary");
   EXPECT_TRUE(form->recognitionStatus().off());
   EXPECT_FALSE(form->ASR);
   EXPECT_FALSE(backend.engineAlive());
@@ -142,19 +144,52 @@ TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToN
   EXPECT_EQ(form->LoadKeywordGrammar(none), 0);
 }
 
-TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysSoOnce) {
-  backend.recognizerTokens.clear();
+TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysWhyOnTheStatusLine) {
+  backend.audioInputTokens.clear();
   makeForm();
   EXPECT_EQ(listenFor({"yes"}), 0);
   EXPECT_EQ(listenFor({"yes"}), 0);
-  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
-  EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconExclamation);
-  EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains("Recognition's KeyWords"));
+  EXPECT_TRUE(dialogs.boxRequests.empty()) << "nothing waits for a click";
+  EXPECT_EQ(form->StatusBar[2]->caption(), "Listening for keywords: no audio input device");
   EXPECT_FALSE(backend.engineAlive());
 
   form->CheckASR->setValue(1);  // dictation cannot start either
   EXPECT_EQ(form->CheckASR->value(), 0);
   EXPECT_TRUE(form->recognitionStatus().off());
+}
+
+// A line that cannot listen acts as a timeout instead of waiting for ever: a time limit still runs
+// out and then the IF TIMEOUT block runs; a line without a limit goes on at once.
+TEST_F(RecognitionTest, ALineThatCannotListenActsAsATimeout) {
+  const struct {
+    const char* name;
+    bool audioInput;
+  } cases[] = {{"a word the recognizer does not know", true}, {"no audio input", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.audioInput) backend.audioInputTokens.clear();
+    makeForm();
+    sapi::clearFakeEngineTranscript();
+    form->Speech->speak(
+        QStringLiteral("#RECOGNIZE_WITH_TIMEOUT 2,yes,zzxqvw\r\n#IF TIMEOUT\r\nno answer\r\n"
+                       "#END IF\r\n#RECOGNIZE zzxqvw\r\nafter"));
+    int listeningTicks = 0;
+    for (int i = 0; i < 1000 && form->Speech->busy(); ++i) {
+      tick();
+      if (form->Speech->state() == State::Listening) ++listeningTicks;
+      form->Voice->WaitUntilDone(60000);
+    }
+    EXPECT_FALSE(form->Speech->busy()) << "the script ended";
+    // The two seconds of the limit, 10 ticks a second (the last one ends the wait).
+    EXPECT_GE(listeningTicks, 19);
+    EXPECT_LE(listeningTicks, 20);
+    EXPECT_TRUE(form->Speech->recognitionTimedOut());
+    std::vector<QString> spoken;
+    for (const auto& call : sapi::fakeEngineTranscript()) spoken.push_back(call.text);
+    EXPECT_EQ(spoken, (std::vector<QString>{"no answer", "after"}));
+    EXPECT_TRUE(form->StatusBar[2]->caption().startsWith("Listening for keywords: "));
+    EXPECT_TRUE(form->recognitionStatus().off());
+  }
 }
 
 TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheListsIsClamped) {

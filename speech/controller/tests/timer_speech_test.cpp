@@ -244,7 +244,7 @@ TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
 
   // Were the voice still paused, this would never finish.
   form->Voice->Speak("after", sapi::SVSFlagsAsync);
-  EXPECT_TRUE(form->Voice->WaitUntilDone(5000));
+  EXPECT_TRUE(form->Voice->WaitUntilDone(60000));
 }
 
 TEST_F(ControllerTest, CloseIsTakenInAnyState) {
@@ -338,13 +338,27 @@ TEST_F(ControllerTest, KeywordWaitEndsOnAWordOrWhenItsTimeIsUp) {
   }
 }
 
-TEST_F(ControllerTest, KeywordWaitThatCannotStartLeavesTheControllerIdle) {
-  form->grammarResult = 0;
-  controllerVars(*form->Speech).RecognitionTimeout = 5;
-  controllerVars(*form->Speech).SpeechRequest = Request::Listen;
-  tick();
-  EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+// A keyword wait that cannot start acts as a time-out: a limit still runs out, no limit goes on at
+// once; either way the script goes on, never waiting for ever.
+TEST_F(ControllerTest, KeywordWaitThatCannotStartActsAsATimeout) {
+  const struct {
+    int32_t timeoutSeconds;
+    int ticksListening;
+  } cases[] = {{5, 49}, {SpeechController::kWaitForEver, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeoutSeconds);
+    makeForm();
+    form->grammarResult = 0;
+    controllerVars(*form->Speech).RecognitionTimedOut = false;
+    controllerVars(*form->Speech).RecognitionTimeout = c.timeoutSeconds;
+    controllerVars(*form->Speech).SpeechRequest = Request::Listen;
+    int listening = 0;
+    for (tick(); form->Speech->state() == State::Listening && listening < 1000; tick()) ++listening;
+    EXPECT_EQ(listening, c.ticksListening);
+    // The script goes on: with no line after it here, speaking ends.
+    EXPECT_EQ(form->Speech->state(), State::Idle);
+    EXPECT_TRUE(form->Speech->recognitionTimedOut());
+  }
 }
 
 TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {

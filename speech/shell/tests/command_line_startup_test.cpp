@@ -120,6 +120,8 @@ TEST_F(CommandLineStartupTest, AHiddenRunThatCannotStartSaysWhyAndEndsWithStatus
       {{"/hidden", "/wav", empty},                          kExitNotDone, empty + ": the document is empty"},
       {{"/hidden", "/wav", "/dev/zero"},                    kExitNotDone, "\"/dev/zero\" is a device, not a document."},
       {{"/hidden", "/play", folder},                        kExitNotDone, "\"" + folder + "\" is a folder, not a document."},
+      {{"/hidden", document},                               kExitNotDone, document + ": without a window there is nothing to do"},
+      {{"/hidden", "/ogg", document},                       kExitNotDone, "the command line is not understood; use: orabel"},
   };
   // clang-format on
   for (const auto& c : cases) {

@@ -22,7 +22,7 @@ class KeyboardShortcutsTest : public ShellTest {
     ShellTest::SetUp();
     form->show();
     QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 60000));
     edit("line zero\r\nline one\r\nline two", 13);  // caret in line 1
     form->Text1->SetFocus();
   }

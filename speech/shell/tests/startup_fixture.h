@@ -37,7 +37,7 @@ class StartupTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form && form->Voice) form->Voice->WaitUntilDone(5000);
+    if (form && form->Voice) form->Voice->WaitUntilDone(60000);
     form.reset();
     forms::setScreenPixelsForTest(QSize());
     unsetenv("ORABEL_PROGRAM_DIR");

@@ -319,7 +319,8 @@ TEST_F(StartupTest, MainVoiceThatCannotBeMadeEndsTheProgram) {
   form->MainVoiceFactory = [] { return std::unique_ptr<sapi::SpVoice>(); };
   form->load();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
-  EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith("Orabel can't start.\r\nOn Windows 2000"));
+  EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith(
+      "Orabel can't start.\r\nThe speech engine could not be started: install the espeak-ng package."));
   EXPECT_TRUE(form->isUnloaded());
   EXPECT_EQ(form->ExitCode, 1);
   EXPECT_FALSE(settings().exists());

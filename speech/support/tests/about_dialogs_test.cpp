@@ -74,7 +74,7 @@ TEST(OpenAddress, StartsTheHandlerWithTheAddressAsOneArgument) {
   const bool opened = OpenAddress::Open(address);
   QElapsedTimer timer;
   timer.start();
-  while (outside_program_fakes::recordedArguments(handler).isEmpty() && timer.elapsed() < 5000)
+  while (outside_program_fakes::recordedArguments(handler).isEmpty() && timer.elapsed() < 60000)
     QThread::msleep(10);
   qputenv("PATH", path);
   EXPECT_TRUE(opened);

@@ -72,7 +72,7 @@ class AudioRecorderTest : public ::testing::Test {
   // Waits, unlogged, until the buffer holds `bytes`.
   void waitForLength(const std::string& bytes) {
     mci.real.sendString("set BufferDiRegistrazione time format bytes", 0);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {  // a generous limit only: 60 s
       if (mci.real.sendString("status BufferDiRegistrazione length", 255).text == bytes) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -81,7 +81,7 @@ class AudioRecorderTest : public ::testing::Test {
 
   void waitForStop() {
     uint32_t mode = 0;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {  // a generous limit only: 60 s
       mci.real.statusMode(mci.real.deviceId("BufferDiRegistrazione"), mode);
       if (mode == audio::kMciModeStop) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

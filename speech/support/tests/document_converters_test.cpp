@@ -17,9 +17,10 @@ using namespace DocumentImport;
 using namespace outside_program_fakes;
 using KelStartProgram::Priority;
 
-const QString kNoDocReader = QStringLiteral("If you want to open DOC files you must first install MS Word");
-const QString kNoPdfConverter =
-    QStringLiteral("If you want to open PDF files you need to install the ''Orabel PDF Plug-In''.");
+const QString kNoDocReader =
+    QStringLiteral("If you want to open DOC files you must first install the antiword package.");
+const QString kNoPdfConverter = QStringLiteral(
+    "If you want to open PDF files you need to install the poppler-utils package (pdftotext).");
 
 // A program folder holding only the given stand-in converters, an empty PATH, and a private
 // temporary folder, so a test sees exactly the converters it made and every file they leave.
@@ -98,7 +99,7 @@ TEST_F(ConverterTest, DocFailuresGiveNoText) {
 TEST_F(ConverterTest, SavingADocSaysSoAndWritesNothing) {
   const QString target = documents + QStringLiteral("/out.doc");
   EXPECT_EQ(SaveDocText(target, QStringLiteral("text")), -1);
-  expectOneWarning(kNoDocReader);
+  expectOneWarning(QStringLiteral("If you want to open DOC files you must first install MS Word"));
   EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include "editor_capacity.h"
 #include "outside_program_fakes.h"
@@ -28,6 +30,25 @@ ImportedDocument import(const QString& path) {
   return ImportDocumentFile(path, KelStartProgram::Priority::Normal);
 }
 
+// Bytes this process read from files and devices while `step` ran (the kernel's count, "rchar").
+qint64 bytesReadDuring(const std::function<void()>& step) {
+  auto readSoFar = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    qint64 value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    ADD_FAILURE() << "no read count in /proc/self/io";
+    return qint64(0);
+  };
+  const qint64 before = readSoFar();
+  step();
+  return readSoFar() - before;
+}
+
+// What refusing a file may read at most (the count includes the reads of /proc itself).
+constexpr qint64 kFewKilobytes = 64 * 1024;
+
 TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
   const struct {
     const char* name;
@@ -39,6 +60,7 @@ TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
                   "h\0i\0 \0\xA9\x03\r\0\n\0",
                   14),
        QStringLiteral("hi \u03A9\r\n")},
+      {"utf16be.txt", QByteArray("\xFE\xFF\0h\0i\0 \x03\xA9\0\r\0\n", 14), QStringLiteral("hi \u03A9\r\n")},
       // Just the mark is no UTF-16 text: its two bytes are ordinary characters.
       {"mark-only.txt", QByteArray("\xFF\xFE"), QStringLiteral("\u00FF\u00FE")},
       {"utf8.txt", QByteArray("caf\xC3\xA9 \xE2\x82\xAC"), QStringLiteral("caf\u00E9 \u20AC")},
@@ -104,10 +126,8 @@ TEST(DocumentImport, OnlyRegularFilesAreRead) {
       QFile::remove(link);
       QFile::link(c.path, link);
       for (const QString& path : {c.path, link}) {
-        QElapsedTimer timer;
-        timer.start();
-        const ImportedDocument document = import(path);
-        EXPECT_LT(timer.elapsed(), 1000) << path.toStdString();
+        ImportedDocument document;
+        EXPECT_LT(bytesReadDuring([&] { document = import(path); }), kFewKilobytes) << path.toStdString();
         EXPECT_EQ(document.outcome, ImportOutcome::Refused) << path.toStdString();
         if (path == c.path) {
           EXPECT_EQ(document.refusal, c.refusal);
@@ -135,10 +155,8 @@ TEST(DocumentImport, DocumentsTooLargeForTheEditorAreRefusedByTheirSize) {
   for (const auto& c : cases) {
     QFile file(writeFile(folder, QString::fromUtf8(c.name), c.start));
     ASSERT_TRUE(file.resize(c.size)) << c.name;
-    QElapsedTimer timer;
-    timer.start();
-    const ImportedDocument document = import(file.fileName());
-    EXPECT_LT(timer.elapsed(), 1000) << c.name;
+    ImportedDocument document;
+    EXPECT_LT(bytesReadDuring([&] { document = import(file.fileName()); }), kFewKilobytes) << c.name;
     EXPECT_EQ(document.outcome, ImportOutcome::Refused) << c.name;
     EXPECT_EQ(document.refusal,
               QStringLiteral("\"%1\" is too large for the editor: it holds at most %2 characters.")

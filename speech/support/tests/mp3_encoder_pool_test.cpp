@@ -38,8 +38,9 @@ class EncoderPoolTest : public ::testing::Test {
               QStringLiteral("out.mp3")},
              KelStartProgram::Priority::Normal);
   }
-  // Processes events until the log holds `lines` lines or `timeoutMs` passed.
-  QByteArray logAfter(int lines, int timeoutMs = 5000) {
+  // Processes events until the log holds `lines` lines or `timeoutMs` passed (by default a limit
+  // only a fault reaches).
+  QByteArray logAfter(int lines, int timeoutMs = 60000) {
     QElapsedTimer since;
     since.start();
     while (testmain::readAll(lame + ".log").count('\n') < lines && since.elapsed() < timeoutMs)

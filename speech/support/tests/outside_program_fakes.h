@@ -22,13 +22,15 @@ inline QString freshFolder(const QString& name) {
 }
 
 // An executable script `name` in `folder` that runs `body` after recording its arguments,
-// NUL-separated, in "<its path>.args". Its arguments are only ever expanded as "$@".
+// NUL-separated, in "<its path>.args", which appears only once it is complete. Its arguments are
+// only ever expanded as "$@".
 inline QString writeRecordingProgram(const QString& folder, const QString& name,
                                      const QByteArray& body = {}) {
   QString path = folder + QStringLiteral("/") + name;
   QFile file(path);
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args\"\n" + body + "\n");
+  file.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.part\" && /bin/mv \"$0.args.part\" \"$0.args\"\n" +
+             body + "\n");
   file.close();
   file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
   return path;

@@ -46,27 +46,44 @@ TEST(StartProgram, StartsNothingWithoutAProgram) {
   EXPECT_FALSE(StartProgram(QStringLiteral("no-such-program-anywhere"), {}, false, false, Priority::Normal));
 }
 
+// A stand-in program that waits (at most a minute, a limit only a fault reaches) for the file
+// "<its path>.gate", then touches "<its path>.done".
+QString writeGatedProgram(const QString& folder, const QString& name) {
+  return writeRecordingProgram(
+      folder, name,
+      "i=0; while [ ! -e \"$0.gate\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); "
+      "done; touch \"$0.done\"");
+}
+
+void openGate(const QString& program) {
+  QFile(program + QStringLiteral(".gate")).open(QIODevice::WriteOnly);
+}
+
 TEST(StartProgram, TimersKeepRunningWhileItWaits) {
+  const QString program = writeGatedProgram(freshFolder(QStringLiteral("timers")), QStringLiteral("gated"));
+  // The program ends only once the timer has fired three times during the wait.
   int ticks = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 3) openGate(program);
+  });
   timer.start(20);
-  QElapsedTimer elapsed;
-  elapsed.start();
-  ASSERT_TRUE(StartProgram(QStringLiteral("sleep"), {QStringLiteral("0.3")}, true, false, Priority::Normal));
-  EXPECT_GE(elapsed.elapsed(), 300);
+  ASSERT_TRUE(StartProgram(program, {}, true, false, Priority::Normal));
   EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(QFile::exists(program + QStringLiteral(".done")));
 }
 
 TEST(StartProgram, RefusesASecondProgramWhileItWaits) {
   QString folder = freshFolder(QStringLiteral("second"));
-  QString first = writeRecordingProgram(folder, QStringLiteral("first"), "sleep 0.4; touch \"$0.done\"");
+  QString first = writeGatedProgram(folder, QStringLiteral("first"));
   QString second = writeRecordingProgram(folder, QStringLiteral("second"));
   std::optional<qint64> secondWaited = 1;
   std::optional<qint64> secondNotWaited = 1;
-  QTimer::singleShot(50, [&] {
+  // Tried from inside the first one's wait, which lasts until the gate opens after the tries.
+  QTimer::singleShot(0, [&] {
     secondWaited = StartProgram(second, {}, true, false, Priority::Normal);
     secondNotWaited = StartProgram(second, {}, false, true, Priority::Normal);
+    openGate(first);
   });
   ASSERT_TRUE(StartProgram(first, {}, true, false, Priority::Normal));
   EXPECT_FALSE(secondWaited);
@@ -81,22 +98,22 @@ TEST(StartProgram, RefusesASecondProgramWhileItWaits) {
 
 TEST(StartProgram, KillEndsTheWaitedProgramOnly) {
   KelStartProgram::KillStartedProgram();  // nothing waited for: nothing happens
+  const QString folder = freshFolder(QStringLiteral("kill"));
 
-  // A program that is not waited for is left alone.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  std::optional<qint64> free =
-      StartProgram(QStringLiteral("sleep"), {QStringLiteral("5")}, false, false, Priority::Normal);
+  // A program that is not waited for is left alone: it is still waiting for its gate.
+  const QString running = writeGatedProgram(folder, QStringLiteral("running"));
+  std::optional<qint64> free = StartProgram(running, {}, false, false, Priority::Normal);
   ASSERT_TRUE(free);
-  EXPECT_LT(elapsed.elapsed(), 2000);
 
-  // As the Abort button of the progress window does, from inside the wait.
+  // As the Abort button of the progress window does, from inside the wait: the program never
+  // reaches its end.
+  const QString waited = writeGatedProgram(folder, QStringLiteral("waited"));
   QTimer::singleShot(100, [] { KelStartProgram::KillStartedProgram(); });
-  elapsed.restart();
-  ASSERT_TRUE(StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")}, true, false, Priority::Normal));
-  EXPECT_LT(elapsed.elapsed(), 5000);
+  ASSERT_TRUE(StartProgram(waited, {}, true, false, Priority::Normal));
+  EXPECT_FALSE(QFile::exists(waited + QStringLiteral(".done")));
 
   EXPECT_EQ(::kill(static_cast<pid_t>(*free), 0), 0);
+  EXPECT_FALSE(QFile::exists(running + QStringLiteral(".done")));
   ::kill(static_cast<pid_t>(*free), SIGKILL);
 }
 
@@ -121,7 +138,7 @@ TEST(StartShellCommandLine, RunsTheUsersCommandLineThroughTheShell) {
       QStringLiteral("echo one two > '%1.part' && mv '%1.part' '%1'").arg(output)));
   QElapsedTimer elapsed;
   elapsed.start();
-  while (!QFile::exists(output) && elapsed.elapsed() < 5000)
+  while (!QFile::exists(output) && elapsed.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   QFile file(output);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 
 #include <core/beep.h>
 #include <core/clock.h>
 #include <core/power.h>
+#include <qt_scratch_files.h>
 
 #include <chrono>
 
@@ -90,11 +91,13 @@ TEST(FormWaitToSaving, AbortEndsAnEncoderBeingWaitedFor) {
   bool aborted = false;
   form.AbortSaveToFile = [&] { aborted = true; };
   QTimer::singleShot(100, &form, [&] { form.CommandAbort.click(); });
-  QElapsedTimer timer;
-  timer.start();
-  ASSERT_TRUE(KelStartProgram::StartProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, true, false,
-                                            KelStartProgram::Priority::Normal));
-  EXPECT_LT(timer.elapsed(), 10000);
+  // An encoder that would mark its end after a minute: the abort ends it long before.
+  const QString done = testmain::scratchPath("encoder.done");
+  QFile::remove(done);
+  ASSERT_TRUE(KelStartProgram::StartProgram(
+      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60 && touch \"$0\""), done},
+      true, false, KelStartProgram::Priority::Normal));
+  EXPECT_FALSE(QFile::exists(done));
   EXPECT_TRUE(aborted);
 }
 
