@@ -185,7 +185,7 @@ class SmtpEndToEnd : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     sink_.start("/usr/bin/python3",
                 {testing::dataPath("smtp_sink.py").c_str(), QString::fromStdString(folder_)});
-    ASSERT_TRUE(sink_.waitForStarted(5000));
+    ASSERT_TRUE(sink_.waitForStarted(60000));
     while (!sink_.canReadLine() && sink_.waitForReadyRead(60000)) {
     }
     ASSERT_TRUE(sink_.canReadLine()) << sink_.readAllStandardError().toStdString();
@@ -214,7 +214,7 @@ class SmtpEndToEnd : public ::testing::Test {
                         QString::fromStdString(body),
                         "Status"};
     harness.start("./pfl_host", args);
-    EXPECT_TRUE(harness.waitForFinished(30000));
+    EXPECT_TRUE(harness.waitForFinished(60000));
     Lines lines;
     std::istringstream out(harness.readAllStandardOutput().toStdString());
     for (std::string l; std::getline(out, l);) lines.push_back(l);

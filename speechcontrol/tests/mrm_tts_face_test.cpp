@@ -29,7 +29,7 @@ TEST_F(MrmTtsFace, PicturesHaveTheirSizesAndDepthAndABottomLeftBackground) {
   }
   EXPECT_EQ(TMrmTTSFace::idleIcon().size(), QSize(24, 24));
   control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
   control.repaint();
   EXPECT_EQ(control.face().shownPicture(), TMrmTTSFace::kIdleIcon);
   EXPECT_TRUE(control.face().pixmap().toImage().pixelColor(0, 23).alpha() == 0);
@@ -38,7 +38,7 @@ TEST_F(MrmTtsFace, PicturesHaveTheirSizesAndDepthAndABottomLeftBackground) {
 TEST_F(MrmTtsFace, VisemesPickTheFaceWhileAnimating) {
   TMrmTTS control;
   control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
   control.setAnimate(true);
   EXPECT_EQ(control.size(), QSize(95, 105));
   EXPECT_EQ(control.face().size(), QSize(93, 103));

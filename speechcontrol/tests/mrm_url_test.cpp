@@ -30,12 +30,14 @@ class MrmUrl : public ::testing::Test {
   // A mouse move over the link at `point`, in the link's coordinates.
   void moveTo(QPoint point) {
     cursor = link.mapToGlobal(point);
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(cursor), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&link, &move);
   }
   void leave() {
     cursor = link.mapToGlobal(QPoint(link.width() + 50, link.height() + 50));
-    QTest::qWait(TMrmURL::kHoverIntervalMs * 2);
+    // The hover timer notices it at its next tick (a generous limit only).
+    QTest::qWaitFor([this] { return !link.hovering(); }, 60000);
   }
 
   core::FakeBeeper beeper;

@@ -45,7 +45,7 @@ cp "$movie" served.mov
 port=$((20000 + RANDOM % 20000))
 python3 -m http.server "$port" --bind 127.0.0.1 >server.log 2>&1 &
 server=$!
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/served.mov')" 2>/dev/null && break
   sleep 0.1
 done

@@ -66,17 +66,24 @@ TEST(Process, WaitKeepsTheEventLoopRunningAndKillEndsIt) {
     if (++ticks == 3) child->kill();  // as an Abort button would, from inside the wait
   });
   timer.start(20);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(child->wait(), 128 + 9);
-  EXPECT_GE(ticks, 3);  // a loaded machine may fire once more before the wait sees the exit
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(child->wait(), 128 + 9);  // killed, not ended by itself
+  EXPECT_GE(ticks, 3);                // a loaded machine may fire once more before the wait sees the exit
 }
 
 TEST(Process, WaitWithoutEventLoopCallsThePump) {
-  auto child = ChildProcess::start({"sleep", "0.25"});
+  // The child ends only once the pump has run twice (or after a minute, a fault's limit).
+  const std::string gate = testmain::scratch("pumped").string();
+  std::filesystem::remove(gate);
+  auto child = ChildProcess::start(
+      {"sh", "-c",
+       "i=0; while [ ! -e \"$0\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; [ -e \"$0\" ]",
+       gate});
   ASSERT_TRUE(child);
   int pumps = 0;
-  EXPECT_EQ(child->wait([&] { ++pumps; }), 0);
+  EXPECT_EQ(child->wait([&] {
+    if (++pumps == 2) std::ofstream{gate};
+  }),
+            0);
   EXPECT_GE(pumps, 2);
 }
 

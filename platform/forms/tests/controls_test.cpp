@@ -129,7 +129,7 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
   timer.setInterval(1);
   QElapsedTimer clock;
   clock.start();
-  while (ticks < 2 && clock.elapsed() < 5000) doEvents();
+  while (ticks < 2 && clock.elapsed() < 60000) doEvents();
   EXPECT_GE(ticks, 2);
   timer.setEnabled(false);
   int stopped = ticks;
@@ -146,17 +146,26 @@ TEST(Timer, FireSoonTicksOnceAfterTheQueuedEvents) {
   std::vector<std::string> order;
   timer.onTimer = [&] { order.push_back("tick"); };
   timer.setInterval(60000);  // the regular interval never falls due here
+  // Handles events until `order` holds `count` entries (a generous limit only), then those queued since.
+  auto spinUntil = [&order](size_t count) {
+    QElapsedTimer clock;
+    clock.start();
+    while (order.size() < count && clock.elapsed() < 60000) doEvents();
+    doEvents();
+  };
+  // Handles the events of a short while: nothing is to come.
   auto spin = [] {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 50) doEvents();
+    do doEvents();
+    while (clock.elapsed() < 50);
   };
 
   QMetaObject::invokeMethod(
       form.clientArea(), [&] { order.push_back("queued event"); }, Qt::QueuedConnection);
   timer.fireSoon();
   timer.fireSoon();
-  spin();
+  spinUntil(2);
   EXPECT_EQ(order, (std::vector<std::string>{"queued event", "tick"}));
 
   order.clear();

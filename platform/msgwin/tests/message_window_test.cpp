@@ -76,7 +76,7 @@ TEST(MessageWindow, SendFromAnotherThreadBlocksUntilHandledOnTheOwner) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (answer == -1 && clock.elapsed() < 5000) waitMessage(20);
+  while (answer == -1 && clock.elapsed() < 60000) waitMessage(20);
   other.join();
   EXPECT_TRUE(posted);
   EXPECT_EQ(answer, 42);
@@ -95,7 +95,7 @@ TEST(MessageWindow, TimerPostsItsIdUntilKilled) {
     for (const auto& s : r.seen) n += s.msg == kWmTimer && s.w == 77;
     return n;
   };
-  while (timerCount() < 2 && clock.elapsed() < 5000) waitMessage(50);
+  while (timerCount() < 2 && clock.elapsed() < 60000) waitMessage(50);
   EXPECT_GE(timerCount(), 2);
   EXPECT_TRUE(killTimer(h, 77));
   EXPECT_FALSE(killTimer(h, 77));

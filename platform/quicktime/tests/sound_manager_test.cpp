@@ -52,7 +52,7 @@ struct Callbacks {
 
   bool waitFor(size_t count) {
     std::unique_lock lock(mutex);
-    return cv.wait_for(lock, 5s, [&] { return slots.size() >= count; });
+    return cv.wait_for(lock, 60s, [&] { return slots.size() >= count; });
   }
 };
 

@@ -57,7 +57,7 @@ class RasApi32Test : public ::testing::Test {
     return reinterpret_cast<Proc>(dlsym(lib_, name));
   }
   bool pumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a fault's limit only
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       msgwin::waitMessage(10);

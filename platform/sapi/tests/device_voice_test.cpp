@@ -54,7 +54,7 @@ TEST_F(DeviceVoiceTest, PausedSpeechWaitsForAsManyResumesAndPurgeDropsIt) {
   EXPECT_EQ(sinkBytes(), 0u);
   voice->Resume();
   voice->Resume();  // one too many does nothing
-  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_TRUE(voice->WaitUntilDone(60000));
   EXPECT_EQ(sinkBytes(), 3u * kFakeSamplesPerCharacter * 2);
 
   voice->Pause();
@@ -63,7 +63,7 @@ TEST_F(DeviceVoiceTest, PausedSpeechWaitsForAsManyResumesAndPurgeDropsIt) {
   voice->Speak(" ", SVSFPurgeBeforeSpeak | SVSFlagsAsync);  // the purge does not wait for the resume
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);  // the blank does
   voice->Resume();
-  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_TRUE(voice->WaitUntilDone(60000));
   EXPECT_EQ(sinkBytes(), 4u * kFakeSamplesPerCharacter * 2);
   ASSERT_TRUE(pumpUntil([&] { return log.has("end 4"); }));
   EXPECT_FALSE(log.has("start 3"));  // never started, so no events at all
@@ -76,10 +76,10 @@ TEST_F(DeviceVoiceTest, ASecondVoicePlaysWhileTheFirstWaits) {
   voice->Pause();
   voice->Speak("aaaa", SVSFlagsAsync);
   over.Speak("bb", SVSFlagsAsync);
-  EXPECT_TRUE(over.WaitUntilDone(5000));
+  EXPECT_TRUE(over.WaitUntilDone(60000));
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
   voice->Resume();
-  EXPECT_TRUE(voice->WaitUntilDone(5000));
+  EXPECT_TRUE(voice->WaitUntilDone(60000));
   EXPECT_EQ(sinkBytes(), 6u * kFakeSamplesPerCharacter * 2);
 }
 

@@ -254,7 +254,7 @@ TEST_F(FakeVoiceTest, PauseIsCountedAndPurgeStopsAtOnce) {
   // Still paused once: the purge must not wait for it.
   voice->Speak(" ", SVSFPurgeBeforeSpeak | SVSFlagsAsync);
   voice->Resume();
-  EXPECT_TRUE(voice->WaitUntilDone(2000));
+  EXPECT_TRUE(voice->WaitUntilDone(60000));
   EXPECT_LT(memory->GetData().size(), 2000 * kBytesPerChar);
   EXPECT_EQ(voice->Status().RunningState, SRSEDone);
 }

@@ -39,7 +39,7 @@ inline void isolate(bool withFileSink = false) {
     unsetenv("AUDIO_SINK_FILE");
 }
 
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {

@@ -56,8 +56,8 @@ class Wsock32Test : public ::testing::Test {
   }
   int lastError() { return fn<ws::WSAGetLastErrorProc>("WSAGetLastError")(); }
 
-  // Pumps messages until `done` holds or the time is up.
-  bool pumpUntil(const std::function<bool()>& done, int ms = 2000) {
+  // Pumps messages until `done` holds or the time is up (by default a limit only a fault reaches).
+  bool pumpUntil(const std::function<bool()>& done, int ms = 60000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -283,11 +283,12 @@ TEST_F(Wsock32Test, CancelledLookupPostsNothing) {
   ws::HANDLE h = fn<ws::WSAAsyncGetServByNameProc>("WSAAsyncGetServByName")(window_, kServMsg, "smtp", "tcp",
                                                                             buf, sizeof buf);
   int rc = fn<ws::WSACancelAsyncRequestProc>("WSACancelAsyncRequest")(h);
-  pumpUntil([&] { return !notices_.empty(); }, 100);
   // The lookup may win the race; either it was stopped and said nothing, or it answered first.
   if (rc == 0) {
+    pumpUntil([&] { return !notices_.empty(); }, 100);
     EXPECT_TRUE(notices_.empty());
   } else {
+    pumpUntil([&] { return !notices_.empty(); });
     EXPECT_EQ(lastError(), ws::kWsaEalready);
     EXPECT_EQ(notices_.size(), 1u);
   }
