@@ -37,7 +37,7 @@ class MrmUrl : public ::testing::Test {
   void leave() {
     cursor = link.mapToGlobal(QPoint(link.width() + 50, link.height() + 50));
     // The hover timer notices it at its next tick (a generous limit only).
-    QTest::qWaitFor([this] { return !link.hovering(); }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !link.hovering(); }, 60000));
   }
 
   core::FakeBeeper beeper;
