@@ -16,7 +16,6 @@ FormFind::FormFind()
   setCaption("Find");
   SearchWindow::applyStyle(*this);
   resize(400, 110);
-  setFixedSize(size());
   Label1.setCaption("Fi&nd what:");
   Label1.setGeometry({120, 180, 1200, 300});
   TextFind.setGeometry({1350, 150, 2850, 330});
@@ -36,9 +35,14 @@ FormFind::FormFind()
 
 void FormFind::Form_Load() {
   MultiLang::TranslateForm(*this);
+  SearchWindow::layOut(*this, {{&Label1, &TextFind}}, {&CommandFind, &CommandCancel});
   TextFind_Change();
   SearchWindow::showCentred(*this);
-  TextFind.setFocus();
+}
+
+void FormFind::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  SearchWindow::takeKeyboard(*this, TextFind);
 }
 
 void FormFind::TextFind_Change() {

@@ -20,7 +20,6 @@ FormReplace::FormReplace()
   setCaption("Replace");
   SearchWindow::applyStyle(*this);
   resize(420, 170);
-  setFixedSize(size());
   Label1.setCaption("Fi&nd what:");
   Label1.setGeometry({120, 180, 1300, 300});
   TextFind.setGeometry({1450, 150, 2850, 330});
@@ -48,9 +47,15 @@ FormReplace::FormReplace()
 
 void FormReplace::Form_Load() {
   TextFind_Change();
-  SearchWindow::showCentred(*this);
-  TextFind.setFocus();
   MultiLang::TranslateForm(*this);
+  SearchWindow::layOut(*this, {{&Label1, &TextFind}, {&Label2, &TextReplace}},
+                       {&CommandFind, &CommandReplace, &CommandReplaceAll, &CommandCancel});
+  SearchWindow::showCentred(*this);
+}
+
+void FormReplace::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  SearchWindow::takeKeyboard(*this, TextFind);
 }
 
 void FormReplace::TextFind_Change() {

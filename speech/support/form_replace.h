@@ -23,6 +23,8 @@ class FormReplace : public forms::Form {
 
  protected:
   void Form_Load() override;
+  // Each showing gives the keyboard to the search box.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void TextFind_Change();

@@ -2,6 +2,7 @@
 
 #include <core/program_folder.h>
 #include <core/text_codec.h>
+#include <forms/caption_fit.h>
 #include <forms/form.h>
 #include <QFile>
 #include <optional>
@@ -116,18 +117,21 @@ QString TranslateText(const QString& text) {
 }
 
 void TranslateForm(forms::Form& form) {
-  if (entries.empty()) return;
-  if (auto t = lookup(form.caption())) form.setCaption(*t);
-  for (int i = 0; i < form.controlCount(); ++i) {
-    forms::Control& c = form.control(i);
-    for (const CaptionRule& rule : kRules) {
-      if (rule.kind != c.kind()) continue;
-      if (rule.caption)
-        if (auto t = lookup(c.caption())) c.setCaption(*t);
-      if (rule.toolTip)
-        if (auto t = lookup(c.toolTip())) c.setToolTip(*t);
+  if (!entries.empty()) {
+    if (auto t = lookup(form.caption())) form.setCaption(*t);
+    for (int i = 0; i < form.controlCount(); ++i) {
+      forms::Control& c = form.control(i);
+      for (const CaptionRule& rule : kRules) {
+        if (rule.kind != c.kind()) continue;
+        if (rule.caption)
+          if (auto t = lookup(c.caption())) c.setCaption(*t);
+        if (rule.toolTip)
+          if (auto t = lookup(c.toolTip())) c.setToolTip(*t);
+      }
     }
   }
+  // A translation, or this machine's fonts, may need more room than the window was laid out with.
+  forms::growToCaptions(form);
 }
 
 }  // namespace MultiLang

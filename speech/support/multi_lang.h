@@ -16,7 +16,8 @@ namespace MultiLang {
 // Replaces the table by the file's entries; "" loads the file named after the executable with
 // ".lng" in the program folder. A missing or unreadable file leaves the table empty.
 void LoadLanguageFile(const QString& filePath);
-// Translates the form's caption and, by kind, its controls' captions and tool tips.
+// Translates the form's caption and, by kind, its controls' captions and tool tips, then widens
+// the controls whose captions need more room where the window has it.
 void TranslateForm(forms::Form& form);
 // The translation of the text, or the text itself.
 QString TranslateText(const QString& text);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "forms/access_keys.h"
 #include "forms/controls.h"
 #include "forms/form.h"
 
@@ -18,26 +19,39 @@ Label::Label(Form& form, const QString& name, int index)
   static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-QString Label::caption() const {
-  return static_cast<QLabel*>(widget())->text();
-}
 void Label::setCaption(const QString& text) {
-  static_cast<QLabel*>(widget())->setText(text);
+  caption_ = text;
+  refreshCaption();
+}
+
+void Label::refreshCaption() {
+  auto* label = static_cast<QLabel*>(widget());
+  const QString shown = shownCaption(caption_);
+  // A label shows its "&" as such unless an access key binds it to a control; status texts that
+  // hold a file name's "& " stay as they are.
+  Control* buddy = accessKeyOf(shown).isLetterOrNumber() ? form().nextInTabOrder(*this) : nullptr;
+  label->setBuddy(buddy ? buddy->widget() : nullptr);
+  label->setText(shown);
+}
+
+void Label::setWordWrap(bool on) {
+  static_cast<QLabel*>(widget())->setWordWrap(on);
 }
 
 Frame::Frame(Form& form, const QString& name, int index)
     : Control(form, name, index, ControlKind::Frame, new QGroupBox) {}
 
-QString Frame::caption() const {
-  return caption_;
-}
 void Frame::setCaption(const QString& text) {
   caption_ = text;
-  static_cast<QGroupBox*>(widget())->setTitle(borderless_ ? QString() : text);
+  refreshCaption();
+}
+void Frame::refreshCaption() {
+  static_cast<QGroupBox*>(widget())->setTitle(borderless_ ? QString() : shownCaption(caption_));
 }
 void Frame::setBorderless(bool on) {
   borderless_ = on;
-  widget()->setStyleSheet(on ? QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }") : QString());
+  widget()->setStyleSheet(on ? QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }")
+                             : QString());
   setCaption(caption_);
 }
 
@@ -48,11 +62,12 @@ CommandButton::CommandButton(Form& form, const QString& name, int index)
   });
 }
 
-QString CommandButton::caption() const {
-  return static_cast<QPushButton*>(widget())->text();
-}
 void CommandButton::setCaption(const QString& text) {
-  static_cast<QPushButton*>(widget())->setText(text);
+  caption_ = text;
+  refreshCaption();
+}
+void CommandButton::refreshCaption() {
+  static_cast<QPushButton*>(widget())->setText(shownCaption(caption_));
 }
 void CommandButton::setDefault(bool on) {
   static_cast<QPushButton*>(widget())->setDefault(on);
@@ -72,11 +87,12 @@ CheckBox::CheckBox(Form& form, const QString& name, int index)
   });
 }
 
-QString CheckBox::caption() const {
-  return static_cast<QCheckBox*>(widget())->text();
-}
 void CheckBox::setCaption(const QString& text) {
-  static_cast<QCheckBox*>(widget())->setText(text);
+  caption_ = text;
+  refreshCaption();
+}
+void CheckBox::refreshCaption() {
+  static_cast<QCheckBox*>(widget())->setText(shownCaption(caption_));
 }
 
 int CheckBox::value() const {
@@ -103,11 +119,12 @@ OptionButton::OptionButton(Form& form, const QString& name, int index)
   });
 }
 
-QString OptionButton::caption() const {
-  return static_cast<QRadioButton*>(widget())->text();
-}
 void OptionButton::setCaption(const QString& text) {
-  static_cast<QRadioButton*>(widget())->setText(text);
+  caption_ = text;
+  refreshCaption();
+}
+void OptionButton::refreshCaption() {
+  static_cast<QRadioButton*>(widget())->setText(shownCaption(caption_));
 }
 bool OptionButton::value() const {
   return static_cast<QRadioButton*>(widget())->isChecked();

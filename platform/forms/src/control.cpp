@@ -1,5 +1,6 @@
 #include "forms/control.h"
 
+#include "forms/access_keys.h"
 #include "forms/form.h"
 #include "forms/units.h"
 
@@ -16,6 +17,11 @@ Control::Control(Form& form, const QString& name, int index, ControlKind kind, Q
 
 Control::~Control() {
   delete widget_.data();
+}
+
+QString Control::shownCaption(const QString& caption) const {
+  const QChar key = accessKeyOf(caption);
+  return !key.isNull() && form_.menuBarAccessKeys().contains(key) ? withoutAccessKey(caption) : caption;
 }
 
 QString Control::toolTip() const {

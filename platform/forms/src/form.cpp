@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "forms/access_keys.h"
 #include "forms/units.h"
 
 namespace forms {
@@ -76,9 +77,10 @@ void Form::setBorderStyle(BorderStyle style) {
 }
 
 void Form::setShowInTaskbar(bool on) {
-  Qt::WindowFlags flags = windowFlags();
-  flags = on ? (flags & ~Qt::Tool) | Qt::Window : flags | Qt::Tool;
-  setWindowFlags(flags);
+  // A dialog window that has an owner is kept out of the taskbar. It is no tool window: a tool
+  // window is not activated when shown, and Qt hands its Alt keys to the owner's window.
+  Qt::WindowFlags flags = windowFlags() & ~Qt::WindowType_Mask;
+  setWindowFlags(flags | (on ? Qt::Window : Qt::Dialog));
 }
 
 void Form::setKeyPreview(bool on) {
@@ -189,6 +191,38 @@ std::vector<Control*> Form::controlArray(const QString& name) const {
     if (c->index() >= 0 && c->name().compare(name, Qt::CaseInsensitive) == 0) members.push_back(c.get());
   std::sort(members.begin(), members.end(), [](Control* a, Control* b) { return a->index() < b->index(); });
   return members;
+}
+
+void Form::menuBarChanged() {
+  QString keys;
+  for (const auto& c : controls_) {
+    auto* item = dynamic_cast<MenuItem*>(c.get());
+    if (!item || item->parentItem() || !item->visible()) continue;
+    const QChar key = accessKeyOf(item->caption());
+    if (!key.isNull()) keys += key;
+  }
+  if (keys == menuBarKeys_) return;
+  menuBarKeys_ = keys;
+  refreshCaptions();
+}
+
+Control* Form::nextInTabOrder(const Control& control) const {
+  bool after = false;
+  for (const auto& c : controls_) {
+    if (after && c->widget() && (c->widget()->focusPolicy() & Qt::TabFocus)) return c.get();
+    if (c.get() == &control) after = true;
+  }
+  return nullptr;
+}
+
+void Form::refreshCaptions() {
+  for (const auto& c : controls_) c->refreshCaption();
+}
+
+void Form::showEvent(QShowEvent* event) {
+  // Labels whose caption was set before the control after them was added find it now.
+  refreshCaptions();
+  QMainWindow::showEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -52,6 +52,7 @@ void MenuItem::setCaption(const QString& text) {
   const bool separator = text == QLatin1String("-");
   action_->setSeparator(separator);
   action_->setText(separator ? QString() : text);
+  if (!parent_) form().menuBarChanged();
 }
 
 bool MenuItem::enabled() const {
@@ -65,6 +66,7 @@ bool MenuItem::visible() const {
 }
 void MenuItem::setVisible(bool on) {
   action_->setVisible(on);
+  if (!parent_) form().menuBarChanged();
 }
 bool MenuItem::checked() const {
   return action_->isChecked();

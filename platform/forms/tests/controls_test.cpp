@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <string>
 #include <vector>
 
+#include "forms/access_keys.h"
 #include "forms/form.h"
 #include "forms/screen.h"
 
@@ -176,6 +180,53 @@ TEST(Timer, FireSoonTicksOnceAfterTheQueuedEvents) {
   timer.fireSoon();
   spin();
   EXPECT_TRUE(order.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace forms;
+
+TEST(AccessKeys, LabelsReachTheNextControlAndTheMenuBarKeepsItsKeys) {
+  Form form("F");
+  auto& help = form.add<MenuItem>("menuHelp", -1, nullptr);
+  auto& label = form.add<Label>("Label1");
+  auto& what = form.add<TextBox>("TextFind");
+  auto& show = form.add<CheckBox>("CheckShow");
+  auto& status = form.add<Label>("StatusBar");
+  auto& frame = form.add<Frame>("Frame1");
+  label.setCaption("Fi&nd what:");
+  show.setCaption("S&how Character");
+  status.setCaption("Tom & Jerry.txt");
+  frame.setCaption("&Help Topics");
+  help.setCaption("&Help");
+
+  auto* shownLabel = static_cast<QLabel*>(label.widget());
+  EXPECT_EQ(shownLabel->buddy(), what.widget());
+  EXPECT_EQ(shownLabel->text(), "Fi&nd what:");
+  // A status text's "& " is no access key: shown as it stands, bound to nothing.
+  EXPECT_EQ(static_cast<QLabel*>(status.widget())->buddy(), nullptr);
+  // The menu bar's Alt+H wins: the others show their captions without that key and keep them.
+  EXPECT_EQ(static_cast<QCheckBox*>(show.widget())->text(), "Show Character");
+  EXPECT_EQ(static_cast<QGroupBox*>(frame.widget())->title(), "Help Topics");
+  EXPECT_EQ(show.caption(), "S&how Character");
+  help.setCaption("&Aiuto");
+  EXPECT_EQ(static_cast<QCheckBox*>(show.widget())->text(), "S&how Character");
+
+  // clang-format off
+  const struct { const char* caption; char16_t key; const char* without; } rows[] = {
+      {"Fi&nd what:",  u'n', "Find what:"},
+      {"&&Save",       0,    "&&Save"},
+      {"Tom && &Jerry", u'j', "Tom && Jerry"},
+      {"End &",        0,    "End &"},
+      {"No key",       0,    "No key"},
+  };
+  // clang-format on
+  for (const auto& r : rows) {
+    EXPECT_EQ(accessKeyOf(r.caption), QChar(r.key)) << r.caption;
+    EXPECT_EQ(withoutAccessKey(r.caption), r.without) << r.caption;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <forms/dialogs.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "controller/tests/speech_controller_test_access.h"
@@ -140,6 +141,21 @@ TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
   press(Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(form->ReplaceWindow.isLoaded());
   EXPECT_TRUE(form->ReplaceWindow->isVisible());
+}
+
+TEST_F(KeyboardShortcutsTest, AltHOpensTheHelpMenuOnEveryPressThoughACheckBoxSharesTheKey) {
+  ASSERT_EQ(form->CheckShowCharacter->caption(), "S&how Character");
+  const int shown = form->CheckShowCharacter->value();
+  QMenu* help = form->menuAbout->submenu();
+  for (int i = 0; i < 3; ++i) {
+    form->Text1->SetFocus();
+    press(Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 30000)) << "press " << i;
+    QTest::keyClick(help, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }, 30000));
+    EXPECT_NE(focusedName(), "CheckShowCharacter");
+  }
+  EXPECT_EQ(form->CheckShowCharacter->value(), shown);
 }
 
 TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {

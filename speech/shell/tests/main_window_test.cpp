@@ -1,6 +1,6 @@
-// The main window as it shows on this platform's fonts: a screenshot under the offscreen platform
-// (kept as build/main_window.png), no two visible controls of the window on top of each other, and
-// every caption as wide as its control allows.
+// The main window as it shows on this platform's fonts, in English and in each shipped language: a
+// screenshot (kept as build/screenshots/main_window*.png), no two visible controls of the window on
+// top of each other, and every caption as wide as its control allows.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +12,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <window_screenshot.h>
+
+#include "multi_lang.h"
 #include "shell/tests/startup_fixture.h"
 
 namespace {
@@ -54,40 +57,70 @@ std::optional<CaptionFit> captionFit(QWidget& widget) {
   return std::nullopt;
 }
 
-class MainWindowTest : public StartupTest {};
+class MainWindowTest : public StartupTest {
+ protected:
+  void TearDown() override {
+    StartupTest::TearDown();
+    MultiLang::LoadLanguageFile("/nonexistent/none.lng");
+  }
+
+  // The window started in the language file (none: English); its screenshot is kept under `name`.
+  Form1& startIn(const QString& languageFile, const QString& name) {
+    if (!languageFile.isEmpty()) {
+      QFile::remove(programFolder + "/" + languageFile);
+      EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + languageFile,
+                              programFolder + "/" + languageFile));
+      writeSettings({{"FileLNGForTranslate", languageFile}});
+    }
+    Form1& f = start();
+    f.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(testmain::keepScreenshot(f, name).isEmpty());
+    return f;
+  }
+
+  // Frames hold the window's groups (the knobs are frames too): no two stand on each other; and
+  // every caption is whole.
+  static void expectControlsWholeAndApart(Form1& f) {
+    std::vector<QWidget*> placed;
+    for (int i = 0; i < f.controlCount(); ++i) {
+      QWidget* widget = f.control(i).widget();
+      if (widget && widget->isVisible() && widget->parentWidget() && widget->parentWidget()->window() == &f &&
+          f.control(i).geometry())
+        placed.push_back(widget);
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const QRect a(placed[i]->mapTo(&f, QPoint()), placed[i]->size());
+      for (size_t j = i + 1; j < placed.size() && qobject_cast<QGroupBox*>(placed[i]); ++j) {
+        if (!qobject_cast<QGroupBox*>(placed[j])) continue;
+        if (placed[i]->isAncestorOf(placed[j]) || placed[j]->isAncestorOf(placed[i])) continue;
+        const QRect b(placed[j]->mapTo(&f, QPoint()), placed[j]->size());
+        EXPECT_FALSE(a.intersects(b)) << placed[i]->objectName().toStdString() << " and "
+                                      << placed[j]->objectName().toStdString() << " overlap";
+      }
+      if (const auto fit = captionFit(*placed[i])) {
+        EXPECT_LE(fit->needed, fit->room) << placed[i]->objectName().toStdString() << " cuts its caption";
+      }
+    }
+  }
+};
+
+TEST_F(MainWindowTest, CaptionsFitInEveryShippedLanguage) {
+  const QStringList languages = QDir(QCoreApplication::applicationDirPath()).entryList({"*.lng"});
+  ASSERT_FALSE(languages.isEmpty()) << "no language file beside the tests";
+  for (const QString& language : languages) {
+    SCOPED_TRACE(language.toStdString());
+    Form1& f = startIn(language, "main_window_" + QFileInfo(language).baseName());
+    EXPECT_FALSE(MultiLang::TranslateText("&Help") == "&Help") << "the language was not loaded";
+    expectControlsWholeAndApart(f);
+    form.reset();
+  }
+}
 
 TEST_F(MainWindowTest, ScreenshotShowsEveryControlWholeAndApart) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);  // the voice box with the real voices' names
-  Form1& f = start();
-  f.show();
-  QApplication::processEvents();
-
-  const QPixmap shot = f.grab();
-  const QString png = QCoreApplication::applicationDirPath() + "/../main_window.png";
-  ASSERT_TRUE(shot.save(png, "PNG")) << png.toStdString();
-
-  // Controls placed on the window itself, as the user sees them.
-  std::vector<QWidget*> placed;
-  for (int i = 0; i < f.controlCount(); ++i) {
-    QWidget* widget = f.control(i).widget();
-    if (widget && widget->isVisible() && widget->parentWidget() && widget->parentWidget()->window() == &f &&
-        f.control(i).geometry())
-      placed.push_back(widget);
-  }
-  // Frames hold the window's groups (the knobs are frames too): no two stand on each other.
-  for (size_t i = 0; i < placed.size(); ++i) {
-    const QRect a(placed[i]->mapTo(&f, QPoint()), placed[i]->size());
-    for (size_t j = i + 1; j < placed.size() && qobject_cast<QGroupBox*>(placed[i]); ++j) {
-      if (!qobject_cast<QGroupBox*>(placed[j])) continue;
-      if (placed[i]->isAncestorOf(placed[j]) || placed[j]->isAncestorOf(placed[i])) continue;
-      const QRect b(placed[j]->mapTo(&f, QPoint()), placed[j]->size());
-      EXPECT_FALSE(a.intersects(b)) << placed[i]->objectName().toStdString() << " and "
-                                    << placed[j]->objectName().toStdString() << " overlap";
-    }
-    if (const auto fit = captionFit(*placed[i])) {
-      EXPECT_LE(fit->needed, fit->room) << placed[i]->objectName().toStdString() << " cuts its caption";
-    }
-  }
+  Form1& f = startIn(QString(), "main_window");
+  expectControlsWholeAndApart(f);
 
   // Every voice as the closed voice box shows it.
   for (int i = 0; i < f.ComboVoci->listCount(); ++i) {

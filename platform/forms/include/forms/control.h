@@ -62,6 +62,9 @@ class Control {
   virtual bool hasCaption() const { return false; }
   virtual QString caption() const { return {}; }
   virtual void setCaption(const QString&) {}
+  // Shows the caption again as the form's access keys allow: where the menu bar uses the same
+  // key, the menu bar keeps it and the control shows its caption without one.
+  virtual void refreshCaption() {}
 
   virtual bool hasToolTip() const { return widget() != nullptr; }
   virtual QString toolTip() const;
@@ -92,6 +95,8 @@ class Control {
 
  protected:
   Control(Form& form, const QString& name, int index, ControlKind kind, QWidget* widget);
+  // The caption as the widget shows it (see refreshCaption).
+  QString shownCaption(const QString& caption) const;
 
  private:
   Form& form_;

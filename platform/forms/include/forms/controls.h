@@ -31,20 +31,28 @@ class QTimer;
 
 namespace forms {
 
+// A label's access key moves the focus to the control after it in the tab order.
 class Label : public Control {
  public:
   Label(Form& form, const QString& name, int index);
   bool hasCaption() const override { return true; }
-  QString caption() const override;
+  QString caption() const override { return caption_; }
   void setCaption(const QString& text) override;
+  void refreshCaption() override;
+  // A label wraps its caption at its width unless this is turned off.
+  void setWordWrap(bool on);
+
+ private:
+  QString caption_;
 };
 
 class Frame : public Control {
  public:
   Frame(Form& form, const QString& name, int index);
   bool hasCaption() const override { return true; }
-  QString caption() const override;
+  QString caption() const override { return caption_; }
   void setCaption(const QString& text) override;
+  void refreshCaption() override;
   // A borderless frame only holds its controls: it keeps its caption but draws neither the caption
   // nor a border.
   void setBorderless(bool on);
@@ -59,8 +67,9 @@ class CommandButton : public Control {
  public:
   CommandButton(Form& form, const QString& name, int index);
   bool hasCaption() const override { return true; }
-  QString caption() const override;
+  QString caption() const override { return caption_; }
   void setCaption(const QString& text) override;
+  void refreshCaption() override;
   // Enter presses the default button of the form, Esc its cancel button.
   void setDefault(bool on);
   void setCancel(bool on);
@@ -69,6 +78,7 @@ class CommandButton : public Control {
   std::function<void()> onClick;
 
  private:
+  QString caption_;
   bool cancel_ = false;
 };
 
@@ -76,22 +86,30 @@ class CheckBox : public Control {
  public:
   CheckBox(Form& form, const QString& name, int index);
   bool hasCaption() const override { return true; }
-  QString caption() const override;
+  QString caption() const override { return caption_; }
   void setCaption(const QString& text) override;
+  void refreshCaption() override;
   int value() const;         // 0 unchecked, 1 checked, 2 grayed
   void setValue(int value);  // raises Click when the value changes
   std::function<void()> onClick;
+
+ private:
+  QString caption_;
 };
 
 class OptionButton : public Control {
  public:
   OptionButton(Form& form, const QString& name, int index);
   bool hasCaption() const override { return true; }
-  QString caption() const override;
+  QString caption() const override { return caption_; }
   void setCaption(const QString& text) override;
+  void refreshCaption() override;
   bool value() const;
   void setValue(bool on);
   std::function<void()> onClick;
+
+ private:
+  QString caption_;
 };
 
 class TextBox : public Control {

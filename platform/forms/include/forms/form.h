@@ -95,6 +95,15 @@ class Form : public QMainWindow {
   // The client area (parent of controls) and the bar that holds top-level menu items.
   QWidget* clientArea() const { return client_; }
 
+  // Access keys of the menu bar's visible entries, in lower case. A control whose caption has one
+  // of them shows its caption without it, so that Alt and the letter always open the menu.
+  const QString& menuBarAccessKeys() const { return menuBarKeys_; }
+  // Told by a menu bar entry whose caption or visibility changed.
+  void menuBarChanged();
+  // The first control after `control` in the tab order (the order the controls were added in)
+  // that can take the focus from the keyboard; nullptr when there is none.
+  Control* nextInTabOrder(const Control& control) const;
+
   // Shows a menu item's submenu at the pointer without waiting for a choice.
   void popupMenu(MenuItem& item);
 
@@ -112,8 +121,10 @@ class Form : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void refreshCaptions();
   int frameExtraWidth() const;
   int frameExtraHeight() const;
 
@@ -124,6 +135,7 @@ class Form : public QMainWindow {
   bool unloaded_ = false;
   bool keyPreview_ = false;
   KeyRouter* preview_ = nullptr;
+  QString menuBarKeys_;
 };
 
 template <class T>
