@@ -64,13 +64,14 @@ void Form1::menuSaveTextFileAs_Click() {
   // change which audio type is remembered.
   int16_t filterIndex = static_cast<int16_t>(Speech->outputFileType());
   QStringList paths;
-  KelCommonDialog().SaveFileEx(paths, msgwin::attachWidget(this),
-                               MultiLang::TranslateText(QStringLiteral("Save Text File as...")), filter,
-                               filterIndex, defaultName, QString(), QString());
+  KelCommonDialog().SaveFileEx(
+      paths, msgwin::attachWidget(this), MultiLang::TranslateText(QStringLiteral("Save Text File as...")),
+      filter, filterIndex, defaultName, QString(), FileDialogFolders.startFolder(DocumentPath));
   if (paths.isEmpty()) {
     Text1->SetFocus();
     return;
   }
+  FileDialogFolders.remember(paths[0]);
   QString path = paths[0];
   if (pathManager.GetExtension(path).toLower() != QLatin1String(".txt")) path += QStringLiteral(".txt");
 

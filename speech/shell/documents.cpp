@@ -49,6 +49,7 @@ void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
   ScriptDocument.clear();
   DocumentLineEnds = lineEnds;
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
+  FileDialogFolders.remember(path);
 }
 
 void Form1::appendToEditor(const QString& text) {
@@ -71,13 +72,15 @@ QStringList Form1::AskForDocuments(bool several) {
   QStringList paths;
   KelCommonDialog dialog;
   const msgwin::Hwnd owner = msgwin::attachWidget(this);
+  const QString start = FileDialogFolders.startFolder(DocumentPath);
   if (several) {
-    dialog.OpenFileEx(paths, owner, title, filter, filterIndex, QString(), QString(), QString());
+    dialog.OpenFileEx(paths, owner, title, filter, filterIndex, QString(), QString(), start);
   } else {
     QString path;
-    dialog.OpenFile(path, owner, title, filter, filterIndex, QString(), QString(), QString());
+    dialog.OpenFile(path, owner, title, filter, filterIndex, QString(), QString(), start);
     if (!path.isEmpty()) paths << path;
   }
+  if (!paths.isEmpty()) FileDialogFolders.remember(paths[0]);
   return paths;
 }
 

@@ -36,16 +36,22 @@ bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
   KelCommonDialog dialog;
   QStringList chosen;
   int16_t filterIndex = static_cast<int16_t>(type);
-  const bool saved =
-      dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
-                        TranslateText(QStringLiteral("Save Audio File as...")), audioFileFilter(),
-                        filterIndex, defaultName, QString(), QString()) != 0;
+  const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
+                                       TranslateText(QStringLiteral("Save Audio File as...")),
+                                       audioFileFilter(), filterIndex, defaultName, QString(),
+                                       FileDialogFolders.startFolder(DocumentPath)) != 0;
   type = static_cast<AudioFileType>(filterIndex);
   if (!saved) {
     Text1->setFocus();
     return false;
   }
   path = chosen.first();
+  FileDialogFolders.remember(path);
+  // A name typed with the other type's extension is kept as typed: that is the type the user wants,
+  // not "closed.wav.mp3" (or, once aborted, "closed.wav.wav").
+  const QString typed = paths.GetExtension(path).toLower();
+  if (typed == QLatin1String(".wav")) type = AudioFileType::Wav;
+  if (typed == QLatin1String(".mp3")) type = AudioFileType::Mp3;
   return true;
 }
 

@@ -8,12 +8,14 @@
 
 #include "controller/exit_status.h"
 #include "line_ends.h"
+#include "shell/dialog_folders.h"
 
 struct ShellState {
   QString QuoteChar = QStringLiteral("\"");
   QString DocumentPath;
   QString ScriptDocument;  // a document the script opened, or being converted; "" for DocumentPath
   LineEnds::Style DocumentLineEnds = LineEnds::Style::Lf;  // what saving the document writes
+  DialogFolders FileDialogFolders;
   // The document and caret position of the last run, reopened at start-up when that option is on.
   QString LastSavedFilename;
   int32_t LastCursorPosition = 0;

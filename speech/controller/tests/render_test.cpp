@@ -450,8 +450,8 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None) << "only an idle controller saves";
   setSpeechState(*form, State::Idle);
 
-  // A name typed with ".mp3" while the WAV filter is chosen is rendered as WAV after it.
-  dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3")}, 1});
+  // A name typed with ".wav" while the MP3 filter is chosen is kept as typed: a WAV of that name.
+  dialogs.answerFileDialog({true, {out + QStringLiteral("story.wav")}, 2});
   form->menuSaveAudioFileAs_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Render);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
@@ -464,18 +464,19 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   EXPECT_EQ(asked.defaultFileName, QStringLiteral("story"));
   ASSERT_EQ(asked.filters.size(), 2);
   EXPECT_EQ(asked.filters[1].patterns, QStringLiteral("*.mp3"));
-  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.mp3.wav", kWavHeaderBytes + speechBytes(5)}}));
+  EXPECT_EQ(asked.startDirectory, QStringLiteral("/docs"));
+  EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"story.wav", kWavHeaderBytes + speechBytes(5)}}));
   EXPECT_EQ(form->Speech->outputFileType(), AudioFileType::Wav);
   EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{4000, 100}, {3000, 200}, {3000, 200}}));
 
   // Replacing the file needs a Yes; No leaves it as it was.
-  dialogs.answerFileDialog({true, {out + QStringLiteral("story.mp3.wav")}, 1});
+  dialogs.answerFileDialog({true, {out + QStringLiteral("story")}, 1});
   dialogs.answerMessageBox(forms::kIdNo);
   render(QStringLiteral("Other words"));
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_EQ(dialogs.boxRequests[0].prompt,
-            out + QStringLiteral("story.mp3.wav already exists.\r\nDo you want to replace it?"));
-  EXPECT_EQ(filesIn(out)["story.mp3.wav"], kWavHeaderBytes + speechBytes(5));
+            out + QStringLiteral("story.wav already exists.\r\nDo you want to replace it?"));
+  EXPECT_EQ(filesIn(out)["story.wav"], kWavHeaderBytes + speechBytes(5));
 
   // Cancel renders nothing.
   render(QStringLiteral("Other words"));
