@@ -1,5 +1,6 @@
 #include "document_converters.h"
 
+#include <core/atomic_file.h>
 #include <core/process.h>
 #include <core/program_folder.h>
 #include <core/text_codec.h>
@@ -11,14 +12,18 @@
 #include <optional>
 
 #include "multi_lang.h"
+#include "rtf_to_text.h"
 
 namespace DocumentImport {
 namespace {
 
 const char* const kNoDocReaderMessage =
     "If you want to open DOC files you must first install the antiword package.";
-// Saving: nothing here writes a .doc.
-const char* const kNoDocWriterMessage = "If you want to open DOC files you must first install MS Word";
+const char* const kNoDocWriterMessage =
+    "If you want to save DOC files you must first install the abiword package.";
+const char* const kDocNotWrittenMessage = "could not be written.";
+// What a rich-text file begins with, whatever its name.
+const char* const kRtfSignature = "{\\rtf";
 const char* const kNoPdfConverterMessage =
     "If you want to open PDF files you need to install the poppler-utils package (pdftotext).";
 
@@ -54,6 +59,39 @@ std::optional<QString> readAnsiFile(const QString& path) {
   return core::fromAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
+bool holdsRichText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(5) == kRtfSignature;
+}
+
+int16_t readRichText(const QString& path, QString& text) {
+  std::optional<QString> rtf = readAnsiFile(path);
+  if (!rtf) return -1;
+  text = CleanDocText(KelRTF::RtfToText(*rtf));
+  return 0;
+}
+
+// The writer's document of the text, made in a private folder that goes with it.
+std::optional<QByteArray> convertToDoc(const QString& writer, const QString& text) {
+  QTemporaryDir folder(conversionFolderTemplate());
+  if (!folder.isValid()) return std::nullopt;
+  const QString plainText = folder.filePath(QStringLiteral("document.txt"));
+  const QString document = folder.filePath(QStringLiteral("document.doc"));
+  QFile input(plainText);
+  const QByteArray bytes = text.toUtf8();
+  if (!input.open(QIODevice::WriteOnly) || input.write(bytes) != bytes.size() || !input.flush())
+    return std::nullopt;
+  input.close();
+  std::optional<core::ChildProcess> child = core::ChildProcess::start(
+      {core::toAnsi(writer), "--to=doc", "--to-name=" + core::toAnsi(document), core::toAnsi(plainText)});
+  if (!child || child->wait() != kExitSuccess) return std::nullopt;
+  QFile output(document);
+  if (!output.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray converted = output.readAll();
+  if (converted.isEmpty()) return std::nullopt;
+  return converted;
+}
+
 }  // namespace
 
 QString CleanDocText(QString text) {
@@ -67,6 +105,7 @@ QString CleanDocText(QString text) {
 
 int16_t ReadDocText(const QString& path, QString& text) {
   text.clear();
+  if (holdsRichText(path)) return readRichText(path, text);
   const QString reader = programPath(kDocReaderName);
   QTemporaryDir folder(conversionFolderTemplate());
   if (reader.isEmpty() || !folder.isValid()) {
@@ -92,9 +131,22 @@ int16_t ReadDocText(const QString& path, QString& text) {
   return 0;
 }
 
-int16_t SaveDocText(const QString& /*path*/, const QString& /*text*/) {
-  warn(kNoDocWriterMessage);
-  return -1;
+int16_t SaveDocText(const QString& path, const QString& text) {
+  const QString writer = programPath(kDocWriterName);
+  if (writer.isEmpty()) {
+    warn(kNoDocWriterMessage);
+    return -1;
+  }
+  const std::optional<QByteArray> document = convertToDoc(writer, text);
+  if (!document || !core::writeFileAtomically(
+                       core::toAnsi(path),
+                       std::string_view(document->constData(), static_cast<size_t>(document->size())))) {
+    forms::msgBox(
+        path + QStringLiteral(" ") + MultiLang::TranslateText(QString::fromUtf8(kDocNotWrittenMessage)),
+        forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(QStringLiteral("Orabel")));
+    return -1;
+  }
+  return 0;
 }
 
 int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priority priority) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Orabel (By Tobrel)");
 const QString kSeparator = QStringLiteral("\r\n\r\n#BREAK\r\n\r\n");
+// Where the system's own programs are, before a test empties PATH.
+const QStringList kSystemPath = qEnvironmentVariable("PATH").split(u':');
 
 // A main window whose program folder and PATH hold no document converter, so a .doc stands for
 // a document whose converter fails (with its message box).
@@ -222,7 +225,7 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
     const char* title;
   } cases[] = {
       {"scan.pdf", "It's impossible to save this file to its original format.", "Save Text File"},
-      {"letter.doc", "If you want to open DOC files you must first install MS Word", "Orabel"},
+      {"letter.doc", "If you want to save DOC files you must first install the abiword package.", "Orabel"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -249,6 +252,33 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
   dialogs.boxRequests.clear();
   form->SetDocumentPath(QString());
   form->menuSaveTextFile_Click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
+  // The system's own writer and reader, as the installed program finds them.
+  const QString tools = testmain::scratchPath("doc tools");
+  QDir(tools).removeRecursively();
+  QDir().mkpath(tools);
+  for (const char* name : {"abiword", "antiword"}) {
+    const QString installed = QStandardPaths::findExecutable(name, kSystemPath);
+    ASSERT_FALSE(installed.isEmpty()) << name << " is missing: run scripts/install-deps";
+    ASSERT_TRUE(QFile::link(installed, tools + "/" + name));
+  }
+  outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
+
+  const QString text = QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
+  form->SetDocumentPath(write("letter.doc", "old letter"));
+  form->Text1->setText(text);
+  form->menuSaveTextFile_Click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+  EXPECT_NE(read("letter.doc"), "old letter");
+
+  form->menuNew_Click();
+  choose({path("letter.doc")});
+  form->menuOpen_Click();
+  expectDocument(path("letter.doc"));
+  EXPECT_EQ(form->Text1->text().toStdString(), text.toStdString());
   EXPECT_TRUE(dialogs.boxRequests.empty());
 }
 
@@ -303,6 +333,32 @@ TEST_F(DocumentsTest, SaveAsAsksBeforeReplacingAFile) {
   form->menuSaveTextFileAs_Click();
   expectDocument(existing);
   EXPECT_EQ(dialogs.boxRequests.size(), 3u);
+}
+
+TEST_F(DocumentsTest, FileDialogsStartInTheDocumentsFolderElseTheLastOneUsedElseHome) {
+  const QString other = testmain::scratchPath("other folder");
+  QDir().mkpath(other);
+  const QString a = write("a.txt", "Text A");
+  auto startOf = [&](void (Form1::*command)()) {
+    cancelDialog();
+    (form.get()->*command)();
+    return dialogs.fileRequests.back().startDirectory;
+  };
+  EXPECT_EQ(startOf(&Form1::menuOpen_Click), QDir::homePath()) << "nothing used yet";
+
+  choose({a});
+  form->menuOpen_Click();
+  expectDocument(a);
+  EXPECT_EQ(startOf(&Form1::menuSaveTextFileAs_Click), folder);
+  EXPECT_EQ(startOf(&Form1::menuOpen_Click), folder) << "Open forgets the document before asking";
+  EXPECT_EQ(startOf(&Form1::menuAppend_Click), folder);
+
+  // A file saved elsewhere becomes the document; after New its folder is the last one used.
+  form->Text1->setText("text");
+  dialogs.answerFileDialog({true, {other + "/b.txt"}, 1});
+  form->menuSaveTextFileAs_Click();
+  form->menuNew_Click();
+  EXPECT_EQ(startOf(&Form1::menuOpen_Click), other);
 }
 
 TEST_F(DocumentsTest, NewForgetsTheDocument) {

@@ -96,11 +96,41 @@ TEST_F(ConverterTest, DocFailuresGiveNoText) {
   EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
-TEST_F(ConverterTest, SavingADocSaysSoAndWritesNothing) {
+TEST_F(ConverterTest, SavingADocReplacesTheOldFileOnlyWithAWholeNewOne) {
   const QString target = documents + QStringLiteral("/out.doc");
+  ASSERT_TRUE(testmain::writeAll(target, "old document"));
+  // No writer anywhere: the user is told which package to install.
   EXPECT_EQ(SaveDocText(target, QStringLiteral("text")), -1);
-  expectOneWarning(QStringLiteral("If you want to open DOC files you must first install MS Word"));
-  EXPECT_FALSE(QFile::exists(target));
+  expectOneWarning(
+      QStringLiteral("If you want to save DOC files you must first install the abiword package."));
+  EXPECT_EQ(testmain::readAll(target), "old document");
+
+  // clang-format off
+  const struct { const char* name; QByteArray body; int result; QByteArray file; } cases[] = {
+      {"fails",            "exit 1",                                                              -1, "old document"},
+      {"writes nothing",   "exit 0",                                                              -1, "old document"},
+      {"writes the .doc",  "for a; do case $a in --to-name=*) out=${a#--to-name=};; esac; done; "
+                           "{ printf '{\\\\rtf1 '; /bin/cat \"$3\"; printf '}'; } > \"$out\"",         0, "{\\rtf1 caf\xC3\xA9}"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.boxRequests.clear();
+    const QString writer = writeRecordingProgram(programFolder, QStringLiteral("abiword"), c.body);
+    EXPECT_EQ(SaveDocText(target, QString::fromUtf8("caf\u00e9")), c.result);
+    EXPECT_EQ(testmain::readAll(target), c.file);
+    const QStringList arguments = recordedArguments(writer);
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments[0], QStringLiteral("--to=doc"));
+    EXPECT_TRUE(arguments[1].startsWith(QStringLiteral("--to-name=") + temporary + QStringLiteral("/")));
+    EXPECT_TRUE(arguments[2].startsWith(temporary + QStringLiteral("/")));
+    EXPECT_TRUE(temporaryFolderIsEmpty());
+    if (c.result != 0) expectOneWarning(target + QStringLiteral(" could not be written."));
+  }
+  // The reader takes such a .doc as the rich text it holds.
+  QString text;
+  EXPECT_EQ(ReadDocText(target, text), 0);
+  EXPECT_EQ(text, QString::fromUtf8("caf\u00e9"));
 }
 
 TEST_F(ConverterTest, PdfIsConvertedWithoutPageBreaksAndItsOutputRemoved) {
