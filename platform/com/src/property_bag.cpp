@@ -115,6 +115,8 @@ bool parseLine(std::string_view line, std::string& name, Variant& value) {
   const size_t equals = line.find('=');
   const size_t colon = equals == std::string_view::npos ? equals : line.find(':', equals);
   if (colon == std::string_view::npos || equals == 0) return false;
+  // Names are kept as C strings: one holding a NUL byte could not be stored whole.
+  if (line.substr(0, equals).find('\0') != std::string_view::npos) return false;
   const std::string_view type = line.substr(equals + 1, colon - equals - 1);
   int number = 0;
   const auto [end, error] = std::from_chars(type.data(), type.data() + type.size(), number);

@@ -74,6 +74,7 @@ TEST(ComLayerPropertyBag, AnswersLinesItCannotReadAndSizesPastItsLimits) {
       {"type with letters",     "Text=8:a\nRate=3x:5\n",                             "line 2 cannot be read"},
       {"type not kept",         "Rate=12:5\n",                                       "line 1 cannot be read"},
       {"no name",               "=3:5\n",                                            "line 1 cannot be read"},
+      {"NUL in the name",       std::string("Ra\0te=3:5\n", 10),                    "line 1 cannot be read"},
       {"no type",               "Rate3:5\n",                                         "line 1 cannot be read"},
       {"text not a number",     "Rate=3:five\n",                                     "line 1 cannot be read"},
       {"line at the limit",     "T=8:" + std::string(PropertyBag::kLongestLine - 4, 'x') + "\n", ""},
