@@ -117,7 +117,7 @@ std::vector<uint8_t> texturedFrame(int width, int height, int frameNumber) {
 struct LongGopMovie {
   const char* name;
   const char* container;
-  qt::fixture::VideoSpec spec;
+  qt::fixture::VideoSpec video;
   double goal;  // the most our time per frame may be, as a multiple of FFmpeg's
 };
 // clang-format off
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
       return 1;
   if (!qt::fixture::writeVrMovies(movieFolder())) return 1;
   for (const LongGopMovie& m : kLongGopMovies)
-    if (!qt::fixture::writeAvMovie((movieFolder() / m.name).string(), m.container, m.spec, {nullptr}))
+    if (!qt::fixture::writeAvMovie((movieFolder() / m.name).string(), m.container, m.video, {nullptr}))
       return 1;
   const bool goalsMet = compareWithFfmpeg();
   benchmark::Initialize(&argc, argv);
