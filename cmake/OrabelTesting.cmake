@@ -4,7 +4,8 @@
 # both mains give each test case an empty scratch folder ($ORABEL_TEST_SCRATCH) with its own
 # $REGISTRY_STORE and $XDG_DATA_HOME, so tests never touch each other's or the user's files.
 # Besides one CTest test per case, <name>.whole runs the binary once with every case in one
-# process, which shows cases that lean on what an earlier case left behind.
+# process, which shows cases that lean on what an earlier case left behind. The per-case tests carry
+# the label `case`, so a run may leave them out and still run every case once (the sanitized suite does).
 function(orabel_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -20,6 +21,7 @@ function(orabel_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 300
+      LABELS case
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
