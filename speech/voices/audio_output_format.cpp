@@ -1,10 +1,10 @@
 // The main voice's audio output device and format: the two boxes, the format each engine keeps,
 // and the voice's own preferred format.
+#include <audio/audio_format.h>
 #include <forms/dialogs.h>
 
 #include "multi_lang.h"
 #include "shell/form1.h"
-#include "voices/audio_format_names.h"
 
 void Form1::ListAudioOutputs() {
   ComboAudioOutput->clear();
@@ -15,12 +15,8 @@ void Form1::ListAudioOutputs() {
 
 void Form1::ListAudioFormats() {
   ComboAudioFormat->clear();
-  for (int type = 0; type <= voices::kLastNamedFormat; ++type) {
-    QString name;
-    bool pcm = false;
-    voices::AudioFormatName(type, name, pcm);
-    if (!pcm) continue;
-    ComboAudioFormat->addItem(name);
+  for (int type = audio::kFormatFirstPcm; type <= audio::kFormatLastPcm; ++type) {
+    ComboAudioFormat->addItem(QString::fromStdString(audio::formatName(type)->name));
     ComboAudioFormat->setItemData(ComboAudioFormat->newIndex(), type);
   }
 }
