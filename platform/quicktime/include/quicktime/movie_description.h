@@ -73,6 +73,8 @@ struct TrackDescription {
   UserData userData;
   std::vector<uint32_t> chapterTrackIds;  // tref 'chap'
   std::string dataFile;  // media data in another file (data reference), empty: the movie's own file
+  // The sample offsets point into the movie's packet copies rather than into its file.
+  bool samplesAreCopies = false;
 };
 
 struct MovieDescription {
@@ -87,8 +89,11 @@ struct MovieDescription {
   uint64_t moovOffset = 0, moovSize = 0;
   bool fromAtoms = true;  // false: built from libavformat's packets
   int64_t dataEnd = 0;    // file size when read
-  // Packets of a movie built from libavformat: sample offsets point into these bytes.
+  // The movie's own file loaded into memory: its samples are read from here.
   std::shared_ptr<const std::vector<uint8_t>> packetData;
+  // Packets of a movie built from libavformat that do not lie whole in its file (tracks marked
+  // samplesAreCopies).
+  std::shared_ptr<const std::vector<uint8_t>> packetCopies;
   // Tracks may read data files beside or below the movie's folder: only a local movie file opened
   // as such, never one fetched from a URL or taken from the scrap.
   bool dataReferencesResolve = false;

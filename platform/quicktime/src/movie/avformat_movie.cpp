@@ -15,6 +15,8 @@ extern "C" {
 #include <vector>
 
 #include "core/regular_file.h"
+#include "packet_placer.h"
+#include "sample_table.h"
 
 namespace qt {
 namespace {
@@ -121,12 +123,15 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   if (movie.tracks.empty()) return std::nullopt;
 
   // One pass over the packets, since these demuxers build no index before reading.
-  auto data = std::make_shared<std::vector<uint8_t>>();
+  auto file = openFileSource(localPath(path));
+  if (!file) return std::nullopt;
+  PacketPlacer placer(*file, movie.tracks.size());
   AVPacket* packet = av_packet_alloc();
-  while (packet && av_read_frame(format.get(), packet) >= 0) {
+  SampleBudget entries;
+  while (packet && error == kInvalidMovie && av_read_frame(format.get(), packet) >= 0) {
     int slot = packet->stream_index < int(trackOf.size()) ? trackOf[packet->stream_index] : -1;
-    if (slot >= 0 && data->size() + packet->size <= kMaxPacketBytes) {
-      TrackDescription& track = movie.tracks[slot];
+    if (slot >= 0) {
+      TrackDescription& track = movie.tracks[size_t(slot)];
       AVRational base = format->streams[packet->stream_index]->time_base;
       // A packet without a decode stamp follows its predecessor.
       int64_t previous = track.samples.empty() ? 0 : track.samples.back().decodeTime;
@@ -136,19 +141,23 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
                       : track.samples.empty()       ? packet->pts
                                                     : previous / std::max(base.num, 1) + step;
       Sample sample;
-      sample.offset = data->size();
       sample.size = uint32_t(packet->size);
       sample.decodeTime = stamp == AV_NOPTS_VALUE ? previous : std::max(stamp * base.num, previous);
       if (packet->pts != AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE)
         sample.compositionOffset = int32_t(packet->pts * base.num - sample.decodeTime);
       sample.duration = uint32_t(std::max<int64_t>(packet->duration * base.num, 0));
       sample.sync = packet->flags & AV_PKT_FLAG_KEY;
-      data->insert(data->end(), packet->data, packet->data + packet->size);
-      track.samples.push_back(sample);
+      // Past the budget the movie is refused rather than cut short.
+      if (!entries.take(1) || !placer.place(size_t(slot), track, *packet, sample)) {
+        error = kMemFullErr;
+      } else {
+        track.samples.push_back(sample);
+      }
     }
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
+  if (error == kMemFullErr) return std::nullopt;
 
   int64_t first = INT64_MAX;
   for (auto& track : movie.tracks)
@@ -165,7 +174,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     if (!track.samples.empty() && firstShown > 0) track.edits = {{track.duration, firstShown, kFixed1}};
     movie.duration = std::max(movie.duration, track.duration);
   }
-  movie.packetData = std::move(data);
+  placer.finish(movie);
   error = kNoErr;
   return movie;
 }

@@ -1,5 +1,5 @@
 // Movies of containers that our atom reader does not read (AVI, MPEG, FLI/FLC): their sample
-// tables come from one pass of libavformat's packets.
+// tables come from one pass of libavformat's packets, read later where they lie in the file.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@ struct AVFormatContext;
 
 namespace qt {
 
+// The most bytes of a movie kept in memory: its whole file, or the packets copied from it.
 inline constexpr uint64_t kMaxPacketBytes = 512u << 20;
 
 std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error);

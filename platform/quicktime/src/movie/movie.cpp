@@ -14,6 +14,7 @@ namespace {
 thread_local MovieError lastError = kNoErr;
 
 const char kPacketSourceKey[] = "\x01packets";
+const char kCopiesSourceKey[] = "\x03copies";
 const char kReferenceKey[] = "\x02";  // before a data reference's text
 
 }  // namespace
@@ -200,14 +201,18 @@ FrameDecoder* Movie::decoderFor(Track& track) {
 
 const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
   const bool ownFile = track.dataFile.empty();
-  const bool inMemory = ownFile && description_.packetData;
-  const std::string key = inMemory  ? kPacketSourceKey
-                          : ownFile ? description_.path
-                                    : kReferenceKey + track.dataFile;
+  const bool copies = ownFile && track.samplesAreCopies && description_.packetCopies;
+  const bool inMemory = ownFile && !copies && description_.packetData;
+  const std::string key = copies     ? kCopiesSourceKey
+                          : inMemory ? kPacketSourceKey
+                          : ownFile  ? description_.path
+                                     : kReferenceKey + track.dataFile;
   for (auto& [name, source] : sources_)
     if (name == key) return source.get();
   std::unique_ptr<ByteSource> source;
-  if (inMemory) {
+  if (copies) {
+    source = memorySource(*description_.packetCopies);
+  } else if (inMemory) {
     source = memorySource(*description_.packetData);
   } else if (auto path = dataPathFor(track)) {
     source = openFileSource(*path);

@@ -89,6 +89,7 @@ void Movie::adoptTracksOf(const Movie& source) {
   description_.fromAtoms = from.fromAtoms;
   description_.dataEnd = from.dataEnd;
   description_.packetData = from.packetData;
+  description_.packetCopies = from.packetCopies;
   description_.downloadedCopy = from.downloadedCopy;
   sources_.clear();
   rebuildTracks();

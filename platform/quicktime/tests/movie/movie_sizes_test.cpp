@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "../../src/movie/avformat_movie.h"
+#include "../../src/movie/packet_placer.h"
 #include "../../tools/av_fixture_writer.h"
+#include "../../tools/fixture_frames.h"
 #include "../../tools/fixture_movie.h"
 #include "movie_test_support.h"
 #include "quicktime/movie_writer.h"
@@ -75,6 +78,76 @@ TEST(QtMovieSizes, ALongUncompressedSoundMovieOpensWhole) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->track(2)->media().sampleCount(), 200 * 44100);
   EXPECT_EQ(again->duration(), movie->duration());
+}
+
+// The number shown by the last picture of `movie` (eight bits of it).
+int lastFrameNumber(Movie& movie) {
+  const Rect box = movie.box();
+  testing::PixelBuffer pixels(rectWidth(box), rectHeight(box));
+  movie.setTarget(pixels.target());
+  movie.setTime(movie.duration() - 1);
+  if (!movie.draw()) return -1;
+  const QImage image = pixels.image();
+  return fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4);
+}
+
+// The budget for packet copies lowered for one test, so that small movies reach it.
+class LoweredCopyBudget {
+ public:
+  explicit LoweredCopyBudget(uint64_t bytes) { setPacketCopyBudget(bytes); }
+  ~LoweredCopyBudget() { setPacketCopyBudget(kMaxPacketBytes); }
+};
+
+// AVI chunks are read where they lie in the file, so no budget for memory cuts a long AVI short.
+// MPEG frames, which libavformat gathers from several packs, are copied into memory: a movie whose
+// copies would pass the budget is refused with the out-of-memory error instead of cut short.
+TEST(QtMovieSizes, AviAndMpegMoviesOpenWholeOrNotAtAll) {
+  struct Row {
+    const char* name;
+    const char* format;
+    fixture::VideoSpec video;
+    fixture::SoundSpec sound;
+    bool copied;  // its frames are copies, not bytes of its file
+  };
+  // clang-format off
+  const Row rows[] = {
+    {"long.avi", "avi",  {"png",        160, 120, 10, 200, 10},    {"pcm_s16le"}, false},
+    {"long.mpg", "mpeg", {"mpeg1video", 160, 120, 25, 500, 90000, 0, 0}, {nullptr}, true},
+  };
+  // clang-format on
+  constexpr uint64_t kBudget = 64 << 10;  // well under the packets of 20 seconds
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path path = testmain::scratch(row.name);
+    ASSERT_TRUE(fixture::writeAvMovie(path.string(), row.format, row.video, row.sound));
+    ASSERT_GT(fs::file_size(path), kBudget);
+    if (row.copied) {
+      {
+        LoweredCopyBudget lowered(kBudget);
+        EXPECT_FALSE(Movie::openFile(path.string()));
+        EXPECT_EQ(moviesError(), kMemFullErr);
+      }
+      auto movie = Movie::openFile(path.string());
+      ASSERT_TRUE(movie) << "error " << moviesError();
+      EXPECT_EQ(movie->duration() / movie->timeScale(), 20);
+      EXPECT_TRUE(movie->description().packetCopies);
+      EXPECT_EQ(lastFrameNumber(*movie), (row.video.frames - 1) % 256);
+      continue;
+    }
+    LoweredCopyBudget lowered(kBudget);
+    auto movie = Movie::openFile(path.string());
+    ASSERT_TRUE(movie) << "error " << moviesError();
+    EXPECT_EQ(movie->duration(), 20 * movie->timeScale());
+    EXPECT_FALSE(movie->description().packetCopies);
+    EXPECT_EQ(lastFrameNumber(*movie), (row.video.frames - 1) % 256);
+    Track* sound = movie->track(2);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->duration(), 20 * movie->timeScale());
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(sound->media().getSample(sound->media().duration() - 1, 0, bytes, nullptr, nullptr, nullptr),
+              kNoErr);
+    EXPECT_FALSE(bytes.empty());
+  }
 }
 
 // Edits whose durations together pass the 64-bit range: the movie ends at the range's end.
