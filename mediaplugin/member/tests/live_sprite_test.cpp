@@ -189,7 +189,7 @@ TEST_F(LiveSprite, AFailedSaveOfAnEditedMovieKeepsTheFileAndTheEdits) {
   ASSERT_EQ(modlet::kOk, asset->ops->setEditedMovie(asset, actor));
   ASSERT_NE(0, asset->ops->hasEditedMovie(asset));
   {
-    FileSizeLimit full(original.size());  // the rewritten file cannot be written whole
+    FileSizeLimit full(original.size() / 2);  // the rewritten file cannot be written whole
     EXPECT_EQ(modlet::Result(qt::kPermissionErr), asset->ops->saveEditedMovie(asset));
   }
   EXPECT_NE(0, asset->ops->hasEditedMovie(asset)) << "the edits are kept";
@@ -199,8 +199,7 @@ TEST_F(LiveSprite, AFailedSaveOfAnEditedMovieKeepsTheFileAndTheEdits) {
 
   EXPECT_EQ(modlet::kOk, asset->ops->saveEditedMovie(asset));
   EXPECT_EQ(0, asset->ops->hasEditedMovie(asset));
-  EXPECT_GT(testmain::fileBytes(file.string()).size(), original.size())
-      << "the new movie resource was appended";
+  EXPECT_NE(original, testmain::fileBytes(file.string())) << "the new movie resource was written";
 }
 
 TEST_F(LiveSprite, ASpritesOwnMovieMayComeFromAUrl) {

@@ -1,5 +1,5 @@
 // Our writer of movie files: a movie resource from a MovieDescription, whole new files from sample
-// bytes, and in-place updates that turn the old movie resource into free space.
+// bytes, and updates of a file's movie resource.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@ std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie);
 MovieError writeMovieFile(const std::string& path, MovieDescription movie,
                           const std::vector<std::vector<std::vector<uint8_t>>>& bytes);
 
-// Rewrites the movie resource of the file at `path`: the old one becomes a 'free' atom, the new
-// one is appended, and the file is replaced atomically.
+// Rewrites the movie resource of the file at `path`: the new one takes the old one's place when
+// it fits there or the old one was last in the file, else the old one becomes a 'free' atom and the
+// new one is appended. The file is replaced atomically, so a failed write leaves it as it was.
 MovieError updateMovieResource(const std::string& path, MovieDescription& movie);
 
 // Writes a file holding only the movie resource; its media stay in the files they came from

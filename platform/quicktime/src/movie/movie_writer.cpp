@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <string_view>
 
 #include "core/atomic_file.h"
 #include "quicktime/time_math.h"
@@ -250,6 +251,60 @@ int64_t movieDuration(const MovieDescription& movie) {
   return end;
 }
 
+uint32_t bigEndian32(const std::string& bytes, uint64_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[size_t(at) + size_t(i)]);
+  return value;
+}
+
+void putAtomHeader(std::string& bytes, uint64_t at, uint32_t size, const char* type) {
+  for (int i = 0; i < 4; ++i) bytes[size_t(at) + size_t(i)] = char(size >> (24 - 8 * i));
+  bytes.replace(size_t(at + 4), 4, type);
+}
+
+// The end of the space the movie resource at `offset` may take: its own atom and the free space
+// right after it.
+uint64_t endOfResourceSpace(const std::string& file, uint64_t offset, uint64_t size) {
+  uint64_t end = offset + size;
+  while (file.size() - end >= 8) {
+    const uint32_t next = bigEndian32(file, end);
+    const uint32_t type = bigEndian32(file, end + 4);
+    if ((type != fourCharCode("free") && type != fourCharCode("skip")) || next < 8 ||
+        next > file.size() - end)
+      break;
+    end += next;
+  }
+  return end;
+}
+
+// Puts `resource` into `file` in place of the movie resource at `oldOffset` and answers where it
+// went. It goes into the old one's space (with the free space after it) when it fits there,
+// leaving the rest as free space; else the old one becomes free space and the new one is added at
+// the end, over the old one when that was last. So saving again and again does not grow the file.
+uint64_t placeMovieResource(std::string& file, uint64_t oldOffset, uint64_t oldSize,
+                            std::string_view resource) {
+  const bool known = oldSize >= 8 && oldOffset <= file.size() && oldSize <= file.size() - oldOffset &&
+                     bigEndian32(file, oldOffset + 4) == fourCharCode("moov");
+  if (known) {
+    const uint64_t end = endOfResourceSpace(file, oldOffset, oldSize);
+    const uint64_t space = end - oldOffset;
+    if (end == file.size()) {
+      file.resize(size_t(oldOffset));
+    } else if (resource.size() == space || (resource.size() < space && space - resource.size() >= 8 &&
+                                            space - resource.size() <= UINT32_MAX)) {
+      file.replace(size_t(oldOffset), resource.size(), resource);
+      if (space > resource.size())
+        putAtomHeader(file, oldOffset + resource.size(), uint32_t(space - resource.size()), "free");
+      return oldOffset;
+    } else {
+      file.replace(size_t(oldOffset + 4), 4, "free");
+    }
+  }
+  const uint64_t offset = file.size();
+  file.append(resource);
+  return offset;
+}
+
 }  // namespace
 
 std::vector<uint8_t> serializeMovieResource(const MovieDescription& movie) {
@@ -306,12 +361,9 @@ MovieError writeMovieFile(const std::string& path, MovieDescription movie,
 MovieError updateMovieResource(const std::string& path, MovieDescription& movie) {
   auto contents = core::readWholeFile(path);
   if (!contents) return kFileNotFound;
-  // The old resource stays in place as free space, so nothing else in the file moves.
-  if (movie.moovSize >= 8 && movie.moovOffset + movie.moovSize <= contents->size())
-    contents->replace(size_t(movie.moovOffset + 4), 4, "free");
-  uint64_t newOffset = contents->size();
   auto resource = serializeMovieResource(movie);
-  contents->append(reinterpret_cast<const char*>(resource.data()), resource.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(resource.data()), resource.size());
+  const uint64_t newOffset = placeMovieResource(*contents, movie.moovOffset, movie.moovSize, bytes);
   if (!core::writeFileAtomically(path, *contents)) return kPermissionErr;
   movie.moovOffset = newOffset;
   movie.moovSize = resource.size();

@@ -5,6 +5,7 @@
 #include <scratch_files.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "movie_test_support.h"
 
@@ -53,6 +54,48 @@ TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
   auto reopened = Movie::openFile(path);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->duration(), before - movie->timeScale());
+}
+
+// The picture `movie` shows at `time`.
+QImage pictureAt(Movie& movie, TimeValue time) {
+  const Rect box = movie.box();
+  testing::PixelBuffer pixels(rectWidth(box), rectHeight(box));
+  movie.setTarget(pixels.target());
+  movie.setTime(time);
+  EXPECT_TRUE(movie.draw()) << time;
+  return pixels.image();
+}
+
+// Saved again and again, a movie's file keeps one movie resource's worth of room, not one per save,
+// whether its resource was the file's last atom or another atom followed it.
+TEST(QtMovieFile, SavingAgainAndAgainDoesNotGrowTheFile) {
+  for (const bool followed : {false, true}) {
+    SCOPED_TRACE(followed ? "an atom after the movie resource" : "the movie resource last");
+    const auto path = testmain::scratch(followed ? "resaved-followed.mov" : "resaved.mov");
+    std::filesystem::copy_file(testing::mediaPath("bars.mov"), path);
+    if (followed) std::ofstream(path, std::ios::app | std::ios::binary).write("\0\0\0\x0Cjunkjunk", 12);
+    const uintmax_t original = std::filesystem::file_size(path);
+    int16_t ref = 0;
+    ASSERT_EQ(openMovieFile(path, &ref, kReadWritePermission), kNoErr);
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(newMovieFromFile(&movie, ref), kNoErr);
+    for (int save = 0; save < 8; ++save) {
+      // Every other save cuts a tenth of a second more, adding edits; the others change nothing.
+      if (save % 2 == 0) {
+        movie->setSelection(movie->timeScale() / 10 * (save + 1), movie->timeScale() / 10);
+        ASSERT_TRUE(movie->cutSelection());
+      }
+      ASSERT_EQ(updateMovieResource(*movie, ref), kNoErr);
+      EXPECT_LE(std::filesystem::file_size(path), original + movie->description().moovSize)
+          << "save " << save;
+    }
+    ASSERT_EQ(closeMovieFile(ref), kNoErr);
+    auto reopened = Movie::openFile(path);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->duration(), movie->duration());
+    for (TimeValue time : {0, 600, 1200})  // the pictures' 2.6 seconds left
+      EXPECT_EQ(pictureAt(*reopened, time), pictureAt(*movie, time)) << "at " << time;
+  }
 }
 
 // libavformat would read "concat:clip.avi" as its concat protocol over clip.avi (which is not there).
