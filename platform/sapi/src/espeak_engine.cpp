@@ -9,6 +9,7 @@
 #include "audio/audio_format.h"
 #include "engine_backend.h"
 #include "sapi/phonemes.h"
+#include "spoken_numbers.h"
 
 namespace sapi {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 struct CallContext {
   SynthesisSink* sink = nullptr;
   const std::vector<int>* toRequest = nullptr;  // engine text index -> request text index, -1 for markup
+  const QString* requestText = nullptr;
   int sampleRate = 22050;
   bool stopped = false;
   bool holdQuiet = false;  // only text that more text follows loses its closing pause
@@ -30,11 +32,19 @@ struct CallContext {
   };
   std::optional<Held> heldPhoneme;
   int64_t samplesSeen = 0;
+  TextSpan lastWord{-1, 0};
 
   int64_t sampleAt(int ms) const { return int64_t(ms) * sampleRate / 1000; }
   void phoneme(int number, int ms) {
     if (heldPhoneme) sink->phoneme(heldPhoneme->phoneme, number, ms - heldPhoneme->ms, sampleAt(heldPhoneme->ms));
     heldPhoneme = Held{number, ms};
+  }
+  // One event per word of the text: the later words of a spoken number fall on the number again.
+  void word(int start, int end, int ms) {
+    const TextSpan span = wholeNumberAt(*requestText, {start, std::max(end - start, 0)});
+    if (span == lastWord) return;
+    lastWord = span;
+    sink->word(span.position, span.length, sampleAt(ms));
   }
   void flushPhoneme() {
     const int endMs = int(samplesSeen * 1000 / sampleRate);
@@ -81,7 +91,7 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
     } else if (e->type == espeakEVENT_WORD && e->length > 0) {  // it reports empty words too
       int start = mapPosition(*ctx->toRequest, e->text_position - 1);
       int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
-      ctx->sink->word(start, std::max(end - start, 0), ctx->sampleAt(e->audio_position));
+      ctx->word(start, end, e->audio_position);
     }
   }
   std::span<const int16_t> samples(reinterpret_cast<const int16_t*>(wav),
@@ -180,7 +190,7 @@ class EspeakEngine : public Engine {
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
-    CallContext ctx{&sink, &map, sampleRate(), false, !r.endOfText, {}, {}, 0};
+    CallContext ctx{&sink, &map, &r.text, sampleRate(), false, !r.endOfText, {}, {}, 0};
     unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
     espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                     flags, nullptr, &ctx);
@@ -210,8 +220,8 @@ class EspeakEngine : public Engine {
         {"ESPEAK_FR_F", "French Female", "Female", "40c", "fr-fr+f2", "French (France)"},
         {"ESPEAK_DE_M", "German Male", "Male", "407", "de", "German"},
         {"ESPEAK_DE_F", "German Female", "Female", "407", "de+f3", "German"},
-        {"ESPEAK_ES_M", "Spanish Male", "Male", "c0a", "es", "Spanish (Spain)"},
-        {"ESPEAK_ES_F", "Spanish Female", "Female", "c0a", "es+f2", "Spanish (Spain)"},
+        {"ESPEAK_ES_M", "Spanish Male", "Male", "40a", "es", "Spanish (Spain)"},
+        {"ESPEAK_ES_F", "Spanish Female", "Female", "40a", "es+f2", "Spanish (Spain)"},
         {"ESPEAK_PT_BR_M", "Portuguese Brazil Male", "Male", "416", "pt-br", "Portuguese (Brazil)"},
         {"ESPEAK_NL_M", "Dutch Male", "Male", "413", "nl", "Dutch"},
     };

@@ -128,6 +128,10 @@ TEST_F(EspeakVoiceTest, WordsEndAfterTheirLastCharacterAndEmptyWordsAreNoEvents)
       // And an empty one on the blank before the "!".
       {QString::fromUtf8("Caf\u00e9 ol\u00e9 !"), {"0 4", "5 3"}},
       {QString::fromUtf8("\u00c7a va tr\u00e8s bien !"), {"0 2", "3 2", "6 4", "11 4"}},
+      // A number is said as several words, each of them reported on the whole number once.
+      {"In 2007 we paid 1,000 for 3.5 kilos", {"0 2", "3 4", "8 2", "11 4", "16 5", "22 3", "26 3", "30 5"}},
+      // Commas that group no thousands separate numbers.
+      {"a 1,2,3 b", {"0 1", "2 1", "4 1", "6 1", "8 1"}},
   };
   for (const Case& c : cases) {
     log.events.clear();

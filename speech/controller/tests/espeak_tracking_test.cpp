@@ -52,6 +52,16 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   EXPECT_FALSE(form.Text1->Locked());
 }
 
+// espeak-ng reports the later words of a spoken number inside the number; the editor selects the
+// number itself, once, and the word after it on time.
+TEST(SpeakingWithEspeakTest, NumbersAreSelectedWhole) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  Form1 form;
+  const QStringList selected = speakAndCollectSelections(form, "In 2007 we paid 1,000 for 3.5 kilos");
+
+  EXPECT_EQ(selected, (QStringList{"In", "2007", "we", "paid", "1,000", "for", "3.5", "kilos"}));
+}
+
 // A paragraph longer than one queue entry is cut between words, so every word is spoken whole and
 // selected where it stands, also in the entries after the first.
 TEST(SpeakingWithEspeakTest, ALongParagraphIsSpokenAndSelectedWordByWord) {

@@ -62,6 +62,20 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
   EXPECT_TRUE(menuShown(*form, "menuOtherCountries"));
 }
 
+TEST_F(VoicesTest, TheSpanishVoicesOfEspeakStandUnderSpainWithItsFlag) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  switchOnSapi5();
+  EXPECT_EQ(menuItems(*form, "subMenuSpanish"), (QStringList{"Spanish Male=10", "Spanish Female=11"}));
+  EXPECT_TRUE(menuShown(*form, "menuSpanish"));
+  EXPECT_FALSE(menuShown(*form, "menuOtherCountries"));
+
+  form->find<forms::MenuItem>("subMenuSpanish", 1)->click();
+  EXPECT_EQ(form->ComboVoci->text(), "eSpeak NG Spanish Female");
+  EXPECT_EQ(form->VoiceCountryName, u"Espa\u00f1ol de Espa\u00f1a"_qs);
+  constexpr int kSpainFlag = 13;
+  EXPECT_EQ(form->ImageBandiera->picture().toImage(), form->ImageBanner[kSpainFlag]->picture().toImage());
+}
+
 TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   switchOnSapi5();
   settle();
