@@ -80,6 +80,9 @@ void Form1::buildRecognitionControls() {
   FrameCommandsRec = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"),
                                                     {45, 240, kColumnWidth - 90, 525}, FrameRecord);
   FrameCommandsRec->setCaption(QStringLiteral("Start Record"));
+  // Its caption names the focused button; a border drawn around the buttons would read as a
+  // level bar running under them.
+  FrameCommandsRec->widget()->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
   CommandRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandRec"),
                                                       {firstButton, 0, 480, 480}, FrameCommandsRec);
   CommandRec->setToolTip(QStringLiteral("Start Record From Microphone"));

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -201,6 +203,36 @@ TEST_F(RecordingPanelTest, TheFocusedButtonNamesItselfInTheFrameCaption) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form->FrameCommandsRec->caption(), c.caption);
   }
+}
+
+// The panel shows its caption and the three buttons on plain ground: nothing drawn beside or under
+// the buttons that could be taken for a level bar.
+TEST_F(RecordingPanelTest, TheButtonsStandOnPlainGroundBesideTheCaption) {
+  form->show();
+  QCoreApplication::processEvents();
+  QWidget* panel = form->FrameCommandsRec->widget();
+  const QImage picture = panel->grab().toImage();
+  const QFontMetrics metrics(panel->font());
+  const QRect caption(0, 0, metrics.horizontalAdvance(form->FrameCommandsRec->caption()) + 12,
+                      metrics.height() + 4);
+  std::vector<QRect> buttons;
+  for (forms::CommandButton* button : {form->CommandRec, form->CommandPlayRec, form->CommandInsertRec}) {
+    const QRect place = button->widget()->geometry();
+    EXPECT_TRUE(panel->rect().contains(place)) << button->name().toStdString() << " is cut";
+    EXPECT_FALSE(place.intersects(caption)) << button->name().toStdString() << " covers the caption";
+    buttons.push_back(place);
+  }
+  const QRgb ground = picture.pixel(picture.width() - 1, picture.height() - 1);
+  int marks = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QPoint at(x, y);
+      if (caption.contains(at) ||
+          std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.contains(at); }))
+        continue;
+      if (picture.pixel(at) != ground) ++marks;
+    }
+  EXPECT_EQ(marks, 0) << "pixels drawn on the panel's ground";
 }
 
 TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAtTheCaretLine) {
