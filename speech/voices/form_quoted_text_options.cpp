@@ -7,8 +7,6 @@
 #include "voices/knob_scale.h"
 #include "voices/quoted_text.h"
 
-namespace {}  // namespace
-
 FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
     : forms::Form(QStringLiteral("FormQuotedTextOptions")), owner_(owner) {
   setCaption("Voice for Quoted Texts");
@@ -57,7 +55,8 @@ void FormQuotedTextOptions::Form_Load() {
   voiceCount_ = owner_.GetVoicesCount();
   if (voiceCount_ == 0) return;
   if (owner_.IsVoiceDifferentForQuotedTextEnabled() != 0) CheckEnableVoiceForQuotedText->setValue(1);
-  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.GetVoiceName(i));
+  // Each voice as the main window's voice box names it, so the user finds it under one name.
+  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.ComboVoci->list(i));
   // A remembered voice that is no longer in the list gives way to the first one.
   voiceIndex_ = owner_.GetVoiceSelectedForQuoted();
   if (voiceIndex_ < 0 || voiceIndex_ >= ComboVoci->listCount()) voiceIndex_ = 0;
@@ -82,11 +81,12 @@ void FormQuotedTextOptions::enableVoiceChoice(bool on) {
 void FormQuotedTextOptions::ComboVoci_Click() {
   voiceIndex_ = int16_t(ComboVoci->listIndex());
   if (eventLock_ > 0) return;
-  SpeakVerboseValue(ComboVoci->list(voiceIndex_));
+  SpeakVerboseValue(owner_.GetVoiceName(voiceIndex_));
 }
 
 void FormQuotedTextOptions::SpeakVerboseValue(const QString& text) {
-  const voices::QuotedVoice voice{ComboVoci->list(ComboVoci->listIndex()), speed_, pitch_};
+  // The engine knows a voice by its name, not by the vendor-prefixed text of the list.
+  const voices::QuotedVoice voice{owner_.GetVoiceName(int16_t(ComboVoci->listIndex())), speed_, pitch_};
   owner_.Speech->PlayTTS(voices::quotedSampleTags(voice) + text);
 }
 

@@ -227,6 +227,9 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   {
     FormQuotedTextOptions dialog(*form);
     dialog.load();
+    QStringList entries;
+    for (int i = 0; i < dialog.ComboVoci->listCount(); ++i) entries << dialog.ComboVoci->list(i);
+    EXPECT_EQ(entries, voiceBoxTexts()) << "each voice under the main list's name";
     EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 0);
     EXPECT_FALSE(dialog.ComboVoci->enabled());
     dialog.CheckEnableVoiceForQuotedText->setValue(1);
