@@ -8,8 +8,8 @@
 #include <host/modlet_loader.h>
 
 #include "exports/cinebox_exports.h"
-#include "mask_image.h"
-#include "startup.h"
+#include "frame/startup.h"
+#include "member/mask_image.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <host/modlet_host.h>
 
-#include "media_stream.h"
+#include "member/media_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/media_fuzz_stream." + std::to_string(getpid());

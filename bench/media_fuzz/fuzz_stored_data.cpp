@@ -10,8 +10,8 @@
 
 #include <host/modlet_host.h>
 
-#include "member_media.h"
-#include "stored_member_data.h"
+#include "member/member_media.h"
+#include "member/stored_member_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/media_fuzz_stored." + std::to_string(getpid());

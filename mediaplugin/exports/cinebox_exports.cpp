@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "cinebox_exports.h"
-#include "modlet_frame.h"
+#include "exports/cinebox_exports.h"
+#include "frame/modlet_frame.h"
 
 using namespace cinebox;
 

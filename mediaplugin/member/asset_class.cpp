@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "allocation.h"
-#include "classes.h"
-#include "quicktime_asset.h"
-#include "startup.h"
-#include "stored_member_data.h"
+#include "frame/allocation.h"
+#include "frame/classes.h"
+#include "frame/startup.h"
+#include "member/quicktime_asset.h"
+#include "member/stored_member_data.h"
 
 namespace cinebox {
 

@@ -1,13 +1,13 @@
 // The member properties scripts read and write through the asset interface.
 #include <cstring>
 
-#include "cast_access.h"
-#include "movie_files.h"
-#include "path_ref.h"
-#include "quicktime_asset.h"
-#include "sprite_values.h"
-#include "startup.h"
-#include "symbol_table.h"
+#include "frame/path_ref.h"
+#include "frame/startup.h"
+#include "frame/symbol_table.h"
+#include "member/cast_access.h"
+#include "member/movie_files.h"
+#include "member/quicktime_asset.h"
+#include "sprite/sprite_values.h"
 
 namespace cinebox {
 

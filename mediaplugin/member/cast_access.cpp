@@ -1,8 +1,8 @@
-#include "cast_access.h"
+#include "member/cast_access.h"
 
 #include <cstring>
 
-#include "startup.h"
+#include "frame/startup.h"
 
 namespace cinebox {
 

@@ -5,7 +5,7 @@
 
 #include <host/modlet_abi.h>
 
-#include "member_media.h"
+#include "member/member_media.h"
 
 namespace cinebox {
 

@@ -1,4 +1,4 @@
-#include "mask_image.h"
+#include "member/mask_image.h"
 
 #include <cstring>
 #include <optional>
@@ -8,12 +8,12 @@
 #include <gdi/gdi.h>
 #include <quicktime/quickdraw.h>
 
-#include "cast_access.h"
+#include "frame/offscreen_surface.h"
+#include "frame/startup.h"
+#include "frame/symbol_table.h"
 #include "host/global_memory.h"
-#include "member_media.h"
-#include "offscreen_surface.h"
-#include "startup.h"
-#include "symbol_table.h"
+#include "member/cast_access.h"
+#include "member/member_media.h"
 
 namespace cinebox {
 

@@ -1,11 +1,11 @@
-#include "member_media.h"
+#include "member/member_media.h"
 
 #include <algorithm>
 
-#include "mask_image.h"
-#include "movie_files.h"
+#include "member/mask_image.h"
+#include "member/movie_files.h"
+#include "player/player_script_host.h"
 #include "player/track_ref.h"
-#include "player_script_host.h"
 #include "quicktime/time_math.h"
 
 namespace cinebox {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "movie_files.h"
+#include "frame/startup.h"
+#include "frame/symbol_table.h"
+#include "member/movie_files.h"
+#include "member/quicktime_asset.h"
 #include "player/track_ref.h"
-#include "quicktime_asset.h"
-#include "startup.h"
-#include "symbol_table.h"
 
 namespace cinebox {
 

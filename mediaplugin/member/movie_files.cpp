@@ -1,4 +1,4 @@
-#include "movie_files.h"
+#include "member/movie_files.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <quicktime/memory.h>
 #include <quicktime/movie_writer.h>
 
-#include "allocation.h"
-#include "member_media.h"
-#include "path_ref.h"
+#include "frame/allocation.h"
+#include "frame/path_ref.h"
+#include "member/member_media.h"
 
 namespace cinebox {
 

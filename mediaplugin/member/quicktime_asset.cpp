@@ -1,15 +1,15 @@
-#include "quicktime_asset.h"
+#include "member/quicktime_asset.h"
 
 #include <algorithm>
 
-#include "allocation.h"
-#include "classes.h"
-#include "host_draw_destination.h"
-#include "movie_files.h"
-#include "path_ref.h"
-#include "player_script_host.h"
-#include "startup.h"
-#include "stored_member_data.h"
+#include "frame/allocation.h"
+#include "frame/classes.h"
+#include "frame/path_ref.h"
+#include "frame/startup.h"
+#include "member/movie_files.h"
+#include "member/stored_member_data.h"
+#include "player/host_draw_destination.h"
+#include "player/player_script_host.h"
 
 namespace cinebox {
 

@@ -9,10 +9,10 @@
 
 #include <host/modlet_member_abi.h>
 
-#include "member_media.h"
-#include "modlet_frame.h"
-#include "sprite_links.h"
-#include "thumbnail.h"
+#include "frame/modlet_frame.h"
+#include "member/member_media.h"
+#include "member/thumbnail.h"
+#include "sprite/sprite_links.h"
 
 namespace cinebox {
 

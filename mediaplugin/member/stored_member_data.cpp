@@ -1,10 +1,10 @@
-#include "stored_member_data.h"
+#include "member/stored_member_data.h"
 
 #include <string>
 
-#include "media_stream.h"
-#include "member_media.h"
-#include "movie_files.h"
+#include "member/media_stream.h"
+#include "member/member_media.h"
+#include "member/movie_files.h"
 
 namespace cinebox {
 

@@ -1,10 +1,10 @@
-#include "thumbnail.h"
+#include "member/thumbnail.h"
 
 #include <quicktime/quickdraw.h>
 
-#include "member_media.h"
-#include "movie_files.h"
-#include "offscreen_surface.h"
+#include "frame/offscreen_surface.h"
+#include "member/member_media.h"
+#include "member/movie_files.h"
 
 namespace cinebox {
 

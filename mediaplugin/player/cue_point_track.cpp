@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "movie_player.h"
-#include "track_ref.h"
+#include "player/movie_player.h"
+#include "player/track_ref.h"
 
 namespace cinebox {
 namespace {

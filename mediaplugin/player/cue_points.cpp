@@ -1,4 +1,4 @@
-#include "cue_points.h"
+#include "player/cue_points.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 #include <algorithm>
 
-#include "track_ref.h"
+#include "player/track_ref.h"
 
 namespace cinebox {
 namespace {

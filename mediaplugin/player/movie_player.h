@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "cue_points.h"
-#include "player_event_queue.h"
-#include "player_mouse.h"
-#include "player_seams.h"
-#include "sprite_host.h"
-#include "vr_binding.h"
+#include "player/cue_points.h"
+#include "player/player_event_queue.h"
+#include "player/player_mouse.h"
+#include "player/player_seams.h"
+#include "player/sprite_host.h"
+#include "player/vr_binding.h"
 #include "quicktime/movie_controller.h"
 #include "quicktime/window_port.h"
 

@@ -1,4 +1,4 @@
-#include "player_event_queue.h"
+#include "player/player_event_queue.h"
 
 namespace cinebox {
 namespace {

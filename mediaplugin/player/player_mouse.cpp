@@ -1,6 +1,6 @@
 // Mouse events that reach a movie sprite: to QuickTime VR for panoramas drawn offscreen, else to
 // the movie controller as window messages; then the events QuickTime queued meanwhile are sent.
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox {
 namespace {

@@ -2,7 +2,7 @@
 // ApplyPlayerChanges runs for them, drawing, hit testing and point mapping.
 #include <cmath>
 
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox {
 namespace {

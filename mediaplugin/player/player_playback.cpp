@@ -2,7 +2,7 @@
 // streaming and preloading, and the time-base callbacks behind cue points and loop ends.
 #include <cmath>
 
-#include "movie_player.h"
+#include "player/movie_player.h"
 #include "quicktime/movie_scrap.h"
 #include "quicktime/time_math.h"
 

@@ -1,7 +1,7 @@
 // QuickTime VR on a player: the operations sprites expose, the six script callbacks and the
 // procedures QuickTime VR calls. The procedures only queue events (scripts must not run while
 // QuickTime is servicing the movie); DrainPlayerEvents sends them later on the host's thread.
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox {
 namespace {

@@ -2,7 +2,7 @@
 // host's thread, each sent as a "SendSprite" command, a "VREvent" message or a cue event.
 #include <strings.h>
 
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cue_points.h"
-#include "host_kind.h"
+#include "frame/host_kind.h"
+#include "player/cue_points.h"
 
 namespace cinebox {
 

@@ -1,8 +1,8 @@
-#include "track_ref.h"
+#include "player/track_ref.h"
 
 #include <algorithm>
 
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cue_points.h"
+#include "player/cue_points.h"
 #include "quicktime/movie.h"
 
 namespace cinebox {

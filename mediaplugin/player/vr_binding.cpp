@@ -1,4 +1,4 @@
-#include "vr_binding.h"
+#include "player/vr_binding.h"
 
 #include <dlfcn.h>
 

@@ -7,12 +7,12 @@
 
 #include <host/modlet_member_host.h>
 
-#include "classes.h"
-#include "member_test_support.h"
-#include "quicktime_asset.h"
-#include "startup.h"
-#include "symbol_table.h"
-#include "tests/cinebox_host_fixture.h"
+#include "frame/classes.h"
+#include "frame/startup.h"
+#include "frame/symbol_table.h"
+#include "frame/tests/cinebox_host_fixture.h"
+#include "member/quicktime_asset.h"
+#include "member/tests/member_test_support.h"
 
 namespace cinebox::test {
 

@@ -1,7 +1,7 @@
 // Member properties and methods through the asset interface, on test movies.
 #include <gtest/gtest.h>
 
-#include "asset_fixture.h"
+#include "member/tests/asset_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "asset_fixture.h"
+#include "member/tests/asset_fixture.h"
 
 namespace {
 

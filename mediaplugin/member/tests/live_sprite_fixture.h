@@ -6,8 +6,8 @@
 #include <host/sprite_stage.h>
 #include <host/value_text.h>
 
-#include "asset_fixture.h"
-#include "classes.h"
+#include "frame/classes.h"
+#include "member/tests/asset_fixture.h"
 
 namespace cinebox::test {
 

@@ -13,8 +13,8 @@
 
 #include <host/score_runner.h>
 
-#include "live_sprite_fixture.h"
-#include "packed_dib.h"
+#include "member/tests/live_sprite_fixture.h"
+#include "member/tests/packed_dib.h"
 #include "player/movie_player.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Mask regions from packed DIBs, the header checks that come before any pixel is read, and the
 // fitting of a picture into a target.
-#include "mask_image.h"
+#include "member/mask_image.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include <gdi/gdi.h>
 
-#include "asset_fixture.h"
-#include "member_media.h"
-#include "packed_dib.h"
-#include "startup.h"
-#include "tests/cinebox_host_fixture.h"
-#include "thumbnail.h"
+#include "frame/startup.h"
+#include "frame/tests/cinebox_host_fixture.h"
+#include "member/member_media.h"
+#include "member/tests/asset_fixture.h"
+#include "member/tests/packed_dib.h"
+#include "member/thumbnail.h"
 
 namespace {
 

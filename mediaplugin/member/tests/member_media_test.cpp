@@ -1,9 +1,9 @@
 // The member's media record: defaults, notices to actors, the player pool and the mask cache.
-#include "member_media.h"
+#include "member/member_media.h"
 
 #include <gtest/gtest.h>
 
-#include "member_test_support.h"
+#include "member/tests/member_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "member_media.h"
+#include "member/member_media.h"
 
 namespace cinebox::test {
 

@@ -1,5 +1,5 @@
 // Stored member data: the 54-byte record, its versions, the older layout and damaged input.
-#include "stored_member_data.h"
+#include "member/stored_member_data.h"
 
 #include <gtest/gtest.h>
 #include <scratch_files.h>
@@ -9,9 +9,9 @@
 
 #include <host/modlet_host.h>
 
-#include "media_stream.h"
-#include "member_media.h"
-#include "member_test_support.h"
+#include "member/media_stream.h"
+#include "member/member_media.h"
+#include "member/tests/member_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <quicktime/movie_file.h>
 #include <scratch_files.h>
 
-#include "asset_fixture.h"
-#include "movie_files.h"
+#include "member/movie_files.h"
+#include "member/tests/asset_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Cue points read from the test movies, and the counting rules over a list.
 #include <gtest/gtest.h>
 
-#include "player_fakes.h"
-#include "track_ref.h"
+#include "player/tests/player_fakes.h"
+#include "player/track_ref.h"
 
 namespace cinebox {
 namespace {

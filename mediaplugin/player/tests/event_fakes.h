@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "sprite_host.h"
+#include "player/sprite_host.h"
 
 namespace cinebox::testing {
 

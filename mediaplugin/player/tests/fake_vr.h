@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vr_binding.h"
+#include "player/vr_binding.h"
 
 namespace cinebox::testing {
 

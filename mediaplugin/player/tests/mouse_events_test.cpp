@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "event_fakes.h"
-#include "fake_vr.h"
-#include "player_fakes.h"
-#include "player_sprite_link.h"
+#include "player/player_sprite_link.h"
+#include "player/tests/event_fakes.h"
+#include "player/tests/fake_vr.h"
+#include "player/tests/player_fakes.h"
 
 namespace cinebox {
 namespace {

@@ -1,7 +1,7 @@
 // The player record: flag cascade, opening, ordered changes, settings copies and lifecycle.
 #include <gtest/gtest.h>
 
-#include "player_fakes.h"
+#include "player/tests/player_fakes.h"
 
 namespace cinebox {
 namespace {

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "event_fakes.h"
-#include "fake_vr.h"
-#include "player_fakes.h"
+#include "player/tests/event_fakes.h"
+#include "player/tests/fake_vr.h"
+#include "player/tests/player_fakes.h"
 
 namespace cinebox {
 namespace {

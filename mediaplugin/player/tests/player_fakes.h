@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "movie_player.h"
+#include "player/movie_player.h"
 
 namespace cinebox::testing {
 

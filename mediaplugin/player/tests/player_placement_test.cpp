@@ -7,8 +7,8 @@
 
 #include "gdi/gdi.h"
 #include "movie_test_support.h"
-#include "fake_vr.h"
-#include "player_fakes.h"
+#include "player/tests/fake_vr.h"
+#include "player/tests/player_fakes.h"
 
 namespace cinebox {
 namespace {

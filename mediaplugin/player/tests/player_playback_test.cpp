@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "player_fakes.h"
+#include "player/tests/player_fakes.h"
 #include "quicktime/movie_scrap.h"
 
 namespace cinebox {

@@ -1,8 +1,8 @@
 // Track queries through a TrackRef: kinds, start and stop, interesting times and text.
 #include <gtest/gtest.h>
 
-#include "player_fakes.h"
-#include "track_ref.h"
+#include "player/tests/player_fakes.h"
+#include "player/track_ref.h"
 
 namespace cinebox {
 namespace {

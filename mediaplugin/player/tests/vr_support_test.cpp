@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "fake_vr.h"
-#include "player_fakes.h"
+#include "player/tests/fake_vr.h"
+#include "player/tests/player_fakes.h"
 
 namespace cinebox {
 namespace {

@@ -1,0 +1,26 @@
+// The player's side of a sprite, as its actor calls it: the sprite's host objects that take VR
+// and cue events, the stage window, and the mouse events the host sends the sprite.
+#pragma once
+
+#include <memory>
+
+#include "player/sprite_host.h"
+#include "sprite/sprite_links.h"
+
+namespace cinebox {
+
+class PlayerSpriteLink : public SpritePlayerLink {
+ public:
+  void SetSpriteContext(MoviePlayer& player, void* actorInterface, modlet::HostSpriteCallback* callback,
+                        std::int16_t channel) override;
+  void AttachStageWindow(MoviePlayer& player) override;
+  int HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEventRecord& event) override;
+};
+
+// The sprite's callback object as a player's sprite host (holding a reference on it).
+std::shared_ptr<SpriteHost> MakeCallbackSpriteHost(modlet::HostSpriteCallback* callback);
+
+// The link the plug-in installs when it starts.
+PlayerSpriteLink& SharedPlayerSpriteLink();
+
+}  // namespace cinebox
