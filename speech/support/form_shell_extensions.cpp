@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <array>
 
+#include "desktop_verb_entries.h"
 #include "kel_app_ex.h"
 #include "multi_lang.h"
 
@@ -24,7 +25,19 @@ constexpr std::array<Verb, 4> kVerbs = {{
     {"Orabel Mp3", "Orabel Convert To Mp3", " /Mp3 "},
 }};
 
-constexpr std::array<const char*, 6> kExtensions = {"txt", "doc", "htm", "html", "rtf", "pdf"};
+struct DocumentType {
+  const char* extension;
+  const char* progId;  // the file type given to an extension that has none
+};
+
+constexpr std::array<DocumentType, 6> kDocumentTypes = {{
+    {"txt", "txtfile"},
+    {"doc", "docfile"},
+    {"htm", "htmlfile"},
+    {"html", "htmlfile"},
+    {"rtf", "rtffile"},
+    {"pdf", "pdffile"},
+}};
 
 }  // namespace
 
@@ -66,10 +79,13 @@ FormShellExtensions::FormShellExtensions()
 
 FormShellExtensions::~FormShellExtensions() = default;
 
+QString FormShellExtensions::ProgramPath() {
+  return KelAppEx::AppPathWithSlash() +
+         QFileInfo(QString::fromStdString(core::programExecutable().string())).baseName();
+}
+
 QString FormShellExtensions::CommandLine(const QString& programSwitch) {
-  const QString program = KelAppEx::AppPathWithSlash() +
-                          QFileInfo(QString::fromStdString(core::programExecutable().string())).baseName();
-  return u'"' + program + u'"' + programSwitch + QStringLiteral("\"%1\"");
+  return u'"' + ProgramPath() + u'"' + programSwitch + QStringLiteral("\"%1\"");
 }
 
 void FormShellExtensions::Form_Load() {
@@ -77,7 +93,9 @@ void FormShellExtensions::Form_Load() {
   shellExtensions_ = std::make_unique<KelShellExtensions>();
   const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
   for (size_t i = 0; i < kVerbs.size(); ++i) {
-    if (shellExtensions_->ExistExplorerContextualExtension("txt", kVerbs[i].keyName)) boxes[i]->setValue(1);
+    if (shellExtensions_->ExistExplorerContextualExtension("txt", kVerbs[i].keyName) ||
+        DesktopVerbEntries::exists(kVerbs[i].keyName))
+      boxes[i]->setValue(1);
   }
 }
 
@@ -89,16 +107,25 @@ void FormShellExtensions::CommandOk_Click() {
   const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
   for (size_t i = 0; i < kVerbs.size(); ++i) {
     const Verb& verb = kVerbs[i];
-    for (const char* extension : kExtensions) {
-      if (boxes[i]->value() == 1) {
-        shellExtensions_->AddExplorerContextualExtension(extension, verb.keyName,
+    const bool checked = boxes[i]->value() == 1;
+    for (const DocumentType& type : kDocumentTypes) {
+      if (checked) {
+        shellExtensions_->RegisterFileType(type.extension, type.progId);
+        shellExtensions_->AddExplorerContextualExtension(type.extension, verb.keyName,
                                                          MultiLang::TranslateText(verb.menuText),
                                                          CommandLine(verb.programSwitch));
       } else {
-        shellExtensions_->RemoveExplorerContextualExtension(extension, verb.keyName);
+        shellExtensions_->RemoveExplorerContextualExtension(type.extension, verb.keyName);
       }
     }
+    if (checked) {
+      DesktopVerbEntries::write(verb.keyName, MultiLang::TranslateText(verb.menuText), ProgramPath(),
+                                QString::fromLatin1(verb.programSwitch).trimmed());
+    } else {
+      DesktopVerbEntries::remove(verb.keyName);
+    }
   }
+  DesktopVerbEntries::refreshMimeCache();
   unload();
 }
 

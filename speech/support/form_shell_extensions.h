@@ -1,6 +1,7 @@
 // The "Orabel Shell Extensions" window: four check boxes, one per context-menu verb (open, speak,
-// convert to WAV, convert to MP3). It opens showing the verbs present for "txt"; OK writes every
-// checked verb and removes every unchecked one for all six document types; Cancel writes nothing.
+// convert to WAV, convert to MP3). It opens showing the verbs installed (for "txt", or as desktop
+// entries); OK writes every checked verb and removes every unchecked one for all six document
+// types, in the registry store and as the desktop's entries; Cancel writes nothing.
 #pragma once
 
 #include <forms/form.h>
@@ -22,7 +23,9 @@ class FormShellExtensions : public forms::Form {
   forms::CommandButton& CommandOk;
   forms::CommandButton& CommandCancel;
 
-  // The command line a verb runs: the program quoted, the switch, the file quoted.
+  // The program the verbs start, and the command line a verb runs: the program quoted, the
+  // switch, the file quoted.
+  static QString ProgramPath();
   static QString CommandLine(const QString& programSwitch);
 
  protected:

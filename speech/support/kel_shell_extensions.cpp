@@ -7,14 +7,28 @@
 
 using registry::kHkeyClassesRoot;
 
+QString KelShellExtensions::extensionKey(const QString& extension) {
+  return extension.startsWith(u'.') ? extension : u'.' + extension;
+}
+
 QString KelShellExtensions::progId(const QString& extension) {
   if (extension.isEmpty()) return {};
-  const QString key = extension.startsWith(u'.') ? extension : u'.' + extension;
   KelRegistry reg;
   QString value;
   auto type = static_cast<int32_t>(registry::kRegSz);
-  if (!reg.OttieniValore(kHkeyClassesRoot, key, QString(), value, type)) return {};
+  if (!reg.OttieniValore(kHkeyClassesRoot, extensionKey(extension), QString(), value, type)) return {};
   return value;
+}
+
+void KelShellExtensions::RegisterFileType(const QString& In_Extension, const QString& In_ProgId) {
+  if (In_Extension.isEmpty() || !progId(In_Extension).isEmpty()) return;
+  KelRegistry reg;
+  KelRegistry::HKEY key = 0;
+  if (reg.CreaChiave(kHkeyClassesRoot, extensionKey(In_Extension)) &&
+      reg.ApriChiave(kHkeyClassesRoot, extensionKey(In_Extension), key)) {
+    reg.ImpostaValoreStringa(key, QString(), In_ProgId);
+    reg.ChiudiChiave(key);
+  }
 }
 
 QString KelShellExtensions::verbKey(const QString& progId, const QString& keyName) {

@@ -1,0 +1,86 @@
+#include "desktop_verb_entries.h"
+
+#include <core/atomic_file.h>
+#include <core/process.h>
+#include <core/text_codec.h>
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+namespace DesktopVerbEntries {
+namespace {
+
+// One argument of an entry's command line: quoted, with the characters a quoted argument must
+// escape, and "%" doubled so that it is no field code.
+QString quotedArgument(const QString& argument) {
+  QString quoted;
+  for (QChar c : argument) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    if (c == u'%') quoted += u'%';
+    quoted += c;
+  }
+  return u'"' + quoted + u'"';
+}
+
+// A string value of the entry: its backslashes, and line breaks, escaped.
+QString escapedValue(QString value) {
+  value.replace(u'\\', QStringLiteral("\\\\"));
+  value.replace(u'\n', QStringLiteral("\\n"));
+  value.replace(u'\r', QStringLiteral("\\r"));
+  return value;
+}
+
+}  // namespace
+
+QString folder() {
+  const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  const QString base =
+      QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share");
+  return base + QStringLiteral("/applications");
+}
+
+QString entryPath(const QString& verbKeyName) {
+  return folder() + u'/' + verbKeyName.toLower().replace(u' ', u'-') + QStringLiteral(".desktop");
+}
+
+bool exists(const QString& verbKeyName) {
+  return QFile::exists(entryPath(verbKeyName));
+}
+
+QString entryText(const QString& menuText, const QString& program, const QString& programSwitch) {
+  QString command = quotedArgument(program);
+  if (!programSwitch.isEmpty()) command += u' ' + programSwitch;
+  command += QStringLiteral(" %f");
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=%1\n"
+             "Exec=%2\n"
+             "MimeType=%3\n"
+             "NoDisplay=true\n"
+             "Terminal=false\n")
+      .arg(escapedValue(menuText), escapedValue(command), QString::fromLatin1(kMimeTypes));
+}
+
+bool write(const QString& verbKeyName, const QString& menuText, const QString& program,
+           const QString& programSwitch) {
+  if (!QDir().mkpath(folder())) return false;
+  const QByteArray text = entryText(menuText, program, programSwitch).toUtf8();
+  return core::writeFileAtomically(core::toAnsi(entryPath(verbKeyName)),
+                                   std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+bool remove(const QString& verbKeyName) {
+  const QString path = entryPath(verbKeyName);
+  return !QFile::exists(path) || QFile::remove(path);
+}
+
+void refreshMimeCache() {
+  const std::string tool = core::findProgram("update-desktop-database", std::string());
+  if (tool.empty() || !QDir(folder()).exists()) return;
+  if (std::optional<core::ChildProcess> child = core::ChildProcess::start({tool, core::toAnsi(folder())}))
+    child->wait();
+}
+
+}  // namespace DesktopVerbEntries
