@@ -174,7 +174,7 @@ TEST_F(ShellExtensionsTest, MenuTextsComeFromTheShippedLanguageFile) {
   MultiLang::LoadLanguageFile(ORABEL_TEST_DATA_DIR "/../../../data/Italiano.lng");
   {
     forms::FormSlot<FormShellExtensions> slot;
-    EXPECT_EQ(slot->caption(), "Estensioni di Orabel per Esplora risorse");
+    EXPECT_EQ(slot->caption(), "Estensioni di Orabel");
     EXPECT_EQ(slot->Frame1.caption(), "Voci del menu contestuale");
     EXPECT_EQ(slot->CommandCancel.caption(), "Annulla");
     slot->CheckSpeak.setValue(1);
