@@ -145,27 +145,8 @@ bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
 }
 
 bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track, SampleBudget& budget) {
-  SampleTableAtoms atoms;
-  bool ok = forEachAtom(stbl, [&](OSType type, std::span<const uint8_t> body) {
-    if (type == fourCharCode("stsd"))
-      atoms.stsd = body;
-    else if (type == fourCharCode("stts"))
-      atoms.stts = body;
-    else if (type == fourCharCode("ctts"))
-      atoms.ctts = body;
-    else if (type == fourCharCode("stss"))
-      atoms.stss = body;
-    else if (type == fourCharCode("stsc"))
-      atoms.stsc = body;
-    else if (type == fourCharCode("stsz"))
-      atoms.stsz = body;
-    else if (type == fourCharCode("stco"))
-      atoms.stco = body;
-    else if (type == fourCharCode("co64"))
-      atoms.co64 = body;
-    return true;
-  });
-  return ok && buildSampleTable(atoms, track, budget);
+  const auto atoms = collectSampleTableAtoms(stbl);
+  return atoms && buildSampleTable(*atoms, track, budget);
 }
 
 bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBudget& budget) {
@@ -220,6 +201,32 @@ bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBud
   return ok && haveHeader && haveMedia;
 }
 
+// The fewest sample entries the track in `trak` will take, read from its tables before any is built.
+uint64_t fewestEntriesOf(std::span<const uint8_t> trak) {
+  uint64_t entries = 0;
+  forEachAtom(trak, [&](OSType type, std::span<const uint8_t> mdia) {
+    if (type != fourCharCode("mdia")) return true;
+    OSType mediaType = 0;
+    std::span<const uint8_t> minf;
+    forEachAtom(mdia, [&](OSType inner, std::span<const uint8_t> body) {
+      if (inner == fourCharCode("hdlr")) {
+        BoxReader reader(body);
+        reader.skip(8);  // version, flags, component type
+        mediaType = reader.u32();
+      }
+      if (inner == fourCharCode("minf")) minf = body;
+      return true;
+    });
+    forEachAtom(minf, [&](OSType inner, std::span<const uint8_t> stbl) {
+      const auto atoms = inner == fourCharCode("stbl") ? collectSampleTableAtoms(stbl) : std::nullopt;
+      if (atoms) entries += fewestSampleEntries(*atoms, mediaType);
+      return true;
+    });
+    return true;
+  });
+  return entries;
+}
+
 std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t> cmov) {
   std::span<const uint8_t> data;
   OSType method = 0;
@@ -259,6 +266,16 @@ std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, M
 
 std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
                                                      int depth, SampleBudget& budget) {
+  // Tables that together pass the budget are refused before memory is taken for any of them.
+  uint64_t declared = 0;
+  forEachAtom(body, [&](OSType type, std::span<const uint8_t> child) {
+    if (type == fourCharCode("trak")) declared += fewestEntriesOf(child);
+    return true;
+  });
+  if (!budget.covers(declared)) {
+    error = kMemFullErr;
+    return std::nullopt;
+  }
   MovieDescription movie;
   bool haveHeader = false;
   std::optional<MovieDescription> compressed;

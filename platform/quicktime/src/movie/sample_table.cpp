@@ -133,7 +133,45 @@ class SizeCursor {
 constexpr uint64_t kFramesPerSoundEntry = 1024;
 constexpr uint32_t kLargestSoundFrame = 64;
 
+bool holdsSoundFrames(const SampleTableAtoms& atoms, OSType mediaType, const SizeCursor& sizes) {
+  return mediaType == kSoundMedia && sizes.uniform() != 0 && sizes.uniform() <= kLargestSoundFrame &&
+         atoms.ctts.empty() && atoms.stss.empty();
+}
+
 }  // namespace
+
+std::optional<SampleTableAtoms> collectSampleTableAtoms(std::span<const uint8_t> stbl) {
+  SampleTableAtoms atoms;
+  const bool ok = forEachAtom(stbl, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("stsd"))
+      atoms.stsd = body;
+    else if (type == fourCharCode("stts"))
+      atoms.stts = body;
+    else if (type == fourCharCode("ctts"))
+      atoms.ctts = body;
+    else if (type == fourCharCode("stss"))
+      atoms.stss = body;
+    else if (type == fourCharCode("stsc"))
+      atoms.stsc = body;
+    else if (type == fourCharCode("stsz"))
+      atoms.stsz = body;
+    else if (type == fourCharCode("stco"))
+      atoms.stco = body;
+    else if (type == fourCharCode("co64"))
+      atoms.co64 = body;
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  return atoms;
+}
+
+uint64_t fewestSampleEntries(const SampleTableAtoms& atoms, OSType mediaType) {
+  SizeCursor sizes;
+  if (!sizes.open(atoms.stsz)) return 0;
+  const uint64_t count = sizes.count();
+  return holdsSoundFrames(atoms, mediaType, sizes) ? (count + kFramesPerSoundEntry - 1) / kFramesPerSoundEntry
+                                                   : count;
+}
 
 bool buildSampleTable(const SampleTableAtoms& atoms, TrackDescription& track, SampleBudget& budget) {
   if (!readDescriptions(atoms.stsd, track)) return false;
@@ -150,8 +188,7 @@ bool buildSampleTable(const SampleTableAtoms& atoms, TrackDescription& track, Sa
       !readChunkOffsets(atoms, chunkOffsets) ||
       !readChunkRuns(atoms.stsc, chunkOffsets.size(), track.descriptions.size(), chunkRuns))
     return false;
-  const bool soundFrames = track.mediaType == kSoundMedia && sizes.uniform() != 0 &&
-                           sizes.uniform() <= kLargestSoundFrame && atoms.ctts.empty() && atoms.stss.empty();
+  const bool soundFrames = holdsSoundFrames(atoms, track.mediaType, sizes);
   // Each sample is an entry of its own: the whole count is taken at once, before any memory is.
   if (!soundFrames && !budget.take(count)) return false;
   std::vector<Sample> samples;

@@ -2,6 +2,7 @@
 // uncompressed sound frames in a chunk: one entry for up to a thousand of them).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct SampleTableAtoms {
 // What the sample tables of one whole movie may hold, shared by its tracks.
 class SampleBudget {
  public:
+  bool covers(uint64_t entries) const { return entries <= left_; }
   bool take(uint64_t entries) {
     if (entries > left_) return false;
     left_ -= entries;
@@ -27,6 +29,13 @@ class SampleBudget {
  private:
   uint64_t left_ = kMaxSampleEntriesPerMovie;
 };
+
+// The sample table atoms among the children of an 'stbl' atom; none when its children overrun it.
+std::optional<SampleTableAtoms> collectSampleTableAtoms(std::span<const uint8_t> stbl);
+
+// The fewest entries the tables of a track of `mediaType` will take, known before any is built:
+// one a sample, but a run of uncompressed sound frames shares one.
+uint64_t fewestSampleEntries(const SampleTableAtoms& atoms, OSType mediaType);
 
 // Fills the descriptions and samples of `track`; false when the tables are missing, overrun their
 // atoms, contradict each other or pass what is left of the budget.

@@ -13,6 +13,7 @@
 #include "../../tools/fixture_movie.h"
 #include "movie_test_support.h"
 #include "quicktime/movie_writer.h"
+#include "quicktime/picture.h"
 #include "scratch_files.h"
 
 namespace qt {
@@ -51,6 +52,96 @@ TEST(QtMovieSizes, ASampleLargerThanItsFileIsRefusedWithoutTakingItsSize) {
   EXPECT_EQ(movie->track(1)->media().getSample(0, 0, bytes, nullptr, nullptr, nullptr), kDataNotOpenForRead);
   EXPECT_TRUE(bytes.empty());
   EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes taken for the refused sample";
+}
+
+// Sixteen tracks, each declaring `samples` one-byte samples in a file of a few kilobytes: tables
+// of a few bytes each, which would take tens of bytes of memory a sample.
+fs::path writeManyTrackMovie(const std::string& name, uint32_t samples) {
+  const fs::path path = testmain::scratch(name);
+  fixture::Fixture fixture;
+  for (int track = 0; track < 16; ++track) {
+    fixture.addTrack(kTextMedia, fourCharCode("text"), {});
+    fixture.addSample(0, 600, {0, 1, 'x'});
+  }
+  EXPECT_TRUE(fixture.write(path));
+  auto movie = Movie::openFile(path.string());
+  EXPECT_TRUE(movie);
+  if (!movie) return path;
+  for (TrackDescription& track : movie->description().tracks) {
+    track.samples.resize(1);
+    track.samples[0].count = samples;
+    track.samples[0].size = samples;
+    track.samples[0].duration = samples;
+    track.mediaDuration = samples;
+  }
+  EXPECT_EQ(updateMovieResource(path.string(), movie->description()), kNoErr);
+  return path;
+}
+
+// Each track is well within the tables one movie may hold; together they are not, and the movie is
+// refused before any table takes its memory.
+TEST(QtMovieSizes, TablesThatTogetherPassTheBudgetAreRefusedBeforeTakingMemory) {
+  struct Row {
+    uint32_t samplesPerTrack;
+    MovieError error;
+  };
+  const Row rows[] = {{1000, kNoErr}, {uint32_t(kMaxSampleEntriesPerMovie / 16 + 1), kMemFullErr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.samplesPerTrack);
+    const fs::path path = writeManyTrackMovie("many-tracks.mov", row.samplesPerTrack);
+    const long before = peakKilobytes();
+    auto movie = Movie::openFile(path.string());
+    EXPECT_EQ(moviesError(), row.error);
+    EXPECT_EQ(movie ? movie->trackCount() : 0, row.error == kNoErr ? 16 : 0);
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "kilobytes taken";
+  }
+}
+
+// A picture track declaring a huge box or huge pictures takes no memory for their size: the
+// decoder, the scaled picture and the poster stay within the picture limit (a 32767 x 32767 box in
+// 32-bit pixels would be 4 GiB; a decoded 12000 x 12000 picture 430 MB).
+TEST(QtMovieSizes, HugeDeclaredPicturesAreNotGivenTheirSize) {
+  struct Row {
+    const char* what;
+    int pictureSide;  // what the sample description and each picture's own header say
+    int boxWidth, boxHeight;
+  };
+  const Row rows[] = {
+      {"a huge track box", 0, 32767, 32767},
+      {"huge pictures", 12000, 160, 120},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path path = testmain::scratch("huge-pictures.mov");
+    fixture::Fixture fixture;
+    const int side = row.pictureSide;
+    fixture::addPictureTrack(fixture, side ? side : 160, side ? side : 120, row.boxWidth, row.boxHeight);
+    for (int frame = 0; frame < 3; ++frame) {
+      std::vector<uint8_t> png = fixture::encodeStill("png", 160, 120, frame);
+      for (int at : {16, 20})  // the width and height in the PNG header
+        if (side)
+          png[size_t(at)] = 0, png[size_t(at + 1)] = 0, png[size_t(at + 2)] = uint8_t(side >> 8),
+          png[size_t(at + 3)] = uint8_t(side);
+      fixture.addSample(frame * 200, 200, std::move(png));
+    }
+    ASSERT_TRUE(fixture.write(path));
+    auto movie = Movie::openFile(path.string());
+    ASSERT_TRUE(movie) << "error " << moviesError();
+    const long before = peakKilobytes();
+    testing::PixelBuffer pixels(64, 64);
+    movie->setTarget(pixels.target());
+    movie->setTime(250);
+    EXPECT_FALSE(movie->draw());
+    // A huge box has no poster; huge pictures in an ordinary box give a poster where none is drawn.
+    PicHandle poster = getMoviePosterPict(*movie);
+    const bool hugeBox = row.boxWidth > 160;
+    EXPECT_EQ(poster == nullptr, hugeBox);
+    if (hugeBox) {
+      EXPECT_EQ(moviesError(), kMemFullErr);
+    }
+    killPicture(poster);
+    EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes taken";
+  }
 }
 
 // 200 seconds of 44.1 kHz sound store one sample per sound frame: 8.8 million of them.
