@@ -1,7 +1,8 @@
 // A small HTTP server on 127.0.0.1 for tests of code that fetches URLs (never the internet): it
 // answers GET with the bytes registered for a path, a redirect registered for it, or 404, one
 // request per connection, on its own thread until it is destroyed. A path served slowly gets its
-// bytes one at a time with a pause between them, as a server that trickles.
+// bytes one at a time with a pause between them, as a server that trickles. A path may announce
+// another length than it sends, as a server that promises more than it has.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,6 +56,10 @@ class LocalHttpServer {
     std::lock_guard lock(mutex_);
     bodies_[path] = std::move(body);
     slow_[path] = pause;
+  }
+  void announce(const std::string& path, uint64_t length) {
+    std::lock_guard lock(mutex_);
+    announced_[path] = length;
   }
   void redirect(const std::string& path, const std::string& location) {
     std::lock_guard lock(mutex_);
@@ -111,6 +117,7 @@ class LocalHttpServer {
     std::string head;
     std::vector<uint8_t> body;
     std::chrono::milliseconds pause{0};
+    std::optional<uint64_t> length;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(path);
@@ -118,13 +125,14 @@ class LocalHttpServer {
         body = found->second;
         head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
         if (auto slow = slow_.find(path); slow != slow_.end()) pause = slow->second;
+        if (auto claimed = announced_.find(path); claimed != announced_.end()) length = claimed->second;
       } else if (auto moved = redirects_.find(path); moved != redirects_.end()) {
         head = "HTTP/1.1 302 Found\r\nLocation: " + moved->second + "\r\n";
       } else {
         head = "HTTP/1.1 404 Not Found\r\n";
       }
     }
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + std::to_string(length.value_or(body.size())) + "\r\nConnection: close\r\n\r\n";
     send(client, head.data(), head.size());
     if (pause.count() == 0) return send(client, body.data(), body.size());
     for (uint8_t byte : body) {
@@ -151,6 +159,7 @@ class LocalHttpServer {
   std::map<std::string, std::vector<uint8_t>> bodies_;
   std::map<std::string, std::string> redirects_;
   std::map<std::string, std::chrono::milliseconds> slow_;
+  std::map<std::string, uint64_t> announced_;
   bool stopping_ = false;
   std::condition_variable stopped_;
   std::vector<std::string> requests_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <file_size_limit.h>
 #include <local_http_server.h>
 #include <scratch_files.h>
 #include <sys/resource.h>
@@ -157,25 +158,7 @@ TEST_F(LiveSprite, WithoutTheHostsListInterfaceListPropertiesChangeNothing) {
   EXPECT_EQ(0u, site.changeFlags()) << "no change counted";
 }
 
-// While it lives, this process cannot make a file longer than `bytes` (root is bound too).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using testmain::FileSizeLimit;
 
 TEST_F(LiveSprite, AFailedSaveOfAnEditedMovieKeepsTheFileAndTheEdits) {
   const std::filesystem::path file = testmain::scratch("movies") / "edited.mov";

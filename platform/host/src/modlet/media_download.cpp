@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace host {
@@ -31,12 +33,18 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
   QEventLoop loop;
   // What cannot be kept whole (too large, a full temporary folder) ends the download as failed.
   auto keep = [&] {
-    const QByteArray bytes = reply->readAll();
     if (download->failed_) return;
+    const QByteArray bytes = reply->readAll();
     download->failed_ = cache.size() + bytes.size() > kMostBytes || cache.write(bytes) != bytes.size();
     if (download->failed_) reply->abort();
   };
   QObject::connect(reply, &QNetworkReply::readyRead, keep);
+  // A server that announces more than may be kept is not waited on.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() <= kMostBytes) return;
+    download->failed_ = true;
+    reply->abort();
+  });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   // A server that stops answering ends the download with what came.
   QTimer::singleShot(kGiveUpAfterMs, reply, &QNetworkReply::abort);
@@ -45,8 +53,9 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
   if (!cache.flush()) download->failed_ = true;
   const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
   download->received_ = std::uint32_t(cache.size());
-  download->total_ = reply->error() == QNetworkReply::NoError && announced <= 0 ? download->received_
-                                                                                : std::uint32_t(announced);
+  download->total_ = reply->error() == QNetworkReply::NoError && announced <= 0
+                         ? download->received_
+                         : std::uint32_t(std::min<qint64>(announced, UINT32_MAX));
   reply->deleteLater();
   return download;
 }
