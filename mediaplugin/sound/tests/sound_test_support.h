@@ -45,9 +45,14 @@ class SinkFileTest : public ::testing::Test {
   void SetUp() override {
     sink = testmain::scratch("sink.wav");
     setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
+    // A mono 22,050 Hz device, so that the 16-bit mono blocks played arrive in it byte for byte.
+    setenv("AUDIO_SINK_FORMAT", "22050:1", 1);
     qt::clearSoundTranscript();
   }
-  void TearDown() override { qt::closeSoundOutput(); }
+  void TearDown() override {
+    qt::closeSoundOutput();
+    unsetenv("AUDIO_SINK_FORMAT");
+  }
   std::vector<std::uint8_t> sinkBytes() const {
     auto data = audio::readWavFile(sink);
     return data ? data->samples : std::vector<std::uint8_t>{};

@@ -3,9 +3,9 @@
 #include <portaudio.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 #include "audio/devices.h"
 #include "audio/wav_file.h"
@@ -14,38 +14,47 @@
 namespace audio {
 namespace {
 
-constexpr int kMixRate = 22050;
-
 // Plays nothing, but takes the frames at the pace a device would, so speaking lasts as long.
 class NullBackend : public OutputBackend {
  public:
-  NullBackend() : OutputBackend(kMixRate) {}
-  void write(std::span<const int16_t> frames) override {
+  NullBackend() : OutputBackend(kMixFormat) {}
+  void write(std::span<const int16_t> samples) override {
     auto now = std::chrono::steady_clock::now();
     if (framesSent_ == 0 || now > due()) {
       start_ = now;
       framesSent_ = 0;
     }
-    framesSent_ += frames.size();
+    framesSent_ += samples.size() / size_t(format_.channels);
     std::this_thread::sleep_until(due());
   }
   void idle() override { framesSent_ = 0; }
 
  private:
   std::chrono::steady_clock::time_point due() const {
-    return start_ + std::chrono::microseconds(int64_t(framesSent_) * 1000000 / sampleRate_);
+    return start_ + std::chrono::microseconds(int64_t(framesSent_) * 1000000 / format_.sampleRate);
   }
   std::chrono::steady_clock::time_point start_;
   uint64_t framesSent_ = 0;
 };
 
+// $AUDIO_SINK_FORMAT ("RATE:CHANNELS", e.g. "22050:1") gives the file the format of another
+// device; without it the file records the mix as a 48 kHz stereo device would play it.
+WaveFormat sinkFormat() {
+  const char* text = std::getenv("AUDIO_SINK_FORMAT");
+  int rate = 0, channels = 0;
+  if (text && std::sscanf(text, "%d:%d", &rate, &channels) == 2 && rate >= 8000 && rate <= 192000 &&
+      (channels == 1 || channels == 2))
+    return WaveFormat{rate, 16, channels};
+  return kMixFormat;
+}
+
 class FileSinkBackend : public OutputBackend {
  public:
-  explicit FileSinkBackend(const char* path) : OutputBackend(kMixRate) {
-    writer_.open(path, WaveFormat{kMixRate, 16, 1}, /*keepWhole=*/true);
+  explicit FileSinkBackend(const char* path) : OutputBackend(sinkFormat()) {
+    writer_.open(path, format_, /*keepWhole=*/true);
   }
-  void write(std::span<const int16_t> frames) override {
-    writer_.write({reinterpret_cast<const uint8_t*>(frames.data()), frames.size_bytes()});
+  void write(std::span<const int16_t> samples) override {
+    writer_.write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()});
   }
 
  private:
@@ -55,36 +64,28 @@ class FileSinkBackend : public OutputBackend {
 class PortAudioBackend : public OutputBackend {
  public:
   PortAudioBackend(PaStream* stream, int rate, int channels)
-      : OutputBackend(rate), stream_(stream), channels_(channels) {}
+      : OutputBackend(WaveFormat{rate, 16, channels}), stream_(stream) {}
   ~PortAudioBackend() override {
     std::lock_guard lock(portAudioMutex());
     Pa_StopStream(stream_);
     Pa_CloseStream(stream_);
   }
-  void write(std::span<const int16_t> frames) override {
-    if (channels_ == 1) {
-      Pa_WriteStream(stream_, frames.data(), frames.size());
-      return;
-    }
-    wide_.resize(frames.size() * channels_);
-    for (size_t i = 0; i < frames.size(); ++i)
-      for (int c = 0; c < channels_; ++c) wide_[i * channels_ + c] = frames[i];
-    Pa_WriteStream(stream_, wide_.data(), frames.size());
+  void write(std::span<const int16_t> samples) override {
+    Pa_WriteStream(stream_, samples.data(), unsigned(samples.size() / size_t(format_.channels)));
   }
 
  private:
   PaStream* stream_;
-  int channels_;
-  std::vector<int16_t> wide_;
 };
 
 std::unique_ptr<OutputBackend> openPortAudio(int device) {
   std::lock_guard lock(portAudioMutex());
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-  // Devices differ in what they accept; try the engine's own rate first, then the device's.
-  const int rates[] = {kMixRate, int(info->defaultSampleRate), 48000, 44100};
-  for (int channels : {1, 2}) {
-    if (channels > info->maxOutputChannels) break;
+  // Devices differ in what they accept: stereo at the mix's rate first, then at the device's own,
+  // then mono for a device that has one channel only.
+  const int rates[] = {kMixFormat.sampleRate, int(info->defaultSampleRate), 44100};
+  for (int channels : {2, 1}) {
+    if (channels > info->maxOutputChannels) continue;
     for (int rate : rates) {
       PaStreamParameters p{device, channels, paInt16, info->defaultHighOutputLatency, nullptr};
       PaStream* stream = nullptr;

@@ -14,16 +14,21 @@ namespace audio {
 class OutputBackend {
  public:
   virtual ~OutputBackend() = default;
-  // The mix is always 16-bit mono at this rate; a stereo device gets it on both channels.
-  int sampleRate() const { return sampleRate_; }
-  virtual void write(std::span<const int16_t> frames) = 0;
+  // The mix's format: 16-bit samples at the device's rate and with its channels (at most two).
+  const WaveFormat& format() const { return format_; }
+  // Whole frames, channels interleaved.
+  virtual void write(std::span<const int16_t> samples) = 0;
   // Called when the mix runs dry, so a paced output can restart its clock.
   virtual void idle() {}
 
  protected:
-  explicit OutputBackend(int sampleRate) : sampleRate_(sampleRate) {}
-  int sampleRate_;
+  explicit OutputBackend(const WaveFormat& format) : format_(format) {}
+  WaveFormat format_;
 };
+
+// What the mix runs at unless a device asks for another rate: 48 kHz stereo, which carries every
+// sound the system plays without losing its channels or its highest tones.
+inline constexpr WaveFormat kMixFormat{48000, 16, 2};
 
 // The backend for a device id; an id that cannot be opened gives the null output.
 std::unique_ptr<OutputBackend> openOutputBackend(const std::string& deviceId);

@@ -22,14 +22,20 @@ AVChannelLayout layout(const WaveFormat& f) {
 
 }  // namespace
 
-SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to) : from_(from), to_(to) {
+SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to, MonoToStereo spread)
+    : from_(from), to_(to) {
   if (passThrough()) return;
   AVChannelLayout inLayout = layout(from_), outLayout = layout(to_);
   if (swr_alloc_set_opts2(&swr_, &outLayout, sampleFormat(to_), to_.sampleRate, &inLayout,
-                          sampleFormat(from_), from_.sampleRate, 0, nullptr) < 0 ||
-      swr_init(swr_) < 0) {
+                          sampleFormat(from_), from_.sampleRate, 0, nullptr) < 0) {
     swr_free(&swr_);
+    return;
   }
+  if (spread == MonoToStereo::FullLevelBothSides && from_.channels == 1 && to_.channels == 2) {
+    const double bothSides[2] = {1.0, 1.0};  // one input coefficient per output channel
+    if (swr_set_matrix(swr_, bothSides, 1) < 0) swr_free(&swr_);
+  }
+  if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
 }
 
 SampleConverter::~SampleConverter() {
@@ -68,6 +74,16 @@ std::vector<uint8_t> SampleConverter::flush() {
   out.resize(done > 0 ? size_t(done) * to_.blockAlign() : 0);
   carry_.clear();
   return out;
+}
+
+bool SampleConverter::holdsSamples() const {
+  return swr_ && swr_get_delay(swr_, to_.sampleRate) > 0;
+}
+
+void SampleConverter::reset() {
+  carry_.clear();
+  // Initialising again drops the history and whatever is buffered; the settings stay.
+  if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
 }
 
 std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -34,8 +35,13 @@ class MixerTest : public ::testing::Test {
   void SetUp() override {
     sink = caseFile("sink.wav");
     setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
+    // A device of the speech engines' own format, so that what is played arrives unchanged.
+    setenv("AUDIO_SINK_FORMAT", "22050:1", 1);
   }
-  void TearDown() override { Mixer::instance().shutdown(); }
+  void TearDown() override {
+    Mixer::instance().shutdown();
+    unsetenv("AUDIO_SINK_FORMAT");
+  }
   // Waits until a mark placed now on the channel has been reached.
   static void drain(Channel& channel) {
     std::promise<bool> reached;
@@ -120,6 +126,51 @@ TEST_F(MixerTest, AChannelInAnotherFormatIsConverted) {
   auto s = sinkSamples();
   EXPECT_NEAR(double(s.size()), 22050, 64);
   EXPECT_NEAR(s[s.size() / 2], (200 - 128) * 256, 256);
+}
+
+// Without a format of its own the sink is a 48 kHz stereo device: each source keeps its sides and
+// its highest tones, whatever its rate, and a mono source plays at full level on both sides.
+TEST_F(MixerTest, TheMixKeepsStereoAndHighTones) {
+  unsetenv("AUDIO_SINK_FORMAT");
+  // clang-format off
+  const struct Case { int rate; int channels; int leftHz, rightHz; double leftRms, rightRms; } cases[] = {
+    {44100, 2, 15000,    0, 5657,    0},  // amplitude 8000: RMS 8000 / sqrt(2)
+    {96000, 2,     0, 15000,    0, 5657},
+    {22050, 1,  1000, 1000, 5657, 5657},
+    {48000, 2,   440, 9000, 5657, 5657},
+  };
+  // clang-format on
+  constexpr double kSeconds = 0.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+    const auto sides = [&](int hz) {
+      return hz ? makeTone(hz, int(kSeconds * 1000), c.rate, 8000)
+                : std::vector<int16_t>(size_t(c.rate * kSeconds));
+    };
+    const auto left = sides(c.leftHz), right = sides(c.rightHz);
+    std::vector<int16_t> source;
+    for (size_t i = 0; i < left.size(); ++i) {
+      source.push_back(left[i]);
+      if (c.channels == 2) source.push_back(right[i]);
+    }
+    auto channel = Mixer::instance().openChannel(kFileSinkDeviceId, WaveFormat{c.rate, 16, c.channels});
+    channel->write(bytesOf(source));
+    drain(*channel);
+    channel.reset();
+    Mixer::instance().shutdown();
+    auto heard = readWavFile(sink);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->format, (WaveFormat{48000, 16, 2}));
+    const auto s = sinkSamples();
+    EXPECT_NEAR(double(s.size()) / 2, 48000 * kSeconds, 48);
+    // The middle of the sound, away from the fades.
+    double sum[2] = {0, 0};
+    const size_t from = s.size() / 4 & ~size_t(1), to = s.size() * 3 / 4 & ~size_t(1);
+    for (size_t i = from; i < to; ++i) sum[i % 2] += double(s[i]) * s[i];
+    const double frames = double(to - from) / 2;
+    EXPECT_NEAR(std::sqrt(sum[0] / frames), c.leftRms, 100);
+    EXPECT_NEAR(std::sqrt(sum[1] / frames), c.rightRms, 100);
+  }
 }
 
 TEST_F(MixerTest, BeepPlaysAToneAndRefusesWhatThePlatformRefuses) {

@@ -71,6 +71,8 @@ class SoundManagerTest : public ::testing::Test {
   void SetUp() override {
     callbacks.sink = testmain::scratch("sink.wav");
     setenv("AUDIO_SINK_FILE", callbacks.sink.c_str(), 1);
+    // A mono 22,050 Hz device, so that the sounds queued arrive in it byte for byte.
+    setenv("AUDIO_SINK_FORMAT", "22050:1", 1);
     clearSoundTranscript();
     ASSERT_EQ(sndNewChannel(&chan, kSampledSynth, kInitStereo, routine), kNoErr);
     chan->userInfo = reinterpret_cast<intptr_t>(&callbacks);
@@ -79,6 +81,7 @@ class SoundManagerTest : public ::testing::Test {
     if (chan) sndDisposeChannel(chan, 1);
     setSoundOutputLevel(kUnityVolume);
     closeSoundOutput();
+    unsetenv("AUDIO_SINK_FORMAT");
   }
 
   void play(const ExtSoundHeader& h, int16_t slot) {

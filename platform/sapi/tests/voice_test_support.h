@@ -33,10 +33,13 @@ inline void isolate(bool withFileSink = false) {
   audio::Mixer::instance().shutdown();
   std::filesystem::remove(scratchFile("registry.store"));
   setenv("REGISTRY_STORE", scratchFile("registry.store").c_str(), 1);
-  if (withFileSink)
+  if (withFileSink) {
     setenv("AUDIO_SINK_FILE", scratchFile("sink.wav").c_str(), 1);
-  else
+    // A device of the voices' own format, so that what they say arrives unchanged.
+    setenv("AUDIO_SINK_FORMAT", "22050:1", 1);
+  } else {
     unsetenv("AUDIO_SINK_FILE");
+  }
 }
 
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000) {

@@ -3,10 +3,12 @@
 //
 // Summary: Mixer::instance().openChannel(deviceId, format) gives a Channel that accepts sample bytes
 // in its own format and marks. The mixer keeps one mixing thread per output device in use; it
-// converts each channel to the device's format, adds the channels that have sound and are not
-// paused, and writes the sum to the device, which paces it (a real device and the null output play
-// in real time, the file sink takes everything at once). A mark is called on the mixing thread
-// when the mix reaches its place in the channel: that is how word events are timed to playback.
+// converts each channel to the device's format (48 kHz stereo unless the device wants another
+// rate, resampled by libswresample; mono plays at full level on both sides), adds the channels
+// that have sound and are not paused, and writes the sum to the device, which paces it (a real
+// device and the null output play in real time, the file sink takes everything at once). A mark is
+// called on the mixing thread when the mix reaches its place in the channel: that is how word
+// events are timed to playback.
 // Channels are thread-safe; a channel whose device cannot be opened falls back to the null output.
 #pragma once
 

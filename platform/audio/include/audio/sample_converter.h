@@ -2,7 +2,8 @@
 //
 // Summary: a SampleConverter converts a stream of sample bytes from one WaveFormat to another,
 // keeping the resampler's state between calls; flush() returns what the resampler still holds.
-// When both formats are equal the bytes pass through untouched.
+// When both formats are equal the bytes pass through untouched. reset() forgets what the resampler
+// holds, for a stream that starts over.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,13 @@ struct SwrContext;
 
 namespace audio {
 
+// How a mono stream becomes stereo: centred at -3 dB on each side (FFmpeg's own matrix, which the
+// files written so far were made with), or at full level on both sides, as a loudspeaker plays it.
+enum class MonoToStereo { Centred, FullLevelBothSides };
+
 class SampleConverter {
  public:
-  SampleConverter(const WaveFormat& from, const WaveFormat& to);
+  SampleConverter(const WaveFormat& from, const WaveFormat& to, MonoToStereo spread = MonoToStereo::Centred);
   ~SampleConverter();
   SampleConverter(const SampleConverter&) = delete;
   SampleConverter& operator=(const SampleConverter&) = delete;
@@ -30,6 +35,9 @@ class SampleConverter {
   // Converts whole frames of input; a trailing partial frame is kept for the next call.
   std::vector<uint8_t> convert(std::span<const uint8_t> input);
   std::vector<uint8_t> flush();
+  // True when flush() would give samples: converted input the resampler has not handed out yet.
+  bool holdsSamples() const;
+  void reset();
 
  private:
   WaveFormat from_, to_;

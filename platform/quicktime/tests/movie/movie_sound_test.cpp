@@ -133,7 +133,7 @@ TEST(QtMovieSound, CompressedSoundStartsAtFullLevel) {
   auto played = playIntoSink({"h264.mp4", 1.0, 256, 30});
   ASSERT_TRUE(played);
   const auto samples = samplesOf(*played);
-  const size_t perMs = size_t(played->format.sampleRate / 1000);
+  const size_t perMs = size_t(played->format.sampleRate / 1000 * played->format.channels);
   const int steady = peakOf(samples, 200 * perMs, 400 * perMs);
   ASSERT_GT(steady, 4000);
   EXPECT_GT(peakOf(samples, 0, 5 * perMs), steady * 8 / 10);
