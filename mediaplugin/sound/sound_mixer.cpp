@@ -80,8 +80,13 @@ qt::SndChannel* SoundMixer::soundChannelOf(int index) {
 // ---- buffers ---------------------------------------------------------------------------------
 
 void* SoundMixer::makeBuffer(const ChannelFormat& format) {
-  // Less than a byte per sample or no channels has no frame size.
-  if (format.bitsPerSample < 8 || format.channels <= 0) return nullptr;
+  // Less than a byte per sample or no channels has no frame size; and a buffer the Sound Manager
+  // cannot play (other sample sizes, more than two channels, no rate) would only be counted as
+  // played in silence.
+  if ((format.bitsPerSample != 8 && format.bitsPerSample != 16) || format.channels < 1 ||
+      format.channels > 2 || format.sampleRate <= 0 ||
+      std::uint32_t(format.sampleRate) > qt::kHighestSampleRate)
+    return nullptr;
   std::lock_guard lock(mutex_);
   SoundBuffer* buffer = pool_.take();
   if (!buffer) return nullptr;
@@ -91,6 +96,8 @@ void* SoundMixer::makeBuffer(const ChannelFormat& format) {
   buffer->header.samplePtr = format.data;
   buffer->header.numChannels = std::uint32_t(format.channels);
   buffer->header.sampleRate = rate < 65536 ? rate << 16 : 0;
+  // Too fast for the 16.16 field: the Sound Manager finds the rate in the extended one.
+  if (rate >= 65536) qt::setExtendedSampleRate(buffer->header, rate);
   buffer->header.encode = qt::kExtSH;
   buffer->header.baseFrequency = kBaseFrequency;
   buffer->header.numFrames = format.length / std::uint32_t(bytesPerFrame);

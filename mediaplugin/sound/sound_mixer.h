@@ -50,7 +50,7 @@ class SoundMixer {
   int resume(int index);
   int endLooping(int index);
 
-  // A buffer for the host, or null (bad format, empty pool).
+  // A buffer for the host, or null (a format the Sound Manager cannot play, empty pool).
   void* makeBuffer(const ChannelFormat& format);
   // Gives back a buffer the host holds; any other word is ignored.
   void disposeBuffer(void* buffer);

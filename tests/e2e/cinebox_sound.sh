@@ -28,6 +28,28 @@ for i in 0 1 2; do
 done
 grep -qx 'frames played 27562' "$work/long_log" || fail "frames played is not 2.5 s at 11025 Hz"
 
+# rms WAV CHANNEL: the RMS amplitude (0-1) of one channel of a WAV file.
+rms() {
+  sox "$1" -n remix "$2" stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'
+}
+
+# The sink is a 48 kHz stereo device: a stereo sound keeps its sides, a 15 kHz tone keeps its
+# level, and a 96 kHz sound plays for as long as it lasts.
+sox -n -r 44100 -b 16 -c 2 "$work/left.wav" synth 1 sine 15000 sine 15000 vol 0.5 remix 1 0
+AUDIO_SINK_FILE="$work/left_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/left.wav" \
+  >"$work/left_log" 2>&1 || fail "modlet_host sound (stereo) exited with $?: $(cat "$work/left_log")"
+[ "$(soxi -r "$work/left_out.wav")/$(soxi -c "$work/left_out.wav")" = 48000/2 ] || fail "the sink is not 48 kHz stereo"
+awk -v l="$(rms "$work/left_out.wav" 1)" -v r="$(rms "$work/left_out.wav" 2)" \
+  'BEGIN { exit !(l > 0.34 && l < 0.37 && r < 0.001) }' ||
+  fail "the 15 kHz tone on the left came out at RMS $(rms "$work/left_out.wav" 1) left, $(rms "$work/left_out.wav" 2) right"
+sox -n -r 96000 -b 16 -c 2 "$work/fast.wav" synth 1.5 sine 1000 vol 0.5
+AUDIO_SINK_FILE="$work/fast_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/fast.wav" \
+  >"$work/fast_log" 2>&1 || fail "modlet_host sound (96 kHz) exited with $?: $(cat "$work/fast_log")"
+grep -qx 'frames played 144000' "$work/fast_log" || fail "frames played is not 1.5 s at 96 kHz"
+[ "$(soxi -s "$work/fast_out.wav")" = 72000 ] || fail "the 96 kHz sound lasted $(soxi -D "$work/fast_out.wav") s, not 1.5 s"
+awk -v l="$(rms "$work/fast_out.wav" 1)" 'BEGIN { exit !(l > 0.34 && l < 0.37) }' ||
+  fail "the 96 kHz tone came out at RMS $(rms "$work/fast_out.wav" 1)"
+
 # A sound the engine cannot play is refused with what it holds named.
 sox -n -r 22050 -b 24 -c 1 "$work/deep.wav" synth 0.2 sine 440
 "$modlet_host" "$library" sound "$work/deep.wav" >/dev/null 2>"$work/deep_err"

@@ -190,12 +190,13 @@ TEST_F(SoundMixerTest, BuffersDescribeTheirBlock) {
   std::vector<std::uint8_t> block(1001);
   // clang-format off
   struct Case { std::int16_t channels; std::int32_t rate; std::int16_t bits; std::uint32_t flags;
-                std::uint32_t headerRate; std::uint32_t frames; std::int32_t loop; };
+                std::uint32_t headerRate; std::uint32_t extendedRate; std::uint32_t frames; std::int32_t loop; };
   const Case cases[] = {
-    {1, 22050, 16, 0x0, 22050u << 16, 500, 0},  // the trailing partial frame is not played
-    {2, 11025,  8, 0x4, 11025u << 16, 500, 1},  // flag bit 2 loops
-    {2, 65535, 16, 0x8, 65535u << 16, 250, 1},  // flag bit 3 loops
-    {1, 65536,  8, 0x1, 0,           1001, 0},  // too fast for 16.16: stored as 0
+    {1, 22050, 16, 0x0, 22050u << 16,     0,  500, 0},  // the trailing partial frame is not played
+    {2, 11025,  8, 0x4, 11025u << 16,     0,  500, 1},  // flag bit 2 loops
+    {2, 65535, 16, 0x8, 65535u << 16,     0,  250, 1},  // flag bit 3 loops
+    {1, 65536,  8, 0x1, 0,            65536, 1001, 0},  // too fast for 16.16: stored as 0, and in full
+    {2, 96000, 16, 0x0, 0,            96000,  250, 0},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -203,6 +204,7 @@ TEST_F(SoundMixerTest, BuffersDescribeTheirBlock) {
     ASSERT_NE(word, nullptr);
     auto* buffer = static_cast<SoundBuffer*>(word);
     EXPECT_EQ(buffer->header.sampleRate, c.headerRate) << c.rate;
+    EXPECT_EQ(qt::extendedSampleRate(buffer->header), c.extendedRate) << c.rate;
     EXPECT_EQ(buffer->header.numFrames, c.frames) << c.rate;
     EXPECT_EQ(buffer->header.numChannels, std::uint32_t(c.channels));
     EXPECT_EQ(buffer->header.sampleSize, std::uint16_t(c.bits));
@@ -215,9 +217,17 @@ TEST_F(SoundMixerTest, BuffersDescribeTheirBlock) {
 
 TEST_F(SoundMixerTest, RefusesWhatCannotPlay) {
   auto samples = rampSamples(100);
-  for (std::int16_t bits : {0, 4, 7})
-    EXPECT_EQ(mixer->makeBuffer(ChannelFormat{samples.data(), 200, 1, 22050, bits, 0}), nullptr) << bits;
-  EXPECT_EQ(mixer->makeBuffer(ChannelFormat{samples.data(), 200, 0, 22050, 16, 0}), nullptr);
+  // What the Sound Manager cannot play is refused rather than counted as played in silence.
+  // clang-format off
+  const struct { std::int16_t channels; std::int32_t rate; std::int16_t bits; } unplayable[] = {
+    {1, 22050, 0}, {1, 22050, 4}, {1, 22050, 7}, {1, 22050, 24}, {1, 22050, 32},
+    {0, 22050, 16}, {3, 22050, 16}, {6, 48000, 16},
+    {1, 0, 16}, {1, -8000, 16}, {1, 800000, 16},
+  };
+  // clang-format on
+  for (const auto& f : unplayable)
+    EXPECT_EQ(mixer->makeBuffer(ChannelFormat{samples.data(), 200, f.channels, f.rate, f.bits, 0}), nullptr)
+        << f.channels << " channel(s), " << f.rate << " Hz, " << f.bits << " bit";
 
   // A channel never opened: the buffer stays with the host.
   void* buffer = make(samples);

@@ -14,7 +14,7 @@
 namespace qt {
 
 // The wave format of a header, or nothing for one the stand-in cannot play (not extended, not 8 or
-// 16 bits, not mono or stereo, rate 0).
+// 16 bits, not mono or stereo, no rate in either rate field, or one above kHighestSampleRate).
 std::optional<audio::WaveFormat> headerFormat(const ExtSoundHeader& header);
 
 // Volumes are kUnityVolume-based; a mono sound takes the mean of both sides.

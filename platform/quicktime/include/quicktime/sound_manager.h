@@ -41,6 +41,8 @@ inline constexpr uint16_t kBufferCmd = 81;
 
 // Encoding byte of an extended sound header.
 inline constexpr uint8_t kExtSH = 0xFF;
+// The fastest sound a channel plays, far above the rates sound files are made at.
+inline constexpr uint32_t kHighestSampleRate = 768000;
 // Volume 0x0100 plays samples as they are (per side in a channel volume, and the output level).
 inline constexpr int32_t kUnityVolume = 0x0100;
 
@@ -100,6 +102,12 @@ struct SCStatus {
   int32_t reserved4 = 0;
 };
 static_assert(sizeof(SCStatus) == 24 && offsetof(SCStatus, channelBusy) == 12);
+
+// The header's rate in its 80-bit extended-precision field (big-endian, as AIFF stores it). A rate
+// of 65536 Hz or more does not fit the 16.16 field, which then holds 0 and the Sound Manager reads
+// the rate from here. extendedSampleRate() gives whole hertz, 0 when the field holds none.
+void setExtendedSampleRate(ExtSoundHeader& header, uint32_t hz);
+uint32_t extendedSampleRate(const ExtSoundHeader& header);
 
 // Makes a channel in *chan. Only kSampledSynth is offered; init is accepted as given.
 OSErr sndNewChannel(SndChannel** chan, int16_t synth, int32_t init, SndCallBackProcPtr userRoutine);
