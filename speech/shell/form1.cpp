@@ -2,7 +2,8 @@
 
 Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   buildControls();
-  buildRecognitionControls();
+  listening_.buildControls();
+  menuASROptions->onClick = [this] { listening_.menuASROptions_Click(); };
   connectDocumentCommands();
   buildVoiceControls();
   wireVoiceControls();
@@ -31,8 +32,9 @@ void Form1::connectEngineEvents() {
                      });
     QObject::connect(Voice.get(), &sapi::SpVoice::EndStream, this,
                      [this](long, qint64) { Voice_EndStream(); });
-    QObject::connect(Voice.get(), &sapi::SpVoice::AudioLevel, this,
-                     [this](long, qint64, long level) { Voice_AudioLevel(static_cast<int32_t>(level)); });
+    QObject::connect(Voice.get(), &sapi::SpVoice::AudioLevel, this, [this](long, qint64, long level) {
+      character_.Voice_AudioLevel(static_cast<int32_t>(level));
+    });
   }
   connectDSSEvents();
 }
@@ -41,7 +43,7 @@ void Form1::connectDSSEvents() {
   if (!DSS) return;
   QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
   QObject::connect(DSS.get(), &sapi4::EngineControl::Visual, this,
-                   [this](const sapi4::VisualInfo& info) { DSS_Visual(info.mouthHeight); });
+                   [this](const sapi4::VisualInfo& info) { character_.DSS_Visual(info.mouthHeight); });
 }
 
 void Form1::kick() {
@@ -99,7 +101,12 @@ void Form1::reportExitStatus(int status) {
   ExitCode = std::max(ExitCode, status);
 }
 
-bool Form1::selectedVoiceIsFemale() const {
+const VoiceInfo* Form1::selectedVoiceInfo() const {
+  if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return nullptr;
+  return &Voices[static_cast<size_t>(SelectedVoice)];
+}
+
+bool Form1::characterFemale() const {
   if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return false;
   return Voices[static_cast<size_t>(SelectedVoice)].Gender == QLatin1String("FEMALE");
 }

@@ -6,9 +6,6 @@
 #pragma once
 
 #include <forms/form.h>
-#include <recognition/backend.h>
-#include <recognition/grammar.h>
-#include <recognition/reco_context.h>
 #include <sapi/stream.h>
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
@@ -21,10 +18,10 @@
 #include <vector>
 
 #include "audio_recorder.h"
+#include "companions/character_panel.h"
 #include "controller/display_states.h"
 #include "controller/render_options.h"
 #include "controller/speech_controller.h"
-#include "controller/talking_character.h"
 #include "document_import.h"
 #include "form_about.h"
 #include "form_donations.h"
@@ -35,12 +32,11 @@
 #include "form_wait_to_shutdown.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
+#include "listening/listening.h"
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
 #include "shell/line_break_cleanup.h"
-#include "shell/recognition_status.h"
-#include "shell/recording_session.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
@@ -54,7 +50,8 @@ class Form1 : public forms::Form,
               public SpeechEnginesPort,
               public EditorViewPort,
               public StatusViewPort,
-              public ListeningPort,
+              public ListeningHost,
+              public CharacterHost,
               public CompanionsPort,
               public ScriptPort,
               public RenderVoicesPort,
@@ -64,9 +61,17 @@ class Form1 : public forms::Form,
   Form1();
   ~Form1() override;
 
+  // Speech recognition and the recording panel; made before the controller, whose port it is.
+  Listening& listening() { return listening_; }
+  const Listening& listening() const { return listening_; }
+
+ private:
+  Listening listening_{*this, *this};
+
+ public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this});
+      SpeechControllerPorts{*this, *this, *this, listening_, *this, *this, *this, *this, *this});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
@@ -147,23 +152,14 @@ class Form1 : public forms::Form,
 
   // ---- Companions: chat bot, talking character, options, secondary windows -------------------
   Parlo Parlo1;
-  forms::PictureBox* PictureCharacter = nullptr;
-  forms::CheckBox* CheckShowCharacter = nullptr;
   forms::FormSlot<FormShellExtensions> ShellExtensionsWindow;
   forms::FormSlot<FormAbout> AboutWindow;
   forms::FormSlot<FormDonations> DonationsWindow;
   QString AIPersonalityFile;  // caption of the personality chosen last
 
-  // Draws one character picture into PictureCharacter and shows it at once.
-  void PaintCharacter(const QPixmap& source);
-  // Paints a picture of the character's set for that gender.
-  void PaintCharacterFace(bool female, TalkingCharacter::Picture picture);
-  // The character as it shows; the handlers below and the voice selection change it.
-  const TalkingCharacter::Face& character() const { return character_; }
-  // Loudness of the main voice (0..100) and mouth height of the older engine (0..255).
-  void Voice_AudioLevel(int32_t audioLevel);
-  void DSS_Visual(int32_t mouthHeight);
-  void CheckShowCharacter_Click();
+  // The talking character, its picture and its check box.
+  CharacterPanel& character() { return character_; }
+  const CharacterPanel& character() const { return character_; }
   // Fills the personality menu from the *.ia files of the program folder (start-up).
   void ListPersonalityFiles();
   void menuAIItem_Click(int index);
@@ -304,7 +300,6 @@ class Form1 : public forms::Form,
   // A script line that did not do what it says: written to stderr in a run without a window
   // (each message once a run, so a loop does not flood it), else shown on the status line.
   void ReportScriptProblem(const QString& message);
-  int32_t cannotListen(const QString& why);
   // The folder of the document whose script runs, where its sounds are looked up; "" for none.
   QString scriptDocumentFolder() const;
   void ScriptVoice(const QString& name) override;
@@ -372,70 +367,9 @@ class Form1 : public forms::Form,
   void RenderEnded(bool aborted) override;
 
  public:
-  // ---- Recognition and recording -------------------------------------------------------------
-  forms::CheckBox* CheckASR = nullptr;  // dictation on or off
-  // Where recognizers and audio inputs come from: the machine's by default, a fake in tests.
-  recognition::Backend* RecognitionBackend = nullptr;
-  std::vector<QString> RecognizerNames;  // empty while recognition is unavailable
-  std::vector<QString> AudioInputNames;
-  // The listening context and its grammar (owned by the context); in keyword mode also the rule
-  // "NomeRegola" and its initial state. None while recognition is off.
-  std::unique_ptr<recognition::RecoContext> ASR;
-  recognition::RecoGrammar* RecoGrammar = nullptr;
-  recognition::GrammarRule* KeywordRule = nullptr;
-  recognition::GrammarState* KeywordRuleStart = nullptr;
-
-  void ListRecognizerDevices();
-  void StartDictation();
-  void StopRecognition();
-  void GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
-                     std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex);
-  void SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex);
-  void ASR_Recognition(const recognition::RecoResult& result);
-  void ASR_FalseRecognition(const recognition::RecoResult& result);
-  void CheckASR_Click();
-  void menuASROptions_Click();
-  // Builds CheckASR and the recording panel; the constructor calls it.
-  void buildRecognitionControls();
-  // A new context on the chosen recognizer and input, with grammar 0; false (and no context)
-  // when any step fails.
-  bool createRecoContext();
-  void releaseRecoContext();
-  // Appends a dictated phrase to the editor, and has the chat bot answer it when that is on.
-  void appendDictatedPhrase(const QString& phrase);
-  const RecognitionStatus& recognitionStatus() const { return recognitionStatus_; }
-
-  // The recording panel: record from the default input, play it back, save it and insert its
-  // "#PLAY" line.
-  forms::Frame* FrameRecord = nullptr;
-  forms::Frame* FrameCommandsRec = nullptr;  // its caption names the focused button
-  forms::CommandButton* CommandRec = nullptr;
-  forms::CommandButton* CommandPlayRec = nullptr;
-  forms::CommandButton* CommandInsertRec = nullptr;
-  forms::Timer* TimerRecord = nullptr;
-  // Hidden pictures: 0 and 1 the blinking record symbol, 2 the resting record button, 3 play, 4 stop.
-  forms::PictureBox* ImageSymbol[5] = {};
-  AudioRecorder* AudioRecorder1 = nullptr;
-
-  void CommandRec_Click();
-  void CommandPlayRec_Click();
-  void CommandInsertRec_Click();
-  void CommandRec_GotFocus();
-  void CommandPlayRec_GotFocus();
-  void CommandInsertRec_GotFocus();
-  void TimerRecord_Timer();
-  // "44 kHz 16 Bit Mono" -> 44000, 16, 1; a name of another shape sets nothing.
-  static void ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
-                               uint8_t& Out_Channels);
-  // Puts picture `symbol` of ImageSymbol on a button of the panel.
-  void setButtonPicture(forms::CommandButton* button, int symbol);
-  const RecordingSession& recordingSession() const { return recordingSession_; }
-
  private:
   // Each changed only through its own calls, by the handlers above and those of the character.
-  TalkingCharacter::Face character_;
-  RecognitionStatus recognitionStatus_;
-  RecordingSession recordingSession_;
+  CharacterPanel character_{*this, *this};
   DisplayStateId displayState_ = DisplayStateId::Ready;  // written by showDisplayState only
 
  public:
@@ -626,15 +560,6 @@ class Form1 : public forms::Form,
   // The tick calls each at the step that names it; tests replace them to watch the tick.
   // Script actions: ends the PLAYOVER sound (called only while it plays).
   void StopPlayOver() override;
-  // Recognition: starts a keyword wait (1 when listening started), pauses recognition, resumes
-  // dictation, and pauses or resumes the keyword context itself.
-  int32_t LoadKeywordGrammar(QStringList& keywords) override;
-  void PauseRecognition() override;
-  void ResumeDictation() override;
-  bool dictationListening() const override;
-  bool dictationPaused() const override;
-  void PauseKeywordContext() override;
-  void ResumeKeywordContext() override;
   // Recording panel: true when playing the recording back has come to its end; ends it.
   bool recordingPlaybackFinished() override;
   void RecordingPlaybackEnded() override;
@@ -647,6 +572,13 @@ class Form1 : public forms::Form,
 
  private:
   void buildControls();
+  // Listening's host: where the window takes what it hears and records.
+  void reportListeningProblem(const QString& message) override;
+  void keywordHeard(const QString& keyword) override;
+  void phraseDictated(const QString& phrase) override;
+  void showRecordingStatus(const QString& caption) override;
+  QString documentPath() const override;
+  void insertPlayLine(const QString& path) override;
   void buildMenuBar();
   void buildVoiceControls();
   void wireVoiceControls();
@@ -670,7 +602,9 @@ class Form1 : public forms::Form,
   void EndPlaySound() override;
   void closeMainWindow() override;
   void reportExitStatus(int status) override;
-  bool selectedVoiceIsFemale() const;
+  // The character's host.
+  bool characterFemale() const override;
+  TalkingCharacter::LevelContext loudnessContext() const override;
 
   // The caret to the start of editor line `line`, scrolled into view when asked.
   void placeCaretAtLine(int32_t line, bool scroll = true) override;

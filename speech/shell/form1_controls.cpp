@@ -3,7 +3,7 @@
 #include <QPixmap>
 
 #include "shell/form1.h"
-#include "shell/window_layout.h"
+#include "window_layout.h"
 
 namespace {
 

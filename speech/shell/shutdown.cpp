@@ -35,7 +35,7 @@ void Form1::Form_Unload(int& /*cancel*/) {
     WriteSettings(settings);
     settings.save();
   }
-  if (!recognitionStatus_.off()) StopRecognition();
+  if (!listening_.recognitionStatus().off()) listening_.StopRecognition();
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,
   // which still holds the engines: they go with the window object, and no further tick comes.
@@ -85,8 +85,8 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("AudioFormat", number(AudioFormatIndexSapi5));
   write("AudioFormatSAPI4", number(AudioFormatIndexSapi4));
   write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
-  write("ASREngine", number(recognitionStatus_.recognizerIndex()));
-  write("ASRAudioInput", number(recognitionStatus_.audioInputIndex()));
+  write("ASREngine", number(listening_.recognitionStatus().recognizerIndex()));
+  write("ASRAudioInput", number(listening_.recognitionStatus().audioInputIndex()));
   writeCheck("RunWithIdlePriority", menuRunWithIdlePriority);
   write("FontName", Text1->FontName());
   write("FontSize", number(Text1->FontSize()));
@@ -113,7 +113,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("Volume", number(CurrentVolume));
   write("Speed", number(CurrentSpeed));
   write("Pitch", number(CurrentPitch));
-  write("CharacterEnabled", number(CheckShowCharacter->value()));
+  write("CharacterEnabled", number(character_.CheckShowCharacter->value()));
   write("VoceSAPI5Selezionata", number(SelectedVoiceSapi5));
   write("VoceSAPI4Selezionata", number(SelectedVoiceSapi4));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));

@@ -50,10 +50,10 @@ void Form1::Form_Load() {
   if (settings.exists()) applyInterfaceLanguage(settings);
   checkScreenResolution();
   if (!makeEngines()) return;
-  ListRecognizerDevices();
-  if (!recognitionStatus_.available()) {
+  listening_.ListRecognizerDevices();
+  if (!listening_.recognitionStatus().available()) {
     menuASROptions->setEnabled(false);
-    CheckASR->setEnabled(false);
+    listening_.CheckASR->setEnabled(false);
   }
   chooseEngine(settings);
   EnumerateVoices();
@@ -121,8 +121,8 @@ void Form1::placeWindowAndFonts() {
 
 void Form1::resetStartupValues() {
   LineBreakLength = 2;
-  character_.usePictureSet(true, 2);
-  character_.usePictureSet(false, 2);
+  character_.face().usePictureSet(true, 2);
+  character_.face().usePictureSet(false, 2);
   AppliedVoice = -1;
   AudioFormatIndexSapi4 = -1;
   AudioFormatIndexSapi5 = -1;

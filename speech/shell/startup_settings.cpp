@@ -55,15 +55,15 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   if (on("RunWithIdlePriority", "False")) menuRunWithIdlePriority->click();
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
-  CheckShowCharacter->setValue(character ? 1 : 0);
+  character_.CheckShowCharacter->setValue(character ? 1 : 0);
   if (character) {
-    character_.show();
+    character_.face().show();
   } else {
-    character_.hide();
+    character_.face().hide();
   }
 
-  recognitionStatus_.chooseDevices(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
-                                   clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX));
+  listening_.SetASROptions(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
+                           clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX));
 
   if (on("VoiceForQuoted", "True")) {
     menuCustomizeVoiceInQuotedText->setChecked(true);
@@ -153,7 +153,7 @@ void Form1::ApplyFirstRunSettings() {
   SetVolume(50);
   SetSpeed(0);
   SetPitch(0);
-  CheckShowCharacter->setValue(1);
+  character_.CheckShowCharacter->setValue(1);
   menuSaveSettings->setChecked(true);
   menuAutoSelectAudioFormat->setChecked(true);
   menuAIItem_Click(0);

@@ -9,10 +9,10 @@
 
 #include "multi_lang.h"
 #include "shell/form1.h"
-#include "shell/window_layout.h"
 #include "voices/flag_pictures.h"
 #include "voices/quick_select.h"
 #include "voices/voice_language.h"
+#include "window_layout.h"
 
 namespace {
 

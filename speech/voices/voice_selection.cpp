@@ -142,7 +142,7 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
     repaint();
   }
   matchChatBotToVoice(voice);
-  if (!character_.shown()) return;
+  if (!character_.face().shown()) return;
   pickCharacterPictures(voice);
 }
 
@@ -204,11 +204,11 @@ void Form1::matchChatBotToVoice(const VoiceInfo& voice) {
 void Form1::pickCharacterPictures(VoiceInfo& voice) {
   const bool female = isFemale(voice);
   if (voice.PictureIndex == -1) {
-    voice.PictureIndex = character_.nextPictureSet(female);
+    voice.PictureIndex = character_.face().nextPictureSet(female);
   } else {
-    character_.usePictureSet(female, uint8_t(voice.PictureIndex));
+    character_.face().usePictureSet(female, uint8_t(voice.PictureIndex));
   }
-  PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
+  character_.PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
 }
 
 void Form1::ShowVoiceLanguage() {

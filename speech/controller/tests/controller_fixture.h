@@ -20,18 +20,14 @@
 #include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
-class RecordingForm1 : public Form1 {
+// The listening port of the tick, recording its calls instead of listening.
+class RecordingListening : public ListeningPort {
  public:
   std::vector<QString> calls;
   int32_t grammarResult = 1;
-  QString clipboard;
   // What the tick's dictation step finds.
   enum class Dictation { Off, Listening, Paused } dictation = Dictation::Off;
 
-  void StopPlayOver() override {
-    calls.push_back("StopPlayOver");
-    Form1::StopPlayOver();
-  }
   int32_t LoadKeywordGrammar(QStringList& keywords) override {
     calls.push_back("LoadKeywordGrammar " + keywords.join(','));
     return grammarResult;
@@ -42,6 +38,22 @@ class RecordingForm1 : public Form1 {
   bool dictationPaused() const override { return dictation == Dictation::Paused; }
   void PauseKeywordContext() override { calls.push_back("PauseKeywordContext"); }
   void ResumeKeywordContext() override { calls.push_back("ResumeKeywordContext"); }
+};
+
+// Listed first, the recording port outlives the window's controller that calls it.
+class RecordingForm1 : public RecordingListening, public Form1 {
+ public:
+  QString clipboard;
+
+  RecordingForm1() {
+    Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
+        *this, *this, *this, static_cast<RecordingListening&>(*this), *this, *this, *this, *this, *this});
+  }
+
+  void StopPlayOver() override {
+    calls.push_back("StopPlayOver");
+    Form1::StopPlayOver();
+  }
   QString GetClipboardText() override { return clipboard; }
 
   // Calls recorded since the last look, and forgets them.

@@ -51,11 +51,11 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
 
 TEST_F(StartupTest, ClosingStopsDictation) {
   Form1& f = start();
-  f.CheckASR->setValue(1);
-  ASSERT_TRUE(f.recognitionStatus().listening());
+  f.listening().CheckASR->setValue(1);
+  ASSERT_TRUE(f.listening().recognitionStatus().listening());
   ASSERT_TRUE(recognizers.engineAlive());
   f.unload();
-  EXPECT_TRUE(f.recognitionStatus().off());
+  EXPECT_TRUE(f.listening().recognitionStatus().off());
   EXPECT_FALSE(recognizers.engineAlive());
 }
 

@@ -59,7 +59,7 @@ class StartupTest : public ::testing::Test {
     form->TimerSpeech->setEnabled(false);
     form->CommandLine = commandLine;
     form->DSSFactory = sapi4Engines.factory();
-    form->RecognitionBackend = &recognizers;
+    form->listening().setBackend(recognizers);
     form->load();
     return *form;
   }

@@ -1,8 +1,8 @@
-#include "controller/talking_character.h"
+#include "companions/talking_character.h"
 
 #include <gtest/gtest.h>
 
-#include "controller/character_art.h"
+#include "companions/character_art.h"
 
 namespace {
 

@@ -34,9 +34,9 @@ int32_t LevelFromMouthHeight(int32_t mouthHeight);
 
 // What the loudness handler knows besides the level.
 struct LevelContext {
-  bool enabled = false;        // the character is on
-  bool quotedVoiceOn = false;  // the quoted-text voice option keeps the mouth still
-  bool playActive = false;     // a sound file plays: the mouth stays closed
+  bool enabled = false;             // the character is on
+  bool quotedVoiceOn = false;       // the quoted-text voice option keeps the mouth still
+  bool playActive = false;          // a sound file plays: the mouth stays closed
   State speechState = State::Idle;  // only while speaking does the mouth move
   int32_t currentVolume = 0;
   bool female = false;

@@ -1,14 +1,16 @@
-// The recording panel of the main window: record from the default input into the recorder's
-// buffer, play it back, and show the recording time in the status bar. The recorder's answers are
-// not looked at: a refused format records in the device's own, a failed start shows nothing.
+// The recording panel: record from the default input into the recorder's buffer, play it back,
+// and show the recording time in the status bar. The recorder's answers are not looked at: a
+// refused format records in the device's own, a failed start shows nothing.
 #include <audio/mci.h>
 #include <core/rounding.h>
+#include <forms/controls.h>
+#include <forms/form.h>
 
 #include <climits>
 #include <optional>
 
+#include "listening/listening.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 
 using MultiLang::TranslateText;
 
@@ -25,8 +27,8 @@ std::optional<int32_t> wholeNumber(const QString& word, double scale) {
 
 }  // namespace
 
-void Form1::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
-                             uint8_t& Out_Channels) {
+void Listening::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
+                                 uint8_t& Out_Channels) {
   if (text.isEmpty()) return;
   const QStringList words = text.split(QLatin1Char(' '));  // two blanks make an empty word
   if (words.size() != 5) return;
@@ -39,7 +41,7 @@ void Form1::ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, in
   Out_Channels = words[4].toUpper() == QLatin1String("MONO") ? 1 : 2;
 }
 
-void Form1::CommandRec_Click() {
+void Listening::CommandRec_Click() {
   if (!recordingSession_.recording()) {
     CommandPlayRec->setEnabled(false);
     CommandInsertRec->setEnabled(false);
@@ -50,7 +52,7 @@ void Form1::CommandRec_Click() {
     AudioRecorder1->OpenRecorder();
     int32_t samplesPerSec = 0, bitsPerSample = 0;
     uint8_t channels = 0;
-    auto* formats = find<forms::ComboBox>(QStringLiteral("ComboAudioFormat"));
+    auto* formats = window_.find<forms::ComboBox>(QStringLiteral("ComboAudioFormat"));
     ParseAudioFormat(formats ? formats->text() : QString(), samplesPerSec, bitsPerSample, channels);
     AudioRecorder1->SetAudioFormat(bitsPerSample, samplesPerSec, channels);
     AudioRecorder1->StartRecord();
@@ -58,9 +60,9 @@ void Form1::CommandRec_Click() {
     CommandPlayRec->setEnabled(true);
     CommandInsertRec->setEnabled(true);
     setButtonPicture(CommandRec, 2);
-    StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recorded")) + QLatin1Char(' ') +
-                             QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
-                             TranslateText(QStringLiteral("sec.")));
+    host_.showRecordingStatus(TranslateText(QStringLiteral("Recorded")) + QLatin1Char(' ') +
+                              QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
+                              TranslateText(QStringLiteral("sec.")));
     TimerRecord->setEnabled(false);
     AudioRecorder1->StopRecord();
     recordingSession_.stopRecording();
@@ -68,14 +70,14 @@ void Form1::CommandRec_Click() {
   }
 }
 
-void Form1::TimerRecord_Timer() {
-  StatusBar[1]->setCaption(TranslateText(QStringLiteral("Recording")) + QLatin1Char(' ') +
-                           QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
-                           TranslateText(QStringLiteral("sec.")));
+void Listening::TimerRecord_Timer() {
+  host_.showRecordingStatus(TranslateText(QStringLiteral("Recording")) + QLatin1Char(' ') +
+                            QString::number(recordingSession_.seconds()) + QLatin1Char(' ') +
+                            TranslateText(QStringLiteral("sec.")));
   setButtonPicture(CommandRec, recordingSession_.countSecond() ? 1 : 0);
 }
 
-void Form1::CommandPlayRec_Click() {
+void Listening::CommandPlayRec_Click() {
   if (AudioRecorder1->GetStatus() == audio::kMciModeStop) {
     AudioRecorder1->PlayRecorded();
     recordingSession_.startPlayback();
@@ -89,26 +91,26 @@ void Form1::CommandPlayRec_Click() {
   }
 }
 
-bool Form1::recordingPlaybackFinished() {
+bool Listening::recordingPlaybackFinished() {
   return recordingSession_.playingBack() && AudioRecorder1->GetStatus() == audio::kMciModeStop;
 }
 
-void Form1::RecordingPlaybackEnded() {
+void Listening::RecordingPlaybackEnded() {
   recordingSession_.endPlayback();
   CommandPlayRec_GotFocus();
   setButtonPicture(CommandPlayRec, 3);
 }
 
-void Form1::CommandRec_GotFocus() {
-  FrameCommandsRec->setCaption(TranslateText(recordingSession_.recording() ? QStringLiteral("Stop Recording")
-                                                                            : QStringLiteral("Start Recording")));
+void Listening::CommandRec_GotFocus() {
+  FrameCommandsRec->setCaption(TranslateText(
+      recordingSession_.recording() ? QStringLiteral("Stop Recording") : QStringLiteral("Start Recording")));
 }
 
-void Form1::CommandPlayRec_GotFocus() {
-  FrameCommandsRec->setCaption(TranslateText(recordingSession_.playingBack() ? QStringLiteral("Stop Play")
-                                                                             : QStringLiteral("Play Recorded")));
+void Listening::CommandPlayRec_GotFocus() {
+  FrameCommandsRec->setCaption(TranslateText(
+      recordingSession_.playingBack() ? QStringLiteral("Stop Play") : QStringLiteral("Play Recorded")));
 }
 
-void Form1::CommandInsertRec_GotFocus() {
+void Listening::CommandInsertRec_GotFocus() {
   FrameCommandsRec->setCaption(TranslateText(QStringLiteral("Insert Recorded")));
 }

@@ -1,6 +1,6 @@
-// Speech recognition of the main window: the keyword grammar that a script's "#RECOGNIZE" line
-// waits on, dictation into the editor, and the choice of recognizer and audio input. Everything
-// here runs on the UI thread; the context's events arrive there too.
+// Speech recognition: the keyword grammar that a script's "#RECOGNIZE" line waits on, dictation
+// into the editor, and the choice of recognizer and audio input. Everything here runs on the UI
+// thread; the context's events arrive there too.
 #include <forms/dialogs.h>
 #include <recognition/recognizer.h>
 
@@ -8,8 +8,8 @@
 
 #include "form_asr_options.h"
 #include "kel_app_ex.h"
+#include "listening/listening.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 
 namespace {
 
@@ -24,20 +24,18 @@ std::vector<QString> descriptions(const std::vector<recognition::Token>& tokens)
 
 }  // namespace
 
-void Form1::ListRecognizerDevices() {
-  if (!RecognitionBackend) RecognitionBackend = &recognition::systemBackend();
-  recognition::SharedRecognizer shared(*RecognitionBackend);
+void Listening::ListRecognizerDevices() {
+  recognition::SharedRecognizer shared(backend());
   const std::vector<recognition::Token> inputs = shared.audioInputs();
   const std::vector<recognition::Token> recognizers = shared.recognizers();
   if (inputs.empty() || recognizers.empty()) return;
   recognitionStatus_.devicesFound();
-  AudioInputNames = descriptions(inputs);
-  RecognizerNames = descriptions(recognizers);
+  audioInputNames_ = descriptions(inputs);
+  recognizerNames_ = descriptions(recognizers);
 }
 
-bool Form1::createRecoContext() {
-  if (!RecognitionBackend) RecognitionBackend = &recognition::systemBackend();
-  recognition::InprocRecognizer recognizer(*RecognitionBackend);
+bool Listening::createRecoContext() {
+  recognition::InprocRecognizer recognizer(backend());
   const std::vector<recognition::Token> inputs = recognizer.audioInputs();
   const std::vector<recognition::Token> recognizers = recognizer.recognizers();
   if (inputs.empty() || recognizers.empty()) return false;
@@ -46,35 +44,35 @@ bool Form1::createRecoContext() {
     return false;
   if (!recognizer.setRecognizer(recognizers[static_cast<size_t>(recognitionStatus_.recognizerIndex())]))
     return false;
-  ASR = recognizer.createRecoContext();
-  if (!ASR) return false;
-  QObject::connect(ASR.get(), &recognition::RecoContext::Recognition, this,
+  context_ = recognizer.createRecoContext();
+  if (!context_) return false;
+  QObject::connect(context_.get(), &recognition::RecoContext::Recognition, context_.get(),
                    [this](const recognition::RecoResult& result) { ASR_Recognition(result); });
-  QObject::connect(ASR.get(), &recognition::RecoContext::FalseRecognition, this,
+  QObject::connect(context_.get(), &recognition::RecoContext::FalseRecognition, context_.get(),
                    [this](const recognition::RecoResult& result) { ASR_FalseRecognition(result); });
-  RecoGrammar = ASR->createGrammar(0);
-  if (!RecoGrammar) {
+  grammar_ = context_->createGrammar(0);
+  if (!grammar_) {
     releaseRecoContext();
     return false;
   }
   return true;
 }
 
-void Form1::releaseRecoContext() {
-  KeywordRuleStart = nullptr;
-  KeywordRule = nullptr;
-  RecoGrammar = nullptr;  // goes with its context
-  ASR.reset();
+void Listening::releaseRecoContext() {
+  keywordRuleStart_ = nullptr;
+  keywordRule_ = nullptr;
+  grammar_ = nullptr;  // goes with its context
+  context_.reset();
 }
 
 // Listening cannot start: the script's line acts as a timeout, and the user learns why.
-int32_t Form1::cannotListen(const QString& why) {
-  ReportScriptProblem(MultiLang::TranslateText(QStringLiteral("Listening for keywords: ")) +
-                      MultiLang::TranslateText(why));
+int32_t Listening::cannotListen(const QString& why) {
+  host_.reportListeningProblem(MultiLang::TranslateText(QStringLiteral("Listening for keywords: ")) +
+                               MultiLang::TranslateText(why));
   return 0;
 }
 
-int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
+int32_t Listening::LoadKeywordGrammar(QStringList& keywords) {
   const QString kNoInput = QStringLiteral("no audio input device");
   if (!recognitionStatus_.available()) return cannotListen(kNoInput);
 
@@ -92,12 +90,12 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
   if (!KelAppEx::IsArrayDimensioned(keywords)) return 0;
 
   recognitionStatus_.catchOtherWords(false);
-  RecoGrammar->reset(0);
-  ASR->resume();
+  grammar_->reset(0);
+  context_->resume();
   const QString kNotStarted = QStringLiteral("the recognizer could not start");
-  KeywordRule = RecoGrammar->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
-  if (!KeywordRule) return fail(kNotStarted);
-  KeywordRuleStart = KeywordRule->initialState();
+  keywordRule_ = grammar_->rules().add(kKeywordRuleName, recognition::kSRATopLevel, 1);
+  if (!keywordRule_) return fail(kNotStarted);
+  keywordRuleStart_ = keywordRule_->initialState();
 
   for (const QString& entry : keywords) {
     const QString word = entry.toLower().trimmed();
@@ -108,25 +106,25 @@ int32_t Form1::LoadKeywordGrammar(QStringList& keywords) {
     // An entry of blanks only has no word to listen for: like an empty entry it adds nothing,
     // rather than a path that needs no word.
     if (word.isEmpty()) continue;
-    if (!KeywordRuleStart->addWordTransition(nullptr, word.toStdString(), " ", recognition::kSGLexical, "", 0,
-                                             "", 1.0f)) {
+    if (!keywordRuleStart_->addWordTransition(nullptr, word.toStdString(), " ", recognition::kSGLexical, "",
+                                              0, "", 1.0f)) {
       return fail(QStringLiteral("'%1' ").arg(entry.trimmed()) +
                   MultiLang::TranslateText(QStringLiteral("is not in the recognizer's dictionary")));
     }
   }
 
-  if (!RecoGrammar->rules().commit()) return fail(kNotStarted);
-  if (!RecoGrammar->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail(kNotStarted);
+  if (!grammar_->rules().commit()) return fail(kNotStarted);
+  if (!grammar_->cmdSetRuleState(kKeywordRuleName, recognition::kSGDSActive)) return fail(kNotStarted);
   recognitionStatus_.keywordsListening();
   return 1;
 }
 
-void Form1::StartDictation() {
+void Listening::StartDictation() {
   if (!recognitionStatus_.available()) return;
   StopRecognition();
   if (!createRecoContext()) return;
-  RecoGrammar->dictationLoad("", recognition::kSLOStatic);
-  if (!RecoGrammar->dictationSetState(recognition::kSGDSActive)) {
+  grammar_->dictationLoad("", recognition::kSLOStatic);
+  if (!grammar_->dictationSetState(recognition::kSGDSActive)) {
     releaseRecoContext();  // no context is kept while recognition is off
     recognitionStatus_.stop();
     return;
@@ -134,39 +132,39 @@ void Form1::StartDictation() {
   recognitionStatus_.dictationListening();
 }
 
-void Form1::PauseRecognition() {
+void Listening::PauseRecognition() {
   if (recognitionStatus_.off()) return;  // nothing listens (a keyword wait that could not start)
   if (recognitionStatus_.dictation()) {
-    if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSInactive);
-  } else if (ASR) {
-    ASR->pause();
+    if (grammar_) grammar_->dictationSetState(recognition::kSGDSInactive);
+  } else if (context_) {
+    context_->pause();
   }
   recognitionStatus_.pause();
 }
 
-void Form1::ResumeDictation() {
-  if (RecoGrammar) RecoGrammar->dictationSetState(recognition::kSGDSActive);
+void Listening::ResumeDictation() {
+  if (grammar_) grammar_->dictationSetState(recognition::kSGDSActive);
   recognitionStatus_.resume();
 }
 
-bool Form1::dictationListening() const {
+bool Listening::dictationListening() const {
   return recognitionStatus_.dictation() && recognitionStatus_.listening();
 }
 
-bool Form1::dictationPaused() const {
+bool Listening::dictationPaused() const {
   return recognitionStatus_.dictation() && recognitionStatus_.paused();
 }
 
 // The tick's pause and resume of a keyword wait: the context only, the status stays listening.
-void Form1::PauseKeywordContext() {
-  if (ASR) ASR->pause();
+void Listening::PauseKeywordContext() {
+  if (context_) context_->pause();
 }
 
-void Form1::ResumeKeywordContext() {
-  if (ASR) ASR->resume();
+void Listening::ResumeKeywordContext() {
+  if (context_) context_->resume();
 }
 
-void Form1::StopRecognition() {
+void Listening::StopRecognition() {
   if (recognitionStatus_.listening() && !recognitionStatus_.dictation()) {
     PauseRecognition();
     // A keyword heard just before the pause may still be waiting in the queue.
@@ -176,52 +174,33 @@ void Form1::StopRecognition() {
   releaseRecoContext();
 }
 
-void Form1::ASR_FalseRecognition(const recognition::RecoResult&) {
-  if (recognitionStatus_.catchesOtherWords()) Speech->heard(QString::fromLatin1(kOtherWords));
+void Listening::ASR_FalseRecognition(const recognition::RecoResult&) {
+  if (recognitionStatus_.catchesOtherWords()) host_.keywordHeard(QString::fromLatin1(kOtherWords));
 }
 
-void Form1::ASR_Recognition(const recognition::RecoResult& result) {
+void Listening::ASR_Recognition(const recognition::RecoResult& result) {
   const QString phrase = QString::fromStdString(result.text);
   if (!recognitionStatus_.dictation()) {
-    Speech->heard(phrase.toUpper());
+    host_.keywordHeard(phrase.toUpper());
     return;
   }
-  appendDictatedPhrase(phrase);
+  host_.phraseDictated(phrase);
 }
 
-void Form1::appendDictatedPhrase(const QString& phrase) {
-  const QString lastLine = Text1->GetLine(Text1->LineCount() - 1);
-  const QString chatBotSeparator = lastLine.isEmpty() ? QString() : QStringLiteral("\r\n");
-  const QString plainSeparator =
-      lastLine.isEmpty() || lastLine.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ");
-
-  if (CheckIA->enabled() && CheckIA->value() == 1) {
-    Text1->setText(Text1->text() + chatBotSeparator + phrase);
-    if (Speech->state() == State::Speaking) {
-      Speech->stop();
-    }
-    if (Speech->state() == State::Idle) {
-      Speech->speak(ChatBotAnswer(phrase));  // the next regular tick speaks it
-    }
-  } else {
-    Text1->setText(Text1->text() + plainSeparator + phrase);
-  }
-  Text1->setSelStart(Text1->Length());
-}
-
-void Form1::GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
-                          std::vector<QString>& Out_ASRAudioDevices, int16_t& Out_ASRAudioDeviceIndex) {
-  Out_ASREngines = RecognizerNames;
+void Listening::GetASROptions(std::vector<QString>& Out_ASREngines, int16_t& Out_ASREngineIndex,
+                              std::vector<QString>& Out_ASRAudioDevices,
+                              int16_t& Out_ASRAudioDeviceIndex) const {
+  Out_ASREngines = recognizerNames_;
   Out_ASREngineIndex = recognitionStatus_.recognizerIndex();
-  Out_ASRAudioDevices = AudioInputNames;
+  Out_ASRAudioDevices = audioInputNames_;
   Out_ASRAudioDeviceIndex = recognitionStatus_.audioInputIndex();
 }
 
-void Form1::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex) {
+void Listening::SetASROptions(int16_t In_ASREngineIndex, int16_t In_ASRAudioDeviceIndex) {
   recognitionStatus_.chooseDevices(In_ASREngineIndex, In_ASRAudioDeviceIndex);
 }
 
-void Form1::CheckASR_Click() {
+void Listening::CheckASR_Click() {
   if (CheckASR->value() == 1) {
     StartDictation();
     if (recognitionStatus_.off()) CheckASR->setValue(0);  // runs this handler again, which stops
@@ -230,11 +209,16 @@ void Form1::CheckASR_Click() {
   }
 }
 
-void Form1::menuASROptions_Click() {
+void Listening::menuASROptions_Click() {
   StopRecognition();
   CheckASR->setValue(0);
   FormASROptions dialog({[this](std::vector<QString>& names, int16_t& index, std::vector<QString>& inputs,
                                 int16_t& inputIndex) { GetASROptions(names, index, inputs, inputIndex); },
                          [this](int16_t index, int16_t inputIndex) { SetASROptions(index, inputIndex); }});
-  dialog.ShowModalOver(*this);
+  dialog.ShowModalOver(window_);
+}
+
+recognition::Backend& Listening::backend() {
+  if (!backend_) backend_ = &recognition::systemBackend();
+  return *backend_;
 }

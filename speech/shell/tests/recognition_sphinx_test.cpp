@@ -45,12 +45,13 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
   form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
-  form.ListRecognizerDevices();
-  ASSERT_TRUE(form.recognitionStatus().available());
+  form.listening().ListRecognizerDevices();
+  ASSERT_TRUE(form.listening().recognitionStatus().available());
   const std::vector<recognition::Token> inputs = recognition::SharedRecognizer().audioInputs();
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (inputs[i].id == audio::kFileSourceDeviceId)
-      form.SetASROptions(form.recognitionStatus().recognizerIndex(), static_cast<int16_t>(i));
+      form.listening().SetASROptions(form.listening().recognitionStatus().recognizerIndex(),
+                                     static_cast<int16_t>(i));
   }
 
   sapi::clearFakeEngineTranscript();
@@ -77,7 +78,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
     if (!call.text.trimmed().isEmpty()) spoken.push_back(call.text);
   }
   EXPECT_EQ(spoken, std::vector<QString>{"said yes"});
-  form.StopRecognition();
+  form.listening().StopRecognition();
   unsetenv("AUDIO_SOURCE_FILE");
 }
 

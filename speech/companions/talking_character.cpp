@@ -1,4 +1,4 @@
-#include "controller/talking_character.h"
+#include "companions/talking_character.h"
 
 #include <core/rounding.h>
 

@@ -50,11 +50,11 @@ class RecognitionTest : public ::testing::Test {
     form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
     form->connectEngineEvents();
-    form->RecognitionBackend = &backend;
-    form->ListRecognizerDevices();
+    form->listening().setBackend(backend);
+    form->listening().ListRecognizerDevices();
   }
 
-  int32_t listenFor(QStringList keywords) { return form->LoadKeywordGrammar(keywords); }
+  int32_t listenFor(QStringList keywords) { return form->listening().LoadKeywordGrammar(keywords); }
 
   // The engine hears the phrase and its event is handled.
   void hear(const std::string& phrase) {
@@ -70,9 +70,9 @@ class RecognitionTest : public ::testing::Test {
 };
 
 TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
-  EXPECT_TRUE(form->recognitionStatus().available());
-  EXPECT_EQ(form->RecognizerNames, (std::vector<QString>{"Engine One", "Engine Two"}));
-  EXPECT_EQ(form->AudioInputNames, (std::vector<QString>{"A", "B", "C"}));
+  EXPECT_TRUE(form->listening().recognitionStatus().available());
+  EXPECT_EQ(form->listening().recognizerNames(), (std::vector<QString>{"Engine One", "Engine Two"}));
+  EXPECT_EQ(form->listening().audioInputNames(), (std::vector<QString>{"A", "B", "C"}));
 
   const std::vector<recognition::Token> recognizers = backend.recognizerTokens;
   const std::vector<recognition::Token> inputs = backend.audioInputTokens;
@@ -80,12 +80,12 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
     backend.recognizerTokens = noRecognizer ? std::vector<recognition::Token>{} : recognizers;
     backend.audioInputTokens = noRecognizer ? inputs : std::vector<recognition::Token>{};
     makeForm();
-    EXPECT_FALSE(form->recognitionStatus().available());
-    EXPECT_TRUE(form->RecognizerNames.empty());
-    EXPECT_TRUE(form->AudioInputNames.empty());
+    EXPECT_FALSE(form->listening().recognitionStatus().available());
+    EXPECT_TRUE(form->listening().recognizerNames().empty());
+    EXPECT_TRUE(form->listening().audioInputNames().empty());
     std::vector<QString> names{"stale"}, inputNames{"stale"};
     int16_t index = 7, inputIndex = 7;
-    form->GetASROptions(names, index, inputNames, inputIndex);
+    form->listening().GetASROptions(names, index, inputNames, inputIndex);
     EXPECT_TRUE(names.empty() && inputNames.empty());
   }
 }
@@ -93,9 +93,9 @@ TEST_F(RecognitionTest, ListsDescriptionsInOrderOnlyWhenBothListsHaveEntries) {
 TEST_F(RecognitionTest, KeywordGrammarHoldsTrimmedLowerCaseWordsAndCatchesOtherWords) {
   ASSERT_EQ(listenFor({"Yes", " no ", " other_Words ", "", "   ", "Good Morning"}), 1);
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no", "good morning"}));
-  EXPECT_TRUE(form->recognitionStatus().catchesOtherWords());
-  EXPECT_TRUE(form->recognitionStatus().listening());
-  EXPECT_FALSE(form->recognitionStatus().dictation());
+  EXPECT_TRUE(form->listening().recognitionStatus().catchesOtherWords());
+  EXPECT_TRUE(form->listening().recognitionStatus().listening());
+  EXPECT_FALSE(form->listening().recognitionStatus().dictation());
 
   hear("yes");
   EXPECT_EQ(form->Speech->recognizedText(), "YES");
@@ -107,21 +107,21 @@ TEST_F(RecognitionTest, KeywordGrammarHoldsTrimmedLowerCaseWordsAndCatchesOtherW
 
 TEST_F(RecognitionTest, WithoutOtherWordsARejectedPhraseChangesNothing) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
-  EXPECT_FALSE(form->recognitionStatus().catchesOtherWords());
+  EXPECT_FALSE(form->listening().recognitionStatus().catchesOtherWords());
   hear("maybe");
   EXPECT_EQ(form->Speech->recognizedText(), "");
 }
 
 TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords) {
   ASSERT_EQ(listenFor({"yes", "no"}), 1);
-  const recognition::RecoContext* first = form->ASR.get();
-  form->PauseRecognition();
-  EXPECT_TRUE(form->recognitionStatus().paused());
+  const recognition::RecoContext* first = form->listening().context();
+  form->listening().PauseRecognition();
+  EXPECT_TRUE(form->listening().recognitionStatus().paused());
   EXPECT_TRUE(backend.listening().empty());
 
   ASSERT_EQ(listenFor({"red", "green", "OTHER_WORDS"}), 1);
-  EXPECT_EQ(form->ASR.get(), first);
-  EXPECT_TRUE(form->recognitionStatus().listening());
+  EXPECT_EQ(form->listening().context(), first);
+  EXPECT_TRUE(form->listening().recognitionStatus().listening());
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"red", "green"}));
   hear("green");
   EXPECT_EQ(form->Speech->recognizedText(), "GREEN");
@@ -131,17 +131,17 @@ TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToN
   ASSERT_EQ(listenFor({"yes", " zzxqvw"}), 0);  // a word the engine does not know
   EXPECT_EQ(form->StatusBar[2]->caption(),
             "Listening for keywords: 'zzxqvw' is not in the recognizer's dictionary");
-  EXPECT_TRUE(form->recognitionStatus().off());
-  EXPECT_FALSE(form->ASR);
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
+  EXPECT_FALSE(form->listening().context());
   EXPECT_FALSE(backend.engineAlive());
 
   backend.failing = {"createEngine"};
   EXPECT_EQ(listenFor({"yes"}), 0);
-  EXPECT_TRUE(form->recognitionStatus().off());
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
   backend.failing.clear();
 
   QStringList none;
-  EXPECT_EQ(form->LoadKeywordGrammar(none), 0);
+  EXPECT_EQ(form->listening().LoadKeywordGrammar(none), 0);
 }
 
 TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysWhyOnTheStatusLine) {
@@ -153,9 +153,9 @@ TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysWhyOnTheSta
   EXPECT_EQ(form->StatusBar[2]->caption(), "Listening for keywords: no audio input device");
   EXPECT_FALSE(backend.engineAlive());
 
-  form->CheckASR->setValue(1);  // dictation cannot start either
-  EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_TRUE(form->recognitionStatus().off());
+  form->listening().CheckASR->setValue(1);  // dictation cannot start either
+  EXPECT_EQ(form->listening().CheckASR->value(), 0);
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
 }
 
 // A line that cannot listen acts as a timeout instead of waiting for ever: a time limit still runs
@@ -188,19 +188,19 @@ TEST_F(RecognitionTest, ALineThatCannotListenActsAsATimeout) {
     for (const auto& call : sapi::fakeEngineTranscript()) spoken.push_back(call.text);
     EXPECT_EQ(spoken, (std::vector<QString>{"no answer", "after"}));
     EXPECT_TRUE(form->StatusBar[2]->caption().startsWith("Listening for keywords: "));
-    EXPECT_TRUE(form->recognitionStatus().off());
+    EXPECT_TRUE(form->listening().recognitionStatus().off());
   }
 }
 
 TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheListsIsClamped) {
-  form->SetASROptions(1, 2);
+  form->listening().SetASROptions(1, 2);
   std::vector<QString> names, inputs;
   int16_t index = 0, inputIndex = 0;
-  form->GetASROptions(names, index, inputs, inputIndex);
+  form->listening().GetASROptions(names, index, inputs, inputIndex);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(inputIndex, 2);
-  EXPECT_EQ(names, form->RecognizerNames);
-  EXPECT_EQ(inputs, form->AudioInputNames);
+  EXPECT_EQ(names, form->listening().recognizerNames());
+  EXPECT_EQ(inputs, form->listening().audioInputNames());
   ASSERT_EQ(listenFor({"yes"}), 1);
   EXPECT_EQ(backend.engineRecognizer().id, "r2");
   EXPECT_EQ(backend.engineAudioInput().id, "in3");
@@ -210,8 +210,8 @@ TEST_F(RecognitionTest, TheChosenRecognizerAndInputAreUsedAndAnIndexOutsideTheLi
     const char *recognizerId, *inputId;
   } cases[] = {{-1, -7, "r1", "in1"}, {5, 3, "r2", "in3"}, {2, 1, "r2", "in2"}};
   for (const Case& c : cases) {
-    form->StopRecognition();
-    form->SetASROptions(c.recognizer, c.input);
+    form->listening().StopRecognition();
+    form->listening().SetASROptions(c.recognizer, c.input);
     ASSERT_EQ(listenFor({"yes"}), 1);
     EXPECT_EQ(backend.engineRecognizer().id, c.recognizerId) << c.recognizer;
     EXPECT_EQ(backend.engineAudioInput().id, c.inputId) << c.input;
@@ -231,7 +231,7 @@ TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHear
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
   EXPECT_TRUE(backend.listening().empty());
-  EXPECT_TRUE(form->recognitionStatus().listening());
+  EXPECT_TRUE(form->listening().recognitionStatus().listening());
   controllerVars(*form->Speech).SpeechRequest = Request::Resume;
   tick();
   EXPECT_EQ(keywordPaths(backend.listening()), (std::vector<std::string>{"yes", "no"}));
@@ -240,12 +240,12 @@ TEST_F(RecognitionTest, TheTickWaitsForAKeywordAndPausesRecognitionWhenOneIsHear
   tick();
   EXPECT_EQ(form->Speech->recognizedText(), "NO");
   EXPECT_EQ(form->Speech->state(), State::Idle);  // no script line follows
-  EXPECT_TRUE(form->recognitionStatus().paused());
+  EXPECT_TRUE(form->listening().recognitionStatus().paused());
   EXPECT_TRUE(backend.listening().empty());
 
-  form->StopRecognition();
-  EXPECT_TRUE(form->recognitionStatus().off());
-  EXPECT_FALSE(form->ASR);
+  form->listening().StopRecognition();
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
+  EXPECT_FALSE(form->listening().context());
   EXPECT_FALSE(backend.engineAlive());
 }
 
@@ -262,9 +262,9 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
     makeForm();
     form->CheckIA->setValue(c.chatBot ? 1 : 0);
     form->Text1->setText(c.text);
-    form->CheckASR->setValue(1);
-    ASSERT_TRUE(form->recognitionStatus().listening());
-    ASSERT_TRUE(form->recognitionStatus().dictation());
+    form->listening().CheckASR->setValue(1);
+    ASSERT_TRUE(form->listening().recognitionStatus().listening());
+    ASSERT_TRUE(form->listening().recognitionStatus().dictation());
     hear("hello");
     EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
     EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
@@ -275,7 +275,7 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
 
 TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOne) {
   form->CheckIA->setValue(1);
-  form->CheckASR->setValue(1);
+  form->listening().CheckASR->setValue(1);
   setSpeechState(*form, State::Speaking);  // an earlier answer is being spoken
   hear("again");
   EXPECT_EQ(form->Speech->state(), State::Idle);
@@ -285,38 +285,38 @@ TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOn
 }
 
 TEST_F(RecognitionTest, DictationListensOnlyWhileTheControllerIsIdle) {
-  form->CheckASR->setValue(1);
+  form->listening().CheckASR->setValue(1);
   ASSERT_TRUE(backend.listening().dictation);
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;  // any request, taken or not
   tick();
-  EXPECT_TRUE(form->recognitionStatus().paused());
+  EXPECT_TRUE(form->listening().recognitionStatus().paused());
   EXPECT_FALSE(backend.listening().dictation);
   tick();
-  EXPECT_TRUE(form->recognitionStatus().listening());
+  EXPECT_TRUE(form->listening().recognitionStatus().listening());
   EXPECT_TRUE(backend.listening().dictation);
 
   // A keyword wait replaces the dictation context; the switch stays on.
   ASSERT_EQ(listenFor({"yes"}), 1);
-  EXPECT_FALSE(form->recognitionStatus().dictation());
+  EXPECT_FALSE(form->listening().recognitionStatus().dictation());
   EXPECT_FALSE(backend.listening().dictation);
-  EXPECT_EQ(form->CheckASR->value(), 1);
+  EXPECT_EQ(form->listening().CheckASR->value(), 1);
 
-  form->CheckASR->setValue(0);
-  EXPECT_TRUE(form->recognitionStatus().off());
+  form->listening().CheckASR->setValue(0);
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
   EXPECT_FALSE(backend.engineAlive());
 }
 
 TEST_F(RecognitionTest, DictationThatCannotStartUnchecksTheSwitch) {
   backend.failing = {"loadDictation"};
-  form->CheckASR->setValue(1);
-  EXPECT_EQ(form->CheckASR->value(), 0);
-  EXPECT_TRUE(form->recognitionStatus().off());
-  EXPECT_FALSE(form->ASR);
+  form->listening().CheckASR->setValue(1);
+  EXPECT_EQ(form->listening().CheckASR->value(), 0);
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
+  EXPECT_FALSE(form->listening().context());
 }
 
 TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
-  form->CheckASR->setValue(1);
-  ASSERT_TRUE(form->recognitionStatus().listening());
+  form->listening().CheckASR->setValue(1);
+  ASSERT_TRUE(form->listening().recognitionStatus().listening());
   bool shown = false;
   QTimer::singleShot(0, [&] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -332,11 +332,11 @@ TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
   });
   form->menuASROptions->click();
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(form->recognitionStatus().off());
-  EXPECT_EQ(form->CheckASR->value(), 0);
+  EXPECT_TRUE(form->listening().recognitionStatus().off());
+  EXPECT_EQ(form->listening().CheckASR->value(), 0);
   EXPECT_FALSE(backend.engineAlive());
-  EXPECT_EQ(form->recognitionStatus().recognizerIndex(), 1);
-  EXPECT_EQ(form->recognitionStatus().audioInputIndex(), 2);
+  EXPECT_EQ(form->listening().recognitionStatus().recognizerIndex(), 1);
+  EXPECT_EQ(form->listening().recognitionStatus().audioInputIndex(), 2);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <QPixmap>
 
-#include "controller/talking_character.h"
+#include "companions/talking_character.h"
 
 namespace CharacterArt {
 

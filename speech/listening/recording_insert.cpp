@@ -9,19 +9,19 @@
 #include "kel_app_ex.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
+#include "listening/listening.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 
 using MultiLang::TranslateText;
 
-void Form1::CommandInsertRec_Click() {
+void Listening::CommandInsertRec_Click() {
   if (AudioRecorder1->GetStatus() != audio::kMciModeStop) return;
   KelPathManager paths;
-  const QString startFolder =
-      DocumentPath.isEmpty() ? KelAppEx::AppPathWithSlash() : paths.GetPath(DocumentPath);
+  const QString document = host_.documentPath();
+  const QString startFolder = document.isEmpty() ? KelAppEx::AppPathWithSlash() : paths.GetPath(document);
   QString path;
   int16_t filterIndex = 0;
-  KelCommonDialog().SaveFile(path, msgwin::attachWidget(this),
+  KelCommonDialog().SaveFile(path, msgwin::attachWidget(&window_),
                              TranslateText(QStringLiteral("Save Recorded Wav as...")), QStringLiteral("wav"),
                              filterIndex, QStringLiteral("Recorded"), QStringLiteral("wav"), startFolder);
   if (path.isEmpty()) return;
@@ -38,7 +38,7 @@ void Form1::CommandInsertRec_Click() {
   }
 
   if (AudioRecorder1->SaveRecordedAs(paths.BuildPathAndArguments(path, QString())) != 1) return;
-  InsertLineAtCaret(QStringLiteral("#PLAY ") + QuoteChar + path + QuoteChar + QStringLiteral("\r\n"));
+  host_.insertPlayLine(path);
   AudioRecorder1->CloseRecorder();
   recordingSession_.stopRecording();
   CommandPlayRec->setEnabled(false);

@@ -1,4 +1,4 @@
-#include "controller/character_art.h"
+#include "companions/character_art.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,5 +1,5 @@
-// The main window's controls of listening and recording: the dictation switch, and the recording
-// panel with its three picture buttons, its timer, its hidden pictures and the recorder control.
+// Listening's controls on the main window: the dictation switch, and the recording panel with its
+// three picture buttons, its timer, its hidden pictures and the recorder control.
 #include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
@@ -9,8 +9,8 @@
 #include <forms/placement.h>
 #include <forms/widget_events.h>
 
-#include "shell/form1.h"
-#include "shell/window_layout.h"
+#include "listening/listening.h"
+#include "window_layout.h"
 
 namespace {
 
@@ -60,43 +60,46 @@ QPixmap symbolPicture(int index) {
 
 }  // namespace
 
-void Form1::buildRecognitionControls() {
+Listening::Listening(forms::Form& window, ListeningHost& host) : window_(window), host_(host) {}
+
+Listening::~Listening() = default;
+
+void Listening::buildControls() {
   CheckASR = forms::addPlaced<forms::CheckBox>(
-      *this, QStringLiteral("CheckASR"),
+      window_, QStringLiteral("CheckASR"),
       {WindowLayout::kColumnLeft, 8070 + WindowLayout::kAddedHeight, WindowLayout::kColumnWidth, 345});
   CheckASR->setCaption(QStringLiteral("Start AS&R"));
   CheckASR->setToolTip(QStringLiteral("Start Automatic Speech Recognition"));
   CheckASR->onClick = [this] { CheckASR_Click(); };
-  menuASROptions->onClick = [this] { menuASROptions_Click(); };
 
   // The panel spans the column: the caption that names the focused button, the buttons in a row
   // at its right.
   using WindowLayout::kColumnWidth;
   const int firstButton = kColumnWidth - 90 - 3 * 480 - 2 * 75 - 45;
-  FrameRecord = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameRecord"),
+  FrameRecord = forms::addPlaced<forms::Frame>(window_, QStringLiteral("FrameRecord"),
                                                {WindowLayout::kColumnLeft, WindowLayout::kRecordPanelTop,
                                                 kColumnWidth, WindowLayout::kRecordPanelHeight});
   FrameRecord->setCaption(QStringLiteral("Record from Microphone"));
-  FrameCommandsRec = forms::addPlaced<forms::Frame>(*this, QStringLiteral("FrameCommandsRec"),
+  FrameCommandsRec = forms::addPlaced<forms::Frame>(window_, QStringLiteral("FrameCommandsRec"),
                                                     {45, 240, kColumnWidth - 90, 525}, FrameRecord);
   FrameCommandsRec->setCaption(QStringLiteral("Start Record"));
   // Its caption names the focused button; a border drawn around the buttons would read as a
   // level bar running under them.
   FrameCommandsRec->widget()->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
-  CommandRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandRec"),
+  CommandRec = forms::addPlaced<forms::CommandButton>(window_, QStringLiteral("CommandRec"),
                                                       {firstButton, 0, 480, 480}, FrameCommandsRec);
   CommandRec->setToolTip(QStringLiteral("Start Record From Microphone"));
-  CommandPlayRec = forms::addPlaced<forms::CommandButton>(*this, QStringLiteral("CommandPlayRec"),
+  CommandPlayRec = forms::addPlaced<forms::CommandButton>(window_, QStringLiteral("CommandPlayRec"),
                                                           {firstButton + 555, 0, 480, 480}, FrameCommandsRec);
   CommandPlayRec->setToolTip(QStringLiteral("Play Recorded"));
   CommandPlayRec->setEnabled(false);
   CommandInsertRec = forms::addPlaced<forms::CommandButton>(
-      *this, QStringLiteral("CommandInsertRec"), {firstButton + 1110, 0, 480, 480}, FrameCommandsRec);
+      window_, QStringLiteral("CommandInsertRec"), {firstButton + 1110, 0, 480, 480}, FrameCommandsRec);
   CommandInsertRec->setToolTip(QStringLiteral("Save and insert recorded"));
   CommandInsertRec->setEnabled(false);
 
   for (int i = 0; i < 5; ++i) {
-    ImageSymbol[i] = &add<forms::PictureBox>(QStringLiteral("ImageSymbol"), i);
+    ImageSymbol[i] = &window_.add<forms::PictureBox>(QStringLiteral("ImageSymbol"), i);
     ImageSymbol[i]->setGeometry({0, 0, 300, 300});
     ImageSymbol[i]->setPicture(symbolPicture(i));
     ImageSymbol[i]->setVisible(false);
@@ -108,13 +111,13 @@ void Form1::buildRecognitionControls() {
     face->setIconSize(QSize(kSymbolSize, kSymbolSize));
   }
 
-  TimerRecord = &add<forms::Timer>(QStringLiteral("TimerRecord"));
+  TimerRecord = &window_.add<forms::Timer>(QStringLiteral("TimerRecord"));
   TimerRecord->setInterval(1000);
   TimerRecord->setEnabled(false);
   TimerRecord->onTimer = [this] { TimerRecord_Timer(); };
 
   // The recorder offers nothing to see or click.
-  AudioRecorder1 = &add<AudioRecorder>(QStringLiteral("AudioRecorder1"));
+  AudioRecorder1 = &window_.add<AudioRecorder>(QStringLiteral("AudioRecorder1"));
   AudioRecorder1->setVisible(false);
 
   CommandRec->onClick = [this] { CommandRec_Click(); };
@@ -127,7 +130,7 @@ void Form1::buildRecognitionControls() {
                                 [this] { CommandInsertRec_GotFocus(); });
 }
 
-void Form1::setButtonPicture(forms::CommandButton* button, int symbol) {
+void Listening::setButtonPicture(forms::CommandButton* button, int symbol) {
   if (auto* face = qobject_cast<QAbstractButton*>(button->widget())) {
     face->setIcon(QIcon(ImageSymbol[symbol]->picture()));
     face->setIconSize(QSize(kSymbolSize, kSymbolSize));

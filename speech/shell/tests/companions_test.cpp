@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "controller/character_art.h"
+#include "companions/character_art.h"
 #include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
 
@@ -109,26 +109,26 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
 }
 
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
-  form->CheckShowCharacter->setValue(1);
-  EXPECT_TRUE(form->character().shown());
+  form->character().CheckShowCharacter->setValue(1);
+  EXPECT_TRUE(form->character().face().shown());
   setSpeechState(*form, State::Speaking);
   form->CurrentVolume = 50;
-  const uint8_t set = form->character().pictureSet(true);
-  form->Voice_AudioLevel(40);
-  EXPECT_EQ(form->character().pose(), 5);
-  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
+  const uint8_t set = form->character().face().pictureSet(true);
+  form->character().Voice_AudioLevel(40);
+  EXPECT_EQ(form->character().face().pose(), 5);
+  EXPECT_EQ(imageOf(form->character().PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth3)));
-  form->DSS_Visual(26);  // level 10
-  EXPECT_EQ(form->character().pose(), 3);
-  EXPECT_EQ(imageOf(form->PictureCharacter->picture()),
+  form->character().DSS_Visual(26);  // level 10
+  EXPECT_EQ(form->character().face().pose(), 3);
+  EXPECT_EQ(imageOf(form->character().PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth1)));
 
-  form->CheckShowCharacter->setValue(0);
-  EXPECT_FALSE(form->character().shown());
-  EXPECT_EQ(form->character().pose(), 0);
-  EXPECT_TRUE(form->PictureCharacter->picture().isNull());
-  form->Voice_AudioLevel(90);
-  EXPECT_EQ(form->character().pose(), 0);
+  form->character().CheckShowCharacter->setValue(0);
+  EXPECT_FALSE(form->character().face().shown());
+  EXPECT_EQ(form->character().face().pose(), 0);
+  EXPECT_TRUE(form->character().PictureCharacter->picture().isNull());
+  form->character().Voice_AudioLevel(90);
+  EXPECT_EQ(form->character().face().pose(), 0);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class RecordingPanelTest : public ::testing::Test {
 
   // Whether the button shows picture `symbol` of ImageSymbol.
   bool shows(forms::CommandButton* button, int symbol) {
-    const QPixmap picture = form->ImageSymbol[symbol]->picture();
+    const QPixmap picture = form->listening().ImageSymbol[symbol]->picture();
     const QImage shown =
         qobject_cast<QAbstractButton*>(button->widget())->icon().pixmap(picture.size()).toImage();
     return shown.convertToFormat(QImage::Format_ARGB32) ==
@@ -75,35 +75,35 @@ class RecordingPanelTest : public ::testing::Test {
   }
 
   void waitForMode(uint32_t mode) {
-    for (int i = 0; i < 6000 && form->AudioRecorder1->GetStatus() != mode; ++i)
+    for (int i = 0; i < 6000 && form->listening().AudioRecorder1->GetStatus() != mode; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(form->AudioRecorder1->GetStatus(), mode);
+    ASSERT_EQ(form->listening().AudioRecorder1->GetStatus(), mode);
   }
 
   // Records the whole source: start, wait until the buffer holds it, stop.
   void recordSource() {
-    form->CommandRec_Click();
+    form->listening().CommandRec_Click();
     audio::MciSession::instance().sendString("set BufferDiRegistrazione time format bytes", 0);
     for (int i = 0; i < 6000 && status("length") != "2200"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(status("length"), "2200");
-    form->CommandRec_Click();
+    form->listening().CommandRec_Click();
   }
 
   std::unique_ptr<Form1> form;
 };
 
 TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
-  EXPECT_TRUE(form->CommandRec->enabled());
-  EXPECT_FALSE(form->CommandPlayRec->enabled());
-  EXPECT_FALSE(form->CommandInsertRec->enabled());
-  EXPECT_TRUE(shows(form->CommandRec, 2));
+  EXPECT_TRUE(form->listening().CommandRec->enabled());
+  EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
+  EXPECT_FALSE(form->listening().CommandInsertRec->enabled());
+  EXPECT_TRUE(shows(form->listening().CommandRec, 2));
 
-  form->CommandRec_Click();
+  form->listening().CommandRec_Click();
   EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
-  EXPECT_EQ(form->FrameCommandsRec->caption(), "Stop Recording");
-  EXPECT_TRUE(form->TimerRecord->enabled());
-  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Stop Recording");
+  EXPECT_TRUE(form->listening().TimerRecord->enabled());
+  EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeRecord);
   EXPECT_EQ(status("samplespersec"), "11000");
   EXPECT_EQ(status("bitspersample"), "16");
   EXPECT_EQ(status("channels"), "1");
@@ -112,33 +112,33 @@ TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
     const char* text;
     int symbol;
   } ticks[] = {{"Recording 0 sec.", 1}, {"Recording 1 sec.", 0}, {"Recording 2 sec.", 1}};
-  EXPECT_TRUE(shows(form->CommandRec, ticks[0].symbol));
+  EXPECT_TRUE(shows(form->listening().CommandRec, ticks[0].symbol));
   for (int i = 1; i < 3; ++i) {
-    form->TimerRecord_Timer();
+    form->listening().TimerRecord_Timer();
     EXPECT_EQ(form->StatusBar[1]->caption(), ticks[i].text);
-    EXPECT_TRUE(shows(form->CommandRec, ticks[i].symbol)) << i;
+    EXPECT_TRUE(shows(form->listening().CommandRec, ticks[i].symbol)) << i;
   }
 
-  form->CommandRec_Click();
+  form->listening().CommandRec_Click();
   EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
-  EXPECT_EQ(form->FrameCommandsRec->caption(), "Start Recording");
-  EXPECT_FALSE(form->TimerRecord->enabled());
-  EXPECT_TRUE(form->CommandPlayRec->enabled());
-  EXPECT_TRUE(form->CommandInsertRec->enabled());
-  EXPECT_TRUE(shows(form->CommandRec, 2));
-  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeStop);
+  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Start Recording");
+  EXPECT_FALSE(form->listening().TimerRecord->enabled());
+  EXPECT_TRUE(form->listening().CommandPlayRec->enabled());
+  EXPECT_TRUE(form->listening().CommandInsertRec->enabled());
+  EXPECT_TRUE(shows(form->listening().CommandRec, 2));
+  EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeStop);
 
   // A second recording starts with the bright symbol again and discards the first buffer.
-  form->CommandRec_Click();
-  EXPECT_TRUE(shows(form->CommandRec, 1));
+  form->listening().CommandRec_Click();
+  EXPECT_TRUE(shows(form->listening().CommandRec, 1));
   EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
-  EXPECT_FALSE(form->CommandPlayRec->enabled());
+  EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
 }
 
 TEST_F(RecordingPanelTest, AFormatNameOfAnotherShapeRecordsInTheDevicesOwnFormat) {
   chooseFormat("ALaw 8 kHz Mono");
-  form->CommandRec_Click();
-  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+  form->listening().CommandRec_Click();
+  EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeRecord);
   EXPECT_NE(status("samplespersec"), "");
 }
 
@@ -160,7 +160,7 @@ TEST(ParseAudioFormatTest, ReadsRateBitsAndChannelsFromFiveWordNames) {
   for (const auto& c : cases) {
     int32_t rate = 0, bits = 0;
     uint8_t channels = 0;
-    Form1::ParseAudioFormat(c.name, rate, bits, channels);
+    Listening::ParseAudioFormat(c.name, rate, bits, channels);
     EXPECT_EQ(rate, c.rate) << c.name;
     EXPECT_EQ(bits, c.bits) << c.name;
     EXPECT_EQ(channels, c.channels) << c.name;
@@ -169,39 +169,39 @@ TEST(ParseAudioFormatTest, ReadsRateBitsAndChannelsFromFiveWordNames) {
 
 TEST_F(RecordingPanelTest, PlaybackShowsStopAndTheTickNoticesItsEnd) {
   recordSource();
-  form->CommandPlayRec_Click();
-  EXPECT_TRUE(form->recordingSession().playingBack());
-  EXPECT_EQ(form->FrameCommandsRec->caption(), "Stop Play");
-  EXPECT_TRUE(shows(form->CommandPlayRec, 4));
+  form->listening().CommandPlayRec_Click();
+  EXPECT_TRUE(form->listening().recordingSession().playingBack());
+  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Stop Play");
+  EXPECT_TRUE(shows(form->listening().CommandPlayRec, 4));
 
   waitForMode(audio::kMciModeStop);  // the sink takes the sound at once
   form->TimerSpeech_Timer();
-  EXPECT_FALSE(form->recordingSession().playingBack());
-  EXPECT_EQ(form->FrameCommandsRec->caption(), "Play Recorded");
-  EXPECT_TRUE(shows(form->CommandPlayRec, 3));
+  EXPECT_FALSE(form->listening().recordingSession().playingBack());
+  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Play Recorded");
+  EXPECT_TRUE(shows(form->listening().CommandPlayRec, 3));
 
   // While recording, play does nothing.
-  form->CommandRec_Click();
-  form->CommandPlayRec_Click();
-  EXPECT_FALSE(form->recordingSession().playingBack());
-  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeRecord);
+  form->listening().CommandRec_Click();
+  form->listening().CommandPlayRec_Click();
+  EXPECT_FALSE(form->listening().recordingSession().playingBack());
+  EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeRecord);
 }
 
 TEST_F(RecordingPanelTest, TheFocusedButtonNamesItselfInTheFrameCaption) {
   form->show();
   QApplication::setActiveWindow(form.get());
-  form->CommandInsertRec->setEnabled(true);
+  form->listening().CommandInsertRec->setEnabled(true);
   const struct {
     forms::CommandButton* button;
     const char* caption;
-  } cases[] = {{form->CommandRec, "Start Recording"},
-               {form->CommandInsertRec, "Insert Recorded"},
-               {form->CommandRec, "Start Recording"}};
-  EXPECT_EQ(form->FrameCommandsRec->caption(), "Start Record");
+  } cases[] = {{form->listening().CommandRec, "Start Recording"},
+               {form->listening().CommandInsertRec, "Insert Recorded"},
+               {form->listening().CommandRec, "Start Recording"}};
+  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Start Record");
   for (const auto& c : cases) {
     c.button->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->FrameCommandsRec->caption(), c.caption);
+    EXPECT_EQ(form->listening().FrameCommandsRec->caption(), c.caption);
   }
 }
 
@@ -210,13 +210,13 @@ TEST_F(RecordingPanelTest, TheFocusedButtonNamesItselfInTheFrameCaption) {
 TEST_F(RecordingPanelTest, TheButtonsStandOnPlainGroundBesideTheCaption) {
   form->show();
   QCoreApplication::processEvents();
-  QWidget* panel = form->FrameCommandsRec->widget();
+  QWidget* panel = form->listening().FrameCommandsRec->widget();
   const QImage picture = panel->grab().toImage();
   const QFontMetrics metrics(panel->font());
-  const QRect caption(0, 0, metrics.horizontalAdvance(form->FrameCommandsRec->caption()) + 12,
+  const QRect caption(0, 0, metrics.horizontalAdvance(form->listening().FrameCommandsRec->caption()) + 12,
                       metrics.height() + 4);
   std::vector<QRect> buttons;
-  for (forms::CommandButton* button : {form->CommandRec, form->CommandPlayRec, form->CommandInsertRec}) {
+  for (forms::CommandButton* button : {form->listening().CommandRec, form->listening().CommandPlayRec, form->listening().CommandInsertRec}) {
     const QRect place = button->widget()->geometry();
     EXPECT_TRUE(panel->rect().contains(place)) << button->name().toStdString() << " is cut";
     EXPECT_FALSE(place.intersects(caption)) << button->name().toStdString() << " covers the caption";
@@ -250,7 +250,7 @@ TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAt
     form->Text1->setSelStart(10);  // inside "second"
     const QString path = QString::fromStdString(scratch(c.name).string());
     dialogs.answerFileDialog({true, {path}, 1});
-    form->CommandInsertRec_Click();
+    form->listening().CommandInsertRec_Click();
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const forms::FileDialogRequest request = dialogs.fileRequests[0];
@@ -265,9 +265,9 @@ TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAt
                   .absolutePath());
     EXPECT_EQ(form->Text1->text(), "first\r\n#PLAY \"" + path + "\"\r\nsecond") << c.name;
     EXPECT_EQ(fileBytes(scratch(c.name)), fileBytes(scratch("source.wav"))) << c.name;
-    EXPECT_EQ(form->AudioRecorder1->GetStatus(), 0u);  // the buffer is closed
-    EXPECT_FALSE(form->CommandPlayRec->enabled());
-    EXPECT_FALSE(form->CommandInsertRec->enabled());
+    EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), 0u);  // the buffer is closed
+    EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
+    EXPECT_FALSE(form->listening().CommandInsertRec->enabled());
   }
 }
 
@@ -281,23 +281,23 @@ TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
 
   dialogs.answerFileDialog({true, {path}, 1});
   dialogs.answerMessageBox(forms::kIdNo);
-  form->CommandInsertRec_Click();
+  form->listening().CommandInsertRec_Click();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_EQ(dialogs.boxRequests[0].prompt, path + " already exists.\r\nDo you want to replace it?");
   EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbYesNo + forms::kMbIconExclamation);
   EXPECT_EQ(dialogs.boxRequests[0].title, "Save Recorded wav File as");
   EXPECT_EQ(form->Text1->text(), "text");
   EXPECT_EQ(fileBytes(existing).size(), 3u);
-  EXPECT_EQ(form->AudioRecorder1->GetStatus(), audio::kMciModeStop);  // the recording is kept
+  EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeStop);  // the recording is kept
 
   dialogs.answerFileDialog({true, {path}, 1});
   dialogs.answerMessageBox(forms::kIdYes);
-  form->CommandInsertRec_Click();
+  form->listening().CommandInsertRec_Click();
   EXPECT_EQ(fileBytes(existing), fileBytes(scratch("source.wav")));
   EXPECT_EQ(form->Text1->text(), "#PLAY \"" + path + "\"\r\ntext");
 
   // Cancelled, or while nothing is recorded: nothing happens.
-  form->CommandInsertRec_Click();
+  form->listening().CommandInsertRec_Click();
   EXPECT_EQ(dialogs.fileRequests.size(), 2u);
 }
 
