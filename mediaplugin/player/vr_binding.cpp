@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <type_traits>
 
+#include <core/library_loader.h>
+
 namespace cinebox {
 namespace {
 
@@ -87,10 +89,7 @@ VrBinding::~VrBinding() {
 
 std::string VrBinding::defaultFolder() {
   if (const char* folder = std::getenv("QTVR_DIR"); folder && *folder) return folder;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&VrBinding::defaultFolder), &info) && info.dli_fname)
-    return std::filesystem::path(info.dli_fname).parent_path().string();
-  return ".";
+  return core::folderOfCode(core::codeAddress(&VrBinding::defaultFolder)).string();
 }
 
 namespace {
