@@ -60,26 +60,17 @@ uint32_t HostDrawDestination::resolveColour(uint8_t index) {
   return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
 }
 
-void HostDrawDestination::drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest,
-                                      int ink, const uint8_t colours[8]) {
+void HostDrawDestination::drawSurface(const DrawContext& onto, PlayerSurface& surface, const qt::Rect& source,
+                                      const qt::Rect& dest, int ink, const uint8_t colours[8]) {
+  auto* context = static_cast<modlet::HostDrawingDestination*>(onto.host);
   auto* own = dynamic_cast<HostSurface*>(&surface);
-  if (!context_ || !own || !own->hostImage()) return;
+  if (!context || !own || !own->hostImage()) return;
   std::uint32_t pair[2];
   for (int c = 0; c < 2; ++c)
     pair[c] = std::uint32_t(colours[4 * c]) | std::uint32_t(colours[4 * c + 1]) << 8 |
               std::uint32_t(colours[4 * c + 2]) << 16 | std::uint32_t(colours[4 * c + 3]) << 24;
   const modlet::HostRect from = hostRect(source), to = hostRect(dest);
-  context_->ops->draw(context_, &from, own->hostImage(), &to, ink, pair, 0);
-}
-
-HostDrawDestination::ContextScope::ContextScope(HostDrawDestination& destination,
-                                                modlet::HostDrawingDestination* context)
-    : destination_(destination), previous_(destination.context_) {
-  destination_.context_ = context;
-}
-
-HostDrawDestination::ContextScope::~ContextScope() {
-  destination_.context_ = previous_;
+  context->ops->draw(context, &from, own->hostImage(), &to, ink, pair, 0);
 }
 
 HostDrawDestination& SharedDrawDestination() {

@@ -158,7 +158,7 @@ class MoviePlayer {
   qt::PixelTarget GetPlayerPort();
   void SetTransform(double rotation, int32_t translateH, int32_t translateV, double scaleH, double scaleV);
   void TaskPlayer();
-  int32_t DrawPlayer(int ink, const uint8_t colours[8]);
+  int32_t DrawPlayer(const DrawContext& onto, int ink, const uint8_t colours[8]);
   bool HitTestPlayer(int v, int h) const;
   void SpriteToMoviePoint(int& v, int& h) const;
   void MovieToSpritePoint(int& v, int& h) const;

@@ -275,7 +275,7 @@ void MoviePlayer::TaskPlayer() {
   flags_ |= Drawn;
 }
 
-int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
+int32_t MoviePlayer::DrawPlayer(const DrawContext& onto, int ink, const uint8_t colours[8]) {
   if (!HasFlag(Active)) return 0;
   ApplyPlayerChanges();
   if (!surface_) return kResultNotReady;
@@ -300,7 +300,7 @@ int32_t MoviePlayer::DrawPlayer(int ink, const uint8_t colours[8]) {
     uint32_t rgb = services_.destination->resolveColour(colour[0]);
     colour[0] = uint8_t(rgb >> 16), colour[1] = uint8_t(rgb >> 8), colour[2] = uint8_t(rgb), colour[3] = 1;
   }
-  if (services_.destination) services_.destination->drawSurface(*surface_, source, dest, ink, resolved);
+  if (services_.destination) services_.destination->drawSurface(onto, *surface_, source, dest, ink, resolved);
   vrNodeEntered_ = false;
   return 0;
 }

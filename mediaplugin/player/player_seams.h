@@ -54,14 +54,20 @@ struct DrawTarget {
   friend bool operator==(const DrawTarget& a, const DrawTarget& b);
 };
 
+// The host's graphics context one draw of the player copies its surface onto; null outside a
+// host's draw call.
+struct DrawContext {
+  void* host = nullptr;
+};
+
 class DrawDestination {
  public:
   virtual ~DrawDestination() = default;
   virtual std::unique_ptr<PlayerSurface> createSurface(const DrawTarget& target, const qt::Rect& rect) = 0;
   // Resolves a palette index colour (first byte) into RGB.
   virtual uint32_t resolveColour(uint8_t index) = 0;
-  // Draws `source` of the surface into `dest` with the ink and resolved colours.
-  virtual void drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
+  // Draws `source` of the surface into `dest` of the context with the ink and resolved colours.
+  virtual void drawSurface(const DrawContext& onto, PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
                            const uint8_t colours[8]) = 0;
 };
 

@@ -104,8 +104,7 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record,
     uint8_t colours[8];
     for (int c = 0; c < 2; ++c)
       for (int b = 0; b < 4; ++b) colours[4 * c + b] = uint8_t(record.colours[c] >> (8 * b));
-    const HostDrawDestination::ContextScope drawingOnto(SharedDrawDestination(), context);
-    p.DrawPlayer(record.ink, colours);
+    p.DrawPlayer(DrawContext{context}, record.ink, colours);
   }
   if (barOnly) {
     const gdi::Rect above{record.rect.left, record.rect.top, record.rect.right,

@@ -86,8 +86,8 @@ class FakeDestination : public DrawDestination {
     return std::make_unique<FakeSurface>(rect);
   }
   uint32_t resolveColour(uint8_t index) override { return 0x010101u * index; }
-  void drawSurface(PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest, int ink,
-                   const uint8_t colours[8]) override {
+  void drawSurface(const DrawContext&, PlayerSurface& surface, const qt::Rect& source, const qt::Rect& dest,
+                   int ink, const uint8_t colours[8]) override {
     draws.push_back({source, dest, ink, std::vector<uint8_t>(colours, colours + 8)});
     if (stage.valid()) stretchCopy(surface.pixels(), source, stage, dest);
   }

@@ -52,7 +52,7 @@ class PlayerPlacement : public ::testing::Test {
 
 TEST_F(PlayerPlacement, OffscreenWithoutCropStretchesTheWholeImageOntoTheSprite) {
   openWith({}, Rect{20, 10, 120, 210});
-  ASSERT_EQ(player.DrawPlayer(0, kResolvedColours), 0);
+  ASSERT_EQ(player.DrawPlayer(DrawContext{}, 0, kResolvedColours), 0);
   ASSERT_EQ(destination.draws.size(), 1u);
   EXPECT_EQ(destination.draws[0].source, (Rect{0, 0, 120, 160}));
   EXPECT_EQ(destination.draws[0].dest, (Rect{20, 10, 120, 210}));
@@ -61,7 +61,7 @@ TEST_F(PlayerPlacement, OffscreenWithoutCropStretchesTheWholeImageOntoTheSprite)
 
 TEST_F(PlayerPlacement, OffscreenCropAndCentreCutsALargerMovieToTheSprite) {
   openWith({Crop, Center}, Rect{20, 10, 100, 110});
-  ASSERT_EQ(player.DrawPlayer(0, kResolvedColours), 0);
+  ASSERT_EQ(player.DrawPlayer(DrawContext{}, 0, kResolvedColours), 0);
   EXPECT_EQ(player.offsetH(), -20);
   EXPECT_EQ(player.offsetV(), 0);
   ASSERT_EQ(destination.draws.size(), 1u);
@@ -122,8 +122,8 @@ TEST_F(PlayerPlacement, RotationIsIgnoredForVrMovies) {
 TEST_F(PlayerPlacement, InkEightReachesTheDestinationAsCopyAndPaletteColoursAreResolved) {
   openWith({}, Rect{0, 0, 120, 160});
   const uint8_t colours[8] = {7, 0, 0, 0, 1, 2, 3, 1};  // foreground: palette index 7
-  ASSERT_EQ(player.DrawPlayer(8, colours), 0);
-  ASSERT_EQ(player.DrawPlayer(36, colours), 0);
+  ASSERT_EQ(player.DrawPlayer(DrawContext{}, 8, colours), 0);
+  ASSERT_EQ(player.DrawPlayer(DrawContext{}, 36, colours), 0);
   ASSERT_EQ(destination.draws.size(), 2u);
   EXPECT_EQ(destination.draws[0].ink, 0);
   EXPECT_EQ(destination.draws[1].ink, 36);
@@ -134,7 +134,7 @@ TEST_F(PlayerPlacement, DrawingWithoutASurfaceIsNotReady) {
   player.SetSpriteRect(Rect{0, 0, 50, 50});
   ASSERT_EQ(player.OpenPlayer(), 0);
   player.SetPlayerActive(true);  // no draw target: no surface yet
-  EXPECT_EQ(player.DrawPlayer(0, kResolvedColours), kResultNotReady);
+  EXPECT_EQ(player.DrawPlayer(DrawContext{}, 0, kResolvedColours), kResultNotReady);
   EXPECT_TRUE(player.HasFlag(SurfaceDirty));
 }
 

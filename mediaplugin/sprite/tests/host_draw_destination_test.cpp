@@ -92,7 +92,7 @@ TEST_F(HostDrawing, WithoutAContextNothingIsDrawn) {
   ASSERT_NE(kStageBlue, pixel(kSpriteRect.left + 2, kSpriteRect.top + 2));
   stage.fillOffscreen(gdi::rgb(0, 0, 255));
   uint8_t colours[8] = {};
-  player->DrawPlayer(host::kInkCopy, colours);  // outside an actor's Draw
+  player->DrawPlayer(DrawContext{}, host::kInkCopy, colours);  // outside an actor's Draw
   for (std::uint32_t p : snapshot()) ASSERT_EQ(kStageBlue, p);
 }
 
