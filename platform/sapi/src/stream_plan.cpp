@@ -1,24 +1,36 @@
 #include "stream_plan.h"
 
+#include <algorithm>
+
 namespace sapi {
 
 std::vector<Sentence> planSentences(const std::vector<Segment>& segments) {
   QString flat;
-  std::vector<int> sourceOf;
-  std::vector<std::pair<size_t, int>> placeOf;  // flat index -> (segment, index)
-  for (size_t i = 0; i < segments.size(); ++i) {
-    flat += segments[i].text;
-    sourceOf.insert(sourceOf.end(), segments[i].sourcePositions.begin(), segments[i].sourcePositions.end());
-    for (int k = 0; k < segments[i].text.size(); ++k) placeOf.emplace_back(i, k);
+  std::vector<int> firstOf;  // per segment: the index of its first character in flat; then flat's size
+  for (const Segment& segment : segments) {
+    firstOf.push_back(int(flat.size()));
+    flat += segment.text;
   }
+  firstOf.push_back(int(flat.size()));
+  // Where a character of flat stands: its segment (the one holding it, never an empty one) and index.
+  auto placeOf = [&](int index) {
+    const auto next = std::upper_bound(firstOf.begin(), firstOf.end(), index);
+    const size_t segment = size_t(next - firstOf.begin()) - 1;
+    return std::pair{segment, index - firstOf[segment]};
+  };
+  auto sourceOf = [&](int index) {
+    const auto [segment, offset] = placeOf(index);
+    return long(segments[segment].sourcePositions[size_t(offset)]);
+  };
   const std::vector<int> starts = sentenceStarts(flat);
   std::vector<Sentence> sentences;
+  sentences.reserve(starts.size());
   for (size_t k = 0; k < starts.size(); ++k) {
     int end = k + 1 < starts.size() ? starts[k + 1] : int(flat.size());
     while (end > starts[k] + 1 && flat[end - 1].isSpace()) --end;
-    const long position = sourceOf[size_t(starts[k])];
-    const auto [segment, offset] = placeOf[size_t(starts[k])];
-    sentences.push_back({position, sourceOf[size_t(end - 1)] + 1 - position, segment, offset});
+    const long position = sourceOf(starts[k]);
+    const auto [segment, offset] = placeOf(starts[k]);
+    sentences.push_back({position, sourceOf(end - 1) + 1 - position, segment, offset});
   }
   return sentences;
 }

@@ -39,14 +39,14 @@ class VoiceWorker::Sink : public SynthesisSink {
 
   bool audio(std::span<const int16_t> samples) override {
     size_t done = 0;
-    while (!pending_.empty() && pending_.front().sample < seen_ + int64_t(samples.size())) {
-      Pending event = std::move(pending_.front());
-      pending_.pop_front();
+    for (; next_ < pending_.size() && pending_[next_].sample < seen_ + int64_t(samples.size()); ++next_) {
+      Pending& event = pending_[next_];
       size_t cut = std::max<size_t>(done, size_t(std::max<int64_t>(0, event.sample - seen_)));
       if (!worker_.writeEngineAudio(request_, samples.subspan(done, cut - done))) return false;
       done = cut;
-      event.place();
+      worker_.placeEvent(request_, std::move(event.event));
     }
+    forgetPlaced();
     if (!worker_.writeEngineAudio(request_, samples.subspan(done))) return false;
     seen_ += int64_t(samples.size());
     return true;
@@ -67,74 +67,55 @@ class VoiceWorker::Sink : public SynthesisSink {
       return;
     const long at = map[first], len = map[last] + 1 - map[first];
     sentencesUpTo(at, sample);
-    queue(sample, [this, at, len] {
-      VoiceWorker& worker = worker_;
-      worker.placeEvent(request_, SVEWordBoundary, [&worker, at, len] {
-        std::lock_guard lock(worker.mutex_);
-        worker.wordPosition_ = at;
-        worker.wordLength_ = len;
-      }, [at, len](SpVoice* v, long n, int64_t pos) { emit v->Word(n, pos, at, len); });
-    });
+    queue(sample, VoiceEvent(SVEWordBoundary, at, len));
   }
 
   void phoneme(int current, int next, int durationMs, int64_t sample) override {
     if (!worker_.wanted(SVEPhoneme) && !worker_.wanted(SVEViseme)) return;
-    queue(sample, [this, current, next, durationMs] {
-      worker_.placeEvent(request_, SVEPhoneme, {}, [=](SpVoice* v, long n, int64_t pos) {
-        emit v->Phoneme(n, pos, durationMs, short(next), 0, short(current));
-      });
-      const long viseme = visemeOfPhoneme(current), nextViseme = visemeOfPhoneme(next);
-      worker_.placeEvent(request_, SVEViseme, {}, [=](SpVoice* v, long n, int64_t pos) {
-        emit v->Viseme(n, pos, durationMs, nextViseme, 0, viseme);
-      });
-    });
+    queue(sample, VoiceEvent(SVEPhoneme, durationMs, short(next), short(current)));
+    queue(sample, VoiceEvent(SVEViseme, durationMs, visemeOfPhoneme(next), visemeOfPhoneme(current)));
   }
 
   void bookmark(int index, int64_t sample) override {
     if (index < 0 || size_t(index) >= segment_.marks.size()) return;
-    const Mark mark = segment_.marks[size_t(index)];
-    queue(sample, [this, mark] {
-      bool ok = false;
-      const long id = mark.name.trimmed().toLong(&ok);
-      worker_.placeEvent(request_, SVEBookmark, {}, [mark, id = ok ? id : 0L](SpVoice* v, long n, int64_t pos) {
-        emit v->Bookmark(n, pos, mark.name, id, mark.source);
-      });
-    });
+    const Mark& mark = segment_.marks[size_t(index)];
+    bool ok = false;
+    const long id = mark.name.trimmed().toLong(&ok);
+    queue(sample, VoiceEvent(SVEBookmark, ok ? id : 0L, mark.source, 0, mark.name));
   }
 
   // Events the engine reported past the end of its sound.
   void finish() {
-    for (Pending& event : pending_) event.place();
-    pending_.clear();
+    for (; next_ < pending_.size(); ++next_) worker_.placeEvent(request_, std::move(pending_[next_].event));
+    forgetPlaced();
   }
 
  private:
   struct Pending {
     int64_t sample;
-    std::function<void()> place;
+    VoiceEvent event;
   };
-  void queue(int64_t sample, std::function<void()> place) { pending_.push_back({sample, std::move(place)}); }
+  void queue(int64_t sample, VoiceEvent event) { pending_.push_back({sample, std::move(event)}); }
+  // The list keeps its room for the events still to come.
+  void forgetPlaced() {
+    if (next_ < pending_.size()) return;
+    pending_.clear();
+    next_ = 0;
+  }
   // A sentence is announced just before its first word.
   void sentencesUpTo(long position, int64_t sample) {
     const auto& sentences = request_.sentences;
     size_t& next = worker_.nextSentence_;
-    for (; next < sentences.size() && sentences[next].position <= position; ++next) {
-      const Sentence sentence = sentences[next];
-      const int number = int(next);
-      queue(sample, [this, sentence, number] {
-        VoiceWorker& worker = worker_;
-        worker.placeEvent(request_, SVESentenceBoundary, [&worker, number] {
-          std::lock_guard lock(worker.mutex_);
-          worker.playingSentence_ = number;
-        }, [sentence](SpVoice* v, long n, int64_t pos) { emit v->Sentence(n, pos, sentence.position, sentence.length); });
-      });
-    }
+    for (; next < sentences.size() && sentences[next].position <= position; ++next)
+      queue(sample,
+            VoiceEvent(SVESentenceBoundary, sentences[next].position, sentences[next].length, long(next)));
   }
 
   VoiceWorker& worker_;
   StreamRequest& request_;
   const Segment& segment_;
-  std::deque<Pending> pending_;
+  std::vector<Pending> pending_;  // in the order reported; those before next_ are placed
+  size_t next_ = 0;
   int64_t seen_ = 0;
 };
 
@@ -268,16 +249,16 @@ bool VoiceWorker::wanted(long interest) const {
   return (interests.load() & interest) && owner_->isHeard(interest);
 }
 
-void VoiceWorker::post(long interest, long stream, std::function<void(SpVoice*)> emitter) {
+void VoiceWorker::post(VoiceEvent event) {
   bool first;
   {
     std::lock_guard lock(eventsMutex_);
     // A mark the mixer took before a purge may be reached after the stream's end was posted.
-    if (stream <= lastEnded_) return;
-    if (interest == SVEEndInputStream) lastEnded_ = stream;
-    if (!wanted(interest)) return;
+    if (event.stream <= lastEnded_) return;
+    if (event.interest == SVEEndInputStream) lastEnded_ = event.stream;
+    if (!wanted(event.interest)) return;
     first = pendingEvents_.empty();
-    pendingEvents_.push_back(std::move(emitter));
+    pendingEvents_.push(event);
   }
   // The owner's queue drops this call if the owner goes first, and the worker goes with the owner.
   if (first)
@@ -286,17 +267,15 @@ void VoiceWorker::post(long interest, long stream, std::function<void(SpVoice*)>
 }
 
 void VoiceWorker::deliverEvents() {
-  std::vector<std::function<void(SpVoice*)>> events;
+  VoiceEventQueue events;
   {
     std::lock_guard lock(eventsMutex_);
-    events.swap(pendingEvents_);
+    events = std::exchange(pendingEvents_, {});
   }
   // A slot may delete the voice, and this worker with it.
   const QPointer<SpVoice> owner(owner_);
-  for (auto& emitter : events) {
-    if (!owner) return;
-    emitter(owner);
-  }
+  VoiceEvent event;
+  while (owner && events.pop(event)) emitVoiceEvent(owner, event);
 }
 
 void VoiceWorker::placeMark(VoiceOutput& output, std::function<void(bool)> action) {
@@ -352,13 +331,8 @@ bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> b
   if (aborting() || skipPending()) return false;
   if (!request.output->isDevice() && !waitWhilePaused()) return false;
   if (bytes.empty()) return true;
-  if (wanted(SVEAudioLevel)) {
-    const long number = request.number, level = audioLevel(bytes, request.output->format());
-    const int64_t at = streamBytes_;
-    placeMark(*request.output, [this, number, at, level](bool reached) {
-      if (reached) post(SVEAudioLevel, number, [=](SpVoice* v) { emit v->AudioLevel(number, at, level); });
-    });
-  }
+  if (wanted(SVEAudioLevel))
+    placeEvent(request, VoiceEvent(SVEAudioLevel, audioLevel(bytes, request.output->format())));
   request.output->write(bytes);
   streamBytes_ += int64_t(bytes.size());
   return true;
@@ -371,17 +345,29 @@ bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16
   return writeOutput(request, converter_->convert(asBytes(samples)));
 }
 
-void VoiceWorker::placeEvent(StreamRequest& request, long interest, std::function<void()> onReached,
-                             std::function<void(SpVoice*, long, int64_t)> emitter) {
-  if (!onReached && !wanted(interest)) return;
-  const long number = request.number;
-  const int64_t at = streamBytes_;
-  placeMark(*request.output, [this, interest, number, at, onReached = std::move(onReached),
-                              emitter = std::move(emitter)](bool reached) {
-    if (!reached) return;
-    if (onReached) onReached();
-    post(interest, number, [=](SpVoice* v) { emitter(v, number, at); });
+void VoiceWorker::placeEvent(StreamRequest& request, VoiceEvent event) {
+  // Words and sentences move the voice's status even when nobody hears of them.
+  const bool movesStatus = event.interest == SVEWordBoundary || event.interest == SVESentenceBoundary;
+  if (!movesStatus && !wanted(event.interest)) return;
+  event.stream = request.number;
+  event.position = streamBytes_;
+  // A stream takes its marks as they come; only a device's mixer calls them later.
+  if (!request.output->isDevice()) return reached(std::move(event));
+  placeMark(*request.output, [this, event = std::move(event)](bool reached) mutable {
+    if (reached) this->reached(std::move(event));
   });
+}
+
+void VoiceWorker::reached(VoiceEvent event) {
+  if (event.interest == SVEWordBoundary) {
+    std::lock_guard lock(mutex_);
+    wordPosition_ = event.a;
+    wordLength_ = event.b;
+  } else if (event.interest == SVESentenceBoundary) {
+    std::lock_guard lock(mutex_);
+    playingSentence_ = int(event.c);
+  }
+  post(std::move(event));
 }
 
 void VoiceWorker::playSound(StreamRequest& request) {
@@ -412,11 +398,8 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   const EngineVoice& voice = request.segmentVoices[index];
   if (voice.name != voiceName) {
     voiceName = voice.name;
-    const SpObjectToken token = request.segmentTokens[index];
-    const long position = seg.sourcePositions.front();
-    placeEvent(request, SVEVoiceChange, {}, [token, position](SpVoice* v, long n, int64_t pos) {
-      emit v->VoiceChange(n, pos, token, position);
-    });
+    placeEvent(request, VoiceEvent(SVEVoiceChange, seg.sourcePositions.front(), 0, 0,
+                                   request.segmentTokens[index].Id()));
   }
   Engine& engine = activeEngine();
   SynthesisRequest r;
@@ -467,7 +450,7 @@ void VoiceWorker::playText(StreamRequest& request) {
       offset = request.sentences[size_t(sentence)].offset;
     }
     // Within a segment its own voice speaks on; at a segment's start the one before it spoke last.
-    voiceName = offset > 0 ? request.segmentVoices[segment].name
+    voiceName = offset > 0    ? request.segmentVoices[segment].name
                 : segment > 0 ? request.segmentVoices[segment - 1].name
                               : request.baseVoice.name;
   };
@@ -529,7 +512,10 @@ void VoiceWorker::placeStartMark(StreamRequest& request) {
   const long number = request.number;
   placeMark(*request.output, [this, number, start = start_](bool reached) {
     *start = reached ? StartMark::Heard : StartMark::Dropped;
-    if (reached) post(SVEStartInputStream, number, [=](SpVoice* v) { emit v->StartStream(number, 0); });
+    if (!reached) return;
+    VoiceEvent started(SVEStartInputStream);
+    started.stream = number;
+    post(std::move(started));
   });
 }
 
@@ -552,8 +538,12 @@ void VoiceWorker::play(StreamRequest& request) {
   placeMark(output, [this, number, start, end](bool reached) {
     // Finished first: whoever handles the end event must already see the voice done.
     finish(number);
-    if (reached || *start == StartMark::Heard)
-      post(SVEEndInputStream, number, [=](SpVoice* v) { emit v->EndStream(number, end); });
+    if (reached || *start == StartMark::Heard) {
+      VoiceEvent ended(SVEEndInputStream);
+      ended.stream = number;
+      ended.position = end;
+      post(std::move(ended));
+    }
   });
   // A stream is done when its device has played it: the voice may replace that output as soon as
   // the stream is let go of, which would cut its sound and its end short.

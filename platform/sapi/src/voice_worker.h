@@ -20,6 +20,7 @@
 #include "sapi/voice.h"
 #include "speech_markup.h"
 #include "stream_plan.h"
+#include "voice_events.h"
 #include "voice_output.h"
 
 namespace sapi {
@@ -99,10 +100,11 @@ class VoiceWorker {
   // Waits until a device has played everything written, or a skip, purge or shutdown comes.
   void waitUntilPlayed(VoiceOutput& output);
   bool skipPending() const;
-  // Places an event at the current place of the stream: when the sound gets there, onReached runs
-  // (on the mixing or worker thread) and the event is emitted if its interest is set.
-  void placeEvent(StreamRequest& request, long interest, std::function<void()> onReached,
-                  std::function<void(SpVoice*, long stream, int64_t position)> emitter);
+  // Places an event (its kind and values) at the current place of the stream: when the sound gets
+  // there (at once for a stream, on the mixing thread for a device), the voice's status follows it
+  // and it is posted.
+  void placeEvent(StreamRequest& request, VoiceEvent event);
+  void reached(VoiceEvent event);
   // Writes engine samples (the engine's rate, 16-bit mono) to the request's output. False when
   // the stream is being purged.
   bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
@@ -115,10 +117,10 @@ class VoiceWorker {
   // The owner wants this kind of event and listens to it. An event nobody hears is not made at all:
   // a book's phonemes and visemes alone are hundreds of thousands of them.
   bool wanted(long interest) const;
-  // Queues a call to the owner on its thread, when the owner still wants that kind of event.
+  // Queues the event for the owner's thread, when the owner still wants that kind of event.
   // Events travel in batches: one wake-up of the UI thread carries all that came meanwhile.
   // Nothing of a stream is posted after its end.
-  void post(long interest, long stream, std::function<void(SpVoice*)> emit);
+  void post(VoiceEvent event);
   void deliverEvents();
 
   SpVoice* owner_;
@@ -148,7 +150,7 @@ class VoiceWorker {
   std::shared_ptr<std::atomic<StartMark>> start_;
 
   std::mutex eventsMutex_;
-  std::vector<std::function<void(SpVoice*)>> pendingEvents_;
+  VoiceEventQueue pendingEvents_;
   long lastEnded_ = 0;  // the last stream whose end was posted (eventsMutex_)
 
   std::thread thread_;
