@@ -26,7 +26,7 @@ host::ModletHost& startedHost() {
       cinebox::ShutdownPlugin();
       host.dropListeners();
     });
-    return cinebox::QuickTimeReady();
+    return cinebox::Plugin().quickTimeReady();
   }();
   if (!started) std::abort();
   return host;

@@ -5,12 +5,12 @@
 namespace cinebox {
 
 void* allocate(std::size_t size) {
-  modlet::HostAllocator* allocator = SharedAllocator();
+  modlet::HostAllocator* allocator = Plugin().allocator();
   return allocator ? allocator->ops->allocate(allocator, size) : nullptr;
 }
 
 void release(void* block) {
-  modlet::HostAllocator* allocator = SharedAllocator();
+  modlet::HostAllocator* allocator = Plugin().allocator();
   if (block && allocator) allocator->ops->free(allocator, block);
 }
 

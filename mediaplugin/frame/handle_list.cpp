@@ -7,7 +7,7 @@
 namespace cinebox {
 
 HandleList::HandleList() {
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   void* out = nullptr;
   if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostHandles, &out) == modlet::kOk &&
       out) {

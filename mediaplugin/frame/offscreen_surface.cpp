@@ -38,7 +38,7 @@ gdi::Hdc paletteDevice(gdi::Hdc given, bool* screen) {
   if (given) return given;
   gdi::Hdc stageDc = 0;
   void* out = nullptr;
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostScripting, &out) == modlet::kOk) {
     auto* scripting = static_cast<modlet::HostScripting*>(out);
     modlet::HostStage* stage = nullptr;
@@ -155,7 +155,7 @@ OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
                                   reinterpret_cast<void*>(s->memoryDC)) == qt::kNoErr;
   }
   if (ok) {
-    modlet::HostValues* values = SharedValues();
+    modlet::HostValues* values = Plugin().values();
     const modlet::DrawDescription description{{modlet::kDrawDib, s->memoryDC,
                                                reinterpret_cast<std::uintptr_t>(s->header),
                                                reinterpret_cast<std::uintptr_t>(s->bits), 0}};
@@ -219,7 +219,7 @@ void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const 
   if (!surface || !surface->graphicsWorld) return;
   std::uint8_t rgb[4] = {colour[0], colour[1], colour[2], 0};
   if (colour[3] != 1) {
-    modlet::HostValues* values = SharedValues();
+    modlet::HostValues* values = Plugin().values();
     if (values) values->ops->paletteColour(values, colour[0], rgb);
   }
   const qt::RGBColor fore{std::uint16_t(rgb[0] * 257), std::uint16_t(rgb[1] * 257),

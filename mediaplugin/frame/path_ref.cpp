@@ -10,7 +10,7 @@ namespace {
 template <typename Face>
 Face* createHostObject(const modlet::Guid& classId, const modlet::Guid& iid,
                        modlet::Result* result = nullptr) {
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   void* out = nullptr;
   const modlet::Result r =
       callback ? callback->ops->createInstance(callback, &classId, &iid, &out) : modlet::kNotReady;

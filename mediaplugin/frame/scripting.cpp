@@ -88,7 +88,7 @@ void quickTimeVersion(Scripting* self, HostValue* result) {
   if (!values) return;
   double version = 0.0;
   if (StartQuickTime())
-    version = QuickTimeVersion();
+    version = Plugin().quickTimeVersion();
   else if (hostSaysQuickTimePresent(self, values))
     version = kPresentButNotStartedVersion;
   values->ops->fromFloat(values, version, result);
@@ -98,7 +98,7 @@ void quickTimeVersion(Scripting* self, HostValue* result) {
 void canUseStreaming(Scripting* self, HostValue* result) {
   auto* values = queryOwner<modlet::HostValues>(self, modlet::kIidHostValues);
   if (!values) return;
-  values->ops->fromInteger(values, QuickTimeVersion() >= kStreamingVersion ? 1 : 0, result);
+  values->ops->fromInteger(values, Plugin().quickTimeVersion() >= kStreamingVersion ? 1 : 0, result);
   values->ops->release(values);
 }
 
@@ -112,7 +112,7 @@ Result useStreaming(Scripting* self, HostValue* arguments) {
   const Result converted = values->ops->toInteger(values, &arguments[0], &useIt);
   values->ops->release(values);
   if (converted != modlet::kOk) return converted;
-  if (QuickTimeVersion() >= kStreamingVersion) streamingFlag = useIt != 0;
+  if (Plugin().quickTimeVersion() >= kStreamingVersion) streamingFlag = useIt != 0;
   return modlet::kOk;
 }
 
@@ -125,8 +125,8 @@ void isUsingStreaming(Scripting* self, HostValue* result) {
 
 Result changeAccessKey(Scripting* self, HostValue* category, HostValue* key, bool add) {
   InitPlugin(ownerOf(self)->callback);
-  if (!QuickTimeReady()) return modlet::kNotReady;
-  modlet::HostValues* values = SharedValues();
+  if (!Plugin().quickTimeReady()) return modlet::kNotReady;
+  modlet::HostValues* values = Plugin().values();
   const char* categoryText = nullptr;
   const char* keyText = nullptr;
   if (const Result r = values->ops->toText(values, category, &categoryText)) return r;

@@ -19,171 +19,139 @@ namespace {
 
 constexpr const char* kPumpMessageName = "QTMLModletPumpMessage";
 
-// The library-wide start-up state; written only in this file.
-struct StartupState {
-  bool notStarted = true;
-  modlet::HostCallback* callback = nullptr;
-  modlet::HostValues* values = nullptr;
-  modlet::HostAllocator* allocator = nullptr;
-  std::int32_t hostKind = kHostKindUnknown;
-  std::int32_t runMode = 0;
-  std::int16_t quickTimeState = kQuickTimeNotTried;
-  double quickTimeVersion = 0.0;
-  bool quickTimeVR = false;
-  bool ready = true;
-  std::uint32_t pumpMessage = 0;
-  OffscreenSurface* smallSurface = nullptr;
-  modlet::NoticeListener* paletteWatcher = nullptr;
-  modlet::Symbol* symbols = nullptr;
-};
-
-StartupState state;
-
-template <typename Face>
-Face* queryHost(const Guid& iid) {
-  void* out = nullptr;
-  const Result r = state.callback->ops->queryInterface(state.callback, &iid, &out);
-  return r == modlet::kOk ? static_cast<Face*>(out) : nullptr;
-}
-
-template <typename Face>
-void releaseHost(Face*& face) {
-  if (face) face->ops->release(face);
-  face = nullptr;
-}
-
-void determineHostKind() {
-  auto* scripting = queryHost<modlet::HostScripting>(modlet::kIidHostScripting);
-  modlet::HostKindZero* kindZero = nullptr;
-  if (scripting) {
-    state.hostKind = kHostKindScripting;
-  } else if ((kindZero = queryHost<modlet::HostKindZero>(modlet::kIidHostKindZero))) {
-    state.hostKind = kHostKindZero;
-  }
-  GetRunMode();
-  releaseHost(scripting);
-  releaseHost(kindZero);
-}
-
-bool quickTimeStartedAndReadyFlag() {
-  return StartQuickTime() && state.ready;
-}
-
-// Binds the host; 0 or kNotReady at the first step that fails. The ready flag follows the result.
-Result bindHost(modlet::HostCallback* callback) {
-  state.ready = false;
-  state.callback = callback;
-  callback->ops->addRef(callback);
-  if (!(state.values = queryHost<modlet::HostValues>(modlet::kIidHostValues))) return modlet::kNotReady;
-  if (!(state.allocator = queryHost<modlet::HostAllocator>(modlet::kIidHostAllocator)))
-    return modlet::kNotReady;
-  determineHostKind();
-  if (!StartQuickTime()) return modlet::kNotReady;
-  state.pumpMessage = msgwin::registerWindowMessage(kPumpMessageName);
-  // The playback and VR callback routines are plain functions of the player code: nothing to prepare.
-  qt::Rect small;
-  qt::macSetRect(&small, 0, 0, 10, 10);
-  if (!(state.smallSurface = CreateSurface(kSurfaceGraphicsWorld, small, 16))) return modlet::kNotReady;
-  void* watcher = nullptr;
-  callback->ops->createInstance(callback, &kClsidPaletteWatcher, &modlet::kIidPaletteNotice, &watcher);
-  if (!(state.paletteWatcher = static_cast<modlet::NoticeListener*>(watcher))) return modlet::kNotReady;
-  auto* notifier = queryHost<modlet::HostNotifier>(modlet::kIidHostNotifier);
-  if (!notifier) return modlet::kNotReady;
-  notifier->ops->registerListener(notifier, reinterpret_cast<modlet::Object*>(state.paletteWatcher),
-                                  &modlet::kNoticePaletteChanged, 0, 0);
-  releaseHost(notifier);
-  state.ready = true;
-  return modlet::kOk;
-}
+PluginContext context;
 
 }  // namespace
 
-void InitPlugin(modlet::HostCallback* callback) {
-  if (!state.notStarted || !callback) return;
-  state.notStarted = false;
-  bindHost(callback);
-  setSpritePlayerLink(&SharedPlayerSpriteLink());
-  // The plain readiness test: the symbol table is what this step makes.
-  if (quickTimeStartedAndReadyFlag()) {
-    GetRunMode();
-    auto* block = static_cast<modlet::Symbol*>(allocate(kSymbolCount * sizeof(modlet::Symbol)));
-    state.symbols = block ? FillSymbolTable(block) : nullptr;
+// The writer of the library's context: start-up binds the host and starts QuickTime, shutdown lets
+// them go.
+class PluginStartup {
+ public:
+  template <typename Face>
+  static Face* queryHost(const Guid& iid) {
+    void* out = nullptr;
+    const Result r = context.callback_->ops->queryInterface(context.callback_, &iid, &out);
+    return r == modlet::kOk ? static_cast<Face*>(out) : nullptr;
   }
+
+  template <typename Face>
+  static void releaseHost(Face*& face) {
+    if (face) face->ops->release(face);
+    face = nullptr;
+  }
+
+  static void determineHostKind() {
+    auto* scripting = queryHost<modlet::HostScripting>(modlet::kIidHostScripting);
+    modlet::HostKindZero* kindZero = nullptr;
+    if (scripting) {
+      context.hostKind_ = kHostKindScripting;
+    } else if ((kindZero = queryHost<modlet::HostKindZero>(modlet::kIidHostKindZero))) {
+      context.hostKind_ = kHostKindZero;
+    }
+    context.askRunMode();
+    releaseHost(scripting);
+    releaseHost(kindZero);
+  }
+
+  static bool quickTimeStartedAndReadyFlag() { return startQuickTime() && context.ready_; }
+
+  // Binds the host; 0 or kNotReady at the first step that fails. The ready flag follows the result.
+  static Result bindHost(modlet::HostCallback* callback) {
+    context.ready_ = false;
+    context.callback_ = callback;
+    callback->ops->addRef(callback);
+    if (!(context.values_ = queryHost<modlet::HostValues>(modlet::kIidHostValues))) return modlet::kNotReady;
+    if (!(context.allocator_ = queryHost<modlet::HostAllocator>(modlet::kIidHostAllocator)))
+      return modlet::kNotReady;
+    determineHostKind();
+    if (!startQuickTime()) return modlet::kNotReady;
+    context.pumpMessage_ = msgwin::registerWindowMessage(kPumpMessageName);
+    // The playback and VR callback routines are plain functions of the player code: nothing to prepare.
+    qt::Rect small;
+    qt::macSetRect(&small, 0, 0, 10, 10);
+    if (!(context.smallSurface_ = CreateSurface(kSurfaceGraphicsWorld, small, 16))) return modlet::kNotReady;
+    void* watcher = nullptr;
+    callback->ops->createInstance(callback, &kClsidPaletteWatcher, &modlet::kIidPaletteNotice, &watcher);
+    if (!(context.paletteWatcher_ = static_cast<modlet::NoticeListener*>(watcher))) return modlet::kNotReady;
+    auto* notifier = queryHost<modlet::HostNotifier>(modlet::kIidHostNotifier);
+    if (!notifier) return modlet::kNotReady;
+    notifier->ops->registerListener(notifier, reinterpret_cast<modlet::Object*>(context.paletteWatcher_),
+                                    &modlet::kNoticePaletteChanged, 0, 0);
+    releaseHost(notifier);
+    context.ready_ = true;
+    return modlet::kOk;
+  }
+
+  static void init(modlet::HostCallback* callback) {
+    if (!context.notStarted_ || !callback) return;
+    context.notStarted_ = false;
+    bindHost(callback);
+    setSpritePlayerLink(&SharedPlayerSpriteLink());
+    // The plain readiness test: the symbol table is what this step makes.
+    if (quickTimeStartedAndReadyFlag()) {
+      context.askRunMode();
+      auto* block = static_cast<modlet::Symbol*>(allocate(kSymbolCount * sizeof(modlet::Symbol)));
+      context.symbols_ = block ? FillSymbolTable(block) : nullptr;
+    }
+  }
+
+  static bool startQuickTime() {
+    if (context.quickTimeState_ == kQuickTimeNotTried) {
+      qt::initializeQTML(0);
+      long answer = 0;
+      if (qt::gestalt(qt::kGestaltQuickTime, &answer) == qt::kNoErr) {
+        const int major = int(std::uint32_t(answer) >> 24 & 0xFF);
+        const int minor = int(std::uint32_t(answer) >> 16 & 0xFF);
+        context.quickTimeVersion_ = major + 0.01 * minor;
+        if (major >= 3 && qt::enterMovies() == qt::kNoErr) {
+          context.quickTimeVR_ = qt::gestalt(qt::kGestaltQuickTimeVR, nullptr) == qt::kNoErr;
+          context.quickTimeState_ = kQuickTimeRunning;
+        }
+      }
+    }
+    if (context.quickTimeState_ != kQuickTimeRunning) context.quickTimeState_ = kQuickTimeFailed;
+    return context.quickTimeState_ == kQuickTimeRunning;
+  }
+
+  static void shutDown() {
+    if (context.quickTimeState_ == kQuickTimeRunning) {
+      if (context.smallSurface_) DestroySurface(context.smallSurface_);
+      context.smallSurface_ = nullptr;
+      releaseHost(context.paletteWatcher_);
+      // The actors keep their sprites but lose their players; each player leaves the list as it goes.
+      DetachPlayersFromActors();
+      while (!MoviePlayer::AllPlayers().empty()) delete MoviePlayer::AllPlayers().front();
+      UnloadProcessVrBinding();
+      qt::exitMovies();
+      qt::terminateQTML();
+    }
+    releaseHost(context.callback_);
+    releaseHost(context.values_);
+    releaseHost(context.allocator_);
+    context.quickTimeState_ = kQuickTimeNotTried;
+    context.notStarted_ = true;
+  }
+
+  static void freeSymbolTable() {
+    release(context.symbols_);
+    context.symbols_ = nullptr;
+  }
+};
+
+void InitPlugin(modlet::HostCallback* callback) {
+  PluginStartup::init(callback);
 }
 
 bool StartQuickTime() {
-  if (state.quickTimeState == kQuickTimeNotTried) {
-    qt::initializeQTML(0);
-    long answer = 0;
-    if (qt::gestalt(qt::kGestaltQuickTime, &answer) == qt::kNoErr) {
-      const int major = int(std::uint32_t(answer) >> 24 & 0xFF);
-      const int minor = int(std::uint32_t(answer) >> 16 & 0xFF);
-      state.quickTimeVersion = major + 0.01 * minor;
-      if (major >= 3 && qt::enterMovies() == qt::kNoErr) {
-        state.quickTimeVR = qt::gestalt(qt::kGestaltQuickTimeVR, nullptr) == qt::kNoErr;
-        state.quickTimeState = kQuickTimeRunning;
-      }
-    }
-  }
-  if (state.quickTimeState != kQuickTimeRunning) state.quickTimeState = kQuickTimeFailed;
-  return state.quickTimeState == kQuickTimeRunning;
-}
-
-bool QuickTimeReady() {
-  return quickTimeStartedAndReadyFlag() && state.symbols;
-}
-
-std::int32_t GetRunMode() {
-  if (state.runMode != 0) return state.runMode;
-  state.runMode = kRunModeOther;
-  if (state.hostKind != kHostKindScripting || !state.values) return state.runMode;
-  auto* scripting = queryHost<modlet::HostScripting>(modlet::kIidHostScripting);
-  if (!scripting) return state.runMode;
-  modlet::HostValues* values = state.values;
-  modlet::Symbol handler = 0;
-  modlet::HostValue argument{};
-  if (values->ops->symbolOfText(values, "Value", &handler) != modlet::kOk ||
-      values->ops->fromText(values, "the RunMode", &argument) != modlet::kOk) {
-    releaseHost(scripting);
-    return state.runMode;
-  }
-  modlet::HostValue result{};
-  if (scripting->ops->callHandler(scripting, handler, 1, &argument, &result) == modlet::kOk) {
-    const char* text = nullptr;
-    if (values->ops->toText(values, &result, &text) == modlet::kOk && text) {
-      if (std::strcmp(text, "Author") == 0) state.runMode = kRunModeAuthor;
-      if (std::strcmp(text, "Projector") == 0) state.runMode = kRunModeProjector;
-      if (std::strcmp(text, "Plugin") == 0) state.runMode = kRunModePlugin;
-    }
-    values->ops->releaseValue(values, &result);
-  }
-  values->ops->releaseValue(values, &argument);
-  releaseHost(scripting);
-  return state.runMode;
+  return PluginStartup::startQuickTime();
 }
 
 void ShutdownPlugin() {
-  if (state.quickTimeState == kQuickTimeRunning) {
-    if (state.smallSurface) DestroySurface(state.smallSurface);
-    state.smallSurface = nullptr;
-    releaseHost(state.paletteWatcher);
-    // The actors keep their sprites but lose their players; each player leaves the list as it goes.
-    DetachPlayersFromActors();
-    while (!MoviePlayer::AllPlayers().empty()) delete MoviePlayer::AllPlayers().front();
-    UnloadProcessVrBinding();
-    qt::exitMovies();
-    qt::terminateQTML();
-  }
-  releaseHost(state.callback);
-  releaseHost(state.values);
-  releaseHost(state.allocator);
-  state.quickTimeState = kQuickTimeNotTried;
-  state.notStarted = true;
+  PluginStartup::shutDown();
 }
 
 void FreeSymbolTable() {
-  release(state.symbols);
-  state.symbols = nullptr;
+  PluginStartup::freeSymbolTable();
 }
 
 Result NotifyPaletteChanged(const Guid* notice) {
@@ -200,42 +168,45 @@ Result NotifyPaletteChanged(const Guid* notice) {
   return result;
 }
 
-std::int32_t HostKind() {
-  return state.hostKind;
+bool PluginContext::quickTimeReady() {
+  return PluginStartup::quickTimeStartedAndReadyFlag() && symbols_;
 }
-std::int32_t RunMode() {
-  return state.runMode;
+
+std::int32_t PluginContext::askRunMode() {
+  if (runMode_ != 0) return runMode_;
+  runMode_ = kRunModeOther;
+  if (hostKind_ != kHostKindScripting || !values_) return runMode_;
+  auto* scripting = PluginStartup::queryHost<modlet::HostScripting>(modlet::kIidHostScripting);
+  if (!scripting) return runMode_;
+  modlet::HostValues* values = values_;
+  modlet::Symbol handler = 0;
+  modlet::HostValue argument{};
+  if (values->ops->symbolOfText(values, "Value", &handler) != modlet::kOk ||
+      values->ops->fromText(values, "the RunMode", &argument) != modlet::kOk) {
+    PluginStartup::releaseHost(scripting);
+    return runMode_;
+  }
+  modlet::HostValue result{};
+  if (scripting->ops->callHandler(scripting, handler, 1, &argument, &result) == modlet::kOk) {
+    const char* text = nullptr;
+    if (values->ops->toText(values, &result, &text) == modlet::kOk && text) {
+      if (std::strcmp(text, "Author") == 0) runMode_ = kRunModeAuthor;
+      if (std::strcmp(text, "Projector") == 0) runMode_ = kRunModeProjector;
+      if (std::strcmp(text, "Plugin") == 0) runMode_ = kRunModePlugin;
+    }
+    values->ops->releaseValue(values, &result);
+  }
+  values->ops->releaseValue(values, &argument);
+  PluginStartup::releaseHost(scripting);
+  return runMode_;
 }
-std::int16_t QuickTimeState() {
-  return state.quickTimeState;
-}
-double QuickTimeVersion() {
-  return state.quickTimeVersion;
-}
-bool QuickTimeVRPresent() {
-  return state.quickTimeVR;
-}
-std::uint32_t PumpMessage() {
-  return state.pumpMessage;
-}
-modlet::HostCallback* SharedCallback() {
-  return state.callback;
-}
-modlet::HostValues* SharedValues() {
-  return state.values;
-}
-modlet::HostAllocator* SharedAllocator() {
-  return state.allocator;
-}
-const modlet::Symbol* Symbols() {
-  return state.symbols;
-}
-OffscreenSurface* SmallSurface() {
-  return state.smallSurface;
+
+PluginContext& Plugin() {
+  return context;
 }
 
 void ResetLibraryStateForTests() {
-  state = StartupState{};
+  context = PluginContext{};
 }
 
 }  // namespace cinebox

@@ -141,7 +141,7 @@ const char* const kSymbolNames[kSymbolCount] = {
 };
 
 modlet::Symbol* FillSymbolTable(modlet::Symbol* block) {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   for (std::size_t i = 0; values && i < kSymbolCount; ++i)
     values->ops->symbolOfText(values, kSymbolNames[i], &block[i]);
   return block;

@@ -28,7 +28,7 @@ Result createAsset(InstanceHeader* instance) {
   auto* assetInstance = reinterpret_cast<AssetInstance*>(instance);
   assetInstance->asset = nullptr;
   InitPlugin(instance->callback);
-  if (!QuickTimeReady()) return modlet::kOk;
+  if (!Plugin().quickTimeReady()) return modlet::kOk;
   void* block = allocate(sizeof(QuickTimeAsset));
   if (block) assetInstance->asset = new (block) QuickTimeAsset(instance);
   return modlet::kOk;

@@ -27,7 +27,7 @@ constexpr FlagProperty kFlagProperties[] = {
 // clang-format on
 
 bool is(modlet::Symbol symbol, SymbolIndex index) {
-  return Symbols() && symbol != 0 && symbol == Symbols()[index];
+  return Plugin().symbols() && symbol != 0 && symbol == Plugin().symbols()[index];
 }
 
 const FlagProperty* flagProperty(modlet::Symbol symbol) {
@@ -81,14 +81,15 @@ Result QuickTimeAsset::GetMemberProperty(modlet::Symbol property, modlet::HostVa
     return r;
   }
   if (is(property, kSymMask)) {
-    if (HostKind() != kHostKindScripting)
+    if (Plugin().hostKind() != kHostKindScripting)
       return v->ops->fromInteger(v, m.flag(kFlagMaskMember) ? m.maskMemberNumber() : 0, out);
     // A scripting host names the mask member by a member value; without one the result stays void.
     CastAccess cast;
     if (cast.hasMembers() && cast.cast() && m.flag(kFlagMaskMember)) cast.valueOfId(m.maskMemberId(), out);
     return modlet::kOk;
   }
-  if (is(property, kSymDigitalVideoType)) return v->ops->fromSymbol(v, Symbols()[kSymQuickTime], out);
+  if (is(property, kSymDigitalVideoType))
+    return v->ops->fromSymbol(v, Plugin().symbols()[kSymQuickTime], out);
   if (is(property, kSymMediaValid)) return v->ops->fromInteger(v, IsMediaValid() ? 1 : 0, out);
   if (is(property, kSymPercentStreamed)) return v->ops->fromInteger(v, PercentStreamed(m), out);
   if (is(property, kSymMediaReady)) {
@@ -181,11 +182,11 @@ Result QuickTimeAsset::setMask(const modlet::HostValue* value, bool& counted) {
     v->ops->toInteger(v, value, &number);
     if (number == 0)
       media_->ClearMask();
-    else if (HostKind() == kHostKindZero)
+    else if (Plugin().hostKind() == kHostKindZero)
       media_->SetMaskMemberNumber(number);
     return modlet::kOk;
   }
-  if (HostKind() != kHostKindScripting) return modlet::kOk;
+  if (Plugin().hostKind() != kHostKindScripting) return modlet::kOk;
   // Any other value names a cast member, kept by its stored id.
   CastAccess cast;
   if (!cast.hasMembers()) {

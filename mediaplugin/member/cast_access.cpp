@@ -30,7 +30,7 @@ modlet::StoredMemberId hostId(const StoredMemberId& id) {
 }  // namespace
 
 CastAccess::CastAccess() {
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   scripting_ = queryFace<modlet::HostScripting>(callback, modlet::kIidHostScripting);
   members_ = queryFace<modlet::HostMembers>(callback, modlet::kIidHostMembers);
 }

@@ -107,7 +107,7 @@ std::shared_ptr<qt::Region> regionOfSurface(const OffscreenSurface& surface) {
 
 // The packed DIB a kind-0 host gives for a member number, as a global memory block (0: none).
 host::HGLOBAL kindZeroPicture(std::int32_t number) {
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   void* out = nullptr;
   if (!callback || callback->ops->queryInterface(callback, &modlet::kIidHostKindZero, &out) != modlet::kOk)
     return 0;
@@ -129,14 +129,14 @@ host::HGLOBAL kindZeroPicture(std::int32_t number) {
 class MaskPicture {
  public:
   explicit MaskPicture(const MemberMedia& member) {
-    if (HostKind() == kHostKindZero && member.maskMemberNumber() != 0) {
+    if (Plugin().hostKind() == kHostKindZero && member.maskMemberNumber() != 0) {
       kindZeroBlock_ = kindZeroPicture(member.maskMemberNumber());
       lock(kindZeroBlock_);
-    } else if (HostKind() == kHostKindScripting) {
+    } else if (Plugin().hostKind() == kHostKindScripting) {
       cast_.emplace();
       if (cast_->memberOfId(member.maskMemberId(), &member_) != modlet::kOk || !member_) return;
       modlet::HostMembers* members = cast_->members();
-      const modlet::Symbol* symbols = Symbols();
+      const modlet::Symbol* symbols = Plugin().symbols();
       if (members->ops->mediaRequest(members, symbols[kSymImage], symbols[kSymWinDIB], &request_) ==
               modlet::kOk &&
           member_->ops->media(member_, &request_) == modlet::kOk)
@@ -174,10 +174,10 @@ class MaskPicture {
 // Moves the region so that the mask member's registration point lies at the origin; a member that
 // answers no point leaves it where it is.
 void moveByRegPoint(qt::Region& region, modlet::HostMember* member) {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   modlet::HostValue value{};
   modlet::HostPoint point{};
-  if (values && member->ops->property(member, Symbols()[kSymRegPoint], &value) == modlet::kOk &&
+  if (values && member->ops->property(member, Plugin().symbols()[kSymRegPoint], &value) == modlet::kOk &&
       values->ops->toPoint(values, &value, &point) == modlet::kOk)
     region.offset(-point.h, -point.v);
   if (values) values->ops->releaseValue(values, &value);

@@ -14,7 +14,7 @@ namespace cinebox {
 namespace {
 
 bool is(modlet::Symbol symbol, SymbolIndex index) {
-  return Symbols() && symbol != 0 && symbol == Symbols()[index];
+  return Plugin().symbols() && symbol != 0 && symbol == Plugin().symbols()[index];
 }
 
 struct MediaTypeName {
@@ -76,13 +76,14 @@ Result QuickTimeAsset::trackMethod(modlet::Symbol method, std::int32_t count, st
   modlet::HostValues* v = values_;
   if (count != 2) return modlet::kWrongArgumentCount;
   const bool type = is(method, kSymTrackType);
-  if (type) v->ops->fromSymbol(v, Symbols()[kSymVideo], result);
+  if (type) v->ops->fromSymbol(v, Plugin().symbols()[kSymVideo], result);
   MoviePlayer* player = media_->GetAnyPlayer(true);
   if (player) player->EnsurePlayerOpen();
   const std::int32_t tracks = player ? player->GetTrackCount() : 0;
   if (number < 1 || number > tracks) return modlet::kArgumentOutOfRange;
   const TrackRef track(*player, number);
-  if (type) return v->ops->fromSymbol(v, Symbols()[mediaTypeSymbol(track.GetTrackMediaType())], result);
+  if (type)
+    return v->ops->fromSymbol(v, Plugin().symbols()[mediaTypeSymbol(track.GetTrackMediaType())], result);
   const std::int32_t ticks =
       is(method, kSymTrackStartTime) ? track.GetTrackStartTicks() : track.GetTrackStopTicks();
   return v->ops->fromInteger(v, ticks, result);

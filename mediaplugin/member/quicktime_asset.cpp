@@ -92,7 +92,7 @@ QuickTimeAsset* QuickTimeAsset::fromTableNumber(std::int32_t number) {
 }
 
 bool QuickTimeAsset::ready() const {
-  return media_ && QuickTimeReady();
+  return media_ && Plugin().quickTimeReady();
 }
 
 modlet::HostMediaFile* QuickTimeAsset::siteMediaFile() const {
@@ -152,7 +152,8 @@ void QuickTimeAsset::GetMediaRect(modlet::HostRect& out) {
 }
 
 Result QuickTimeAsset::ReportMediaBox() {
-  if (ready() && HostKind() == kHostKindScripting && GetRunMode() != kRunModePlugin && site_)
+  if (ready() && Plugin().hostKind() == kHostKindScripting && Plugin().askRunMode() != kRunModePlugin &&
+      site_)
     return site_->ops->mediaBoxChanged(site_);
   modlet::HostRect scratch;
   GetMediaRect(scratch);
@@ -208,9 +209,9 @@ Result QuickTimeAsset::WriteStoredData(modlet::HostStream* stream) {
 Result QuickTimeAsset::ReadStoredData(modlet::HostStream* stream) {
   StoredReadContext context;
   context.ready = ready();
-  context.host.hostKind = HostKind();
+  context.host.hostKind = Plugin().hostKind();
   context.site = site_;
-  context.quickTimeVersion = QuickTimeVersion();
+  context.quickTimeVersion = Plugin().quickTimeVersion();
   return cinebox::ReadStoredData(media_.get(), stream, context);
 }
 
@@ -261,7 +262,7 @@ Result QuickTimeAsset::OpenEditor(modlet::Asset* self) {
     editor_ = static_cast<modlet::MemberEditor*>(created);
     if (r == modlet::kOk && !editor_) r = modlet::kNotReady;
   }
-  if (r == modlet::kOk) r = editor_->ops->open(editor_, self, site_, Symbols());
+  if (r == modlet::kOk) r = editor_->ops->open(editor_, self, site_, Plugin().symbols());
   if (r != modlet::kOk) releaseObject(editor_);
   return r;
 }

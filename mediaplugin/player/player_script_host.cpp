@@ -17,7 +17,7 @@ class Held {
  public:
   explicit Held(Face* face) : face_(face) {}
   static Held query(const modlet::Guid& iid) {
-    modlet::HostCallback* callback = SharedCallback();
+    modlet::HostCallback* callback = Plugin().callback();
     void* out = nullptr;
     if (!callback || callback->ops->queryInterface(callback, &iid, &out) != modlet::kOk) out = nullptr;
     return Held(static_cast<Face*>(out));
@@ -49,7 +49,7 @@ class Value {
 // Calls a handler of the scripting interface with one text argument: the handler's result code,
 // or none when the interface or the values are missing.
 std::optional<modlet::Result> callWithText(const char* handlerName, const std::string& text, Value* result) {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   Held<modlet::HostScripting> scripting = Held<modlet::HostScripting>::query(modlet::kIidHostScripting);
   if (!values || !scripting) return std::nullopt;
   modlet::Symbol handler = 0;
@@ -79,11 +79,11 @@ uintptr_t stageWindowThrough(const modlet::Guid& iid, GetWindow getWindow) {
 }  // namespace
 
 int32_t ModletScriptHost::hostKind() const {
-  return HostKind();
+  return Plugin().hostKind();
 }
 
 std::optional<std::string> ModletScriptHost::symbolText(int32_t symbol) {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   char buffer[kSymbolTextCapacity] = {};
   if (!values ||
       values->ops->textOfSymbol(values, modlet::Symbol(symbol), buffer, sizeof buffer) != modlet::kOk)
@@ -96,7 +96,7 @@ bool ModletScriptHost::doCommand(const std::string& command) {
 }
 
 std::optional<std::string> ModletScriptHost::resultSymbol() {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   if (!values) return std::nullopt;
   Value result(values);
   modlet::Symbol symbol = 0;
@@ -107,8 +107,8 @@ std::optional<std::string> ModletScriptHost::resultSymbol() {
 }
 
 int32_t ModletScriptHost::integerValue(const std::string& expression) {
-  modlet::HostValues* values = SharedValues();
-  if (HostKind() != kHostKindScripting || !values) return 0;
+  modlet::HostValues* values = Plugin().values();
+  if (Plugin().hostKind() != kHostKindScripting || !values) return 0;
   Value result(values);
   int32_t answer = 0;
   if (callWithText("value", expression, &result) != modlet::kOk ||
@@ -118,12 +118,12 @@ int32_t ModletScriptHost::integerValue(const std::string& expression) {
 }
 
 uintptr_t ModletScriptHost::stageWindow() {
-  if (HostKind() == kHostKindScripting)
+  if (Plugin().hostKind() == kHostKindScripting)
     return stageWindowThrough<modlet::HostScripting, modlet::HostStage, modlet::HostStageWindow>(
         modlet::kIidHostScripting, [](modlet::HostStage* stage, modlet::HostStageWindow** out) {
           return stage->ops->stageWindow(stage, out);
         });
-  if (HostKind() == kHostKindZero)
+  if (Plugin().hostKind() == kHostKindZero)
     return stageWindowThrough<modlet::HostKindZero, modlet::HostKindZeroStage, modlet::HostKindZeroWindow>(
         modlet::kIidHostKindZero, [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) {
           return stage->ops->window(stage, out);
@@ -137,7 +137,8 @@ ModletScriptHost& SharedScriptHost() {
 }
 
 PlayerServices PluginPlayerServices(DrawDestination* destination) {
-  return {&SharedScriptHost(), destination, &ProcessVrBinding(QuickTimeVRPresent()), PumpMessage()};
+  return {&SharedScriptHost(), destination, &ProcessVrBinding(Plugin().quickTimeVRPresent()),
+          Plugin().pumpMessage()};
 }
 
 }  // namespace cinebox

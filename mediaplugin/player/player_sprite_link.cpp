@@ -46,7 +46,7 @@ class CallbackSpriteHost : public SpriteHost {
   explicit CallbackSpriteHost(modlet::HostSpriteCallback* callback) : callback_(holdReference(callback)) {}
 
   bool sendVrEvent(int32_t symbol, const std::vector<int32_t>& integers) override {
-    modlet::HostValues* values = SharedValues();
+    modlet::HostValues* values = Plugin().values();
     auto messages =
         queryReference<modlet::HostSpriteMessages>(callback_.get(), modlet::kIidHostSpriteMessages);
     modlet::Symbol message = 0;

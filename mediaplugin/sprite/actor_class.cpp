@@ -186,7 +186,7 @@ Result createPlayback(InstanceHeader* instance, void** out) {
   auto* self = static_cast<PlaybackObject*>(*out);
   self->actorInterface = nullptr;
   self->defaultRect = 0;
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   if (!values) {
     result = modlet::kNotReady;
   } else {

@@ -38,9 +38,9 @@ struct Held {
 
 // Runs `text` through the host's "do" handler.
 modlet::Result runScript(const std::string& text) {
-  modlet::HostCallback* callback = SharedCallback();
-  modlet::HostValues* values = SharedValues();
-  if (!callback || !values || !Symbols()) return modlet::kNotReady;
+  modlet::HostCallback* callback = Plugin().callback();
+  modlet::HostValues* values = Plugin().values();
+  if (!callback || !values || !Plugin().symbols()) return modlet::kNotReady;
   Held<modlet::HostScripting> scripting;
   void* face = nullptr;
   modlet::Result result = callback->ops->queryInterface(callback, &modlet::kIidHostScripting, &face);
@@ -52,7 +52,7 @@ modlet::Result runScript(const std::string& text) {
   modlet::HostValue argument{};
   result = values->ops->fromText(values, text.c_str(), &argument);
   if (result != modlet::kOk) return result;
-  result = stage.face->ops->callHandler(stage.face, Symbols()[kSymDo], 1, &argument, nullptr);
+  result = stage.face->ops->callHandler(stage.face, Plugin().symbols()[kSymDo], 1, &argument, nullptr);
   values->ops->releaseValue(values, &argument);
   return result;
 }
@@ -163,7 +163,7 @@ modlet::Result QuickTimeActor::HandleEvent(modlet::SpriteEventRecord& event, con
 
 modlet::Result QuickTimeActor::sendCursorCommand(bool memberCursor) {
   modlet::Result result = modlet::kOk;
-  if (!player_ || !player_->hasVrInstance() || HostKind() != kHostKindScripting) {
+  if (!player_ || !player_->hasVrInstance() || Plugin().hostKind() != kHostKindScripting) {
     result = modlet::kOk;
   } else if (!asset_ || !spriteCallback_) {
     result = modlet::kOutOfMemory;

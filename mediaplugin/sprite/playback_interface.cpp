@@ -49,7 +49,7 @@ modlet::Result QuickTimeActor::SetCombinedProp(modlet::Symbol property, const mo
 }
 
 modlet::Result QuickTimeActor::GetCombinedProp(modlet::Symbol property, modlet::HostValue* out) {
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   if (!values) return modlet::kNotReady;
   modlet::Symbol defaultRect = 0;
   values->ops->symbolOfText(values, "defaultRect", &defaultRect);

@@ -72,7 +72,7 @@ modlet::Result QuickTimeActor::SetSpriteCallback(modlet::HostSpriteCallback* cal
   // The earlier callback's reference is given back, not kept for ever.
   if (spriteCallback_) spriteCallback_->ops->release(spriteCallback_);
   spriteCallback_ = callback;
-  if (callback && HostKind() == kHostKindScripting) {
+  if (callback && Plugin().hostKind() == kHostKindScripting) {
     void* face = nullptr;
     if (callback->ops->queryInterface(callback, &modlet::kIidHostSpriteNumber, &face) == modlet::kOk &&
         face) {

@@ -38,19 +38,19 @@ bool trackInRange(MoviePlayer& p, int32_t track) {
 }  // namespace
 
 Result QuickTimeActor::CallMethod(modlet::Symbol method, int32_t count, HostValue* args, HostValue* result) {
-  if (!Symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
+  if (!Plugin().symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
   auto index = MatchSymbol(method, kMethods);
   if (!index) {
     if (!asset_) return modlet::kMethodNotHandled;
     return asset_->callMemberMethod(method, count, args, result);
   }
-  if (!player_ || !SharedValues()) return modlet::kNotReady;
+  if (!player_ || !Plugin().values()) return modlet::kNotReady;
   return callOwnMethod(*player_, *index, count, args, result);
 }
 
 Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, HostValue* args,
                                      HostValue* result) {
-  modlet::HostValues* v = SharedValues();
+  modlet::HostValues* v = Plugin().values();
   int32_t first = 0;
   if (count >= 2) v->ops->toInteger(v, &args[1], &first);
   const bool open = p.HasFlag(Open);

@@ -74,7 +74,7 @@ constexpr SymbolIndex kMouseLevels[] = {kSymNone, kSymController, kSymAll, kSymS
 constexpr SymbolIndex kQualities[] = {kSymMaxQuality, kSymNormalQuality, kSymMinQuality};
 
 modlet::HostValues* values() {
-  return SharedValues();
+  return Plugin().values();
 }
 Result integer(int32_t n, HostValue* out) {
   return values()->ops->fromInteger(values(), n, out);
@@ -104,7 +104,7 @@ int positionOf(modlet::Symbol s, const SymbolIndex (&names)[N]) {
 
 Result QuickTimeActor::GetProp(modlet::Symbol property, HostValue* out) {
   std::memset(out, 0, 4);
-  if (!Symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
+  if (!Plugin().symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
   auto index = MatchSymbol(property, kProperties);
   if (!index || !values()) return modlet::kPropertyNotHandled;
   if (!player_) return modlet::kNotReady;
@@ -157,7 +157,7 @@ Result QuickTimeActor::getOwnProp(MoviePlayer& p, modlet::Symbol property, HostV
 }
 
 Result QuickTimeActor::SetProp(modlet::Symbol property, const HostValue* value) {
-  if (!Symbols()) return modlet::kNotReady;
+  if (!Plugin().symbols()) return modlet::kNotReady;
   auto index = MatchSymbol(property, kProperties);
   if (!index || !values()) return modlet::kPropertyNotHandled;
   if (!player_) return modlet::kNotReady;

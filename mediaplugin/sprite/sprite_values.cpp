@@ -5,7 +5,7 @@
 namespace cinebox {
 
 std::optional<SymbolIndex> MatchSymbol(modlet::Symbol symbol, std::initializer_list<SymbolIndex> candidates) {
-  const modlet::Symbol* table = Symbols();
+  const modlet::Symbol* table = Plugin().symbols();
   if (!table || symbol == 0) return std::nullopt;
   for (SymbolIndex index : candidates)
     if (table[index] == symbol) return index;
@@ -13,11 +13,11 @@ std::optional<SymbolIndex> MatchSymbol(modlet::Symbol symbol, std::initializer_l
 }
 
 modlet::Symbol SymbolAt(SymbolIndex index) {
-  return Symbols() ? Symbols()[index] : 0;
+  return Plugin().symbols() ? Plugin().symbols()[index] : 0;
 }
 
 HostListAccess::HostListAccess() {
-  modlet::HostCallback* callback = SharedCallback();
+  modlet::HostCallback* callback = Plugin().callback();
   void* face = nullptr;
   if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostLists, &face) == modlet::kOk)
     lists_ = static_cast<modlet::HostLists*>(face);
@@ -33,7 +33,7 @@ template <typename T, typename Make>
 modlet::Result makeList(modlet::HostLists* lists, std::initializer_list<T> items, modlet::HostValue* out,
                         Make make) {
   if (!lists) return modlet::kOk;  // a host without lists gets no list: the value stays void
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   modlet::Result result = lists->ops->newList(lists, out);
   for (T item : items) {
     modlet::HostValue value{};
@@ -48,7 +48,7 @@ template <typename T, typename Read>
 modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list, T& first, T& second,
                         Read read) {
   if (!lists) return modlet::kNoSuchInterface;
-  modlet::HostValues* values = SharedValues();
+  modlet::HostValues* values = Plugin().values();
   T* targets[] = {&first, &second};
   for (int i = 0; i < 2; ++i) {
     modlet::HostValue item{};

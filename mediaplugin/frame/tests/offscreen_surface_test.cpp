@@ -15,7 +15,7 @@ struct OffscreenSurfaceTest : CineboxHost {
   void SetUp() override {
     CineboxHost::SetUp();
     InitPlugin(host.callback());
-    ASSERT_TRUE(QuickTimeReady());
+    ASSERT_TRUE(Plugin().quickTimeReady());
   }
   static qt::Rect rect(short width, short height) { return {0, 0, height, width}; }
 };

@@ -105,7 +105,7 @@ TEST_F(CineboxScripting, AccessKeysReachQuickTimesTable) {
   modlet::Result r = -1;
   call(kRegister, {text("Media")}, &r);
   EXPECT_EQ(modlet::kWrongArgumentCount, r);
-  EXPECT_EQ(kQuickTimeNotTried, QuickTimeState()) << "a wrong count starts nothing";
+  EXPECT_EQ(kQuickTimeNotTried, Plugin().quickTimeState()) << "a wrong count starts nothing";
 
   const std::string longCategory(300, 'c');
   const std::size_t before = qt::registeredAccessKeys().size();

@@ -34,11 +34,11 @@ TEST_F(CineboxStartup, TheQuickTimeVersionDecidesTheState) {
     ResetLibraryStateForTests();
     useQuickTimeVersion(row.gestalt, row.vr);
     InitPlugin(host.callback());
-    EXPECT_DOUBLE_EQ(row.version, QuickTimeVersion()) << std::hex << row.gestalt;
-    EXPECT_EQ(row.state, QuickTimeState()) << std::hex << row.gestalt;
-    EXPECT_EQ(row.ready, QuickTimeReady()) << std::hex << row.gestalt;
-    EXPECT_EQ(row.vrFlag, QuickTimeVRPresent()) << std::hex << row.gestalt;
-    EXPECT_EQ(row.ready, Symbols() != nullptr);
+    EXPECT_DOUBLE_EQ(row.version, Plugin().quickTimeVersion()) << std::hex << row.gestalt;
+    EXPECT_EQ(row.state, Plugin().quickTimeState()) << std::hex << row.gestalt;
+    EXPECT_EQ(row.ready, Plugin().quickTimeReady()) << std::hex << row.gestalt;
+    EXPECT_EQ(row.vrFlag, Plugin().quickTimeVRPresent()) << std::hex << row.gestalt;
+    EXPECT_EQ(row.ready, Plugin().symbols() != nullptr);
     shutDown();
     qt::terminateQTML();
     EXPECT_EQ(0, host.outstandingReferences()) << "everything obtained is given back";
@@ -71,9 +71,9 @@ TEST_F(CineboxStartup, EachBindingStepThatCanFailStopsTheRest) {
     useQuickTime({});
     row.spoil(other);
     InitPlugin(other.callback());
-    EXPECT_EQ(row.step == 0, QuickTimeReady()) << "step " << row.step;
-    EXPECT_EQ(row.step == 0, Symbols() != nullptr) << "step " << row.step;
-    EXPECT_EQ(row.pumpRegistered, PumpMessage() >= 0xC000) << "step " << row.step;
+    EXPECT_EQ(row.step == 0, Plugin().quickTimeReady()) << "step " << row.step;
+    EXPECT_EQ(row.step == 0, Plugin().symbols() != nullptr) << "step " << row.step;
+    EXPECT_EQ(row.pumpRegistered, Plugin().pumpMessage() >= 0xC000) << "step " << row.step;
     EXPECT_EQ(row.listeners, other.listenerCount()) << "step " << row.step;
     FreeSymbolTable();
     ShutdownPlugin();
@@ -86,17 +86,17 @@ TEST_F(CineboxStartup, EachBindingStepThatCanFailStopsTheRest) {
 
 TEST_F(CineboxStartup, InitPluginRunsOnceUntilShutdown) {
   InitPlugin(host.callback());
-  ASSERT_TRUE(QuickTimeReady());
+  ASSERT_TRUE(Plugin().quickTimeReady());
   host::ModletHost other;
   InitPlugin(other.callback());
-  EXPECT_EQ(host.callback(), SharedCallback());
+  EXPECT_EQ(host.callback(), Plugin().callback());
   EXPECT_EQ(0, other.outstandingReferences());
   shutDown();
-  EXPECT_EQ(nullptr, SharedCallback());
-  EXPECT_EQ(kQuickTimeNotTried, QuickTimeState());
+  EXPECT_EQ(nullptr, Plugin().callback());
+  EXPECT_EQ(kQuickTimeNotTried, Plugin().quickTimeState());
   other.setLibrary(library.get());
   InitPlugin(other.callback());
-  EXPECT_EQ(other.callback(), SharedCallback()) << "after shutdown the whole start-up runs again";
+  EXPECT_EQ(other.callback(), Plugin().callback()) << "after shutdown the whole start-up runs again";
   FreeSymbolTable();
   ShutdownPlugin();
   other.dropListeners();
@@ -127,12 +127,12 @@ TEST_F(CineboxStartup, TheRunModeIsAskedOnceOfAScriptingHost) {
     if (row.answer) other.setEvaluation("the runmode", {std::nullopt, row.answer});
     ResetLibraryStateForTests();
     InitPlugin(other.callback());
-    EXPECT_EQ(row.mode, GetRunMode()) << (row.answer ? row.answer : "none");
+    EXPECT_EQ(row.mode, Plugin().askRunMode()) << (row.answer ? row.answer : "none");
     EXPECT_EQ(row.evaluations, other.evaluations()) << (row.answer ? row.answer : "none");
     EXPECT_EQ(row.kind == host::ModletHost::Kind::Scripting  ? kHostKindScripting
               : row.kind == host::ModletHost::Kind::KindZero ? kHostKindZero
                                                              : kHostKindUnknown,
-              HostKind());
+              Plugin().hostKind());
     FreeSymbolTable();
     ShutdownPlugin();
     other.dropListeners();
@@ -144,12 +144,12 @@ TEST_F(CineboxStartup, TheRunModeIsAskedOnceOfAScriptingHost) {
 TEST_F(CineboxStartup, ShutdownAfterAFailedStartLeavesQuickTimeAlone) {
   useQuickTimeVersion(0x02500000);
   InitPlugin(host.callback());
-  ASSERT_EQ(kQuickTimeFailed, QuickTimeState());
+  ASSERT_EQ(kQuickTimeFailed, Plugin().quickTimeState());
   ASSERT_TRUE(qt::qtmlInitialized());
   shutDown();
   EXPECT_TRUE(qt::qtmlInitialized()) << "QuickTime was not touched";
   EXPECT_EQ(0, host.outstandingReferences());
-  EXPECT_DOUBLE_EQ(2.80, QuickTimeVersion()) << "the version stays known";
+  EXPECT_DOUBLE_EQ(2.80, Plugin().quickTimeVersion()) << "the version stays known";
 }
 
 TEST_F(CineboxStartup, PaletteNoticesRefreshQuickTimesScreenColours) {

@@ -17,7 +17,7 @@ struct SymbolTableTest : CineboxHost {};
 
 TEST_F(SymbolTableTest, InitPluginInternsThe133NamesInOrder) {
   InitPlugin(host.callback());
-  const modlet::Symbol* symbols = Symbols();
+  const modlet::Symbol* symbols = Plugin().symbols();
   ASSERT_NE(nullptr, symbols);
   std::set<modlet::Symbol> distinct(symbols, symbols + kSymbolCount);
   EXPECT_EQ(kSymbolCount, distinct.size());

@@ -55,7 +55,7 @@ class AssetFixture : public cineboxtest::CineboxHost {
     ASSERT_EQ(modlet::kOk, to->ops->setAssetSite(to, at->object()));
     ASSERT_EQ(modlet::kOk, to->ops->mediaFileChanged(to, 0));
   }
-  static modlet::Symbol sym(SymbolIndex index) { return Symbols()[index]; }
+  static modlet::Symbol sym(SymbolIndex index) { return Plugin().symbols()[index]; }
   QuickTimeAsset& assetObject(modlet::Asset* of = nullptr) {
     auto* instance = reinterpret_cast<modlet::InterfaceObject*>(of ? of : asset)->owner;
     return *reinterpret_cast<QuickTimeAsset**>(instance + 1)[0];

@@ -26,7 +26,7 @@ struct MaskImage : cineboxtest::CineboxHost {
   void SetUp() override {
     CineboxHost::SetUp();
     InitPlugin(host.callback());
-    ASSERT_TRUE(QuickTimeReady());
+    ASSERT_TRUE(Plugin().quickTimeReady());
   }
 };
 
@@ -103,7 +103,7 @@ struct MaskImageKindZero : cineboxtest::CineboxHost {
     CineboxHost::SetUp();
     host.setKind(host::ModletHost::Kind::KindZero);
     InitPlugin(host.callback());
-    ASSERT_TRUE(QuickTimeReady());
+    ASSERT_TRUE(Plugin().quickTimeReady());
   }
 };
 
