@@ -55,7 +55,7 @@ std::unique_ptr<PlayerSurface> HostDrawDestination::createSurface(const DrawTarg
 
 uint32_t HostDrawDestination::resolveColour(uint8_t index) {
   std::uint8_t rgb[4] = {};
-  modlet::HostValues* values = Plugin().values();
+  modlet::HostValues* values = context_.values();
   if (values) values->ops->paletteColour(values, index, rgb);
   return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
 }
@@ -74,7 +74,7 @@ void HostDrawDestination::drawSurface(const DrawContext& onto, PlayerSurface& su
 }
 
 HostDrawDestination& SharedDrawDestination() {
-  static HostDrawDestination destination;
+  static HostDrawDestination destination(Plugin());
   return destination;
 }
 

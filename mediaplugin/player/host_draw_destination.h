@@ -5,17 +5,22 @@
 
 #include <host/modlet_abi.h>
 
+#include "frame/plugin_context.h"
 #include "player/player_seams.h"
 
 namespace cinebox {
 
 class HostDrawDestination : public DrawDestination {
  public:
+  explicit HostDrawDestination(const PluginContext& context) : context_(context) {}
   std::unique_ptr<PlayerSurface> createSurface(const DrawTarget& target, const qt::Rect& rect) override;
   uint32_t resolveColour(uint8_t index) override;
   // `onto` holds the host's graphics context the actor's Draw was given; a null one draws nothing.
   void drawSurface(const DrawContext& onto, PlayerSurface& surface, const qt::Rect& source,
                    const qt::Rect& dest, int ink, const uint8_t colours[8]) override;
+
+ private:
+  const PluginContext& context_;
 };
 
 // The one the members' players share.

@@ -16,8 +16,8 @@ template <typename Face>
 class Held {
  public:
   explicit Held(Face* face) : face_(face) {}
-  static Held query(const modlet::Guid& iid) {
-    modlet::HostCallback* callback = Plugin().callback();
+  static Held query(const PluginContext& context, const modlet::Guid& iid) {
+    modlet::HostCallback* callback = context.callback();
     void* out = nullptr;
     if (!callback || callback->ops->queryInterface(callback, &iid, &out) != modlet::kOk) out = nullptr;
     return Held(static_cast<Face*>(out));
@@ -48,9 +48,11 @@ class Value {
 
 // Calls a handler of the scripting interface with one text argument: the handler's result code,
 // or none when the interface or the values are missing.
-std::optional<modlet::Result> callWithText(const char* handlerName, const std::string& text, Value* result) {
-  modlet::HostValues* values = Plugin().values();
-  Held<modlet::HostScripting> scripting = Held<modlet::HostScripting>::query(modlet::kIidHostScripting);
+std::optional<modlet::Result> callWithText(const PluginContext& context, const char* handlerName,
+                                           const std::string& text, Value* result) {
+  modlet::HostValues* values = context.values();
+  Held<modlet::HostScripting> scripting =
+      Held<modlet::HostScripting>::query(context, modlet::kIidHostScripting);
   if (!values || !scripting) return std::nullopt;
   modlet::Symbol handler = 0;
   Value argument(values);
@@ -64,8 +66,8 @@ std::optional<modlet::Result> callWithText(const char* handlerName, const std::s
 
 // The stage window's handle through a host interface, its stage object and that stage's window.
 template <typename Host, typename Stage, typename Window, typename GetWindow>
-uintptr_t stageWindowThrough(const modlet::Guid& iid, GetWindow getWindow) {
-  Held<Host> host = Held<Host>::query(iid);
+uintptr_t stageWindowThrough(const PluginContext& context, const modlet::Guid& iid, GetWindow getWindow) {
+  Held<Host> host = Held<Host>::query(context, iid);
   Stage* stage = nullptr;
   if (!host || host->ops->stage(host.get(), &stage) != modlet::kOk || !stage) return 0;
   Held<Stage> heldStage(stage);
@@ -79,11 +81,11 @@ uintptr_t stageWindowThrough(const modlet::Guid& iid, GetWindow getWindow) {
 }  // namespace
 
 int32_t ModletScriptHost::hostKind() const {
-  return Plugin().hostKind();
+  return context_.hostKind();
 }
 
 std::optional<std::string> ModletScriptHost::symbolText(int32_t symbol) {
-  modlet::HostValues* values = Plugin().values();
+  modlet::HostValues* values = context_.values();
   char buffer[kSymbolTextCapacity] = {};
   if (!values ||
       values->ops->textOfSymbol(values, modlet::Symbol(symbol), buffer, sizeof buffer) != modlet::kOk)
@@ -92,47 +94,48 @@ std::optional<std::string> ModletScriptHost::symbolText(int32_t symbol) {
 }
 
 bool ModletScriptHost::doCommand(const std::string& command) {
-  return callWithText("do", command, nullptr).has_value();
+  return callWithText(context_, "do", command, nullptr).has_value();
 }
 
 std::optional<std::string> ModletScriptHost::resultSymbol() {
-  modlet::HostValues* values = Plugin().values();
+  modlet::HostValues* values = context_.values();
   if (!values) return std::nullopt;
   Value result(values);
   modlet::Symbol symbol = 0;
-  if (callWithText("value", "the result", &result) != modlet::kOk ||
+  if (callWithText(context_, "value", "the result", &result) != modlet::kOk ||
       values->ops->toSymbol(values, &result.value, &symbol) != modlet::kOk)
     return std::nullopt;
   return symbolText(int32_t(symbol));
 }
 
 int32_t ModletScriptHost::integerValue(const std::string& expression) {
-  modlet::HostValues* values = Plugin().values();
-  if (Plugin().hostKind() != kHostKindScripting || !values) return 0;
+  modlet::HostValues* values = context_.values();
+  if (context_.hostKind() != kHostKindScripting || !values) return 0;
   Value result(values);
   int32_t answer = 0;
-  if (callWithText("value", expression, &result) != modlet::kOk ||
+  if (callWithText(context_, "value", expression, &result) != modlet::kOk ||
       values->ops->toInteger(values, &result.value, &answer) != modlet::kOk)
     return 0;
   return answer;
 }
 
 uintptr_t ModletScriptHost::stageWindow() {
-  if (Plugin().hostKind() == kHostKindScripting)
+  if (context_.hostKind() == kHostKindScripting)
     return stageWindowThrough<modlet::HostScripting, modlet::HostStage, modlet::HostStageWindow>(
-        modlet::kIidHostScripting, [](modlet::HostStage* stage, modlet::HostStageWindow** out) {
+        context_, modlet::kIidHostScripting, [](modlet::HostStage* stage, modlet::HostStageWindow** out) {
           return stage->ops->stageWindow(stage, out);
         });
-  if (Plugin().hostKind() == kHostKindZero)
+  if (context_.hostKind() == kHostKindZero)
     return stageWindowThrough<modlet::HostKindZero, modlet::HostKindZeroStage, modlet::HostKindZeroWindow>(
-        modlet::kIidHostKindZero, [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) {
+        context_, modlet::kIidHostKindZero,
+        [](modlet::HostKindZeroStage* stage, modlet::HostKindZeroWindow** out) {
           return stage->ops->window(stage, out);
         });
   return 0;
 }
 
 ModletScriptHost& SharedScriptHost() {
-  static ModletScriptHost host;
+  static ModletScriptHost host(Plugin());
   return host;
 }
 

@@ -2,12 +2,14 @@
 // values, "do" and "the result" through its scripting interface, and its stage window.
 #pragma once
 
+#include "frame/plugin_context.h"
 #include "player/movie_player.h"
 
 namespace cinebox {
 
 class ModletScriptHost : public PlayerScriptHost {
  public:
+  explicit ModletScriptHost(const PluginContext& context) : context_(context) {}
   int32_t hostKind() const override;
   std::optional<std::string> symbolText(int32_t symbol) override;
   bool doCommand(const std::string& command) override;
@@ -16,6 +18,9 @@ class ModletScriptHost : public PlayerScriptHost {
   // What the host's "value" handler answers for the expression, as an integer; 0 on any failure
   // and on hosts without the scripting interface.
   int32_t integerValue(const std::string& expression);
+
+ private:
+  const PluginContext& context_;
 };
 
 // The one the plug-in's players share.

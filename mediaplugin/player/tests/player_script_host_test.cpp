@@ -13,7 +13,7 @@ class PlayerScriptHostTest : public CineboxHost {
     host.values()->ops->symbolOfText(host.values(), text, &s);
     return s;
   }
-  ModletScriptHost scriptHost;
+  ModletScriptHost scriptHost{cinebox::Plugin()};
 };
 
 TEST_F(PlayerScriptHostTest, SendsCommandsAndReadsTheResultAsASymbol) {
