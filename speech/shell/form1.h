@@ -41,6 +41,7 @@
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
 #include "text_control.h"
+#include "voices/form_quoted_text_options.h"
 #include "voices/knob.h"
 #include "voices/voices_state.h"
 
@@ -52,6 +53,7 @@ class Form1 : public forms::Form,
               public StatusViewPort,
               public ListeningHost,
               public CharacterHost,
+              public QuotedVoiceOwner,
               public CompanionsPort,
               public ScriptPort,
               public RenderVoicesPort,
@@ -284,13 +286,17 @@ class Form1 : public forms::Form,
   void ListAudioFormats();
 
   // The quoted-text voice, as its dialog reads and sets it.
-  uint8_t IsVoiceDifferentForQuotedTextEnabled() const;
-  int16_t GetVoicesCount() const;
-  QString GetVoiceName(int16_t In_VoiceIndex) const;
-  int16_t GetVoiceSelectedForQuoted() const;
-  int16_t GetSpeedForQuoted() const;
-  int16_t GetPitchForQuoted() const;
-  void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch);
+  uint8_t IsVoiceDifferentForQuotedTextEnabled() const override;
+  int16_t GetVoicesCount() const override;
+  QString GetVoiceName(int16_t In_VoiceIndex) const override;
+  QString voiceBoxEntry(int16_t index) const override;
+  int16_t GetVoiceSelectedForQuoted() const override;
+  int16_t GetSpeedForQuoted() const override;
+  int16_t GetPitchForQuoted() const override;
+  void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed,
+                                       int16_t Pitch) override;
+  void speakSample(const QString& text) override;
+  bool verbose() const override;
   void menuCustomizeVoiceInQuotedText_Click();
 
   // ---- Script actions ------------------------------------------------------------------------

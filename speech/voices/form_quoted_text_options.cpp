@@ -3,11 +3,10 @@
 #include <forms/placement.h>
 
 #include "multi_lang.h"
-#include "shell/form1.h"
 #include "voices/knob_scale.h"
 #include "voices/quoted_text.h"
 
-FormQuotedTextOptions::FormQuotedTextOptions(Form1& owner)
+FormQuotedTextOptions::FormQuotedTextOptions(QuotedVoiceOwner& owner)
     : forms::Form(QStringLiteral("FormQuotedTextOptions")), owner_(owner) {
   setCaption("Voice for Quoted Texts");
   setBorderStyle(forms::BorderStyle::FixedDialog);
@@ -56,7 +55,7 @@ void FormQuotedTextOptions::Form_Load() {
   if (voiceCount_ == 0) return;
   if (owner_.IsVoiceDifferentForQuotedTextEnabled() != 0) CheckEnableVoiceForQuotedText->setValue(1);
   // Each voice as the main window's voice box names it, so the user finds it under one name.
-  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.ComboVoci->list(i));
+  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.voiceBoxEntry(i));
   // A remembered voice that is no longer in the list gives way to the first one.
   voiceIndex_ = owner_.GetVoiceSelectedForQuoted();
   if (voiceIndex_ < 0 || voiceIndex_ >= ComboVoci->listCount()) voiceIndex_ = 0;
@@ -87,7 +86,7 @@ void FormQuotedTextOptions::ComboVoci_Click() {
 void FormQuotedTextOptions::SpeakVerboseValue(const QString& text) {
   // The engine knows a voice by its name, not by the vendor-prefixed text of the list.
   const voices::QuotedVoice voice{owner_.GetVoiceName(int16_t(ComboVoci->listIndex())), speed_, pitch_};
-  owner_.Speech->PlayTTS(voices::quotedSampleTags(voice) + text);
+  owner_.speakSample(voices::quotedSampleTags(voice) + text);
 }
 
 int16_t FormQuotedTextOptions::QuotedSpeedFromKnob() const {
@@ -125,7 +124,7 @@ void FormQuotedTextOptions::knobKeyDown(voices::Knob& knob, int16_t& value, int 
     default:
       return;
   }
-  if (owner_.menuVerbose && owner_.menuVerbose->checked()) SpeakVerboseValue(QString::number(value));
+  if (owner_.verbose()) SpeakVerboseValue(QString::number(value));
   knob.showValue(QString::number(value));
 }
 

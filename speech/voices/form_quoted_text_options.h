@@ -1,20 +1,40 @@
 // The dialog in which the user switches the separate voice for quoted text on or off and chooses
-// that voice, its speed and its pitch. It reads the main window's settings when it loads and hands
-// the choice back on OK; Cancel changes nothing.
+// that voice, its speed and its pitch. It reads its owner's settings when it loads and hands the
+// choice back on OK; Cancel changes nothing.
 #pragma once
 
 #include <forms/form.h>
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 
 #include "voices/knob.h"
 
-class Form1;
+// What the dialog reads and sets: the voices and the quoted-text voice of the main window.
+class QuotedVoiceOwner {
+ public:
+  virtual ~QuotedVoiceOwner() = default;
+  virtual uint8_t IsVoiceDifferentForQuotedTextEnabled() const = 0;
+  virtual int16_t GetVoicesCount() const = 0;
+  // The voice's name, as the engine knows it; "" for a number outside the table.
+  virtual QString GetVoiceName(int16_t In_VoiceIndex) const = 0;
+  // The voice as the main voice box names it.
+  virtual QString voiceBoxEntry(int16_t index) const = 0;
+  virtual int16_t GetVoiceSelectedForQuoted() const = 0;
+  virtual int16_t GetSpeedForQuoted() const = 0;
+  virtual int16_t GetPitchForQuoted() const = 0;
+  virtual void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed,
+                                               int16_t Pitch) = 0;
+  // Speaks text (with its tags) at once, as a sample of a choice.
+  virtual void speakSample(const QString& text) = 0;
+  // A changed value is spoken (the Verbose option).
+  virtual bool verbose() const = 0;
+};
 
 class FormQuotedTextOptions : public forms::Form {
  public:
-  explicit FormQuotedTextOptions(Form1& owner);
+  explicit FormQuotedTextOptions(QuotedVoiceOwner& owner);
   ~FormQuotedTextOptions() override;
 
   forms::PictureBox* PictureVoid = nullptr;
@@ -51,7 +71,7 @@ class FormQuotedTextOptions : public forms::Form {
   void knobKeyDown(voices::Knob& knob, int16_t& value, int keyCode,
                    void (FormQuotedTextOptions::*set)(int16_t));
 
-  Form1& owner_;
+  QuotedVoiceOwner& owner_;
   int16_t speed_ = 0;
   int16_t pitch_ = 0;
   int16_t voiceIndex_ = 0;

@@ -28,6 +28,18 @@ QString Form1::GetVoiceName(int16_t In_VoiceIndex) const {
   return Voices[size_t(In_VoiceIndex)].Name;
 }
 
+QString Form1::voiceBoxEntry(int16_t index) const {
+  return ComboVoci->list(index);
+}
+
+void Form1::speakSample(const QString& text) {
+  Speech->PlayTTS(text);
+}
+
+bool Form1::verbose() const {
+  return menuVerbose && menuVerbose->checked();
+}
+
 int16_t Form1::GetVoiceSelectedForQuoted() const {
   return QuotedVoiceIndex;
 }
