@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "audio/sample_converter.h"
 #include "sapi/phonemes.h"
@@ -17,6 +19,17 @@ long audioLevel(std::span<const uint8_t> bytes, const audio::WaveFormat& format)
   int peak = 0;
   if (format.bitsPerSample == 8) {
     for (uint8_t b : bytes) peak = std::max(peak, std::abs((int(b) - 128) * 256));
+  } else if constexpr (std::endian::native == std::endian::little) {
+    // The loudest and the quietest sample, in a loop the compiler turns into vector instructions:
+    // every block of sound written passes here.
+    int lowest = 0, highest = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      int16_t sample;
+      std::memcpy(&sample, bytes.data() + i, sizeof sample);
+      lowest = std::min(lowest, int(sample));
+      highest = std::max(highest, int(sample));
+    }
+    peak = std::max(highest, -lowest);
   } else {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
       peak = std::max(peak, std::abs(int(int16_t(bytes[i] | (bytes[i + 1] << 8)))));
