@@ -16,6 +16,7 @@
 namespace qt {
 
 class TemporaryFile;
+struct PacketIndex;
 
 struct Sample {
   uint64_t offset = 0;  // in the media's data file
@@ -94,6 +95,8 @@ struct MovieDescription {
   // Packets of a movie built from libavformat that do not lie whole in its file (tracks marked
   // samplesAreCopies).
   std::shared_ptr<const std::vector<uint8_t>> packetCopies;
+  // Instead of those copies when they would not fit in memory: where libavformat gives each again.
+  std::shared_ptr<const PacketIndex> packetIndex;
   // Tracks may read data files beside or below the movie's folder: only a local movie file opened
   // as such, never one fetched from a URL or taken from the scrap.
   bool dataReferencesResolve = false;

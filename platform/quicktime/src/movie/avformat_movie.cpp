@@ -125,10 +125,11 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   // One pass over the packets, since these demuxers build no index before reading.
   auto file = openFileSource(localPath(path));
   if (!file) return std::nullopt;
-  PacketPlacer placer(*file, movie.tracks.size());
+  PacketPlacer placer(*file, path, movie.tracks.size());
   AVPacket* packet = av_packet_alloc();
   SampleBudget entries;
-  while (packet && error == kInvalidMovie && av_read_frame(format.get(), packet) >= 0) {
+  for (uint64_t ordinal = 0; packet && error == kInvalidMovie && av_read_frame(format.get(), packet) >= 0;
+       ++ordinal) {
     int slot = packet->stream_index < int(trackOf.size()) ? trackOf[packet->stream_index] : -1;
     if (slot >= 0) {
       TrackDescription& track = movie.tracks[size_t(slot)];
@@ -147,8 +148,8 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
         sample.compositionOffset = int32_t(packet->pts * base.num - sample.decodeTime);
       sample.duration = uint32_t(std::max<int64_t>(packet->duration * base.num, 0));
       sample.sync = packet->flags & AV_PKT_FLAG_KEY;
-      // Past the budget the movie is refused rather than cut short.
-      if (!entries.take(1) || !placer.place(size_t(slot), track, *packet, sample)) {
+      // Past the table budget the movie is refused rather than cut short.
+      if (!entries.take(1) || !placer.place(size_t(slot), track, *packet, ordinal, sample)) {
         error = kMemFullErr;
       } else {
         track.samples.push_back(sample);

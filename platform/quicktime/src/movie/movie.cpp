@@ -5,6 +5,7 @@
 #include "avformat_movie.h"
 #include "data_file.h"
 #include "movie_sound.h"
+#include "packet_index.h"
 #include "quicktime/frame_decoder.h"
 #include "quicktime/time_math.h"
 
@@ -201,7 +202,8 @@ FrameDecoder* Movie::decoderFor(Track& track) {
 
 const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
   const bool ownFile = track.dataFile.empty();
-  const bool copies = ownFile && track.samplesAreCopies && description_.packetCopies;
+  const bool copies =
+      ownFile && track.samplesAreCopies && (description_.packetCopies || description_.packetIndex);
   const bool inMemory = ownFile && !copies && description_.packetData;
   const std::string key = copies     ? kCopiesSourceKey
                           : inMemory ? kPacketSourceKey
@@ -211,7 +213,8 @@ const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
     if (name == key) return source.get();
   std::unique_ptr<ByteSource> source;
   if (copies) {
-    source = memorySource(*description_.packetCopies);
+    source = description_.packetCopies ? memorySource(*description_.packetCopies)
+                                       : packetIndexSource(description_.packetIndex);
   } else if (inMemory) {
     source = memorySource(*description_.packetData);
   } else if (auto path = dataPathFor(track)) {

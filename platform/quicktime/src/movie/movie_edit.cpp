@@ -90,6 +90,7 @@ void Movie::adoptTracksOf(const Movie& source) {
   description_.dataEnd = from.dataEnd;
   description_.packetData = from.packetData;
   description_.packetCopies = from.packetCopies;
+  description_.packetIndex = from.packetIndex;
   description_.downloadedCopy = from.downloadedCopy;
   sources_.clear();
   rebuildTracks();

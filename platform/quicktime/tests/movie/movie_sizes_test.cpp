@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "../../src/movie/avformat_movie.h"
 #include "../../src/movie/packet_placer.h"
@@ -171,12 +172,12 @@ TEST(QtMovieSizes, ALongUncompressedSoundMovieOpensWhole) {
   EXPECT_EQ(again->duration(), movie->duration());
 }
 
-// The number shown by the last picture of `movie` (eight bits of it).
-int lastFrameNumber(Movie& movie) {
+// The number shown by the picture of `movie` at `time` (eight bits of it).
+int frameNumberAt(Movie& movie, TimeValue time) {
   const Rect box = movie.box();
   testing::PixelBuffer pixels(rectWidth(box), rectHeight(box));
   movie.setTarget(pixels.target());
-  movie.setTime(movie.duration() - 1);
+  movie.setTime(time);
   if (!movie.draw()) return -1;
   const QImage image = pixels.image();
   return fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4);
@@ -190,9 +191,9 @@ class LoweredCopyBudget {
 };
 
 // AVI chunks are read where they lie in the file, so no budget for memory cuts a long AVI short.
-// MPEG frames, which libavformat gathers from several packs, are copied into memory: a movie whose
-// copies would pass the budget is refused with the out-of-memory error instead of cut short.
-TEST(QtMovieSizes, AviAndMpegMoviesOpenWholeOrNotAtAll) {
+// MPEG frames, which libavformat gathers from several packs, are copied into memory within a budget;
+// past it they are read through libavformat again when needed, so the movie still opens whole.
+TEST(QtMovieSizes, AviAndMpegMoviesOpenWhole) {
   struct Row {
     const char* name;
     const char* format;
@@ -202,8 +203,8 @@ TEST(QtMovieSizes, AviAndMpegMoviesOpenWholeOrNotAtAll) {
   };
   // clang-format off
   const Row rows[] = {
-    {"long.avi", "avi",  {"png",        160, 120, 10, 200, 10},    {"pcm_s16le"}, false},
-    {"long.mpg", "mpeg", {"mpeg1video", 160, 120, 25, 500, 90000, 0, 0}, {nullptr}, true},
+    {"long.avi", "avi",  {"png",        160, 120, 10, 200, 10},          {"pcm_s16le"}, false},
+    {"long.mpg", "mpeg", {"mpeg1video", 160, 120, 25, 500, 90000, 0, 0}, {nullptr},     true},
   };
   // clang-format on
   constexpr uint64_t kBudget = 64 << 10;  // well under the packets of 20 seconds
@@ -212,32 +213,30 @@ TEST(QtMovieSizes, AviAndMpegMoviesOpenWholeOrNotAtAll) {
     const fs::path path = testmain::scratch(row.name);
     ASSERT_TRUE(fixture::writeAvMovie(path.string(), row.format, row.video, row.sound));
     ASSERT_GT(fs::file_size(path), kBudget);
-    if (row.copied) {
-      {
-        LoweredCopyBudget lowered(kBudget);
-        EXPECT_FALSE(Movie::openFile(path.string()));
-        EXPECT_EQ(moviesError(), kMemFullErr);
-      }
+    const int framesPerSecond = row.video.framesPerSecond;
+    for (const bool lowered : {true, false}) {
+      SCOPED_TRACE(lowered ? "copies past the budget" : "copies within it");
+      std::optional<LoweredCopyBudget> budget;
+      if (lowered) budget.emplace(kBudget);
       auto movie = Movie::openFile(path.string());
       ASSERT_TRUE(movie) << "error " << moviesError();
-      EXPECT_EQ(movie->duration() / movie->timeScale(), 20);
-      EXPECT_TRUE(movie->description().packetCopies);
-      EXPECT_EQ(lastFrameNumber(*movie), (row.video.frames - 1) % 256);
-      continue;
+      const TimeValue second = movie->timeScale();
+      EXPECT_EQ(movie->duration() / second, 20);
+      EXPECT_EQ(bool(movie->description().packetCopies), row.copied && !lowered);
+      EXPECT_EQ(bool(movie->description().packetIndex), row.copied && lowered);
+      // The last picture, then back to the middle and on: reads that jump both ways.
+      for (int at : {20 * framesPerSecond - 1, 15 * framesPerSecond + 1, 18 * framesPerSecond + 2})
+        EXPECT_EQ(frameNumberAt(*movie, (2 * at + 1) * second / (2 * framesPerSecond)), at % 256)
+            << "frame " << at;
+      if (!row.sound.encoder) continue;
+      Track* sound = movie->track(2);
+      ASSERT_TRUE(sound);
+      EXPECT_EQ(sound->duration(), 20 * second);
+      std::vector<uint8_t> bytes;
+      EXPECT_EQ(sound->media().getSample(sound->media().duration() - 1, 0, bytes, nullptr, nullptr, nullptr),
+                kNoErr);
+      EXPECT_FALSE(bytes.empty());
     }
-    LoweredCopyBudget lowered(kBudget);
-    auto movie = Movie::openFile(path.string());
-    ASSERT_TRUE(movie) << "error " << moviesError();
-    EXPECT_EQ(movie->duration(), 20 * movie->timeScale());
-    EXPECT_FALSE(movie->description().packetCopies);
-    EXPECT_EQ(lastFrameNumber(*movie), (row.video.frames - 1) % 256);
-    Track* sound = movie->track(2);
-    ASSERT_TRUE(sound);
-    EXPECT_EQ(sound->duration(), 20 * movie->timeScale());
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(sound->media().getSample(sound->media().duration() - 1, 0, bytes, nullptr, nullptr, nullptr),
-              kNoErr);
-    EXPECT_FALSE(bytes.empty());
   }
 }
 
