@@ -13,8 +13,9 @@
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
 
+#include "controller/controller_ports.h"
+#include "controller/render_options.h"
 #include "mp3_encoder.h"
-#include "multi_lang.h"
 
 // The author named in the credit of every MP3; a build may set its own.
 #ifndef ORABEL_AUTHOR_NAME
@@ -68,14 +69,24 @@ std::optional<QString> renameToUniqueFile(const QString& path) {
 
 }  // namespace
 
-AudioOutputFiles::AudioOutputFiles(AudioOutputHost& host)
-    : host_(host), encoders_([this](const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) {
-        mp3Encoded(job, end);
-      }) {}
+AudioOutputFiles::AudioOutputFiles(RenderVoicesPort& voices, const RenderOptions& options, bool& abort)
+    : voices_(voices),
+      options_(options),
+      abort_(abort),
+      encoders_(
+          [this](const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) { mp3Encoded(job, end); }) {}
 
 AudioOutputFiles::~AudioOutputFiles() {
   encoders_.stop();
   if (OutputFileStream) OutputFileStream->Close();
+}
+
+sapi::SpVoice& AudioOutputFiles::voice() {
+  return *voices_.renderVoice();
+}
+
+sapi4::EngineControl* AudioOutputFiles::sapi4Engine() {
+  return voices_.usesSapi4() ? voices_.sapi4Engine() : nullptr;
 }
 
 bool AudioOutputFiles::isStreamOpen() const {
@@ -106,7 +117,7 @@ QString AudioOutputFiles::CreditText() {
 }
 
 bool AudioOutputFiles::openVoiceStream(const QString& path) {
-  sapi::SpVoice& voice = host_.Voice();
+  sapi::SpVoice& voice = this->voice();
   auto stream = std::make_shared<sapi::SpFileStream>();
   if (auto current = voice.AudioOutputStream()) stream->Format.Type = current->Format.Type;
   if (!stream->Open(path, sapi::SSFMCreateForWrite, false)) return false;
@@ -118,12 +129,12 @@ bool AudioOutputFiles::openVoiceStream(const QString& path) {
   }
   if (OutputFileStream) OutputFileStream->Close();
   OutputFileStream = std::move(stream);
-  host_.ResetPartCharCount();
+  spokenCharacters_ = 0;
   return true;
 }
 
 bool AudioOutputFiles::closeVoiceStream() {
-  host_.RestoreAudioOutput();
+  voices_.restoreAudioOutput();
   if (!OutputFileStream) return true;  // an open that failed left nothing to close
   const bool whole = OutputFileStream->Close();
   OutputFileStream.reset();
@@ -131,29 +142,29 @@ bool AudioOutputFiles::closeVoiceStream() {
 }
 
 void AudioOutputFiles::applySapi4RenderProsody() {
-  const bool independent = host_.ConfigureVoicesIndependently();
-  const VoiceProsody own = host_.SelectedVoiceProsody();
-  const VoiceProsody knobs = host_.KnobProsody();
-  if (host_.AlwaysSaveAudioWithMaxVolume()) {
-    sapi4::EngineControl* engine = host_.Sapi4Engine();
-    engine->setVolumeLeft(host_.Sapi4VolumeMax());
-    engine->setVolumeRight(host_.Sapi4VolumeMax());
+  const bool independent = options_.voicesIndependent;
+  const VoiceProsody own = voices_.selectedVoiceProsody();
+  const VoiceProsody knobs = voices_.knobProsody();
+  if (options_.maxVolume) {
+    sapi4::EngineControl* engine = sapi4Engine();
+    engine->setVolumeLeft(voices_.sapi4VolumeMax());
+    engine->setVolumeRight(voices_.sapi4VolumeMax());
   } else {
-    host_.SetVolume(independent ? own.volume : knobs.volume);
+    voices_.setRenderVolume(independent ? own.volume : knobs.volume);
   }
   if (independent) {
-    host_.SetSpeed(own.speed);
-    host_.SetPitch(own.pitch);
+    voices_.setRenderSpeed(own.speed);
+    voices_.setRenderPitch(own.pitch);
   } else {
-    host_.SetPitch(knobs.pitch);
-    host_.SetSpeed(knobs.speed);
+    voices_.setRenderPitch(knobs.pitch);
+    voices_.setRenderSpeed(knobs.speed);
   }
 }
 
 bool AudioOutputFiles::OpenAudioOutputFile(const QString& path) {
-  if (sapi4::EngineControl* engine = host_.Sapi4Engine()) {
+  if (sapi4::EngineControl* engine = sapi4Engine()) {
     if (!engine->setOutputFile(core::toAnsi(path))) {
-      host_.RequestAbort();
+      abort_ = true;
       return false;
     }
     applySapi4RenderProsody();
@@ -161,19 +172,19 @@ bool AudioOutputFiles::OpenAudioOutputFile(const QString& path) {
   }
   // Without its file the render would speak the whole text aloud instead; end it as aborted.
   if (!openVoiceStream(path)) {
-    host_.RequestAbort();
+    abort_ = true;
     return false;
   }
   return true;
 }
 
 bool AudioOutputFiles::CloseAudioOutputFile() {
-  if (sapi4::EngineControl* engine = host_.Sapi4Engine()) {
+  if (sapi4::EngineControl* engine = sapi4Engine()) {
     engine->setOutputFile("");
-    const VoiceProsody knobs = host_.KnobProsody();
-    host_.SetVolume(knobs.volume);
-    host_.SetSpeed(knobs.speed);
-    host_.SetPitch(knobs.pitch);
+    const VoiceProsody knobs = voices_.knobProsody();
+    voices_.setRenderVolume(knobs.volume);
+    voices_.setRenderSpeed(knobs.speed);
+    voices_.setRenderPitch(knobs.pitch);
     return true;
   }
   return closeVoiceStream();
@@ -202,7 +213,7 @@ bool AudioOutputFiles::WriteSilence(int milliseconds) {
 
 bool AudioOutputFiles::AppendWavFile(const QString& path) {
   if (!QFile::exists(path)) return false;
-  sapi::SpVoice& voice = host_.Voice();
+  sapi::SpVoice& voice = this->voice();
   auto PlayFileStream = std::make_shared<sapi::SpFileStream>();
   if (auto current = voice.AudioOutputStream()) PlayFileStream->Format.Type = current->Format.Type;
   if (!PlayFileStream->Open(path, sapi::SSFMOpenForRead, false)) return false;
@@ -218,16 +229,16 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
   const int order = static_cast<int>(encodeOrder_.size());
   encodeOrder_[mp3Path] = order;
   if (!QFile::exists(wavPath)) {
-    if (!host_.AbortRequested()) unencoded_[order] = {mp3Path, QString()};
+    if (!abort_) unencoded_[order] = {mp3Path, QString()};
     return;
   }
   Mp3Encoder::EncodeJob job;
-  job.averageBitRate = AverageBitRate(host_.SelectedMp3Quality(), host_.Sapi4Engine() != nullptr);
+  job.averageBitRate = AverageBitRate(options_.mp3Quality, sapi4Engine() != nullptr);
   job.title = QFileInfo(mp3Path).completeBaseName();
   job.comment = CreditText();
   job.wavPath = wavPath;
   job.mp3Path = mp3Path;
-  if (host_.AbortRequested()) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
+  if (abort_) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
   // The encoder writes beside the MP3, so that an old file of that name stays until the new one is whole.
   if (auto temporary =
           core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(), kPartTempPrefix, ".mp3")) {
@@ -242,21 +253,16 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
     encoders_.add(job, encoderPriority());
   } else {
     encoders_.add(job, encoderPriority());
-    encoders_.waitForAll([this] { return host_.AbortRequested(); });
+    encoders_.waitForAll([this] { return abort_; });
   }
 }
 
 KelStartProgram::Priority AudioOutputFiles::encoderPriority() {
-  return host_.RunWithIdlePriority() ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
+  return options_.idlePriority ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
 }
 
 std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding() {
-  if (encoders_.busy()) {
-    using MultiLang::TranslateText;
-    host_.ReportProgress(TranslateText(QStringLiteral("Encoding To Mp3...")),
-                         TranslateText(QStringLiteral("Total progress")), true);
-    encoders_.waitForAll([this] { return host_.AbortRequested(); });
-  }
+  if (encoders_.busy()) encoders_.waitForAll([this] { return abort_; });
   std::vector<UnencodedPart> parts;
   for (auto& [order, part] : unencoded_) parts.push_back(std::move(part));
   unencoded_.clear();
@@ -270,7 +276,7 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
   using Mp3Encoder::EncodeEnd;
   const auto target = mp3Targets_.extract(job.mp3Path);
   const QString mp3Path = target ? target.mapped() : job.mp3Path;
-  const bool stopped = end == EncodeEnd::Stopped || end == EncodeEnd::Cancelled || host_.AbortRequested();
+  const bool stopped = end == EncodeEnd::Stopped || end == EncodeEnd::Cancelled || abort_;
   const bool encoded = end == EncodeEnd::Succeeded && !stopped && QFileInfo(job.mp3Path).size() > 0;
   if (encoded) {
     QFile::remove(job.wavPath);

@@ -2,8 +2,9 @@
 // line files played into that stream, and a finished part moved into place or encoded to MP3 in
 // the background while the render goes on.
 //
-// The main window owns the voices, the menus and the render's variables; it reaches them to this
-// class through AudioOutputHost. Everything here runs on the user-interface thread.
+// The voices come through the render's voices port, the user's choices from the render's options;
+// the abort flag is the render's, which a file that cannot be made raises. Everything here runs on
+// the user-interface thread.
 #pragma once
 
 #include <QString>
@@ -31,38 +32,6 @@ struct VoiceProsody {
   int32_t pitch = 0;    // -10 to 10
 };
 
-// What the main window lends to the output files.
-class AudioOutputHost {
- public:
-  virtual ~AudioOutputHost() = default;
-
-  virtual sapi::SpVoice& Voice() = 0;
-  // The older engine's control when it is the engine in use, else nullptr.
-  virtual sapi4::EngineControl* Sapi4Engine() = 0;
-  // Gives the main voice the sound device chosen in the output box again.
-  virtual void RestoreAudioOutput() = 0;
-  virtual void ResetPartCharCount() = 0;
-  // Posts the abort request of the render, and tells whether one is pending.
-  virtual void RequestAbort() = 0;
-  virtual bool AbortRequested() = 0;
-  // Shows a progress step in the progress window with the render's own percentage.
-  virtual void ReportProgress(const QString& message1, const QString& message2, bool grayed) = 0;
-
-  // Volume, speed and pitch of the engine in use, and where they come from.
-  virtual void SetVolume(int32_t volume) = 0;
-  virtual void SetSpeed(int32_t speed) = 0;
-  virtual void SetPitch(int32_t pitch) = 0;
-  virtual VoiceProsody KnobProsody() = 0;
-  virtual VoiceProsody SelectedVoiceProsody() = 0;
-  virtual int32_t Sapi4VolumeMax() = 0;
-
-  // Option menus.
-  virtual bool AlwaysSaveAudioWithMaxVolume() = 0;
-  virtual bool ConfigureVoicesIndependently() = 0;
-  virtual Mp3Quality SelectedMp3Quality() = 0;
-  virtual bool RunWithIdlePriority() = 0;
-};
-
 // Where a finished part's audio ended up.
 struct SavedAudio {
   bool ok = false;    // the part is where it was asked to be, in the format asked for
@@ -76,9 +45,13 @@ struct UnencodedPart {
   QString savedPath;
 };
 
+struct RenderOptions;
+class RenderVoicesPort;
+
 class AudioOutputFiles {
  public:
-  explicit AudioOutputFiles(AudioOutputHost& host);
+  // `options` and `abort` are read (and `abort` raised) as they are at each call.
+  AudioOutputFiles(RenderVoicesPort& voices, const RenderOptions& options, bool& abort);
   ~AudioOutputFiles();
   AudioOutputFiles(const AudioOutputFiles&) = delete;
   AudioOutputFiles& operator=(const AudioOutputFiles&) = delete;
@@ -103,6 +76,8 @@ class AudioOutputFiles {
   // file that replaces an old `mp3Path` only when it is complete. When the encoder is missing,
   // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
   void EncodeMp3(const QString& wavPath, const QString& mp3Path);
+  // Parts handed to the encoders that are not done yet.
+  bool mp3EncodingBusy() const { return encoders_.busy(); }
   // Waits, events processed, until every part handed to the encoders is done; an abort stops
   // those still running. The result: the parts that could not be encoded, in the order they were
   // handed over, leaving out those an abort ended.
@@ -114,6 +89,9 @@ class AudioOutputFiles {
   SavedAudio ReplaceOutput(const QString& source, const QString& target);
 
   bool isStreamOpen() const;
+  // Characters spoken into the main voice's file since it was opened, as the render counts them.
+  void countSpoken(int64_t characters) { spokenCharacters_ += characters; }
+  int64_t spokenCharacters() const { return spokenCharacters_; }
   // A write into the main voice's file failed since it was opened.
   bool outputWriteFailed() const;
   // The encoder's quality options for the checked item and the engine in use (0: its defaults).
@@ -125,11 +103,17 @@ class AudioOutputFiles {
   bool openVoiceStream(const QString& path);
   bool closeVoiceStream();
   void applySapi4RenderProsody();
+  sapi::SpVoice& voice();
+  // The older engine's control while it is the engine in use, else nullptr.
+  sapi4::EngineControl* sapi4Engine();
   KelStartProgram::Priority encoderPriority();
   void mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end);
 
-  AudioOutputHost& host_;
+  RenderVoicesPort& voices_;
+  const RenderOptions& options_;
+  bool& abort_;
   std::shared_ptr<sapi::SpFileStream> OutputFileStream;
+  int64_t spokenCharacters_ = 0;
   // The parts handed to the encoders, numbered in that order, and those that failed, by number.
   std::map<QString, int> encodeOrder_;
   // The MP3 each encoder's temporary file becomes.

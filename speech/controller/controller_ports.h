@@ -133,16 +133,13 @@ class RenderVoicesPort {
   virtual int32_t sapi4VolumeMax() = 0;
 };
 
-// What the user sees of a render: the save dialog, the text's clean-ups, the progress window and
-// the shutdown countdown.
+// What the user sees of a render: the save dialog, the progress window and the shutdown countdown.
 class RenderViewPort {
  public:
   virtual ~RenderViewPort() = default;
   // Asks for the output file; `type` is the dialog's type choice before and after. False when
   // the user cancelled.
   virtual bool AskRenderOutputFile(QString& path, AudioFileType& type) = 0;
-  // The line-break clean-ups and the conversion table that `options` ask for, applied to `text`.
-  virtual void CleanUpRenderText(QString& text, const RenderOptions& options) = 0;
   virtual void ShowRenderProgress() = 0;
   virtual void UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
                                     uint8_t percent) = 0;

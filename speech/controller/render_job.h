@@ -1,6 +1,7 @@
 // A render of a text to audio files: its set-up, one step a tick, and its end. The speech
-// controller owns it and runs it from its tick; it owns the output files it writes and lends them
-// the voices through the controller's ports. UI thread only.
+// controller owns it and runs it from its tick, and sets its own state from what the job answers;
+// the job walks the controller's line queue, speaks through the controller and owns the output
+// files it writes, its options and its abort flag. UI thread only.
 #pragma once
 
 #include <QString>
@@ -9,10 +10,11 @@
 
 #include "controller/audio_output_files.h"
 #include "controller/controller_ports.h"
+#include "controller/line_queue.h"
 #include "controller/render_options.h"
 #include "controller/speech_states.h"
 
-class SpeechController;
+class ScriptInterpreter;
 
 // Where a render goes. An interactive render asks the user for its output; the others go to
 // `outputBase` (its extension added) as `format`.
@@ -22,37 +24,62 @@ struct RenderTarget {
   AudioFileType format = AudioFileType::Mp3;
 };
 
-class RenderJob : private AudioOutputHost {
+// What a render asks of the speech controller's speak calls.
+class RenderSpeech {
  public:
-  RenderJob(SpeechController& controller, const SpeechControllerPorts& ports);
+  virtual ~RenderSpeech() = default;
+  // Speaks `text` into the current output with the tags as they are (a part's announcement).
+  virtual void speakIntoOutput(const QString& text) = 0;
+  // Speaks a line of the text into the current output, its tags kept or not as the option says.
+  virtual void speakLineIntoOutput(const QString& entry) = 0;
+  // The render starts from the knobs' prosody, with no tags of earlier texts in force.
+  virtual void startFromFreshProsody() = 0;
+};
+
+class RenderJob {
+ public:
+  // Whether the render goes on after a step.
+  enum class Step { Continue, Finished };
+
+  // `lines` and `currentLine` are the queue the render walks and its position in it; a render
+  // fills them from its text. `script` runs the "#" lines of the queue.
+  RenderJob(RenderSpeech& speech, LineQueue& lines, int32_t& currentLine, ScriptInterpreter& script,
+            const SpeechControllerPorts& ports);
 
   // The target and options of the next render that starts.
   void prepare(const RenderTarget& target, const RenderOptions& options);
   // Starts a render of `text`: the output file, the part folder, the progress window and the
-  // first part's file. The controller is State::Rendering when it started, else still idle.
-  void setUp(QString text);
+  // first part's file. `fileType` is the save dialog's type choice, which the render sets to the
+  // type it writes. False when it did not start.
+  bool setUp(QString text, AudioFileType& fileType);
   // A render was asked for with nothing to render.
   void cannotStart();
   // Says why the render cannot start (not in a batch, whose closing message names the documents
   // not converted), then cannotStart().
   void refuse(const QString& why, const QString& path);
-  // One line rendered into the current part, a part changed, or the end of the render.
-  void step();
+  // One line rendered into the current part, a part changed, or the end of the render: then
+  // Finished, its messages still to be told (reportEnd()).
+  Step step();
+  // Tells what could not be written where it was asked to, once the controller is idle again.
+  void reportEnd();
 
+  // Ends the render at its next step, keeping what it has rendered.
+  void abort() { abort_ = true; }
+  bool abortRequested() const { return abort_; }
   // The script's BREAK: the current part ends before the next line.
   void breakPart() { breakRequested_ = true; }
   // Characters spoken into the current part, which decide when a split render changes part.
-  void countSpoken(int64_t characters) { partCharCount_ += characters; }
+  void countSpoken(int64_t characters) { files_.countSpoken(characters); }
 
   // Of the render in progress, or of the last one; an aborted batch render turns interactive.
   const RenderTarget& target() const { return target_; }
   int32_t partNumber() const { return partNumber_; }
-  int64_t partCharCount() const { return partCharCount_; }
+  int64_t partCharCount() const { return files_.spokenCharacters(); }
   bool breakRequested() const { return breakRequested_; }
 
  private:
   // render_setup.cpp
-  bool chooseOutput();
+  bool chooseOutputFile(AudioFileType& fileType);
   bool enterPartFolder();
   bool makeTempFiles();
   void openFirstPart();
@@ -60,38 +87,26 @@ class RenderJob : private AudioOutputHost {
   bool changePart();
   void renderCurrentLine();
   void end();
+  void reportEncodingProgress();
   void closePart(int finalSilenceMs);
   void finishOutput(const QString& target);
   void reportFailures();
   void reportWriteFailure();
   QString announcement(int32_t partNumber) const;
-  bool abortRequested() const;
   bool sapi4InUse() const { return ports_.renderVoices.usesSapi4(); }
+  sapi4::EngineControl* sapi4Engine() const {
+    return sapi4InUse() ? ports_.renderVoices.sapi4Engine() : nullptr;
+  }
 
-  // What the output files borrow.
-  sapi::SpVoice& Voice() override;
-  sapi4::EngineControl* Sapi4Engine() override;
-  void RestoreAudioOutput() override;
-  void ResetPartCharCount() override;
-  void RequestAbort() override;
-  bool AbortRequested() override;
-  void ReportProgress(const QString& message1, const QString& message2, bool grayed) override;
-  void SetVolume(int32_t volume) override;
-  void SetSpeed(int32_t speed) override;
-  void SetPitch(int32_t pitch) override;
-  VoiceProsody KnobProsody() override;
-  VoiceProsody SelectedVoiceProsody() override;
-  int32_t Sapi4VolumeMax() override;
-  bool AlwaysSaveAudioWithMaxVolume() override;
-  bool ConfigureVoicesIndependently() override;
-  Mp3Quality SelectedMp3Quality() override;
-  bool RunWithIdlePriority() override;
-
-  SpeechController& controller_;
+  RenderSpeech& speech_;
+  LineQueue& lines_;
+  int32_t& currentLine_;
+  ScriptInterpreter& script_;
   SpeechControllerPorts ports_;
   RenderTarget target_;
   RenderOptions options_;
-  AudioOutputFiles files_{*this};
+  bool abort_ = false;  // an abort was asked for (Abort, a signal, or a file that cannot be written)
+  AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 
   AudioFileType format_ = AudioFileType::Mp3;
   QString outputFile_;     // the output; with splitting, the name inside the part folder
@@ -100,7 +115,6 @@ class RenderJob : private AudioOutputHost {
   QString sapi4LineFile_;  // the older engine's file of the line being rendered
   QString title_;          // the output's name without folder and extension
   int32_t partNumber_ = 0;
-  int64_t partCharCount_ = 0;
   bool breakRequested_ = false;
   bool sapi4LineFileOpen_ = false;
   uint8_t progressPercent_ = 0;

@@ -1,6 +1,6 @@
 // The start of a render to audio files (Request::Render while State::Idle): the output file, the
-// text, the part folder, the progress window and the first part's file. Every "return" that does
-// not reach State::Rendering leaves the controller idle. UI thread only.
+// text, the part folder, the progress window and the first part's file. Every "return false"
+// leaves the controller idle. UI thread only.
 #include <core/atomic_file.h>
 #include <core/beep.h>
 #include <forms/dialogs.h>
@@ -13,7 +13,7 @@
 #include "controller/exit_status.h"
 #include "controller/render_job.h"
 #include "controller/render_names.h"
-#include "controller/speech_controller.h"
+#include "controller/render_text_cleanup.h"
 #include "kel_path_manager.h"
 #include "mp3_encoder.h"
 #include "multi_lang.h"
@@ -37,37 +37,49 @@ QString uniqueFileIn(const QString& folder, const QString& stem) {
 
 }  // namespace
 
-void RenderJob::setUp(QString text) {
+bool RenderJob::setUp(QString text, AudioFileType& fileType) {
+  abort_ = false;
   abortedAsMp3_ = false;
   partWriteFailed_ = false;
   failures_.clear();
-  if (!ports_.renderVoices.renderVoice()) return cannotStart();
-  if (!chooseOutput()) return;
+  if (!ports_.renderVoices.renderVoice()) {
+    cannotStart();
+    return false;
+  }
+  if (!chooseOutputFile(fileType)) return false;
 
   KelPathManager paths;
   outputFolder_ = paths.GetPath(outputFile_);
   title_ = paths.RemoveExtension(paths.GetFileName(outputFile_));
 
-  ports_.renderView.CleanUpRenderText(text, options_);
-  controller_.split(text);
-  if (controller_.LineCount == 0) return cannotStart();
+  cleanUpRenderText(text, options_);
+  lines_.split(text);
+  if (lines_.LineCount == 0) {
+    cannotStart();
+    return false;
+  }
 
-  if (options_.splitting && !enterPartFolder())
-    return refuse(QStringLiteral("the folder for the parts already exists or cannot be made"),
-                  paths.RemoveExtension(outputFile_));
-  if (!makeTempFiles()) return refuse(QStringLiteral("no file can be written in this folder"), outputFolder_);
+  if (options_.splitting && !enterPartFolder()) {
+    refuse(QStringLiteral("the folder for the parts already exists or cannot be made"),
+           paths.RemoveExtension(outputFile_));
+    return false;
+  }
+  if (!makeTempFiles()) {
+    refuse(QStringLiteral("no file can be written in this folder"), outputFolder_);
+    return false;
+  }
 
   ports_.renderView.ShowRenderProgress();
-  controller_.CurrentLine = 0;
+  currentLine_ = 0;
   partNumber_ = 1;
   breakRequested_ = false;
   if (target_.kind != RenderKind::Batch && !ports_.shell.hiddenRun())
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
-  controller_.ResetProsody();
+  speech_.startFromFreshProsody();
   openFirstPart();
   ports_.status.ShowSavingState();
-  controller_.setState(State::Rendering);
+  return true;
 }
 
 // A command-line render that cannot start ends the program: nobody is there to see it idle.
@@ -86,15 +98,15 @@ void RenderJob::refuse(const QString& why, const QString& path) {
 
 // The output file, asked for or handed over, with its extension and no old file in its place.
 // The type chosen becomes the save dialog's remembered choice.
-bool RenderJob::chooseOutput() {
+bool RenderJob::chooseOutputFile(AudioFileType& fileType) {
   KelPathManager paths;
   if (target_.kind != RenderKind::Interactive) {
     outputFile_ = target_.outputBase;
-    controller_.OutputFileType = target_.format;
-  } else if (!ports_.renderView.AskRenderOutputFile(outputFile_, controller_.OutputFileType)) {
+    fileType = target_.format;
+  } else if (!ports_.renderView.AskRenderOutputFile(outputFile_, fileType)) {
     return false;
   }
-  format_ = controller_.OutputFileType;
+  format_ = fileType;
 
   const bool mp3 = format_ == AudioFileType::Mp3;
   const QString extension = mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
@@ -156,7 +168,7 @@ void RenderJob::openFirstPart() {
     if (options_.splitting) {
       files_.OpenAudioOutputFile(sapi4LineFile_);
       sapi4LineFileOpen_ = true;
-      if (options_.announceParts) controller_.SpeakToFile(first);
+      if (options_.announceParts) speech_.speakIntoOutput(first);
     }
     return;
   }
@@ -164,7 +176,7 @@ void RenderJob::openFirstPart() {
   if (!files_.OpenAudioOutputFile(tempWav_)) partWriteFailed_ = true;
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
   if (options_.initialAndFinalSilence) files_.WriteSilence(kInitialSilenceMs);
-  if (options_.splitting && options_.announceParts) controller_.SpeakToFile(first);
+  if (options_.splitting && options_.announceParts) speech_.speakIntoOutput(first);
 }
 
 QString RenderJob::announcement(int32_t partNumber) const {

@@ -1,6 +1,6 @@
 // One step of a render to audio files (State::Rendering): a line of the queue rendered into the
-// current part, a part closed and the next opened, or the end of the render. Request::AbortRender
-// ends the render at the next step, keeping everything rendered so far as WAV. UI thread only.
+// current part, a part closed and the next opened, or the end of the render. An abort ends the
+// render at the next step, keeping everything rendered so far as WAV. UI thread only.
 #include <core/beep.h>
 #include <core/rounding.h>
 #include <forms/dialogs.h>
@@ -14,7 +14,7 @@
 #include "controller/exit_status.h"
 #include "controller/render_job.h"
 #include "controller/render_names.h"
-#include "controller/speech_controller.h"
+#include "controller/script_interpreter.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
 
@@ -39,19 +39,19 @@ QString failureLine(const QString& target, const QString& savedPath) {
 
 }  // namespace
 
-void RenderJob::step() {
-  const int32_t lineCount = controller_.LineCount;
-  const double done = lineCount > 0 ? double(controller_.CurrentLine) / double(lineCount) * 100.0 : 100.0;
+RenderJob::Step RenderJob::step() {
+  const int32_t lineCount = lines_.LineCount;
+  const double done = lineCount > 0 ? double(currentLine_) / double(lineCount) * 100.0 : 100.0;
   progressPercent_ = static_cast<uint8_t>(std::clamp(core::roundHalfEven(done), 0.0, 100.0));
   ports_.renderView.UpdateRenderProgress(TranslateText(QStringLiteral("Converting to wav...")),
                                          TranslateText(QStringLiteral("Total progress")), false,
                                          progressPercent_);
 
-  sapi4::EngineControl* sapi4 = sapi4InUse() ? ports_.renderVoices.sapi4Engine() : nullptr;
-  // The request stays posted: the end of the render reads it, then clears it.
-  if (abortRequested()) {
+  sapi4::EngineControl* sapi4 = sapi4Engine();
+  // The abort stays asked for: the end of the render reads it.
+  if (abort_) {
     if (sapi4) sapi4->stop();
-    controller_.CurrentLine = lineCount;
+    currentLine_ = lineCount;
     if (format_ == AudioFileType::Mp3) {
       abortedAsMp3_ = true;
       outputFile_ = RenderNames::abortedMp3Name(outputFile_);
@@ -60,18 +60,19 @@ void RenderJob::step() {
   }
 
   // The older engine renders asynchronously: wait for its line at the next regular tick.
-  if (sapi4 && sapi4->status() == sapi4::kStatusSpeaking) return;
+  if (sapi4 && sapi4->status() == sapi4::kStatusSpeaking) return Step::Continue;
 
   if (options_.splitting &&
-      (controller_.CurrentLine > lineCount - 1 || partCharCount_ > options_.splitSize || breakRequested_)) {
-    if (!changePart()) return;
+      (currentLine_ > lineCount - 1 || partCharCount() > options_.splitSize || breakRequested_)) {
+    if (!changePart()) return Step::Continue;
   }
 
-  if (controller_.CurrentLine < lineCount) {
+  if (currentLine_ < lineCount) {
     renderCurrentLine();
-    return;
+    return Step::Continue;
   }
   end();
+  return Step::Finished;
 }
 
 // Closes the current part and opens the next one. False when the tick must end here (the older
@@ -85,37 +86,36 @@ bool RenderJob::changePart() {
   partNumber_ += 1;
   finishOutput(part);
   if (partWriteFailed_) {
-    RequestAbort();
-    controller_.CurrentLine = controller_.LineCount;
+    abort_ = true;
+    currentLine_ = lines_.LineCount;
   }
-  if (controller_.CurrentLine >= controller_.LineCount) return true;
+  if (currentLine_ >= lines_.LineCount) return true;
 
   const QString next = announcement(partNumber_);
   if (sapi4InUse()) {
     if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     files_.OpenAudioOutputFile(sapi4LineFile_);
     sapi4LineFileOpen_ = true;
-    if (options_.announceParts) controller_.SpeakToFile(next);
+    if (options_.announceParts) speech_.speakIntoOutput(next);
     return false;
   }
   // Only the first part begins with a silence.
   if (!files_.OpenAudioOutputFile(tempWav_))
     partWriteFailed_ = true;
   else if (options_.announceParts)
-    controller_.SpeakToFile(next);
+    speech_.speakIntoOutput(next);
   return true;
 }
 
 void RenderJob::renderCurrentLine() {
-  const QString entry = controller_.Lines[controller_.CurrentLine];
+  const QString entry = lines_.Lines[currentLine_];
   if (LineQueue::isScriptLine(entry)) {
-    controller_.script_.ExecuteKeywordLine(entry);
+    script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
-    controller_.Tags.PersistTags = controller_.Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) controller_.SpeakToFile(entry);
+    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry);
     // A full disk ends the render; what was written before stays, the old output too.
-    if (files_.outputWriteFailed()) RequestAbort();
+    if (files_.outputWriteFailed()) abort_ = true;
   } else {
     // The previous line's sound goes into the part before this line is rendered.
     if (sapi4LineFileOpen_) {
@@ -125,10 +125,10 @@ void RenderJob::renderCurrentLine() {
     }
     if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
       sapi4LineFileOpen_ = true;
-      controller_.SpeakToFile(entry);
+      speech_.speakIntoOutput(entry);
     }
   }
-  controller_.CurrentLine += 1;
+  currentLine_ += 1;
   ports_.shell.kick();
 }
 
@@ -137,31 +137,34 @@ void RenderJob::end() {
     closePart(kFinalSilenceMs);
     finishOutput(outputFile_);
   }
+  reportEncodingProgress();
   for (const UnencodedPart& part : files_.FinishMp3Encoding())
     failures_ << failureLine(part.mp3Path, part.savedPath);
   if (!sapi4LineFile_.isEmpty()) QFile::remove(sapi4LineFile_);
   if (options_.maxVolume)
-    if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice()) voice->setVolume(KnobProsody().volume);
+    if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice())
+      voice->setVolume(ports_.renderVoices.knobProsody().volume);
   const bool hidden = ports_.shell.hiddenRun();
   if (target_.kind != RenderKind::Batch && !hidden) {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
-  ports_.renderView.RenderEnded(abortRequested());
-  if (target_.kind == RenderKind::CommandLine && abortRequested())
-    ports_.shell.reportExitStatus(kExitRenderFailed);
-  controller_.setState(State::Idle);
-  controller_.SpeechRequest = Request::None;
-  ports_.status.ShowReadyState();
-  controller_.clearLineQueue();
+  ports_.renderView.RenderEnded(abort_);
+  if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);
+}
+
+// While the encoders finish the parts handed to them, the progress window says so.
+void RenderJob::reportEncodingProgress() {
+  if (!files_.mp3EncodingBusy()) return;
+  ports_.renderView.UpdateRenderProgress(TranslateText(QStringLiteral("Encoding To Mp3...")),
+                                         TranslateText(QStringLiteral("Total progress")), true,
+                                         progressPercent_);
+}
+
+void RenderJob::reportEnd() {
   reportWriteFailure();
   reportFailures();
-  if (target_.kind == RenderKind::CommandLine) {
-    ports_.shell.closeMainWindow();
-    return;
-  }
-  ports_.shell.kick();
 }
 
 // Ends the part's file: the older engine's last line goes in first, then the closing silence when
@@ -193,8 +196,8 @@ void RenderJob::finishOutput(const QString& target) {
   if (!abortedAsMp3_ && format_ == AudioFileType::Mp3) return files_.EncodeMp3(tempWav_, target);
   // A finished output replaces an old file of its name; an aborted one goes beside it.
   const SavedAudio saved =
-      abortRequested() ? files_.MoveOutputPart(tempWav_, target) : files_.ReplaceOutput(tempWav_, target);
-  if (saved.ok || (abortRequested() && saved.savedPath.isEmpty())) return;
+      abort_ ? files_.MoveOutputPart(tempWav_, target) : files_.ReplaceOutput(tempWav_, target);
+  if (saved.ok || (abort_ && saved.savedPath.isEmpty())) return;
   failures_ << failureLine(target, saved.savedPath);
 }
 

@@ -36,7 +36,11 @@ void SpeechController::render(const QString& text, const RenderTarget& target, c
 }
 
 void SpeechController::abortRender() {
-  if (state() == State::Rendering) SpeechRequest = Request::AbortRender;
+  if (state() != State::Rendering) return;
+  // The request stands in place of any other until the render has ended; the render itself sees
+  // the abort at once, also while it waits for its encoders.
+  SpeechRequest = Request::AbortRender;
+  render_.abort();
 }
 
 void SpeechController::timerElapsed() {
@@ -98,12 +102,12 @@ void SpeechController::tick() {
     SpeechRequest = Request::None;
     if (state() == State::Idle) {
       if (PendingText.isEmpty()) return render_.cannotStart();
-      render_.setUp(std::exchange(PendingText, QString()));
+      if (render_.setUp(std::exchange(PendingText, QString()), OutputFileType)) setState(State::Rendering);
     }
   }
 
   if (state() == State::Rendering) {
-    render_.step();
+    stepRender();
     return;
   }
 
@@ -192,7 +196,7 @@ void SpeechController::speakOrExecuteCurrentLine() {
   if (LineQueue::isScriptLine(entry)) {
     script_.ExecuteKeywordLine(entry);
   } else {
-    Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0;
+    applyLineTags();
     if (StartColumn > 0) {
       PlayTTS(entry.mid(StartColumn));
       StartColumn = carriedStartColumn(entry);
@@ -214,6 +218,23 @@ int32_t SpeechController::carriedStartColumn(const QString& entry) const {
   if (StartColumn <= length || next >= LineCount) return 0;
   if (LineStarts[next] != LineStarts[CurrentLine] + length) return 0;  // the next entry is a new line
   return StartColumn - length;
+}
+
+// A render's end makes the controller idle, and a command-line run then ends.
+void SpeechController::stepRender() {
+  if (render_.step() == RenderJob::Step::Continue) return;
+  setState(State::Idle);
+  SpeechRequest = Request::None;
+  ports_.status.ShowReadyState();
+  clearLineQueue();
+  render_.reportEnd();
+  if (render_.target().kind == RenderKind::CommandLine) return ports_.shell.closeMainWindow();
+  ports_.shell.kick();
+}
+
+void SpeechController::speakLineIntoOutput(const QString& entry) {
+  applyLineTags();
+  SpeakToFile(entry);
 }
 
 void SpeechController::takeListenRequest() {

@@ -19,7 +19,7 @@ struct EditorFollow {
   bool words = false;
 };
 
-class SpeechController : private SpeechControllerState, private ScriptFlow {
+class SpeechController : private SpeechControllerState, private ScriptFlow, private RenderSpeech {
  public:
   static constexpr int32_t kToTheEnd = -1;  // a stop line: speak to the end of the text
 
@@ -122,11 +122,15 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   // The script's BREAK: the render's current part ends before the next line.
   void breakRenderPart() { render_.breakPart(); }
 
- private:
-  friend class RenderJob;
-  // Tests start the controller in the state a case needs.
-  friend struct SpeechControllerTestAccess;
+ protected:
+  // Tests start the controller in the state a case needs: their access class derives from the
+  // controller to reach these (controller/tests/speech_controller_access.h). Nothing derives
+  // from it otherwise.
+  SpeechControllerState& variables() { return *this; }
+  ScriptInterpreter& interpreter() { return script_; }
+  void forceState(State next) { setState(next); }
 
+ private:
   void setState(State next) { state_ = next; }
 
   // What the script asks of the controller.
@@ -135,6 +139,14 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
     return ports_.engines.speakingEngine() == SpeakingEngine::OlderEngine;
   }
   void postRequest(Request request) override { SpeechRequest = request; }
+
+  // What the render speaks through.
+  void speakIntoOutput(const QString& text) override { SpeakToFile(text); }
+  void speakLineIntoOutput(const QString& entry) override;
+  void startFromFreshProsody() override { ResetProsody(); }
+  void stepRender();
+  // The tags of a line of the text stay in force after it unless only its own line is asked for.
+  void applyLineTags() { Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0; }
 
   // Speaks with `flags`, or `persistFlags` while tags stay in force; the characters it spoke
   // without the blanks at either end.
@@ -155,8 +167,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow {
   // The text posted to be spoken came from the clipboard reader.
   bool PendingFromClipboard = false;
   SpeechControllerPorts ports_;
-  RenderJob render_{*this, ports_};
   ScriptInterpreter script_{*this, CurrentLine, *this, ports_.script};
+  RenderJob render_{*this, *this, CurrentLine, script_, ports_};
   State state_ = State::Idle;
   int tickDepth_ = 0;
 };

@@ -32,11 +32,11 @@
 #include "form_wait_to_shutdown.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
+#include "line_break_cleanup.h"
 #include "listening/listening.h"
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
-#include "shell/line_break_cleanup.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
@@ -366,7 +366,6 @@ class Form1 : public forms::Form,
   VoiceProsody selectedVoiceProsody() override;
   int32_t sapi4VolumeMax() override;
   bool AskRenderOutputFile(QString& path, AudioFileType& type) override;
-  void CleanUpRenderText(QString& text, const RenderOptions& options) override;
   void ShowRenderProgress() override;
   void UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
                             uint8_t percent) override;

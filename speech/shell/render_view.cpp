@@ -1,10 +1,9 @@
-// What the user sees of a render: File > Save wav or mp3 as, the save dialog, the clean-ups of the
-// text with the window disabled, and the progress and shutdown windows. UI thread only.
+// What the user sees of a render: File > Save wav or mp3 as, the save dialog, and the progress and
+// shutdown windows. UI thread only.
 #include "controller/render_job.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
-#include "shell/conversion_table.h"
 #include "shell/form1.h"
 
 using MultiLang::TranslateText;
@@ -53,20 +52,6 @@ bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
   if (typed == QLatin1String(".wav")) type = AudioFileType::Wav;
   if (typed == QLatin1String(".mp3")) type = AudioFileType::Mp3;
   return true;
-}
-
-void Form1::CleanUpRenderText(QString& text, const RenderOptions& options) {
-  auto disabledWhile = [this](auto&& step) {
-    setEnabled(false);
-    step();
-    setEnabled(true);
-  };
-  if (options.removeLineBreaks)
-    disabledWhile([&] { RemoveInappropriateReturns(text, LineBreakCleanup::Form::Normal); });
-  if (options.removeLineBreaksHard)
-    disabledWhile([&] { RemoveInappropriateReturns(text, LineBreakCleanup::Form::Hard); });
-  if (!options.conversionTable.isEmpty())
-    disabledWhile([&] { ConversionTable::ApplyTableFile(text, options.conversionTable); });
 }
 
 void Form1::ShowRenderProgress() {

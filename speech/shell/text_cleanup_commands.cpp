@@ -1,10 +1,10 @@
 // The main window's text clean-up: the line-break clean-up and the conversion tables (*.tab of the
 // program folder, listed in the control array menuConversionsTableItem).
+#include "conversion_table.h"
 #include "kel_app_ex.h"
 #include "kel_path_manager.h"
-#include "shell/conversion_table.h"
+#include "line_break_cleanup.h"
 #include "shell/form1.h"
-#include "shell/line_break_cleanup.h"
 
 void Form1::RemoveInappropriateReturns(QString& text, LineBreakCleanup::Form form) {
   LineBreakCleanup::RemoveInappropriateReturns(text, form);

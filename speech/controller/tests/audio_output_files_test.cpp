@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/controller_ports.h"
+#include "controller/render_options.h"
 #include "outside_programs.h"
 
 namespace {
@@ -51,59 +53,56 @@ QString writeScript(const QString& folder, const QString& name, const QByteArray
   return path;
 }
 
-// The main window's side, recorded: what the files asked of it, as short lines.
-class RecordingHost : public AudioOutputHost {
+// The render's voices, recorded: what the files asked of them, as short lines.
+class RecordingVoices : public RenderVoicesPort {
  public:
-  sapi::SpVoice& Voice() override { return voice; }
-  sapi4::EngineControl* Sapi4Engine() override { return sapi4; }
-  void RestoreAudioOutput() override {
+  sapi::SpVoice* renderVoice() override { return &voice; }
+  bool usesSapi4() const override { return sapi4 != nullptr; }
+  sapi4::EngineControl* sapi4Engine() override { return sapi4; }
+  void restoreAudioOutput() override {
     log.push_back("RestoreAudioOutput");
     voice.setAudioOutput(voice.GetAudioOutputs().front());
   }
-  void ResetPartCharCount() override { log.push_back("ResetPartCharCount"); }
-  void RequestAbort() override { abort = true; }
-  bool AbortRequested() override { return abort; }
-  void ReportProgress(const QString& m1, const QString& m2, bool grayed) override {
-    log.push_back(("progress " + m1 + " / " + m2 + (grayed ? " grey" : "")).toStdString());
-  }
-  void SetVolume(int32_t v) override { log.push_back("SetVolume " + std::to_string(v)); }
-  void SetSpeed(int32_t v) override { log.push_back("SetSpeed " + std::to_string(v)); }
-  void SetPitch(int32_t v) override { log.push_back("SetPitch " + std::to_string(v)); }
-  VoiceProsody KnobProsody() override { return {70, 3, -2}; }
-  VoiceProsody SelectedVoiceProsody() override { return {40, -5, 6}; }
-  int32_t Sapi4VolumeMax() override { return 0xFFFF; }
-  bool AlwaysSaveAudioWithMaxVolume() override { return maxVolume; }
-  bool ConfigureVoicesIndependently() override { return independent; }
-  Mp3Quality SelectedMp3Quality() override { return quality; }
-  bool RunWithIdlePriority() override { return false; }
+  void setRenderVolume(int32_t v) override { log.push_back("SetVolume " + std::to_string(v)); }
+  void setRenderSpeed(int32_t v) override { log.push_back("SetSpeed " + std::to_string(v)); }
+  void setRenderPitch(int32_t v) override { log.push_back("SetPitch " + std::to_string(v)); }
+  VoiceProsody knobProsody() override { return {70, 3, -2}; }
+  VoiceProsody selectedVoiceProsody() override { return {40, -5, 6}; }
+  int32_t sapi4VolumeMax() override { return 0xFFFF; }
 
   sapi::SpVoice voice;
   sapi4::EngineControl* sapi4 = nullptr;
   std::vector<std::string> log;
-  bool abort = false;
-  bool maxVolume = false;
-  bool independent = false;
-  Mp3Quality quality = Mp3Quality::Balanced;
 };
+
+RenderOptions balancedMp3() {
+  RenderOptions options;
+  options.mp3Quality = Mp3Quality::Balanced;
+  return options;
+}
 
 class AudioOutputFilesTest : public ::testing::Test {
  protected:
   AudioOutputFilesTest() {
-    host.voice.AudioOutputStream()->Format.Type = audio::kFormat22kHz16BitMono;
-    host.voice.setAudioOutputStream(host.voice.AudioOutputStream());
+    voices.voice.AudioOutputStream()->Format.Type = audio::kFormat22kHz16BitMono;
+    voices.voice.setAudioOutputStream(voices.voice.AudioOutputStream());
   }
   bool fakeEngine_ = (sapi::selectEngine(sapi::EngineKind::Fake), true);
-  RecordingHost host;
-  AudioOutputFiles files{host};
+  RecordingVoices voices;
+  RenderOptions options = balancedMp3();
+  bool abort = false;
+  AudioOutputFiles files{voices, options, abort};
 };
 
 TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
   const audio::WaveFormat format22k{22050, 16, 1};
   QString out = scratchPath(QStringLiteral("part.wav"));
   ASSERT_TRUE(testmain::writeAll(out, "an older file of the same name"));
+  files.countSpoken(12);  // the part before
   ASSERT_TRUE(files.OpenWavFileStream(out));
-  EXPECT_EQ(host.log, std::vector<std::string>{"ResetPartCharCount"});
-  host.voice.Speak(QStringLiteral("abc"));
+  EXPECT_EQ(files.spokenCharacters(), 0) << "a new part counts its own characters";
+  EXPECT_TRUE(voices.log.empty());
+  voices.voice.Speak(QStringLiteral("abc"));
   // The fake engine: 220 samples of 16 bits per character.
   const qint64 spokenBytes = 3 * sapi::kFakeSamplesPerCharacter * 2;
 
@@ -128,7 +127,7 @@ TEST_F(AudioOutputFilesTest, AppendedWavFilesFollowTheSpeechWithAnExactHeader) {
 
   files.CloseWavFileStream();
   EXPECT_FALSE(files.isStreamOpen());
-  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_TRUE(voices.voice.AudioOutputStream()->isDeviceOutput());
 
   QByteArray bytes = readAll(out);
   const uint32_t dataSize = uint32_t(bytes.size() - audio::kWavHeaderSize);
@@ -143,29 +142,29 @@ TEST_F(AudioOutputFilesTest, OutputFileReplacesAnOldOneAndTheDeviceComesBackOnCl
   QString out = scratchPath(QStringLiteral("book.wav"));
   ASSERT_TRUE(testmain::writeAll(out, QByteArray(5000, 'x')));
   ASSERT_TRUE(files.OpenAudioOutputFile(out));
-  EXPECT_FALSE(host.voice.AudioOutputStream()->isDeviceOutput());
-  EXPECT_FALSE(host.voice.AllowAudioOutputFormatChangesOnNextSet());
-  host.voice.Speak(QStringLiteral("hello"));
+  EXPECT_FALSE(voices.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_FALSE(voices.voice.AllowAudioOutputFormatChangesOnNextSet());
+  voices.voice.Speak(QStringLiteral("hello"));
   files.CloseAudioOutputFile();
-  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
-  EXPECT_EQ(host.log, (std::vector<std::string>{"ResetPartCharCount", "RestoreAudioOutput"}));
+  EXPECT_TRUE(voices.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_EQ(voices.log, (std::vector<std::string>{"RestoreAudioOutput"}));
   EXPECT_EQ(QFileInfo(out).size(), audio::kWavHeaderSize + 5 * sapi::kFakeSamplesPerCharacter * 2);
-  EXPECT_FALSE(host.abort);
+  EXPECT_FALSE(abort);
 }
 
 TEST_F(AudioOutputFilesTest, AnOutputFileThatCannotBeMadeAbortsTheRenderInsteadOfSpeakingAloud) {
   EXPECT_FALSE(files.OpenAudioOutputFile(scratchPath(QStringLiteral("no such folder/book.wav"))));
-  EXPECT_TRUE(host.abort);
-  EXPECT_TRUE(host.voice.AudioOutputStream()->isDeviceOutput());
+  EXPECT_TRUE(abort);
+  EXPECT_TRUE(voices.voice.AudioOutputStream()->isDeviceOutput());
   files.CloseAudioOutputFile();  // nothing open: only the device is chosen again
-  EXPECT_EQ(host.log, std::vector<std::string>{"RestoreAudioOutput"});
+  EXPECT_EQ(voices.log, std::vector<std::string>{"RestoreAudioOutput"});
 }
 
 TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpeedAndPitch) {
   struct Case {
     bool maxVolume;
     bool independent;
-    std::vector<std::string> hostCalls;
+    std::vector<std::string> voiceCalls;
   };
   const Case cases[] = {
       {false, false, {"SetVolume 70", "SetPitch -2", "SetSpeed 3"}},
@@ -177,14 +176,14 @@ TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpee
     sapi4::FakeEngines engines;
     engines.engines.push_back({});
     sapi4::FakeEngineControl engine(engines);
-    host.sapi4 = &engine;
-    host.maxVolume = c.maxVolume;
-    host.independent = c.independent;
-    host.log.clear();
+    voices.sapi4 = &engine;
+    options.maxVolume = c.maxVolume;
+    options.voicesIndependent = c.independent;
+    voices.log.clear();
     QString lineFile = scratchPath(QStringLiteral("orabel_SAPI4_temp.wav"));
     ASSERT_TRUE(files.OpenAudioOutputFile(lineFile));
     EXPECT_EQ(engine.outputFile(), lineFile.toStdString());
-    EXPECT_EQ(host.log, c.hostCalls) << c.maxVolume << c.independent;
+    EXPECT_EQ(voices.log, c.voiceCalls) << c.maxVolume << c.independent;
     std::vector<std::string> volumeCalls;
     for (const std::string& call : engines.transcript)
       if (call.rfind("setVolume", 0) == 0) volumeCalls.push_back(call);
@@ -194,21 +193,21 @@ TEST_F(AudioOutputFilesTest, OlderEngineWritesItsLineFileWithTheRenderVolumeSpee
       EXPECT_TRUE(volumeCalls.empty());
     }
 
-    host.log.clear();
+    voices.log.clear();
     files.CloseAudioOutputFile();
     EXPECT_EQ(engine.outputFile(), "");
-    EXPECT_EQ(host.log, (std::vector<std::string>{"SetVolume 70", "SetSpeed 3", "SetPitch -2"}));
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"SetVolume 70", "SetSpeed 3", "SetPitch -2"}));
   }
 
   sapi4::FakeEngines refusing;
   refusing.engines.push_back({});
   refusing.failing.insert("setOutputFile");
   sapi4::FakeEngineControl engine(refusing);
-  host.sapi4 = &engine;
-  host.log.clear();
+  voices.sapi4 = &engine;
+  voices.log.clear();
   EXPECT_FALSE(files.OpenAudioOutputFile(scratchPath(QStringLiteral("line.wav"))));
-  EXPECT_TRUE(host.abort);
-  EXPECT_TRUE(host.log.empty());
+  EXPECT_TRUE(abort);
+  EXPECT_TRUE(voices.log.empty());
 }
 
 TEST(AudioOutputFilesOptions, AverageBitRateByQualityAndEngine) {
@@ -278,7 +277,6 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
   EXPECT_TRUE(files.FinishMp3Encoding().empty());
   EXPECT_EQ(QDir(scratchPath(QStringLiteral("book"))).entryList(QDir::Files),
             QStringList{QStringLiteral("003_book.mp3")});
-  EXPECT_EQ(host.log, std::vector<std::string>{"progress Encoding To Mp3... / Total progress grey"});
 
   QByteArray bytes = readAll(mp3);
   ASSERT_TRUE(bytes.startsWith("ID3"));
@@ -323,14 +321,14 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
     SCOPED_TRACE(c.name);
     QFile::remove(folder + QStringLiteral("/lame"));
     if (!c.encoder.isEmpty()) writeScript(folder, QStringLiteral("lame"), c.encoder);
-    host.abort = false;
+    abort = false;
     QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
     QString mp3 = scratchPath(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
     ASSERT_TRUE(testmain::writeAll(wav, audioBytes));
     if (c.abortDuringEncode) {
       // What the progress window's Abort does while the encoder is waited for.
       QTimer::singleShot(200, [this] {
-        host.RequestAbort();
+        abort = true;
         KelStartProgram::KillStartedProgram();
       });
     }
@@ -352,7 +350,7 @@ TEST_F(AudioOutputFilesTest, AFailedOrAbortedEncodeKeepsTheWav) {
 
   // An abort posted before the encoding starts keeps the WAV without starting the encoder.
   writeScript(folder, QStringLiteral("lame"), ": > \"$0.ran\"");
-  host.abort = true;
+  abort = true;
   QString wav = scratchPath(QStringLiteral("orabel_temp.wav"));
   ASSERT_TRUE(testmain::writeAll(wav, audioBytes));
   files.EncodeMp3(wav, scratchPath(QStringLiteral("after abort.MP3")));

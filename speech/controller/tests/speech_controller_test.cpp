@@ -128,7 +128,6 @@ class FakePorts : public SpeechEnginesPort,
     path = chosenOutput;
     return !path.isEmpty();
   }
-  void CleanUpRenderText(QString&, const RenderOptions&) override { log("CleanUpRenderText"); }
   void ShowRenderProgress() override { log("ShowRenderProgress"); }
   void UpdateRenderProgress(const QString&, const QString&, bool, uint8_t percent) override {
     log("UpdateRenderProgress " + std::to_string(percent));
@@ -401,8 +400,7 @@ TEST_F(SpeechControllerTest, ThreeLinesAreRenderedIntoOneWav) {
 
   // The set-up and the first line in one tick, then a line a tick, then the end.
   const Calls perTick[] = {
-      {"CleanUpRenderText", "ShowRenderProgress", kResetProsody, "Saving", "UpdateRenderProgress 0",
-       "speak one", "kick"},
+      {"ShowRenderProgress", kResetProsody, "Saving", "UpdateRenderProgress 0", "speak one", "kick"},
       {"UpdateRenderProgress 33", "speak two", "kick"},
       {"UpdateRenderProgress 67", "speak three", "kick"},
       {"UpdateRenderProgress 100", "restoreAudioOutput", "RenderEnded", "Ready", "kick"}};
@@ -416,6 +414,49 @@ TEST_F(SpeechControllerTest, ThreeLinesAreRenderedIntoOneWav) {
   EXPECT_EQ(QFileInfo(target.outputBase + QStringLiteral(".wav")).size(),
             44 + 11 * sapi::kFakeSamplesPerCharacter * 2);
   EXPECT_EQ(vars(controller).LineCount, 0);
+}
+
+// The render cleans its own text up as its options ask, without a window: what reaches the voice.
+TEST_F(SpeechControllerTest, ARenderCleansItsTextUpAsItsOptionsAsk) {
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  ports.voice = std::make_unique<sapi::SpVoice>();
+  const QString folder = testmain::scratchFolder() + QStringLiteral("cleaned/");
+  QDir().mkpath(folder);
+  const QString table = folder + QStringLiteral("names.tab");
+  ASSERT_TRUE(testmain::writeAll(table, "line=row\r\nGOES=runs\r\n"));
+  const QString text = QStringLiteral("first line\r\n\r\ngoes on\r\nand on.\r\nNext");
+  struct Case {
+    const char* name;
+    bool soft;
+    bool hard;
+    bool withTable;
+    Calls spoken;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"as typed", false, false, false, {"speak first line", "speak goes on", "speak and on.", "speak Next"}},
+      {"soft form keeps the empty line", true, false, false, {"speak first line", "speak goes on and on.", "speak Next"}},
+      {"hard form joins across it", false, true, false, {"speak first line goes on and on.", "speak Next"}},
+      {"conversion table after the clean-up", false, true, true, {"speak first row runs on and on.", "speak Next"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderOptions options;
+    options.removeLineBreaks = c.soft;
+    options.removeLineBreaksHard = c.hard;
+    if (c.withTable) options.conversionTable = table;
+    const RenderTarget target{RenderKind::Batch, folder + QString::fromLatin1(c.name), AudioFileType::Wav};
+    controller.render(text, target, options);
+    Calls spoken;
+    for (int ticks = 0; ticks < 20 && (ticks == 0 || controller.state() == State::Rendering); ++ticks) {
+      controller.tick();
+      for (const std::string& call : ports.take())
+        if (call.rfind("speak ", 0) == 0 && call != kResetProsody) spoken.push_back(call);
+    }
+    EXPECT_EQ(controller.state(), State::Idle);
+    EXPECT_EQ(spoken, c.spoken);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "shell/conversion_table.h"
+#include "conversion_table.h"
 
-#include "shell/text_file_lines.h"
+#include "text_file_lines.h"
 
 #include <forms/dialogs.h>
 

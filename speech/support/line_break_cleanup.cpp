@@ -1,8 +1,8 @@
-#include "shell/line_break_cleanup.h"
+#include "line_break_cleanup.h"
 
 #include <QStringList>
 
-#include "shell/text_file_lines.h"
+#include "text_file_lines.h"
 
 namespace LineBreakCleanup {
 

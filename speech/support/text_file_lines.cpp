@@ -1,4 +1,4 @@
-#include "shell/text_file_lines.h"
+#include "text_file_lines.h"
 
 #include <core/text_codec.h>
 
