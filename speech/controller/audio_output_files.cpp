@@ -261,8 +261,9 @@ KelStartProgram::Priority AudioOutputFiles::encoderPriority() {
   return options_.idlePriority ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
 }
 
-std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding() {
-  if (encoders_.busy()) encoders_.waitForAll([this] { return abort_; });
+std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding(
+    const std::function<void(const Mp3Encoder::EncodingProgress&)>& progressed) {
+  encoders_.waitForAll([this] { return abort_; }, progressed);
   std::vector<UnencodedPart> parts;
   for (auto& [order, part] : unencoded_) parts.push_back(std::move(part));
   unencoded_.clear();

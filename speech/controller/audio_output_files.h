@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,12 +77,12 @@ class AudioOutputFiles {
   // file that replaces an old `mp3Path` only when it is complete. When the encoder is missing,
   // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
   void EncodeMp3(const QString& wavPath, const QString& mp3Path);
-  // Parts handed to the encoders that are not done yet.
-  bool mp3EncodingBusy() const { return encoders_.busy(); }
   // Waits, events processed, until every part handed to the encoders is done; an abort stops
-  // those still running. The result: the parts that could not be encoded, in the order they were
-  // handed over, leaving out those an abort ended.
-  std::vector<UnencodedPart> FinishMp3Encoding();
+  // those still running. `progressed` is told how far the encoders have come, at the start, on
+  // each change and at the end. The result: the parts that could not be encoded, in the order
+  // they were handed over, leaving out those an abort ended.
+  std::vector<UnencodedPart> FinishMp3Encoding(
+      const std::function<void(const Mp3Encoder::EncodingProgress&)>& progressed = {});
   // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
   // refuses), the audio is kept under a free name beside the target and ok is false.
   SavedAudio MoveOutputPart(const QString& source, const QString& target);

@@ -87,7 +87,7 @@ class RenderJob {
   bool changePart();
   void renderCurrentLine();
   void end();
-  void reportEncodingProgress();
+  void reportEncodingProgress(const Mp3Encoder::EncodingProgress& progress);
   void closePart(int finalSilenceMs);
   void finishOutput(const QString& target);
   void reportFailures();

@@ -137,8 +137,10 @@ void RenderJob::end() {
     closePart(kFinalSilenceMs);
     finishOutput(outputFile_);
   }
-  reportEncodingProgress();
-  for (const UnencodedPart& part : files_.FinishMp3Encoding())
+  const auto progressed = [this](const Mp3Encoder::EncodingProgress& progress) {
+    reportEncodingProgress(progress);
+  };
+  for (const UnencodedPart& part : files_.FinishMp3Encoding(progressed))
     failures_ << failureLine(part.mp3Path, part.savedPath);
   if (!sapi4LineFile_.isEmpty()) QFile::remove(sapi4LineFile_);
   if (options_.maxVolume)
@@ -154,12 +156,15 @@ void RenderJob::end() {
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);
 }
 
-// While the encoders finish the parts handed to them, the progress window says so.
-void RenderJob::reportEncodingProgress() {
-  if (!files_.mp3EncodingBusy()) return;
-  ports_.renderView.UpdateRenderProgress(TranslateText(QStringLiteral("Encoding To Mp3...")),
-                                         TranslateText(QStringLiteral("Total progress")), true,
-                                         progressPercent_);
+// While the encoders finish the parts handed to them, the progress window shows how far they have
+// come and, when several parts are left, how many.
+void RenderJob::reportEncodingProgress(const Mp3Encoder::EncodingProgress& progress) {
+  QString encoding = TranslateText(QStringLiteral("Encoding To Mp3..."));
+  if (progress.partsLeft > 1)
+    encoding += QStringLiteral(" ") + TranslateText(QStringLiteral("parts left:")) + QStringLiteral(" ") +
+                QString::number(progress.partsLeft);
+  ports_.renderView.UpdateRenderProgress(encoding, TranslateText(QStringLiteral("Total progress")), true,
+                                         static_cast<uint8_t>(std::clamp(progress.percent, 0, 100)));
 }
 
 void RenderJob::reportEnd() {

@@ -13,6 +13,15 @@
 
 namespace Mp3Encoder {
 
+// How far the encoders have come with the parts handed to them since they were last all idle: the
+// parts not done yet (running or waiting their turn) and, over all those parts, the percentage of
+// the work done by the encoders' own account.
+struct EncodingProgress {
+  int partsLeft = 0;
+  int percent = 100;
+  bool operator==(const EncodingProgress&) const = default;
+};
+
 // How an encoder's job ended.
 enum class EncodeEnd {
   Succeeded,   // the encoder ended with status 0
@@ -37,9 +46,12 @@ class EncoderPool {
   void add(const EncodeJob& job, KelStartProgram::Priority priority);
   // Jobs running or waiting.
   bool busy() const { return !running_.empty() || !waiting_.empty(); }
+  EncodingProgress progress() const;
   // Processes events until every job has ended. `stopWhen` is asked after each turn of events;
-  // once it says true, the remaining jobs are stopped.
-  void waitForAll(const std::function<bool()>& stopWhen);
+  // once it says true, the remaining jobs are stopped. `progressed`, when given, is told the
+  // progress at the start and whenever it changes, and the whole at the end.
+  void waitForAll(const std::function<bool()>& stopWhen,
+                  const std::function<void(const EncodingProgress&)>& progressed = {});
   // Ends the running encoders at once and drops the waiting jobs; each is told as finished.
   void stop();
 
@@ -51,15 +63,18 @@ class EncoderPool {
   struct Running {
     EncodeJob job;
     core::ChildProcess process;
+    QString progressFile;  // the encoder's standard error; "" when none could be made
   };
 
   void startWaiting();
   void collectEnded();
+  void ended(Running& job, EncodeEnd end);
 
   Finished finished_;
   int maxRunning_;
   std::deque<Waiting> waiting_;
   std::list<Running> running_;  // a list: a running process is never moved
+  int endedSinceIdle_ = 0;      // jobs ended since the pool was last idle
   QTimer poll_;
 };
 

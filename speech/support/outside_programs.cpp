@@ -24,13 +24,14 @@ void WaitForProgram(core::ChildProcess& child) {
 }
 
 std::optional<core::ChildProcess> start(const QString& program, const QStringList& arguments, bool show,
-                                        Priority priority) {
+                                        Priority priority, const QString& errorFile = {}) {
   if (program.isEmpty()) return std::nullopt;
   std::vector<std::string> argv{core::toAnsi(program)};
   for (const QString& argument : arguments) argv.push_back(core::toAnsi(argument));
   core::StartOptions options;
   options.niceIncrement = priority == Priority::Idle ? kIdleNiceIncrement : 0;
   options.quiet = !show;
+  options.standardErrorFile = core::toAnsi(errorFile);
   return core::ChildProcess::start(argv, options);
 }
 
@@ -47,8 +48,8 @@ std::optional<qint64> StartProgram(const QString& program, const QStringList& ar
 }
 
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
-                                                     Priority priority) {
-  return start(program, arguments, /*show=*/false, priority);
+                                                     Priority priority, const QString& errorFile) {
+  return start(program, arguments, /*show=*/false, priority, errorFile);
 }
 
 void KillStartedProgram() {

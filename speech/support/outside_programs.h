@@ -29,9 +29,10 @@ std::optional<qint64> StartProgram(const QString& program, const QStringList& ar
                                    Priority priority);
 
 // Starts `program` hidden and leaves it running: the caller owns it, watches for its end and may
-// end it. Nothing when it could not be started.
+// end it. Its standard error goes to `errorFile` when one is named. Nothing when it could not be
+// started.
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
-                                                     Priority priority);
+                                                     Priority priority, const QString& errorFile = {});
 
 // Ends the program that StartProgram is waiting for, so that its wait returns; nothing when none.
 void KillStartedProgram();

@@ -41,7 +41,8 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int outputFile, int errorPipe) {
+[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int outputFile, int errorFile,
+                            int errorPipe) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -60,11 +61,25 @@ bool isExecutableFile(const std::filesystem::path& path) {
     }
   }
   if (outputFile >= 0) ::dup2(outputFile, STDOUT_FILENO);
+  if (errorFile >= 0) ::dup2(errorFile, STDERR_FILENO);
   ::execvp(argv[0], argv);
   int error = errno;
   ssize_t ignored = ::write(errorPipe, &error, sizeof error);
   (void)ignored;
   ::_exit(127);
+}
+
+// A file for one of the child's standard streams, created or emptied, readable by the user only;
+// -1 when none is asked for or it cannot be opened (`failed` then tells which).
+int openStreamFile(const std::string& path, bool& failed) {
+  if (path.empty()) return -1;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) failed = true;
+  return fd;
+}
+
+void closeIfOpen(int fd) {
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -76,26 +91,27 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
-  int outputFile = -1;
-  if (!options.standardOutputFile.empty()) {
-    outputFile = ::open(options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (outputFile < 0) return std::nullopt;
-  }
+  bool fileFailed = false;
+  const int outputFile = openStreamFile(options.standardOutputFile, fileFailed);
+  const int errorFile = openStreamFile(options.standardErrorFile, fileFailed);
   int errorPipe[2];
-  if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-    if (outputFile >= 0) ::close(outputFile);
+  if (fileFailed || ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    closeIfOpen(outputFile);
+    closeIfOpen(errorFile);
     return std::nullopt;
   }
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(errorPipe[0]);
     ::close(errorPipe[1]);
-    if (outputFile >= 0) ::close(outputFile);
+    closeIfOpen(outputFile);
+    closeIfOpen(errorFile);
     return std::nullopt;
   }
-  if (pid == 0) execChild(args.data(), options, outputFile, errorPipe[1]);
+  if (pid == 0) execChild(args.data(), options, outputFile, errorFile, errorPipe[1]);
 
-  if (outputFile >= 0) ::close(outputFile);
+  closeIfOpen(outputFile);
+  closeIfOpen(errorFile);
   ::close(errorPipe[1]);
   // The pipe closes unread on a successful exec; an errno arrives when exec failed.
   int error = 0;

@@ -46,6 +46,24 @@ TEST(Process, StandardOutputGoesToTheNamedFile) {
   EXPECT_FALSE(ChildProcess::start({"printf", "x"}, options));
 }
 
+TEST(Process, StandardErrorGoesToItsOwnFileBesideTheOutput) {
+  StartOptions options;
+  options.standardOutputFile = testmain::scratch("both-out.txt").string();
+  options.standardErrorFile = testmain::scratch("both-err.txt").string();
+  auto child = ChildProcess::start({"/bin/sh", "-c", "printf said; printf 'went wrong' >&2"}, options);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->wait(), 0);
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(contents(options.standardOutputFile), "said");
+  EXPECT_EQ(contents(options.standardErrorFile), "went wrong");
+
+  options.standardErrorFile = testmain::scratch("no/such/folder/err.txt").string();
+  EXPECT_FALSE(ChildProcess::start({"printf", "x"}, options));
+}
+
 TEST(Process, MissingProgramStartsNothing) {
   EXPECT_FALSE(ChildProcess::start({"/nonexistent/program"}));
   EXPECT_FALSE(ChildProcess::start({"no-such-program-anywhere"}));

@@ -274,7 +274,12 @@ TEST_F(AudioOutputFilesTest, EncodesThroughTheSystemEncoderWithTheIdTitle) {
 
   files.EncodeMp3(wav, mp3);
   EXPECT_FALSE(QFile::exists(wav)) << "the next part may be written at once";
-  EXPECT_TRUE(files.FinishMp3Encoding().empty());
+  std::vector<Mp3Encoder::EncodingProgress> told;
+  EXPECT_TRUE(
+      files.FinishMp3Encoding([&](const Mp3Encoder::EncodingProgress& p) { told.push_back(p); }).empty());
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front().partsLeft, 1);
+  EXPECT_EQ(told.back(), (Mp3Encoder::EncodingProgress{0, 100}));
   EXPECT_EQ(QDir(scratchPath(QStringLiteral("book"))).entryList(QDir::Files),
             QStringList{QStringLiteral("003_book.mp3")});
 

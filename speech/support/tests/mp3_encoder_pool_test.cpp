@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <audio/wav_file.h>
+#include <scoped_environment.h>
 
 #include <algorithm>
 #include <string>
@@ -19,6 +23,7 @@ using namespace outside_program_fakes;
 using Mp3Encoder::EncodeEnd;
 using Mp3Encoder::EncodeJob;
 using Mp3Encoder::EncoderPool;
+using Mp3Encoder::EncodingProgress;
 
 // Encoders that log their start, wait for a gate file, log their end and exit with the status
 // named by their ID3 title ("1_..." fails with 1).
@@ -100,6 +105,66 @@ TEST_F(EncoderPoolTest, AMissingEncoderEndsEachJobAtOnce) {
   EXPECT_FALSE(pool.busy());
   const std::string notStarted = std::to_string(int(EncodeEnd::NotStarted));
   EXPECT_EQ(ends, (std::vector<std::string>{"0_a " + notStarted, "0_b " + notStarted}));
+}
+
+// Encoders that write a real progress line at the percentage named by their title and wait for
+// the gate: the pool tells the parts left and the percentage over all of them.
+TEST_F(EncoderPoolTest, TellsHowFarTheEncodersHaveComeByTheirOwnProgressLines) {
+  writeRecordingProgram(folder, QStringLiteral("lame"), R"(
+      for a; do [ "$last" = --tt ] && title=$a; last=$a; done
+      printf '%s\r' "     0/2299   ( 0%)|    0:00/    0:00|    0:00/    0:00|   0.0000x|    0:00 " >&2
+      printf '%s\r' "  1100/2299   ($title%)|    0:00/    0:01|    0:02/    0:06|   45.571x|    0:03 " >&2
+      while [ ! -e "$0.gate" ]; do sleep 0.01; done)");
+  for (const char* title : {"25", "75", "50"}) add(title);
+  std::vector<EncodingProgress> told;
+  QElapsedTimer since;
+  since.start();
+  // Two run, one waits: (25 + 75 + 0) / 3 once both have written their lines.
+  const EncodingProgress bothWritten{3, 33};
+  pool.waitForAll([&] { return since.elapsed() > 60000; },
+                  [&](const EncodingProgress& progress) {
+                    told.push_back(progress);
+                    if (progress == bothWritten) openGate();
+                  });
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front().partsLeft, 3);
+  EXPECT_NE(std::find(told.begin(), told.end(), bothWritten), told.end());
+  EXPECT_EQ(told.back(), (EncodingProgress{0, 100})) << "the whole is told at the end";
+  for (size_t i = 1; i < told.size(); ++i) {
+    EXPECT_GE(told[i].percent, told[i - 1].percent);
+    EXPECT_LE(told[i].partsLeft, told[i - 1].partsLeft);
+  }
+  EXPECT_EQ(pool.progress(), (EncodingProgress{0, 100}));
+}
+
+// The installed encoder's own progress lines reach the pool: once it has written its last line,
+// and before the pool has taken note of its end, the part counts as done by its own account.
+TEST(EncoderPoolWithTheSystemEncoder, ReadsTheEncodersOwnProgress) {
+  const QString folder = freshFolder(QStringLiteral("system encoder"));
+  ScopedEnvironment programDir("ORABEL_PROGRAM_DIR", folder);
+  if (!Mp3Encoder::IsPresent()) GTEST_SKIP() << "the MP3 encoder is not installed";
+  const QString wav = folder + QStringLiteral("/tone.wav");
+  std::vector<uint8_t> tone;
+  for (int i = 0; i < 22050 * 2; ++i) {
+    const int16_t sample = (i / 25) % 2 ? 8000 : -8000;
+    tone.push_back(uint8_t(sample & 0xFF));
+    tone.push_back(uint8_t((sample >> 8) & 0xFF));
+  }
+  audio::WavWriter writer;
+  ASSERT_TRUE(writer.open(wav.toStdString(), {22050, 16, 1}));
+  ASSERT_TRUE(writer.write(tone));
+  writer.close();
+  std::vector<EncodeEnd> ends;
+  EncoderPool pool([&](const EncodeJob&, EncodeEnd end) { ends.push_back(end); }, 1);
+  pool.add({40, QStringLiteral("tone"), QStringLiteral("credit"), wav, folder + QStringLiteral("/tone.mp3")},
+           KelStartProgram::Priority::Normal);
+  // No events are processed here, so the pool still holds the encoder however soon it ends.
+  QElapsedTimer since;
+  since.start();
+  while (pool.progress().percent < 100 && since.elapsed() < 60000) QThread::msleep(10);
+  EXPECT_EQ(pool.progress(), (EncodingProgress{1, 100}));
+  pool.waitForAll({});
+  EXPECT_EQ(ends, std::vector<EncodeEnd>{EncodeEnd::Succeeded});
 }
 
 }  // namespace

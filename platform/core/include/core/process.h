@@ -20,6 +20,8 @@ struct StartOptions {
   // by the user only), for tools that write their result only there. Nothing starts when it
   // cannot be opened.
   std::string standardOutputFile;
+  // The same for the child's standard error, for tools that report their progress there.
+  std::string standardErrorFile;
 };
 
 class ChildProcess {
