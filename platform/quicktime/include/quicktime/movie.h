@@ -141,7 +141,8 @@ class Movie {
   TimeValue posterTime() const { return description_.posterTime; }
   void setPosterTime(TimeValue time) { description_.posterTime = time; }
   Fixed rate() const { return timeBase_.rate(); }
-  void setRate(Fixed rate) { timeBase_.setRate(rate); }
+  // A change of rate starts or stops the sound at once, so it starts at the movie time play began.
+  void setRate(Fixed rate);
   void setLooping(bool on) { looping_ = on; }
   bool looping() const { return looping_; }
   bool isDone() const;

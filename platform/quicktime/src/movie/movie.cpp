@@ -157,6 +157,11 @@ void Movie::task() {
   if (active_ && target_.valid() && time() != lastDrawnTime_) draw();
 }
 
+void Movie::setRate(Fixed rate) {
+  timeBase_.setRate(rate);
+  updateSound();
+}
+
 void Movie::updateSound() {
   const bool playing = active_ && volume_ > 0 && rate() == kFixed1;
   if (playing && !soundOpened_) {

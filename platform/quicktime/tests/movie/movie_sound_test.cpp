@@ -113,6 +113,14 @@ TEST(QtMovieSound, OneLargeChunkPlaysOnce) {
   EXPECT_LT(played, 3.6);
 }
 
+// The sound starts with the movie, not at the first tasking a tick later: a second of play sends the
+// movie's whole second of sound.
+TEST(QtMovieSound, SoundStartsAtTheTimePlayBegan) {
+  const auto played = playIntoSink({"one_second.mov", 1.0, 256, 60});
+  ASSERT_TRUE(played);
+  EXPECT_NEAR(secondsOf(played), 1.0, 0.002);
+}
+
 // The volume is a level: 128 gives half the amplitude of 256, 64 a quarter.
 TEST(QtMovieSound, VolumeScalesTheAmplitude) {
   auto full = playIntoSink({"bars.mov", 1.0, 256, 30});
