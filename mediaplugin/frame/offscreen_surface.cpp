@@ -144,8 +144,8 @@ OffscreenSurface* newRecord(std::uint32_t flags, const qt::Rect& rect, std::int3
 // Steps 2 to 4 of both constructors, once the header exists (or is to be built from `paletteDc`).
 OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
   const bool wantsDib = s->surfaceFlags & (kSurfaceGraphicsWorld | kSurfaceDib);
-  bool ok = true;
-  if (wantsDib) {
+  bool ok = !wantsDib || SurfaceSizeError(s->rect, s->depth) == qt::kNoErr;
+  if (ok && wantsDib) {
     if (!s->header) s->header = buildHeader(s->depth, paletteDc);
     ok = s->header && s->rect.right > s->rect.left && s->rect.bottom > s->rect.top && makeDibSection(s);
   }
@@ -170,6 +170,14 @@ OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
 }
 
 }  // namespace
+
+qt::OSErr SurfaceSizeError(const qt::Rect& rect, std::int32_t depth) {
+  const std::int64_t width = std::max(0, rect.right - rect.left),
+                     height = std::max(0, rect.bottom - rect.top);
+  const std::uint64_t rowBytes =
+      std::uint64_t(headerWidth(std::int32_t(width), depth)) * std::uint64_t(std::max(depth, 1)) / 8;
+  return rowBytes * std::uint64_t(height) > kMaxSurfaceBytes ? qt::kMemFullErr : qt::kNoErr;
+}
 
 OffscreenSurface* CreateSurface(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth) {
   OffscreenSurface* surface = newRecord(flags, rect, depth);

@@ -32,6 +32,12 @@ struct OffscreenSurface {
   gdi::Hbitmap dibBitmap;
 };
 
+// The most memory a surface's pixels may take: 64 M pixels at 32 bits, as QuickTime's pictures.
+inline constexpr std::uint64_t kMaxSurfaceBytes = 256ull << 20;
+// kMemFullErr for a surface whose pixels would take more than kMaxSurfaceBytes (no constructor
+// makes one), else kNoErr.
+qt::OSErr SurfaceSizeError(const qt::Rect& rect, std::int32_t depth);
+
 OffscreenSurface* CreateSurface(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth);
 // Depth and header from the host's description of a drawing surface; none for other kinds.
 OffscreenSurface* CreateCompatibleSurface(std::uint32_t flags, const modlet::DrawDescription& description,

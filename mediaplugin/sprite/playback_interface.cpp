@@ -114,6 +114,7 @@ modlet::Result QuickTimeActor::GetImage(const modlet::HostRect& rect, std::vecto
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (!movie || width <= 0 || height <= 0) return modlet::kNotReady;
   const qt::Rect box{0, 0, int16_t(height), int16_t(width)};
+  if (SurfaceSizeError(box, 32) == qt::kMemFullErr) return modlet::kOutOfMemory;
   OffscreenSurface* surface = CreateSurface(kSurfaceGraphicsWorld | kSurfaceDib, box, 32);
   if (!surface) return modlet::kNotReady;
   // The poster, unrotated, at the rectangle's size; the movie's own placement is put back after.

@@ -88,5 +88,21 @@ TEST_F(PlaybackInterface, GetImageDrawsTheMovieIntoTheRectangle) {
   EXPECT_TRUE(pixels.empty());
 }
 
+// A rectangle whose picture would take more memory than a surface may is refused as out of memory,
+// at once, instead of taking gigabytes.
+TEST_F(PlaybackInterface, GetImageRefusesRectanglesTooLargeForMemory) {
+  makeActor();
+  // 4 GB, and one row more than the 256 MB a surface may take.
+  for (const modlet::HostRect& rect :
+       {modlet::HostRect{0, 0, 32767, 32767}, modlet::HostRect{0, 0, 8193, 8192}}) {
+    SCOPED_TRACE(::testing::Message() << rect.bottom << " x " << rect.right);
+    std::vector<uint8_t> pixels(4);
+    EXPECT_EQ(modlet::kOutOfMemory, actor->GetImage(rect, pixels));
+    EXPECT_TRUE(pixels.empty());
+  }
+  std::vector<uint8_t> pixels;
+  EXPECT_EQ(modlet::kOk, actor->GetImage({0, 0, 60, 80}, pixels)) << "the actor still draws";
+}
+
 }  // namespace
 }  // namespace cinebox::testing
