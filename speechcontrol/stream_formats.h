@@ -1,15 +1,18 @@
-// The 36 output formats of the control: value = rate index x 4, + 2 for 16 bits, + 1 for stereo,
-// over the rates 8, 11, 12, 16, 22, 24, 32, 44 and 48 kHz.
+// The control's output formats are the 36 stream formats of platform/audio; the control hands
+// their names to the engine as bytes.
 #pragma once
 
+#include <audio/audio_format.h>
 #include <QByteArray>
 
 namespace mrm {
 
-inline constexpr int kStreamFormatCount = 36;
+using audio::kStreamFormatCount;
 inline constexpr int kDefaultStreamFormat = 6;  // SPSF_11kHz16BitMono
 
 // "SPSF_11kHz16BitMono" for 6; empty outside 0..35.
-QByteArray streamFormatName(int value);
+inline QByteArray streamFormatName(int value) {
+  return QByteArray::fromStdString(audio::streamFormatName(value));
+}
 
 }  // namespace mrm

@@ -46,4 +46,16 @@ int pcmFormatType(const WaveFormat& format) {
   return kFormatNonStandard;
 }
 
+std::string streamFormatName(int value) {
+  if (value < 0 || value >= kStreamFormatCount) return {};
+  return std::string("SPSF_") + kPcmRateNames[value / 4] + "kHz" + ((value & 2) ? "16Bit" : "8Bit") +
+         ((value & 1) ? "Stereo" : "Mono");
+}
+
+std::optional<int> streamFormatValue(std::string_view name) {
+  for (int value = 0; value < kStreamFormatCount; ++value)
+    if (streamFormatName(value) == name) return value;
+  return std::nullopt;
+}
+
 }  // namespace audio

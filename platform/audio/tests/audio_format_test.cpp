@@ -56,5 +56,28 @@ TEST(PcmFormat, MapsTypesToWaveFormatsAndBack) {
   EXPECT_EQ(pcmFormatType(WaveFormat{96000, 16, 1}), kFormatNonStandard);
 }
 
+TEST(StreamFormatName, WritesAndReadsTheThirtySixNames) {
+  const std::pair<int, const char*> named[] = {
+      {0, "SPSF_8kHz8BitMono"},      {3, "SPSF_8kHz16BitStereo"}, {6, "SPSF_11kHz16BitMono"},
+      {9, "SPSF_12kHz8BitStereo"},   {18, "SPSF_22kHz16BitMono"}, {29, "SPSF_44kHz8BitStereo"},
+      {35, "SPSF_48kHz16BitStereo"},
+  };
+  for (const auto& [value, name] : named) {
+    EXPECT_EQ(streamFormatName(value), name) << value;
+    EXPECT_EQ(streamFormatValue(name), value) << name;
+  }
+  for (int value = 0; value < kStreamFormatCount; ++value) {
+    EXPECT_EQ(streamFormatValue(streamFormatName(value)), value);
+    // Each stream format is the PCM type of the same rate, size and channels.
+    const WaveFormat format = *pcmFormat(kFormatFirstPcm + value);
+    EXPECT_NE(streamFormatName(value).find(std::to_string(format.bitsPerSample) + "Bit"), std::string::npos);
+  }
+  EXPECT_EQ(streamFormatName(-1), "");
+  EXPECT_EQ(streamFormatName(kStreamFormatCount), "");
+  for (const char* refused :
+       {"", "SPSF_10kHz16BitMono", "spsf_11khz16bitmono", "SPSF_11kHz16BitMono ", "SPSF_"})
+    EXPECT_FALSE(streamFormatValue(refused)) << refused;
+}
+
 }  // namespace
 }  // namespace audio

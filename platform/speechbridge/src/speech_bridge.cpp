@@ -16,17 +16,6 @@ namespace {
 
 constexpr long kSpeakFlagsAsync = sapi::SVSFlagsAsync;
 
-// "SPSF_11kHz16BitMono" -> the audio format type; 0 for a name outside the 36.
-int formatTypeOf(const QString& name) {
-  static const char* const kRates[] = {"8", "11", "12", "16", "22", "24", "32", "44", "48"};
-  for (int value = 0; value < 36; ++value) {
-    const QString candidate = QString("SPSF_%1kHz%2Bit%3")
-                                  .arg(kRates[value / 4], (value & 2) ? "16" : "8", (value & 1) ? "Stereo" : "Mono");
-    if (candidate == name) return audio::kFormatFirstPcm + value;
-  }
-  return 0;
-}
-
 uint32_t packed(long high, long low) {
   return (uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF);
 }
@@ -240,9 +229,9 @@ int32_t SpeechBridge::setSyncSpeakTimeout(int32_t ms) {
 }
 
 int32_t SpeechBridge::setOutputFormat(const QString& name) {
-  const int type = formatTypeOf(name);
-  if (type == 0) return kEInvalidArg;
-  formatType_ = type;
+  const std::optional<int> value = audio::streamFormatValue(name.toStdString());
+  if (!value) return kEInvalidArg;
+  formatType_ = audio::kFormatFirstPcm + *value;
   applyFormat();
   return kOk;
 }

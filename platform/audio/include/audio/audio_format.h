@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace audio {
 
@@ -44,5 +45,12 @@ std::optional<FormatName> formatName(int type);
 std::optional<WaveFormat> pcmFormat(int type);
 // The PCM type (4 to 39) of a wave format, or kFormatNonStandard when no type describes it.
 int pcmFormatType(const WaveFormat& format);
+
+// The 36 stream formats, one a PCM type in order: value v is type kFormatFirstPcm + v.
+inline constexpr int kStreamFormatCount = kFormatLastPcm - kFormatFirstPcm + 1;
+// "SPSF_11kHz16BitMono" for 6; empty outside 0 to 35.
+std::string streamFormatName(int value);
+// 6 for "SPSF_11kHz16BitMono"; nothing for a name that is none of the 36.
+std::optional<int> streamFormatValue(std::string_view name);
 
 }  // namespace audio
