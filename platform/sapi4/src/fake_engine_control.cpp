@@ -1,6 +1,6 @@
 #include <sapi4/fake_engine_control.h>
 
-#include "wav_file_writer.h"
+#include <audio/wav_file.h>
 
 namespace sapi4 {
 namespace {
@@ -179,8 +179,8 @@ bool FakeEngineControl::setOutputFile(const std::string& path) {
   if (!path.empty()) {
     const FakeEngine* e = engine();
     const int rate = e && e->info.sampleRate > 0 ? e->info.sampleRate : kFallbackRate;
-    WavFileWriter file;
-    if (!file.create(path, rate)) return false;
+    audio::WavWriter file;
+    if (!file.open(path, audio::WaveFormat{rate, 16, 1})) return false;
   }
   outputFile_ = path;
   return true;
@@ -192,10 +192,10 @@ void FakeEngineControl::finishSpeech() {
     const int rate = e && e->info.sampleRate > 0 ? e->info.sampleRate : kFallbackRate;
     size_t characters = 0;
     for (const std::string& text : queuedIntoFile_) characters += text.size();
-    WavFileWriter file;
-    if (file.create(outputFile_, rate)) {
-      const std::vector<int16_t> silence(characters * rate * kSilenceMsPerCharacter / 1000, 0);
-      file.append(silence.data(), silence.size(), rate);
+    audio::WavWriter file;
+    if (file.open(outputFile_, audio::WaveFormat{rate, 16, 1})) {
+      const size_t samples = characters * rate * kSilenceMsPerCharacter / 1000;
+      file.write(std::vector<uint8_t>(samples * sizeof(int16_t), 0));
     }
   }
   const bool wasSpeaking = !queued_.empty();

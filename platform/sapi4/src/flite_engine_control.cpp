@@ -6,7 +6,6 @@
 #include "flite_synth.h"
 #include "flite_voices.h"
 #include "speech_worker.h"
-#include "wav_file_writer.h"
 
 namespace sapi4 {
 namespace {
@@ -27,7 +26,7 @@ struct FliteEngineControl::State {
   int32_t pitch = 0;
   int32_t volumeLeft = kVolumeMax;
   int32_t volumeRight = kVolumeMax;
-  std::shared_ptr<WavFileWriter> output;  // none: the sound device
+  std::shared_ptr<audio::WavWriter> output;  // none: the sound device
 
   const FliteVoice& voice() const { return fliteVoices()[selected - 1]; }
   int32_t minPitch() const { return voice().nominalPitch / 2; }
@@ -199,8 +198,10 @@ bool FliteEngineControl::setOutputFile(const std::string& path) {
     state_->output.reset();
     return true;
   }
-  auto file = std::make_shared<WavFileWriter>();
-  if (!file->create(path, state_->voice().info.sampleRate)) return false;
+  // The header is kept whole after every block, so the file can be read while it grows.
+  auto file = std::make_shared<audio::WavWriter>();
+  if (!file->open(path, audio::WaveFormat{state_->voice().info.sampleRate, 16, 1}, /*keepWhole=*/true))
+    return false;
   state_->output = std::move(file);
   return true;
 }

@@ -108,7 +108,9 @@ bool SpeechWorker::play(const Synthesis& sound, const SpeechJob& job, uint64_t g
     const size_t end = std::min(sound.samples.size(), at + chunk);
     raiseVisualsBefore(end);
     if (job.file) {
-      job.file->append(&sound.samples[at], end - at, sound.sampleRate);
+      // A file keeps the rate it was made with: a voice of another rate is not written into it.
+      if (job.file->format().sampleRate == sound.sampleRate)
+        job.file->write({reinterpret_cast<const uint8_t*>(&sound.samples[at]), (end - at) * sizeof(int16_t)});
     } else {
       writeToDevice(&sound.samples[at], end - at, sound.sampleRate);
     }

@@ -2,6 +2,7 @@
 // device or writes them into a WAV file. The owner's callbacks are called on this thread.
 #pragma once
 
+#include <audio/wav_file.h>
 #include <sapi4/audio_sink.h>
 #include <sapi4/engine_control.h>
 
@@ -15,14 +16,13 @@
 #include <thread>
 
 #include "flite_synth.h"
-#include "wav_file_writer.h"
 
 namespace sapi4 {
 
 struct SpeechJob {
   std::string text;
   SynthesisParams params;
-  std::shared_ptr<WavFileWriter> file;  // none: the sound device
+  std::shared_ptr<audio::WavWriter> file;  // none: the sound device
 };
 
 class SpeechWorker {

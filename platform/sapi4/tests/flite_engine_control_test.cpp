@@ -178,6 +178,19 @@ TEST_F(FliteEngineControlTest, AnUnwritableOutputFileFailsAndKeepsThePreviousOut
   EXPECT_FALSE(readWav(path("kept.wav")).samples.empty());
 }
 
+TEST_F(FliteEngineControlTest, AVoiceOfAnotherRateIsNotWrittenIntoTheOpenFile) {
+  FliteEngineControl control;
+  ASSERT_TRUE(control.setInitialized(1));
+  ASSERT_TRUE(control.setOutputFile(path("rate.wav")));  // 8 kHz, the first voice's rate
+  ASSERT_TRUE(control.selectEngine(2));                  // a 16 kHz voice
+  QSignalSpy stops(&control, &EngineControl::AudioStop);
+  ASSERT_TRUE(control.speak("Hi."));
+  ASSERT_TRUE(stops.wait(60000));
+  const testing::WavData wav = readWav(path("rate.wav"));
+  EXPECT_EQ(wav.sampleRate, 8000);
+  EXPECT_TRUE(wav.samples.empty());
+}
+
 TEST_F(FliteEngineControlTest, PlaysToTheDeviceWhenNoFileIsSet) {
   RecordedDevice device;
   FliteEngineControl control([&device] { return std::make_unique<RecordingSink>(device); });
