@@ -1,22 +1,9 @@
 #include "mail_text.h"
 
-#include <algorithm>
-
+#include <core/ascii.h>
 #include <core/text_codec.h>
 
 namespace smtp {
-
-namespace {
-bool isBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-char upperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-char lowerChar(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-}  // namespace
 
 std::string cut255(std::string_view text) {
   return std::string(text.substr(0, kMaxFieldLength));
@@ -32,40 +19,31 @@ std::string cutOnCharacter(std::string_view text, std::size_t limit) {
 }
 
 std::string trimLeft(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && isBlank(text[start])) ++start;
-  return std::string(text.substr(start));
+  return std::string(core::trimmedLeft(text, core::kSpaceAndControls));
 }
 
 std::string trimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && isBlank(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
+  return std::string(core::trimmedRight(text, core::kSpaceAndControls));
 }
 
 std::string trim(std::string_view text) {
-  return trimLeft(trimRight(text));
+  return std::string(core::trimmed(text, core::kSpaceAndControls));
 }
 
 std::string upperCase(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), upperChar);
-  return result;
+  return core::asciiUpperCase(text);
 }
 
 std::string lowerCase(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), lowerChar);
-  return result;
+  return core::asciiLowerCase(text);
 }
 
 bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upperChar(x) == upperChar(y); });
+  return core::sameAsciiText(a, b);
 }
 
 bool startsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && sameText(text.substr(0, prefix.size()), prefix);
+  return core::startsWithAsciiText(text, prefix);
 }
 
 std::size_t findText(std::string_view text, std::string_view needle) {

@@ -6,15 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/ascii.h"
 #include "wave_buffer.h"
 
 namespace audio {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 // Splits at blanks; a double-quoted token may hold blanks (the quotes are removed). Nothing when a
 // quote is left open.
@@ -103,9 +99,9 @@ MciSession& MciSession::instance() {
 }
 
 std::shared_ptr<WaveBuffer> MciSession::byAlias(const std::string& alias) const {
-  std::string key = lower(alias);
+  std::string key = core::asciiLowerCase(alias);
   for (const auto& [id, device] : devices_)
-    if (lower(device->alias) == key) return device;
+    if (core::asciiLowerCase(device->alias) == key) return device;
   return nullptr;
 }
 
@@ -128,10 +124,10 @@ MciReply MciSession::run(const std::string& command) {
   auto parsed = tokenize(command);
   if (!parsed || parsed->empty()) return answer(kMciErrUnknownCommand);
   std::vector<std::string> t = *parsed;
-  const std::string verb = lower(t[0]);
+  const std::string verb = core::asciiLowerCase(t[0]);
   std::vector<std::string> args(t.begin() + 1, t.end());
   std::vector<std::string> words;
-  for (const auto& a : args) words.push_back(lower(a));
+  for (const auto& a : args) words.push_back(core::asciiLowerCase(a));
 
   if (verb == "open") {
     // open new type waveaudio alias <name>
@@ -146,7 +142,8 @@ MciReply MciSession::run(const std::string& command) {
       else
         return answer(kMciErrBadArgument);
     }
-    if (type != "waveaudio" || alias.empty() || lower(alias) == "all") return answer(kMciErrBadArgument);
+    if (type != "waveaudio" || alias.empty() || core::asciiLowerCase(alias) == "all")
+      return answer(kMciErrBadArgument);
     if (byAlias(alias)) return answer(kMciErrAliasInUse);
     uint32_t id = nextId_++;
     devices_[id] = std::make_shared<WaveBuffer>(id, alias);

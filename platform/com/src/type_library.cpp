@@ -8,6 +8,7 @@
 #include "com/font.h"
 #include "com/registration.h"
 #include "com/server.h"
+#include "core/ascii.h"
 #include "registry/registry_store.h"
 
 namespace com {
@@ -136,11 +137,7 @@ TypeDesc enumeration(std::string name, const GUID& guid, std::vector<std::pair<s
 }
 
 bool namesMatch(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return core::sameAsciiText(a, b);
 }
 
 const TypeDesc* TypeLibDesc::find(const GUID& guid) const {

@@ -1,33 +1,19 @@
 #include "ras/phonebook.h"
 
+#include <core/ascii.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace ras {
-namespace {
-
-std::string trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
-bool sameKey(const std::string& a, const char* b) {
-  std::string lower;
-  for (char c : a) lower.push_back(char(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  return lower == b;
-}
-
-}  // namespace
 
 std::vector<PhonebookEntry> parsePhonebook(const std::string& text) {
   std::vector<PhonebookEntry> entries;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    line = trim(line);
+    line = std::string(core::trimmed(line));
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
       entries.push_back({});
@@ -36,23 +22,23 @@ std::vector<PhonebookEntry> parsePhonebook(const std::string& text) {
     }
     auto eq = line.find('=');
     if (entries.empty() || eq == std::string::npos) continue;
-    std::string key = trim(line.substr(0, eq));
-    std::string value = trim(line.substr(eq + 1));
+    const std::string_view key = core::trimmed(std::string_view(line).substr(0, eq));
+    const std::string value(core::trimmed(std::string_view(line).substr(eq + 1)));
     PhonebookEntry& e = entries.back();
-    if (sameKey(key, "password")) {
+    if (core::sameAsciiText(key, "password")) {
       e.password = value;
-    } else if (sameKey(key, "states")) {
+    } else if (core::sameAsciiText(key, "states")) {
       std::istringstream list(value);
       std::string item;
       while (std::getline(list, item, ','))
         e.states.push_back(std::uint32_t(std::strtoul(item.c_str(), nullptr, 0)));
-    } else if (sameKey(key, "error")) {
+    } else if (core::sameAsciiText(key, "error")) {
       e.error = std::uint32_t(std::strtoul(value.c_str(), nullptr, 0));
-    } else if (sameKey(key, "ip")) {
+    } else if (core::sameAsciiText(key, "ip")) {
       e.ip = value;
-    } else if (sameKey(key, "active")) {
+    } else if (core::sameAsciiText(key, "active")) {
       e.active = value == "1";
-    } else if (sameKey(key, "stepms")) {
+    } else if (core::sameAsciiText(key, "stepms")) {
       e.stepMs = std::atoi(value.c_str());
     }
   }

@@ -1,17 +1,13 @@
 #include <recognition/fake_backend.h>
 
+#include <core/ascii.h>
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 
 namespace recognition {
 namespace {
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string joined(const std::vector<std::string>& words) {
   std::string text;
@@ -34,7 +30,9 @@ class FakeEngine : public Engine {
     if (backend_.engine_ == this) backend_.engine_ = nullptr;
   }
 
-  bool knowsWord(const std::string& word) override { return !backend_.unknownWords.count(lowerCase(word)); }
+  bool knowsWord(const std::string& word) override {
+    return !backend_.unknownWords.count(core::asciiLowerCase(word));
+  }
   bool loadDictation() override { return !backend_.failing.count("loadDictation"); }
   bool listen(const ListenFor& what) override {
     listening_ = what;

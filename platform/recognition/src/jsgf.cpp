@@ -1,5 +1,7 @@
 #include "jsgf.h"
 
+#include <core/ascii.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,12 +10,6 @@ namespace {
 
 std::string stateName(size_t rule, int state) {
   return "<r" + std::to_string(rule) + "s" + std::to_string(state) + ">";
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // States from which some path ends the rule; a JSGF rule cannot be empty, so the others go.
@@ -52,7 +48,8 @@ std::string toJsgf(const std::vector<RuleGraph>& rules) {
       for (const WordTransition& t : rule.states[s]) {
         if (t.destination >= 0 && !live[static_cast<size_t>(t.destination)]) continue;
         std::string path;
-        for (const std::string& word : t.words) path += (path.empty() ? "" : " ") + lowerCase(word);
+        for (const std::string& word : t.words)
+          path += (path.empty() ? "" : " ") + core::asciiLowerCase(word);
         if (t.destination >= 0) path += " " + stateName(r, t.destination);
         alternatives += (alternatives.empty() ? "" : " | ") + path;
       }

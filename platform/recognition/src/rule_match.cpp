@@ -1,16 +1,12 @@
 #include <recognition/backend.h>
 
+#include <core/ascii.h>
+
 #include <algorithm>
 #include <cctype>
 
 namespace recognition {
 namespace {
-
-bool sameWord(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 // Depth-first over the rule's states; every transition reads at least one word, so loops end.
 bool walk(const RuleGraph& rule, int state, const std::vector<std::string>& heard, size_t at,
@@ -18,7 +14,7 @@ bool walk(const RuleGraph& rule, int state, const std::vector<std::string>& hear
   for (const WordTransition& t : rule.states[state]) {
     if (at + t.words.size() > heard.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < t.words.size() && same; ++i) same = sameWord(t.words[i], heard[at + i]);
+    for (size_t i = 0; i < t.words.size() && same; ++i) same = core::sameAsciiText(t.words[i], heard[at + i]);
     if (!same) continue;
     const size_t before = path.size();
     path.insert(path.end(), t.words.begin(), t.words.end());

@@ -3,6 +3,8 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/jsgf.h>
 
+#include <core/ascii.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -17,12 +19,6 @@ constexpr char kRulesSearch[] = "rules";
 constexpr char kDictationSearch[] = "dictation";
 constexpr int kSampleRate = 16000;                   // what the acoustic model was trained on
 constexpr size_t kReadBytes = kSampleRate * 2 / 10;  // 100 ms
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // Words go into a grammar text, so only plain vocabulary spellings are let through.
 bool plainWord(const std::string& word) {
@@ -52,7 +48,7 @@ SphinxEngine::~SphinxEngine() {
 }
 
 bool SphinxEngine::knowsWord(const std::string& word) {
-  const std::string lower = lowerCase(word);
+  const std::string lower = core::asciiLowerCase(word);
   if (!plainWord(lower)) return false;
   std::lock_guard lock(mutex_);
   char* phones = ps_lookup_word(decoder_, lower.c_str());

@@ -1,5 +1,6 @@
 #include "registry_tree.h"
 
+#include <core/ascii.h>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -15,10 +16,6 @@ constexpr std::array<std::string_view, 5> kRoots = {
 
 bool isAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool needsEscape(unsigned char c) {
@@ -91,8 +88,7 @@ void serializeKey(const Key& key, const std::string& path, std::string& out) {
 
 bool sameName(std::string_view a, std::string_view b) {
   if (isAscii(a) && isAscii(b)) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return core::sameAsciiText(a, b);
   }
   return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
              .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) ==

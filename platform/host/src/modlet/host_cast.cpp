@@ -1,9 +1,8 @@
 // The cast of a scripting host: member values, references and stored ids turned into one another,
 // and the picture members a Modlet reads masks from (regPoint, media #Image as #winDIB).
-#include <strings.h>
-
 #include <cstring>
 
+#include "core/ascii.h"
 #include "host/global_memory.h"
 #include "host_impl.h"
 
@@ -20,10 +19,6 @@ void putBigEndian(std::uint8_t* at, std::int32_t value) {
 std::int32_t bigEndian(const std::uint8_t* at) {
   return std::int32_t(std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 |
                       at[3]);
-}
-
-bool sameName(const std::string& a, const char* b) {
-  return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
 // The picture behind a reference, or null when it names no picture member.
@@ -43,7 +38,7 @@ MemberObject* memberObject(modlet::HostMember* self) {
 modlet::Result memberProperty(modlet::HostMember* self, modlet::Symbol property, modlet::HostValue* out) {
   if (!out) return modlet::kBadArgument;
   std::memset(out, 0, sizeof *out);
-  if (!sameName(memberObject(self)->impl->symbolText(property), "regPoint"))
+  if (!core::sameAsciiText(memberObject(self)->impl->symbolText(property), "regPoint"))
     return modlet::kPropertyNotHandled;
   ValueRep* v = rep(out);
   v->type = kPoint;
@@ -54,8 +49,8 @@ modlet::Result memberProperty(modlet::HostMember* self, modlet::Symbol property,
 modlet::Result memberMedia(modlet::HostMember* self, modlet::HostMediaRequest* request) {
   if (!request) return modlet::kBadArgument;
   ModletHost::Impl* impl = memberObject(self)->impl;
-  if (!sameName(impl->symbolText(request->what), "Image") ||
-      !sameName(impl->symbolText(request->format), "winDIB"))
+  if (!core::sameAsciiText(impl->symbolText(request->what), "Image") ||
+      !core::sameAsciiText(impl->symbolText(request->format), "winDIB"))
     return modlet::kBadArgument;
   return pictureBlock(*memberObject(self)->picture, &request->media);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ascii.h"
 #include "gdi/gdi.h"
 #include "host_impl.h"
 #include "send_sprite.h"
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int kStageWidth = 640;
 constexpr int kStageHeight = 480;
-
-std::string lowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
 
 modlet::Result scriptingCall(modlet::HostScripting* self, modlet::Symbol handler, std::int32_t count,
                              const modlet::HostValue* args, modlet::HostValue* result) {
@@ -151,19 +146,19 @@ const modlet::HostKindZeroOps kKindZeroOps = {commonQuery, commonAddRef, commonR
 
 modlet::Result ModletHost::Impl::callHandler(modlet::Symbol handler, std::int32_t count,
                                              const modlet::HostValue* args, modlet::HostValue* result) {
-  const std::string name = lowerCase(symbolText(handler));
+  const std::string name = core::asciiLowerCase(symbolText(handler));
   if (name != "value" && name != "do") return modlet::kMethodNotHandled;
   if (count != 1 || !args || rep(args)->type != kText) return modlet::kWrongArgumentCountOne;
   if (name == "do") {
     transcript.emplace_back(rep(args)->text);
     if (auto sent = parseSendSprite(rep(args)->text)) {
-      auto handler = handlerResults.find(lowerCase(sent->handler));
+      auto handler = handlerResults.find(core::asciiLowerCase(sent->handler));
       theResult = handler == handlerResults.end() ? std::nullopt : std::optional(handler->second);
     }
     return modlet::kOk;
   }
   ++evaluationCount;
-  const std::string expression = lowerCase(rep(args)->text);
+  const std::string expression = core::asciiLowerCase(rep(args)->text);
   if (expression == "the result" && theResult && result) return resultValue(*theResult, result);
   auto found = evaluations.find(expression);
   if (found == evaluations.end() || !result) return modlet::kBadArgument;
@@ -212,13 +207,10 @@ std::optional<modlet::DrawDescription> imageDescription(modlet::HostImage* image
 }
 
 void ModletHost::setEvaluation(const std::string& expression, EvaluatedValue value) {
-  std::string key = expression;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  impl_->evaluations[key] = std::move(value);
+  impl_->evaluations[core::asciiLowerCase(expression)] = std::move(value);
 }
 void ModletHost::setHandlerResult(const std::string& handler, const std::string& result) {
-  impl_->handlerResults[lowerCase(handler)] = result;
+  impl_->handlerResults[core::asciiLowerCase(handler)] = result;
 }
 
 const std::vector<std::string>& ModletHost::transcript() const {

@@ -4,17 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ascii.h"
 #include "host_impl.h"
 
 namespace host {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
 
 char* copyText(const char* text) {
   const std::size_t n = std::strlen(text);
@@ -222,7 +217,7 @@ const modlet::HostListsOps kListsOps = {commonQuery, commonAddRef, commonRelease
                                         append,      nullptr,      item};
 
 modlet::Symbol ModletHost::Impl::intern(const std::string& name) {
-  const std::string key = lowerCase(name);
+  const std::string key = core::asciiLowerCase(name);
   auto found = symbolsByKey.find(key);
   if (found != symbolsByKey.end()) return found->second;
   symbolNames.push_back(name);

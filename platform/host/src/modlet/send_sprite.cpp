@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/ascii.h"
+
 namespace host {
 namespace {
 
 constexpr const char kKeyword[] = "SendSprite ";
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+std::string trimmed(std::string_view text) {
+  return std::string(core::trimmed(text, " \t"));
 }
 
 std::optional<std::int32_t> wholeNumber(const std::string& text) {

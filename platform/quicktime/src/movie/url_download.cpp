@@ -15,6 +15,8 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
+#include "core/ascii.h"
+
 namespace qt {
 namespace {
 
@@ -34,12 +36,6 @@ void requireVerifiedPeer(AVDictionary** options) {
   av_dict_set(options, "tls_verify", "1", 0);
   if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
     av_dict_set(options, "ca_file", authorities, 0);
-}
-
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
 }
 
 struct AvioCloser {
@@ -63,7 +59,8 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool isFetchableUrl(const std::string& url) {
-  const bool httpScheme = startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+  const bool httpScheme =
+      core::startsWithAsciiText(url, "http://") || core::startsWithAsciiText(url, "https://");
   return httpScheme &&
          std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) <= ' ' || c == 0x7F; });
 }
