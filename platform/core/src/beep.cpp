@@ -1,5 +1,7 @@
 #include "core/beep.h"
 
+#include "core/seam.h"
+
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -17,9 +19,9 @@ BeepOutput& output() {
   return out;
 }
 
-Beeper*& installedBeeper() {
-  static Beeper* installed = nullptr;
-  return installed;
+Seam<Beeper, SystemBeeper>& seam() {
+  static Seam<Beeper, SystemBeeper> instance;
+  return instance;
 }
 
 }  // namespace
@@ -44,15 +46,11 @@ void SystemBeeper::beep(uint32_t frequencyHz, uint32_t durationMs) {
 }
 
 Beeper& beeper() {
-  static SystemBeeper system;
-  Beeper* installed = installedBeeper();
-  return installed ? *installed : system;
+  return seam().get();
 }
 
 Beeper* setBeeper(Beeper* replacement) {
-  Beeper* previous = &beeper();
-  installedBeeper() = replacement;
-  return previous;
+  return seam().install(replacement);
 }
 
 }  // namespace core

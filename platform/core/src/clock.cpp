@@ -1,13 +1,15 @@
 #include "core/clock.h"
 
+#include "core/seam.h"
+
 #include <ctime>
 
 namespace core {
 namespace {
 
-Clock*& installedClock() {
-  static Clock* installed = nullptr;
-  return installed;
+Seam<Clock, SystemClock>& seam() {
+  static Seam<Clock, SystemClock> instance;
+  return instance;
 }
 
 }  // namespace
@@ -32,15 +34,11 @@ std::chrono::milliseconds SystemClock::steady() const {
 }
 
 Clock& clock() {
-  static SystemClock system;
-  Clock* installed = installedClock();
-  return installed ? *installed : system;
+  return seam().get();
 }
 
 Clock* setClock(Clock* replacement) {
-  Clock* previous = &clock();
-  installedClock() = replacement;
-  return previous;
+  return seam().install(replacement);
 }
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "core/power.h"
 
+#include "core/seam.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -8,9 +10,9 @@
 namespace core {
 namespace {
 
-PowerControl*& installedPower() {
-  static PowerControl* installed = nullptr;
-  return installed;
+Seam<PowerControl, SystemPower>& seam() {
+  static Seam<PowerControl, SystemPower> instance;
+  return instance;
 }
 
 std::vector<std::string> commandFor(ShutdownAction action) {
@@ -44,15 +46,11 @@ bool SystemPower::shutdown(ShutdownAction action) {
 }
 
 PowerControl& power() {
-  static SystemPower system;
-  PowerControl* installed = installedPower();
-  return installed ? *installed : system;
+  return seam().get();
 }
 
 PowerControl* setPower(PowerControl* replacement) {
-  PowerControl* previous = &power();
-  installedPower() = replacement;
-  return previous;
+  return seam().install(replacement);
 }
 
 }  // namespace core

@@ -1,13 +1,15 @@
 #include "core/random.h"
 
+#include "core/seam.h"
+
 #include "core/clock.h"
 
 namespace core {
 namespace {
 
-RandomSource*& installedRandom() {
-  static RandomSource* installed = nullptr;
-  return installed;
+Seam<RandomSource, SystemRandom>& seam() {
+  static Seam<RandomSource, SystemRandom> instance;
+  return instance;
 }
 
 }  // namespace
@@ -29,15 +31,11 @@ double FakeRandom::next() {
 }
 
 RandomSource& random() {
-  static SystemRandom system;
-  RandomSource* installed = installedRandom();
-  return installed ? *installed : system;
+  return seam().get();
 }
 
 RandomSource* setRandom(RandomSource* replacement) {
-  RandomSource* previous = &random();
-  installedRandom() = replacement;
-  return previous;
+  return seam().install(replacement);
 }
 
 }  // namespace core
