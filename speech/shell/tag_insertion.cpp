@@ -3,12 +3,12 @@
 // scripts, and the "#VOICE" line of the quick voice selection.
 #include <msgwin/msgwin.h>
 
+#include "controller/sample_scripts.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
 #include "shell/form1.h"
 #include "shell/line_insertion.h"
-#include "shell/sample_scripts.h"
 
 using MultiLang::TranslateText;
 

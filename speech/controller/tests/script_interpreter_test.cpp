@@ -1,5 +1,7 @@
 #include "controller/script_interpreter.h"
 
+#include "controller/sample_scripts.h"
+
 #include <audio/audio_format.h>
 #include <core/random.h>
 #include <gtest/gtest.h>
@@ -88,23 +90,8 @@ class ScriptInterpreterTest : public ::testing::Test {
   core::RandomSource* previous_ = nullptr;
 };
 
-const QStringList kRecognitionSample = {
-    "#DO",
-    "    #RECOGNIZE Yes, No, OTHER_WORDS",
-    "    #IF RECOGNIZED Yes",
-    "        You have said Yes",
-    "        #EXIT DO",
-    "    #END IF",
-    "    #IF RECOGNIZED No",
-    "        You have said No",
-    "        #EXIT DO",
-    "    #END IF",
-    "    #IF RECOGNIZED OTHER_WORDS",
-    "        Repeat Please",
-    "    #END IF",
-    "#LOOP",
-    "Done",
-};
+// The ready-made recognition script, with a line after it.
+const QStringList kRecognitionSample = SampleScripts::Recognition() << "Done";
 
 TEST_F(ScriptInterpreterTest, RecognitionSampleLoopsUntilAWordIsHeard) {
   struct Case {

@@ -2,8 +2,8 @@
 // selection.
 #include <forms/dialogs.h>
 
+#include "controller/sample_scripts.h"
 #include "shell/line_insertion.h"
-#include "shell/sample_scripts.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/sample_scripts.h"
+#include "controller/sample_scripts.h"
 
 namespace SampleScripts {
 
