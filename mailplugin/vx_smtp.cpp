@@ -23,16 +23,16 @@ int replyClass(int code) {
 
 }  // namespace
 
-const TvxSMTP::StateInfo TvxSMTP::kStates[] = {
-    {"STOP", nullptr},
-    {"SERVERGREET", &TvxSMTP::greetingResp},
-    {"HELO", &TvxSMTP::heloResp},
-    {"HELO-BARE", &TvxSMTP::heloBareResp},
-    {"MAIL", &TvxSMTP::mailFromResp},
-    {"RCPT", &TvxSMTP::rcptToResp},
-    {"DATA", &TvxSMTP::dataResp},
-    {"POSTDATA", &TvxSMTP::postDataResp},
-    {"QUIT", &TvxSMTP::quitResp},
+const TvxSMTP::Responder TvxSMTP::kResponders[] = {
+    nullptr,  // Stop
+    &TvxSMTP::greetingResp,
+    &TvxSMTP::heloResp,
+    &TvxSMTP::heloBareResp,
+    &TvxSMTP::mailFromResp,
+    &TvxSMTP::rcptToResp,
+    &TvxSMTP::dataResp,
+    &TvxSMTP::postDataResp,
+    &TvxSMTP::quitResp,
 };
 
 TvxSMTP::TvxSMTP() {
@@ -41,14 +41,14 @@ TvxSMTP::TvxSMTP() {
 }
 
 void TvxSMTP::setState(SmtpState next) {
-  static_assert(std::size(kStates) == size_t(SmtpState::Last), "one entry per state");
+  static_assert(std::size(kResponders) == size_t(SmtpState::Last), "one entry per state");
   state_ = next;
 }
 
 void TvxSMTP::runDialogue() {
   while (state_ != SmtpState::Stop) {
     int code = ReadReply();
-    (this->*kStates[size_t(state_)].responder)(code);
+    (this->*kResponders[size_t(state_)])(code);
   }
 }
 

@@ -54,11 +54,7 @@ class TvxSMTP : public TvxMailBase {
 
  private:
   using Responder = void (TvxSMTP::*)(int code);
-  struct StateInfo {
-    const char* name;
-    Responder responder;
-  };
-  static const StateInfo kStates[];
+  static const Responder kResponders[];  // the state's reply handler, one entry per state
 
   void setState(SmtpState next);  // the ONLY way to change state
   void runDialogue();             // reads replies and hands them to the state's responder until Stop
