@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <mutex>
-#include <new>
+
+#include "sound/host_array.h"
 
 namespace cinebox {
 namespace {
@@ -77,12 +78,8 @@ Result MixEngine::open() {
   if (!mixer) {
     result = modlet::kOutOfMemory;
   } else if ((result = engineInfo(modlet::kEngineInfoChannels, &channelCount)) == modlet::kOk) {
-    void* table = allocator->ops->allocate(allocator, sizeof(ChannelFormat) * channelCount);
-    if (table) {
-      formats = static_cast<ChannelFormat*>(table);
-      for (int i = 0; i < channelCount; ++i) new (&formats[i]) ChannelFormat();
-      return modlet::kOk;
-    }
+    formats = allocateArray<ChannelFormat>(allocator, channelCount);
+    if (formats) return modlet::kOk;
     result = modlet::kOutOfMemory;
   }
   flags &= ~kOpen;
@@ -95,7 +92,7 @@ Result MixEngine::close() {
   if (!isOpen()) return modlet::kOk;
   SoundMixer::destroy(mixer);
   mixer = nullptr;
-  sharedAllocator->ops->free(sharedAllocator, formats);
+  freeArray(sharedAllocator, formats, kMixerChannels);
   formats = nullptr;
   flags &= ~kOpen;
   return modlet::kOk;

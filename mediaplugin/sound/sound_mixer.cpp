@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "sound/host_array.h"
+
 namespace cinebox {
 namespace {
 
 constexpr std::uint32_t kLoopFlags = 0x4 | 0x8;
 constexpr std::uint8_t kBaseFrequency = 0x80;
-
-template <typename T>
-T* allocateArray(modlet::HostAllocator* allocator, int count) {
-  void* block = allocator->ops->allocate(allocator, sizeof(T) * count);
-  if (!block) return nullptr;
-  T* items = static_cast<T*>(block);
-  for (int i = 0; i < count; ++i) new (&items[i]) T();
-  return items;
-}
-
-template <typename T>
-void freeArray(modlet::HostAllocator* allocator, T* items, int count) {
-  if (!items) return;
-  for (int i = 0; i < count; ++i) items[i].~T();
-  allocator->ops->free(allocator, items);
-}
 
 }  // namespace
 
