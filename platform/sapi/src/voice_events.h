@@ -21,7 +21,9 @@ struct VoiceEvent {
   int64_t position = 0;  // in the stream's bytes
   // The kind's own values, in the order of its signal's arguments after the position:
   //   VoiceChange: character position      Bookmark: id, character position
-  //   Word, Sentence: character position, length
+  //   Word: character position, length
+  //   Sentence: character position, length, and in c the sentence's number for the voice's status
+  //   (the queue does not carry it: the signal has no place for it)
   //   Phoneme: duration, next phoneme, current phoneme   Viseme: duration, next viseme, current viseme
   //   AudioLevel: level
   long a = 0, b = 0, c = 0;

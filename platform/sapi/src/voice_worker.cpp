@@ -365,13 +365,13 @@ void VoiceWorker::placeEvent(StreamRequest& request, VoiceEvent event) {
   event.stream = request.number;
   event.position = streamBytes_;
   // A stream takes its marks as they come; only a device's mixer calls them later.
-  if (!request.output->isDevice()) return reached(std::move(event));
+  if (!request.output->isDevice()) return eventReached(std::move(event));
   placeMark(*request.output, [this, event = std::move(event)](bool reached) mutable {
-    if (reached) this->reached(std::move(event));
+    if (reached) eventReached(std::move(event));
   });
 }
 
-void VoiceWorker::reached(VoiceEvent event) {
+void VoiceWorker::eventReached(VoiceEvent event) {
   if (event.interest == SVEWordBoundary) {
     std::lock_guard lock(mutex_);
     wordPosition_ = event.a;

@@ -104,7 +104,8 @@ class VoiceWorker {
   // there (at once for a stream, on the mixing thread for a device), the voice's status follows it
   // and it is posted.
   void placeEvent(StreamRequest& request, VoiceEvent event);
-  void reached(VoiceEvent event);
+  // The sound got to the event: the status follows it, then it is posted.
+  void eventReached(VoiceEvent event);
   // Writes engine samples (the engine's rate, 16-bit mono) to the request's output. False when
   // the stream is being purged.
   bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
