@@ -51,6 +51,8 @@ int decodeToBgra(
     const std::function<void(const uint8_t* pixels, int width, int height, int rowBytes)>& take) {
   Reader r;
   if (avformat_open_input(&r.format, path.c_str(), nullptr, nullptr) < 0) return -1;
+  // Containers without a header (MPEG) make their streams only while reading, as ffmpeg finds them.
+  if (avformat_find_stream_info(r.format, nullptr) < 0) return -1;
   const AVCodec* codec = nullptr;
   const int stream = av_find_best_stream(r.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (stream < 0) return -1;

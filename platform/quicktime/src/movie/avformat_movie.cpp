@@ -59,6 +59,24 @@ void finishTimes(TrackDescription& track) {
     track.mediaDuration = samples.back().decodeTime + std::max<uint32_t>(samples.back().duration, 1);
 }
 
+// MPEG program streams stamp only the packets that begin a pack with a time, so a reference frame
+// (I or P) may come without its presentation time; B-frames have theirs. A reference frame is shown
+// when the next one is decoded (the decoder holds it back while the B-frames before it come out), and
+// the last one when decoding ends. Left as it came, such a frame would seem shown at its decode time,
+// on top of another frame's, and the frames around it could no longer be found by time.
+void inferPresentationTimes(TrackDescription& track, const std::vector<bool>& unknown) {
+  auto& samples = track.samples;
+  if (samples.empty() || std::find(unknown.begin(), unknown.end(), false) == unknown.end()) return;
+  int64_t nextReference = samples.back().decodeTime + samples.back().duration;
+  for (size_t i = samples.size(); i-- > 0;) {
+    Sample& sample = samples[i];
+    if (i < unknown.size() && unknown[i])
+      sample.compositionOffset = int32_t(std::max<int64_t>(nextReference - sample.decodeTime, 0));
+    const bool reference = (i < unknown.size() && unknown[i]) || sample.compositionOffset != 0;
+    if (reference) nextReference = sample.decodeTime;
+  }
+}
+
 }  // namespace
 
 std::string localPath(const std::string& reference) {
@@ -128,6 +146,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   PacketPlacer placer(*file, path, movie.tracks.size());
   AVPacket* packet = av_packet_alloc();
   SampleBudget entries;
+  std::vector<std::vector<bool>> unknownPresentation(movie.tracks.size());  // per track, per sample
   for (uint64_t ordinal = 0; packet && error == kInvalidMovie && av_read_frame(format.get(), packet) >= 0;
        ++ordinal) {
     int slot = packet->stream_index < int(trackOf.size()) ? trackOf[packet->stream_index] : -1;
@@ -153,6 +172,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
         error = kMemFullErr;
       } else {
         track.samples.push_back(sample);
+        unknownPresentation[size_t(slot)].push_back(packet->pts == AV_NOPTS_VALUE);
       }
     }
     av_packet_unref(packet);
@@ -163,10 +183,12 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   int64_t first = INT64_MAX;
   for (auto& track : movie.tracks)
     if (!track.samples.empty()) first = std::min(first, track.samples.front().decodeTime);
-  for (auto& track : movie.tracks) {
+  for (size_t slot = 0; slot < movie.tracks.size(); ++slot) {
+    TrackDescription& track = movie.tracks[slot];
     // Start the media at 0, as our tables do.
     for (auto& sample : track.samples) sample.decodeTime -= first;
     finishTimes(track);
+    if (track.width > 0) inferPresentationTimes(track, unknownPresentation[slot]);
     track.duration = int64_t(__int128(track.mediaDuration) * kMovieScale / track.mediaTimeScale);
     // Reordered frames are shown from the first display time on, as an edit list says it in files.
     int64_t firstShown = INT64_MAX;

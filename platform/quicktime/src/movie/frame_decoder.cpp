@@ -180,9 +180,13 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
   if (target == s.frameSample) return s.frame;
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
   if (!source) return nullptr;
+  // Decoding starts at a key frame shown no later than the target: B-frames that follow a key frame
+  // but are shown before it (an open GOP, as MPEG writes them) need the frames before that key frame.
+  const int64_t shown = State::presentationTime(samples[size_t(target)]);
   long sync = target;
-  while (sync > 0 && !samples[size_t(sync)].sync) --sync;
-  const bool forward = s.frameSample < 0 || State::presentationTime(samples[size_t(target)]) > s.framePts;
+  while (sync > 0 && !(samples[size_t(sync)].sync && State::presentationTime(samples[size_t(sync)]) <= shown))
+    --sync;
+  const bool forward = s.frameSample < 0 || shown > s.framePts;
   const bool goOn = (s.lastFed >= 0 || s.drained) && forward && sync <= s.lastFed + 1;
   if (!goOn) s.restartAt(sync);
   if (s.decodeUntil(target, *source)) return s.frame;

@@ -9,10 +9,15 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <optional>
+
+#include "../../tools/av_fixture_writer.h"
 #include "../../tools/fixture_frames.h"
 #include "../../tools/reference_decode.h"
+#include "lowered_copy_budget.h"
 #include "movie_test_support.h"
 #include "quicktime/frame_decoder.h"
+#include "scratch_files.h"
 
 namespace qt {
 namespace {
@@ -133,6 +138,48 @@ TEST(QtDecode, BFrameMoviesPlayForwardFrameByFrame) {
     EXPECT_EQ(differing, 0);
     // The only start-over allowed is at the key frame 250 frames in.
     EXPECT_LE(movie->decoderFor(*movie->track(1))->restarts(), 1);
+  }
+}
+
+// MPEG program streams stamp only some frames with their presentation time, and their B-frames may
+// be shown before the key frame they follow. Jumps either way land on the picture FFmpeg decodes at
+// that place, whether the frames are held in memory or found again through libavformat.
+TEST(QtDecode, MpegJumpsLandOnFfmpegsFrame) {
+  constexpr int kFrames = 500, kFramesPerSecond = 25;
+  // clang-format off
+  const int jumps[] = {
+    0,
+    26,   // forward past a key frame, onto a B-frame decoded after it and shown before it
+    499,  // the last frame
+    253,  // back
+    300,  // forward past two key frames
+    251,  // back again, onto the frame after a key frame
+    0,    // to the start
+    24,   // the last frame before the second key frame
+    499,
+  };
+  // clang-format on
+  for (const int bFrames : {2, 0}) {
+    SCOPED_TRACE(std::to_string(bFrames) + " B-frames");
+    const std::string path = testmain::scratch("jumps-" + std::to_string(bFrames) + ".mpg").string();
+    ASSERT_TRUE(fixture::writeAvMovie(
+        path, "mpeg", {"mpeg1video", 160, 120, kFramesPerSecond, kFrames, 90000, 0, bFrames}, {nullptr}));
+    const std::vector<QImage> reference = referenceFrames(path);
+    ASSERT_EQ(reference.size(), size_t(kFrames));
+    for (const bool lowered : {false, true}) {
+      SCOPED_TRACE(lowered ? "frames read again through libavformat" : "frames held in memory");
+      std::optional<testing::LoweredCopyBudget> budget;
+      if (lowered) budget.emplace(16 << 10);
+      auto movie = Movie::openFile(path);
+      ASSERT_TRUE(movie) << "error " << moviesError();
+      ASSERT_EQ(bool(movie->description().packetIndex), lowered);
+      for (const int frame : jumps) {
+        const TimeValue time = (2 * frame + 1) * movie->timeScale() / (2 * kFramesPerSecond);  // mid-frame
+        Drawn drawn = drawAt(*movie, time);
+        ASSERT_TRUE(drawn.ok) << "frame " << frame;
+        EXPECT_TRUE(drawn.pixels.image() == reference[size_t(frame)]) << "frame " << frame;
+      }
+    }
   }
 }
 

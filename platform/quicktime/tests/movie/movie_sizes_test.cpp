@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "../../src/movie/avformat_movie.h"
-#include "../../src/movie/packet_placer.h"
 #include "../../tools/av_fixture_writer.h"
 #include "../../tools/fixture_frames.h"
 #include "../../tools/fixture_movie.h"
+#include "lowered_copy_budget.h"
 #include "movie_test_support.h"
 #include "quicktime/movie_writer.h"
 #include "quicktime/picture.h"
@@ -183,13 +183,6 @@ int frameNumberAt(Movie& movie, TimeValue time) {
   return fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4);
 }
 
-// The budget for packet copies lowered for one test, so that small movies reach it.
-class LoweredCopyBudget {
- public:
-  explicit LoweredCopyBudget(uint64_t bytes) { setPacketCopyBudget(bytes); }
-  ~LoweredCopyBudget() { setPacketCopyBudget(kMaxPacketBytes); }
-};
-
 // AVI chunks are read where they lie in the file, so no budget for memory cuts a long AVI short.
 // MPEG frames, which libavformat gathers from several packs, are copied into memory within a budget;
 // past it they are read through libavformat again when needed, so the movie still opens whole.
@@ -216,7 +209,7 @@ TEST(QtMovieSizes, AviAndMpegMoviesOpenWhole) {
     const int framesPerSecond = row.video.framesPerSecond;
     for (const bool lowered : {true, false}) {
       SCOPED_TRACE(lowered ? "copies past the budget" : "copies within it");
-      std::optional<LoweredCopyBudget> budget;
+      std::optional<testing::LoweredCopyBudget> budget;
       if (lowered) budget.emplace(kBudget);
       auto movie = Movie::openFile(path.string());
       ASSERT_TRUE(movie) << "error " << moviesError();
