@@ -1,4 +1,4 @@
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "shell/tests/startup_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "companions/character_art.h"
-#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

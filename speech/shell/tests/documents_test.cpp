@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
-#include "controller/tests/controller_fixture.h"
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/controller_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "tests/outside_program_fakes.h"
 
 namespace {

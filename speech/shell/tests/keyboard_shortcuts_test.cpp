@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "form_find.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "shell_fixture.h"
 
 namespace {

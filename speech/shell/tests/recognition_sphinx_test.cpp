@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

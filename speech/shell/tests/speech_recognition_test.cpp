@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "controller/tests/echo_chat_bot.h"
-#include "controller/tests/speech_controller_test_access.h"
 #include "form_asr_options.h"
 #include "shell/form1.h"
+#include "shell/tests/echo_chat_bot.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

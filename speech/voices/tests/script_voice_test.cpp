@@ -1,7 +1,7 @@
 // A script's voice lines choose voices by name, in any letter case, and what follows is spoken with them.
 #include <gtest/gtest.h>
 
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "voices/tests/voices_fixture.h"
 
 namespace {

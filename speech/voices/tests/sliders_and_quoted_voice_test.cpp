@@ -1,7 +1,7 @@
 // The volume, speed and pitch sliders on the main window, and the quoted-text voice with its dialog.
 #include <gtest/gtest.h>
 
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices_fixture.h"
 

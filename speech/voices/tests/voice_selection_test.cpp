@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "companions/character_art.h"
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/speech_controller_test_access.h"
 #include "voices/quick_select.h"
 #include "voices_fixture.h"
 

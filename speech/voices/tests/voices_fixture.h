@@ -5,8 +5,8 @@
 #include <forms/dialogs.h>
 #include <sapi/token.h>
 
-#include "controller/tests/controller_fixture.h"
-#include "controller/tests/speech_controller_test_access.h"
+#include "shell/tests/controller_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 struct FixtureVoice {
   const char* name;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 // The listening port of the tick, recording its calls instead of listening.
 class RecordingListening : public ListeningPort {

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "script_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

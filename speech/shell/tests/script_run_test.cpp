@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controller/sample_scripts.h"
-#include "controller/tests/speech_controller_test_access.h"
 #include "script_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include <sys/resource.h>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

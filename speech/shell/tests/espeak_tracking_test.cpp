@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "shell/form1.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

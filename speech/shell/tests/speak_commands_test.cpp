@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "controller/tests/echo_chat_bot.h"
-#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
+#include "shell/tests/echo_chat_bot.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

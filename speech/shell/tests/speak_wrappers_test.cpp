@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "companions/character_art.h"
 #include "companions/talking_character.h"
-#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
 #include "shell/silence_wav.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "multi_lang.h"
 
-#include "controller/tests/speech_controller_test_access.h"
 #include "controller_fixture.h"
+#include "shell/tests/speech_controller_test_access.h"
 
 namespace {
 
