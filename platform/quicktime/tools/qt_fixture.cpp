@@ -164,6 +164,8 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
   ok &=
       writeAvMovie((dir / "h264.mp4").string(), "mp4", {"libx264", 320, 240, 30, 60, 15360}, {"aac", 44100});
+  // Square: a quarter turn covers the same box.
+  ok &= writeAvMovie((dir / "square.mov").string(), "mov", {"png", 160, 160, 30, 30}, {nullptr});
   // Turned by the display matrix, as phones record.
   for (int degrees : {90, 180, 270})
     ok &= writeAvMovie((dir / ("rotated_" + std::to_string(degrees) + ".mov")).string(), "mov",

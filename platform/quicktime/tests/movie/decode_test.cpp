@@ -197,21 +197,6 @@ double autorotation(const std::string& path) {
   return theta;
 }
 
-double psnr(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 0;
-  double squares = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      for (int shift : {0, 8, 16}) {
-        const int d = int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF);
-        squares += d * d;
-      }
-    }
-  const double mse = squares / (double(a.width()) * a.height() * 3);
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 // A movie turned by its display matrix is drawn turned, as FFmpeg's player shows it upright.
 TEST(QtDecode, RotatedMoviesMatchTheAutorotatedFrame) {
   for (int degrees : {90, 180, 270}) {
@@ -227,7 +212,7 @@ TEST(QtDecode, RotatedMoviesMatchTheAutorotatedFrame) {
     movie->setBox(movedRect(box, -box.left, -box.top));
     Drawn drawn = drawAt(*movie, 0);
     ASSERT_TRUE(drawn.ok);
-    EXPECT_GE(psnr(drawn.pixels.image(), upright), 40.0);
+    EXPECT_GE(testing::psnr(drawn.pixels.image(), upright), 40.0);
   }
 }
 

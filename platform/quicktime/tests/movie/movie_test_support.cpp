@@ -1,5 +1,6 @@
 #include "movie_test_support.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +38,23 @@ double meanDifference(const QImage& image, const QImage& reference) {
       if (x % 4 != 3) total += std::abs(int(a[x]) - int(b[x]));
   }
   return total / (double(actual.width()) * actual.height() * 3);
+}
+
+double psnr(const QImage& image, const QImage& reference, const std::function<bool(int x, int y)>& counted) {
+  if (image.size() != reference.size()) return 0;
+  double squares = 0, samples = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (counted && !counted(x, y)) continue;
+      const QRgb p = image.pixel(x, y), q = reference.pixel(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int d = int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF);
+        squares += d * d;
+      }
+      samples += 3;
+    }
+  if (samples == 0) return 0;
+  return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * samples / squares);
 }
 
 }  // namespace qt::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,5 +32,9 @@ struct PixelBuffer {
 double compareWithGolden(const QImage& image, const std::string& name);
 // Mean absolute difference per colour channel; -1 when the sizes differ.
 double meanDifference(const QImage& image, const QImage& reference);
+// Peak signal-to-noise ratio in dB of the colour channels over the pixels `counted` picks (all when
+// empty); 99 when they are equal, 0 when the sizes differ.
+double psnr(const QImage& image, const QImage& reference,
+            const std::function<bool(int x, int y)>& counted = {});
 
 }  // namespace qt::testing
