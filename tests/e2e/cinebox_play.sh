@@ -83,6 +83,12 @@ grep -q 'play: the stage is cut to 8x4096 (the sprite reaches 8x5000)' "$work/ta
 [ "$(od -An -tu1 -j16 -N8 "$work/tall/frame-0000.png" | tr -s ' ')" = " 0 0 0 8 0 0 16 0" ] ||
   fail "the tall play's stage is not 8 x 4096"
 
+# A movie declaring the largest box (32767 x 32767) gets the default stage's largest size, and says so.
+"$modlet_host" "$library" play "$media/huge_box.mov" --frames 1 --png-every 0 --out "$work/huge" 2>"$work/huge.err" ||
+  fail "the huge movie's play exited with $?"
+grep -q 'play: the stage is cut to 4096x4096 (the sprite reaches 32767x32767)' "$work/huge.err" ||
+  fail "the huge movie's stage was not cut"
+
 "$modlet_host" "$library" play "$media/bars.mov" --rect 5,5,1,1 --out "$work/bad" 2>"$work/bad.err"
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"

@@ -159,6 +159,12 @@ bool writeCueMovies(const fs::path& dir) {
 bool writeOrdinaryMovies(const fs::path& dir) {
   using fixture::writeAvMovie;
   bool ok = true;
+  {  // 160 x 120 pictures in the largest box a movie may declare, 32767 x 32767.
+    Fixture f;
+    addPictureTrack(f, 160, 120, 32767, 32767);
+    for (int n = 0; n < 30; ++n) f.addSample(n * 20, 20, fixture::encodeStill("png", 160, 120, n));
+    ok &= f.write(dir / "huge_box.mov");
+  }
   ok &= writeAvMovie((dir / "bars.mov").string(), "mov", {"png", 160, 120, 30, 90}, {"pcm_s16be"});
   ok &= writeAvMovie((dir / "qtrle.mov").string(), "mov", {"qtrle", 160, 120, 15, 30}, {nullptr});
   ok &= writeAvMovie((dir / "one_second.mov").string(), "mov", {"png", 160, 120, 30, 30}, {"pcm_s16be"});
