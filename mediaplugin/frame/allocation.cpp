@@ -1,16 +1,12 @@
 #include "frame/allocation.h"
 
-#include "frame/startup.h"
-
 namespace cinebox {
 
-void* allocate(std::size_t size) {
-  modlet::HostAllocator* allocator = Plugin().allocator();
+void* allocate(modlet::HostAllocator* allocator, std::size_t size) {
   return allocator ? allocator->ops->allocate(allocator, size) : nullptr;
 }
 
-void release(void* block) {
-  modlet::HostAllocator* allocator = Plugin().allocator();
+void release(modlet::HostAllocator* allocator, void* block) {
   if (block && allocator) allocator->ops->free(allocator, block);
 }
 

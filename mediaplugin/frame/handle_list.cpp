@@ -2,15 +2,11 @@
 
 #include <cstring>
 
-#include "frame/startup.h"
-
 namespace cinebox {
 
-HandleList::HandleList() {
-  modlet::HostCallback* callback = Plugin().callback();
+HandleList::HandleList(modlet::HostCallback* host) {
   void* out = nullptr;
-  if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostHandles, &out) == modlet::kOk &&
-      out) {
+  if (host && host->ops->queryInterface(host, &modlet::kIidHostHandles, &out) == modlet::kOk && out) {
     handles_ = static_cast<modlet::HostHandles*>(out);
     handle_ = handles_->ops->allocate(handles_, kGrowBy * kEntrySize);
   }

@@ -10,7 +10,8 @@ namespace cinebox {
 
 class HandleList {
  public:
-  HandleList();
+  // The list's memory comes from the host's handles interface, asked of `host`.
+  explicit HandleList(modlet::HostCallback* host);
   ~HandleList();
   HandleList(const HandleList&) = delete;
   HandleList& operator=(const HandleList&) = delete;

@@ -8,7 +8,7 @@
 #include <quicktime/picture.h>
 
 #include "frame/allocation.h"
-#include "frame/startup.h"
+#include "frame/plugin_context.h"
 
 namespace cinebox {
 
@@ -23,9 +23,9 @@ gdi::RgbQuad* colourTable(gdi::BitmapInfoHeader* header) {
 
 // A header block with room for the full table of its depth, zeroed: a header that says "no table"
 // for 8 bits still has one for the DIB section to read (black entries), never memory past it.
-gdi::BitmapInfoHeader* allocateHeader(std::int32_t depth) {
+gdi::BitmapInfoHeader* allocateHeader(const PluginContext& context, std::int32_t depth) {
   const std::size_t entries = depth <= 8 ? std::size_t(1) << std::max(depth, 1) : 0;
-  void* block = allocate(kInfoHeaderSize + entries * sizeof(gdi::RgbQuad));
+  void* block = allocate(context.allocator(), kInfoHeaderSize + entries * sizeof(gdi::RgbQuad));
   if (!block) return nullptr;
   std::memset(block, 0, kInfoHeaderSize + entries * sizeof(gdi::RgbQuad));
   return static_cast<gdi::BitmapInfoHeader*>(block);
@@ -33,12 +33,12 @@ gdi::BitmapInfoHeader* allocateHeader(std::int32_t depth) {
 
 // The DC whose palette an 8-bit surface takes: the given one, else the host stage's, else the
 // screen's (then *screen is set and must be released).
-gdi::Hdc paletteDevice(gdi::Hdc given, bool* screen) {
+gdi::Hdc paletteDevice(const PluginContext& context, gdi::Hdc given, bool* screen) {
   *screen = false;
   if (given) return given;
   gdi::Hdc stageDc = 0;
   void* out = nullptr;
-  modlet::HostCallback* callback = Plugin().callback();
+  modlet::HostCallback* callback = context.callback();
   if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostScripting, &out) == modlet::kOk) {
     auto* scripting = static_cast<modlet::HostScripting*>(out);
     modlet::HostStage* stage = nullptr;
@@ -58,8 +58,8 @@ gdi::Hdc paletteDevice(gdi::Hdc given, bool* screen) {
   return gdi::getDC(0);
 }
 
-gdi::BitmapInfoHeader* buildHeader(std::int32_t depth, gdi::Hdc dc) {
-  gdi::BitmapInfoHeader* header = allocateHeader(depth);
+gdi::BitmapInfoHeader* buildHeader(const PluginContext& context, std::int32_t depth, gdi::Hdc dc) {
+  gdi::BitmapInfoHeader* header = allocateHeader(context, depth);
   if (!header) return nullptr;
   gdi::RgbQuad* table = colourTable(header);
   if (depth == 1) {
@@ -68,7 +68,7 @@ gdi::BitmapInfoHeader* buildHeader(std::int32_t depth, gdi::Hdc dc) {
     header->clrUsed = header->clrImportant = 2;
   } else if (depth == 8) {
     bool screen = false;
-    const gdi::Hdc device = paletteDevice(dc, &screen);
+    const gdi::Hdc device = paletteDevice(context, dc, &screen);
     if (gdi::getDeviceCaps(device, gdi::kRasterCaps) & gdi::kRcPalette) {
       gdi::PaletteEntry entries[256];
       const std::uint32_t read = gdi::getSystemPaletteEntries(device, 0, 256, entries);
@@ -83,7 +83,7 @@ gdi::BitmapInfoHeader* buildHeader(std::int32_t depth, gdi::Hdc dc) {
 
 // A copy of a kind-2 description's header: its first 40 bytes and, below 16 bits, its colour
 // table (the full table of the depth when it names no count). Nothing for headers not understood.
-gdi::BitmapInfoHeader* copyHeader(const void* source) {
+gdi::BitmapInfoHeader* copyHeader(const PluginContext& context, const void* source) {
   if (!source) return nullptr;
   gdi::BitmapInfoHeader from;
   std::memcpy(&from, source, kInfoHeaderSize);
@@ -96,7 +96,7 @@ gdi::BitmapInfoHeader* copyHeader(const void* source) {
     if (from.clrUsed > full) return nullptr;
     entries = from.clrUsed ? from.clrUsed : full;
   }
-  gdi::BitmapInfoHeader* header = allocateHeader(from.bitCount);
+  gdi::BitmapInfoHeader* header = allocateHeader(context, from.bitCount);
   if (!header) return nullptr;
   *header = from;
   header->size = kInfoHeaderSize;
@@ -131,8 +131,9 @@ bool makeDibSection(OffscreenSurface* s) {
   return true;
 }
 
-OffscreenSurface* newRecord(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth) {
-  void* block = allocate(sizeof(OffscreenSurface));
+OffscreenSurface* newRecord(const PluginContext& context, std::uint32_t flags, const qt::Rect& rect,
+                            std::int32_t depth) {
+  void* block = allocate(context.allocator(), sizeof(OffscreenSurface));
   if (!block) return nullptr;
   auto* surface = new (block) OffscreenSurface{};
   surface->surfaceFlags = flags | kSurfaceOwnsGdi;
@@ -142,11 +143,11 @@ OffscreenSurface* newRecord(std::uint32_t flags, const qt::Rect& rect, std::int3
 }
 
 // Steps 2 to 4 of both constructors, once the header exists (or is to be built from `paletteDc`).
-OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
+OffscreenSurface* finishSurface(const PluginContext& context, OffscreenSurface* s, gdi::Hdc paletteDc) {
   const bool wantsDib = s->surfaceFlags & (kSurfaceGraphicsWorld | kSurfaceDib);
   bool ok = !wantsDib || SurfaceSizeError(s->rect, s->depth) == qt::kNoErr;
   if (ok && wantsDib) {
-    if (!s->header) s->header = buildHeader(s->depth, paletteDc);
+    if (!s->header) s->header = buildHeader(context, s->depth, paletteDc);
     ok = s->header && s->rect.right > s->rect.left && s->rect.bottom > s->rect.top && makeDibSection(s);
   }
   if (ok && (s->surfaceFlags & kSurfaceGraphicsWorld)) {
@@ -155,7 +156,7 @@ OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
                                   reinterpret_cast<void*>(s->memoryDC)) == qt::kNoErr;
   }
   if (ok) {
-    modlet::HostValues* values = Plugin().values();
+    modlet::HostValues* values = context.values();
     const modlet::DrawDescription description{{modlet::kDrawDib, s->memoryDC,
                                                reinterpret_cast<std::uintptr_t>(s->header),
                                                reinterpret_cast<std::uintptr_t>(s->bits), 0}};
@@ -163,7 +164,7 @@ OffscreenSurface* finishSurface(OffscreenSurface* s, gdi::Hdc paletteDc) {
          s->hostImage;
   }
   if (!ok) {
-    DestroySurface(s);
+    DestroySurface(context, s);
     return nullptr;
   }
   return s;
@@ -179,13 +180,15 @@ qt::OSErr SurfaceSizeError(const qt::Rect& rect, std::int32_t depth) {
   return rowBytes * std::uint64_t(height) > kMaxSurfaceBytes ? qt::kMemFullErr : qt::kNoErr;
 }
 
-OffscreenSurface* CreateSurface(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth) {
-  OffscreenSurface* surface = newRecord(flags, rect, depth);
-  return surface ? finishSurface(surface, 0) : nullptr;
+OffscreenSurface* CreateSurface(const PluginContext& context, std::uint32_t flags, const qt::Rect& rect,
+                                std::int32_t depth) {
+  OffscreenSurface* surface = newRecord(context, flags, rect, depth);
+  return surface ? finishSurface(context, surface, 0) : nullptr;
 }
 
-OffscreenSurface* CreateCompatibleSurface(std::uint32_t flags, const modlet::DrawDescription& description,
-                                          const qt::Rect& rect, std::int32_t minimumDepth) {
+OffscreenSurface* CreateCompatibleSurface(const PluginContext& context, std::uint32_t flags,
+                                          const modlet::DrawDescription& description, const qt::Rect& rect,
+                                          std::int32_t minimumDepth) {
   const std::uintptr_t kind = description.words[0];
   gdi::Hdc paletteDc = 0;
   std::int32_t depth = 0;
@@ -195,21 +198,21 @@ OffscreenSurface* CreateCompatibleSurface(std::uint32_t flags, const modlet::Dra
     depth = gdi::getDeviceCaps(paletteDc, gdi::kBitsPixel);
   } else if (kind == modlet::kDrawDib) {
     const auto* source = reinterpret_cast<const void*>(description.words[2]);
-    if (!(header = copyHeader(source))) return nullptr;
+    if (!(header = copyHeader(context, source))) return nullptr;
     depth = header->bitCount;
   } else {
     return nullptr;
   }
-  OffscreenSurface* surface = newRecord(flags, rect, std::max(depth, minimumDepth));
+  OffscreenSurface* surface = newRecord(context, flags, rect, std::max(depth, minimumDepth));
   if (!surface) {
-    release(header);
+    release(context.allocator(), header);
     return nullptr;
   }
   surface->header = header;
-  return finishSurface(surface, paletteDc);
+  return finishSurface(context, surface, paletteDc);
 }
 
-void DestroySurface(OffscreenSurface* surface) {
+void DestroySurface(const PluginContext& context, OffscreenSurface* surface) {
   if (!surface) return;
   if (surface->graphicsWorld) qt::disposeGWorld(surface->graphicsWorld);
   if (surface->hostImage)
@@ -217,17 +220,18 @@ void DestroySurface(OffscreenSurface* surface) {
   if (surface->surfaceFlags & kSurfaceOwnsGdi) {
     if (surface->memoryDC) gdi::deleteDC(surface->memoryDC);
     if (surface->dibBitmap) gdi::deleteObject(surface->dibBitmap);
-    release(surface->header);
+    release(context.allocator(), surface->header);
   }
   surface->~OffscreenSurface();
-  release(surface);
+  release(context.allocator(), surface);
 }
 
-void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const qt::Rect* rect) {
+void FillSurface(const PluginContext& context, OffscreenSurface* surface, const std::uint8_t colour[4],
+                 const qt::Rect* rect) {
   if (!surface || !surface->graphicsWorld) return;
   std::uint8_t rgb[4] = {colour[0], colour[1], colour[2], 0};
   if (colour[3] != 1) {
-    modlet::HostValues* values = Plugin().values();
+    modlet::HostValues* values = context.values();
     if (values) values->ops->paletteColour(values, colour[0], rgb);
   }
   const qt::RGBColor fore{std::uint16_t(rgb[0] * 257), std::uint16_t(rgb[1] * 257),

@@ -1,6 +1,6 @@
 // An offscreen surface: one DIB section seen as a GDI bitmap in a memory DC, as a QuickTime
 // graphics world and as a host image object. The record and its header come from the host's
-// allocator.
+// allocator of the plug-in context the surface is made and destroyed with.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ class Movie;
 }
 
 namespace cinebox {
+
+class PluginContext;
 
 // Creation flags.
 inline constexpr std::uint32_t kSurfaceGraphicsWorld = 1;  // also asks for the DIB section
@@ -38,14 +40,17 @@ inline constexpr std::uint64_t kMaxSurfaceBytes = 256ull << 20;
 // makes one), else kNoErr.
 qt::OSErr SurfaceSizeError(const qt::Rect& rect, std::int32_t depth);
 
-OffscreenSurface* CreateSurface(std::uint32_t flags, const qt::Rect& rect, std::int32_t depth);
+OffscreenSurface* CreateSurface(const PluginContext& context, std::uint32_t flags, const qt::Rect& rect,
+                                std::int32_t depth);
 // Depth and header from the host's description of a drawing surface; none for other kinds.
-OffscreenSurface* CreateCompatibleSurface(std::uint32_t flags, const modlet::DrawDescription& description,
-                                          const qt::Rect& rect, std::int32_t minimumDepth);
-void DestroySurface(OffscreenSurface* surface);
+OffscreenSurface* CreateCompatibleSurface(const PluginContext& context, std::uint32_t flags,
+                                          const modlet::DrawDescription& description, const qt::Rect& rect,
+                                          std::int32_t minimumDepth);
+void DestroySurface(const PluginContext& context, OffscreenSurface* surface);
 // colour: red, green, blue, kind (1: the bytes as they are; else red is an index of the host's
 // palette). rect null: the whole surface.
-void FillSurface(OffscreenSurface* surface, const std::uint8_t colour[4], const qt::Rect* rect);
+void FillSurface(const PluginContext& context, OffscreenSurface* surface, const std::uint8_t colour[4],
+                 const qt::Rect* rect);
 gdi::Hbitmap CopySurfaceToBitmap(OffscreenSurface* surface);
 // Draws the movie's poster picture into `box` of the surface; false when the movie gives none.
 bool DrawMoviePoster(qt::Movie& movie, OffscreenSurface& surface, const qt::Rect& box);

@@ -1,6 +1,7 @@
 // What the started plug-in shares with all its parts: the host interfaces start-up bound, what it
 // learnt of the host and of QuickTime, the symbol table and a small offscreen surface. Start-up
-// (startup.cpp) is its one writer; the parts read the library's context through Plugin().
+// (startup.cpp) is its one writer. The library has one; the entry points the host calls fetch it
+// with Plugin() and hand it to the objects they make, which keep it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <host/modlet_abi.h>
 
 #include "frame/host_kind.h"
+#include "frame/symbol_table.h"
 
 namespace cinebox {
 
@@ -32,6 +34,12 @@ class PluginContext {
   // Null until start-up built it.
   const modlet::Symbol* symbols() const { return symbols_; }
   OffscreenSurface* smallSurface() const { return smallSurface_; }
+  // The host's symbol of a table name; 0 without a table.
+  modlet::Symbol symbol(SymbolIndex index) const { return symbols_ ? symbols_[index] : 0; }
+  // The symbol is the table's name `index` (never without a table, never symbol 0).
+  bool isSymbol(modlet::Symbol symbol, SymbolIndex index) const {
+    return symbols_ && symbol != 0 && symbol == symbols_[index];
+  }
 
   // What every QuickTime-using operation asks first: QuickTime runs (it is started when it was
   // not tried yet), the host is bound and the symbol table exists.
@@ -58,7 +66,7 @@ class PluginContext {
   modlet::Symbol* symbols_ = nullptr;
 };
 
-// The loaded library's context.
+// The loaded library's context, for the entry points the host calls.
 PluginContext& Plugin();
 
 }  // namespace cinebox

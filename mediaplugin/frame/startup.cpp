@@ -69,7 +69,8 @@ class PluginStartup {
     // The playback and VR callback routines are plain functions of the player code: nothing to prepare.
     qt::Rect small;
     qt::macSetRect(&small, 0, 0, 10, 10);
-    if (!(context.smallSurface_ = CreateSurface(kSurfaceGraphicsWorld, small, 16))) return modlet::kNotReady;
+    if (!(context.smallSurface_ = CreateSurface(context, kSurfaceGraphicsWorld, small, 16)))
+      return modlet::kNotReady;
     void* watcher = nullptr;
     callback->ops->createInstance(callback, &kClsidPaletteWatcher, &modlet::kIidPaletteNotice, &watcher);
     if (!(context.paletteWatcher_ = static_cast<modlet::NoticeListener*>(watcher))) return modlet::kNotReady;
@@ -86,12 +87,13 @@ class PluginStartup {
     if (!context.notStarted_ || !callback) return;
     context.notStarted_ = false;
     bindHost(callback);
-    setSpritePlayerLink(&SharedPlayerSpriteLink());
+    setSpritePlayerLink(&SharedPlayerSpriteLink(context));
     // The plain readiness test: the symbol table is what this step makes.
     if (quickTimeStartedAndReadyFlag()) {
       context.askRunMode();
-      auto* block = static_cast<modlet::Symbol*>(allocate(kSymbolCount * sizeof(modlet::Symbol)));
-      context.symbols_ = block ? FillSymbolTable(block) : nullptr;
+      auto* block =
+          static_cast<modlet::Symbol*>(allocate(context.allocator_, kSymbolCount * sizeof(modlet::Symbol)));
+      context.symbols_ = block ? FillSymbolTable(context.values_, block) : nullptr;
     }
   }
 
@@ -115,7 +117,7 @@ class PluginStartup {
 
   static void shutDown() {
     if (context.quickTimeState_ == kQuickTimeRunning) {
-      if (context.smallSurface_) DestroySurface(context.smallSurface_);
+      if (context.smallSurface_) DestroySurface(context, context.smallSurface_);
       context.smallSurface_ = nullptr;
       releaseHost(context.paletteWatcher_);
       // The actors keep their sprites but lose their players; each player leaves the list as it goes.
@@ -133,7 +135,7 @@ class PluginStartup {
   }
 
   static void freeSymbolTable() {
-    release(context.symbols_);
+    release(context.allocator_, context.symbols_);
     context.symbols_ = nullptr;
   }
 };

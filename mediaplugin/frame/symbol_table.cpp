@@ -1,7 +1,5 @@
 #include "frame/symbol_table.h"
 
-#include "frame/startup.h"
-
 namespace cinebox {
 
 const char* const kSymbolNames[kSymbolCount] = {
@@ -140,8 +138,7 @@ const char* const kSymbolNames[kSymbolCount] = {
     "tempoScaleFactor",
 };
 
-modlet::Symbol* FillSymbolTable(modlet::Symbol* block) {
-  modlet::HostValues* values = Plugin().values();
+modlet::Symbol* FillSymbolTable(modlet::HostValues* values, modlet::Symbol* block) {
   for (std::size_t i = 0; values && i < kSymbolCount; ++i)
     values->ops->symbolOfText(values, kSymbolNames[i], &block[i]);
   return block;

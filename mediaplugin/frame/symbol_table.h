@@ -151,8 +151,8 @@ static_assert(kSymTempoScaleFactor + 1 == kSymbolCount);
 // The names in table order.
 extern const char* const kSymbolNames[kSymbolCount];
 
-// Fills the block (kSymbolCount symbols) through the start-up's HostValues; results are not
-// looked at, so a name the host refuses leaves its entry as it was. Returns the block.
-modlet::Symbol* FillSymbolTable(modlet::Symbol* block);
+// Fills the block (kSymbolCount symbols) through the host's values (none: nothing); results are
+// not looked at, so a name the host refuses leaves its entry as it was. Returns the block.
+modlet::Symbol* FillSymbolTable(modlet::HostValues* values, modlet::Symbol* block);
 
 }  // namespace cinebox

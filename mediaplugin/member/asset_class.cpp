@@ -28,17 +28,19 @@ Result createAsset(InstanceHeader* instance) {
   auto* assetInstance = reinterpret_cast<AssetInstance*>(instance);
   assetInstance->asset = nullptr;
   InitPlugin(instance->callback);
-  if (!Plugin().quickTimeReady()) return modlet::kOk;
-  void* block = allocate(sizeof(QuickTimeAsset));
-  if (block) assetInstance->asset = new (block) QuickTimeAsset(instance);
+  PluginContext& plugin = Plugin();
+  if (!plugin.quickTimeReady()) return modlet::kOk;
+  void* block = allocate(plugin.allocator(), sizeof(QuickTimeAsset));
+  if (block) assetInstance->asset = new (block) QuickTimeAsset(plugin, instance);
   return modlet::kOk;
 }
 
 void destroyAsset(InstanceHeader* instance) {
   QuickTimeAsset*& asset = reinterpret_cast<AssetInstance*>(instance)->asset;
   if (!asset) return;
+  const PluginContext& context = asset->context();
   asset->~QuickTimeAsset();
-  release(asset);
+  release(context.allocator(), asset);
   asset = nullptr;
 }
 

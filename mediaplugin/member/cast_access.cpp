@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "frame/startup.h"
-
 namespace cinebox {
 
 namespace {
@@ -29,10 +27,9 @@ modlet::StoredMemberId hostId(const StoredMemberId& id) {
 
 }  // namespace
 
-CastAccess::CastAccess() {
-  modlet::HostCallback* callback = Plugin().callback();
-  scripting_ = queryFace<modlet::HostScripting>(callback, modlet::kIidHostScripting);
-  members_ = queryFace<modlet::HostMembers>(callback, modlet::kIidHostMembers);
+CastAccess::CastAccess(modlet::HostCallback* host) {
+  scripting_ = queryFace<modlet::HostScripting>(host, modlet::kIidHostScripting);
+  members_ = queryFace<modlet::HostMembers>(host, modlet::kIidHostMembers);
 }
 
 CastAccess::~CastAccess() {

@@ -11,8 +11,8 @@ namespace cinebox {
 
 class CastAccess {
  public:
-  // Obtains the scripting host and its members interface through the plug-in's callback.
-  CastAccess();
+  // Obtains the scripting host and its members interface through the host's callback.
+  explicit CastAccess(modlet::HostCallback* host);
   ~CastAccess();
   CastAccess(const CastAccess&) = delete;
   CastAccess& operator=(const CastAccess&) = delete;

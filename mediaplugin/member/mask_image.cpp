@@ -9,7 +9,7 @@
 #include <quicktime/quickdraw.h>
 
 #include "frame/offscreen_surface.h"
-#include "frame/startup.h"
+#include "frame/plugin_context.h"
 #include "frame/symbol_table.h"
 #include "host/global_memory.h"
 #include "member/cast_access.h"
@@ -66,12 +66,13 @@ std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size) {
   return layout;
 }
 
-OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int32_t depth) {
+OffscreenSurface* RenderPackedDib(const PluginContext& context, const void* block, std::size_t size,
+                                  std::int32_t depth) {
   const std::optional<DibLayout> layout = CheckPackedDib(block, size);
   if (!layout) return nullptr;
   const qt::Rect box{0, 0, std::int16_t(layout->height), std::int16_t(layout->width)};
   OffscreenSurface* surface =
-      CreateSurface(kSurfaceGraphicsWorld | kSurfaceDib | kSurfaceOwnsGdi, box, depth);
+      CreateSurface(context, kSurfaceGraphicsWorld | kSurfaceDib | kSurfaceOwnsGdi, box, depth);
   if (!surface) return nullptr;
   // The erase and invert cover whole 32-pixel words, as 1-bit rows are stored.
   qt::Rect widened = box;
@@ -106,8 +107,7 @@ std::shared_ptr<qt::Region> regionOfSurface(const OffscreenSurface& surface) {
 }
 
 // The packed DIB a kind-0 host gives for a member number, as a global memory block (0: none).
-host::HGLOBAL kindZeroPicture(std::int32_t number) {
-  modlet::HostCallback* callback = Plugin().callback();
+host::HGLOBAL kindZeroPicture(modlet::HostCallback* callback, std::int32_t number) {
   void* out = nullptr;
   if (!callback || callback->ops->queryInterface(callback, &modlet::kIidHostKindZero, &out) != modlet::kOk)
     return 0;
@@ -129,14 +129,15 @@ host::HGLOBAL kindZeroPicture(std::int32_t number) {
 class MaskPicture {
  public:
   explicit MaskPicture(const MemberMedia& member) {
-    if (Plugin().hostKind() == kHostKindZero && member.maskMemberNumber() != 0) {
-      kindZeroBlock_ = kindZeroPicture(member.maskMemberNumber());
+    const PluginContext& context = member.context();
+    if (context.hostKind() == kHostKindZero && member.maskMemberNumber() != 0) {
+      kindZeroBlock_ = kindZeroPicture(context.callback(), member.maskMemberNumber());
       lock(kindZeroBlock_);
-    } else if (Plugin().hostKind() == kHostKindScripting) {
-      cast_.emplace();
+    } else if (context.hostKind() == kHostKindScripting) {
+      cast_.emplace(context.callback());
       if (cast_->memberOfId(member.maskMemberId(), &member_) != modlet::kOk || !member_) return;
       modlet::HostMembers* members = cast_->members();
-      const modlet::Symbol* symbols = Plugin().symbols();
+      const modlet::Symbol* symbols = context.symbols();
       if (members->ops->mediaRequest(members, symbols[kSymImage], symbols[kSymWinDIB], &request_) ==
               modlet::kOk &&
           member_->ops->media(member_, &request_) == modlet::kOk)
@@ -173,11 +174,11 @@ class MaskPicture {
 
 // Moves the region so that the mask member's registration point lies at the origin; a member that
 // answers no point leaves it where it is.
-void moveByRegPoint(qt::Region& region, modlet::HostMember* member) {
-  modlet::HostValues* values = Plugin().values();
+void moveByRegPoint(const PluginContext& context, qt::Region& region, modlet::HostMember* member) {
+  modlet::HostValues* values = context.values();
   modlet::HostValue value{};
   modlet::HostPoint point{};
-  if (values && member->ops->property(member, Plugin().symbols()[kSymRegPoint], &value) == modlet::kOk &&
+  if (values && member->ops->property(member, context.symbols()[kSymRegPoint], &value) == modlet::kOk &&
       values->ops->toPoint(values, &value, &point) == modlet::kOk)
     region.offset(-point.h, -point.v);
   if (values) values->ops->releaseValue(values, &value);
@@ -185,11 +186,12 @@ void moveByRegPoint(qt::Region& region, modlet::HostMember* member) {
 
 }  // namespace
 
-std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size) {
-  OffscreenSurface* surface = RenderPackedDib(block, size, 1);
+std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const PluginContext& context, const void* block,
+                                                    std::size_t size) {
+  OffscreenSurface* surface = RenderPackedDib(context, block, size, 1);
   if (!surface) return nullptr;
   std::shared_ptr<qt::Region> region = regionOfSurface(*surface);
-  DestroySurface(surface);
+  DestroySurface(context, surface);
   return region;
 }
 
@@ -198,7 +200,7 @@ OffscreenSurface* RenderMaskImage(const MemberMedia& member, std::int32_t depth,
   *maskMember = nullptr;
   MaskPicture picture(member);
   OffscreenSurface* surface =
-      picture.bytes() ? RenderPackedDib(picture.bytes(), picture.size(), depth) : nullptr;
+      picture.bytes() ? RenderPackedDib(member.context(), picture.bytes(), picture.size(), depth) : nullptr;
   if (surface) *maskMember = picture.takeMember();
   return surface;
 }
@@ -209,9 +211,9 @@ std::shared_ptr<qt::Region> BuildMaskRegion(const MemberMedia& member) {
   OffscreenSurface* surface = RenderMaskImage(member, 1, &maskMember);
   if (!surface) return nullptr;
   std::shared_ptr<qt::Region> region = regionOfSurface(*surface);
-  if (region && maskMember) moveByRegPoint(*region, maskMember);
+  if (region && maskMember) moveByRegPoint(member.context(), *region, maskMember);
   if (maskMember) maskMember->ops->release(maskMember);
-  DestroySurface(surface);
+  DestroySurface(member.context(), surface);
   return region;
 }
 

@@ -14,6 +14,7 @@
 namespace cinebox {
 
 class MemberMedia;
+class PluginContext;
 struct OffscreenSurface;
 
 // Where the pixels of a checked packed DIB lie.
@@ -33,10 +34,12 @@ inline constexpr std::int32_t kLargestDibSide = 0x7FFF;  // rectangles here are 
 std::optional<DibLayout> CheckPackedDib(const void* block, std::size_t size);
 
 // The picture drawn into a fresh surface of `depth` bits, or null.
-OffscreenSurface* RenderPackedDib(const void* block, std::size_t size, std::int32_t depth);
+OffscreenSurface* RenderPackedDib(const PluginContext& context, const void* block, std::size_t size,
+                                  std::int32_t depth);
 
 // The region of the picture's dark pixels, origin at its top left; null when nothing can be made.
-std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const void* block, std::size_t size);
+std::shared_ptr<qt::Region> MaskRegionFromPackedDib(const PluginContext& context, const void* block,
+                                                    std::size_t size);
 
 // The mask member's picture drawn into a fresh surface of `depth` bits, or null. On a kind-1 host
 // `maskMember` receives the mask member's object, which the caller releases.

@@ -21,7 +21,9 @@ bool removeFrom(std::vector<MoviePlayer*>& list, MoviePlayer* player) {
 
 }  // namespace
 
-MemberMedia::MemberMedia(modlet::HostMediaFile* mediaFile, PlayerServices services) : services_(services) {
+MemberMedia::MemberMedia(const PluginContext& context, modlet::HostMediaFile* mediaFile,
+                         PlayerServices services)
+    : context_(context), services_(services) {
   SetMediaFile(mediaFile);
 }
 
@@ -362,7 +364,7 @@ bool MemberMedia::streams() const {
 }
 
 int32_t MemberMedia::preloadRam() const {
-  return SharedScriptHost().integerValue("the preloadRam");
+  return SharedScriptHost(context_).integerValue("the preloadRam");
 }
 
 }  // namespace cinebox

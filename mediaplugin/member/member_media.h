@@ -11,6 +11,7 @@
 #include <host/modlet_abi.h>
 #include <quicktime/region.h>
 
+#include "frame/plugin_context.h"
 #include "player/cue_points.h"
 #include "player/movie_player.h"
 #include "player/player_seams.h"
@@ -92,8 +93,8 @@ struct StoredMemberId {
 
 class MemberMedia : public PlayerOwner {
  public:
-  // `mediaFile` may be null.
-  explicit MemberMedia(modlet::HostMediaFile* mediaFile, PlayerServices services = {});
+  // `mediaFile` may be null. The record reaches the host through `context`.
+  MemberMedia(const PluginContext& context, modlet::HostMediaFile* mediaFile, PlayerServices services = {});
   ~MemberMedia() override;
   MemberMedia(const MemberMedia&) = delete;
   MemberMedia& operator=(const MemberMedia&) = delete;
@@ -151,6 +152,7 @@ class MemberMedia : public PlayerOwner {
 
   // --- file and movie ---------------------------------------------------------------------
   modlet::HostMediaFile* mediaFile() const { return mediaFile_; }
+  const PluginContext& context() const { return context_; }
   void SetMediaFile(modlet::HostMediaFile* file);
   void SetFileName(const std::string& path);
   const std::string& fileName() const { return fileName_; }
@@ -199,6 +201,7 @@ class MemberMedia : public PlayerOwner {
  private:
   modlet::Result notify(uint32_t notice) { return notifyActors_ ? NotifyActors(notice, 0) : modlet::kOk; }
 
+  const PluginContext& context_;
   modlet::HostMediaFile* mediaFile_ = nullptr;
   PlayerServices services_;
   std::string openMoviePath_;  // non-empty while the member's movie file is open

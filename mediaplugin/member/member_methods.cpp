@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "frame/startup.h"
 #include "frame/symbol_table.h"
 #include "member/movie_files.h"
 #include "member/quicktime_asset.h"
@@ -12,10 +11,6 @@
 namespace cinebox {
 
 namespace {
-
-bool is(modlet::Symbol symbol, SymbolIndex index) {
-  return Plugin().symbols() && symbol != 0 && symbol == Plugin().symbols()[index];
-}
 
 struct MediaTypeName {
   qt::OSType type;
@@ -55,18 +50,20 @@ Result QuickTimeAsset::CallMemberMethod(modlet::Symbol method, std::int32_t coun
   Result converted = modlet::kOk;
   if (count >= 2) converted = v->ops->toInteger(v, &arguments[1], &number);
 
-  if (is(method, kSymGetKivInterface)) {
+  if (context_.isSymbol(method, kSymGetKivInterface)) {
     v->ops->fromInteger(v, tableNumber_, result);
     return converted;
   }
-  if (is(method, kSymCompare)) {
+  if (context_.isSymbol(method, kSymCompare)) {
     // An unknown number (or none) is not another live member.
     QuickTimeAsset* other = count >= 2 ? fromTableNumber(number) : nullptr;
     const bool same = other && other->media_ && sameMember(*media_, *other->media_);
     return v->ops->fromInteger(v, same ? 1 : 0, result);
   }
-  if (is(method, kSymTrackCount)) return v->ops->fromInteger(v, media_->facts().trackCount, result);
-  if (is(method, kSymTrackStartTime) || is(method, kSymTrackStopTime) || is(method, kSymTrackType))
+  if (context_.isSymbol(method, kSymTrackCount))
+    return v->ops->fromInteger(v, media_->facts().trackCount, result);
+  if (context_.isSymbol(method, kSymTrackStartTime) || context_.isSymbol(method, kSymTrackStopTime) ||
+      context_.isSymbol(method, kSymTrackType))
     return trackMethod(method, count, number, result);
   return modlet::kMethodNotHandled;
 }
@@ -75,17 +72,17 @@ Result QuickTimeAsset::trackMethod(modlet::Symbol method, std::int32_t count, st
                                    modlet::HostValue* result) {
   modlet::HostValues* v = values_;
   if (count != 2) return modlet::kWrongArgumentCount;
-  const bool type = is(method, kSymTrackType);
-  if (type) v->ops->fromSymbol(v, Plugin().symbols()[kSymVideo], result);
+  const bool type = context_.isSymbol(method, kSymTrackType);
+  if (type) v->ops->fromSymbol(v, context_.symbols()[kSymVideo], result);
   MoviePlayer* player = media_->GetAnyPlayer(true);
   if (player) player->EnsurePlayerOpen();
   const std::int32_t tracks = player ? player->GetTrackCount() : 0;
   if (number < 1 || number > tracks) return modlet::kArgumentOutOfRange;
   const TrackRef track(*player, number);
   if (type)
-    return v->ops->fromSymbol(v, Plugin().symbols()[mediaTypeSymbol(track.GetTrackMediaType())], result);
+    return v->ops->fromSymbol(v, context_.symbols()[mediaTypeSymbol(track.GetTrackMediaType())], result);
   const std::int32_t ticks =
-      is(method, kSymTrackStartTime) ? track.GetTrackStartTicks() : track.GetTrackStopTicks();
+      context_.isSymbol(method, kSymTrackStartTime) ? track.GetTrackStartTicks() : track.GetTrackStopTicks();
   return v->ops->fromInteger(v, ticks, result);
 }
 

@@ -19,11 +19,11 @@ namespace cinebox {
 namespace {
 
 // The path's whole text (nothing cut), or empty.
-std::string textOf(const PathRef& path) {
-  char* text = path.text();
+std::string textOf(const PathRef& path, modlet::HostAllocator* allocator) {
+  char* text = path.text(allocator);
   if (!text) return {};
   std::string copy = text;
-  release(text);
+  release(allocator, text);
   return copy;
 }
 
@@ -53,28 +53,30 @@ modlet::Result GetMemberPath(const MemberMedia& member, MemberPath which, std::s
   out.clear();
   modlet::HostMediaFile* file = member.mediaFile();
   if (!file) return modlet::kNotReady;
-  const PathRef path = PathRef::wrap(nullptr);
+  const PluginContext& context = member.context();
+  const PathRef path = PathRef::wrap(context.callback(), nullptr);
   if (!path.path()) return modlet::kOutOfMemory;
   const modlet::Result r = which == MemberPath::FileName ? file->ops->fileName(file, path.path())
                                                          : file->ops->localCopy(file, path.path());
   if (r != modlet::kOk) return r;
-  out = textOf(path);
+  out = textOf(path, context.allocator());
   return modlet::kOk;
 }
 
-bool IsRemotePath(const std::string& text) {
-  const PathRef path = PathRef::fromText(text.c_str());
+bool IsRemotePath(modlet::HostCallback* host, const std::string& text) {
+  const PathRef path = PathRef::fromText(host, text.c_str());
   return path.path() && path.path()->ops->isRemote(path.path()) != 0;
 }
 
-modlet::Result SetMediaFilePath(modlet::HostMediaFile* file, const std::string& text) {
-  const PathRef path = PathRef::fromText(text.c_str());
+modlet::Result SetMediaFilePath(const MemberMedia& member, const std::string& text) {
+  modlet::HostMediaFile* file = member.mediaFile();
+  const PathRef path = PathRef::fromText(member.context().callback(), text.c_str());
   if (!file || !path.path()) return modlet::kNotReady;
   return file->ops->setFile(file, path.path());
 }
 
 bool IsStreamingUrl(const MemberMedia& member, const std::string& path) {
-  return member.flag(kFlagStreaming) && IsRemotePath(path);
+  return member.flag(kFlagStreaming) && IsRemotePath(member.context().callback(), path);
 }
 
 modlet::Result OpenMovieFile(const std::string& path, int permission) {
@@ -113,8 +115,9 @@ std::unique_ptr<qt::Movie> OpenMemberMovie(MemberMedia& member) {
   std::unique_ptr<qt::Movie> movie;
   if (GetMemberPath(member, MemberPath::FileName, name) == modlet::kOk) {
     // The host's copy of a URL's movie follows no data reference, as the URL itself would not.
-    const auto references =
-        IsRemotePath(name) ? qt::DataReferences::None : qt::DataReferences::BesideTheMovie;
+    const auto references = IsRemotePath(member.context().callback(), name)
+                                ? qt::DataReferences::None
+                                : qt::DataReferences::BesideTheMovie;
     movie = IsStreamingUrl(member, name) ? MovieFromUrl(name)
                                          : qt::Movie::openFile(member.openMoviePath(), references);
   }
@@ -176,9 +179,10 @@ std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url) {
   return inactive(std::move(movie));
 }
 
-std::unique_ptr<qt::Movie> OpenMovieForActor(const std::string& path, bool isUrl) {
+std::unique_ptr<qt::Movie> OpenMovieForActor(modlet::HostCallback* host, const std::string& path,
+                                             bool isUrl) {
   if (isUrl) return MovieFromUrl(path);
-  if (IsRemotePath(path)) return inactive(qt::Movie::newEmpty());
+  if (IsRemotePath(host, path)) return inactive(qt::Movie::newEmpty());
   if (OpenMovieFile(path, kPermissionRead) != modlet::kOk) return nullptr;
   return inactive(qt::Movie::openFile(path));
 }

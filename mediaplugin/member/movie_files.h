@@ -19,10 +19,10 @@ enum class MemberPath { FileName, LocalCopy };
 // The whole path text (nothing cut); the host's code on failure, kNotReady without a media file.
 modlet::Result GetMemberPath(const MemberMedia& member, MemberPath which, std::string& out);
 // The host path's own test: http:, https: and rtsp: are remote.
-bool IsRemotePath(const std::string& path);
+bool IsRemotePath(modlet::HostCallback* host, const std::string& path);
 bool IsStreamingUrl(const MemberMedia& member, const std::string& path);
-// Links the media file to `path`.
-modlet::Result SetMediaFilePath(modlet::HostMediaFile* file, const std::string& path);
+// Links the member's media file to `path`.
+modlet::Result SetMediaFilePath(const MemberMedia& member, const std::string& path);
 
 modlet::Result OpenMemberFile(MemberMedia& member);
 bool IsMediaValid(MemberMedia& member);
@@ -43,6 +43,6 @@ modlet::Result CreateEmptyMovieFile(const std::string& path);
 std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url);
 // A sprite's own movie: fetched from the URL when `isUrl`, an empty one for any other remote path
 // (which is never read as a local file), else read from the file; inactive; null on failure.
-std::unique_ptr<qt::Movie> OpenMovieForActor(const std::string& path, bool isUrl);
+std::unique_ptr<qt::Movie> OpenMovieForActor(modlet::HostCallback* host, const std::string& path, bool isUrl);
 
 }  // namespace cinebox

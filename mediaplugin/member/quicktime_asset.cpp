@@ -60,11 +60,13 @@ class QuickTimeAsset::HandedActor : public EditedMovieActor {
   modlet::Actor* actor_;
 };
 
-QuickTimeAsset::QuickTimeAsset(InstanceHeader* instance) : instance_(instance) {
+QuickTimeAsset::QuickTimeAsset(PluginContext& context, InstanceHeader* instance)
+    : context_(context), instance_(instance), thumbnail_(context) {
   values_ = queryObject<modlet::HostValues>(instance->callback, modlet::kIidHostValues);
   // The members' players share the plug-in's scripting host, QuickTime VR binding and drawing
   // destination.
-  media_.reset(new (std::nothrow) MemberMedia(nullptr, PluginPlayerServices(&SharedDrawDestination())));
+  media_.reset(new (std::nothrow) MemberMedia(
+      context, nullptr, PluginPlayerServices(context, &SharedDrawDestination(context))));
   liveAssets().push_back(this);
   tableNumber_ = std::int32_t(liveAssets().size());
 }
@@ -92,7 +94,7 @@ QuickTimeAsset* QuickTimeAsset::fromTableNumber(std::int32_t number) {
 }
 
 bool QuickTimeAsset::ready() const {
-  return media_ && Plugin().quickTimeReady();
+  return media_ && context_.quickTimeReady();
 }
 
 modlet::HostMediaFile* QuickTimeAsset::siteMediaFile() const {
@@ -152,7 +154,7 @@ void QuickTimeAsset::GetMediaRect(modlet::HostRect& out) {
 }
 
 Result QuickTimeAsset::ReportMediaBox() {
-  if (ready() && Plugin().hostKind() == kHostKindScripting && Plugin().askRunMode() != kRunModePlugin &&
+  if (ready() && context_.hostKind() == kHostKindScripting && context_.askRunMode() != kRunModePlugin &&
       site_)
     return site_->ops->mediaBoxChanged(site_);
   modlet::HostRect scratch;
@@ -172,14 +174,14 @@ Result QuickTimeAsset::EditMedia(modlet::Asset* self, std::uint32_t editFlags) {
 Result QuickTimeAsset::MediaFileChanged() {
   if (ready() && site_) {
     modlet::HostMediaFile* file = siteMediaFile();
-    const PathRef path = PathRef::wrap(nullptr);
+    const PathRef path = PathRef::wrap(context_.callback(), nullptr);
     Result r = file ? modlet::kOk : modlet::kNoSuchInterface;
     if (r == modlet::kOk) r = path.path() ? file->ops->fileName(file, path.path()) : modlet::kOutOfMemory;
     releaseObject(file);
     if (r != modlet::kOk) return r;
-    char* text = path.text();
+    char* text = path.text(context_.allocator());
     media_->SetFileName(text ? text : "");
-    release(text);
+    release(context_.allocator(), text);
   }
   flags_ &= ~kAssetEditStarted;
   if (media_) media_->GetAnyPlayer(true);
@@ -199,7 +201,7 @@ Result QuickTimeAsset::ResolveMediaFile(std::uintptr_t* out) {
   std::string local;
   const Result r = GetMemberPath(*media_, MemberPath::LocalCopy, local);
   if (r != modlet::kOk) return r;
-  return PathRef::fromText(local.c_str()).resolve(out);
+  return PathRef::fromText(context_.callback(), local.c_str()).resolve(out);
 }
 
 Result QuickTimeAsset::WriteStoredData(modlet::HostStream* stream) {
@@ -209,9 +211,9 @@ Result QuickTimeAsset::WriteStoredData(modlet::HostStream* stream) {
 Result QuickTimeAsset::ReadStoredData(modlet::HostStream* stream) {
   StoredReadContext context;
   context.ready = ready();
-  context.host.hostKind = Plugin().hostKind();
+  context.host.hostKind = context_.hostKind();
   context.site = site_;
-  context.quickTimeVersion = Plugin().quickTimeVersion();
+  context.quickTimeVersion = context_.quickTimeVersion();
   return cinebox::ReadStoredData(media_.get(), stream, context);
 }
 
@@ -262,7 +264,7 @@ Result QuickTimeAsset::OpenEditor(modlet::Asset* self) {
     editor_ = static_cast<modlet::MemberEditor*>(created);
     if (r == modlet::kOk && !editor_) r = modlet::kNotReady;
   }
-  if (r == modlet::kOk) r = editor_->ops->open(editor_, self, site_, Plugin().symbols());
+  if (r == modlet::kOk) r = editor_->ops->open(editor_, self, site_, context_.symbols());
   if (r != modlet::kOk) releaseObject(editor_);
   return r;
 }
@@ -308,10 +310,11 @@ Result QuickTimeAsset::SaveEditedMovie() {
 
 Result QuickTimeAsset::LinkMovieFile(const char* text, std::int32_t force) {
   if (!ready() || !text) return modlet::kNotReady;
-  const PathRef path = PathRef::fromText(text);
+  const PathRef path = PathRef::fromText(context_.callback(), text);
   if (force || !path.exists()) {
     // A remote path is never made into a local file.
-    if (IsRemotePath(text) || CreateEmptyMovieFile(text) != modlet::kOk) return modlet::kNotReady;
+    if (IsRemotePath(context_.callback(), text) || CreateEmptyMovieFile(text) != modlet::kOk)
+      return modlet::kNotReady;
   }
   modlet::HostMediaFile* file = siteMediaFile();
   const Result r = file && path.path() ? file->ops->setFile(file, path.path()) : modlet::kNotReady;

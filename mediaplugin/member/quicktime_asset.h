@@ -10,6 +10,7 @@
 #include <host/modlet_member_abi.h>
 
 #include "frame/modlet_frame.h"
+#include "frame/plugin_context.h"
 #include "member/member_media.h"
 #include "member/thumbnail.h"
 #include "sprite/sprite_links.h"
@@ -25,13 +26,14 @@ inline constexpr int kNoPictureWidth = 180;
 
 class QuickTimeAsset : public ActorAsset {
  public:
-  explicit QuickTimeAsset(InstanceHeader* instance);
+  QuickTimeAsset(PluginContext& context, InstanceHeader* instance);
   ~QuickTimeAsset() override;
   QuickTimeAsset(const QuickTimeAsset&) = delete;
   QuickTimeAsset& operator=(const QuickTimeAsset&) = delete;
 
   // QuickTime runs and the media record exists.
   bool ready() const;
+  PluginContext& context() const { return context_; }
   MemberMedia* media() const { return media_.get(); }
   std::uint32_t flags() const { return flags_; }
   modlet::HostAssetSite* site() const { return site_; }
@@ -90,6 +92,7 @@ class QuickTimeAsset : public ActorAsset {
   Result trackMethod(modlet::Symbol method, std::int32_t count, std::int32_t number,
                      modlet::HostValue* result);
 
+  PluginContext& context_;
   InstanceHeader* instance_;
   modlet::HostAssetSite* site_ = nullptr;
   modlet::MemberEditor* editor_ = nullptr;

@@ -124,7 +124,7 @@ modlet::Result readOldLayout(MemberMedia& member, FieldReader& in, std::int16_t 
   }
   if (modlet::HostMediaFile* file = member.mediaFile()) {
     file->ops->useStreaming(file, 0);
-    SetMediaFilePath(file, fileName);
+    SetMediaFilePath(member, fileName);
     file->ops->reload(file, 1);
   }
   member.SetNotify(notices);

@@ -46,7 +46,7 @@ modlet::Result Thumbnail::render(MemberMedia& member, const modlet::DrawDescript
   box = qt::movedRect(box, -box.left, -box.top);
   if (qt::rectWidth(box) <= 0 || qt::rectHeight(box) <= 0) return kThumbnailNone;
   movie->setBox(box);
-  surface_ = CreateCompatibleSurface(kSurfaceGraphicsWorld | kSurfaceDib, description, box, 16);
+  surface_ = CreateCompatibleSurface(context_, kSurfaceGraphicsWorld | kSurfaceDib, description, box, 16);
   if (!surface_) return modlet::kOutOfMemory;
   return DrawMoviePoster(*movie, *surface_, box) ? kThumbnailDrawn : modlet::kOutOfMemory;
 }
@@ -78,7 +78,7 @@ modlet::Result Thumbnail::Draw(MemberMedia& member, modlet::HostDrawingDestinati
 }
 
 void Thumbnail::freeSurface() {
-  if (surface_) DestroySurface(surface_);
+  if (surface_) DestroySurface(context_, surface_);
   surface_ = nullptr;
 }
 

@@ -10,6 +10,7 @@
 namespace cinebox {
 
 class MemberMedia;
+class PluginContext;
 struct OffscreenSurface;
 
 // Fits `box` into `target` keeping its aspect, centred, in the target's own coordinates.
@@ -20,7 +21,8 @@ inline constexpr modlet::Result kThumbnailNone = 1;  // the host shows its own p
 
 class Thumbnail {
  public:
-  Thumbnail() = default;
+  // The surface is made and freed with the context's allocator.
+  explicit Thumbnail(const PluginContext& context) : context_(context) {}
   ~Thumbnail() { freeSurface(); }
   Thumbnail(const Thumbnail&) = delete;
   Thumbnail& operator=(const Thumbnail&) = delete;
@@ -41,6 +43,7 @@ class Thumbnail {
   modlet::Result render(MemberMedia& member, const modlet::DrawDescription& description,
                         const qt::Rect& target);
 
+  const PluginContext& context_;
   OffscreenSurface* surface_ = nullptr;
   bool attempted_ = false;
 };

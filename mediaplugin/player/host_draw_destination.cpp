@@ -1,7 +1,6 @@
 #include "player/host_draw_destination.h"
 
 #include "frame/offscreen_surface.h"
-#include "frame/startup.h"
 
 namespace cinebox {
 
@@ -13,8 +12,9 @@ constexpr std::int32_t kMinimumPlayerDepth = 8;
 // A player's surface over one offscreen surface record, which it owns.
 class HostSurface : public PlayerSurface {
  public:
-  explicit HostSurface(OffscreenSurface* surface) : surface_(surface) {}
-  ~HostSurface() override { DestroySurface(surface_); }
+  HostSurface(const PluginContext& context, OffscreenSurface* surface)
+      : context_(context), surface_(surface) {}
+  ~HostSurface() override { DestroySurface(context_, surface_); }
   HostSurface(const HostSurface&) = delete;
   HostSurface& operator=(const HostSurface&) = delete;
 
@@ -29,11 +29,12 @@ class HostSurface : public PlayerSurface {
   void fill(uint32_t backColor) override {
     const std::uint8_t colour[4] = {std::uint8_t(backColor), std::uint8_t(backColor >> 8),
                                     std::uint8_t(backColor >> 16), std::uint8_t(backColor >> 24)};
-    FillSurface(surface_, colour, nullptr);
+    FillSurface(context_, surface_, colour, nullptr);
   }
   modlet::HostImage* hostImage() const { return surface_->hostImage; }
 
  private:
+  const PluginContext& context_;
   OffscreenSurface* surface_;
 };
 
@@ -48,9 +49,9 @@ std::unique_ptr<PlayerSurface> HostDrawDestination::createSurface(const DrawTarg
   modlet::DrawDescription description{};
   for (int i = 0; i < 5; ++i) description.words[i] = target.words[i];
   OffscreenSurface* surface =
-      CreateCompatibleSurface(kPlayerSurfaceFlags, description, rect, kMinimumPlayerDepth);
+      CreateCompatibleSurface(context_, kPlayerSurfaceFlags, description, rect, kMinimumPlayerDepth);
   if (!surface) return nullptr;
-  return std::make_unique<HostSurface>(surface);
+  return std::make_unique<HostSurface>(context_, surface);
 }
 
 uint32_t HostDrawDestination::resolveColour(uint8_t index) {
@@ -73,8 +74,8 @@ void HostDrawDestination::drawSurface(const DrawContext& onto, PlayerSurface& su
   context->ops->draw(context, &from, own->hostImage(), &to, ink, pair, 0);
 }
 
-HostDrawDestination& SharedDrawDestination() {
-  static HostDrawDestination destination(Plugin());
+HostDrawDestination& SharedDrawDestination(const PluginContext& context) {
+  static HostDrawDestination destination(context);
   return destination;
 }
 

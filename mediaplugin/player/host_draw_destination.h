@@ -23,7 +23,7 @@ class HostDrawDestination : public DrawDestination {
   const PluginContext& context_;
 };
 
-// The one the members' players share.
-HostDrawDestination& SharedDrawDestination();
+// The one the members' players share, made for the library's context on first use.
+HostDrawDestination& SharedDrawDestination(const PluginContext& context);
 
 }  // namespace cinebox

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "frame/startup.h"
-
 namespace cinebox {
 namespace {
 
@@ -134,14 +132,14 @@ uintptr_t ModletScriptHost::stageWindow() {
   return 0;
 }
 
-ModletScriptHost& SharedScriptHost() {
-  static ModletScriptHost host(Plugin());
+ModletScriptHost& SharedScriptHost(const PluginContext& context) {
+  static ModletScriptHost host(context);
   return host;
 }
 
-PlayerServices PluginPlayerServices(DrawDestination* destination) {
-  return {&SharedScriptHost(), destination, &ProcessVrBinding(Plugin().quickTimeVRPresent()),
-          Plugin().pumpMessage()};
+PlayerServices PluginPlayerServices(const PluginContext& context, DrawDestination* destination) {
+  return {&SharedScriptHost(context), destination, &ProcessVrBinding(context.quickTimeVRPresent()),
+          context.pumpMessage()};
 }
 
 }  // namespace cinebox

@@ -23,11 +23,11 @@ class ModletScriptHost : public PlayerScriptHost {
   const PluginContext& context_;
 };
 
-// The one the plug-in's players share.
-ModletScriptHost& SharedScriptHost();
+// The one the plug-in's players share, made for the library's context on first use.
+ModletScriptHost& SharedScriptHost(const PluginContext& context);
 
 // What the plug-in's players stand on: the shared scripting host, the process's QuickTime VR
-// binding (made on first use) and the pump message, with the given drawing destination.
-PlayerServices PluginPlayerServices(DrawDestination* destination);
+// binding (made on first use) and the context's pump message, with the given drawing destination.
+PlayerServices PluginPlayerServices(const PluginContext& context, DrawDestination* destination);
 
 }  // namespace cinebox

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/startup.h"
 #include "player/movie_player.h"
 
 namespace cinebox {
@@ -43,10 +42,11 @@ class HostCueSinkAdapter : public CueSink {
 // The sprite's callback object as the player's sprite host.
 class CallbackSpriteHost : public SpriteHost {
  public:
-  explicit CallbackSpriteHost(modlet::HostSpriteCallback* callback) : callback_(holdReference(callback)) {}
+  CallbackSpriteHost(const PluginContext& context, modlet::HostSpriteCallback* callback)
+      : context_(context), callback_(holdReference(callback)) {}
 
   bool sendVrEvent(int32_t symbol, const std::vector<int32_t>& integers) override {
-    modlet::HostValues* values = Plugin().values();
+    modlet::HostValues* values = context_.values();
     auto messages =
         queryReference<modlet::HostSpriteMessages>(callback_.get(), modlet::kIidHostSpriteMessages);
     modlet::Symbol message = 0;
@@ -67,13 +67,15 @@ class CallbackSpriteHost : public SpriteHost {
   }
 
  private:
+  const PluginContext& context_;
   std::shared_ptr<modlet::HostSpriteCallback> callback_;
 };
 
 }  // namespace
 
-std::shared_ptr<SpriteHost> MakeCallbackSpriteHost(modlet::HostSpriteCallback* callback) {
-  return callback ? std::make_shared<CallbackSpriteHost>(callback) : nullptr;
+std::shared_ptr<SpriteHost> MakeCallbackSpriteHost(const PluginContext& context,
+                                                   modlet::HostSpriteCallback* callback) {
+  return callback ? std::make_shared<CallbackSpriteHost>(context, callback) : nullptr;
 }
 
 void PlayerSpriteLink::SetSpriteContext(MoviePlayer& player, void* actorInterface,
@@ -82,7 +84,7 @@ void PlayerSpriteLink::SetSpriteContext(MoviePlayer& player, void* actorInterfac
   MoviePlayer::AnchorHold holdActor;
   if (auto* actor = static_cast<modlet::Object*>(actorInterface))
     holdActor = [actor] { return std::shared_ptr<void>(holdReference(actor)); };
-  player.SetSpriteContext(std::move(holdActor), MakeCallbackSpriteHost(callback), channel);
+  player.SetSpriteContext(std::move(holdActor), MakeCallbackSpriteHost(context_, callback), channel);
 }
 
 void PlayerSpriteLink::AttachStageWindow(MoviePlayer& player) {
@@ -100,8 +102,8 @@ int PlayerSpriteLink::HandlePlayerMouse(MoviePlayer& player, modlet::SpriteEvent
   return player.HandlePlayerMouse(mouse, nullptr) ? 1 : 0;
 }
 
-PlayerSpriteLink& SharedPlayerSpriteLink() {
-  static PlayerSpriteLink link;
+PlayerSpriteLink& SharedPlayerSpriteLink(const PluginContext& context) {
+  static PlayerSpriteLink link(context);
   return link;
 }
 

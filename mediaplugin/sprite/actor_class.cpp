@@ -25,13 +25,18 @@ struct ActorInstance {
   QuickTimeActor* actor;
 };
 
+// An instance whose create failed is not kept by the host: every instance holds its actor.
+QuickTimeActor& actorOfInstance(InstanceHeader* instance) {
+  return *reinterpret_cast<ActorInstance*>(instance)->actor;
+}
+
 template <typename Face>
 QuickTimeActor& actorOf(Face* self) {
-  return *reinterpret_cast<ActorInstance*>(ownerOf(self))->actor;
+  return actorOfInstance(ownerOf(self));
 }
 
 Result create(InstanceHeader* instance) {
-  auto* actor = new (std::nothrow) QuickTimeActor(instance);
+  auto* actor = new (std::nothrow) QuickTimeActor(Plugin(), instance);
   reinterpret_cast<ActorInstance*>(instance)->actor = actor;
   return actor ? modlet::kOk : modlet::kOutOfMemory;
 }
@@ -186,7 +191,7 @@ Result createPlayback(InstanceHeader* instance, void** out) {
   auto* self = static_cast<PlaybackObject*>(*out);
   self->actorInterface = nullptr;
   self->defaultRect = 0;
-  modlet::HostValues* values = Plugin().values();
+  modlet::HostValues* values = actorOfInstance(instance).context().values();
   if (!values) {
     result = modlet::kNotReady;
   } else {

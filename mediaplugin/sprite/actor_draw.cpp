@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "frame/startup.h"
 #include "frame/symbol_table.h"
 #include "player/host_draw_destination.h"
 #include "player/movie_player.h"
@@ -37,10 +36,10 @@ struct Held {
 };
 
 // Runs `text` through the host's "do" handler.
-modlet::Result runScript(const std::string& text) {
-  modlet::HostCallback* callback = Plugin().callback();
-  modlet::HostValues* values = Plugin().values();
-  if (!callback || !values || !Plugin().symbols()) return modlet::kNotReady;
+modlet::Result runScript(const PluginContext& context, const std::string& text) {
+  modlet::HostCallback* callback = context.callback();
+  modlet::HostValues* values = context.values();
+  if (!callback || !values || !context.symbols()) return modlet::kNotReady;
   Held<modlet::HostScripting> scripting;
   void* face = nullptr;
   modlet::Result result = callback->ops->queryInterface(callback, &modlet::kIidHostScripting, &face);
@@ -52,7 +51,7 @@ modlet::Result runScript(const std::string& text) {
   modlet::HostValue argument{};
   result = values->ops->fromText(values, text.c_str(), &argument);
   if (result != modlet::kOk) return result;
-  result = stage.face->ops->callHandler(stage.face, Plugin().symbols()[kSymDo], 1, &argument, nullptr);
+  result = stage.face->ops->callHandler(stage.face, context.symbols()[kSymDo], 1, &argument, nullptr);
   values->ops->releaseValue(values, &argument);
   return result;
 }
@@ -163,7 +162,7 @@ modlet::Result QuickTimeActor::HandleEvent(modlet::SpriteEventRecord& event, con
 
 modlet::Result QuickTimeActor::sendCursorCommand(bool memberCursor) {
   modlet::Result result = modlet::kOk;
-  if (!player_ || !player_->hasVrInstance() || Plugin().hostKind() != kHostKindScripting) {
+  if (!player_ || !player_->hasVrInstance() || context_.hostKind() != kHostKindScripting) {
     result = modlet::kOk;
   } else if (!asset_ || !spriteCallback_) {
     result = modlet::kOutOfMemory;
@@ -176,7 +175,7 @@ modlet::Result QuickTimeActor::sendCursorCommand(bool memberCursor) {
     } else {
       text += "1";
     }
-    if (result == modlet::kOk) result = runScript(text);
+    if (result == modlet::kOk) result = runScript(context_, text);
   }
   flags_ |= kActorCursorSent;
   return result;

@@ -4,7 +4,6 @@
 
 #include "frame/offscreen_surface.h"
 #include "frame/path_ref.h"
-#include "frame/startup.h"
 #include "member/movie_files.h"
 #include "player/movie_player.h"
 #include "sprite/quicktime_actor.h"
@@ -28,13 +27,13 @@ void QuickTimeActor::closeMovieFile() {
 
 modlet::Result QuickTimeActor::SetMovieFile(const char* path) {
   // A URL counts as existing: the server is asked when the movie opens.
-  if (!path || !*path || !PathRef::fromText(path).exists()) return modlet::kBadArgument;
+  if (!path || !*path || !PathRef::fromText(context_.callback(), path).exists()) return modlet::kBadArgument;
   if (!player_) return modlet::kNotReady;
   closeMovieFile();
   const bool isUrl = memberMedia_ && IsStreamingUrl(*memberMedia_, path);
-  std::unique_ptr<qt::Movie> movie = OpenMovieForActor(path, isUrl);
+  std::unique_ptr<qt::Movie> movie = OpenMovieForActor(context_.callback(), path, isUrl);
   if (!movie) return modlet::kBadArgument;  // the player keeps its movie
-  if (!IsRemotePath(path)) movieFileRef_ = nextMovieFileRef();
+  if (!IsRemotePath(context_.callback(), path)) movieFileRef_ = nextMovieFileRef();
   player_->SetPlayerMovie(std::move(movie));
   player_->EnsurePlayerOpen();
   flags_ |= kActorPrivatePlayer | kActorNeedsUpdate;
@@ -49,13 +48,13 @@ modlet::Result QuickTimeActor::SetCombinedProp(modlet::Symbol property, const mo
 }
 
 modlet::Result QuickTimeActor::GetCombinedProp(modlet::Symbol property, modlet::HostValue* out) {
-  modlet::HostValues* values = Plugin().values();
+  modlet::HostValues* values = context_.values();
   if (!values) return modlet::kNotReady;
   modlet::Symbol defaultRect = 0;
   values->ops->symbolOfText(values, "defaultRect", &defaultRect);
-  if (property != 0 && (property == defaultRect || property == SymbolAt(kSymTrackCount))) {
+  if (property != 0 && (property == defaultRect || property == context_.symbol(kSymTrackCount))) {
     if (!player_) return modlet::kNotReady;
-    if (property == SymbolAt(kSymTrackCount))
+    if (property == context_.symbol(kSymTrackCount))
       return values->ops->fromInteger(values, player_->GetTrackCount(), out);
     const qt::Rect box = player_->GetNaturalBox();
     const modlet::HostRect rect{box.top, box.left, box.bottom, box.right};
@@ -115,7 +114,7 @@ modlet::Result QuickTimeActor::GetImage(const modlet::HostRect& rect, std::vecto
   if (!movie || width <= 0 || height <= 0) return modlet::kNotReady;
   const qt::Rect box{0, 0, int16_t(height), int16_t(width)};
   if (SurfaceSizeError(box, 32) == qt::kMemFullErr) return modlet::kOutOfMemory;
-  OffscreenSurface* surface = CreateSurface(kSurfaceGraphicsWorld | kSurfaceDib, box, 32);
+  OffscreenSurface* surface = CreateSurface(context_, kSurfaceGraphicsWorld | kSurfaceDib, box, 32);
   if (!surface) return modlet::kNotReady;
   // The poster, unrotated, at the rectangle's size; the movie's own placement is put back after.
   const qt::MatrixRecord savedMatrix = movie->matrix();
@@ -133,7 +132,7 @@ modlet::Result QuickTimeActor::GetImage(const modlet::HostRect& rect, std::vecto
       std::memcpy(pixels.data() + y * rowBytes,
                   static_cast<const uint8_t*>(surface->bits) + y * surfaceRowBytes, rowBytes);
   }
-  DestroySurface(surface);
+  DestroySurface(context_, surface);
   return drawn ? modlet::kOk : modlet::kNotReady;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "frame/startup.h"
 #include "player/movie_player.h"
 
 namespace cinebox {
@@ -37,7 +36,8 @@ void setSpritePlayerLink(SpritePlayerLink* link) {
   installedLink = link;
 }
 
-QuickTimeActor::QuickTimeActor(void* actorInterface) : interface_(actorInterface) {
+QuickTimeActor::QuickTimeActor(const PluginContext& context, void* actorInterface)
+    : context_(context), interface_(actorInterface) {
   liveActors().push_back(this);
 }
 
@@ -72,7 +72,7 @@ modlet::Result QuickTimeActor::SetSpriteCallback(modlet::HostSpriteCallback* cal
   // The earlier callback's reference is given back, not kept for ever.
   if (spriteCallback_) spriteCallback_->ops->release(spriteCallback_);
   spriteCallback_ = callback;
-  if (callback && Plugin().hostKind() == kHostKindScripting) {
+  if (callback && context_.hostKind() == kHostKindScripting) {
     void* face = nullptr;
     if (callback->ops->queryInterface(callback, &modlet::kIidHostSpriteNumber, &face) == modlet::kOk &&
         face) {

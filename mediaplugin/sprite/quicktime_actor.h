@@ -9,6 +9,7 @@
 
 #include <host/modlet_abi.h>
 
+#include "frame/plugin_context.h"
 #include "member/member_media.h"
 #include "sprite/sprite_links.h"
 
@@ -34,8 +35,8 @@ inline constexpr uint32_t kCapsOffscreen = 0xFB;
 class QuickTimeActor : public MediaActor {
  public:
   // `actorInterface` is the object the host holds for this actor (handed to the player's
-  // sprite context); may be null in tests.
-  explicit QuickTimeActor(void* actorInterface = nullptr);
+  // sprite context); may be null in tests. The actor reaches the host through `context`.
+  explicit QuickTimeActor(const PluginContext& context, void* actorInterface = nullptr);
   ~QuickTimeActor() override;
   QuickTimeActor(const QuickTimeActor&) = delete;
   QuickTimeActor& operator=(const QuickTimeActor&) = delete;
@@ -82,6 +83,7 @@ class QuickTimeActor : public MediaActor {
   int16_t movieFileRef() const { return movieFileRef_; }
   MemberMedia* memberMedia() const { return memberMedia_; }
   ActorAsset* asset() const { return asset_; }
+  const PluginContext& context() const { return context_; }
   // The plug-in is shutting down and destroys the player: from now on the actor has none.
   void detachPlayer();
 
@@ -105,6 +107,7 @@ class QuickTimeActor : public MediaActor {
   void redraw() const;
   void stateChanged() const;
 
+  const PluginContext& context_;
   void* interface_;
   MoviePlayer* player_ = nullptr;
   modlet::HostSpriteCallback* spriteCallback_ = nullptr;

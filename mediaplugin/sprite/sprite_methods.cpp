@@ -1,7 +1,6 @@
 // The sprite's script methods: tracks, cue points and the VR view; others go to the member.
 #include <cmath>
 
-#include "frame/startup.h"
 #include "player/movie_player.h"
 #include "player/track_ref.h"
 #include "sprite/quicktime_actor.h"
@@ -38,19 +37,19 @@ bool trackInRange(MoviePlayer& p, int32_t track) {
 }  // namespace
 
 Result QuickTimeActor::CallMethod(modlet::Symbol method, int32_t count, HostValue* args, HostValue* result) {
-  if (!Plugin().symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
-  auto index = MatchSymbol(method, kMethods);
+  if (!context_.symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
+  auto index = MatchSymbol(context_, method, kMethods);
   if (!index) {
     if (!asset_) return modlet::kMethodNotHandled;
     return asset_->callMemberMethod(method, count, args, result);
   }
-  if (!player_ || !Plugin().values()) return modlet::kNotReady;
+  if (!player_ || !context_.values()) return modlet::kNotReady;
   return callOwnMethod(*player_, *index, count, args, result);
 }
 
 Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, HostValue* args,
                                      HostValue* result) {
-  modlet::HostValues* v = Plugin().values();
+  modlet::HostValues* v = context_.values();
   int32_t first = 0;
   if (count >= 2) v->ops->toInteger(v, &args[1], &first);
   const bool open = p.HasFlag(Open);
@@ -151,7 +150,7 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
       modlet::Symbol direction = 0;
       if (Result r = v->ops->toSymbol(v, &args[1], &direction); r != modlet::kOk) return r;
       for (int i = 0; i < 8; ++i) {
-        if (SymbolAt(kDirections[i]) != direction) continue;
+        if (context_.symbol(kDirections[i]) != direction) continue;
         p.NudgeVR(45 * i);
         redraw();
         return modlet::kOk;

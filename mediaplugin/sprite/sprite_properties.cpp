@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/startup.h"
 #include "player/movie_player.h"
 #include "sprite/quicktime_actor.h"
 #include "sprite/sprite_values.h"
@@ -73,18 +72,22 @@ int callbackKind(SymbolIndex index) {
 constexpr SymbolIndex kMouseLevels[] = {kSymNone, kSymController, kSymAll, kSymShare};
 constexpr SymbolIndex kQualities[] = {kSymMaxQuality, kSymNormalQuality, kSymMinQuality};
 
-modlet::HostValues* values() {
-  return Plugin().values();
-}
-Result integer(int32_t n, HostValue* out) {
-  return values()->ops->fromInteger(values(), n, out);
-}
-Result floating(double d, HostValue* out) {
-  return values()->ops->fromFloat(values(), d, out);
-}
-Result symbol(SymbolIndex index, HostValue* out) {
-  return values()->ops->fromSymbol(values(), SymbolAt(index), out);
-}
+// The host values a property's answer is made of.
+class Answer {
+ public:
+  explicit Answer(const PluginContext& context) : context_(context), values_(context.values()) {}
+  Result integer(int32_t n, HostValue* out) const { return values_->ops->fromInteger(values_, n, out); }
+  Result floating(double d, HostValue* out) const { return values_->ops->fromFloat(values_, d, out); }
+  Result symbol(SymbolIndex index, HostValue* out) const { return symbolValue(context_.symbol(index), out); }
+  Result symbolValue(modlet::Symbol symbol, HostValue* out) const {
+    return values_->ops->fromSymbol(values_, symbol, out);
+  }
+
+ private:
+  const PluginContext& context_;
+  modlet::HostValues* values_;
+};
+
 int32_t ticksToMs(int32_t ticks) {
   return int32_t(std::trunc(ticks * kMsPerTick));
 }
@@ -94,9 +97,9 @@ int32_t durationTicks(MoviePlayer& p) {
 
 // The position of a symbol among `names`, or -1.
 template <std::size_t N>
-int positionOf(modlet::Symbol s, const SymbolIndex (&names)[N]) {
+int positionOf(const PluginContext& context, modlet::Symbol s, const SymbolIndex (&names)[N]) {
   for (std::size_t i = 0; i < N; ++i)
-    if (SymbolAt(names[i]) == s) return int(i);
+    if (context.symbol(names[i]) == s) return int(i);
   return -1;
 }
 
@@ -104,62 +107,63 @@ int positionOf(modlet::Symbol s, const SymbolIndex (&names)[N]) {
 
 Result QuickTimeActor::GetProp(modlet::Symbol property, HostValue* out) {
   std::memset(out, 0, 4);
-  if (!Plugin().symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
-  auto index = MatchSymbol(property, kProperties);
-  if (!index || !values()) return modlet::kPropertyNotHandled;
+  if (!context_.symbols()) return modlet::kNotReady;  // no symbol table: the plug-in is not started
+  auto index = MatchSymbol(context_, property, kProperties);
+  if (!index || !context_.values()) return modlet::kPropertyNotHandled;
   if (!player_) return modlet::kNotReady;
   return getOwnProp(*player_, property, out);
 }
 
 Result QuickTimeActor::getOwnProp(MoviePlayer& p, modlet::Symbol property, HostValue* out) {
-  const SymbolIndex which = canonical(*MatchSymbol(property, kProperties));
+  const SymbolIndex which = canonical(*MatchSymbol(context_, property, kProperties));
+  const Answer answer(context_);
   switch (which) {
-    case kSymMovierate: return floating(qt::fix2X(p.GetPlayerRate()), out);
-    case kSymDuration: return integer(durationTicks(p), out);
-    case kSymTimeScale: return integer(p.GetPlayerTimeScale(), out);
-    case kSymMovietime: return integer(p.GetTicks(), out);
-    case kSymCurrentTime: return integer(ticksToMs(p.GetTicks()), out);
-    case kSymVolume: return integer(p.GetPlayerVolume(), out);
-    case kSymMostRecentCuePoint: return integer(p.lastCue() + 1, out);
+    case kSymMovierate: return answer.floating(qt::fix2X(p.GetPlayerRate()), out);
+    case kSymDuration: return answer.integer(durationTicks(p), out);
+    case kSymTimeScale: return answer.integer(p.GetPlayerTimeScale(), out);
+    case kSymMovietime: return answer.integer(p.GetTicks(), out);
+    case kSymCurrentTime: return answer.integer(ticksToMs(p.GetTicks()), out);
+    case kSymVolume: return answer.integer(p.GetPlayerVolume(), out);
+    case kSymMostRecentCuePoint: return answer.integer(p.lastCue() + 1, out);
     case kSymMouseLevel:
       if (p.mouseLevel() < 0 || p.mouseLevel() > 3) return modlet::kOk;
-      return symbol(kMouseLevels[p.mouseLevel()], out);
-    case kSymLoopBounds: return HostListAccess().makeIntegers({p.loopStart(), p.loopStop()}, out);
-    case kSymStartTime: return integer(p.loopStart(), out);
-    case kSymStopTime: return integer(p.loopStop() > 0 ? p.loopStop() : durationTicks(p), out);
-    case kSymRotation: return floating(p.rotation(), out);
-    case kSymTranslation: return HostListAccess().makeIntegers({p.translateH(), p.translateV()}, out);
-    case kSymScale: return HostListAccess().makeFloats({p.scaleH() * 100.0, p.scaleV() * 100.0}, out);
-    case kSymMediaBusy: return integer(p.IsMovieDone() ? 0 : 1, out);
-    case kSymPercentStreamed: return integer(p.GetPercentStreamed(), out);
-    case kSymIsVRMovie: return integer(p.hasVrInstance() ? 1 : 0, out);
-    case kSymVRnodetype: return symbol(p.IsVRObjectNode() ? kSymObject : kSymPanorama, out);
-    case kSymVRnode: return integer(int32_t(p.GetVRNode()), out);
-    case kSymVRpan: return floating(p.GetVRPan(), out);
-    case kSymVRtilt: return floating(p.GetVRTilt(), out);
-    case kSymVRfieldOfView: return floating(p.GetVRFieldOfView(), out);
+      return answer.symbol(kMouseLevels[p.mouseLevel()], out);
+    case kSymLoopBounds: return HostListAccess(context_).makeIntegers({p.loopStart(), p.loopStop()}, out);
+    case kSymStartTime: return answer.integer(p.loopStart(), out);
+    case kSymStopTime: return answer.integer(p.loopStop() > 0 ? p.loopStop() : durationTicks(p), out);
+    case kSymRotation: return answer.floating(p.rotation(), out);
+    case kSymTranslation: return HostListAccess(context_).makeIntegers({p.translateH(), p.translateV()}, out);
+    case kSymScale: return HostListAccess(context_).makeFloats({p.scaleH() * 100.0, p.scaleV() * 100.0}, out);
+    case kSymMediaBusy: return answer.integer(p.IsMovieDone() ? 0 : 1, out);
+    case kSymPercentStreamed: return answer.integer(p.GetPercentStreamed(), out);
+    case kSymIsVRMovie: return answer.integer(p.hasVrInstance() ? 1 : 0, out);
+    case kSymVRnodetype: return answer.symbol(p.IsVRObjectNode() ? kSymObject : kSymPanorama, out);
+    case kSymVRnode: return answer.integer(int32_t(p.GetVRNode()), out);
+    case kSymVRpan: return answer.floating(p.GetVRPan(), out);
+    case kSymVRtilt: return answer.floating(p.GetVRTilt(), out);
+    case kSymVRfieldOfView: return answer.floating(p.GetVRFieldOfView(), out);
     case kSymVRstaticQuality:
     case kSymVRmotionQuality: {
       int level = p.GetVRQuality(which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality);
-      return symbol(level >= 0 && level <= 2 ? kQualities[level] : kSymNormalQuality, out);
+      return answer.symbol(level >= 0 && level <= 2 ? kQualities[level] : kSymNormalQuality, out);
     }
     case kSymVRWarpMode: {
       int mode = p.GetVRWarpMode();
-      return symbol(mode == 0 ? kSymNone : mode == 1 ? kSymPartial : kSymFull, out);
+      return answer.symbol(mode == 0 ? kSymNone : mode == 1 ? kSymPartial : kSymFull, out);
     }
     case kSymVisible:
     case kSymTempoScaleFactor: return modlet::kPropertyNotHandled;  // settable only
     default: {
       modlet::Symbol handler = p.vrCallback(callbackKind(which));
-      return handler ? values()->ops->fromSymbol(values(), handler, out) : integer(0, out);
+      return handler ? answer.symbolValue(handler, out) : answer.integer(0, out);
     }
   }
 }
 
 Result QuickTimeActor::SetProp(modlet::Symbol property, const HostValue* value) {
-  if (!Plugin().symbols()) return modlet::kNotReady;
-  auto index = MatchSymbol(property, kProperties);
-  if (!index || !values()) return modlet::kPropertyNotHandled;
+  if (!context_.symbols()) return modlet::kNotReady;
+  auto index = MatchSymbol(context_, property, kProperties);
+  if (!index || !context_.values()) return modlet::kPropertyNotHandled;
   if (!player_) return modlet::kNotReady;
   if (canonical(*index) == kSymVisible) return setVisible(value);
   return setOwnProp(*player_, property, value);
@@ -167,7 +171,8 @@ Result QuickTimeActor::SetProp(modlet::Symbol property, const HostValue* value) 
 
 Result QuickTimeActor::setVisible(const HostValue* value) {
   int32_t on = 0;
-  if (values()->ops->toInteger(values(), value, &on) != modlet::kOk) return modlet::kPropertyNotHandled;
+  modlet::HostValues* values = context_.values();
+  if (values->ops->toInteger(values, value, &on) != modlet::kOk) return modlet::kPropertyNotHandled;
   flags_ = on ? (flags_ | kActorVisible) : (flags_ & ~kActorVisible);
   bool repaint = false;
   if (!(flags_ & kActorNeedsUpdate) && on == 0) {
@@ -181,8 +186,8 @@ Result QuickTimeActor::setVisible(const HostValue* value) {
 }
 
 Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const HostValue* value) {
-  const SymbolIndex which = canonical(*MatchSymbol(property, kProperties));
-  modlet::HostValues* v = values();
+  const SymbolIndex which = canonical(*MatchSymbol(context_, property, kProperties));
+  modlet::HostValues* v = context_.values();
   int32_t n = 0;
   double d = 0;
   modlet::Symbol s = 0;
@@ -204,11 +209,11 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       if ((result = asInteger()) == modlet::kOk) p.SetPlayerVolume(int16_t(n));
       return result;
     case kSymMouseLevel:
-      if ((result = asSymbol()) == modlet::kOk && positionOf(s, kMouseLevels) >= 0)
-        p.setMouseLevel(int16_t(positionOf(s, kMouseLevels)));
+      if ((result = asSymbol()) == modlet::kOk && positionOf(context_, s, kMouseLevels) >= 0)
+        p.setMouseLevel(int16_t(positionOf(context_, s, kMouseLevels)));
       return result;
     case kSymLoopBounds: {
-      HostListAccess lists;
+      HostListAccess lists(context_);
       int32_t start = 0, stop = 0;
       if (!lists.lists()) return modlet::kOk;
       if ((result = lists.readIntegers(value, start, stop)) == modlet::kOk) p.SetLoopBounds(start, stop);
@@ -227,7 +232,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
       return result;
     case kSymTranslation:
     case kSymScale: {
-      HostListAccess lists;
+      HostListAccess lists(context_);
       if (!lists.lists()) return modlet::kOk;
       if (which == kSymTranslation) {
         int32_t h = 0, vv = 0;
@@ -261,7 +266,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
     case kSymVRstaticQuality:
     case kSymVRmotionQuality: {
       if ((result = asSymbol()) != modlet::kOk) return result;
-      int level = positionOf(s, kQualities);
+      int level = positionOf(context_, s, kQualities);
       if (level < 0) return modlet::kBadArgument;
       p.SetVRQuality(which == kSymVRstaticQuality ? kVrStaticQuality : kVrMotionQuality, level);
       flags_ |= kActorPrivatePlayer;
@@ -270,7 +275,7 @@ Result QuickTimeActor::setOwnProp(MoviePlayer& p, modlet::Symbol property, const
     case kSymVRWarpMode: {
       if ((result = asSymbol()) != modlet::kOk) return result;
       constexpr SymbolIndex kModes[] = {kSymNone, kSymPartial, kSymFull};
-      int mode = positionOf(s, kModes);
+      int mode = positionOf(context_, s, kModes);
       if (mode < 0) return modlet::kBadArgument;
       p.SetVRWarpMode(mode);
       flags_ |= kActorPrivatePlayer;

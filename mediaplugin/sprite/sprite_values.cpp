@@ -1,23 +1,18 @@
 #include "sprite/sprite_values.h"
 
-#include "frame/startup.h"
-
 namespace cinebox {
 
-std::optional<SymbolIndex> MatchSymbol(modlet::Symbol symbol, std::initializer_list<SymbolIndex> candidates) {
-  const modlet::Symbol* table = Plugin().symbols();
+std::optional<SymbolIndex> MatchSymbol(const PluginContext& context, modlet::Symbol symbol,
+                                       std::initializer_list<SymbolIndex> candidates) {
+  const modlet::Symbol* table = context.symbols();
   if (!table || symbol == 0) return std::nullopt;
   for (SymbolIndex index : candidates)
     if (table[index] == symbol) return index;
   return std::nullopt;
 }
 
-modlet::Symbol SymbolAt(SymbolIndex index) {
-  return Plugin().symbols() ? Plugin().symbols()[index] : 0;
-}
-
-HostListAccess::HostListAccess() {
-  modlet::HostCallback* callback = Plugin().callback();
+HostListAccess::HostListAccess(const PluginContext& context) : values_(context.values()) {
+  modlet::HostCallback* callback = context.callback();
   void* face = nullptr;
   if (callback && callback->ops->queryInterface(callback, &modlet::kIidHostLists, &face) == modlet::kOk)
     lists_ = static_cast<modlet::HostLists*>(face);
@@ -30,10 +25,9 @@ HostListAccess::~HostListAccess() {
 namespace {
 
 template <typename T, typename Make>
-modlet::Result makeList(modlet::HostLists* lists, std::initializer_list<T> items, modlet::HostValue* out,
-                        Make make) {
+modlet::Result makeList(modlet::HostLists* lists, modlet::HostValues* values, std::initializer_list<T> items,
+                        modlet::HostValue* out, Make make) {
   if (!lists) return modlet::kOk;  // a host without lists gets no list: the value stays void
-  modlet::HostValues* values = Plugin().values();
   modlet::Result result = lists->ops->newList(lists, out);
   for (T item : items) {
     modlet::HostValue value{};
@@ -45,10 +39,9 @@ modlet::Result makeList(modlet::HostLists* lists, std::initializer_list<T> items
 }
 
 template <typename T, typename Read>
-modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list, T& first, T& second,
-                        Read read) {
+modlet::Result readPair(modlet::HostLists* lists, modlet::HostValues* values, const modlet::HostValue* list,
+                        T& first, T& second, Read read) {
   if (!lists) return modlet::kNoSuchInterface;
-  modlet::HostValues* values = Plugin().values();
   T* targets[] = {&first, &second};
   for (int i = 0; i < 2; ++i) {
     modlet::HostValue item{};
@@ -64,20 +57,20 @@ modlet::Result readPair(modlet::HostLists* lists, const modlet::HostValue* list,
 
 modlet::Result HostListAccess::makeIntegers(std::initializer_list<int32_t> items,
                                             modlet::HostValue* out) const {
-  return makeList(lists_, items, out, [](modlet::HostValues* v, int32_t i, modlet::HostValue* o) {
+  return makeList(lists_, values_, items, out, [](modlet::HostValues* v, int32_t i, modlet::HostValue* o) {
     return v->ops->fromInteger(v, i, o);
   });
 }
 
 modlet::Result HostListAccess::makeFloats(std::initializer_list<double> items, modlet::HostValue* out) const {
-  return makeList(lists_, items, out, [](modlet::HostValues* v, double d, modlet::HostValue* o) {
+  return makeList(lists_, values_, items, out, [](modlet::HostValues* v, double d, modlet::HostValue* o) {
     return v->ops->fromFloat(v, d, o);
   });
 }
 
 modlet::Result HostListAccess::readIntegers(const modlet::HostValue* list, int32_t& first,
                                             int32_t& second) const {
-  return readPair(lists_, list, first, second,
+  return readPair(lists_, values_, list, first, second,
                   [](modlet::HostValues* v, const modlet::HostValue* i, int32_t* o) {
                     return v->ops->toInteger(v, i, o);
                   });
@@ -86,7 +79,7 @@ modlet::Result HostListAccess::readIntegers(const modlet::HostValue* list, int32
 modlet::Result HostListAccess::readFloats(const modlet::HostValue* list, double& first,
                                           double& second) const {
   return readPair(
-      lists_, list, first, second,
+      lists_, values_, list, first, second,
       [](modlet::HostValues* v, const modlet::HostValue* i, double* o) { return v->ops->toFloat(v, i, o); });
 }
 

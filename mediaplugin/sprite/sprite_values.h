@@ -7,18 +7,20 @@
 
 #include <host/modlet_abi.h>
 
+#include "frame/plugin_context.h"
 #include "frame/symbol_table.h"
 
 namespace cinebox {
 
 // The table index of a symbol among `candidates`, or none.
-std::optional<SymbolIndex> MatchSymbol(modlet::Symbol symbol, std::initializer_list<SymbolIndex> candidates);
-modlet::Symbol SymbolAt(SymbolIndex index);
+std::optional<SymbolIndex> MatchSymbol(const PluginContext& context, modlet::Symbol symbol,
+                                       std::initializer_list<SymbolIndex> candidates);
 
 // One host list interface for the length of a property call; null when the host has none.
 class HostListAccess {
  public:
-  HostListAccess();
+  // The list interface and the values its items are made with come from the context's host.
+  explicit HostListAccess(const PluginContext& context);
   ~HostListAccess();
   HostListAccess(const HostListAccess&) = delete;
   HostListAccess& operator=(const HostListAccess&) = delete;
@@ -35,6 +37,7 @@ class HostListAccess {
 
  private:
   modlet::HostLists* lists_ = nullptr;
+  modlet::HostValues* values_;
 };
 
 }  // namespace cinebox

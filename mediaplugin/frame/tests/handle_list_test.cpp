@@ -21,7 +21,7 @@ std::vector<std::uint32_t> entries(HandleList& list) {
 }
 
 TEST_F(HandleListTest, AppendGrowsByFourEntriesWhenFull) {
-  HandleList list;
+  HandleList list(Plugin().callback());
   EXPECT_EQ(1u, host.liveHandles());
   for (std::uint32_t i = 1; i <= 10; ++i) list.append(i * 10);
   EXPECT_EQ(10, list.count());
@@ -34,7 +34,7 @@ TEST_F(HandleListTest, AppendGrowsByFourEntriesWhenFull) {
 }
 
 TEST_F(HandleListTest, TheFourthAppendGrowsTheBlockFrom16To32Bytes) {
-  HandleList list;
+  HandleList list(Plugin().callback());
   EXPECT_EQ(std::vector<std::uint32_t>{16}, host.liveHandleSizes());
   for (std::uint32_t i = 0; i < 3; ++i) list.append(i);
   EXPECT_EQ(std::vector<std::uint32_t>{16}, host.liveHandleSizes());
@@ -50,7 +50,7 @@ TEST_F(HandleListTest, TheFourthAppendGrowsTheBlockFrom16To32Bytes) {
 }
 
 TEST_F(HandleListTest, RemovingShrinksTheBlockOnlyAboveTwoEntries) {
-  HandleList list;
+  HandleList list(Plugin().callback());
   for (std::uint32_t i = 0; i < 10; ++i) list.append(i);
   EXPECT_EQ(std::vector<std::uint32_t>{48}, host.liveHandleSizes());
   EXPECT_EQ(modlet::kOk, list.remove(0, 6));
@@ -80,7 +80,7 @@ TEST_F(HandleListTest, RemoveTable) {
   };
   // clang-format on
   for (const Row& row : rows) {
-    HandleList list;
+    HandleList list(Plugin().callback());
     for (std::uint32_t i = 1; i <= 5; ++i) list.append(i);
     EXPECT_EQ(row.result, list.remove(row.start, row.n)) << row.start << "," << row.n;
     EXPECT_EQ(row.left, entries(list)) << row.start << "," << row.n;
@@ -88,7 +88,7 @@ TEST_F(HandleListTest, RemoveTable) {
 }
 
 TEST_F(HandleListTest, IndexOfAndNestedLocks) {
-  HandleList list;
+  HandleList list(Plugin().callback());
   EXPECT_EQ(-1, list.indexOf(7));
   for (std::uint32_t v : {5u, 7u, 9u, 7u}) list.append(v);
   EXPECT_EQ(1, list.indexOf(7)) << "the lower of two";
@@ -104,7 +104,7 @@ TEST_F(HandleListTest, IndexOfAndNestedLocks) {
 }
 
 TEST_F(HandleListTest, AFailedResizeDropsTheEntryOrReportsTheShrink) {
-  HandleList list;
+  HandleList list(Plugin().callback());
   for (std::uint32_t i = 0; i < 3; ++i) list.append(i);
   host.failResizes(true);
   list.append(3);
@@ -118,7 +118,7 @@ TEST_F(HandleListTest, AFailedResizeDropsTheEntryOrReportsTheShrink) {
 
 TEST_F(HandleListTest, AListWithoutHandlesTouchesNothing) {
   ShutdownPlugin();  // no callback: no HostHandles
-  HandleList list;
+  HandleList list(Plugin().callback());
   list.append(1);
   EXPECT_EQ(0, list.count());
   EXPECT_EQ(0u, list.get(0));

@@ -55,33 +55,33 @@ TEST_F(PathRefTest, TextExistenceAndResolution) {
   };
   // clang-format on
   for (const Row& row : rows) {
-    const PathRef path = PathRef::fromText(row.text.c_str());
-    char* text = path.text();
+    const PathRef path = PathRef::fromText(Plugin().callback(), row.text.c_str());
+    char* text = path.text(Plugin().allocator());
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(row.text, text);
-    release(text);
+    release(Plugin().allocator(), text);
     EXPECT_EQ(row.exists, path.exists()) << row.text;
     std::uintptr_t value = 99;
     EXPECT_EQ(row.resolved, path.resolve(&value)) << row.text;
     EXPECT_EQ(row.resolved == modlet::kOk ? 5u : 0u, value) << row.text;
   }
-  EXPECT_EQ(-1, PathRef::fromText("x").kind());
+  EXPECT_EQ(-1, PathRef::fromText(Plugin().callback(), "x").kind());
 }
 
 TEST_F(PathRefTest, CopiesShareOnePathObject) {
   const int before = host.outstandingReferences();
   {
-    PathRef a = PathRef::fromText("/tmp/a");
-    PathRef b = PathRef::wrap(nullptr);
+    PathRef a = PathRef::fromText(Plugin().callback(), "/tmp/a");
+    PathRef b = PathRef::wrap(Plugin().callback(), nullptr);
     EXPECT_NE(a.path(), b.path());
     b = a;
     EXPECT_EQ(a.path(), b.path());
-    PathRef c = PathRef::wrap(a.path());
+    PathRef c = PathRef::wrap(Plugin().callback(), a.path());
     EXPECT_EQ(a.path(), c.path());
     b = b;
-    char* text = b.text();
+    char* text = b.text(Plugin().allocator());
     EXPECT_STREQ("/tmp/a", text);
-    release(text);
+    release(Plugin().allocator(), text);
   }
   EXPECT_EQ(before, host.outstandingReferences()) << "every path object was released";
 }

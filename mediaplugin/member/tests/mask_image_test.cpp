@@ -36,7 +36,7 @@ TEST_F(MaskImage, RegionHoldsTheDarkPixelsOfEveryDepth) {
   for (int bitCount : {1, 8, 24}) {
     SCOPED_TRACE(bitCount);
     const std::vector<uint8_t> dib = packedDib({bitCount, 40, 6, square});
-    const auto region = MaskRegionFromPackedDib(dib.data(), dib.size());
+    const auto region = MaskRegionFromPackedDib(Plugin(), dib.data(), dib.size());
     ASSERT_NE(nullptr, region);
     EXPECT_EQ(qt::Region({1, 2, 4, 6}), *region);
   }
@@ -71,7 +71,7 @@ TEST_F(MaskImage, MalformedHeadersGiveNoMaskAndReadNoPixels) {
     std::vector<uint8_t> dib = good;
     c.edit(dib);
     EXPECT_FALSE(CheckPackedDib(dib.data(), dib.size()));
-    EXPECT_EQ(nullptr, MaskRegionFromPackedDib(dib.data(), dib.size()));
+    EXPECT_EQ(nullptr, MaskRegionFromPackedDib(Plugin(), dib.data(), dib.size()));
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(MaskImageKindZero, OneAndEightBitMaskMembersGiveTheirRegion) {
   for (int bitCount : {1, 8}) {
     SCOPED_TRACE(bitCount);
     host.setMemberPicture(++number, packedDib({bitCount, 12, 6, frame}));
-    MemberMedia media(nullptr);
+    MemberMedia media(Plugin(), nullptr);
     EXPECT_EQ(nullptr, media.GetMaskRegion()) << "no mask member yet";
     media.SetMaskMemberNumber(number);
     const auto region = media.GetMaskRegion();
@@ -124,7 +124,7 @@ TEST_F(MaskImageKindZero, OneAndEightBitMaskMembersGiveTheirRegion) {
     media.ClearMask();
     EXPECT_EQ(nullptr, media.GetMaskRegion());
   }
-  MemberMedia unknown(nullptr);
+  MemberMedia unknown(Plugin(), nullptr);
   unknown.SetMaskMemberNumber(99);
   EXPECT_EQ(nullptr, unknown.GetMaskRegion()) << "a member without picture gives no mask";
 }

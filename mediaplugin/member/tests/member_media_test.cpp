@@ -11,7 +11,7 @@ using namespace cinebox;
 using cinebox::test::RecordingActor;
 
 TEST(MemberMedia, FreshRecordHoldsTheDefaults) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   EXPECT_EQ(0x11u, media.state());
   EXPECT_EQ(0x00018218u, media.flags());
   const MemberMedia::StoredFields f = media.storedFields();
@@ -22,7 +22,7 @@ TEST(MemberMedia, FreshRecordHoldsTheDefaults) {
 }
 
 TEST(MemberMedia, SettersNotifyActorsInListOrderUnlessNoticesAreOff) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   RecordingActor first, second;
   media.AddActor(&first);
   media.AddActor(&second);
@@ -50,7 +50,7 @@ TEST(MemberMedia, SettersNotifyActorsInListOrderUnlessNoticesAreOff) {
 }
 
 TEST(MemberMedia, MaskChangesDiscardTheCacheButInvertMaskOnlyWhenItFollows) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
   auto cached = qt::Region::make({0, 0, 4, 4});
@@ -77,7 +77,7 @@ TEST(MemberMedia, MaskChangesDiscardTheCacheButInvertMaskOnlyWhenItFollows) {
 }
 
 TEST(MemberMedia, StreamingChangeDropsTheCuePoints) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   media.RefreshCuePoints(nullptr);
   EXPECT_FALSE(media.state() & kStateCuesStale);
   media.SetStreaming(false);
@@ -86,7 +86,7 @@ TEST(MemberMedia, StreamingChangeDropsTheCuePoints) {
 }
 
 TEST(MemberMedia, PlayerPoolLendsAndHandsOutTheSamePlayer) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   MoviePlayer* lent = media.GetAnyPlayer(true);
   ASSERT_NE(nullptr, lent);
   EXPECT_EQ(1u, media.idleCount());
@@ -117,7 +117,7 @@ TEST(MemberMedia, PlayerPoolLendsAndHandsOutTheSamePlayer) {
 }
 
 TEST(MemberMedia, DestroyingTheRecordDetachesPlayersInUse) {
-  auto media = std::make_unique<MemberMedia>(nullptr);
+  auto media = std::make_unique<MemberMedia>(Plugin(), nullptr);
   MoviePlayer* player = media->AcquirePlayer(true);
   ASSERT_NE(nullptr, player);
   media.reset();
@@ -127,7 +127,7 @@ TEST(MemberMedia, DestroyingTheRecordDetachesPlayersInUse) {
 }
 
 TEST(MemberMedia, MissingMovieGivesStateBitTwoAndAnEmptyMovie) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   const MovieFacts& facts = media.facts();
   EXPECT_TRUE(media.state() & kStateOpenFailed);
   EXPECT_FALSE(media.state() & kStateInfoStale);
@@ -136,7 +136,7 @@ TEST(MemberMedia, MissingMovieGivesStateBitTwoAndAnEmptyMovie) {
 }
 
 TEST(MemberMedia, FileNameChangeResetsTheMovieState) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
   media.facts();

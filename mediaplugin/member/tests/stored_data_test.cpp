@@ -86,7 +86,7 @@ struct StoredData : testing::Test {
 };
 
 TEST_F(StoredData, FreshMemberWritesTheGolden54Bytes) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   modlet::HostStream* stream = host.newFileStream(file.string());
   EXPECT_EQ(modlet::kOk, WriteStoredData(&media, stream, true));
   stream->ops->release(stream);
@@ -94,20 +94,20 @@ TEST_F(StoredData, FreshMemberWritesTheGolden54Bytes) {
   EXPECT_EQ(kFreshMember, bytes);
   EXPECT_EQ(std::size_t(kStoredSize), bytes.size());
 
-  MemberMedia loaded(nullptr);
+  MemberMedia loaded(Plugin(), nullptr);
   loaded.SetFlag(kFlagLoop, true);
   EXPECT_EQ(modlet::kOk, readStored(loaded, bytes));
   EXPECT_EQ(recordOf(media), recordOf(loaded));
 }
 
 TEST_F(StoredData, ScalesAreWrittenInFourDecimalForm) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   media.SetScale(1.5, -2.25);
   media.SetRotation(0.12345);
   const std::vector<uint8_t> record = recordOf(media);
   EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0x13, 0x88}),
             std::vector<uint8_t>(record.begin() + 10, record.begin() + 18));
-  MemberMedia loaded(nullptr);
+  MemberMedia loaded(Plugin(), nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(loaded, record));
   EXPECT_EQ(1.5, loaded.scaleH());
   EXPECT_EQ(-2.25, loaded.scaleV());
@@ -127,7 +127,7 @@ TEST_F(StoredData, RecordVersionsDecideRotationStreamingAndControllerHeight) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    MemberMedia media(nullptr);
+    MemberMedia media(Plugin(), nullptr);
     Bytes record = currentRecord(c.version);
     record.data[2 + 1] = 0x01, record.data[2 + 2] = 0x00;  // flags 0x00010001: streaming and controller
     ASSERT_EQ(modlet::kOk, readRecord(media, record.data));
@@ -153,7 +153,7 @@ Bytes oldRecord(int version, int oldFlags) {
 }
 
 TEST_F(StoredData, OldLayoutConvertsItsFlagWordWithoutNotices) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   RecordingActor actor;
   media.AddActor(&actor);
   media.SetFlag(kFlagVideo, false);
@@ -174,11 +174,11 @@ TEST_F(StoredData, OldLayoutConvertsItsFlagWordWithoutNotices) {
   EXPECT_EQ(33, media.maskMemberNumber());
   EXPECT_TRUE(actor.notices.empty());
 
-  MemberMedia kindZero(nullptr);
+  MemberMedia kindZero(Plugin(), nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(kindZero, oldRecord(0x1007, 1 << 3).data, 0));
   EXPECT_TRUE(kindZero.flag(kFlagMaskMember));
   EXPECT_EQ(33, kindZero.maskMemberNumber());
-  MemberMedia kindOne(nullptr);
+  MemberMedia kindOne(Plugin(), nullptr);
   ASSERT_EQ(modlet::kOk, readRecord(kindOne, oldRecord(0x1005, 1 << 3).data, 1));
   EXPECT_TRUE(kindOne.flag(kFlagMaskMember));
   EXPECT_EQ(16, kindOne.maskMemberId().bytes[15]);
@@ -189,7 +189,7 @@ TEST_F(StoredData, OldTextOver255BytesLeavesTheRestInTheStream) {
   b.i16(0x1000).i16(0).i16(0).i16(0).i16(0).i32(0).i32(300);
   b.data.insert(b.data.end(), 300, 'a');
   b.raw({0, 0, 0});
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   bool drained = false;
   ASSERT_EQ(modlet::kOk, readRecord(media, b.data, 1, &drained));
   EXPECT_EQ(0x61616161, media.translateH()) << "the fields after the text are read from its last 45 bytes";
@@ -199,7 +199,7 @@ TEST_F(StoredData, OldTextOver255BytesLeavesTheRestInTheStream) {
 }
 
 TEST_F(StoredData, RefusedOrCutRecordsLeaveTheMemberAsItWas) {
-  const std::vector<uint8_t> before = recordOf(MemberMedia(nullptr));
+  const std::vector<uint8_t> before = recordOf(MemberMedia(Plugin(), nullptr));
   Bytes negative = currentRecord(0x1104);
   negative.data[0] = 0x80, negative.data[1] = 0x00;
   std::vector<uint8_t> cut = currentRecord(0x1104).data;
@@ -207,14 +207,14 @@ TEST_F(StoredData, RefusedOrCutRecordsLeaveTheMemberAsItWas) {
   std::vector<uint8_t> cutOld = oldRecord(0x1007, 0xFFFF).data;
   cutOld.resize(40);
   for (const auto& bytes : {negative.data, cut, cutOld}) {
-    MemberMedia media(nullptr);
+    MemberMedia media(Plugin(), nullptr);
     EXPECT_EQ(modlet::kBadArgument, readRecord(media, bytes));
     EXPECT_EQ(before, recordOf(media));
   }
   // Through the asset's reader the refusal is not passed on.
   std::vector<uint8_t> whole = {0x11, 0x00};
   whole.insert(whole.end(), cut.begin(), cut.end());
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   EXPECT_EQ(modlet::kOk, readStored(media, whole));
   EXPECT_EQ(before, recordOf(media));
 }
@@ -232,14 +232,14 @@ TEST_F(StoredData, FormatWordDecidesWhetherAnythingElseIsRead) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    MemberMedia media(nullptr);
+    MemberMedia media(Plugin(), nullptr);
     EXPECT_EQ(c.result, readStored(media, c.bytes));
     EXPECT_EQ(c.frameRate, media.frameRate());
   }
 }
 
 TEST_F(StoredData, WriteFailuresAreReportedAndNotReadyWritesTheFormatWordOnly) {
-  MemberMedia media(nullptr);
+  MemberMedia media(Plugin(), nullptr);
   modlet::HostStream* stream = host.newFileStream(file.string(), {false, 20});
   EXPECT_EQ(modlet::kBadArgument, WriteStoredData(&media, stream, true));
   stream->ops->release(stream);

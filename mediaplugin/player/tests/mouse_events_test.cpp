@@ -145,7 +145,7 @@ TEST_F(MouseEvents, TheActorPassesTheHostsRecordOnWhole) {
   modlet::SpriteEventRecord record{};
   record.kind = kMouseDown, record.v = 20, record.h = 30, record.when = 77, record.buttons = 1;
   record.modifiers = 0x100;
-  PlayerSpriteLink link;
+  PlayerSpriteLink link(Plugin());
   EXPECT_EQ(link.HandlePlayerMouse(*player, record), 1);
   record.kind = 0, record.buttons = 8;
   link.HandlePlayerMouse(*player, record);

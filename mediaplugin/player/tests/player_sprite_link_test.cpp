@@ -92,7 +92,7 @@ class PlayerSpriteLinkTest : public CineboxHost {
     CineboxHost::TearDown();
   }
   FakeSpriteObjects sprite;
-  cinebox::PlayerSpriteLink link;
+  cinebox::PlayerSpriteLink link{cinebox::Plugin()};
   std::unique_ptr<cinebox::MoviePlayer> player =
       std::make_unique<cinebox::MoviePlayer>(nullptr, cinebox::PlayerServices{});
 };
@@ -102,7 +102,7 @@ TEST_F(PlayerSpriteLinkTest, TheSpritesCallbackTakesVrAndCueEvents) {
   host.values()->ops->symbolOfText(host.values(), "leaveNode", &handler);
   host.values()->ops->symbolOfText(host.values(), "VREvent", &message);
   {
-    auto spriteHost = cinebox::MakeCallbackSpriteHost(&sprite.callback);
+    auto spriteHost = cinebox::MakeCallbackSpriteHost(cinebox::Plugin(), &sprite.callback);
     EXPECT_TRUE(spriteHost->sendVrEvent(int32_t(handler), {1, 2}));
     auto sink = spriteHost->cueSink();
     ASSERT_NE(sink, nullptr);
@@ -116,10 +116,10 @@ TEST_F(PlayerSpriteLinkTest, TheSpritesCallbackTakesVrAndCueEvents) {
   EXPECT_EQ(host.liveValues(), 0u);
 
   sprite.answers = false;
-  auto plain = cinebox::MakeCallbackSpriteHost(&sprite.callback);
+  auto plain = cinebox::MakeCallbackSpriteHost(cinebox::Plugin(), &sprite.callback);
   EXPECT_FALSE(plain->sendVrEvent(int32_t(handler), {1}));
   EXPECT_EQ(plain->cueSink(), nullptr);
-  EXPECT_EQ(cinebox::MakeCallbackSpriteHost(nullptr), nullptr);
+  EXPECT_EQ(cinebox::MakeCallbackSpriteHost(cinebox::Plugin(), nullptr), nullptr);
 }
 
 TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) {
@@ -128,7 +128,7 @@ TEST_F(PlayerSpriteLinkTest, TheDemoHostsSpriteSiteNotesWhatTheSpriteHostSends) 
   modlet::Symbol handler = 0;
   host.values()->ops->symbolOfText(host.values(), "leaveNode", &handler);
   {
-    auto spriteHost = cinebox::MakeCallbackSpriteHost(site.callback());
+    auto spriteHost = cinebox::MakeCallbackSpriteHost(cinebox::Plugin(), site.callback());
     EXPECT_TRUE(spriteHost->sendVrEvent(int32_t(handler), {1, 2}));
     cinebox::CuePointInfo cue{2500, "End"};
     spriteHost->cueSink()->cueEvent(2, cue);

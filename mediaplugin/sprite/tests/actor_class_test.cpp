@@ -16,12 +16,13 @@ TEST_F(SpriteActorClass, HostMakesAnActorAndItsPlaybackInterface) {
   EXPECT_EQ(modlet::kOk, face->ops->getCaps(face, &caps));
   EXPECT_EQ(0xFBu, caps.bits);
   modlet::HostValue out{};
-  EXPECT_EQ(modlet::kNotReady, face->ops->getProp(face, SymbolAt(kSymMovierate), &out)) << "no player yet";
+  EXPECT_EQ(modlet::kNotReady, face->ops->getProp(face, Plugin().symbol(kSymMovierate), &out))
+      << "no player yet";
 
   void* found = nullptr;
   ASSERT_EQ(modlet::kOk, face->ops->queryInterface(face, &modlet::kIidSpritePlayback, &found));
   auto* playback = static_cast<modlet::SpritePlayback*>(found);
-  EXPECT_EQ(modlet::kNotReady, playback->ops->getProp(playback, SymbolAt(kSymTrackCount), &out));
+  EXPECT_EQ(modlet::kNotReady, playback->ops->getProp(playback, Plugin().symbol(kSymTrackCount), &out));
   EXPECT_EQ(modlet::kOutOfMemory, playback->ops->setActive(playback, 1));
   EXPECT_EQ(modlet::kBadArgument, playback->ops->setMovieFile(playback, "/no/such/file.mov"));
   modlet::HostRect natural{1, 2, 3, 4};
@@ -31,7 +32,7 @@ TEST_F(SpriteActorClass, HostMakesAnActorAndItsPlaybackInterface) {
   owner.file = "bars.mov";
   auto* lent = new MoviePlayer(&owner, PlayerServices{nullptr, &destination, nullptr});
   face->ops->notify(face, kNoticePlayer, reinterpret_cast<uintptr_t>(lent));
-  EXPECT_EQ(modlet::kOk, playback->ops->getProp(playback, SymbolAt(kSymTrackCount), &out));
+  EXPECT_EQ(modlet::kOk, playback->ops->getProp(playback, Plugin().symbol(kSymTrackCount), &out));
   EXPECT_EQ(std::to_string(lent->GetTrackCount()), describe(out));
   std::uintptr_t bitmap = 0;
   const modlet::HostRect rect{0, 0, 30, 40};

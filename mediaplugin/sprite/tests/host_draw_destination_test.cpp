@@ -26,7 +26,7 @@ class HostDrawing : public SpriteTest {
     makeActor();
     actor->Notify(kNoticePlayer, 0);
     delete player;
-    player = new MoviePlayer(&owner, PlayerServices{nullptr, &SharedDrawDestination(), nullptr});
+    player = new MoviePlayer(&owner, PlayerServices{nullptr, &SharedDrawDestination(Plugin()), nullptr});
     actor->Notify(kNoticePlayer, reinterpret_cast<uintptr_t>(player));
   }
   std::uint32_t pixel(int x, int y) const {

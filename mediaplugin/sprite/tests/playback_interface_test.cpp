@@ -38,7 +38,7 @@ TEST_F(PlaybackInterface, TogglePlayBothWays) {
   actor->TogglePlay();
   EXPECT_EQ(0, player->GetPlayerRate());
   actor->Step(3);
-  EXPECT_EQ(modlet::kOutOfMemory, QuickTimeActor().SetActive(true));
+  EXPECT_EQ(modlet::kOutOfMemory, QuickTimeActor(Plugin()).SetActive(true));
 }
 
 TEST_F(PlaybackInterface, MovieFilesOfTheSpritesOwn) {
@@ -84,7 +84,7 @@ TEST_F(PlaybackInterface, GetImageDrawsTheMovieIntoTheRectangle) {
   ASSERT_EQ(80u * 60 * 4, pixels.size());
   const QImage still(pixels.data(), 80, 60, 80 * 4, QImage::Format_RGB32);
   EXPECT_EQ(0, qt::testing::compareWithGolden(still, "get_image_bars_80x60.png"));
-  EXPECT_EQ(modlet::kNotReady, QuickTimeActor().GetImage({0, 0, 60, 80}, pixels));
+  EXPECT_EQ(modlet::kNotReady, QuickTimeActor(Plugin()).GetImage({0, 0, 60, 80}, pixels));
   EXPECT_TRUE(pixels.empty());
 }
 

@@ -20,7 +20,7 @@ modlet::SpriteEventRecord eventOf(int32_t kind, int32_t v, int32_t h) {
 }
 
 TEST_F(SpriteActor, NewActorStartsVisibleNeedingUpdateAndDrawsNothingWithoutPlayer) {
-  QuickTimeActor bare;
+  QuickTimeActor bare(Plugin());
   EXPECT_EQ(0x110u, bare.flags());
   FakeContext context(modlet::kDrawDib);
   EXPECT_EQ(modlet::kOk, bare.Draw(drawRecord(), &context.face));
@@ -118,7 +118,7 @@ TEST_F(SpriteActor, ChangeNoticesReachThePlayer) {
     EXPECT_TRUE(c.check(*player)) << std::hex << c.code;
     EXPECT_EQ(c.redraw ? 1 : 0, callback->redraws()) << std::hex << c.code;
     actor.reset();
-    member = std::make_unique<MemberMedia>(nullptr);
+    member = std::make_unique<MemberMedia>(Plugin(), nullptr);
   }
 }
 

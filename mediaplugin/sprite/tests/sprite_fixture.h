@@ -98,7 +98,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
   // A new actor as the asset makes it: asset, player (of `movie`), media record.
   QuickTimeActor& makeActor(const std::string& movie = "bars.mov", bool direct = false, bool vr = false) {
     owner.file = movie;
-    actor = std::make_unique<QuickTimeActor>();
+    actor = std::make_unique<QuickTimeActor>(Plugin());
     player = new MoviePlayer(&owner, PlayerServices{nullptr, &destination, vr ? &fakeVr.binding : nullptr});
     player->SetPlayerFlag(DirectToStage, direct);
     actor->Notify(kNoticeAsset, reinterpret_cast<uintptr_t>(&asset));
@@ -112,7 +112,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
     FakeContext context(modlet::kDrawDib);
     actor->Draw({{0, 0, 120, 160}, 0, 0, {0, 0}, 0}, &context.face);
   }
-  modlet::Symbol sym(SymbolIndex index) { return SymbolAt(index); }
+  modlet::Symbol sym(SymbolIndex index) { return Plugin().symbol(index); }
   modlet::HostValues* values() { return host.values(); }
   modlet::HostValue integer(int32_t n) {
     modlet::HostValue v{};
@@ -151,7 +151,7 @@ class SpriteTest : public cineboxtest::CineboxHost {
   FakeOwner owner;
   FakeDestination destination;
   FakeVr fakeVr;
-  std::unique_ptr<MemberMedia> member = std::make_unique<MemberMedia>(nullptr);
+  std::unique_ptr<MemberMedia> member = std::make_unique<MemberMedia>(Plugin(), nullptr);
   FakeAsset asset;
   RecordingLink link;
   std::unique_ptr<host::SpriteSite> callback = std::make_unique<host::SpriteSite>(3);

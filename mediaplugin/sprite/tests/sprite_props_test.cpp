@@ -77,7 +77,7 @@ TEST_F(SpriteProps, VisibleZeroDeactivatesADrawnPlayer) {
 }
 
 TEST_F(SpriteProps, UnknownNamesAndMissingPlayer) {
-  QuickTimeActor bare;
+  QuickTimeActor bare(Plugin());
   modlet::HostValue out{}, one = integer(1);
   EXPECT_EQ(modlet::kNotReady, bare.GetProp(sym(kSymMovierate), &out));
   EXPECT_EQ(modlet::kNotReady, bare.SetProp(sym(kSymMtime), &one));
