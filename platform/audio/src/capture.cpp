@@ -1,7 +1,5 @@
 #include "audio/capture.h"
 
-#include <portaudio.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -50,22 +48,24 @@ class FileSource : public CaptureStream {
 
 class PortAudioSource : public CaptureStream {
  public:
-  PortAudioSource(const WaveFormat& format, PaStream* stream, const WaveFormat& deviceFormat)
+  PortAudioSource(const PortAudioApi& pa, const WaveFormat& format, PaStream* stream,
+                  const WaveFormat& deviceFormat)
       : CaptureStream(format),
+        pa_(pa),
         stream_(stream),
         deviceFormat_(deviceFormat),
         converter_(deviceFormat, format) {}
   ~PortAudioSource() override {
     std::lock_guard lock(portAudioMutex());
-    Pa_StopStream(stream_);
-    Pa_CloseStream(stream_);
+    pa_.stopStream(stream_);
+    pa_.closeStream(stream_);
   }
 
   size_t read(std::span<uint8_t> buffer) override {
     while (pending_.size() < buffer.size() - buffer.size() % format_.blockAlign()) {
       if (stopped_) return 0;
       std::vector<uint8_t> raw(size_t(512) * deviceFormat_.blockAlign());
-      if (Pa_ReadStream(stream_, raw.data(), 512) != paNoError && stopped_) return 0;
+      if (pa_.readStream(stream_, raw.data(), 512) != paNoError && stopped_) return 0;
       auto converted = converter_.convert(raw);
       pending_.insert(pending_.end(), converted.begin(), converted.end());
     }
@@ -77,6 +77,7 @@ class PortAudioSource : public CaptureStream {
   void stop() override { stopped_ = true; }
 
  private:
+  const PortAudioApi& pa_;
   PaStream* stream_;
   WaveFormat deviceFormat_;
   SampleConverter converter_;
@@ -87,17 +88,18 @@ class PortAudioSource : public CaptureStream {
 std::unique_ptr<CaptureStream> openPortAudioSource(const std::string& deviceId, const WaveFormat& format) {
   int device = portAudioDeviceIndex(deviceId, true);
   if (device < 0) return nullptr;
+  const PortAudioApi& pa = *portAudioForStreams();
   std::lock_guard lock(portAudioMutex());
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  const PaDeviceInfo* info = pa.deviceInfo(device);
   for (int rate : {format.sampleRate, int(info->defaultSampleRate)}) {
     PaStreamParameters p{device, 1, paInt16, info->defaultHighInputLatency, nullptr};
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &p, nullptr, rate, 512, paClipOff, nullptr, nullptr) != paNoError) continue;
-    if (Pa_StartStream(stream) != paNoError) {
-      Pa_CloseStream(stream);
+    if (pa.openStream(&stream, &p, nullptr, rate, 512, paClipOff, nullptr, nullptr) != paNoError) continue;
+    if (pa.startStream(stream) != paNoError) {
+      pa.closeStream(stream);
       continue;
     }
-    return std::make_unique<PortAudioSource>(format, stream, WaveFormat{rate, 16, 1});
+    return std::make_unique<PortAudioSource>(pa, format, stream, WaveFormat{rate, 16, 1});
   }
   return nullptr;
 }

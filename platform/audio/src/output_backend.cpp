@@ -1,7 +1,5 @@
 #include "output_backend.h"
 
-#include <portaudio.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,24 +61,25 @@ class FileSinkBackend : public OutputBackend {
 
 class PortAudioBackend : public OutputBackend {
  public:
-  PortAudioBackend(PaStream* stream, int rate, int channels)
-      : OutputBackend(WaveFormat{rate, 16, channels}), stream_(stream) {}
+  PortAudioBackend(const PortAudioApi& pa, PaStream* stream, int rate, int channels)
+      : OutputBackend(WaveFormat{rate, 16, channels}), pa_(pa), stream_(stream) {}
   ~PortAudioBackend() override {
     std::lock_guard lock(portAudioMutex());
-    Pa_StopStream(stream_);
-    Pa_CloseStream(stream_);
+    pa_.stopStream(stream_);
+    pa_.closeStream(stream_);
   }
   void write(std::span<const int16_t> samples) override {
-    Pa_WriteStream(stream_, samples.data(), unsigned(samples.size() / size_t(format_.channels)));
+    pa_.writeStream(stream_, samples.data(), unsigned(samples.size() / size_t(format_.channels)));
   }
 
  private:
+  const PortAudioApi& pa_;
   PaStream* stream_;
 };
 
-std::unique_ptr<OutputBackend> openPortAudio(int device) {
+std::unique_ptr<OutputBackend> openPortAudio(const PortAudioApi& pa, int device) {
   std::lock_guard lock(portAudioMutex());
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  const PaDeviceInfo* info = pa.deviceInfo(device);
   // Devices differ in what they accept: stereo at the mix's rate first, then at the device's own,
   // then mono for a device that has one channel only.
   const int rates[] = {kMixFormat.sampleRate, int(info->defaultSampleRate), 44100};
@@ -89,12 +88,12 @@ std::unique_ptr<OutputBackend> openPortAudio(int device) {
     for (int rate : rates) {
       PaStreamParameters p{device, channels, paInt16, info->defaultHighOutputLatency, nullptr};
       PaStream* stream = nullptr;
-      if (Pa_OpenStream(&stream, nullptr, &p, rate, 1024, paClipOff, nullptr, nullptr) != paNoError) continue;
-      if (Pa_StartStream(stream) != paNoError) {
-        Pa_CloseStream(stream);
+      if (pa.openStream(&stream, nullptr, &p, rate, 1024, paClipOff, nullptr, nullptr) != paNoError) continue;
+      if (pa.startStream(stream) != paNoError) {
+        pa.closeStream(stream);
         continue;
       }
-      return std::make_unique<PortAudioBackend>(stream, rate, channels);
+      return std::make_unique<PortAudioBackend>(pa, stream, rate, channels);
     }
   }
   return nullptr;
@@ -110,7 +109,7 @@ std::unique_ptr<OutputBackend> openOutputBackend(const std::string& deviceId) {
   if (deviceId.rfind("pa:", 0) == 0) {
     int index = portAudioDeviceIndex(deviceId, false);
     if (index >= 0)
-      if (auto backend = openPortAudio(index)) return backend;
+      if (auto backend = openPortAudio(*portAudioForStreams(), index)) return backend;
   }
   return std::make_unique<NullBackend>();
 }

@@ -1,13 +1,17 @@
 #include "portaudio_session.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <portaudio.h>
 #include <unistd.h>
 
-#include "audio/devices.h"
+#include <memory>
+
+#include "leak_check_pause.h"
 
 namespace audio {
 namespace {
+
+constexpr char kLibraryName[] = "libportaudio.so.2";
 
 // Probing the sound systems prints pages of complaints on a machine without a sound card; they
 // say nothing the device list does not, so stderr is muted while PortAudio starts.
@@ -25,10 +29,76 @@ class StderrMute {
       close(saved_);
     }
   }
+  StderrMute(const StderrMute&) = delete;
+  StderrMute& operator=(const StderrMute&) = delete;
 
  private:
   int saved_ = -1;
 };
+
+// The library loaded and started for as long as this lives. Made and destroyed under
+// portAudioMutex().
+class PortAudioLibrary {
+ public:
+  PortAudioLibrary() {
+    handle_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_ || !resolve()) return;
+    StderrMute mute;
+    started_ = api_.initialize() == paNoError;
+  }
+  ~PortAudioLibrary() {
+    if (started_) api_.terminate();
+    if (handle_) dlclose(handle_);
+  }
+  PortAudioLibrary(const PortAudioLibrary&) = delete;
+  PortAudioLibrary& operator=(const PortAudioLibrary&) = delete;
+
+  // Null unless the library was loaded and started.
+  const PortAudioApi* api() const { return started_ ? &api_ : nullptr; }
+
+ private:
+  template <typename Function>
+  bool find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(handle_, name));
+    return function != nullptr;
+  }
+  bool resolve() {
+    return find(api_.initialize, "Pa_Initialize") && find(api_.terminate, "Pa_Terminate") &&
+           find(api_.deviceCount, "Pa_GetDeviceCount") &&
+           find(api_.defaultInputDevice, "Pa_GetDefaultInputDevice") &&
+           find(api_.defaultOutputDevice, "Pa_GetDefaultOutputDevice") &&
+           find(api_.deviceInfo, "Pa_GetDeviceInfo") && find(api_.hostApiInfo, "Pa_GetHostApiInfo") &&
+           find(api_.openStream, "Pa_OpenStream") && find(api_.startStream, "Pa_StartStream") &&
+           find(api_.stopStream, "Pa_StopStream") && find(api_.closeStream, "Pa_CloseStream") &&
+           find(api_.writeStream, "Pa_WriteStream") && find(api_.readStream, "Pa_ReadStream");
+  }
+
+  void* handle_ = nullptr;
+  PortAudioApi api_;
+  bool started_ = false;
+};
+
+std::string deviceId(const PortAudioApi& pa, const PaDeviceInfo& info) {
+  return std::string("pa:") + pa.hostApiInfo(info.hostApi)->name + ":" + info.name;
+}
+
+std::vector<PortAudioDevice> listDevices() {
+  std::lock_guard lock(portAudioMutex());
+  // The sound-server client library keeps a few bytes from its start that its unloading never
+  // frees: once per process, and not ours to fix.
+  LeakCheckPause pause;
+  PortAudioLibrary library;
+  std::vector<PortAudioDevice> devices;
+  const PortAudioApi* pa = library.api();
+  if (!pa) return devices;
+  const PaDeviceIndex defaultInput = pa->defaultInputDevice(), defaultOutput = pa->defaultOutputDevice();
+  for (PaDeviceIndex i = 0; i < pa->deviceCount(); ++i) {
+    const PaDeviceInfo* info = pa->deviceInfo(i);
+    devices.push_back({deviceId(*pa, *info), info->name, info->maxInputChannels > 0,
+                       info->maxOutputChannels > 0, i == defaultInput, i == defaultOutput});
+  }
+  return devices;
+}
 
 }  // namespace
 
@@ -37,24 +107,27 @@ std::mutex& portAudioMutex() {
   return m;
 }
 
-bool portAudioReady() {
-  static const bool ready = [] {
-    std::lock_guard lock(portAudioMutex());
-    StderrMute mute;
-    return Pa_Initialize() == paNoError;
-  }();
-  return ready;
+const std::vector<PortAudioDevice>& portAudioDevices() {
+  static const std::vector<PortAudioDevice> devices = listDevices();
+  return devices;
 }
 
-int portAudioDeviceIndex(const std::string& deviceId, bool input) {
-  if (!portAudioReady()) return -1;
-  for (const DeviceInfo& d : input ? inputDevices() : outputDevices()) {
-    if (d.id != deviceId || d.kind != DeviceKind::PortAudio) continue;
-    for (int i = 0; i < Pa_GetDeviceCount(); ++i) {
-      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-      std::string id = std::string("pa:") + Pa_GetHostApiInfo(info->hostApi)->name + ":" + info->name;
-      if (id == deviceId && (input ? info->maxInputChannels : info->maxOutputChannels) > 0) return i;
-    }
+const PortAudioApi* portAudioForStreams() {
+  // Kept until exit: streams may still close while the process ends.
+  static const PortAudioLibrary* library = [] {
+    std::lock_guard lock(portAudioMutex());
+    return new PortAudioLibrary;
+  }();
+  return library->api();
+}
+
+int portAudioDeviceIndex(const std::string& id, bool input) {
+  const PortAudioApi* pa = portAudioForStreams();
+  if (!pa) return -1;
+  for (PaDeviceIndex i = 0; i < pa->deviceCount(); ++i) {
+    const PaDeviceInfo* info = pa->deviceInfo(i);
+    if (deviceId(*pa, *info) == id && (input ? info->maxInputChannels : info->maxOutputChannels) > 0)
+      return i;
   }
   return -1;
 }

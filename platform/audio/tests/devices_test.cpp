@@ -1,0 +1,52 @@
+// The device layer loads the sound library only for a real device: listing the devices lets go of
+// it again, and playing to the file sink never loads it.
+#include "audio/devices.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+
+#include "audio/mixer.h"
+
+namespace audio {
+namespace {
+
+bool soundLibraryLoaded() {
+  void* library = dlopen("libportaudio.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (library) dlclose(library);
+  return library != nullptr;
+}
+
+// Lists every device, plays a tone's worth of samples to the file sink and exits 0 when the sound
+// library is not loaded afterwards.
+[[noreturn]] void listAndPlayToTheFileSink(const std::filesystem::path& sink) {
+  setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
+  const auto outputs = outputDevices();
+  const auto inputs = inputDevices();
+  bool listedAlike = outputDevices().size() == outputs.size() && inputDevices().size() == inputs.size();
+  auto channel = Mixer::instance().openChannel(defaultOutputDevice().id, WaveFormat{22050, 16, 1});
+  std::vector<uint8_t> samples(4410, 0x10);
+  channel->write(samples);
+  std::promise<bool> played;
+  channel->mark([&](bool reached) { played.set_value(reached); });
+  const bool reached = played.get_future().get();
+  channel.reset();
+  Mixer::instance().shutdown();
+  std::exit(listedAlike && reached && outputs.front().id == kFileSinkDeviceId && !soundLibraryLoaded() ? 0
+                                                                                                       : 1);
+}
+
+TEST(Devices, ListingThemAndPlayingToTheFileSinkLeaveTheSoundLibraryUnloaded) {
+  const auto sink = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "unloaded-sink.wav";
+  // A process of its own, so that no other case has loaded the library before.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(listAndPlayToTheFileSink(sink), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+}  // namespace
+}  // namespace audio
