@@ -119,6 +119,9 @@ void EncoderPool::waitForAll(const std::function<bool()>& stopWhen,
       stop();
       return;
     }
+    // Being told may have run the event loop and seen the last encoder end; with no timer left,
+    // waiting for more events would then sleep for good.
+    if (!busy()) break;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (told) tell({});

@@ -12,7 +12,11 @@
 #include <scoped_environment.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside_program_fakes.h"
@@ -135,6 +139,43 @@ TEST_F(EncoderPoolTest, TellsHowFarTheEncodersHaveComeByTheirOwnProgressLines) {
     EXPECT_LE(told[i].partsLeft, told[i - 1].partsLeft);
   }
   EXPECT_EQ(pool.progress(), (EncodingProgress{0, 100}));
+}
+
+// A progress window that runs the event loop while it is told may see the last encoder end there;
+// the wait must then end too, not sleep until some later event that may never come.
+TEST_F(EncoderPoolTest, AWaitEndsWhenTheLastEncoderEndedWhileTheProgressWasTold) {
+  openGate();
+  add("0_a");
+  bool endedWhileTold = false;
+  // Wakes the event loop once a generous limit has passed, so that a wait that missed the end
+  // fails instead of hanging; a wait that returns in time cancels it.
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool waitReturned = false;
+  bool wokenByWatchdog = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (returned.wait_for(lock, std::chrono::seconds(60), [&] { return waitReturned; })) return;
+    wokenByWatchdog = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  });
+  pool.waitForAll({}, [&](const EncodingProgress&) {
+    if (endedWhileTold) return;
+    QElapsedTimer since;
+    since.start();
+    while (pool.busy() && since.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    endedWhileTold = !pool.busy();
+  });
+  {
+    std::lock_guard lock(mutex);
+    waitReturned = true;
+  }
+  returned.notify_one();
+  watchdog.join();
+  ASSERT_TRUE(endedWhileTold);
+  EXPECT_FALSE(wokenByWatchdog) << "the wait went on after the last encoder had ended";
+  EXPECT_EQ(ends, std::vector<std::string>{"0_a " + std::to_string(int(EncodeEnd::Succeeded))});
 }
 
 // The installed encoder's own progress lines reach the pool: once it has written its last line,
