@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 
 #include "audio/audio_format.h"
 #include "audio/mixer.h"
@@ -30,18 +32,26 @@ class VoiceOutput {
   audio::WaveFormat format_;
 };
 
+// Opens its mixer channel when it first plays, so that a voice that only ever speaks to files
+// never starts a device or its mixing thread.
 class DeviceOutput : public VoiceOutput {
  public:
-  DeviceOutput(const std::string& deviceId, const audio::WaveFormat& format)
-      : VoiceOutput(format), channel_(audio::Mixer::instance().openChannel(deviceId, format)) {}
-  void write(std::span<const uint8_t> bytes) override { channel_->write(bytes); }
-  void mark(Mark mark) override { channel_->mark(std::move(mark)); }
-  void clear() override { channel_->clear(); }
-  void setPaused(bool paused) override { channel_->setPaused(paused); }
+  DeviceOutput(std::string deviceId, const audio::WaveFormat& format)
+      : VoiceOutput(format), deviceId_(std::move(deviceId)) {}
+  void write(std::span<const uint8_t> bytes) override { channel()->write(bytes); }
+  void mark(Mark mark) override { channel()->mark(std::move(mark)); }
+  void clear() override;
+  void setPaused(bool paused) override;
   bool isDevice() const override { return true; }
 
  private:
+  // The channel, opened now if it was not yet.
+  std::shared_ptr<audio::Channel> channel();
+
+  const std::string deviceId_;
+  std::mutex mutex_;  // guards channel_ and paused_; never held while the channel runs marks
   std::shared_ptr<audio::Channel> channel_;
+  bool paused_ = false;
 };
 
 class StreamOutput : public VoiceOutput {

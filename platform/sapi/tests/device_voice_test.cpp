@@ -1,8 +1,11 @@
 // Voices playing to an audio device: here the file sink, which takes the mix as fast as it comes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "audio/wav_file.h"
 #include "sapi/engine.h"
+#include "sapi/stream.h"
 #include "sapi/voice.h"
 #include "voice_test_support.h"
 
@@ -43,6 +46,23 @@ TEST_F(DeviceVoiceTest, TheFileSinkIsTheFirstOutputAndHearsTheVoice) {
   EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 3", "word 1 4 3", "end 1"}));
   EXPECT_EQ(sinkBytes(), 7u * kFakeSamplesPerCharacter * 2);
   EXPECT_FALSE(voice->setAudioOutput(SpObjectToken("HKEY_LOCAL_MACHINE\\Nothing")));
+}
+
+TEST_F(DeviceVoiceTest, SpeakingToAFileOpensNoDeviceUntilTheVoicePlaysOnOne) {
+  const auto sink = testing::scratchFile("sink.wav");
+  auto file = std::make_shared<SpFileStream>();
+  file->Format.Type = audio::kFormat22kHz16BitMono;
+  ASSERT_TRUE(
+      file->Open(QString::fromStdString(testing::scratchFile("speech.wav").string()), SSFMCreateForWrite));
+  const SpObjectToken device = voice->AudioOutput();
+  ASSERT_TRUE(voice->setAudioOutputStream(file));
+  voice->Speak("abc", SVSFDefault);
+  file->Close();
+  // The device the voice started on was never opened: its sink file was never made.
+  EXPECT_FALSE(std::filesystem::exists(sink));
+  ASSERT_TRUE(voice->setAudioOutput(device));
+  voice->Speak("de", SVSFDefault);
+  EXPECT_EQ(sinkBytes(), 2u * kFakeSamplesPerCharacter * 2);
 }
 
 TEST_F(DeviceVoiceTest, PausedSpeechWaitsForAsManyResumesAndPurgeDropsIt) {
