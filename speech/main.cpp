@@ -46,17 +46,17 @@ int main(int argc, char** argv) {
   {
     Form1 form;
     form.CommandLine = QApplication::arguments().mid(1);
-    form.NoDisplay = noDisplay;
+    form.run().setNoDisplay(noDisplay);
     form.onUnloaded = [](forms::Form&) { QApplication::quit(); };
     const TerminationWatch terminationWatch(form);
     form.load();
     // Start-up that ended early still shows its disabled window; one that
     // closed it ends here.
     if (!form.isUnloaded()) {
-      if (!form.HiddenMode) form.show();
+      if (!form.run().hiddenRun()) form.show();
       result = app.exec();
     }
-    result = result ? result : form.ExitCode;
+    result = result ? result : form.run().exitCode();
   }
   core::setRandom(nullptr);
   return result;

@@ -40,14 +40,14 @@ void Form1::menuBatchConversion_Click() {
 
     const RenderTarget target{RenderKind::Batch, pathManager.RemoveExtension(path),
                               Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav};
-    ScriptDocument = path;
+    document_.setScriptDocument(path);
     Speech->render(document.text, target, renderOptionsFromMenus());
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
     bool started = Speech->state() == State::Rendering;
     while (Speech->busy()) {
       sleepProcessingMessages(100);
-      if (Closing) return;
+      if (run_.closing()) return;
       started = started || Speech->state() == State::Rendering;
     }
     if (Speech->renderJob().target().kind == RenderKind::Interactive)
@@ -57,7 +57,7 @@ void Form1::menuBatchConversion_Click() {
     else
       notRendered << pathManager.GetFileName(path);
   }
-  ScriptDocument.clear();
+  document_.setScriptDocument(QString());
 
   core::beeper().beep(3000, 200);
   sleepProcessingMessages(100);

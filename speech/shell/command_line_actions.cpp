@@ -54,28 +54,28 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
   using Kind = CommandLineRequest::Kind;
   if (request.kind == Kind::Empty) {
     if (menuAutoLoad->checked()) {
-      const QString path = LastSavedFilename.trimmed();
+      const QString path = lastSavedFilename_.trimmed();
       if (!path.isEmpty() && OpenDocumentAtStartup(path, false, /*reportMissing=*/false) &&
-          LastCursorPosition < Text1->Length() && !HiddenMode) {
+          lastCursorPosition_ < Text1->Length() && !run_.hiddenRun()) {
         Text1->SetFocus();
-        Text1->setSelStart(LastCursorPosition);
+        Text1->setSelStart(lastCursorPosition_);
         Text1->ScrollToActualPos();
       }
-    } else if (!HiddenMode) {
+    } else if (!run_.hiddenRun()) {
       Text1->SetFocus();
     }
     return;
   }
 
   if (request.hidden) {
-    HiddenMode = true;
+    run_.setHidden(true);
     hide();
   }
   bool posted = false;
   if (request.kind == Kind::Open || request.kind == Kind::Play) {
     const bool play = request.kind == Kind::Play;
     if (OpenDocumentAtStartup(request.documentPath, play)) {
-      if (!HiddenMode) Text1->SetFocus();
+      if (!run_.hiddenRun()) Text1->SetFocus();
       if (play) {
         SpeakButton_Click();
         posted = Text1->Length() > 0;
@@ -90,22 +90,22 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
       if (!posted)
         tell(request.documentPath + QStringLiteral(": ") +
              MultiLang::TranslateText(QStringLiteral("the document is empty; there is nothing to render")));
-    } else if (!HiddenMode) {
+    } else if (!run_.hiddenRun()) {
       // Nothing will be rendered: the window stays, but the run did not do what it was asked.
-      reportExitStatus(kExitNotDone);
+      run_.reportExitStatus(kExitNotDone);
     }
   }
-  if (HiddenMode && request.kind == Kind::Open)
+  if (run_.hiddenRun() && request.kind == Kind::Open)
     tell(request.documentPath + QStringLiteral(": ") +
          MultiLang::TranslateText(QStringLiteral(
              "without a window there is nothing to do with the document; add /play, /wav or /mp3")));
-  if (HiddenMode && request.kind == Kind::None)
+  if (run_.hiddenRun() && request.kind == Kind::None)
     tell(
         MultiLang::TranslateText(QStringLiteral("the command line is not understood; use: orabel [/hidden] "
                                                 "[/play | /wav | /mp3] document [output]")));
   // A hidden run with nothing to speak or render would stay invisible for ever.
-  if (HiddenMode && !posted) {
-    reportExitStatus(kExitNotDone);
+  if (run_.hiddenRun() && !posted) {
+    run_.reportExitStatus(kExitNotDone);
     unload();
   }
 }

@@ -37,28 +37,29 @@ void reportWriteFailure(const QString& path, const QString& title) {
 }  // namespace
 
 void Form1::menuSaveTextFile_Click() {
-  if (DocumentPath.isEmpty()) return;
+  if (document_.path().isEmpty()) return;
   const QString title = QStringLiteral("Save Text File");
-  const QString extension = KelPathManager().GetExtension(DocumentPath).toLower();
+  const QString extension = KelPathManager().GetExtension(document_.path()).toLower();
   const bool plainText = extension == QLatin1String(".txt") || extension == QLatin1String(".rtf");
   const bool page = extension == QLatin1String(".htm") || extension == QLatin1String(".html");
   if (extension == QLatin1String(".doc")) {
-    DocumentImport::SaveDocText(DocumentPath, Text1->text());
+    DocumentImport::SaveDocText(document_.path(), Text1->text());
   } else if (!plainText && !page) {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
         forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
-  } else if (!writeText(DocumentPath, page ? htmlPage(Text1->text()) : Text1->text(), DocumentLineEnds)) {
-    reportWriteFailure(DocumentPath, title);
+  } else if (!writeText(document_.path(), page ? htmlPage(Text1->text()) : Text1->text(),
+                        document_.lineEnds())) {
+    reportWriteFailure(document_.path(), title);
   }
   Text1->SetFocus();
 }
 
 void Form1::menuSaveTextFileAs_Click() {
   KelPathManager pathManager;
-  const QString defaultName = DocumentPath.isEmpty()
+  const QString defaultName = document_.path().isEmpty()
                                   ? QStringLiteral("Ora-bel")
-                                  : pathManager.RemoveExtension(pathManager.GetFileName(DocumentPath));
+                                  : pathManager.RemoveExtension(pathManager.GetFileName(document_.path()));
   const QString filter = QStringLiteral("Txt File (*.txt)") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
   // The dialog starts from the remembered audio file type, but choosing a text file must not
   // change which audio type is remembered.
@@ -66,12 +67,12 @@ void Form1::menuSaveTextFileAs_Click() {
   QStringList paths;
   KelCommonDialog().SaveFileEx(
       paths, msgwin::attachWidget(this), MultiLang::TranslateText(QStringLiteral("Save Text File as...")),
-      filter, filterIndex, defaultName, QString(), FileDialogFolders.startFolder(DocumentPath));
+      filter, filterIndex, defaultName, QString(), dialogFolders_.startFolder(document_.path()));
   if (paths.isEmpty()) {
     Text1->SetFocus();
     return;
   }
-  FileDialogFolders.remember(paths[0]);
+  dialogFolders_.remember(paths[0]);
   QString path = paths[0];
   if (pathManager.GetExtension(path).toLower() != QLatin1String(".txt")) path += QStringLiteral(".txt");
 
@@ -85,11 +86,11 @@ void Form1::menuSaveTextFileAs_Click() {
       return;
     }
   }
-  if (!writeText(path, Text1->text(), DocumentLineEnds)) {
+  if (!writeText(path, Text1->text(), document_.lineEnds())) {
     reportWriteFailure(path, title);
     Text1->SetFocus();
     return;
   }
-  SetDocumentPath(path, DocumentLineEnds);
+  SetDocumentPath(path, document_.lineEnds());
   Text1->SetFocus();
 }

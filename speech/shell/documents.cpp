@@ -45,11 +45,9 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
 }
 
 void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
-  DocumentPath = path;
-  ScriptDocument.clear();
-  DocumentLineEnds = lineEnds;
+  document_.open(path, lineEnds);
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
-  FileDialogFolders.remember(path);
+  dialogFolders_.remember(path);
 }
 
 void Form1::appendToEditor(const QString& text) {
@@ -72,7 +70,7 @@ QStringList Form1::AskForDocuments(bool several) {
   QStringList paths;
   KelCommonDialog dialog;
   const msgwin::Hwnd owner = msgwin::attachWidget(this);
-  const QString start = FileDialogFolders.startFolder(DocumentPath);
+  const QString start = dialogFolders_.startFolder(document_.path());
   if (several) {
     dialog.OpenFileEx(paths, owner, title, filter, filterIndex, QString(), QString(), start);
   } else {
@@ -80,7 +78,7 @@ QStringList Form1::AskForDocuments(bool several) {
     dialog.OpenFile(path, owner, title, filter, filterIndex, QString(), QString(), start);
     if (!path.isEmpty()) paths << path;
   }
-  if (!paths.isEmpty()) FileDialogFolders.remember(paths[0]);
+  if (!paths.isEmpty()) dialogFolders_.remember(paths[0]);
   return paths;
 }
 
@@ -139,7 +137,7 @@ void Form1::menuFile_Click() {
     item->setEnabled(idle);
   }
   menuAppend->setEnabled(idle && Text1->Length() > 0);
-  menuSaveTextFile->setEnabled(idle && !DocumentPath.isEmpty());
+  menuSaveTextFile->setEnabled(idle && !document_.path().isEmpty());
   Text1->SetFocus();
 }
 
@@ -148,7 +146,7 @@ void Form1::Text1_DraggedFile(QString& FileName) {
                            Speech->state() == State::PausedListening || Speech->state() == State::Listening;
   if (interactive) {
     Speech->requestStop();
-    kick();
+    run_.kick();
     TimerSpeech_Timer();
   }
   KelPathManager pathManager;
@@ -156,8 +154,7 @@ void Form1::Text1_DraggedFile(QString& FileName) {
 
   const QString extension = lowerExtension(FileName);
   if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {
-    QString line = QStringLiteral("#PLAY ") + QuoteChar + FileName + QuoteChar + QStringLiteral("\r\n");
-    InsertLineAtCaret(line);
+    insertPlayLine(FileName);
     return;
   }
   const bool plain = extension == QLatin1String(".txt") || extension == QLatin1String(".htm") ||

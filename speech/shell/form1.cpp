@@ -46,14 +46,6 @@ void Form1::connectDSSEvents() {
                    [this](const sapi4::VisualInfo& info) { character_.DSS_Visual(info.mouthHeight); });
 }
 
-void Form1::kick() {
-  TimerSpeech->setInterval(kKickIntervalMs);
-  // The next tick runs once the events already queued are handled: a render hands the engine its
-  // next line without waiting for a timer period. The short interval stays for a tick that falls
-  // due inside another one.
-  TimerSpeech->fireSoon();
-}
-
 void Form1::placeCaretAtLine(int32_t line, bool scroll) {
   Text1->setSelStart(Text1->GetPosStartFromLineIndex(line));
   if (scroll) Text1->ScrollToActualPos();
@@ -91,14 +83,6 @@ int32_t Form1::editorLineCount() const {
 
 bool Form1::caretTracking() const {
   return CheckTracking->value() == 1;
-}
-
-void Form1::closeMainWindow() {
-  unload();
-}
-
-void Form1::reportExitStatus(int status) {
-  ExitCode = std::max(ExitCode, status);
 }
 
 const VoiceInfo* Form1::selectedVoiceInfo() const {

@@ -10,6 +10,8 @@
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "controller/render_options.h"
 #include "controller/speech_controller.h"
 #include "document_import.h"
+#include "event_lock.h"
 #include "form_about.h"
 #include "form_donations.h"
 #include "form_find.h"
@@ -37,16 +40,17 @@
 #include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
+#include "shell/dialog_folders.h"
+#include "shell/open_document.h"
+#include "shell/program_run.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
-#include "shell/shell_state.h"
 #include "text_control.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices/knob.h"
 #include "voices/voices_state.h"
 
 class Form1 : public forms::Form,
-              public ShellState,
               public VoicesState,
               public SpeechEnginesPort,
               public EditorViewPort,
@@ -57,8 +61,7 @@ class Form1 : public forms::Form,
               public CompanionsPort,
               public ScriptPort,
               public RenderVoicesPort,
-              public RenderViewPort,
-              public ShellPort {
+              public RenderViewPort {
  public:
   Form1();
   ~Form1() override;
@@ -66,14 +69,29 @@ class Form1 : public forms::Form,
   // Speech recognition and the recording panel; made before the controller, whose port it is.
   Listening& listening() { return listening_; }
   const Listening& listening() const { return listening_; }
+  // Hidden or not, closing or not, and the exit status; the controller's shell port.
+  ProgramRun& run() { return run_; }
+  const ProgramRun& run() const { return run_; }
+  // The document behind the editor; SetDocumentPath and the script's OPEN change it.
+  const OpenDocument& document() const { return document_; }
+  // Held (EventLock) while the program itself sets a control, for the change handlers.
+  ControlEvents& controlEvents() { return controlEvents_; }
+  const ControlEvents& controlEvents() const { return controlEvents_; }
+  // The small-screen message was shown, now or in an earlier run.
+  bool resolutionWarned() const { return resolutionWarned_; }
+  // The screen is large enough for the controls to follow the window's size.
+  bool resizeEnabled() const { return resizeEnabled_; }
+  // The built-in silence the script writes for a wait while rendering; made at start-up.
+  const QByteArray& silenceWav() const { return silenceWav_; }
 
  private:
   Listening listening_{*this, *this};
+  ProgramRun run_{*this};
 
  public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, *this, *this, listening_, *this, *this, *this, *this, *this});
+      SpeechControllerPorts{*this, *this, *this, listening_, *this, *this, *this, *this, run_});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
@@ -218,10 +236,6 @@ class Form1 : public forms::Form,
   void menuSpeakSelected_Click();
   void Text1_KeyPress(int& KeyAscii);
 
-  // Sets the interval of TimerSpeech to 1 ms: the next tick follows at once.
-  void kick() override;
-  void restoreTickInterval() override;
-  bool hiddenRun() const override;
   bool clipboardReaderOn() const override;
 
   // ---- Voices and engines (speech/voices) ----------------------------------------------------
@@ -306,8 +320,6 @@ class Form1 : public forms::Form,
   // A script line that did not do what it says: written to stderr in a run without a window
   // (each message once a run, so a loop does not flood it), else shown on the status line.
   void ReportScriptProblem(const QString& message);
-  // The folder of the document whose script runs, where its sounds are looked up; "" for none.
-  QString scriptDocumentFolder() const;
   void ScriptVoice(const QString& name) override;
   void ScriptPlay(const QString& argument) override;
   void ScriptPlayOver(const QString& argument) override;
@@ -428,7 +440,7 @@ class Form1 : public forms::Form,
   // priority while Run with idle priority is checked. Safe without a display: its only boxes go
   // through the dialog service.
   DocumentImport::ImportedDocument ImportDocumentFile(const QString& path);
-  // DocumentPath and the window title that names it; "" for no document. `lineEnds` are the
+  // The document and the window title that names it; "" for no document. `lineEnds` are the
   // ones the document is saved with.
   void SetDocumentPath(const QString& path, LineEnds::Style lineEnds = LineEnds::Style::Lf);
   void menuNew_Click();
@@ -605,8 +617,6 @@ class Form1 : public forms::Form,
 
   bool sapi4Speaking() const;
   void EndPlaySound() override;
-  void closeMainWindow() override;
-  void reportExitStatus(int status) override;
   // The character's host.
   bool characterFemale() const override;
   TalkingCharacter::LevelContext loudnessContext() const override;
@@ -637,4 +647,15 @@ class Form1 : public forms::Form,
   // Documents: imported text into the editor, with room to go on typing.
   void appendToEditor(const QString& text);
   void replaceEditorText(const QString& text);
+
+  OpenDocument document_;
+  DialogFolders dialogFolders_;
+  ControlEvents controlEvents_;
+  // The document and caret position of the last run, reopened at start-up when that option is on.
+  QString lastSavedFilename_;
+  int32_t lastCursorPosition_ = 0;
+  QSet<QString> reportedScriptProblems_;  // written to stderr already in this run
+  bool resizeEnabled_ = false;
+  bool resolutionWarned_ = false;
+  QByteArray silenceWav_;
 };

@@ -37,11 +37,11 @@ void Form1::showRecordingStatus(const QString& caption) {
 }
 
 QString Form1::documentPath() const {
-  return DocumentPath;
+  return document_.path();
 }
 
 void Form1::insertPlayLine(const QString& path) {
-  InsertLineAtCaret(QStringLiteral("#PLAY ") + QuoteChar + path + QuoteChar + QStringLiteral("\r\n"));
+  InsertLineAtCaret(QStringLiteral("#PLAY \"") + path + QStringLiteral("\"\r\n"));
 }
 
 bool Form1::recordingPlaybackFinished() {

@@ -83,7 +83,7 @@ void Form1::menuMultiLanguageFiles_Click(int Index) {
   if (!clicked || clicked->checked()) return;
   for (forms::Control* item : items) static_cast<forms::MenuItem*>(item)->setChecked(false);
   clicked->setChecked(true);
-  if (EventLockCount > 0) return;
+  if (controlEvents_.locked()) return;
 
   const int answer =
       forms::msgBox(TranslateText(QStringLiteral("You need to restart for apply this changes. Restart now?")),

@@ -30,22 +30,23 @@ void Form1::AbortSaveToFile() {
 
 bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
   KelPathManager paths;
-  const QString defaultName = DocumentPath.isEmpty() ? QStringLiteral("Ora-bel")
-                                                     : paths.RemoveExtension(paths.GetFileName(DocumentPath));
+  const QString defaultName = document_.path().isEmpty()
+                                  ? QStringLiteral("Ora-bel")
+                                  : paths.RemoveExtension(paths.GetFileName(document_.path()));
   KelCommonDialog dialog;
   QStringList chosen;
   int16_t filterIndex = static_cast<int16_t>(type);
   const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
                                        TranslateText(QStringLiteral("Save Audio File as...")),
                                        audioFileFilter(), filterIndex, defaultName, QString(),
-                                       FileDialogFolders.startFolder(DocumentPath)) != 0;
+                                       dialogFolders_.startFolder(document_.path())) != 0;
   type = static_cast<AudioFileType>(filterIndex);
   if (!saved) {
     Text1->setFocus();
     return false;
   }
   path = chosen.first();
-  FileDialogFolders.remember(path);
+  dialogFolders_.remember(path);
   // A name typed with the other type's extension is kept as typed: that is the type the user wants,
   // not "closed.wav.mp3" (or, once aborted, "closed.wav.wav").
   const QString typed = paths.GetExtension(path).toLower();
@@ -58,9 +59,9 @@ void Form1::ShowRenderProgress() {
   FormWaitToSaving& window = *WaitToSavingWindow;
   window.AbortSaveToFile = [this] { AbortSaveToFile(); };
   window.mainWindow = this;
-  if (HiddenMode) window.setWindowState(forms::WindowState::Minimized);
+  if (run_.hiddenRun()) window.setWindowState(forms::WindowState::Minimized);
   window.showForm(this);
-  if (HiddenMode) window.setVisible(false);
+  if (run_.hiddenRun()) window.setVisible(false);
 }
 
 void Form1::UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,

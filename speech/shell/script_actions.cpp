@@ -46,24 +46,19 @@ void Form1::scriptLineSkipped(const QString& line, const QString& why) {
 }
 
 void Form1::ReportScriptProblem(const QString& message) {
-  if (!HiddenMode && !NoDisplay) {
+  if (run_.windowSeen()) {
     StatusBar[2]->setCaption(message);
     return;
   }
-  if (ReportedScriptProblems.contains(message)) return;
-  ReportedScriptProblems.insert(message);
+  if (reportedScriptProblems_.contains(message)) return;
+  reportedScriptProblems_.insert(message);
   WriteMessageLine(message);
-}
-
-QString Form1::scriptDocumentFolder() const {
-  const QString document = ScriptDocument.isEmpty() ? DocumentPath : ScriptDocument;
-  return document.isEmpty() ? QString() : QFileInfo(document).absolutePath();
 }
 
 void Form1::ScriptPlay(const QString& argument) {
   if (!Voice) return;
   const QString line = QStringLiteral("#PLAY ") + argument;
-  ScriptSound sound = ScriptSound::prepare(argument, scriptDocumentFolder());
+  ScriptSound sound = ScriptSound::prepare(argument, document_.scriptFolder());
   if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
   std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *Voice);
   if (!stream) {
@@ -85,7 +80,7 @@ void Form1::ScriptPlayOver(const QString& argument) {
   if (PlayOverSound.active()) StopPlayOver();
   if (!PlayOverVoice) return;
   const QString line = QStringLiteral("#PLAYOVER ") + argument;
-  ScriptSound sound = ScriptSound::prepare(argument, scriptDocumentFolder());
+  ScriptSound sound = ScriptSound::prepare(argument, document_.scriptFolder());
   if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
   std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *PlayOverVoice);
   if (!stream) {
@@ -125,10 +120,10 @@ void Form1::ScriptWait(const QString& argument) {
     return;
   }
   if (!Voice) return;
-  if (SilenceWav.isEmpty()) SilenceWav = makeSilenceWav();
+  if (silenceWav_.isEmpty()) silenceWav_ = makeSilenceWav();
   // The silence goes through a file of its own, unique in the temporary folder and removed at the end.
   QTemporaryFile file(QDir::temp().filePath(QStringLiteral("silence_XXXXXX.wav")));
-  if (!file.open() || file.write(SilenceWav) != SilenceWav.size() || !file.flush()) return;
+  if (!file.open() || file.write(silenceWav_) != silenceWav_.size() || !file.flush()) return;
   std::shared_ptr<sapi::SpFileStream> stream = openSound(file.fileName(), *Voice);
   if (!stream) return;
   for (int16_t i = 0; i < seconds; ++i) {
@@ -184,7 +179,7 @@ void Form1::ScriptOpen(const QString& argument) {
   Text1->setText(QString());
   Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
   Text1->setText(text);
-  ScriptDocument = path;  // its sounds are looked up beside it
+  document_.setScriptDocument(path);  // its sounds are looked up beside it
 
   Speech->speakInstead(Text1->text());
 }

@@ -13,7 +13,7 @@ void Form1::ScriptVoice(const QString& name) {
       continue;
     // With the lock raised the voice box only records the choice in SelectedVoice.
     {
-      EventLock lock(*this);
+      EventLock lock(controlEvents_);
       ComboVoci->setListIndex(static_cast<int>(i));
     }
     ImpostaVoce(SelectedVoice);

@@ -24,13 +24,13 @@ QString checkedFile(const std::vector<forms::Control*>& items, bool* anyChecked 
 }  // namespace
 
 void Form1::Form_Unload(int& /*cancel*/) {
-  Closing = true;
+  run_.startClosing();
   if (Speech->state() == State::Speaking || Speech->state() == State::Paused ||
       Speech->state() == State::PausedListening || Speech->state() == State::Listening) {
     Speech->stop();
   }
   // A hidden run is a tool's run: what its document changed (a VOICE line, say) is no new default.
-  if (VoiceCount > 0 && !HiddenMode) {
+  if (VoiceCount > 0 && !run_.hiddenRun()) {
     const SettingsFile settings = SettingsFile::batch();  // one rewrite of the file for every key
     WriteSettings(settings);
     settings.save();
@@ -61,7 +61,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   const auto number = [](auto value) { return QString::number(value); };
 
   writeCheck("SaveSettings", menuSaveSettings);
-  if (ResolutionWarned) write("ErrorResolutionShowed", SettingsValue::kTrue);
+  if (resolutionWarned_) write("ErrorResolutionShowed", SettingsValue::kTrue);
   if (LanguageChanged) {
     bool anyChecked = false;
     const QString language = checkedFile(controlArray(QStringLiteral("menuMultiLanguageFiles")), &anyChecked);
@@ -107,7 +107,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   writeCheck("ConfigureVoicesIndependently", menuConfigureVoicesIndependently);
   const bool autoLoad = menuAutoLoad->checked();
   writeCheck("AutoLoadLastSaved", menuAutoLoad);
-  write("LastSavedFilename", autoLoad ? DocumentPath : QString());
+  write("LastSavedFilename", autoLoad ? document_.path() : QString());
   write("LastCursorPosition", autoLoad ? number(Text1->SelStart()) : QString());
   write("Tracking", number(CheckTracking->value()));
   write("Volume", number(CurrentVolume));

@@ -37,12 +37,12 @@ void Form1::menuSpeakFromHere_Click() {
     const int32_t column = Text1->SelStart() - Text1->GetPosStartFromLineIndex(line);
     Speech->speak(Text1->text(), line, SpeechController::kToTheEnd, EditorFollow{}, column);
   }
-  kick();
+  run_.kick();
 }
 
 void Form1::menuSpeakSelected_Click() {
   if (Speech->stopSpeakingNow()) Speech->speak(Text1->text().mid(Text1->SelStart(), Text1->SelLength()));
-  kick();
+  run_.kick();
 }
 
 void Form1::Text1_KeyPress(int& KeyAscii) {

@@ -84,14 +84,6 @@ bool Form1::clipboardReaderOn() const {
   return CheckGetClipboard->value() == 1;
 }
 
-void Form1::restoreTickInterval() {
-  if (TimerSpeech->interval() != kTickIntervalMs) TimerSpeech->setInterval(kTickIntervalMs);
-}
-
-bool Form1::hiddenRun() const {
-  return HiddenMode;
-}
-
 bool Form1::playSoundActive() const {
   return PlaySound.active();
 }

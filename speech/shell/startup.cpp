@@ -42,7 +42,7 @@ void nameAfterFile(forms::MenuItem& item, const QString& fileName) {
 void Form1::Form_Load() {
   const SettingsFile settings = SettingsFile::batch();  // one read of the file for every key
   const CommandLineRequest request = parseCommandLine(CommandLine);
-  HiddenMode = request.hidden;
+  run_.setHidden(request.hidden);
   makeLifetimeObjects();
   buildMenusFromProgramFolder();
   placeWindowAndFonts();
@@ -73,8 +73,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::makeLifetimeObjects() {
-  SilenceWav = makeSilenceWav();
-  QuoteChar = QStringLiteral("\"");
+  silenceWav_ = makeSilenceWav();
 
   CommonDialog = std::make_unique<KelCommonDialog>();
   PathManager = std::make_unique<KelPathManager>();
@@ -120,7 +119,6 @@ void Form1::placeWindowAndFonts() {
 }
 
 void Form1::resetStartupValues() {
-  LineBreakLength = 2;
   character_.face().usePictureSet(true, 2);
   character_.face().usePictureSet(false, 2);
   AppliedVoice = -1;
@@ -130,7 +128,7 @@ void Form1::resetStartupValues() {
 
 // The remembered interface language, and whether the small-screen message was shown before.
 void Form1::applyInterfaceLanguage(const SettingsFile& settings) {
-  EventLock lock(*this);
+  EventLock lock(controlEvents_);
   menuMultiLanguageFiles_Click(0);
   const QString languageFile = settings.read(QStringLiteral("FileLNGForTranslate"));
   if (!languageFile.isEmpty()) {
@@ -148,18 +146,18 @@ void Form1::applyInterfaceLanguage(const SettingsFile& settings) {
     }
   }
   if (SettingsValue::isOn(settings.read(QStringLiteral("ErrorResolutionShowed"), SettingsValue::kFalse)))
-    ResolutionWarned = true;
+    resolutionWarned_ = true;
 }
 
 void Form1::checkScreenResolution() {
   const QSize screen = forms::screenPixels();
   if (screen.width() >= kMinScreenWidth && screen.height() >= kMinScreenHeight) {
-    ResizeEnabled = true;
-  } else if (!ResolutionWarned && !HiddenMode && !NoDisplay) {  // no window to fit, no screen
+    resizeEnabled_ = true;
+  } else if (!resolutionWarned_ && run_.windowSeen()) {  // no window to fit, no screen
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("Orabel requires at least 1024x768 resolution screen.")),
         forms::kMbOkOnly | forms::kMbIconCritical, QStringLiteral("Orabel"));
-    ResolutionWarned = true;
+    resolutionWarned_ = true;
   }
 }
 
@@ -177,7 +175,7 @@ bool Form1::makeEngines() {
             .join(QStringLiteral("\r\n"));
     forms::msgBox(MultiLang::TranslateText(message), forms::kMbOkOnly | forms::kMbIconExclamation,
                   QStringLiteral("Orabel"));
-    reportExitStatus(kExitNotDone);
+    run_.reportExitStatus(kExitNotDone);
     unload();
     return false;
   }
@@ -194,7 +192,7 @@ bool Form1::makeEngines() {
 
 // The engine of the last run, chosen under the event lock so that no voice list is filled yet.
 void Form1::chooseEngine(const SettingsFile& settings) {
-  EventLock lock(*this);
+  EventLock lock(controlEvents_);
   const bool wantsSapi4 = settings.exists() && settings.read(QStringLiteral("SpeechInterface"),
                                                              QStringLiteral("SAPI5")) == "SAPI4";
   if (!wantsSapi4)
@@ -214,7 +212,7 @@ bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
     DisableAllControls();
     // Nobody would see the disabled window of a hidden run.
     if (request.hidden) {
-      reportExitStatus(kExitNotDone);
+      run_.reportExitStatus(kExitNotDone);
       unload();
     }
     return false;
@@ -225,7 +223,7 @@ bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
 // The voice box, the custom tags and the remembered settings, all under the event lock; the
 // window shows (unless hidden) before the chosen voice is applied.
 void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const CommandLineRequest& request) {
-  EventLock lock(*this);
+  EventLock lock(controlEvents_);
   ComboVoci->clear();
   for (const VoiceInfo& voice : Voices)
     ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
@@ -249,5 +247,5 @@ void Form1::DisableAllControls() {
 }
 
 void Form1::Form_Resize() {
-  if (ResizeEnabled && Resizer1) Resizer1->ResizeControls();
+  if (resizeEnabled_ && Resizer1) Resizer1->ResizeControls();
 }

@@ -96,8 +96,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
     menuSplitSize_Click(static_cast<int>(split));
 
   menuAutoLoad->setChecked(on("AutoLoadLastSaved", ""));
-  LastSavedFilename = read("LastSavedFilename");
-  LastCursorPosition = lenientNumber(read("LastCursorPosition"));
+  lastSavedFilename_ = read("LastSavedFilename");
+  lastCursorPosition_ = lenientNumber(read("LastCursorPosition"));
 
   CheckSpeechLineOnPressEnter->setValue(lenientNumber(read("SpeechLineOnEnterPressed", "0")) == 1 ? 1 : 0);
   menuConfigureVoicesIndependently->setChecked(on("ConfigureVoicesIndependently", "0"));

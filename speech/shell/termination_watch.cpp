@@ -26,7 +26,7 @@ void TerminationWatch::signalled(int signalNumber) {
   }
   if (form_.Speech->state() != State::Rendering) return core::TerminationSignals::endByDefault(signalNumber);
   ending_ = true;
-  static_cast<ShellPort&>(form_).reportExitStatus(kExitRenderFailed);
+  form_.run().reportExitStatus(kExitRenderFailed);
   form_.AbortSaveToFile();
   renderEnd_.start();
 }
@@ -35,5 +35,5 @@ void TerminationWatch::signalled(int signalNumber) {
 void TerminationWatch::closeOnceTheRenderEnded() {
   if (form_.Speech->state() == State::Rendering) return;
   renderEnd_.stop();
-  if (!form_.isUnloaded()) static_cast<ShellPort&>(form_).closeMainWindow();
+  if (!form_.isUnloaded()) form_.run().closeMainWindow();
 }

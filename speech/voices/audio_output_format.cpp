@@ -38,7 +38,7 @@ void Form1::SelectOutputFormatEntry() {
   for (int i = 0; i < ComboAudioFormat->listCount(); ++i) {
     if (ComboAudioFormat->itemData(i) != type) continue;
     {
-      EventLock lock(*this);
+      EventLock lock(controlEvents_);
       ComboAudioFormat->setListIndex(i);
     }
     (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(i);
@@ -48,7 +48,7 @@ void Form1::SelectOutputFormatEntry() {
 
 void Form1::ComboAudioFormat_Click() {
   const int entry = ComboAudioFormat->listIndex();
-  if (EventLockCount > 0 || entry < 0) return;
+  if (controlEvents_.locked() || entry < 0) return;
   if (Speech->state() != State::Idle && Speech->state() != State::Rendering) stopSpeechNow();
   SetOutputFormatType(int16_t(ComboAudioFormat->itemData(entry)));
   (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(entry);

@@ -44,7 +44,7 @@ void Form1::menuSAPI4_Click() {
   menuSAPI4->setChecked(true);
   menuSAPI5->setChecked(false);
   AppliedVoice = -1;
-  if (EventLockCount == 0) ReloadVoiceList();
+  if (!controlEvents_.locked()) ReloadVoiceList();
 }
 
 void Form1::menuSAPI5_Click() {
@@ -71,13 +71,13 @@ void Form1::menuSAPI5_Click() {
   menuSAPI5->setChecked(true);
   menuSAPI4->setChecked(false);
   AppliedVoice = -1;
-  if (EventLockCount == 0) ReloadVoiceList();
+  if (!controlEvents_.locked()) ReloadVoiceList();
 }
 
 void Form1::ReloadVoiceList() {
   EnumerateVoices();
   {
-    EventLock lock(*this);
+    EventLock lock(controlEvents_);
     ComboVoci->clear();
     for (const VoiceInfo& voice : Voices)
       ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));

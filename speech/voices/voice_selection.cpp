@@ -72,7 +72,7 @@ void Form1::QuickVoiceItem_Click(int menu, int index) {
   auto* item = find<forms::MenuItem>(voices::kLanguageMenus[size_t(menu)].arrayName, index);
   if (!item) return;
   {
-    EventLock lock(*this);
+    EventLock lock(controlEvents_);
     ComboVoci->setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
   }
   ImpostaVoce(SelectedVoice);
@@ -81,7 +81,7 @@ void Form1::QuickVoiceItem_Click(int menu, int index) {
 
 void Form1::ComboVoci_Click() {
   SelectedVoice = int16_t(ComboVoci->listIndex());
-  if (EventLockCount > 0) return;
+  if (controlEvents_.locked()) return;
   if (Speech->state() == State::Speaking || Speech->state() == State::Listening) stopSpeechNow();
   StatusBar[2]->setCaption(ComboVoci->list(SelectedVoice));
   StatusBar[2]->widget()->repaint();
@@ -224,7 +224,7 @@ void Form1::ShowVoiceLanguage() {
 void Form1::ImageBandiera_DblClick() {
   if (Speech->state() != State::Idle) return;
   Speech->speak(VoiceIntroSentence);
-  kick();
+  run_.kick();
 }
 
 void Form1::menuOnVoiceSelectSpeakCountryToo_Click() {

@@ -33,6 +33,8 @@ struct VoicesState {
   int32_t Sapi4VolumeMin = 0, Sapi4VolumeMax = 0;
   int32_t Sapi4SpeedMin = 0, Sapi4SpeedMax = 0;
   int32_t Sapi4PitchMin = 0, Sapi4PitchMax = 0;
+  // The older engine's status cannot tell a pause from the end of speech.
+  bool Sapi4Paused = false;
 
   // The audio format box entry chosen per engine; -1 none.
   int16_t AudioFormatIndexSapi4 = -1;

@@ -31,11 +31,11 @@ class CommandLineStartupTest : public StartupTest {
     Form1& f = start(commandLine);
     EXPECT_EQ(f.isUnloaded(), e.unloaded);
     if (!e.unloaded) {
-      EXPECT_EQ(f.DocumentPath, e.opened ? document : QString());
+      EXPECT_EQ(f.document().path(), e.opened ? document : QString());
       EXPECT_EQ(f.caption(), e.opened ? "Orabel (By Tobrel) - " + document : QString("Orabel (By Tobrel)"));
       EXPECT_EQ(f.Text1->text(), e.opened ? QString("First line.\r\nSecond line.\r\n") : QString());
       EXPECT_EQ(controllerVars(*f.Speech).SpeechRequest, e.request);
-      EXPECT_EQ(f.HiddenMode, e.hidden);
+      EXPECT_EQ(f.run().hiddenRun(), e.hidden);
       EXPECT_EQ(f.isVisible(), !e.hidden);
       EXPECT_EQ(f.windowState() == forms::WindowState::Minimized, e.minimised);
       EXPECT_EQ(f.Speech->renderJob().target().kind, e.renderMode);
@@ -46,7 +46,7 @@ class CommandLineStartupTest : public StartupTest {
         EXPECT_EQ(controllerVars(*f.Speech).PendingText, f.Text1->text());
       }
     } else {
-      EXPECT_EQ(f.ExitCode, 1);
+      EXPECT_EQ(f.run().exitCode(), 1);
     }
     form.reset();
   }
@@ -85,7 +85,7 @@ TEST_F(CommandLineStartupTest, EmptyDocumentLeavesTheTitleAndDropsTheRender) {
   empty.close();
   Form1& f = start({"/wav", folder + "/empty.txt"});
   EXPECT_EQ(f.caption(), "Orabel (By Tobrel)");
-  EXPECT_TRUE(f.DocumentPath.isEmpty());
+  EXPECT_TRUE(f.document().path().isEmpty());
   EXPECT_FALSE(f.isUnloaded());
 }
 
@@ -128,7 +128,7 @@ TEST_F(CommandLineStartupTest, AHiddenRunThatCannotStartSaysWhyAndEndsWithStatus
     SCOPED_TRACE(c.commandLine.join(" | ").toStdString());
     dialogs.boxRequests.clear();
     Form1& f = start(c.commandLine);
-    EXPECT_EQ(f.ExitCode, c.exitCode);
+    EXPECT_EQ(f.run().exitCode(), c.exitCode);
     EXPECT_EQ(f.isUnloaded(), c.exitCode != kExitDone);
     if (c.message.isEmpty()) {
       EXPECT_TRUE(messages().empty());
@@ -163,7 +163,7 @@ TEST_F(CommandLineStartupTest, LastDocumentIsReopenedOnlyWithoutArgumentsAndWhen
                    {"LastSavedFilename", "  " + document + " "},
                    {"LastCursorPosition", c.caret}});
     Form1& f = start(c.commandLine);
-    EXPECT_EQ(f.DocumentPath, c.reopened ? document : QString());
+    EXPECT_EQ(f.document().path(), c.reopened ? document : QString());
     EXPECT_EQ(f.Text1->SelStart(), c.caretAfter);
     form.reset();
   }

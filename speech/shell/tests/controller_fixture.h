@@ -47,7 +47,7 @@ class RecordingForm1 : public RecordingListening, public Form1 {
 
   RecordingForm1() {
     Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
-        *this, *this, *this, static_cast<RecordingListening&>(*this), *this, *this, *this, *this, *this});
+        *this, *this, *this, static_cast<RecordingListening&>(*this), *this, *this, *this, *this, run()});
   }
 
   void StopPlayOver() override {

@@ -48,7 +48,7 @@ class DocumentsTest : public ControllerTest {
   void choose(const QStringList& files) { dialogs.answerFileDialog({true, files, 1}); }
   void cancelDialog() { dialogs.answerFileDialog({false, {}, 0}); }
   void expectDocument(const QString& documentPath) {
-    EXPECT_EQ(form->DocumentPath, documentPath);
+    EXPECT_EQ(form->document().path(), documentPath);
     EXPECT_EQ(form->caption(),
               documentPath.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + documentPath);
   }

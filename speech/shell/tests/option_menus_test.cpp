@@ -143,7 +143,7 @@ TEST_F(LanguageMenuTest, AnotherLanguageAsksForARestart) {
 
 TEST_F(LanguageMenuTest, DuringStartUpOnlyTheCheckMarkMoves) {
   forms::ScriptedDialogs dialogs;
-  EventLock startingUp(*form);
+  EventLock startingUp(form->controlEvents());
   form->menuMultiLanguageFiles_Click(1);
   EXPECT_TRUE(language(1)->checked());
   EXPECT_TRUE(dialogs.boxRequests.empty());

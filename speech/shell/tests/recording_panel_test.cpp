@@ -61,7 +61,7 @@ class RecordingPanelTest : public ::testing::Test {
     auto* formats = form->find<forms::ComboBox>("ComboAudioFormat");
     if (!formats) formats = &form->add<forms::ComboBox>("ComboAudioFormat");
     formats->addItem(name);
-    EventLock lock(*form);
+    EventLock lock(form->controlEvents());
     formats->setListIndex(formats->listCount() - 1);
   }
 
@@ -216,7 +216,8 @@ TEST_F(RecordingPanelTest, TheButtonsStandOnPlainGroundBesideTheCaption) {
   const QRect caption(0, 0, metrics.horizontalAdvance(form->listening().FrameCommandsRec->caption()) + 12,
                       metrics.height() + 4);
   std::vector<QRect> buttons;
-  for (forms::CommandButton* button : {form->listening().CommandRec, form->listening().CommandPlayRec, form->listening().CommandInsertRec}) {
+  for (forms::CommandButton* button :
+       {form->listening().CommandRec, form->listening().CommandPlayRec, form->listening().CommandInsertRec}) {
     const QRect place = button->widget()->geometry();
     EXPECT_TRUE(panel->rect().contains(place)) << button->name().toStdString() << " is cut";
     EXPECT_FALSE(place.intersects(caption)) << button->name().toStdString() << " covers the caption";
@@ -243,9 +244,9 @@ TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAt
   } cases[] = {{"my recording.wav", ""}, {"plain.wav", "docs"}};
   for (const auto& c : cases) {
     recordSource();
-    form->DocumentPath = *c.documentFolder
-                             ? QString::fromStdString((scratch(c.documentFolder) / "book.txt").string())
-                             : QString();
+    form->SetDocumentPath(*c.documentFolder
+                              ? QString::fromStdString((scratch(c.documentFolder) / "book.txt").string())
+                              : QString());
     form->Text1->setText("first\r\nsecond");
     form->Text1->setSelStart(10);  // inside "second"
     const QString path = QString::fromStdString(scratch(c.name).string());

@@ -443,7 +443,7 @@ TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
 }
 
 TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
-  form->DocumentPath = QStringLiteral("/docs/story.txt");
+  form->SetDocumentPath(QStringLiteral("/docs/story.txt"));
   form->Text1->setText(QStringLiteral("Hello"));
   setSpeechState(*form, State::Speaking);
   form->menuSaveAudioFileAs_Click();
@@ -520,7 +520,7 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
 }
 
 TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram) {
-  form->HiddenMode = true;
+  form->run().setHidden(true);
   target = {RenderKind::CommandLine, out + QStringLiteral("book"), AudioFileType::Wav};
   bool progressShown = false;
   render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
@@ -550,14 +550,14 @@ TEST_F(RenderTest, ACommandLineRenderEndsWithTheStatusOfWhatItWrote) {
     SCOPED_TRACE(c.name);
     ScopedEnvironment program("ORABEL_PROGRAM_DIR", c.programFolder.isEmpty() ? out : c.programFolder);
     makeForm();
-    form->HiddenMode = true;
+    form->run().setHidden(true);
     target = {RenderKind::CommandLine, out + QStringLiteral("book"),
               c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};
     render(QStringLiteral("Line one\r\nLine two"), [&] {
       if (c.abort) form->AbortSaveToFile();
     });
     EXPECT_TRUE(form->isUnloaded());
-    EXPECT_EQ(form->ExitCode, c.exitCode);
+    EXPECT_EQ(form->run().exitCode(), c.exitCode);
   }
 }
 
@@ -605,7 +605,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(form->Speech->state(), State::Idle);
     EXPECT_EQ(form->isUnloaded(), c.programCloses);
-    EXPECT_EQ(form->ExitCode, c.programCloses ? kExitNotDone : kExitDone);
+    EXPECT_EQ(form->run().exitCode(), c.programCloses ? kExitNotDone : kExitDone);
     EXPECT_EQ(filesIn(out), before);
     EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
     if (*c.message) {
@@ -624,7 +624,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
   target = {kCommandLine, out + QStringLiteral("gone/book"), AudioFileType::Wav};
   render(QStringLiteral("Words"));
   EXPECT_TRUE(form->isUnloaded());
-  EXPECT_EQ(form->ExitCode, kExitNotDone);
+  EXPECT_EQ(form->run().exitCode(), kExitNotDone);
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   EXPECT_TRUE(
       dialogs.boxRequests[0].prompt.endsWith(QStringLiteral("gone/: no file can be written in this folder")))

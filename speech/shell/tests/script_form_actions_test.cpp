@@ -47,8 +47,8 @@ class ScriptActionsFormTest : public ScriptTest {
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   renderInto8BitOutput();
   runScriptLine(*form, "#WAIT 2");
-  ASSERT_EQ(form->SilenceWav.size(), kSilenceWavSize);  // the built-in sound, defined when missing
-  const QByteArray samples = form->SilenceWav.right(kSilenceSampleCount);
+  ASSERT_EQ(form->silenceWav().size(), kSilenceWavSize);  // the built-in sound, defined when missing
+  const QByteArray samples = form->silenceWav().right(kSilenceSampleCount);
   const std::vector<uint8_t> written = output->GetData();
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())),
             samples + samples);
@@ -248,7 +248,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
 
   // A hidden run reads the opened text to its end, and only then ends.
   useScriptForm();
-  form->HiddenMode = true;
+  form->run().setHidden(true);
   const QString second = writeFile("second.txt", "second document");
   const Outcome hidden = speak({"first", "#OPEN \"" + second + "\"", "never spoken"});
   EXPECT_EQ(hidden.spoken, (Texts{"first", "second document"}));

@@ -8,7 +8,7 @@ TEST_F(StartupTest, WithoutSavingOnExitOnlyTheSaveChoiceIsWritten) {
   EXPECT_FALSE(f.menuSaveSettings->checked());
   f.SetVolume(80);
   f.unload();
-  EXPECT_TRUE(f.Closing);
+  EXPECT_TRUE(f.run().closing());
   const SettingsFile s = settings();
   EXPECT_EQ(s.read("SaveSettings"), "False");
   EXPECT_EQ(s.read("Volume"), "20");

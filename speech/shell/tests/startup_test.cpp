@@ -13,9 +13,9 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   Form1& f = start();
   EXPECT_TRUE(messages().empty());
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(f.EventLockCount, 0);
+  EXPECT_FALSE(f.controlEvents().locked());
   EXPECT_FALSE(f.Text1->Locked());
-  EXPECT_EQ(f.SilenceWav.size(), 9538);
+  EXPECT_EQ(f.silenceWav().size(), 9538);
   EXPECT_TRUE(f.menuSAPI5->checked());
   EXPECT_FALSE(f.menuSAPI4->checked());
   EXPECT_TRUE(f.menuSaveSettings->checked());
@@ -180,7 +180,8 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
       {"tags for line", [](Form1& f) { return !f.menuTAGValidityOnlyForCurrentLine->checked(); }},
       {"tab key", [](Form1& f) { return f.menuKeyboardEditMode->checked(); }},
       {"split", [](Form1& f) { return f.menuSplitSize[2]->checked() && !f.menuSplitSize[0]->checked(); }},
-      {"reopened", [&document](Form1& f) { return f.DocumentPath == document && f.Text1->SelStart() == 6; }},
+      {"reopened",
+       [&document](Form1& f) { return f.document().path() == document && f.Text1->SelStart() == 6; }},
       {"voices independent", [](Form1& f) { return f.menuConfigureVoicesIndependently->checked(); }},
       {"per-voice values",
        [](Form1& f) {
@@ -198,7 +199,7 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
        [&lastOutput](Form1& f) {
          return f.ComboAudioOutput->list(f.ComboAudioOutput->listIndex()) == lastOutput;
        }},
-      {"resolution warned", [](Form1& f) { return f.ResolutionWarned; }},
+      {"resolution warned", [](Form1& f) { return f.resolutionWarned(); }},
   };
   for (const auto& a : applied) EXPECT_TRUE(a.holds(f)) << a.what;
 
@@ -258,7 +259,7 @@ TEST_F(StartupTest, SmallScreenWarnsOnceAcrossRuns) {
   EXPECT_EQ(dialogs.boxRequests[0].prompt, "Orabel requires at least 1024x768 resolution screen.");
   EXPECT_EQ(dialogs.boxRequests[0].title, "Orabel");
   EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconCritical);
-  EXPECT_FALSE(form->ResizeEnabled);
+  EXPECT_FALSE(form->resizeEnabled());
   form->unload();
   EXPECT_EQ(settings().read("ErrorResolutionShowed"),
             "True");  // written although settings are not saved
@@ -325,7 +326,7 @@ TEST_F(StartupTest, MainVoiceThatCannotBeMadeEndsTheProgram) {
   EXPECT_TRUE(dialogs.boxRequests[0].prompt.startsWith(
       "Orabel can't start.\r\nThe speech engine could not be started: install the espeak-ng package."));
   EXPECT_TRUE(form->isUnloaded());
-  EXPECT_EQ(form->ExitCode, 1);
+  EXPECT_EQ(form->run().exitCode(), 1);
   EXPECT_FALSE(settings().exists());
 }
 

@@ -210,7 +210,7 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   EXPECT_EQ(form->Text1->SelStart(), 8);  // start of line 2
   EXPECT_FALSE(form->isUnloaded());
 
-  form->HiddenMode = true;
+  form->run().setHidden(true);
   controllerVars(*form->Speech).PendingText = "x";
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();

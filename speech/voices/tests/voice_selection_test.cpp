@@ -85,7 +85,7 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   EXPECT_EQ(form->AppliedVoice, 3);
   EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
-  EXPECT_EQ(form->EventLockCount, 0);
+  EXPECT_FALSE(form->controlEvents().locked());
   EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
 }
 
@@ -171,7 +171,7 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
     setSpeechState(*form, c.state);
     {
-      EventLock lock(*form);
+      EventLock lock(form->controlEvents());
       form->ComboVoci->setListIndex(1);
     }
     form->ImpostaVoce(1);

@@ -53,7 +53,7 @@ class VoicesTest : public ControllerTest {
   // Start-up's way in: the engine chosen under the event lock, then the voice list filled.
   void switchOnSapi5() {
     {
-      EventLock lock(*form);
+      EventLock lock(form->controlEvents());
       form->menuSAPI5_Click();
     }
     form->ReloadVoiceList();

@@ -1,0 +1,27 @@
+// The document behind the editor: its path and the line ends saving it writes, and the document
+// a script opened (or a batch conversion renders), beside which the script's sounds are found.
+#pragma once
+
+#include <QString>
+
+#include "line_ends.h"
+
+class OpenDocument {
+ public:
+  // "" while the editor holds no document.
+  const QString& path() const { return path_; }
+  LineEnds::Style lineEnds() const { return lineEnds_; }
+  // The editor holds the document at `path` now ("" for none); a script's document is forgotten.
+  void open(const QString& path, LineEnds::Style lineEnds);
+
+  // The document a script opened, or the one a batch conversion renders; "" for none.
+  void setScriptDocument(const QString& path) { scriptDocument_ = path; }
+  // The folder the running script's sounds are looked up in: its own document's, else the
+  // editor's document's; "" without either.
+  QString scriptFolder() const;
+
+ private:
+  QString path_;
+  QString scriptDocument_;
+  LineEnds::Style lineEnds_ = LineEnds::Style::Lf;
+};
