@@ -125,8 +125,9 @@ void isUsingStreaming(Scripting* self, HostValue* result) {
 
 Result changeAccessKey(Scripting* self, HostValue* category, HostValue* key, bool add) {
   InitPlugin(ownerOf(self)->callback);
-  if (!Plugin().quickTimeReady()) return modlet::kNotReady;
-  modlet::HostValues* values = Plugin().values();
+  PluginContext& plugin = Plugin();
+  if (!plugin.quickTimeReady()) return modlet::kNotReady;
+  modlet::HostValues* values = plugin.values();
   const char* categoryText = nullptr;
   const char* keyText = nullptr;
   if (const Result r = values->ops->toText(values, category, &categoryText)) return r;
