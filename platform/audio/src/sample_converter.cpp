@@ -2,10 +2,10 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
 }
+
+#include "swresample_library.h"
 
 namespace audio {
 namespace {
@@ -14,10 +14,18 @@ AVSampleFormat sampleFormat(const WaveFormat& f) {
   return f.bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
 }
 
+// Formats have one or two channels.
 AVChannelLayout layout(const WaveFormat& f) {
-  AVChannelLayout l;
-  av_channel_layout_default(&l, f.channels);
+  AVChannelLayout l{};
+  l.order = AV_CHANNEL_ORDER_NATIVE;
+  l.nb_channels = f.channels;
+  l.u.mask = f.channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO;
   return l;
+}
+
+// a * b / c rounded up, for counts of frames (none negative).
+int64_t scaledUp(int64_t a, int64_t b, int64_t c) {
+  return (a * b + c - 1) / c;
 }
 
 }  // namespace
@@ -25,21 +33,27 @@ AVChannelLayout layout(const WaveFormat& f) {
 SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to, MonoToStereo spread)
     : from_(from), to_(to) {
   if (passThrough()) return;
+  resampler_ = swresample();
+  if (!resampler_) return;
   AVChannelLayout inLayout = layout(from_), outLayout = layout(to_);
-  if (swr_alloc_set_opts2(&swr_, &outLayout, sampleFormat(to_), to_.sampleRate, &inLayout,
-                          sampleFormat(from_), from_.sampleRate, 0, nullptr) < 0) {
-    swr_free(&swr_);
+  if (resampler_->allocSetOpts(&swr_, &outLayout, sampleFormat(to_), to_.sampleRate, &inLayout,
+                               sampleFormat(from_), from_.sampleRate, 0, nullptr) < 0) {
+    freeContext();
     return;
   }
   if (spread == MonoToStereo::FullLevelBothSides && from_.channels == 1 && to_.channels == 2) {
     const double bothSides[2] = {1.0, 1.0};  // one input coefficient per output channel
-    if (swr_set_matrix(swr_, bothSides, 1) < 0) swr_free(&swr_);
+    if (resampler_->setMatrix(swr_, bothSides, 1) < 0) freeContext();
   }
-  if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
+  if (swr_ && resampler_->init(swr_) < 0) freeContext();
 }
 
 SampleConverter::~SampleConverter() {
-  swr_free(&swr_);
+  freeContext();
+}
+
+void SampleConverter::freeContext() {
+  if (swr_) resampler_->free(&swr_);
 }
 
 std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
@@ -54,12 +68,12 @@ std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
   }
   size_t frames = whole.size() / from_.blockAlign();
   std::vector<uint8_t> rest(whole.begin() + frames * from_.blockAlign(), whole.end());
-  int64_t outFrames = av_rescale_rnd(swr_get_delay(swr_, from_.sampleRate) + int64_t(frames), to_.sampleRate,
-                                     from_.sampleRate, AV_ROUND_UP);
+  int64_t outFrames = scaledUp(resampler_->getDelay(swr_, from_.sampleRate) + int64_t(frames), to_.sampleRate,
+                               from_.sampleRate);
   std::vector<uint8_t> out(size_t(outFrames + 16) * to_.blockAlign());
   uint8_t* outPtr = out.data();
   const uint8_t* inPtr = whole.data();
-  int done = swr_convert(swr_, &outPtr, int(outFrames + 16), frames ? &inPtr : nullptr, int(frames));
+  int done = resampler_->convert(swr_, &outPtr, int(outFrames + 16), frames ? &inPtr : nullptr, int(frames));
   carry_ = std::move(rest);
   out.resize(done > 0 ? size_t(done) * to_.blockAlign() : 0);
   return out;
@@ -67,23 +81,23 @@ std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
 
 std::vector<uint8_t> SampleConverter::flush() {
   if (passThrough() || !swr_) return {};
-  int64_t outFrames = swr_get_delay(swr_, from_.sampleRate) * to_.sampleRate / from_.sampleRate + 64;
+  int64_t outFrames = resampler_->getDelay(swr_, from_.sampleRate) * to_.sampleRate / from_.sampleRate + 64;
   std::vector<uint8_t> out(size_t(outFrames) * to_.blockAlign());
   uint8_t* outPtr = out.data();
-  int done = swr_convert(swr_, &outPtr, int(outFrames), nullptr, 0);
+  int done = resampler_->convert(swr_, &outPtr, int(outFrames), nullptr, 0);
   out.resize(done > 0 ? size_t(done) * to_.blockAlign() : 0);
   carry_.clear();
   return out;
 }
 
 bool SampleConverter::holdsSamples() const {
-  return swr_ && swr_get_delay(swr_, to_.sampleRate) > 0;
+  return swr_ && resampler_->getDelay(swr_, to_.sampleRate) > 0;
 }
 
 void SampleConverter::reset() {
   carry_.clear();
   // Initialising again drops the history and whatever is buffered; the settings stay.
-  if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
+  if (swr_ && resampler_->init(swr_) < 0) freeContext();
 }
 
 std::vector<uint8_t> convertSamples(std::span<const uint8_t> input, const WaveFormat& from,

@@ -1,5 +1,6 @@
-// The device layer loads the sound library only for a real device: listing the devices lets go of
-// it again, and playing to the file sink never loads it.
+// The device layer loads the sound library only for a real device (listing the devices lets go of
+// it again, and playing to the file sink never loads it), and the resampling library only for sound
+// that changes format.
 #include "audio/devices.h"
 
 #include <dlfcn.h>
@@ -14,16 +15,17 @@
 namespace audio {
 namespace {
 
-bool soundLibraryLoaded() {
-  void* library = dlopen("libportaudio.so.2", RTLD_NOW | RTLD_NOLOAD);
-  if (library) dlclose(library);
-  return library != nullptr;
+bool loaded(const char* library) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
 }
 
-// Lists every device, plays a tone's worth of samples to the file sink and exits 0 when the sound
-// library is not loaded afterwards.
+// Lists every device, plays a tenth of a second to the file sink in the sink's own format and
+// exits 0 when neither the sound library nor the resampling library is loaded afterwards.
 [[noreturn]] void listAndPlayToTheFileSink(const std::filesystem::path& sink) {
   setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
+  setenv("AUDIO_SINK_FORMAT", "22050:1", 1);
   const auto outputs = outputDevices();
   const auto inputs = inputDevices();
   bool listedAlike = outputDevices().size() == outputs.size() && inputDevices().size() == inputs.size();
@@ -35,13 +37,13 @@ bool soundLibraryLoaded() {
   const bool reached = played.get_future().get();
   channel.reset();
   Mixer::instance().shutdown();
-  std::exit(listedAlike && reached && outputs.front().id == kFileSinkDeviceId && !soundLibraryLoaded() ? 0
-                                                                                                       : 1);
+  const bool unloaded = !loaded("libportaudio.so.2") && !loaded("libswresample.so.4");
+  std::exit(listedAlike && reached && outputs.front().id == kFileSinkDeviceId && unloaded ? 0 : 1);
 }
 
-TEST(Devices, ListingThemAndPlayingToTheFileSinkLeaveTheSoundLibraryUnloaded) {
+TEST(Devices, ListingThemAndPlayingToTheFileSinkInItsFormatLoadNeitherSoundNorResamplingLibrary) {
   const auto sink = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "unloaded-sink.wav";
-  // A process of its own, so that no other case has loaded the library before.
+  // A process of its own, so that no other case has loaded the libraries before.
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(listAndPlayToTheFileSink(sink), ::testing::ExitedWithCode(0), "");

@@ -1,4 +1,5 @@
-// Converting PCM samples between wave formats (rate, 8/16 bit, mono/stereo) with libswresample.
+// Converting PCM samples between wave formats (rate, 8/16 bit, mono/stereo) with libswresample,
+// loaded when the first converter between two different formats is made.
 //
 // Summary: a SampleConverter converts a stream of sample bytes from one WaveFormat to another,
 // keeping the resampler's state between calls; flush() returns what the resampler still holds.
@@ -16,6 +17,8 @@
 struct SwrContext;
 
 namespace audio {
+
+struct SwresampleApi;
 
 // How a mono stream becomes stereo: centred at -3 dB on each side (FFmpeg's own matrix, which the
 // files written so far were made with), or at full level on both sides, as a loudspeaker plays it.
@@ -40,7 +43,10 @@ class SampleConverter {
   void reset();
 
  private:
+  void freeContext();
+
   WaveFormat from_, to_;
+  const SwresampleApi* resampler_ = nullptr;  // set when the formats differ
   SwrContext* swr_ = nullptr;
   std::vector<uint8_t> carry_;
 };
