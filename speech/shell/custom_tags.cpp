@@ -6,6 +6,7 @@
 #include "kel_app_ex.h"
 #include "kel_path_manager.h"
 #include "shell/custom_tag_file.h"
+#include "shell/editor_context_menu.h"
 #include "shell/form1.h"
 
 namespace {
@@ -23,18 +24,20 @@ QString itemArrayName(int group) {
 
 }  // namespace
 
-void Form1::buildCustomTagMenus() {
+void EditorContextMenu::buildCustomTagMenus() {
   for (int group = 0; group < CustomTagFile::kMaxGroups; ++group) {
-    auto& submenu = add<forms::MenuItem>(kGroupMenus, group, menuInsertCustomTAG);
+    auto& submenu = window_.add<forms::MenuItem>(kGroupMenus, group, menuInsertCustomTAG);
     submenu.setVisible(false);
-    add<forms::MenuItem>(groupItemsName(group), 0, &submenu).onClick = [this, group] {
+    window_.add<forms::MenuItem>(groupItemsName(group), 0, &submenu).onClick = [this, group] {
       InsertCustomTag(group, 0);
     };
   }
-  add<forms::MenuItem>(kUngroupedItems, 0, menuInsertCustomTAG).onClick = [this] { InsertCustomTag(-1, 0); };
+  window_.add<forms::MenuItem>(kUngroupedItems, 0, menuInsertCustomTAG).onClick = [this] {
+    InsertCustomTag(-1, 0);
+  };
 }
 
-void Form1::LoadCustomTags() {
+void EditorContextMenu::LoadCustomTags() {
   const QString path = KelAppEx::AppPathWithSlash() + QStringLiteral("CustomTAG.TXT");
   CustomTagFile::Contents contents;
   if (KelPathManager().ExistPath(path)) {
@@ -45,10 +48,10 @@ void Form1::LoadCustomTags() {
   auto addItems = [this](int group, const std::vector<CustomTagFile::Item>& items) {
     const QString name = itemArrayName(group);
     for (const CustomTagFile::Item& entry : items) {
-      auto* item = find<forms::MenuItem>(name, 0);
+      auto* item = window_.find<forms::MenuItem>(name, 0);
       if (!item->caption().isEmpty()) {
-        const int index = static_cast<int>(controlArray(name).size());
-        item = &add<forms::MenuItem>(name, index, item->parentItem());
+        const int index = static_cast<int>(window_.controlArray(name).size());
+        item = &window_.add<forms::MenuItem>(name, index, item->parentItem());
         item->onClick = [this, group, index] { InsertCustomTag(group, index); };
       }
       item->setCaption(entry.caption);
@@ -57,19 +60,20 @@ void Form1::LoadCustomTags() {
   };
   addItems(-1, contents.ungrouped);
   for (size_t group = 0; group < contents.groups.size(); ++group) {
-    auto* submenu = find<forms::MenuItem>(kGroupMenus, static_cast<int>(group));
+    auto* submenu = window_.find<forms::MenuItem>(kGroupMenus, static_cast<int>(group));
     submenu->setCaption(contents.groups[group].name);
     submenu->setVisible(true);
     addItems(static_cast<int>(group), contents.groups[group].items);
   }
 
-  auto* firstUngrouped = find<forms::MenuItem>(kUngroupedItems, 0);
-  if (!find<forms::MenuItem>(kGroupMenus, 0)->visible() && firstUngrouped->caption().isEmpty())
+  auto* firstUngrouped = window_.find<forms::MenuItem>(kUngroupedItems, 0);
+  if (!window_.find<forms::MenuItem>(kGroupMenus, 0)->visible() && firstUngrouped->caption().isEmpty())
     menuInsertCustomTAG->setVisible(false);
   else if (firstUngrouped->caption().isEmpty())
     firstUngrouped->setVisible(false);
 }
 
-void Form1::InsertCustomTag(int group, int index) {
-  if (auto* item = find<forms::MenuItem>(itemArrayName(group), index)) Text1->Insert(item->tag());
+void EditorContextMenu::InsertCustomTag(int group, int index) {
+  if (auto* item = window_.find<forms::MenuItem>(itemArrayName(group), index))
+    window_.Text1->Insert(item->tag());
 }

@@ -11,11 +11,6 @@ void Form1::connectEditingCommands() {
       {menuAutoFormatHard, &Form1::menuAutoFormatHard_Click},
       {menuApplyConversionsTable, &Form1::menuApplyConversionsTable_Click},
       {menuAutoApplyConversionsTable, &Form1::menuAutoApplyConversionsTable_Click},
-      {menuSelectAll2, &Form1::menuSelectAll_Click},
-      {menuCut2, &Form1::menuCut_Click},
-      {menuCopy2, &Form1::menuCopy_Click},
-      {menuPaste2, &Form1::menuPaste_Click},
-      {menuDelete2, &Form1::menuDelete_Click},
       {menuFind, &Form1::menuFind_Click},
       {menuReplace, &Form1::menuReplace_Click},
       {menuWordWrap, &Form1::menuWordWrap_Click},
@@ -29,6 +24,11 @@ void Form1::connectEditingCommands() {
   };
   for (const auto& [item, handler] : handlers)
     item->onClick = [this, handler = handler] { (this->*handler)(); };
+  menuSelectAll2->onClick = [this] { contextMenu_.menuSelectAll_Click(); };
+  menuCut2->onClick = [this] { contextMenu_.menuCut_Click(); };
+  menuCopy2->onClick = [this] { contextMenu_.menuCopy_Click(); };
+  menuPaste2->onClick = [this] { contextMenu_.menuPaste_Click(); };
+  menuDelete2->onClick = [this] { contextMenu_.menuDelete_Click(); };
   ComboFonts->onClick = [this] { ComboFonts_Click(); };
   ComboFontSize->onClick = [this] { ComboFontSize_Click(); };
   Text1->KeyDown = [this](int& keyCode, int& shift) { Text1_KeyDown(keyCode, shift); };

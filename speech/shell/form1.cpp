@@ -1,5 +1,7 @@
 #include "shell/form1.h"
 
+#include "shell/editor_lines.h"
+
 Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   buildControls();
   listening_.buildControls();
@@ -18,7 +20,10 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
   Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
   connectEditingCommands();
-  Text1->ContextMenu = [this](bool& cancel) { Text1_ContextMenu(cancel); };
+  Text1->ContextMenu = [this](bool& cancel) {
+    popupMenu(*MenuQuickVoiceSelect);
+    cancel = true;
+  };
   wireRenderMenus();
 }
 
@@ -97,4 +102,8 @@ bool Form1::characterFemale() const {
 
 bool Form1::sapi4Speaking() const {
   return DSS && DSS->status() == sapi4::kStatusSpeaking;
+}
+
+void Form1::InsertVoiceTagLine() {
+  if (const VoiceInfo* voice = selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
 }

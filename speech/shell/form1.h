@@ -41,6 +41,7 @@
 #include "resizer.h"
 #include "shell/command_line.h"
 #include "shell/dialog_folders.h"
+#include "shell/editor_context_menu.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
 #include "shell/script_sound_playback.h"
@@ -71,6 +72,8 @@ class Form1 : public forms::Form,
   const Listening& listening() const { return listening_; }
   // Hidden or not, closing or not, and the exit status; the controller's shell port.
   ProgramRun& run() { return run_; }
+  // The editor's context menu: tags, keyword lines, clipboard commands.
+  EditorContextMenu& contextMenu() { return contextMenu_; }
   const ProgramRun& run() const { return run_; }
   // The document behind the editor; SetDocumentPath and the script's OPEN change it.
   const OpenDocument& document() const { return document_; }
@@ -87,6 +90,7 @@ class Form1 : public forms::Form,
  private:
   Listening listening_{*this, *this};
   ProgramRun run_{*this};
+  EditorContextMenu contextMenu_{*this};
 
  public:
   // The speech controller: its state, request and variables.
@@ -467,70 +471,8 @@ class Form1 : public forms::Form,
   void menuConversionsTableItem_Click(int index);
   QString ConversionTableFile;  // caption of the table chosen last
 
-  // Editor context menu (MenuQuickVoiceSelect, after the voice submenus): tags, keywords, clipboard.
-  forms::MenuItem* menuInsertSpecialTAG = nullptr;
-  forms::MenuItem* menuSilenceTAG = nullptr;
-  forms::MenuItem* menuVolumeTAG = nullptr;
-  forms::MenuItem* menuSpeedTAG = nullptr;
-  forms::MenuItem* menuPitchTAG = nullptr;
-  forms::MenuItem* menuSpellTAG = nullptr;
-  forms::MenuItem* menuEmphasizeTAG = nullptr;
-  forms::MenuItem* menuInsertCustomTAG = nullptr;
-  forms::MenuItem* menuInsertKEYWORD = nullptr;
-  forms::MenuItem* menuOpenSelectedFile = nullptr;
-  forms::MenuItem* menuSpeechSelectedFile = nullptr;
-  forms::MenuItem* menuPlaySoundFile = nullptr;
-  forms::MenuItem* menuSTOPSpeak = nullptr;
-  forms::MenuItem* menuWait = nullptr;
-  forms::MenuItem* menuCloseOrabel = nullptr;
-  forms::MenuItem* menuBreakFile = nullptr;
-  forms::MenuItem* menuRecognitionSample = nullptr;
-  forms::MenuItem* menuCallRoutineSample = nullptr;
-  forms::MenuItem* menuRandomSentenciesSample = nullptr;
-  forms::MenuItem* menuRecognitionWithTimeoutSample = nullptr;
-  forms::MenuItem* menuCut = nullptr;
-  forms::MenuItem* menuCopy = nullptr;
-  forms::MenuItem* menuPaste = nullptr;
-  forms::MenuItem* menuDelete = nullptr;
-  forms::MenuItem* menuSelectAll = nullptr;
-
-  // Inserts whole lines (ending in CR LF) at the start of the caret line; the caret goes to the
-  // end of the last inserted line and the editor takes the focus.
-  void InsertLineAtCaret(const QString& text);
   // Inserts "#VOICE <selected voice>" at the caret line, or replaces the "#VOICE" line there.
   void InsertVoiceTagLine();
-  // Special tags: the tag at the caret with its value selected.
-  void menuSilenceTAG_Click();
-  void menuVolumeTAG_Click();
-  void menuSpeedTAG_Click();
-  void menuPitchTAG_Click();
-  void menuSpellTAG_Click();
-  void menuEmphasizeTAG_Click();
-  // Keyword lines and sample scripts.
-  void menuOpenSelectedFile_Click();
-  void menuSpeechSelectedFile_Click();
-  void menuPlaySoundFile_Click();
-  void menuSTOPSpeak_Click();
-  void menuWait_Click();
-  void menuCloseOrabel_Click();
-  void menuBreakFile_Click();
-  void menuRecognitionSample_Click();
-  void menuCallRoutineSample_Click();
-  void menuRandomSentenciesSample_Click();
-  void menuRecognitionWithTimeoutSample_Click();
-
-  // Custom tags from CustomTAG.TXT of the program folder (start-up calls LoadCustomTags once).
-  void LoadCustomTags();
-  // group -1: SubMenuInsertCustomTAGItem; 0 to 9: SubMenuInsertCustomTAG<group>Item.
-  void InsertCustomTag(int group, int index);
-
-  // Clipboard commands of the context menu and their Edit menu twins.
-  void Text1_ContextMenu(bool& Cancel);
-  void menuCut_Click();
-  void menuCopy_Click();
-  void menuPaste_Click();
-  void menuDelete_Click();
-  void menuSelectAll_Click();
 
   // Line-break clean-up and conversion table commands of the Edit and Options menus.
   void menuRemoveNewLine_Click();
@@ -629,10 +571,6 @@ class Form1 : public forms::Form,
   int32_t editorLineCount() const override;
   bool caretTracking() const override;
 
-  void buildEditorContextMenu();
-  void buildCustomTagMenus();
-  forms::MenuItem* contextItem(const QString& name, const QString& caption, forms::MenuItem* parent);
-  void insertSpecialTag(const QString& tag, const QString& value);
   void connectEditingCommands();
   void selectVoiceByKey(bool next, bool toEnd);
   void tabKey(bool backwards);
@@ -642,7 +580,6 @@ class Form1 : public forms::Form,
   void runMenuCommand(forms::MenuItem* item);
   // Processes events for that long, so timers and windows go on working.
   void sleepProcessingMessages(int milliseconds);
-  QString chooseFileToInsert(const QString& title, const QString& filter);
 
   // Documents: imported text into the editor, with room to go on typing.
   void appendToEditor(const QString& text);

@@ -45,7 +45,7 @@ void Form1::buildControls() {
   MenuQuickVoiceSelect = &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
   MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
   MenuQuickVoiceSelect->setVisible(false);
-  buildEditorContextMenu();
+  contextMenu_.build();
 
   Text1 = new Text;
   placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545 + kAddedHeight);

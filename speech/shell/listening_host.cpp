@@ -2,6 +2,7 @@
 // into the editor (answered by the chat bot when that is on), the recording's time to the status
 // bar and its "#PLAY" line to the caret's line. The recording panel's playback is watched by the
 // tick through the companions port.
+#include "shell/editor_lines.h"
 #include "shell/form1.h"
 
 void Form1::reportListeningProblem(const QString& message) {
@@ -41,7 +42,7 @@ QString Form1::documentPath() const {
 }
 
 void Form1::insertPlayLine(const QString& path) {
-  InsertLineAtCaret(QStringLiteral("#PLAY \"") + path + QStringLiteral("\"\r\n"));
+  InsertLineAtCaret(*Text1, PlayLine(path));
 }
 
 bool Form1::recordingPlaybackFinished() {

@@ -227,7 +227,7 @@ void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const Com
   ComboVoci->clear();
   for (const VoiceInfo& voice : Voices)
     ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
-  LoadCustomTags();
+  contextMenu_.LoadCustomTags();
   bool voiceSelected = false;
   if (settings.exists())
     voiceSelected = ApplySettings(settings);

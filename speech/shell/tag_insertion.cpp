@@ -1,14 +1,18 @@
 // Tags and keyword lines that the editor's context menu inserts: speech-engine tags inside a line
-// with their value selected for overtyping, whole "#" keyword lines at the caret line, the sample
-// scripts, and the "#VOICE" line of the quick voice selection.
+// with their value selected for overtyping, whole "#" keyword lines at the caret line, and the
+// sample scripts.
 #include <msgwin/msgwin.h>
+
+#include <functional>
+#include <utility>
 
 #include "controller/sample_scripts.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
+#include "shell/editor_context_menu.h"
+#include "shell/editor_lines.h"
 #include "shell/form1.h"
-#include "shell/line_insertion.h"
 
 using MultiLang::TranslateText;
 
@@ -27,130 +31,87 @@ QString quoted(const QString& path) {
 
 }  // namespace
 
-// ---- Whole lines -----------------------------------------------------------------------------
-
-void Form1::InsertLineAtCaret(const QString& text) {
-  const QString current = Text1->text();
-  const qsizetype start = LineInsertion::CaretLineStart(current, Text1->SelStart());
-  Text1->setText(current.left(start) + text + current.mid(start));
-  Text1->setSelStart(static_cast<int>(start + text.size() - LineInsertion::kLineBreakLength));
-  Text1->ScrollToActualPos();
-  Text1->SetFocus();
+void EditorContextMenu::wireHandlers() {
+  auto tag = [this](const QString& tag, const QString& value) {
+    return [this, tag, value] { insertSpecialTag(tag, value); };
+  };
+  auto line = [this](const QString& text) {
+    return [this, text] { InsertLineAtCaret(*window_.Text1, text); };
+  };
+  // clang-format off
+  const std::pair<forms::MenuItem*, std::function<void()>> handlers[] = {
+      {menuSilenceTAG, tag(QStringLiteral(" '<SILENCE MSEC=\"500\"/>' "), QStringLiteral("500"))},
+      {menuVolumeTAG, tag(QStringLiteral("<VOLUME LEVEL=\"50\"/>"), QStringLiteral("50"))},
+      {menuSpeedTAG, tag(QStringLiteral("<RATE ABSSPEED=\"0\"/>"), QStringLiteral("0"))},
+      {menuPitchTAG, tag(QStringLiteral("<PITCH ABSMIDDLE=\"0\"/>"), QStringLiteral("0"))},
+      {menuSpellTAG, tag(QStringLiteral("<SPELL> SpelledText </SPELL>"), QStringLiteral("SpelledText"))},
+      {menuEmphasizeTAG, tag(QStringLiteral("<EMPH>"), QString())},
+      {menuOpenSelectedFile, [this] { menuOpenSelectedFile_Click(); }},
+      {menuSpeechSelectedFile, [this] { menuSpeechSelectedFile_Click(); }},
+      {menuPlaySoundFile, [this] { menuPlaySoundFile_Click(); }},
+      {menuSTOPSpeak, line(QStringLiteral("#STOP") + kLineBreak)},
+      {menuWait, line(QStringLiteral("#WAIT 3") + kLineBreak)},
+      {menuCloseOrabel, line(QStringLiteral("#CLOSE") + kLineBreak)},
+      {menuBreakFile, line(QStringLiteral("#BREAK") + kLineBreak)},
+      {menuRecognitionSample, line(SampleScripts::AsInsertedText(SampleScripts::Recognition()))},
+      {menuCallRoutineSample, line(SampleScripts::AsInsertedText(SampleScripts::CallRoutine()))},
+      {menuRandomSentenciesSample, line(SampleScripts::AsInsertedText(SampleScripts::RandomSentences()))},
+      {menuRecognitionWithTimeoutSample,
+       line(SampleScripts::AsInsertedText(SampleScripts::RecognitionWithTimeout()))},
+      {menuCut, [this] { menuCut_Click(); }},
+      {menuCopy, [this] { menuCopy_Click(); }},
+      {menuPaste, [this] { menuPaste_Click(); }},
+      {menuDelete, [this] { menuDelete_Click(); }},
+      {menuSelectAll, [this] { menuSelectAll_Click(); }},
+  };
+  // clang-format on
+  for (const auto& [item, handler] : handlers) item->onClick = handler;
 }
 
-void Form1::InsertVoiceTagLine() {
-  const VoiceInfo* voice = selectedVoiceInfo();
-  if (!voice) return;
-  const QString line = QStringLiteral("#VOICE ") + voice->Name + kLineBreak;
-  const QString current = Text1->text();
-  const qsizetype start = LineInsertion::CaretLineStart(current, Text1->SelStart());
-  Text1->setText(LineInsertion::WithVoiceLine(current, start, line));
-  Text1->setSelStart(static_cast<int>(start + line.size()));
-  Text1->ScrollToActualPos();
-  Text1->SetFocus();
-}
-
-// ---- Special tags ------------------------------------------------------------------------------
-
-void Form1::insertSpecialTag(const QString& tag, const QString& value) {
-  const int caret = Text1->SelStart();
-  const QString current = Text1->text();
+void EditorContextMenu::insertSpecialTag(const QString& tag, const QString& value) {
+  Text& editor = *window_.Text1;
+  const int caret = editor.SelStart();
+  const QString current = editor.text();
   // A selection is kept: its characters follow the tag.
-  Text1->setText(current.left(caret) + tag + current.mid(caret));
+  editor.setText(current.left(caret) + tag + current.mid(caret));
   if (value.isEmpty()) {
-    Text1->setSelStart(caret + static_cast<int>(tag.size()));
+    editor.setSelStart(caret + static_cast<int>(tag.size()));
   } else {
-    Text1->setSelStart(caret + static_cast<int>(tag.indexOf(value)));
-    Text1->setSelLength(static_cast<int>(value.size()));
+    editor.setSelStart(caret + static_cast<int>(tag.indexOf(value)));
+    editor.setSelLength(static_cast<int>(value.size()));
   }
-  Text1->ScrollToActualPos();
+  editor.ScrollToActualPos();
 }
 
-void Form1::menuSilenceTAG_Click() {
-  insertSpecialTag(QStringLiteral(" '<SILENCE MSEC=\"500\"/>' "), QStringLiteral("500"));
-}
-
-void Form1::menuVolumeTAG_Click() {
-  insertSpecialTag(QStringLiteral("<VOLUME LEVEL=\"50\"/>"), QStringLiteral("50"));
-}
-
-void Form1::menuSpeedTAG_Click() {
-  insertSpecialTag(QStringLiteral("<RATE ABSSPEED=\"0\"/>"), QStringLiteral("0"));
-}
-
-void Form1::menuPitchTAG_Click() {
-  insertSpecialTag(QStringLiteral("<PITCH ABSMIDDLE=\"0\"/>"), QStringLiteral("0"));
-}
-
-void Form1::menuSpellTAG_Click() {
-  insertSpecialTag(QStringLiteral("<SPELL> SpelledText </SPELL>"), QStringLiteral("SpelledText"));
-}
-
-void Form1::menuEmphasizeTAG_Click() {
-  insertSpecialTag(QStringLiteral("<EMPH>"), QString());
-}
-
-// ---- Keyword lines -----------------------------------------------------------------------------
-
-QString Form1::chooseFileToInsert(const QString& title, const QString& filter) {
+QString EditorContextMenu::chooseFileToInsert(const QString& title, const QString& filter) {
   QStringList paths;
   int16_t filterIndex = 0;
-  if (KelCommonDialog().OpenFileEx(paths, msgwin::attachWidget(this), title, filter, filterIndex, QString(),
-                                   QString(), QString()) == 0)
+  if (KelCommonDialog().OpenFileEx(paths, msgwin::attachWidget(&window_), title, filter, filterIndex,
+                                   QString(), QString(), QString()) == 0)
     return QString();
   return paths.value(0);
 }
 
-void Form1::menuOpenSelectedFile_Click() {
+void EditorContextMenu::menuOpenSelectedFile_Click() {
   const QString path = chooseFileToInsert(TranslateText(QStringLiteral("Open File...")), QString());
-  if (!path.isEmpty()) InsertLineAtCaret(QStringLiteral("#EXECUTE ") + quoted(path) + kLineBreak);
+  if (!path.isEmpty())
+    InsertLineAtCaret(*window_.Text1, QStringLiteral("#EXECUTE ") + quoted(path) + kLineBreak);
 }
 
-void Form1::menuSpeechSelectedFile_Click() {
+void EditorContextMenu::menuSpeechSelectedFile_Click() {
   const QString path =
       chooseFileToInsert(TranslateText(QStringLiteral("Open File...")),
                          dialogFilter(QStringLiteral("Txt File (*.txt)"), QStringLiteral("*.txt")));
-  if (!path.isEmpty()) InsertLineAtCaret(QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
+  if (!path.isEmpty())
+    InsertLineAtCaret(*window_.Text1, QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
 }
 
-void Form1::menuPlaySoundFile_Click() {
+void EditorContextMenu::menuPlaySoundFile_Click() {
   const QString path = chooseFileToInsert(
       QStringLiteral("Open Sound File..."),
       dialogFilter(QStringLiteral("Sound Files (*.wav, *.mp3)"), QStringLiteral("*.wav;*.mp3")));
   if (path.isEmpty()) return;
   const QString extension = KelPathManager().GetExtension(path).toLower();
   if (extension != QLatin1String(".wav") && extension != QLatin1String(".mp3")) return;
-  InsertLineAtCaret(QStringLiteral("#PLAY ") + quoted(path) + kLineBreak);
-}
-
-void Form1::menuSTOPSpeak_Click() {
-  InsertLineAtCaret(QStringLiteral("#STOP") + kLineBreak);
-}
-
-void Form1::menuWait_Click() {
-  InsertLineAtCaret(QStringLiteral("#WAIT 3") + kLineBreak);
-}
-
-void Form1::menuCloseOrabel_Click() {
-  InsertLineAtCaret(QStringLiteral("#CLOSE") + kLineBreak);
-}
-
-void Form1::menuBreakFile_Click() {
-  InsertLineAtCaret(QStringLiteral("#BREAK") + kLineBreak);
-}
-
-void Form1::menuRecognitionSample_Click() {
-  InsertLineAtCaret(SampleScripts::AsInsertedText(SampleScripts::Recognition()));
-}
-
-void Form1::menuCallRoutineSample_Click() {
-  InsertLineAtCaret(SampleScripts::AsInsertedText(SampleScripts::CallRoutine()));
-}
-
-void Form1::menuRandomSentenciesSample_Click() {
-  InsertLineAtCaret(SampleScripts::AsInsertedText(SampleScripts::RandomSentences()));
-}
-
-void Form1::menuRecognitionWithTimeoutSample_Click() {
-  InsertLineAtCaret(SampleScripts::AsInsertedText(SampleScripts::RecognitionWithTimeout()));
+  InsertLineAtCaret(*window_.Text1, PlayLine(path));
 }

@@ -40,9 +40,9 @@ class CustomTagsTest : public ShellTest {
 
 TEST_F(CustomTagsTest, MenuShowsGroupsThenItemsAndInsertsTheLineAsRead) {
   writeProgramFile("CustomTAG.TXT", "<EMPH>\r\n[Pauses]\r\n#WAIT 2\r\n  #WAIT 5  \r\n[Empty]\r\n");
-  form->LoadCustomTags();
+  form->contextMenu().LoadCustomTags();
 
-  EXPECT_TRUE(form->menuInsertCustomTAG->visible());
+  EXPECT_TRUE(form->contextMenu().menuInsertCustomTAG->visible());
   EXPECT_EQ(item("SubMenuInsertCustomTAG", 0)->caption(), "Pauses");
   EXPECT_TRUE(item("SubMenuInsertCustomTAG", 0)->visible());
   EXPECT_EQ(item("SubMenuInsertCustomTAG", 1)->caption(), "Empty");
@@ -53,7 +53,7 @@ TEST_F(CustomTagsTest, MenuShowsGroupsThenItemsAndInsertsTheLineAsRead) {
   EXPECT_EQ(item("SubMenuInsertCustomTAG0Item", 1)->caption(), "#WAIT 5");
 
   // Group submenus first, then the ungrouped items.
-  const QList<QAction*> actions = form->menuInsertCustomTAG->submenu()->actions();
+  const QList<QAction*> actions = form->contextMenu().menuInsertCustomTAG->submenu()->actions();
   EXPECT_EQ(actions.indexOf(item("SubMenuInsertCustomTAG", 9)->action()) + 1,
             actions.indexOf(item("SubMenuInsertCustomTAGItem", 0)->action()));
 
@@ -64,18 +64,18 @@ TEST_F(CustomTagsTest, MenuShowsGroupsThenItemsAndInsertsTheLineAsRead) {
 }
 
 TEST_F(CustomTagsTest, MenuHidesWhatHasNoEntries) {
-  form->LoadCustomTags();  // no file
-  EXPECT_FALSE(form->menuInsertCustomTAG->visible());
+  form->contextMenu().LoadCustomTags();  // no file
+  EXPECT_FALSE(form->contextMenu().menuInsertCustomTAG->visible());
 
   form = std::make_unique<Form1>();
   writeProgramFile("CustomTAG.TXT", "");
-  form->LoadCustomTags();
-  EXPECT_FALSE(form->menuInsertCustomTAG->visible());
+  form->contextMenu().LoadCustomTags();
+  EXPECT_FALSE(form->contextMenu().menuInsertCustomTAG->visible());
 
   form = std::make_unique<Form1>();
   writeProgramFile("CustomTAG.TXT", "[Only]\r\n");
-  form->LoadCustomTags();
-  EXPECT_TRUE(form->menuInsertCustomTAG->visible());
+  form->contextMenu().LoadCustomTags();
+  EXPECT_TRUE(form->contextMenu().menuInsertCustomTAG->visible());
   EXPECT_TRUE(item("SubMenuInsertCustomTAG", 0)->visible());
   EXPECT_FALSE(item("SubMenuInsertCustomTAGItem", 0)->visible());
 }

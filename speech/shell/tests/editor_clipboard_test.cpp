@@ -13,27 +13,27 @@ using EditorClipboardTest = ShellTest;
 
 TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
   edit("alpha beta gamma", 6, 4);
-  form->menuCopy->click();
+  form->contextMenu().menuCopy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta");
   EXPECT_EQ(form->GetClipboardText(), "beta");
   EXPECT_EQ(caret(), 6);
   EXPECT_EQ(selected(), "beta");
 
   edit("alpha beta gamma", 0, 6);
-  form->menuCut->click();
+  form->contextMenu().menuCut->click();
   EXPECT_EQ(text(), "beta gamma");
   EXPECT_EQ(caret(), 0);
   EXPECT_EQ(form->GetClipboardText(), "alpha ");
 
   // Paste replaces the selection.
   edit("beta gamma", 5, 5);
-  form->menuPaste->click();
+  form->contextMenu().menuPaste->click();
   EXPECT_EQ(text(), "beta alpha ");
   EXPECT_EQ(caret(), 11);
 
   // Copy with nothing selected empties the clipboard and keeps the caret.
   edit("beta", 2);
-  form->menuCopy->click();
+  form->contextMenu().menuCopy->click();
   EXPECT_EQ(form->GetClipboardText(), "");
   EXPECT_EQ(caret(), 2);
 }
@@ -41,7 +41,7 @@ TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
 TEST_F(EditorClipboardTest, PastedLinesEndWithTheEditorsLineEnd) {
   QGuiApplication::clipboard()->setText("lf\ncr\rcrlf\r\nend");
   edit("", 0);
-  form->menuPaste->click();
+  form->contextMenu().menuPaste->click();
   EXPECT_EQ(text(), "lf\r\ncr\r\ncrlf\r\nend");
   EXPECT_EQ(form->Text1->LineCount(), 4);
 }
@@ -52,28 +52,28 @@ TEST_F(EditorClipboardTest, PasteWithoutTextDoesNothing) {
   QGuiApplication::clipboard()->setMimeData(image);
   EXPECT_EQ(form->GetClipboardText(), "");
   edit("keep", 2, 1);
-  form->menuPaste->click();
+  form->contextMenu().menuPaste->click();
   EXPECT_EQ(text(), "keep");
 }
 
 TEST_F(EditorClipboardTest, DeleteRemovesExactlyTheSelectionAlsoFarIntoALongText) {
   edit("abc", 0);
-  form->menuDelete->click();
+  form->contextMenu().menuDelete->click();
   EXPECT_EQ(text(), "abc");
 
   QString longText(40000, u'x');
   longText += "TARGET tail";
   edit(longText, 40000, 6);
-  form->menuDelete->click();
+  form->contextMenu().menuDelete->click();
   EXPECT_EQ(text(), QString(40000, u'x') + " tail");
   EXPECT_EQ(caret(), 40000);
 
   edit(longText, 40000, 6);
-  form->menuCut->click();
+  form->contextMenu().menuCut->click();
   EXPECT_EQ(form->GetClipboardText(), "TARGET");
   EXPECT_EQ(text().size(), 40005);
 
-  form->menuSelectAll->click();
+  form->contextMenu().menuSelectAll->click();
   EXPECT_EQ(caret(), 0);
   EXPECT_EQ(form->Text1->SelLength(), 40005);
 }

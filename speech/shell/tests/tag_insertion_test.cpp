@@ -66,7 +66,7 @@ TEST_F(TagInsertionTest, KeywordLinesGoBeforeTheCaretLine) {
   };
   for (const auto& c : cases) {
     edit(QString::fromUtf8(c.text), c.caret);
-    form->menuSTOPSpeak->click();
+    form->contextMenu().menuSTOPSpeak->click();
     EXPECT_EQ(text(), QString::fromUtf8(c.expected)) << c.text;
     EXPECT_EQ(caret(), c.expectedCaret) << c.text;
   }
@@ -74,7 +74,7 @@ TEST_F(TagInsertionTest, KeywordLinesGoBeforeTheCaretLine) {
 
 TEST_F(TagInsertionTest, SampleScriptLeavesTheCaretAtTheEndOfItsLastLine) {
   edit("before\r\nafter", 9);
-  form->menuRecognitionWithTimeoutSample->click();
+  form->contextMenu().menuRecognitionWithTimeoutSample->click();
   const QString script = SampleScripts::AsInsertedText(SampleScripts::RecognitionWithTimeout());
   EXPECT_TRUE(script.startsWith("#RECOGNIZE_WITH_TIMEOUT 5,yes, no\r\n"));
   EXPECT_EQ(text(), "before\r\n" + script + "after");
@@ -83,32 +83,32 @@ TEST_F(TagInsertionTest, SampleScriptLeavesTheCaretAtTheEndOfItsLastLine) {
 
 TEST_F(TagInsertionTest, SpecialTagsSelectTheirValue) {
   struct {
-    forms::MenuItem* Form1::*item;
+    forms::MenuItem* EditorContextMenu::*item;
     const char* expected;
     const char* value;
   } const cases[] = {
-      {&Form1::menuSilenceTAG, "ab '<SILENCE MSEC=\"500\"/>' cd", "500"},
-      {&Form1::menuVolumeTAG, "ab<VOLUME LEVEL=\"50\"/>cd", "50"},
-      {&Form1::menuSpeedTAG, "ab<RATE ABSSPEED=\"0\"/>cd", "0"},
-      {&Form1::menuPitchTAG, "ab<PITCH ABSMIDDLE=\"0\"/>cd", "0"},
-      {&Form1::menuSpellTAG, "ab<SPELL> SpelledText </SPELL>cd", "SpelledText"},
+      {&EditorContextMenu::menuSilenceTAG, "ab '<SILENCE MSEC=\"500\"/>' cd", "500"},
+      {&EditorContextMenu::menuVolumeTAG, "ab<VOLUME LEVEL=\"50\"/>cd", "50"},
+      {&EditorContextMenu::menuSpeedTAG, "ab<RATE ABSSPEED=\"0\"/>cd", "0"},
+      {&EditorContextMenu::menuPitchTAG, "ab<PITCH ABSMIDDLE=\"0\"/>cd", "0"},
+      {&EditorContextMenu::menuSpellTAG, "ab<SPELL> SpelledText </SPELL>cd", "SpelledText"},
   };
   for (const auto& c : cases) {
     edit("abcd", 2);
-    ((*form).*c.item)->click();
+    (form->contextMenu().*c.item)->click();
     EXPECT_EQ(text(), QString::fromUtf8(c.expected));
     EXPECT_EQ(selected(), c.value) << c.expected;
   }
 
   edit("", 0);
-  form->menuSilenceTAG->click();
+  form->contextMenu().menuSilenceTAG->click();
   EXPECT_EQ(text(), " '<SILENCE MSEC=\"500\"/>' ");
   EXPECT_EQ(caret(), 17);
   EXPECT_EQ(selected(), "500");
 
   // A selection stays, after the tag; Emphasize leaves the caret after the tag.
   edit("keep this", 5, 4);
-  form->menuEmphasizeTAG->click();
+  form->contextMenu().menuEmphasizeTAG->click();
   EXPECT_EQ(text(), "keep <EMPH>this");
   EXPECT_EQ(caret(), 11);
   EXPECT_EQ(form->Text1->SelLength(), 0);
@@ -120,11 +120,11 @@ TEST_F(TagInsertionTest, FileKeywordsQuoteTheChosenPathAndCheckSoundTypes) {
 
   edit("line", 0);
   choose("/music/my song.ogg");
-  form->menuPlaySoundFile->click();
+  form->contextMenu().menuPlaySoundFile->click();
   EXPECT_EQ(text(), "line");
 
   choose("/music/my song.MP3");
-  form->menuPlaySoundFile->click();
+  form->contextMenu().menuPlaySoundFile->click();
   EXPECT_EQ(text(), "#PLAY \"/music/my song.MP3\"\r\nline");
   EXPECT_EQ(dialogs.fileRequests.back().title, "Open Sound File...");
   ASSERT_EQ(dialogs.fileRequests.back().filters.size(), 1);
@@ -132,17 +132,17 @@ TEST_F(TagInsertionTest, FileKeywordsQuoteTheChosenPathAndCheckSoundTypes) {
 
   edit("", 0);
   choose("/docs/read me.txt");
-  form->menuSpeechSelectedFile->click();
+  form->contextMenu().menuSpeechSelectedFile->click();
   EXPECT_EQ(text(), "#OPEN \"/docs/read me.txt\"\r\n");
 
   edit("", 0);
   choose("/bin/tool");
-  form->menuOpenSelectedFile->click();
+  form->contextMenu().menuOpenSelectedFile->click();
   EXPECT_EQ(text(), "#EXECUTE \"/bin/tool\"\r\n");
 
   // Cancel inserts nothing.
   edit("", 0);
-  form->menuOpenSelectedFile->click();
+  form->contextMenu().menuOpenSelectedFile->click();
   EXPECT_EQ(text(), "");
 }
 
