@@ -131,7 +131,7 @@ void Form1::menuAppend_Click() {
 }
 
 void Form1::menuFile_Click() {
-  const bool idle = displayState_ == DisplayStateId::Ready;
+  const bool idle = status_.displayState() == DisplayStateId::Ready;
   for (forms::MenuItem* item :
        {menuNew, menuOpen, menuBatchConversion, menuSaveTextFileAs, menuSaveAudioFileAs}) {
     item->setEnabled(idle);

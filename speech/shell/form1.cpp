@@ -51,17 +51,6 @@ void Form1::connectDSSEvents() {
                    [this](const sapi4::VisualInfo& info) { character_.DSS_Visual(info.mouthHeight); });
 }
 
-void Form1::placeCaretAtLine(int32_t line, bool scroll) {
-  Text1->setSelStart(Text1->GetPosStartFromLineIndex(line));
-  if (scroll) Text1->ScrollToActualPos();
-}
-
-void Form1::selectWord(int32_t start, int32_t length) {
-  Text1->setSelStart(start);
-  Text1->setSelLength(length);
-  Text1->ScrollToActualPos();
-}
-
 void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
   Speech->wordSpoken(CharacterPosition, Length);
 }
@@ -72,22 +61,6 @@ void Form1::Voice_EndStream() {
 
 void Form1::DSS_AudioStop() {
   Speech->streamEnded();
-}
-
-QString Form1::editorText() const {
-  return Text1->text();
-}
-
-int32_t Form1::caretLine() const {
-  return Text1->GetCurrentLineIndex();
-}
-
-int32_t Form1::editorLineCount() const {
-  return Text1->LineCount();
-}
-
-bool Form1::caretTracking() const {
-  return CheckTracking->value() == 1;
 }
 
 const VoiceInfo* Form1::selectedVoiceInfo() const {

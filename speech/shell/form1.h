@@ -42,10 +42,12 @@
 #include "shell/command_line.h"
 #include "shell/dialog_folders.h"
 #include "shell/editor_context_menu.h"
+#include "shell/editor_view.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
+#include "shell/status_display.h"
 #include "text_control.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices/knob.h"
@@ -54,8 +56,6 @@
 class Form1 : public forms::Form,
               public VoicesState,
               public SpeechEnginesPort,
-              public EditorViewPort,
-              public StatusViewPort,
               public ListeningHost,
               public CharacterHost,
               public QuotedVoiceOwner,
@@ -74,6 +74,9 @@ class Form1 : public forms::Form,
   ProgramRun& run() { return run_; }
   // The editor's context menu: tags, keyword lines, clipboard commands.
   EditorContextMenu& contextMenu() { return contextMenu_; }
+  // The editor and the status line as the controller sees and shows them.
+  EditorView& editorView() { return editorView_; }
+  StatusDisplay& status() { return status_; }
   const ProgramRun& run() const { return run_; }
   // The document behind the editor; SetDocumentPath and the script's OPEN change it.
   const OpenDocument& document() const { return document_; }
@@ -91,11 +94,13 @@ class Form1 : public forms::Form,
   Listening listening_{*this, *this};
   ProgramRun run_{*this};
   EditorContextMenu contextMenu_{*this};
+  EditorView editorView_{*this};
+  StatusDisplay status_{*this};
 
  public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, *this, *this, listening_, *this, *this, *this, *this, run_});
+      SpeechControllerPorts{*this, editorView_, status_, listening_, *this, *this, *this, *this, run_});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
@@ -201,15 +206,6 @@ class Form1 : public forms::Form,
   // ---- The speech controller's engines and status view -------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
   void TimerSpeech_Timer();
-
-  void ShowReadyState() override;
-  void ShowSavingState() override;
-  void ShowPausedState() override;
-  void ShowSpeakingState() override;
-  void ShowRecognizingState() override;
-  // Shows `state` (acting only on a change); the File menu is enabled by the state shown.
-  void showDisplayState(DisplayStateId state);
-  DisplayStateId displayState() const { return displayState_; }
 
   // The engines' side of the speak calls.
   SpeakingEngine speakingEngine() const override;
@@ -391,7 +387,6 @@ class Form1 : public forms::Form,
  private:
   // Each changed only through its own calls, by the handlers above and those of the character.
   CharacterPanel character_{*this, *this};
-  DisplayStateId displayState_ = DisplayStateId::Ready;  // written by showDisplayState only
 
  public:
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
@@ -562,14 +557,6 @@ class Form1 : public forms::Form,
   // The character's host.
   bool characterFemale() const override;
   TalkingCharacter::LevelContext loudnessContext() const override;
-
-  // The caret to the start of editor line `line`, scrolled into view when asked.
-  void placeCaretAtLine(int32_t line, bool scroll = true) override;
-  void selectWord(int32_t start, int32_t length) override;
-  QString editorText() const override;
-  int32_t caretLine() const override;
-  int32_t editorLineCount() const override;
-  bool caretTracking() const override;
 
   void connectEditingCommands();
   void selectVoiceByKey(bool next, bool toEnd);

@@ -85,7 +85,7 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
         Speech->state() != State::PausedListening && Speech->state() != State::Listening)
       return;
     Speech->requestStop();
-    placeCaretAtLine(Speech->currentLine() - 1);
+    editorView_.placeCaretAtLine(Speech->currentLine() - 1);
   } else if (key == forms::kVkTab) {
     consume();
     tabKey(Shift != kNoModifier);

@@ -389,7 +389,7 @@ TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
   // clang-format on
   for (const auto& row : cases) {
     SCOPED_TRACE(lookOf(row.displayState).statusText);
-    form->showDisplayState(row.displayState);
+    form->status().showDisplayState(row.displayState);
     form->Text1->setText(row.text);
     form->SetDocumentPath(row.document);
     // Opened as the user opens it, so the wiring is part of the test.

@@ -19,7 +19,7 @@ struct Look {
 
 struct ShowCase {
   const char* name;
-  void (Form1::*show)();
+  void (StatusDisplay::*show)();
   Look look;
 };
 
@@ -45,30 +45,34 @@ void expectLook(const Look& actual, const Look& expected) {
 
 TEST_F(StatusDisplayTest, EachStateShowsItsWordLampAndCaptions) {
   const std::vector<ShowCase> cases = {
-      {"saving", &Form1::ShowSavingState, {"Saving To File", false, false, true, false, "&Stop", "Pa&use"}},
-      {"paused", &Form1::ShowPausedState, {"Paused", true, true, false, false, "&Stop", "Res&ume"}},
-      {"speaking", &Form1::ShowSpeakingState, {"Reproducing", true, false, true, false, "&Stop", "Pa&use"}},
+      {"saving",
+       &StatusDisplay::ShowSavingState,
+       {"Saving To File", false, false, true, false, "&Stop", "Pa&use"}},
+      {"paused", &StatusDisplay::ShowPausedState, {"Paused", true, true, false, false, "&Stop", "Res&ume"}},
+      {"speaking",
+       &StatusDisplay::ShowSpeakingState,
+       {"Reproducing", true, false, true, false, "&Stop", "Pa&use"}},
       {"recognizing",
-       &Form1::ShowRecognizingState,
+       &StatusDisplay::ShowRecognizingState,
        {"Recognizing", true, false, false, true, "&Stop", "Pa&use"}},
-      {"ready", &Form1::ShowReadyState, {"Ready", true, true, false, false, "&Speak", "Pa&use"}},
+      {"ready", &StatusDisplay::ShowReadyState, {"Ready", true, true, false, false, "&Speak", "Pa&use"}},
   };
   form->show();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    (form.get()->*c.show)();
+    (form->status().*c.show)();
     expectLook(shown(), c.look);
   }
 }
 
 TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
-  form->ShowReadyState();  // the window starts in the ready state: nothing is shown yet
+  form->status().ShowReadyState();  // the window starts in the ready state: nothing is shown yet
   EXPECT_EQ(form->StatusBar[1]->caption(), "");
 
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   form->StatusBar[1]->setCaption("Recorded 3 sec.");
   form->SpeechEngine = kEngineSapi4;
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
   EXPECT_TRUE(form->CheckTracking->enabled());
 }
@@ -76,38 +80,38 @@ TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
 TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
   controllerVars(*form->Speech).HighlightWords = true;
   form->CheckTracking->setValue(1);
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   EXPECT_TRUE(form->Text1->Locked());
-  form->ShowPausedState();
+  form->status().ShowPausedState();
   EXPECT_TRUE(form->Text1->Locked());
-  form->ShowReadyState();
+  form->status().ShowReadyState();
   EXPECT_FALSE(form->Text1->Locked());
 
   controllerVars(*form->Speech).HighlightWords = false;
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   EXPECT_FALSE(form->Text1->Locked());
 }
 
 TEST_F(StatusDisplayTest, TrackingCannotBeSwitchedWithoutWordPositions) {
   form->SpeechEngine = kEngineSapi4;
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   EXPECT_FALSE(form->CheckTracking->enabled());
 
   form->SpeechEngine = kEngineSapi5;
   form->menuCustomizeVoiceInQuotedText->setChecked(true);
-  form->ShowPausedState();
+  form->status().ShowPausedState();
   EXPECT_FALSE(form->CheckTracking->enabled());
 
   form->menuCustomizeVoiceInQuotedText->setChecked(false);
-  form->ShowReadyState();
+  form->status().ShowReadyState();
   EXPECT_TRUE(form->CheckTracking->enabled());
 }
 
 TEST_F(StatusDisplayTest, RenderHidesTheWindowAndItsEndShowsItAgain) {
   form->show();
-  form->ShowSavingState();
+  form->status().ShowSavingState();
   EXPECT_FALSE(form->isVisible());
-  form->ShowReadyState();
+  form->status().ShowReadyState();
   EXPECT_TRUE(form->isVisible());
 }
 
@@ -117,7 +121,7 @@ TEST_F(StatusDisplayTest, StatusWordsStayEnglishWhileCaptionsAreTranslated) {
   file.write("Italiano\r\n1&Stop\r\n2&Ferma\r\n1Reproducing\r\n2Riproduzione\r\n1Pause\r\n2Pausa\r\n");
   file.close();
   MultiLang::LoadLanguageFile(file.fileName());
-  form->ShowSpeakingState();
+  form->status().ShowSpeakingState();
   MultiLang::LoadLanguageFile(testmain::scratchPath("none.lng"));
   EXPECT_EQ(form->StatusBar[1]->caption(), "Reproducing");
   EXPECT_EQ(form->SpeakButton->caption(), "&Ferma");
