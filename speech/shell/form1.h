@@ -31,8 +31,6 @@
 #include "form_find.h"
 #include "form_replace.h"
 #include "form_shell_extensions.h"
-#include "form_wait_to_saving.h"
-#include "form_wait_to_shutdown.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "line_break_cleanup.h"
@@ -45,6 +43,7 @@
 #include "shell/editor_view.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
+#include "shell/render_view.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/status_display.h"
@@ -61,8 +60,7 @@ class Form1 : public forms::Form,
               public QuotedVoiceOwner,
               public CompanionsPort,
               public ScriptPort,
-              public RenderVoicesPort,
-              public RenderViewPort {
+              public RenderVoicesPort {
  public:
   Form1();
   ~Form1() override;
@@ -77,6 +75,8 @@ class Form1 : public forms::Form,
   // The editor and the status line as the controller sees and shows them.
   EditorView& editorView() { return editorView_; }
   StatusDisplay& status() { return status_; }
+  // The render's save dialog, progress window and switch-off countdown.
+  RenderView& renderView() { return renderView_; }
   const ProgramRun& run() const { return run_; }
   // The document behind the editor; SetDocumentPath and the script's OPEN change it.
   const OpenDocument& document() const { return document_; }
@@ -96,11 +96,13 @@ class Form1 : public forms::Form,
   EditorContextMenu contextMenu_{*this};
   EditorView editorView_{*this};
   StatusDisplay status_{*this};
+  DialogFolders dialogFolders_;
+  RenderView renderView_{*this, dialogFolders_};
 
  public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, editorView_, status_, listening_, *this, *this, *this, *this, run_});
+      SpeechControllerPorts{*this, editorView_, status_, listening_, *this, *this, *this, renderView_, run_});
 
   // ---- Objects made at start-up -------------------------------------------------------------
   std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
@@ -342,10 +344,6 @@ class Form1 : public forms::Form,
 
  public:
   // ---- Rendering to audio files ---------------------------------------------------------------
-  // The progress window of a render and the countdown to switching off after it.
-  forms::FormSlot<FormWaitToSaving> WaitToSavingWindow;
-  forms::FormSlot<FormWaitToShutdown> WaitToShutdownWindow;
-
   // File > Save wav or mp3 as: renders the editor's text to a file the user names (idle only).
   void menuSaveAudioFileAs_Click();
   // The progress window's Abort: the next render step ends the render, keeping what it has.
@@ -377,11 +375,6 @@ class Form1 : public forms::Form,
   VoiceProsody knobProsody() override;
   VoiceProsody selectedVoiceProsody() override;
   int32_t sapi4VolumeMax() override;
-  bool AskRenderOutputFile(QString& path, AudioFileType& type) override;
-  void ShowRenderProgress() override;
-  void UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
-                            uint8_t percent) override;
-  void RenderEnded(bool aborted) override;
 
  public:
  private:
@@ -573,7 +566,6 @@ class Form1 : public forms::Form,
   void replaceEditorText(const QString& text);
 
   OpenDocument document_;
-  DialogFolders dialogFolders_;
   ControlEvents controlEvents_;
   // The document and caret position of the last run, reopened at start-up when that option is on.
   QString lastSavedFilename_;

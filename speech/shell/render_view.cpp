@@ -1,5 +1,6 @@
 // What the user sees of a render: File > Save wav or mp3 as, the save dialog, and the progress and
 // shutdown windows. UI thread only.
+#include "shell/render_view.h"
 #include "controller/render_job.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
@@ -28,21 +29,21 @@ void Form1::AbortSaveToFile() {
   Speech->abortRender();
 }
 
-bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
+bool RenderView::AskRenderOutputFile(QString& path, AudioFileType& type) {
   KelPathManager paths;
-  const QString defaultName = document_.path().isEmpty()
+  const QString defaultName = window_.document().path().isEmpty()
                                   ? QStringLiteral("Ora-bel")
-                                  : paths.RemoveExtension(paths.GetFileName(document_.path()));
+                                  : paths.RemoveExtension(paths.GetFileName(window_.document().path()));
   KelCommonDialog dialog;
   QStringList chosen;
   int16_t filterIndex = static_cast<int16_t>(type);
-  const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(this),
+  const bool saved = dialog.SaveFileEx(chosen, msgwin::attachWidget(&window_),
                                        TranslateText(QStringLiteral("Save Audio File as...")),
                                        audioFileFilter(), filterIndex, defaultName, QString(),
-                                       dialogFolders_.startFolder(document_.path())) != 0;
+                                       dialogFolders_.startFolder(window_.document().path())) != 0;
   type = static_cast<AudioFileType>(filterIndex);
   if (!saved) {
-    Text1->setFocus();
+    window_.Text1->setFocus();
     return false;
   }
   path = chosen.first();
@@ -55,24 +56,24 @@ bool Form1::AskRenderOutputFile(QString& path, AudioFileType& type) {
   return true;
 }
 
-void Form1::ShowRenderProgress() {
+void RenderView::ShowRenderProgress() {
   FormWaitToSaving& window = *WaitToSavingWindow;
-  window.AbortSaveToFile = [this] { AbortSaveToFile(); };
-  window.mainWindow = this;
-  if (run_.hiddenRun()) window.setWindowState(forms::WindowState::Minimized);
-  window.showForm(this);
-  if (run_.hiddenRun()) window.setVisible(false);
+  window.AbortSaveToFile = [this] { window_.AbortSaveToFile(); };
+  window.mainWindow = &window_;
+  if (window_.run().hiddenRun()) window.setWindowState(forms::WindowState::Minimized);
+  window.showForm(&window_);
+  if (window_.run().hiddenRun()) window.setVisible(false);
 }
 
-void Form1::UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
-                                 uint8_t percent) {
+void RenderView::UpdateRenderProgress(const QString& message1, const QString& message2, bool grayed,
+                                      uint8_t percent) {
   WaitToSavingWindow->AggiornaFormWaitToSaving(message1, message2, grayed, percent);
 }
 
-void Form1::RenderEnded(bool aborted) {
+void RenderView::RenderEnded(bool aborted) {
   WaitToSavingWindow->setVisible(false);
   if (!aborted && WaitToSavingWindow->CheckShutdownAtEnd.value() == 1) {
     WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
-    WaitToShutdownWindow->showModal(this);
+    WaitToShutdownWindow->showModal(&window_);
   }
 }

@@ -45,8 +45,8 @@ void Form1::Form_Unload(int& /*cancel*/) {
 
   ReplaceWindow.unload();
   AboutWindow.unload();
-  WaitToShutdownWindow.unload();
-  WaitToSavingWindow.unload();
+  renderView_.WaitToShutdownWindow.unload();
+  renderView_.WaitToSavingWindow.unload();
   FindWindow.unload();
   ShellExtensionsWindow.unload();
 }

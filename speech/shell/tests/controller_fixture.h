@@ -46,9 +46,9 @@ class RecordingForm1 : public RecordingListening, public Form1 {
   QString clipboard;
 
   RecordingForm1() {
-    Speech = std::make_unique<SpeechController>(SpeechControllerPorts{*this, editorView(), status(),
-                                                                      static_cast<RecordingListening&>(*this),
-                                                                      *this, *this, *this, *this, run()});
+    Speech = std::make_unique<SpeechController>(
+        SpeechControllerPorts{*this, editorView(), status(), static_cast<RecordingListening&>(*this), *this,
+                              *this, *this, renderView(), run()});
   }
 
   void StopPlayOver() override {

@@ -214,7 +214,7 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     EXPECT_EQ(spokenTexts(), c.spoken);
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
     EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
-    EXPECT_FALSE(form->WaitToSavingWindow->isVisible());
+    EXPECT_FALSE(form->renderView().WaitToSavingWindow->isVisible());
     EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
         << "the voice speaks to a sound device again";
   }
@@ -317,13 +317,13 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   ScopedEnvironment program("ORABEL_PROGRAM_DIR", folderWithEncoder(R"(
     while [ ! -e "$GATE" ]; do sleep 0.01; done
     printf 'ID3 slow' > "$last")"));
-  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
+  form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
   form->menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
   // Abort once the first part is finished and the second has begun.
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
     if (form->Speech->renderJob().partNumber() == 2 && form->Speech->currentLine() == 3)
-      form->WaitToSavingWindow->CommandAbort_Click();
+      form->renderView().WaitToSavingWindow->CommandAbort_Click();
   });
   auto files = filesIn(out);
   EXPECT_EQ(files.size(), 2u);
@@ -332,8 +332,9 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   EXPECT_TRUE(dialogs.boxRequests.empty()) << "an abort is no failure";
   EXPECT_EQ(form->Speech->renderJob().target().kind, RenderKind::Interactive)
       << "an aborted batch render stops the batch";
-  EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded()) << "an abort never counts down to switching off";
-  EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
+  EXPECT_FALSE(form->renderView().WaitToShutdownWindow.isLoaded())
+      << "an abort never counts down to switching off";
+  EXPECT_EQ(form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
 
   // Without splitting the chosen name keeps its stem: "single.mp3" is kept as "single.wav".
   form->menuSplitSize_Click(0);
@@ -343,7 +344,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   });
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
-  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
+  form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.setValue(0);
   QFile(gate).open(QIODevice::WriteOnly);
   batchTo(out + QStringLiteral("again"), false);
   render(QStringLiteral("Words"));
@@ -523,7 +524,8 @@ TEST_F(RenderTest, AHiddenCommandLineRenderShowsNothingBeepsNotAndEndsTheProgram
   form->run().setHidden(true);
   target = {RenderKind::CommandLine, out + QStringLiteral("book"), AudioFileType::Wav};
   bool progressShown = false;
-  render(QStringLiteral("Words"), [&] { progressShown |= form->WaitToSavingWindow->isVisible(); });
+  render(QStringLiteral("Words"),
+         [&] { progressShown |= form->renderView().WaitToSavingWindow->isVisible(); });
   EXPECT_FALSE(progressShown);
   EXPECT_TRUE(beeper.tones.empty());
   EXPECT_TRUE(form->isUnloaded());
@@ -607,7 +609,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     EXPECT_EQ(form->isUnloaded(), c.programCloses);
     EXPECT_EQ(form->run().exitCode(), c.programCloses ? kExitNotDone : kExitDone);
     EXPECT_EQ(filesIn(out), before);
-    EXPECT_FALSE(form->WaitToSavingWindow.isLoaded());
+    EXPECT_FALSE(form->renderView().WaitToSavingWindow.isLoaded());
     if (*c.message) {
       ASSERT_EQ(dialogs.boxRequests.size(), 1u);
       EXPECT_TRUE(dialogs.boxRequests[0].prompt.contains(QString::fromUtf8(c.message)))
@@ -632,20 +634,20 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
 }
 
 TEST_F(RenderTest, AFinishedRenderCountsDownToSwitchingOffWhenAsked) {
-  form->WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
+  form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
   batchTo(out + QStringLiteral("book"), true);
   // The countdown is modal: Abort it as soon as it shows.
   QTimer abort;
   QObject::connect(&abort, &QTimer::timeout, [this] {
-    FormWaitToShutdown* countdown = form->WaitToShutdownWindow.peek();
+    FormWaitToShutdown* countdown = form->renderView().WaitToShutdownWindow.peek();
     if (countdown && countdown->isVisible()) countdown->CommandAbort_Click();
   });
   abort.start(10);
   render(QStringLiteral("Words"));
   EXPECT_EQ(beeper.tones, (std::vector<core::FakeBeeper::Tone>{{1000, 120}, {1000, 120}, {1000, 120}}))
       << "only the countdown beeps in a batch";
-  EXPECT_EQ(form->WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
-  EXPECT_FALSE(form->WaitToShutdownWindow.isLoaded());
+  EXPECT_EQ(form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.value(), 0);
+  EXPECT_FALSE(form->renderView().WaitToShutdownWindow.isLoaded());
   EXPECT_TRUE(power.requests.empty());
   EXPECT_EQ(form->Speech->state(), State::Idle);
 }
