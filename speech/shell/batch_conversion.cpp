@@ -1,9 +1,9 @@
 // File > Batch Conversion...: renders each chosen document to an audio file beside it, one after
 // another, through the speech controller's render request, waiting for each while the window runs.
 #include <core/beep.h>
+#include <core/event_wait.h>
 #include <forms/dialogs.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "document_import.h"
@@ -18,8 +18,7 @@ void Form1::sleepProcessingMessages(int milliseconds) {
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < milliseconds)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                    static_cast<int>(milliseconds - waited.elapsed()) + 1);
+    core::processEventsWaitingAtMost(static_cast<int>(milliseconds - waited.elapsed()) + 1);
 }
 
 void Form1::menuBatchConversion_Click() {

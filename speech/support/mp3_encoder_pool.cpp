@@ -1,11 +1,11 @@
 #include "mp3_encoder_pool.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <core/atomic_file.h>
+#include <core/event_wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -119,10 +119,12 @@ void EncoderPool::waitForAll(const std::function<bool()>& stopWhen,
       stop();
       return;
     }
-    // Being told may have run the event loop and seen the last encoder end; with no timer left,
-    // waiting for more events would then sleep for good.
-    if (!busy()) break;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Being told may have run the event loop and let the timer see the last encoder end, after
+    // which nothing would wake a wait for more events; and the timer cannot fire at all while this
+    // wait runs inside its own timeout. So the ends are looked for here too, and no wait for
+    // events lasts longer than a poll.
+    collectEnded();
+    if (busy()) core::processEventsWaitingAtMost(kPollMs);
   }
   if (told) tell({});
 }

@@ -1,6 +1,7 @@
 // MP3 encoders running in the background while the render goes on with the next part: up to one
 // per core at a time, the jobs beyond that waiting their turn in the order they were given.
-// UI thread only: the ends of the encoders are noticed by a timer of the event loop.
+// UI thread only: the ends of the encoders are noticed by a timer of the event loop, and by
+// waitForAll itself.
 #pragma once
 
 #include <QTimer>
