@@ -16,6 +16,7 @@ extern "C" {
 
 #include "core/regular_file.h"
 #include "packet_placer.h"
+#include "quicktime/time_math.h"
 #include "sample_table.h"
 
 namespace qt {
@@ -189,7 +190,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     for (auto& sample : track.samples) sample.decodeTime -= first;
     finishTimes(track);
     if (track.width > 0) inferPresentationTimes(track, unknownPresentation[slot]);
-    track.duration = int64_t(__int128(track.mediaDuration) * kMovieScale / track.mediaTimeScale);
+    track.duration = rescaleTime(track.mediaDuration, kMovieScale, track.mediaTimeScale);
     // Reordered frames are shown from the first display time on, as an edit list says it in files.
     int64_t firstShown = INT64_MAX;
     for (auto& sample : track.samples)

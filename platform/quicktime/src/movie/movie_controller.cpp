@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "quicktime/time_math.h"
+
 namespace qt {
 namespace {
 
@@ -63,7 +65,7 @@ bool MovieController::perform(int16_t action, void* parameter) {
     case kActionGoToTime: {
       auto* record = static_cast<TimeRecord*>(parameter);
       if (!record || record->scale <= 0) return false;
-      movie_.setTime(int64_t(__int128(record->value) * movie_.timeScale() / record->scale));
+      movie_.setTime(rescaleTime(record->value, movie_.timeScale(), record->scale));
       return true;
     }
     case kActionSetVolume:

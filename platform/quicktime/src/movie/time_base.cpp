@@ -4,17 +4,13 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 namespace {
 
 int64_t nowMs() {
   return core::clock().steady().count();
-}
-
-// a * b / c without overflow, truncating toward zero.
-int64_t scaleTime(int64_t a, int64_t b, int64_t c) {
-  return c == 0 ? 0 : int64_t(__int128(a) * b / c);
 }
 
 }  // namespace
@@ -26,21 +22,21 @@ TimeBase::~TimeBase() = default;
 void TimeBase::setScale(TimeScale scale) {
   if (scale <= 0) return;
   TimeValue now = time();
-  startTime_ = scaleTime(now, scale, scale_);
-  if (end_ != INT64_MAX) end_ = scaleTime(end_, scale, scale_);
-  for (Cursor& cursor : cursors_) cursor.lastServiced = scaleTime(cursor.lastServiced, scale, scale_);
+  startTime_ = rescaleTime(now, scale, scale_);
+  if (end_ != INT64_MAX) end_ = rescaleTime(end_, scale, scale_);
+  for (Cursor& cursor : cursors_) cursor.lastServiced = rescaleTime(cursor.lastServiced, scale, scale_);
   scale_ = scale;
   startClockMs_ = nowMs();
 }
 
 TimeValue TimeBase::time() const {
   int64_t elapsed = nowMs() - startClockMs_;
-  TimeValue moved = int64_t(__int128(elapsed) * rate_ * scale_ / (int64_t(1000) * kFixed1));
+  const TimeValue moved = rescaleTime(elapsed, int64_t(rate_) * scale_, int64_t(1000) * kFixed1);
   return std::clamp<TimeValue>(startTime_ + moved, 0, end_);
 }
 
 TimeValue TimeBase::timeIn(TimeScale scale) const {
-  return scaleTime(time(), scale, scale_);
+  return rescaleTime(time(), scale, scale_);
 }
 
 void TimeBase::restartFromNow() {
