@@ -3,6 +3,7 @@
 #include <core/atomic_file.h>
 #include <core/process.h>
 #include <core/text_codec.h>
+#include <core/user_folders.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,7 @@ QString escapedValue(QString value) {
 }  // namespace
 
 QString folder() {
-  const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-  const QString base =
-      QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share");
-  return base + QStringLiteral("/applications");
+  return QFile::decodeName((core::userDataFolder() / "applications").c_str());
 }
 
 QString entryPath(const QString& verbKeyName) {

@@ -14,6 +14,7 @@
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
 #include "core/regular_file.h"
+#include "core/user_folders.h"
 #include "registry_tree.h"
 
 namespace registry {
@@ -82,15 +83,15 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& file)
 
 std::filesystem::path userStoreFile() {
   if (const char* store = std::getenv("REGISTRY_STORE"); store && *store) return store;
-  std::filesystem::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    data = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    data = std::filesystem::temp_directory_path();
+  const std::filesystem::path file = core::userDataFolder() / "orabel" / "registry.store";
+  // A relative $XDG_DATA_HOME used to be taken as it stood: a store made there is still used
+  // until there is one in the data folder.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data && *data != '/') {
+    const std::filesystem::path earlier = std::filesystem::path(data) / "orabel" / "registry.store";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && std::filesystem::exists(earlier, error)) return earlier;
   }
-  return data / "orabel" / "registry.store";
+  return file;
 }
 
 std::vector<std::string> valueNamesIn(const Tree& tree, std::string_view path) {

@@ -1,12 +1,14 @@
 #include "registry/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <scoped_environment.h>
 #include <scratch_files.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
@@ -350,6 +352,49 @@ TEST(RegistryStoreUser, FollowsRegistryStoreVariable) {
   const char* expected = std::getenv("REGISTRY_STORE");
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(RegistryStore::user().file(), fs::path(expected));
+}
+
+// Without $REGISTRY_STORE the store lies in the user's data folder; a store made where a relative
+// $XDG_DATA_HOME pointed, before such a path was passed over, is still found until there is one
+// in the data folder.
+TEST(RegistryStoreUser, LiesInTheDataFolderAndStillFindsAStoreUnderARelativeDataHome) {
+  const fs::path work = testmain::scratch("work");
+  const fs::path home = testmain::scratch("home");
+  const fs::path inHome = home / ".local/share/orabel/registry.store";
+  const fs::path underRelative = work / "relative/orabel/registry.store";
+  const fs::path previous = fs::current_path();
+  fs::create_directories(work);
+  fs::current_path(work);
+  // clang-format off
+  const struct {
+    const char* name;
+    const char* dataHome;
+    std::vector<fs::path> existing;
+    fs::path store;
+  } cases[] = {
+      {"absolute data home",                   nullptr,    {},                      work / "data/orabel/registry.store"},
+      {"no data home",                         "",         {},                      inHome},
+      {"relative, nothing there yet",          "relative", {},                      inHome},
+      {"relative, a store only there",         "relative", {underRelative},         "relative/orabel/registry.store"},
+      {"relative, a store in the data folder", "relative", {underRelative, inHome}, inHome},
+  };
+  // clang-format on
+  ScopedEnvironment store("REGISTRY_STORE", "");
+  ScopedEnvironment homeVariable("HOME", QString::fromStdString(home.string()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home);
+    fs::remove_all(work / "relative");
+    for (const fs::path& file : c.existing) {
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "";
+    }
+    const QString dataHome =
+        c.dataHome ? QString::fromLatin1(c.dataHome) : QString::fromStdString((work / "data").string());
+    ScopedEnvironment dataHomeVariable("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(RegistryStore::user().file(), c.store);
+  }
+  fs::current_path(previous);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ class RegistryStore {
   // read-only file is never rewritten.
   explicit RegistryStore(std::filesystem::path file, std::chrono::milliseconds lockPatience = kLockPatience);
 
-  // The store of this user: $REGISTRY_STORE, else $XDG_DATA_HOME/orabel/registry.store
-  // (XDG_DATA_HOME defaulting to ~/.local/share), as the environment names it at the call.
+  // The store of this user: $REGISTRY_STORE, else orabel/registry.store in the user's data folder
+  // ($XDG_DATA_HOME, by default ~/.local/share), as the environment names it at the call.
   static RegistryStore& user();
 
   const std::filesystem::path& file() const { return file_; }
