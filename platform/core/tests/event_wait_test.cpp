@@ -5,16 +5,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "event_loop_fixture.h"
+
 namespace core {
 namespace {
 
-class EventWait : public ::testing::Test {
- protected:
-  int argc_ = 1;
-  char name_[16] = "event_wait_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-};
+using EventWait = EventLoopTest;
 
 TEST_F(EventWait, EndsAfterItsLimitWhenNoEventComes) {
   // Only a wait that does not end by itself lasts this long: the limit turns a hang into a failure.

@@ -7,17 +7,13 @@
 #include <csignal>
 #include <vector>
 
+#include "event_loop_fixture.h"
+
 namespace core {
 namespace {
 
-class TerminationSignalsRepeatTest : public ::testing::Test {
- protected:
-  // The notifier needs an event loop of the thread.
-  int argc_ = 1;
-  char name_[8] = "signals";
-  char* argv_[1] = {name_};
-  QCoreApplication app_{argc_, argv_};
-};
+// The notifier needs an event loop of the thread.
+class TerminationSignalsRepeatTest : public EventLoopTest {};
 
 class TerminationSignalsTest : public TerminationSignalsRepeatTest,
                                public ::testing::WithParamInterface<int> {};
