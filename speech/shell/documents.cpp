@@ -8,6 +8,7 @@
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "multi_lang.h"
+#include "shell/editor_lines.h"
 #include "shell/form1.h"
 
 namespace {
@@ -154,7 +155,7 @@ void Form1::Text1_DraggedFile(QString& FileName) {
 
   const QString extension = lowerExtension(FileName);
   if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {
-    insertPlayLine(FileName);
+    InsertLineAtCaret(*Text1, PlayLine(FileName));
     return;
   }
   const bool plain = extension == QLatin1String(".txt") || extension == QLatin1String(".htm") ||

@@ -80,3 +80,10 @@ bool Form1::sapi4Speaking() const {
 void Form1::InsertVoiceTagLine() {
   if (const VoiceInfo* voice = selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
 }
+bool Form1::recordingPlaybackFinished() {
+  return listening_.recordingPlaybackFinished();
+}
+
+void Form1::RecordingPlaybackEnded() {
+  listening_.RecordingPlaybackEnded();
+}

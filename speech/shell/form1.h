@@ -41,6 +41,7 @@
 #include "shell/dialog_folders.h"
 #include "shell/editor_context_menu.h"
 #include "shell/editor_view.h"
+#include "shell/listening_window_host.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
 #include "shell/render_view.h"
@@ -55,7 +56,6 @@
 class Form1 : public forms::Form,
               public VoicesState,
               public SpeechEnginesPort,
-              public ListeningHost,
               public CharacterHost,
               public QuotedVoiceOwner,
               public CompanionsPort,
@@ -91,7 +91,8 @@ class Form1 : public forms::Form,
   const QByteArray& silenceWav() const { return silenceWav_; }
 
  private:
-  Listening listening_{*this, *this};
+  ListeningWindowHost listeningHost_{*this};
+  Listening listening_{*this, listeningHost_};
   ProgramRun run_{*this};
   EditorContextMenu contextMenu_{*this};
   EditorView editorView_{*this};
@@ -519,13 +520,6 @@ class Form1 : public forms::Form,
 
  private:
   void buildControls();
-  // Listening's host: where the window takes what it hears and records.
-  void reportListeningProblem(const QString& message) override;
-  void keywordHeard(const QString& keyword) override;
-  void phraseDictated(const QString& phrase) override;
-  void showRecordingStatus(const QString& caption) override;
-  QString documentPath() const override;
-  void insertPlayLine(const QString& path) override;
   void buildMenuBar();
   void buildVoiceControls();
   void wireVoiceControls();
