@@ -31,7 +31,7 @@ void Form1::menuAIItem_Click(int index) {
   chosen->setChecked(true);
   AIPersonalityFile = chosen->caption();
   Parlo1.LoadIAFile(KelAppEx::AppPathWithSlash() + chosen->tag());
-  const VoiceInfo* voice = selectedVoiceInfo();
+  const VoiceInfo* voice = voices_.selectedVoiceInfo();
   CheckIA->setEnabled(Parlo1.IsReady() && voice && voice->Gender.toUpper() == Parlo1.Gender() &&
                       Parlo1.LinguaCode().contains(voice->Language));
 }

@@ -8,7 +8,7 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   menuASROptions->onClick = [this] { listening_.menuASROptions_Click(); };
   connectDocumentCommands();
   buildVoiceControls();
-  wireVoiceControls();
+  voices_.wireControls();
   TimerSpeech->onTimer = [this] { Speech->timerElapsed(); };
   SpeakButton->onClick = [this] { SpeakButton_Click(); };
   CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
@@ -29,28 +29,6 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
 
 Form1::~Form1() = default;
 
-void Form1::connectEngineEvents() {
-  if (Voice) {
-    QObject::connect(Voice.get(), &sapi::SpVoice::Word, this,
-                     [this](long, qint64, long position, long length) {
-                       Voice_Word(static_cast<int32_t>(position), static_cast<int32_t>(length));
-                     });
-    QObject::connect(Voice.get(), &sapi::SpVoice::EndStream, this,
-                     [this](long, qint64) { Voice_EndStream(); });
-    QObject::connect(Voice.get(), &sapi::SpVoice::AudioLevel, this, [this](long, qint64, long level) {
-      character_.Voice_AudioLevel(static_cast<int32_t>(level));
-    });
-  }
-  connectDSSEvents();
-}
-
-void Form1::connectDSSEvents() {
-  if (!DSS) return;
-  QObject::connect(DSS.get(), &sapi4::EngineControl::AudioStop, this, [this] { DSS_AudioStop(); });
-  QObject::connect(DSS.get(), &sapi4::EngineControl::Visual, this,
-                   [this](const sapi4::VisualInfo& info) { character_.DSS_Visual(info.mouthHeight); });
-}
-
 void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
   Speech->wordSpoken(CharacterPosition, Length);
 }
@@ -63,22 +41,13 @@ void Form1::DSS_AudioStop() {
   Speech->streamEnded();
 }
 
-const VoiceInfo* Form1::selectedVoiceInfo() const {
-  if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return nullptr;
-  return &Voices[static_cast<size_t>(SelectedVoice)];
-}
-
 bool Form1::characterFemale() const {
-  if (SelectedVoice < 0 || static_cast<size_t>(SelectedVoice) >= Voices.size()) return false;
-  return Voices[static_cast<size_t>(SelectedVoice)].Gender == QLatin1String("FEMALE");
-}
-
-bool Form1::sapi4Speaking() const {
-  return DSS && DSS->status() == sapi4::kStatusSpeaking;
+  const VoiceInfo* voice = voices_.selectedVoiceInfo();
+  return voice && isFemale(*voice);
 }
 
 void Form1::InsertVoiceTagLine() {
-  if (const VoiceInfo* voice = selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
+  if (const VoiceInfo* voice = voices_.selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
 }
 bool Form1::recordingPlaybackFinished() {
   return listening_.recordingPlaybackFinished();

@@ -1,8 +1,8 @@
 // The main window: the editor, the voice, command and option controls, the timers and the menus.
-// Voices and engines and the shell keep their state on this form object; the speech controller's
+// The shell keeps its state on this form object; the voices and engines are their own object,
+// `voices()`, which sees the window through the VoiceView it implements; the speech controller's
 // state, request and variables are its own object, `Speech`, which sees this window only through
-// the ports it implements. All on the UI thread. The voices' members live in speech/voices, the
-// rest, with the window's side of the controller's ports, in speech/shell.
+// the ports it implements. All on the UI thread.
 #pragma once
 
 #include <forms/form.h>
@@ -49,18 +49,15 @@
 #include "shell/settings_file.h"
 #include "shell/status_display.h"
 #include "text_control.h"
-#include "voices/form_quoted_text_options.h"
 #include "voices/knob.h"
-#include "voices/voices_state.h"
+#include "voices/voice_engines.h"
+#include "voices/voice_view.h"
 
 class Form1 : public forms::Form,
-              public VoicesState,
-              public SpeechEnginesPort,
               public CharacterHost,
-              public QuotedVoiceOwner,
               public CompanionsPort,
               public ScriptPort,
-              public RenderVoicesPort {
+              public VoiceView {
  public:
   Form1();
   ~Form1() override;
@@ -81,7 +78,7 @@ class Form1 : public forms::Form,
   // The document behind the editor; SetDocumentPath and the script's OPEN change it.
   const OpenDocument& document() const { return document_; }
   // Held (EventLock) while the program itself sets a control, for the change handlers.
-  ControlEvents& controlEvents() { return controlEvents_; }
+  ControlEvents& controlEvents() override { return controlEvents_; }
   const ControlEvents& controlEvents() const { return controlEvents_; }
   // The small-screen message was shown, now or in an earlier run.
   bool resolutionWarned() const { return resolutionWarned_; }
@@ -101,18 +98,20 @@ class Form1 : public forms::Form,
   RenderView renderView_{*this, dialogFolders_};
 
  public:
+  // The voices and engines; made before the controller, whose engines they are.
+  VoiceEngines& voices() { return voices_; }
+  const VoiceEngines& voices() const { return voices_; }
+
+ private:
+  VoiceEngines voices_{*this};
+
+ public:
   // The speech controller: its state, request and variables.
-  std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(
-      SpeechControllerPorts{*this, editorView_, status_, listening_, *this, *this, *this, renderView_, run_});
+  std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
+      voices_, editorView_, status_, listening_, *this, *this, voices_, renderView_, run_});
 
-  // ---- Objects made at start-up -------------------------------------------------------------
-  std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
-  std::unique_ptr<sapi::SpVoice> PlayOverVoice;  // plays the script's sounds over speech
-  std::unique_ptr<sapi4::EngineControl> DSS;     // the older engine control; may be missing
-
-  // Connects the main voice's and the older engine's events to their handlers. Start-up calls it
-  // after making the engine objects; the voices code after replacing DSS.
-  void connectEngineEvents();
+  // Has the window hear the engines' events (tests that replace an engine call it).
+  void connectEngineEvents() { voices_.connectEngineEvents(); }
 
   // ---- Controls ----------------------------------------------------------------------------
   Text* Text1 = nullptr;  // the editor; its place on the form is the catalogue entry "Text1"
@@ -203,25 +202,10 @@ class Form1 : public forms::Form,
   void menuExplorerIntegration_Click();
   void menuAboutOrabel_Click();
   void menuDonations_Click();
-  // The voice record of SelectedVoice; nullptr while the table has no such voice.
-  const VoiceInfo* selectedVoiceInfo() const;
 
   // ---- The speech controller's engines and status view -------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
   void TimerSpeech_Timer();
-
-  // The engines' side of the speak calls.
-  SpeakingEngine speakingEngine() const override;
-  void speakOnMainVoice(const QString& text, long flags) override;
-  void speakOnOlderEngine(const QString& text) override;
-  void PurgeSpeech() override;
-  int32_t sliderPitch() const override;
-  // The engines' side of the tick.
-  void pauseEngines() override;
-  void resumeEngines() override;
-  long engineRunningState() const override;
-  bool mainVoiceDone() const override;
-  bool playOverVoiceDone() const override;
 
   // Engine events.
   void Voice_Word(int32_t CharacterPosition, int32_t Length);
@@ -241,7 +225,7 @@ class Form1 : public forms::Form,
 
   bool clipboardReaderOn() const override;
 
-  // ---- Voices and engines (speech/voices) ----------------------------------------------------
+  // ---- The voice controls (their events are the voices' own) ---------------------------------
   // The voice box and the language flag, the output device and format boxes (in FrameVoice).
   forms::Frame* FrameVoice = nullptr;
   forms::Frame* FrameSubVoiceSelect = nullptr;
@@ -254,67 +238,6 @@ class Form1 : public forms::Form,
   forms::ComboBox* ComboAudioFormat = nullptr;  // entry i is format type i + 4; item data the type
   // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
   std::unique_ptr<voices::Knob> VolumeKnob, SpeedKnob, PitchKnob;
-  // The editor's pop-up menu lists the voices by language: 19 menus, each with its item array.
-  std::vector<forms::MenuItem*> LanguageMenus;
-  // Makes the older engine control afresh; applying an older-engine voice replaces DSS with one.
-  sapi4::EngineControlFactory DSSFactory;
-
-  // The voice table of the engine in use, and the quick-select menus made from it.
-  void EnumerateVoices();
-  // Fills the voice box from the table after an engine switch and selects the remembered voice.
-  void ReloadVoiceList();
-  void ComboVoci_Click();
-  bool IsVoiceUsable(int16_t index);
-  // Applies a voice to the engine in use; callers keep ComboVoci's list index equal to it.
-  void ImpostaVoce(int16_t In_NumVoce);
-  void ShowVoiceLanguage();
-  void ImageBandiera_DblClick();
-  void menuOnVoiceSelectSpeakCountryToo_Click();
-  // A voice item of the quick-select menus: `menu` is the language (0..18), `index` the item.
-  void QuickVoiceItem_Click(int menu, int index);
-
-  void menuSAPI4_Click();
-  void menuSAPI5_Click();
-
-  void SetVolume(uint8_t volume);
-  void SetSpeed(int16_t speed);
-  void SetPitch(int16_t pitch);
-  uint8_t VolumeFromKnob() const;
-  int16_t SpeedFromKnob() const;
-  int16_t PitchFromKnob() const;
-  void PictureVolumeButton_KeyDown(int& KeyCode, int& Shift);
-  void PictureSpeedButton_KeyDown(int& KeyCode, int& Shift);
-  void PicturePitchButton_KeyDown(int& KeyCode, int& Shift);
-  void PictureVolumeButton_DblClick();
-  void PictureSpeedButton_DblClick();
-  void PicturePitchButton_DblClick();
-  void menuVerbose_Click();
-  void menuConfigureVoicesIndependently_Click();
-
-  // Puts a format type on the main voice's output, whichever engine is in use.
-  void SetOutputFormatType(int16_t type);
-  // Selects the format entry of the main voice's present format, under the event lock.
-  void SelectOutputFormatEntry();
-  void ComboAudioFormat_Click();
-  void ComboAudioOutput_Click();
-  void menuAutoSelectAudioFormat_Click();
-  // Start-up fills the two boxes with these: the main voice's outputs, and the PCM formats.
-  void ListAudioOutputs();
-  void ListAudioFormats();
-
-  // The quoted-text voice, as its dialog reads and sets it.
-  uint8_t IsVoiceDifferentForQuotedTextEnabled() const override;
-  int16_t GetVoicesCount() const override;
-  QString GetVoiceName(int16_t In_VoiceIndex) const override;
-  QString voiceBoxEntry(int16_t index) const override;
-  int16_t GetVoiceSelectedForQuoted() const override;
-  int16_t GetSpeedForQuoted() const override;
-  int16_t GetPitchForQuoted() const override;
-  void SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed,
-                                       int16_t Pitch) override;
-  void speakSample(const QString& text) override;
-  bool verbose() const override;
-  void menuCustomizeVoiceInQuotedText_Click();
 
   // ---- Script actions ------------------------------------------------------------------------
   // The actions of the script's keywords. Arguments keep the case they were written in.
@@ -364,18 +287,6 @@ class Form1 : public forms::Form,
   // The values a render starts from, as the option menus stand now.
   RenderOptions renderOptionsFromMenus() const;
   int32_t SplitSize = 0;  // characters per part of the checked split choice; 0 renders one file
-
-  // The render's voices and what the user sees of it (render_voices.cpp, render_view.cpp).
-  sapi::SpVoice* renderVoice() override;
-  bool usesSapi4() const override;
-  sapi4::EngineControl* sapi4Engine() override;
-  void restoreAudioOutput() override;
-  void setRenderVolume(int32_t volume) override;
-  void setRenderSpeed(int32_t speed) override;
-  void setRenderPitch(int32_t pitch) override;
-  VoiceProsody knobProsody() override;
-  VoiceProsody selectedVoiceProsody() override;
-  int32_t sapi4VolumeMax() override;
 
  public:
  private:
@@ -515,31 +426,32 @@ class Form1 : public forms::Form,
   void idleCharacterTick() override;
   // Shell: the clipboard's text, "" when it holds none.
   QString GetClipboardText() override;
-  // Quoted-text voice: while it is on, surrounds each quoted passage with its tags.
-  bool WrapQuotedText(QString& text) override;
 
  private:
   void buildControls();
   void buildMenuBar();
   void buildVoiceControls();
-  void wireVoiceControls();
-  void buildQuickSelectMenus();
-  void fillQuickSelectMenus();
-  void enableVoiceControls(bool on);
-  void connectDSSEvents();
-  void applySapi4Voice(int16_t index);
-  void applySapi5Voice(int16_t index);
-  void matchChatBotToVoice(const VoiceInfo& voice);
-  void pickCharacterPictures(VoiceInfo& voice);
-  void stopSpeechNow();
-  void applyVolumeToEngine(uint8_t volume);
-  void applySpeedToEngine(int16_t speed);
-  void applyPitchToEngine(int16_t pitch);
-  // The record of SelectedVoice, nullptr while the table has no such voice.
-  VoiceInfo* selectedVoiceRecord();
   void buildCompanionControls();
-
-  bool sapi4Speaking() const;
+  // The voices' view of the window (voice_view.cpp).
+  forms::Form& voiceWindow() override;
+  forms::ComboBox& voiceBox() override;
+  forms::PictureBox& voiceFlag() override;
+  const forms::PictureBox& flagPicture(int flag) override;
+  forms::ComboBox& audioOutputBox() override;
+  forms::ComboBox& audioFormatBox() override;
+  voices::Knob& slider(VoiceSlider which) override;
+  forms::MenuItem* voiceMenu(VoiceMenu which) override;
+  forms::CheckBox& trackingBox() override;
+  void enableVoiceControls(bool on) override;
+  void engineChosen(bool olderEngine) override;
+  void showChosenVoice(const QString& entry) override;
+  void voiceApplied(VoiceInfo& voice) override;
+  void insertVoiceTagLine() override;
+  void kick() override;
+  SpeechController& speech() override;
+  void tickNow() override;
+  void listenToMainVoice(sapi::SpVoice& voice) override;
+  void listenToOlderEngine(sapi4::EngineControl& engine) override;
   void EndPlaySound() override;
   // The character's host.
   bool characterFemale() const override;

@@ -56,39 +56,39 @@ void Form1::ReportScriptProblem(const QString& message) {
 }
 
 void Form1::ScriptPlay(const QString& argument) {
-  if (!Voice) return;
+  if (!voices_.mainVoice()) return;
   const QString line = QStringLiteral("#PLAY ") + argument;
   ScriptSound sound = ScriptSound::prepare(argument, document_.scriptFolder());
   if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
-  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *Voice);
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *voices_.mainVoice());
   if (!stream) {
     sound.removeTemporary();
     return scriptLineSkipped(line,
                              QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
   }
   if (Speech->state() == State::Rendering) {
-    Voice->SpeakStream(stream, sapi::SVSFDefault);
+    voices_.mainVoice()->SpeakStream(stream, sapi::SVSFDefault);
     stream->Close();
     sound.removeTemporary();
     return;
   }
   // The tick waits for the voice before the next line, then closes the stream and removes the file.
-  PlaySound.start(*Voice, std::move(stream), std::move(sound));
+  PlaySound.start(*voices_.mainVoice(), std::move(stream), std::move(sound));
 }
 
 void Form1::ScriptPlayOver(const QString& argument) {
   if (PlayOverSound.active()) StopPlayOver();
-  if (!PlayOverVoice) return;
+  if (!voices_.playOverVoice()) return;
   const QString line = QStringLiteral("#PLAYOVER ") + argument;
   ScriptSound sound = ScriptSound::prepare(argument, document_.scriptFolder());
   if (sound.playPath.isEmpty()) return scriptLineSkipped(line, sound.problem);
-  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *PlayOverVoice);
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, *voices_.playOverVoice());
   if (!stream) {
     sound.removeTemporary();
     return scriptLineSkipped(line,
                              QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
   }
-  PlayOverSound.start(*PlayOverVoice, std::move(stream), std::move(sound));
+  PlayOverSound.start(*voices_.playOverVoice(), std::move(stream), std::move(sound));
 }
 
 void Form1::ScriptEndPlayOver() {
@@ -97,8 +97,8 @@ void Form1::ScriptEndPlayOver() {
 
 void Form1::StopPlayOver() {
   // The voice may still hold sound it has already read; cut it off so the sound really ends here.
-  if (PlayOverVoice && PlayOverVoice->Status().RunningState != sapi::SRSEDone)
-    PlayOverVoice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
+  if (voices_.playOverVoice() && voices_.playOverVoice()->Status().RunningState != sapi::SRSEDone)
+    voices_.playOverVoice()->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
   PlayOverSound.end();
 }
 
@@ -119,16 +119,16 @@ void Form1::ScriptWait(const QString& argument) {
     Speech->SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
     return;
   }
-  if (!Voice) return;
+  if (!voices_.mainVoice()) return;
   if (silenceWav_.isEmpty()) silenceWav_ = makeSilenceWav();
   // The silence goes through a file of its own, unique in the temporary folder and removed at the end.
   QTemporaryFile file(QDir::temp().filePath(QStringLiteral("silence_XXXXXX.wav")));
   if (!file.open() || file.write(silenceWav_) != silenceWav_.size() || !file.flush()) return;
-  std::shared_ptr<sapi::SpFileStream> stream = openSound(file.fileName(), *Voice);
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(file.fileName(), *voices_.mainVoice());
   if (!stream) return;
   for (int16_t i = 0; i < seconds; ++i) {
     stream->Seek(0);
-    Voice->SpeakStream(stream, sapi::SVSFDefault);
+    voices_.mainVoice()->SpeakStream(stream, sapi::SVSFDefault);
   }
   stream->Close();
 }

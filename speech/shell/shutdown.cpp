@@ -30,7 +30,7 @@ void Form1::Form_Unload(int& /*cancel*/) {
     Speech->stop();
   }
   // A hidden run is a tool's run: what its document changed (a VOICE line, say) is no new default.
-  if (VoiceCount > 0 && !run_.hiddenRun()) {
+  if (voices_.voiceCount() > 0 && !run_.hiddenRun()) {
     const SettingsFile settings = SettingsFile::batch();  // one rewrite of the file for every key
     WriteSettings(settings);
     settings.save();
@@ -73,17 +73,17 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   const bool quoted = menuCustomizeVoiceInQuotedText->checked();
   writeCheck("VoiceForQuoted", menuCustomizeVoiceInQuotedText);
   if (quoted) {
-    write("VoiceForQuotedIndex", number(QuotedVoiceIndex));
-    write("VoiceForQuotedSpeed", number(QuotedVoiceSpeed));
-    write("VoiceForQuotedPitch", number(QuotedVoicePitch));
+    write("VoiceForQuotedIndex", number(voices_.GetVoiceSelectedForQuoted()));
+    write("VoiceForQuotedSpeed", number(voices_.GetSpeedForQuoted()));
+    write("VoiceForQuotedPitch", number(voices_.GetPitchForQuoted()));
   }
   write("FileAIPersonality", checkedFile(controlArray(QStringLiteral("menuAIItem"))));
   write("FileCorrectionTable", checkedFile(controlArray(QStringLiteral("menuConversionsTableItem"))));
   write("Mp3Quality", menuOptimizeSize->checked()      ? QStringLiteral("OptimizeSize")
                       : menuOptimizeQuality->checked() ? QStringLiteral("OptimizeQuality")
                                                        : QStringLiteral("Balanced"));
-  write("AudioFormat", number(AudioFormatIndexSapi5));
-  write("AudioFormatSAPI4", number(AudioFormatIndexSapi4));
+  write("AudioFormat", number(voices_.formatEntry(false)));
+  write("AudioFormatSAPI4", number(voices_.formatEntry(true)));
   write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
   write("ASREngine", number(listening_.recognitionStatus().recognizerIndex()));
   write("ASRAudioInput", number(listening_.recognitionStatus().audioInputIndex()));
@@ -110,12 +110,12 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("LastSavedFilename", autoLoad ? document_.path() : QString());
   write("LastCursorPosition", autoLoad ? number(Text1->SelStart()) : QString());
   write("Tracking", number(CheckTracking->value()));
-  write("Volume", number(CurrentVolume));
-  write("Speed", number(CurrentSpeed));
-  write("Pitch", number(CurrentPitch));
+  write("Volume", number(voices_.currentVolume()));
+  write("Speed", number(voices_.currentSpeed()));
+  write("Pitch", number(voices_.currentPitch()));
   write("CharacterEnabled", number(character_.CheckShowCharacter->value()));
-  write("VoceSAPI5Selezionata", number(SelectedVoiceSapi5));
-  write("VoceSAPI4Selezionata", number(SelectedVoiceSapi4));
+  write("VoceSAPI5Selezionata", number(voices_.rememberedVoice(false)));
+  write("VoceSAPI4Selezionata", number(voices_.rememberedVoice(true)));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));
   write("ExtensionFilterIndex", number(static_cast<int16_t>(Speech->outputFileType())));
   for (const forms::MenuItem* item : menuSplitSize) {
@@ -125,7 +125,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
     }
   }
   if (menuConfigureVoicesIndependently->checked()) {
-    for (const VoiceInfo& voice : Voices) {
+    for (const VoiceInfo& voice : voices_.voiceTable()) {
       const QString who = voice.Vendor + voice.Name;
       settings.write("Volume_" + who, number(voice.Volume));
       settings.write("Speed_" + who, number(voice.Speed));

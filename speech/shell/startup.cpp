@@ -4,7 +4,6 @@
 // once, on the UI thread, before the window is first shown.
 #include <forms/dialogs.h>
 #include <forms/screen.h>
-#include <sapi4/flite_engine_control.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,13 +17,11 @@
 #include "shell/form1.h"
 #include "shell/list_entry.h"
 #include "shell/silence_wav.h"
-#include "voices/voice_table.h"
 
 namespace {
 
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;
-constexpr int kAudioLevelInterest = 512;
 
 QStringList programFolderFiles(const QString& pattern) {
   return QDir(KelAppEx::AppPathWithSlash()).entryList({pattern}, QDir::Files, QDir::Name);
@@ -56,14 +53,14 @@ void Form1::Form_Load() {
     listening_.CheckASR->setEnabled(false);
   }
   chooseEngine(settings);
-  EnumerateVoices();
+  voices_.EnumerateVoices();
   if (!haveVoicesAndOutputs(request)) return;
-  ListAudioOutputs();
-  ListAudioFormats();
+  voices_.ListAudioOutputs();
+  voices_.ListAudioFormats();
   fillVoiceBoxAndApplySettings(settings, request);
   if (settings.exists()) ApplyAudioSettings(settings);
   if (ComboAudioOutput->listIndex() < 0) ComboAudioOutput->setListIndex(0);
-  if (SpeechEngine != kEngineSapi4) SelectOutputFormatEntry();
+  if (!voices_.usesSapi4()) voices_.SelectOutputFormatEntry();
 
   MultiLang::TranslateForm(*this);
   ActOnCommandLine(request);
@@ -121,9 +118,7 @@ void Form1::placeWindowAndFonts() {
 void Form1::resetStartupValues() {
   character_.face().usePictureSet(true, 2);
   character_.face().usePictureSet(false, 2);
-  AppliedVoice = -1;
-  AudioFormatIndexSapi4 = -1;
-  AudioFormatIndexSapi5 = -1;
+  voices_.resetChoices();
 }
 
 // The remembered interface language, and whether the small-screen message was shown before.
@@ -164,8 +159,7 @@ void Form1::checkScreenResolution() {
 // The main voice, the voice for sounds over speech and the older engine; false (and the program
 // ends) when the main voice cannot be made.
 bool Form1::makeEngines() {
-  Voice = MainVoiceFactory ? MainVoiceFactory() : std::make_unique<sapi::SpVoice>();
-  if (!Voice) {
+  if (!voices_.makeEngines(MainVoiceFactory)) {
     const QString message =
         QStringList{
             QStringLiteral("Orabel can't start."),
@@ -179,14 +173,7 @@ bool Form1::makeEngines() {
     unload();
     return false;
   }
-  PlayOverVoice = std::make_unique<sapi::SpVoice>();
-  PlayOverVoice->setPriority(sapi::SVPOver);
-  if (!DSSFactory) DSSFactory = sapi4::fliteEngineControlFactory();
-  DSS = DSSFactory();
-  Sapi4Available = DSS != nullptr;
-  if (!Sapi4Available) menuSAPI4->setEnabled(false);
-  Voice->setEventInterests(Voice->EventInterests() | kAudioLevelInterest);
-  connectEngineEvents();
+  if (!voices_.olderEngineAvailable()) menuSAPI4->setEnabled(false);
   return true;
 }
 
@@ -196,17 +183,17 @@ void Form1::chooseEngine(const SettingsFile& settings) {
   const bool wantsSapi4 = settings.exists() && settings.read(QStringLiteral("SpeechInterface"),
                                                              QStringLiteral("SAPI5")) == "SAPI4";
   if (!wantsSapi4)
-    menuSAPI5_Click();
-  else if (Sapi4Available)
-    menuSAPI4_Click();
+    voices_.menuSAPI5_Click();
+  else if (voices_.olderEngineAvailable())
+    voices_.menuSAPI4_Click();
 }
 
 // Without voices or sound outputs nothing can be spoken: the window stays, disabled, and a hidden
 // run ends. False when start-up cannot go on.
 bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
-  if (VoiceCount == 0 || Voice->GetAudioOutputs().empty()) {
-    const QString message = VoiceCount == 0 ? QStringLiteral("No voices actually installed")
-                                            : QStringLiteral("No audio devices available");
+  if (voices_.voiceCount() == 0 || !voices_.hasAudioOutputs()) {
+    const QString message = voices_.voiceCount() == 0 ? QStringLiteral("No voices actually installed")
+                                                      : QStringLiteral("No audio devices available");
     forms::msgBox(MultiLang::TranslateText(message), forms::kMbOkOnly | forms::kMbIconExclamation,
                   QStringLiteral("Orabel"));
     DisableAllControls();
@@ -224,9 +211,7 @@ bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
 // window shows (unless hidden) before the chosen voice is applied.
 void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const CommandLineRequest& request) {
   EventLock lock(controlEvents_);
-  ComboVoci->clear();
-  for (const VoiceInfo& voice : Voices)
-    ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
+  voices_.fillVoiceBox();
   contextMenu_.LoadCustomTags();
   bool voiceSelected = false;
   if (settings.exists())
@@ -238,7 +223,7 @@ void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const Com
   if (!request.hidden) show();
   Text1->setLocked(true);
   repaint();
-  ImpostaVoce(SelectedVoice);
+  voices_.applySelectedVoice();
 }
 
 void Form1::DisableAllControls() {

@@ -65,14 +65,12 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   listening_.SetASROptions(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
                            clamped(lenientNumber(read("ASRAudioInput", "0")), INT16_MIN, INT16_MAX));
 
+  // The quoted-text voice wins over tracking.
   if (on("VoiceForQuoted", "True")) {
-    menuCustomizeVoiceInQuotedText->setChecked(true);
-    QuotedVoiceIndex = clamped(lenientNumber(read("VoiceForQuotedIndex", "0")), INT16_MIN, INT16_MAX);
-    QuotedVoiceSpeed = clamped(lenientNumber(read("VoiceForQuotedSpeed", "0")), -10, 10);
-    QuotedVoicePitch = clamped(lenientNumber(read("VoiceForQuotedPitch", "0")), -10, 10);
-    // The quoted-text voice wins over tracking.
-    CheckTracking->setValue(0);
-    CheckTracking->setEnabled(false);
+    voices_.SetVoiceParametersForQuotedText(
+        1, clamped(lenientNumber(read("VoiceForQuotedIndex", "0")), INT16_MIN, INT16_MAX),
+        clamped(lenientNumber(read("VoiceForQuotedSpeed", "0")), -10, 10),
+        clamped(lenientNumber(read("VoiceForQuotedPitch", "0")), -10, 10));
   }
 
   menuAddInitialAndFinalSilence->setChecked(on("AddInitialAndFinalSilence", "False"));
@@ -109,16 +107,16 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
   // Stored by this program as whole numbers; a value it never writes takes the
   // default.
-  SetVolume(static_cast<uint8_t>(
+  voices_.SetVolume(static_cast<uint8_t>(
       std::min(SettingsValue::strictNumber(read("Volume", "50"), 0, 255).value_or(50), 100)));
-  SetSpeed(
+  voices_.SetSpeed(
       clamped(SettingsValue::strictNumber(read("Speed", "0"), INT16_MIN, INT16_MAX).value_or(0), -10, 10));
-  SetPitch(
+  voices_.SetPitch(
       clamped(SettingsValue::strictNumber(read("Pitch", "0"), INT16_MIN, INT16_MAX).value_or(0), -10, 10));
 
-  SelectedVoiceSapi4 = clamped(lenientNumber(read("VoceSAPI4Selezionata", "0")), INT16_MIN, INT16_MAX);
-  SelectedVoiceSapi5 = clamped(lenientNumber(read("VoceSAPI5Selezionata", "0")), INT16_MIN, INT16_MAX);
-  const int16_t remembered = SpeechEngine == kEngineSapi4 ? SelectedVoiceSapi4 : SelectedVoiceSapi5;
+  voices_.rememberVoices(clamped(lenientNumber(read("VoceSAPI4Selezionata", "0")), INT16_MIN, INT16_MAX),
+                         clamped(lenientNumber(read("VoceSAPI5Selezionata", "0")), INT16_MIN, INT16_MAX));
+  const int16_t remembered = voices_.rememberedVoice();
   bool voiceSelected = false;
   if (remembered >= 0 && remembered < ComboVoci->listCount()) {
     ComboVoci->setListIndex(remembered);
@@ -126,12 +124,12 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   }
 
   if (menuConfigureVoicesIndependently->checked()) {
-    for (VoiceInfo& voice : Voices) {
+    voices_.updateEachVoice([&settings](VoiceInfo& voice) {
       const QString who = voice.Vendor + voice.Name;
       voice.Volume = std::clamp(lenientNumber(settings.read("Volume_" + who, QStringLiteral("50"))), 0, 100);
       voice.Speed = std::clamp(lenientNumber(settings.read("Speed_" + who, QStringLiteral("0"))), -10, 10);
       voice.Pitch = std::clamp(lenientNumber(settings.read("Pitch_" + who, QStringLiteral("0"))), -10, 10);
-    }
+    });
   }
 
   const int personality = itemWithFile(controlArray(QStringLiteral("menuAIItem")), read("FileAIPersonality"));
@@ -150,9 +148,9 @@ void Form1::ApplyFirstRunSettings() {
   menuSpeakVolumeTitleAndVolumeNumber->click();
   menuTAGValidityOnlyForCurrentLine->click();
   Speech->setOutputFileType(AudioFileType::Mp3);
-  SetVolume(50);
-  SetSpeed(0);
-  SetPitch(0);
+  voices_.SetVolume(50);
+  voices_.SetSpeed(0);
+  voices_.SetPitch(0);
   character_.CheckShowCharacter->setValue(1);
   menuSaveSettings->setChecked(true);
   menuAutoSelectAudioFormat->setChecked(true);
@@ -162,20 +160,20 @@ void Form1::ApplyFirstRunSettings() {
 
 void Form1::ApplyAudioSettings(const SettingsFile& settings) {
   if (!menuAutoSelectAudioFormat->checked()) {
-    const bool sapi4 = SpeechEngine == kEngineSapi4;
+    const bool sapi4 = voices_.usesSapi4();
     const int32_t formatSapi4 =
         lenientNumber(settings.read(QStringLiteral("AudioFormatSAPI4"), QStringLiteral("-1")));
     const int32_t formatSapi5 =
         lenientNumber(settings.read(QStringLiteral("AudioFormat"), QStringLiteral("-1")));
-    const auto use = [this](int32_t index, bool activeEngine, int16_t& otherEngineIndex) {
+    const auto use = [this](int32_t index, bool olderEngine, bool activeEngine) {
       if (index < 0) return;
       if (!activeEngine)
-        otherEngineIndex = clamped(index, 0, INT16_MAX);
+        voices_.rememberFormatEntry(olderEngine, clamped(index, 0, INT16_MAX));
       else if (index < ComboAudioFormat->listCount())
         ComboAudioFormat->setListIndex(index);
     };
-    use(formatSapi4, sapi4, AudioFormatIndexSapi4);
-    use(formatSapi5, !sapi4, AudioFormatIndexSapi5);
+    use(formatSapi4, true, sapi4);
+    use(formatSapi5, false, !sapi4);
   }
   selectEntry(*ComboAudioOutput, settings.read(QStringLiteral("DeviceAudioOutput")));
 }

@@ -17,7 +17,7 @@ void StatusDisplay::showDisplayState(DisplayStateId state) {
   }
   // The older engine gives no word positions, and quoted-text tags would shift them.
   window_.CheckTracking->setEnabled(
-      !(window_.SpeechEngine == kEngineSapi4 || window_.menuCustomizeVoiceInQuotedText->checked()));
+      !(window_.voices().usesSapi4() || window_.menuCustomizeVoiceInQuotedText->checked()));
   window_.CommandPauseResume->setCaption(
       MultiLang::TranslateText(QString::fromLatin1(look.pauseResumeCaption)));
   window_.ImagePuntoSpento->setVisible(look.lamp == StatusLamp::Off);

@@ -1,67 +1,75 @@
 // The main voice's audio output device and format: the two boxes, the format each engine keeps,
 // and the voice's own preferred format.
 #include <audio/audio_format.h>
+#include <forms/controls.h>
 #include <forms/dialogs.h>
 
+#include "controller/speech_controller.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
+#include "voices/voice_engines.h"
 
-void Form1::ListAudioOutputs() {
-  ComboAudioOutput->clear();
-  if (!Voice) return;
-  for (const sapi::SpObjectToken& output : Voice->GetAudioOutputs())
-    ComboAudioOutput->addItem(output.GetDescription(0));
+void VoiceEngines::ListAudioOutputs() {
+  forms::ComboBox& box = view_.audioOutputBox();
+  box.clear();
+  if (!vars_.Voice) return;
+  for (const sapi::SpObjectToken& output : vars_.Voice->GetAudioOutputs())
+    box.addItem(output.GetDescription(0));
 }
 
-void Form1::ListAudioFormats() {
-  ComboAudioFormat->clear();
+void VoiceEngines::ListAudioFormats() {
+  forms::ComboBox& box = view_.audioFormatBox();
+  box.clear();
   for (int type = audio::kFormatFirstPcm; type <= audio::kFormatLastPcm; ++type) {
-    ComboAudioFormat->addItem(QString::fromStdString(audio::formatName(type)->name));
-    ComboAudioFormat->setItemData(ComboAudioFormat->newIndex(), type);
+    box.addItem(QString::fromStdString(audio::formatName(type)->name));
+    box.setItemData(box.newIndex(), type);
   }
 }
 
-void Form1::SetOutputFormatType(int16_t type) {
-  if (!Voice) return;
-  Voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-  std::shared_ptr<sapi::SpBaseStream> stream = Voice->AudioOutputStream();
+void VoiceEngines::SetOutputFormatType(int16_t type) {
+  if (!vars_.Voice) return;
+  vars_.Voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+  std::shared_ptr<sapi::SpBaseStream> stream = vars_.Voice->AudioOutputStream();
   if (!stream) return;
   // A format the voice refuses leaves the stream describing the format it still plays in.
   const long previous = stream->Format.Type;
   stream->Format.Type = type;
-  if (!Voice->setAudioOutputStream(stream)) stream->Format.Type = previous;
+  if (!vars_.Voice->setAudioOutputStream(stream)) stream->Format.Type = previous;
 }
 
-void Form1::SelectOutputFormatEntry() {
-  if (!Voice || !Voice->AudioOutputStream()) return;
-  const long type = Voice->AudioOutputStream()->Format.Type;
-  for (int i = 0; i < ComboAudioFormat->listCount(); ++i) {
-    if (ComboAudioFormat->itemData(i) != type) continue;
+void VoiceEngines::SelectOutputFormatEntry() {
+  if (!vars_.Voice || !vars_.Voice->AudioOutputStream()) return;
+  const long type = vars_.Voice->AudioOutputStream()->Format.Type;
+  forms::ComboBox& box = view_.audioFormatBox();
+  for (int i = 0; i < box.listCount(); ++i) {
+    if (box.itemData(i) != type) continue;
     {
-      EventLock lock(controlEvents_);
-      ComboAudioFormat->setListIndex(i);
+      EventLock lock(view_.controlEvents());
+      box.setListIndex(i);
     }
-    (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(i);
+    formatEntryOfEngineInUse() = int16_t(i);
     return;
   }
 }
 
-void Form1::ComboAudioFormat_Click() {
-  const int entry = ComboAudioFormat->listIndex();
-  if (controlEvents_.locked() || entry < 0) return;
-  if (Speech->state() != State::Idle && Speech->state() != State::Rendering) stopSpeechNow();
-  SetOutputFormatType(int16_t(ComboAudioFormat->itemData(entry)));
-  (SpeechEngine == kEngineSapi4 ? AudioFormatIndexSapi4 : AudioFormatIndexSapi5) = int16_t(entry);
+void VoiceEngines::ComboAudioFormat_Click() {
+  forms::ComboBox& box = view_.audioFormatBox();
+  const int entry = box.listIndex();
+  if (view_.controlEvents().locked() || entry < 0) return;
+  const State state = view_.speech().state();
+  if (state != State::Idle && state != State::Rendering) stopSpeechNow();
+  SetOutputFormatType(int16_t(box.itemData(entry)));
+  formatEntryOfEngineInUse() = int16_t(entry);
 }
 
-void Form1::ComboAudioOutput_Click() {
-  const int entry = ComboAudioOutput->listIndex();
+void VoiceEngines::ComboAudioOutput_Click() {
+  const int entry = view_.audioOutputBox().listIndex();
   if (entry < 0) return;
-  if (Speech->state() != State::Idle && Speech->state() != State::Rendering) stopSpeechNow();
+  const State state = view_.speech().state();
+  if (state != State::Idle && state != State::Rendering) stopSpeechNow();
   bool selected = false;
-  if (Voice) {
-    const auto outputs = Voice->GetAudioOutputs();
-    selected = size_t(entry) < outputs.size() && Voice->setAudioOutput(outputs[size_t(entry)]);
+  if (vars_.Voice) {
+    const auto outputs = vars_.Voice->GetAudioOutputs();
+    selected = size_t(entry) < outputs.size() && vars_.Voice->setAudioOutput(outputs[size_t(entry)]);
   }
   if (!selected) {
     forms::msgBox(MultiLang::TranslateText("Impossible to select this device"),
@@ -72,6 +80,7 @@ void Form1::ComboAudioOutput_Click() {
   ComboAudioFormat_Click();
 }
 
-void Form1::menuAutoSelectAudioFormat_Click() {
-  menuAutoSelectAudioFormat->setChecked(!menuAutoSelectAudioFormat->checked());
+void VoiceEngines::menuAutoSelectAudioFormat_Click() {
+  forms::MenuItem* item = view_.voiceMenu(VoiceMenu::AutoSelectFormat);
+  item->setChecked(!item->checked());
 }

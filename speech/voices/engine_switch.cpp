@@ -1,105 +1,92 @@
 // Switching between the main voice's engine and the older engine control: the two option menus,
-// what each engine offers on the window, the audio format each engine keeps, and the voice box
-// refilled for the new engine.
+// what each engine offers, the audio format each engine keeps, and the voice box refilled for the
+// new engine.
+#include <forms/controls.h>
 #include <forms/dialogs.h>
 
+#include "controller/speech_controller.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
+#include "voices/voice_engines.h"
 #include "voices/voice_table.h"
 
 namespace {
 
-// Entries of the editor's pop-up menu that only the main voice's engine can carry out.
-const char* const kSapi5OnlyMenus[] = {"menuPlaySoundFile",
-                                       "menuRecognitionSample",
-                                       "menuRecognitionWithTimeoutSample",
-                                       "menuTAGValidityOnlyForCurrentLine",
-                                       "menuInsertSpecialTAG",
-                                       "menuCallRoutineSample"};
-
 // The format entry of "11 kHz 16 Bit Mono", the older engine's format until one is chosen.
 constexpr int16_t kSapi4DefaultFormatEntry = 6;
 
-void enable(forms::Control* control, bool on) {
-  if (control) control->setEnabled(on);
-}
-
 }  // namespace
 
-void Form1::menuSAPI4_Click() {
-  if (menuSAPI4->checked()) return;
-  if (Speech->state() != State::Idle) stopSpeechNow();
-  SpeechEngine = kEngineSapi4;
-  if (!menuSplitSize.empty() && menuSplitSize[0]->onClick) menuSplitSize[0]->onClick();
-  enable(menuAddInitialAndFinalSilence, false);
-  ComboAudioOutput->setEnabled(false);
-  CheckTracking->setEnabled(false);
-  menuCustomizeVoiceInQuotedText->setEnabled(false);
-  for (const char* name : kSapi5OnlyMenus)
-    if (auto* item = find<forms::MenuItem>(name)) item->setVisible(false);
-  if (menuSAPI5->checked()) {
-    if (AudioFormatIndexSapi4 == -1) AudioFormatIndexSapi4 = kSapi4DefaultFormatEntry;
-    ComboAudioFormat->setListIndex(AudioFormatIndexSapi4);
+void VoiceEngines::menuSAPI4_Click() {
+  forms::MenuItem& sapi4 = *view_.voiceMenu(VoiceMenu::OlderEngine);
+  forms::MenuItem& sapi5 = *view_.voiceMenu(VoiceMenu::MainEngine);
+  if (sapi4.checked()) return;
+  if (view_.speech().state() != State::Idle) stopSpeechNow();
+  vars_.SpeechEngine = kEngineSapi4;
+  view_.engineChosen(true);
+  view_.audioOutputBox().setEnabled(false);
+  view_.trackingBox().setEnabled(false);
+  view_.voiceMenu(VoiceMenu::QuotedTextVoice)->setEnabled(false);
+  if (sapi5.checked()) {
+    if (vars_.AudioFormatIndexSapi4 == -1) vars_.AudioFormatIndexSapi4 = kSapi4DefaultFormatEntry;
+    view_.audioFormatBox().setListIndex(vars_.AudioFormatIndexSapi4);
   }
-  menuSAPI4->setChecked(true);
-  menuSAPI5->setChecked(false);
-  AppliedVoice = -1;
-  if (!controlEvents_.locked()) ReloadVoiceList();
+  sapi4.setChecked(true);
+  sapi5.setChecked(false);
+  vars_.AppliedVoice = -1;
+  if (!view_.controlEvents().locked()) ReloadVoiceList();
 }
 
-void Form1::menuSAPI5_Click() {
-  if (menuSAPI5->checked()) return;
-  if (Speech->state() != State::Idle) stopSpeechNow();
-  SpeechEngine = kEngineSapi5;
-  enable(menuAddInitialAndFinalSilence, true);
-  ComboAudioOutput->setEnabled(true);
-  if (menuCustomizeVoiceInQuotedText->checked()) {
-    CheckTracking->setValue(0);
-    CheckTracking->setEnabled(false);
+void VoiceEngines::menuSAPI5_Click() {
+  forms::MenuItem& sapi4 = *view_.voiceMenu(VoiceMenu::OlderEngine);
+  forms::MenuItem& sapi5 = *view_.voiceMenu(VoiceMenu::MainEngine);
+  if (sapi5.checked()) return;
+  if (view_.speech().state() != State::Idle) stopSpeechNow();
+  vars_.SpeechEngine = kEngineSapi5;
+  view_.engineChosen(false);
+  view_.audioOutputBox().setEnabled(true);
+  forms::MenuItem& quoted = *view_.voiceMenu(VoiceMenu::QuotedTextVoice);
+  if (quoted.checked()) {
+    view_.trackingBox().setValue(0);
+    view_.trackingBox().setEnabled(false);
   } else {
-    CheckTracking->setEnabled(true);
+    view_.trackingBox().setEnabled(true);
   }
-  menuCustomizeVoiceInQuotedText->setEnabled(true);
-  for (const char* name : kSapi5OnlyMenus)
-    if (auto* item = find<forms::MenuItem>(name)) item->setVisible(true);
-  if (menuSAPI4->checked()) {
-    if (AudioFormatIndexSapi5 == -1)
+  quoted.setEnabled(true);
+  if (sapi4.checked()) {
+    if (vars_.AudioFormatIndexSapi5 == -1)
       SelectOutputFormatEntry();
     else
-      ComboAudioFormat->setListIndex(AudioFormatIndexSapi5);
+      view_.audioFormatBox().setListIndex(vars_.AudioFormatIndexSapi5);
   }
-  menuSAPI5->setChecked(true);
-  menuSAPI4->setChecked(false);
-  AppliedVoice = -1;
-  if (!controlEvents_.locked()) ReloadVoiceList();
+  sapi5.setChecked(true);
+  sapi4.setChecked(false);
+  vars_.AppliedVoice = -1;
+  if (!view_.controlEvents().locked()) ReloadVoiceList();
 }
 
-void Form1::ReloadVoiceList() {
+void VoiceEngines::fillVoiceBox() {
+  EventLock lock(view_.controlEvents());
+  forms::ComboBox& box = view_.voiceBox();
+  box.clear();
+  for (const VoiceInfo& voice : vars_.Voices)
+    box.addItem(voices::voiceBoxEntryText(voice, olderEngineInUse()));
+}
+
+void VoiceEngines::ReloadVoiceList() {
   EnumerateVoices();
-  {
-    EventLock lock(controlEvents_);
-    ComboVoci->clear();
-    for (const VoiceInfo& voice : Voices)
-      ComboVoci->addItem(voices::voiceBoxEntryText(voice, SpeechEngine == kEngineSapi4));
-  }
+  fillVoiceBox();
   // An engine without voices leaves nothing to choose: the old engine's entries would point past
   // the empty table.
-  enableVoiceControls(VoiceCount > 0);
-  if (VoiceCount == 0) {
+  view_.enableVoiceControls(vars_.VoiceCount > 0);
+  if (vars_.VoiceCount == 0) {
     forms::msgBox(MultiLang::TranslateText("No voices actually installed"),
                   forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText("Orabel"));
     return;
   }
-  const int16_t remembered = SpeechEngine == kEngineSapi4 ? SelectedVoiceSapi4 : SelectedVoiceSapi5;
-  ComboVoci->setListIndex(remembered >= 0 && remembered < ComboVoci->listCount() ? remembered : 0);
+  const int16_t remembered = rememberedVoice();
+  forms::ComboBox& box = view_.voiceBox();
+  box.setListIndex(remembered >= 0 && remembered < box.listCount() ? remembered : 0);
   SetVolume(VolumeFromKnob());
   SetSpeed(SpeedFromKnob());
   SetPitch(PitchFromKnob());
-}
-
-void Form1::enableVoiceControls(bool on) {
-  for (forms::Control* control :
-       std::initializer_list<forms::Control*>{FrameSubVoiceSelect, VolumeKnob->frame, SpeedKnob->frame,
-                                              PitchKnob->frame, FrameSpeech, FrameCommandEx})
-    control->setEnabled(on);
 }

@@ -1,74 +1,81 @@
-// The quoted-text voice on the main window: its settings as the dialog reads and sets them, the
-// menu item that opens the dialog, and the wrapping of quoted passages before they are spoken.
+// The quoted-text voice: its settings as the dialog reads and sets them, the menu item that opens
+// the dialog, and the wrapping of quoted passages before they are spoken.
+#include <forms/controls.h>
+
 #include <QPointer>
 
+#include "controller/speech_controller.h"
 #include "owned_dialog.h"
-#include "shell/form1.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices/quoted_text.h"
+#include "voices/voice_engines.h"
 
-bool Form1::WrapQuotedText(QString& text) {
-  if (!menuCustomizeVoiceInQuotedText->checked()) return false;
+bool VoiceEngines::WrapQuotedText(QString& text) {
+  if (!menuChecked(VoiceMenu::QuotedTextVoice)) return false;
   // A remembered voice that is no longer installed has no name to put in the tags.
-  if (QuotedVoiceIndex < 0 || QuotedVoiceIndex >= VoiceCount) return false;
-  const voices::QuotedVoice voice{Voices[size_t(QuotedVoiceIndex)].Name, QuotedVoiceSpeed, QuotedVoicePitch};
+  if (vars_.QuotedVoiceIndex < 0 || vars_.QuotedVoiceIndex >= vars_.VoiceCount) return false;
+  const voices::QuotedVoice voice{vars_.Voices[size_t(vars_.QuotedVoiceIndex)].Name, vars_.QuotedVoiceSpeed,
+                                  vars_.QuotedVoicePitch};
   return voices::wrapQuotedText(text, voice);
 }
 
-uint8_t Form1::IsVoiceDifferentForQuotedTextEnabled() const {
-  return menuCustomizeVoiceInQuotedText->checked() ? 1 : 0;
+uint8_t VoiceEngines::IsVoiceDifferentForQuotedTextEnabled() const {
+  return view_.voiceMenu(VoiceMenu::QuotedTextVoice)->checked() ? 1 : 0;
 }
 
-int16_t Form1::GetVoicesCount() const {
-  return VoiceCount;
+int16_t VoiceEngines::GetVoicesCount() const {
+  return vars_.VoiceCount;
 }
 
-QString Form1::GetVoiceName(int16_t In_VoiceIndex) const {
-  if (In_VoiceIndex < 0 || In_VoiceIndex >= VoiceCount) return {};
-  return Voices[size_t(In_VoiceIndex)].Name;
+QString VoiceEngines::GetVoiceName(int16_t In_VoiceIndex) const {
+  if (In_VoiceIndex < 0 || In_VoiceIndex >= vars_.VoiceCount) return {};
+  return vars_.Voices[size_t(In_VoiceIndex)].Name;
 }
 
-QString Form1::voiceBoxEntry(int16_t index) const {
-  return ComboVoci->list(index);
+QString VoiceEngines::voiceBoxEntry(int16_t index) const {
+  return view_.voiceBox().list(index);
 }
 
-void Form1::speakSample(const QString& text) {
-  Speech->PlayTTS(text);
+void VoiceEngines::speakSample(const QString& text) {
+  view_.speech().PlayTTS(text);
 }
 
-bool Form1::verbose() const {
-  return menuVerbose && menuVerbose->checked();
+bool VoiceEngines::verbose() const {
+  const forms::MenuItem* item = view_.voiceMenu(VoiceMenu::Verbose);
+  return item && item->checked();
 }
 
-int16_t Form1::GetVoiceSelectedForQuoted() const {
-  return QuotedVoiceIndex;
+int16_t VoiceEngines::GetVoiceSelectedForQuoted() const {
+  return vars_.QuotedVoiceIndex;
 }
 
-int16_t Form1::GetSpeedForQuoted() const {
-  return QuotedVoiceSpeed;
+int16_t VoiceEngines::GetSpeedForQuoted() const {
+  return vars_.QuotedVoiceSpeed;
 }
 
-int16_t Form1::GetPitchForQuoted() const {
-  return QuotedVoicePitch;
+int16_t VoiceEngines::GetPitchForQuoted() const {
+  return vars_.QuotedVoicePitch;
 }
 
-void Form1::SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed, int16_t Pitch) {
-  QuotedVoiceIndex = Index;
-  QuotedVoiceSpeed = Speed;
-  QuotedVoicePitch = Pitch;
+void VoiceEngines::SetVoiceParametersForQuotedText(uint8_t FlagEnable, int16_t Index, int16_t Speed,
+                                                   int16_t Pitch) {
+  vars_.QuotedVoiceIndex = Index;
+  vars_.QuotedVoiceSpeed = Speed;
+  vars_.QuotedVoicePitch = Pitch;
+  forms::MenuItem& menu = *view_.voiceMenu(VoiceMenu::QuotedTextVoice);
   if (FlagEnable == 1) {
-    menuCustomizeVoiceInQuotedText->setChecked(true);
-    CheckTracking->setValue(0);
-    CheckTracking->setEnabled(false);
+    menu.setChecked(true);
+    view_.trackingBox().setValue(0);
+    view_.trackingBox().setEnabled(false);
   } else {
-    menuCustomizeVoiceInQuotedText->setChecked(false);
-    CheckTracking->setEnabled(true);
+    menu.setChecked(false);
+    view_.trackingBox().setEnabled(true);
   }
 }
 
-void Form1::menuCustomizeVoiceInQuotedText_Click() {
+void VoiceEngines::menuCustomizeVoiceInQuotedText_Click() {
   // Loaded afresh each time, so it reads the settings again; the window owns it while it shows.
   QPointer<FormQuotedTextOptions> dialog = new FormQuotedTextOptions(*this);
-  OwnedDialog::ShowModal(*dialog, this);
+  OwnedDialog::ShowModal(*dialog, &view_.voiceWindow());
   delete dialog;
 }

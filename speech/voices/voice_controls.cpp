@@ -1,127 +1,80 @@
-// The main window's controls of the voices and engines: the voice box with the language flag, the
-// output device and format boxes, the three sliders and the quick voice-select menus; and the
-// wiring of their events and of the option menus that belong to them.
+// The voice controls' events and the option menus of the voices, hooked to their handlers, and
+// the quick voice-select menus made in the editor's pop-up menu.
+#include <forms/controls.h>
+#include <forms/form.h>
+#include <forms/widget_events.h>
+
 #include <QEvent>
 #include <QMenu>
 
-#include <forms/placement.h>
-#include <forms/widget_events.h>
-
 #include "multi_lang.h"
-#include "shell/form1.h"
-#include "voices/flag_pictures.h"
+#include "voices/knob.h"
 #include "voices/quick_select.h"
-#include "voices/voice_language.h"
-#include "window_layout.h"
+#include "voices/voice_engines.h"
 
-namespace {
+void VoiceEngines::wireControls() {
+  view_.voiceBox().onClick = [this] { ComboVoci_Click(); };
+  view_.audioOutputBox().onClick = [this] { ComboAudioOutput_Click(); };
+  view_.audioFormatBox().onClick = [this] { ComboAudioFormat_Click(); };
+  new forms::WidgetEventWatcher(view_.voiceFlag().widget(), QEvent::MouseButtonDblClick,
+                                [this] { ImageBandiera_DblClick(); });
 
-void onClick(forms::MenuItem* item, std::function<void()> handler) {
-  if (item) item->onClick = std::move(handler);
-}
-
-}  // namespace
-
-void Form1::buildVoiceControls() {
-  using WindowLayout::kColumnGrowth;
-  FrameVoice = forms::addPlaced<forms::Frame>(*this, "FrameVoice",
-                                              {WindowLayout::kColumnLeft, WindowLayout::kVoiceFrameTop,
-                                               WindowLayout::kColumnWidth, WindowLayout::kVoiceFrameHeight});
-  FrameVoice->setCaption("Voice Select");
-  FrameSubVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect",
-                                                       {60, 240, 3015 + kColumnGrowth, 540}, FrameVoice);
-  FrameSubVoiceSelect->setCaption("Voice");
-  // The voice box takes the frame's whole width for the voices' long names; the flag stands in the
-  // caption's row, at its right.
-  const forms::TwipsRect flagPlace{2655 + kColumnGrowth, 0, 360, 240};
-  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 3015 + kColumnGrowth, 315},
-                                                FrameSubVoiceSelect);
-  ImageBandiera = forms::addPlaced<forms::PictureBox>(*this, "ImageBandiera", flagPlace, FrameSubVoiceSelect);
-  for (int i = 0; i < voices::kFlagPictureCount; ++i) {
-    auto& banner = add<forms::PictureBox>("ImageBanner", i);
-    banner.setContainer(*FrameSubVoiceSelect);
-    banner.setGeometry(flagPlace);
-    banner.setPicture(QPixmap::fromImage(voices::flagPicture(i)));
-    banner.setVisible(false);
-    ImageBanner.push_back(&banner);
-  }
-  FrameAudioOutput = forms::addPlaced<forms::Frame>(*this, "FrameAudioOutput",
-                                                    {60, 780, 3015 + kColumnGrowth, 540}, FrameVoice);
-  FrameAudioOutput->setCaption("Audio Output");
-  ComboAudioOutput = forms::addPlaced<forms::ComboBox>(*this, "ComboAudioOutput",
-                                                       {0, 240, 3015 + kColumnGrowth, 315}, FrameAudioOutput);
-  FrameAudioFormats = forms::addPlaced<forms::Frame>(*this, "FrameAudioFormats",
-                                                     {60, 1320, 3015 + kColumnGrowth, 540}, FrameVoice);
-  FrameAudioFormats->setCaption("Audio Format");
-  ComboAudioFormat = forms::addPlaced<forms::ComboBox>(
-      *this, "ComboAudioFormat", {0, 240, 3015 + kColumnGrowth, 315}, FrameAudioFormats);
-
-  // The knobs stand in the room added for them in the column, spread over its width.
-  const int knobStep = (WindowLayout::kColumnWidth - 975) / 2;
-  const auto knobAt = [&](int i) {
-    return forms::TwipsRect{WindowLayout::kColumnLeft + i * knobStep, WindowLayout::kKnobsTop, 975,
-                            WindowLayout::kKnobHeight};
+  voices::Knob& volume = view_.slider(VoiceSlider::Volume);
+  voices::Knob& speed = view_.slider(VoiceSlider::Speed);
+  voices::Knob& pitch = view_.slider(VoiceSlider::Pitch);
+  volume.onKeyDown = [this](int& keyCode, int& shift) { PictureVolumeButton_KeyDown(keyCode, shift); };
+  speed.onKeyDown = [this](int& keyCode, int& shift) { PictureSpeedButton_KeyDown(keyCode, shift); };
+  pitch.onKeyDown = [this](int& keyCode, int& shift) { PicturePitchButton_KeyDown(keyCode, shift); };
+  volume.onDblClick = [this] { PictureVolumeButton_DblClick(); };
+  speed.onDblClick = [this] { PictureSpeedButton_DblClick(); };
+  pitch.onDblClick = [this] { PicturePitchButton_DblClick(); };
+  volume.onDragged = [this] {
+    vars_.CurrentVolume = VolumeFromKnob();
+    applyVolumeToEngine(vars_.CurrentVolume);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = vars_.CurrentVolume;
   };
-  VolumeKnob = std::make_unique<voices::Knob>(*this, "Volume", knobAt(0), 0);
-  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", knobAt(1), 3);
-  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", knobAt(2), 6);
+  speed.onDragged = [this] {
+    vars_.CurrentSpeed = SpeedFromKnob();
+    applySpeedToEngine(vars_.CurrentSpeed);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = vars_.CurrentSpeed;
+  };
+  pitch.onDragged = [this] {
+    vars_.CurrentPitch = PitchFromKnob();
+    applyPitchToEngine(vars_.CurrentPitch);
+    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = vars_.CurrentPitch;
+  };
+  volume.restingCaption = [] { return MultiLang::TranslateText("Volume"); };
+  speed.restingCaption = [] { return MultiLang::TranslateText("Speed"); };
+  pitch.restingCaption = [] { return MultiLang::TranslateText("Pitch"); };
+
+  const auto onClick = [this](VoiceMenu which, std::function<void()> handler) {
+    if (forms::MenuItem* item = view_.voiceMenu(which)) item->onClick = std::move(handler);
+  };
+  onClick(VoiceMenu::OlderEngine, [this] { menuSAPI4_Click(); });
+  onClick(VoiceMenu::MainEngine, [this] { menuSAPI5_Click(); });
+  onClick(VoiceMenu::Verbose, [this] { menuVerbose_Click(); });
+  onClick(VoiceMenu::ConfigureIndependently, [this] { menuConfigureVoicesIndependently_Click(); });
+  onClick(VoiceMenu::AutoSelectFormat, [this] { menuAutoSelectAudioFormat_Click(); });
+  onClick(VoiceMenu::SpeakCountryToo, [this] { menuOnVoiceSelectSpeakCountryToo_Click(); });
+  onClick(VoiceMenu::QuotedTextVoice, [this] { menuCustomizeVoiceInQuotedText_Click(); });
 
   buildQuickSelectMenus();
 }
 
-void Form1::wireVoiceControls() {
-  ComboVoci->onClick = [this] { ComboVoci_Click(); };
-  ComboAudioOutput->onClick = [this] { ComboAudioOutput_Click(); };
-  ComboAudioFormat->onClick = [this] { ComboAudioFormat_Click(); };
-  new forms::WidgetEventWatcher(ImageBandiera->widget(), QEvent::MouseButtonDblClick,
-                                [this] { ImageBandiera_DblClick(); });
-
-  VolumeKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureVolumeButton_KeyDown(keyCode, shift); };
-  SpeedKnob->onKeyDown = [this](int& keyCode, int& shift) { PictureSpeedButton_KeyDown(keyCode, shift); };
-  PitchKnob->onKeyDown = [this](int& keyCode, int& shift) { PicturePitchButton_KeyDown(keyCode, shift); };
-  VolumeKnob->onDblClick = [this] { PictureVolumeButton_DblClick(); };
-  SpeedKnob->onDblClick = [this] { PictureSpeedButton_DblClick(); };
-  PitchKnob->onDblClick = [this] { PicturePitchButton_DblClick(); };
-  VolumeKnob->onDragged = [this] {
-    CurrentVolume = VolumeFromKnob();
-    applyVolumeToEngine(CurrentVolume);
-    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = CurrentVolume;
-  };
-  SpeedKnob->onDragged = [this] {
-    CurrentSpeed = SpeedFromKnob();
-    applySpeedToEngine(CurrentSpeed);
-    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = CurrentSpeed;
-  };
-  PitchKnob->onDragged = [this] {
-    CurrentPitch = PitchFromKnob();
-    applyPitchToEngine(CurrentPitch);
-    if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = CurrentPitch;
-  };
-  VolumeKnob->restingCaption = [] { return MultiLang::TranslateText("Volume"); };
-  SpeedKnob->restingCaption = [] { return MultiLang::TranslateText("Speed"); };
-  PitchKnob->restingCaption = [] { return MultiLang::TranslateText("Pitch"); };
-
-  onClick(menuSAPI4, [this] { menuSAPI4_Click(); });
-  onClick(menuSAPI5, [this] { menuSAPI5_Click(); });
-  onClick(menuVerbose, [this] { menuVerbose_Click(); });
-  onClick(menuConfigureVoicesIndependently, [this] { menuConfigureVoicesIndependently_Click(); });
-  onClick(menuAutoSelectAudioFormat, [this] { menuAutoSelectAudioFormat_Click(); });
-  onClick(menuOnVoiceSelectSpeakCountryToo, [this] { menuOnVoiceSelectSpeakCountryToo_Click(); });
-  onClick(menuCustomizeVoiceInQuotedText, [this] { menuCustomizeVoiceInQuotedText_Click(); });
-}
-
-void Form1::buildQuickSelectMenus() {
+void VoiceEngines::buildQuickSelectMenus() {
   // The language menus come first in the pop-up, before the entries other parts add.
-  QMenu* popup = MenuQuickVoiceSelect->submenu();
+  forms::Form& window = view_.voiceWindow();
+  forms::MenuItem* quickSelect = view_.voiceMenu(VoiceMenu::QuickSelect);
+  QMenu* popup = quickSelect->submenu();
   QAction* firstOther = popup->actions().isEmpty() ? nullptr : popup->actions().first();
   for (int menu = 0; menu < voices::kLanguageMenuCount; ++menu) {
     const voices::LanguageMenu& language = voices::kLanguageMenus[size_t(menu)];
-    auto& item = add<forms::MenuItem>(language.menuName, -1, MenuQuickVoiceSelect);
+    auto& item = window.add<forms::MenuItem>(language.menuName, -1, quickSelect);
     item.setCaption(language.caption);
     item.setVisible(false);
     popup->insertAction(firstOther, item.action());
-    LanguageMenus.push_back(&item);
-    auto& first = add<forms::MenuItem>(language.arrayName, 0, &item);
+    languageMenus_.push_back(&item);
+    auto& first = window.add<forms::MenuItem>(language.arrayName, 0, &item);
     first.onClick = [this, menu] { QuickVoiceItem_Click(menu, 0); };
   }
 }

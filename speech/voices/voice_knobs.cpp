@@ -1,8 +1,13 @@
 // The volume, speed and pitch sliders: applying a value to the engine in use, the knob's keys and
 // double click, storing each change in the selected voice's record, the verbose mode that speaks
 // a change, and the option that keeps the values per voice.
-#include "shell/form1.h"
+#include <forms/controls.h>
+#include <forms/keys.h>
+
+#include "controller/speech_controller.h"
+#include "voices/knob.h"
 #include "voices/knob_scale.h"
+#include "voices/voice_engines.h"
 
 namespace {
 
@@ -11,62 +16,64 @@ constexpr int kTenStep = 1, kTenStepReset = 0;
 
 }  // namespace
 
-uint8_t Form1::VolumeFromKnob() const {
-  return voices::volumeFromKnob(VolumeKnob->top(), voices::Knob::trackTop());
+uint8_t VoiceEngines::VolumeFromKnob() const {
+  return voices::volumeFromKnob(view_.slider(VoiceSlider::Volume).top(), voices::Knob::trackTop());
 }
 
-int16_t Form1::SpeedFromKnob() const {
-  return voices::tenStepFromKnob(SpeedKnob->top(), voices::Knob::trackTop());
+int16_t VoiceEngines::SpeedFromKnob() const {
+  return voices::tenStepFromKnob(view_.slider(VoiceSlider::Speed).top(), voices::Knob::trackTop());
 }
 
-int16_t Form1::PitchFromKnob() const {
-  return voices::tenStepFromKnob(PitchKnob->top(), voices::Knob::trackTop());
+int16_t VoiceEngines::PitchFromKnob() const {
+  return voices::tenStepFromKnob(view_.slider(VoiceSlider::Pitch).top(), voices::Knob::trackTop());
 }
 
-void Form1::SetVolume(uint8_t volume) {
-  CurrentVolume = volume;
+void VoiceEngines::SetVolume(uint8_t volume) {
+  vars_.CurrentVolume = volume;
   applyVolumeToEngine(volume);
-  VolumeKnob->setTop(voices::knobTopForVolume(volume, voices::Knob::trackTop()));
+  view_.slider(VoiceSlider::Volume).setTop(voices::knobTopForVolume(volume, voices::Knob::trackTop()));
 }
 
-void Form1::SetSpeed(int16_t speed) {
-  CurrentSpeed = speed;
+void VoiceEngines::SetSpeed(int16_t speed) {
+  vars_.CurrentSpeed = speed;
   applySpeedToEngine(speed);
-  SpeedKnob->setTop(voices::knobTopForTenStep(speed, voices::Knob::trackTop()));
+  view_.slider(VoiceSlider::Speed).setTop(voices::knobTopForTenStep(speed, voices::Knob::trackTop()));
 }
 
-void Form1::SetPitch(int16_t pitch) {
-  CurrentPitch = pitch;
+void VoiceEngines::SetPitch(int16_t pitch) {
+  vars_.CurrentPitch = pitch;
   applyPitchToEngine(pitch);
-  PitchKnob->setTop(voices::knobTopForTenStep(pitch, voices::Knob::trackTop()));
+  view_.slider(VoiceSlider::Pitch).setTop(voices::knobTopForTenStep(pitch, voices::Knob::trackTop()));
 }
 
 // A range mapping that overflows, or a setting the older engine refuses, leaves the engine as it was.
-void Form1::applyVolumeToEngine(uint8_t volume) {
-  if (SpeechEngine == kEngineSapi4) {
-    if (!DSS) return;
-    if (auto value = voices::sapi4VolumeFor(volume, Sapi4VolumeMin, Sapi4VolumeMax)) {
-      DSS->setVolumeLeft(*value);
-      DSS->setVolumeRight(*value);
+void VoiceEngines::applyVolumeToEngine(uint8_t volume) {
+  if (olderEngineInUse()) {
+    if (!vars_.DSS) return;
+    if (auto value = voices::sapi4VolumeFor(volume, vars_.Sapi4VolumeMin, vars_.Sapi4VolumeMax)) {
+      vars_.DSS->setVolumeLeft(*value);
+      vars_.DSS->setVolumeRight(*value);
     }
-  } else if (Voice) {
-    Voice->setVolume(volume);
+  } else if (vars_.Voice) {
+    vars_.Voice->setVolume(volume);
   }
 }
 
-void Form1::applySpeedToEngine(int16_t speed) {
-  if (SpeechEngine == kEngineSapi4) {
-    if (!DSS) return;
-    if (auto value = voices::sapi4TenStepFor(speed, Sapi4SpeedMin, Sapi4SpeedMax)) DSS->setSpeed(*value);
-  } else if (Voice) {
-    Voice->setRate(speed);
+void VoiceEngines::applySpeedToEngine(int16_t speed) {
+  if (olderEngineInUse()) {
+    if (!vars_.DSS) return;
+    if (auto value = voices::sapi4TenStepFor(speed, vars_.Sapi4SpeedMin, vars_.Sapi4SpeedMax))
+      vars_.DSS->setSpeed(*value);
+  } else if (vars_.Voice) {
+    vars_.Voice->setRate(speed);
   }
 }
 
 // The main voice gets its pitch from the prosody tags spoken before each line.
-void Form1::applyPitchToEngine(int16_t pitch) {
-  if (SpeechEngine != kEngineSapi4 || !DSS) return;
-  if (auto value = voices::sapi4TenStepFor(pitch, Sapi4PitchMin, Sapi4PitchMax)) DSS->setPitch(*value);
+void VoiceEngines::applyPitchToEngine(int16_t pitch) {
+  if (!olderEngineInUse() || !vars_.DSS) return;
+  if (auto value = voices::sapi4TenStepFor(pitch, vars_.Sapi4PitchMin, vars_.Sapi4PitchMax))
+    vars_.DSS->setPitch(*value);
 }
 
 namespace {
@@ -83,7 +90,8 @@ struct SliderKeys {
 
 }  // namespace
 
-static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
+// A changed value is spoken in the Verbose mode, while nothing else speaks.
+static void sliderKeyDown(bool verbose, SpeechController& speech, const SliderKeys& slider, int keyCode) {
   switch (keyCode) {
     case forms::kVkUp:
       if (slider.current == slider.high) return;
@@ -100,74 +108,77 @@ static void sliderKeyDown(Form1& form, const SliderKeys& slider, int keyCode) {
       return;
   }
   const QString text = QString::number(slider.value());
-  if (form.menuVerbose && form.menuVerbose->checked() && form.Speech->state() == State::Idle) {
-    form.Speech->speakAfresh(text);
+  if (verbose && speech.state() == State::Idle) {
+    speech.speakAfresh(text);
   }
   slider.knob.showValue(text + slider.suffix);
 }
 
-void Form1::PictureVolumeButton_KeyDown(int& KeyCode, int&) {
-  sliderKeyDown(*this,
-                {*VolumeKnob, CurrentVolume, kVolumeStep, 0, 100,
-                 [this](int v) {
-                   SetVolume(uint8_t(v));
-                   if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = CurrentVolume;
-                 },
-                 [this] { PictureVolumeButton_DblClick(); }, [this] { return int(CurrentVolume); }, "%"},
-                KeyCode);
+void VoiceEngines::PictureVolumeButton_KeyDown(int& KeyCode, int&) {
+  sliderKeyDown(
+      verbose(), view_.speech(),
+      {view_.slider(VoiceSlider::Volume), vars_.CurrentVolume, kVolumeStep, 0, 100,
+       [this](int v) {
+         SetVolume(uint8_t(v));
+         if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = vars_.CurrentVolume;
+       },
+       [this] { PictureVolumeButton_DblClick(); }, [this] { return int(vars_.CurrentVolume); }, "%"},
+      KeyCode);
 }
 
-void Form1::PictureSpeedButton_KeyDown(int& KeyCode, int&) {
-  sliderKeyDown(*this,
-                {*SpeedKnob, CurrentSpeed, kTenStep, -10, 10,
+void VoiceEngines::PictureSpeedButton_KeyDown(int& KeyCode, int&) {
+  sliderKeyDown(verbose(), view_.speech(),
+                {view_.slider(VoiceSlider::Speed), vars_.CurrentSpeed, kTenStep, -10, 10,
                  [this](int v) {
                    SetSpeed(int16_t(v));
-                   if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = CurrentSpeed;
+                   if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = vars_.CurrentSpeed;
                  },
-                 [this] { PictureSpeedButton_DblClick(); }, [this] { return int(CurrentSpeed); }, ""},
+                 [this] { PictureSpeedButton_DblClick(); }, [this] { return int(vars_.CurrentSpeed); }, ""},
                 KeyCode);
 }
 
-void Form1::PicturePitchButton_KeyDown(int& KeyCode, int&) {
-  sliderKeyDown(*this,
-                {*PitchKnob, CurrentPitch, kTenStep, -10, 10,
+void VoiceEngines::PicturePitchButton_KeyDown(int& KeyCode, int&) {
+  sliderKeyDown(verbose(), view_.speech(),
+                {view_.slider(VoiceSlider::Pitch), vars_.CurrentPitch, kTenStep, -10, 10,
                  [this](int v) {
                    SetPitch(int16_t(v));
-                   if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = CurrentPitch;
+                   if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = vars_.CurrentPitch;
                  },
-                 [this] { PicturePitchButton_DblClick(); }, [this] { return int(CurrentPitch); }, ""},
+                 [this] { PicturePitchButton_DblClick(); }, [this] { return int(vars_.CurrentPitch); }, ""},
                 KeyCode);
 }
 
-void Form1::PictureVolumeButton_DblClick() {
+void VoiceEngines::PictureVolumeButton_DblClick() {
   SetVolume(kVolumeReset);
-  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = CurrentVolume;
+  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Volume = vars_.CurrentVolume;
 }
 
-void Form1::PictureSpeedButton_DblClick() {
+void VoiceEngines::PictureSpeedButton_DblClick() {
   SetSpeed(kTenStepReset);
-  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = CurrentSpeed;
+  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Speed = vars_.CurrentSpeed;
 }
 
-void Form1::PicturePitchButton_DblClick() {
+void VoiceEngines::PicturePitchButton_DblClick() {
   SetPitch(kTenStepReset);
-  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = CurrentPitch;
+  if (VoiceInfo* voice = selectedVoiceRecord()) voice->Pitch = vars_.CurrentPitch;
 }
 
-void Form1::menuVerbose_Click() {
-  menuVerbose->setChecked(!menuVerbose->checked());
+void VoiceEngines::menuVerbose_Click() {
+  forms::MenuItem& item = *view_.voiceMenu(VoiceMenu::Verbose);
+  item.setChecked(!item.checked());
 }
 
-void Form1::menuConfigureVoicesIndependently_Click() {
-  if (menuConfigureVoicesIndependently->checked()) {
-    menuConfigureVoicesIndependently->setChecked(false);
+void VoiceEngines::menuConfigureVoicesIndependently_Click() {
+  forms::MenuItem& item = *view_.voiceMenu(VoiceMenu::ConfigureIndependently);
+  if (item.checked()) {
+    item.setChecked(false);
     return;
   }
-  menuConfigureVoicesIndependently->setChecked(true);
-  for (VoiceInfo& voice : Voices) {
-    voice.Volume = CurrentVolume;
-    voice.Speed = CurrentSpeed;
-    voice.Pitch = CurrentPitch;
+  item.setChecked(true);
+  for (VoiceInfo& voice : vars_.Voices) {
+    voice.Volume = vars_.CurrentVolume;
+    voice.Speed = vars_.CurrentSpeed;
+    voice.Pitch = vars_.CurrentPitch;
   }
-  if (menuAlwaysSaveAudioWithMaxVolume) menuAlwaysSaveAudioWithMaxVolume->setChecked(false);
+  if (forms::MenuItem* maxVolume = view_.voiceMenu(VoiceMenu::AlwaysMaxVolume)) maxVolume->setChecked(false);
 }

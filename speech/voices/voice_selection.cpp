@@ -1,20 +1,20 @@
-// Choosing the voice: the voice table and its quick-select menus, the voice box, ImpostaVoce with
-// what follows a voice (its language and flag, its own volume, speed and pitch, the chat bot's
-// check box and the character's pictures), and the introduction spoken from the flag.
+// Choosing the voice: the voice table and its quick-select menus, the voice box, the script's choice
+// by name, ImpostaVoce with what follows a voice (its language and flag, its own volume, speed and
+// pitch, and what the window's companions make of it), and the introduction spoken from the flag.
 #include <audio/audio_format.h>
+#include <forms/controls.h>
 #include <forms/dialogs.h>
 
+#include <cmath>
+
+#include "controller/speech_controller.h"
 #include "multi_lang.h"
-#include "shell/form1.h"
 #include "voices/quick_select.h"
+#include "voices/voice_engines.h"
 #include "voices/voice_language.h"
 #include "voices/voice_table.h"
 
 namespace {
-
-bool isChecked(const forms::MenuItem* item) {
-  return item && item->checked();
-}
 
 // a - b, or nothing when it does not fit in 32 bits (the statement is then skipped).
 std::optional<int32_t> difference(std::optional<int32_t> a, std::optional<int32_t> b) {
@@ -31,87 +31,116 @@ std::optional<int32_t> sum(std::optional<int32_t> a, int32_t b) {
 
 }  // namespace
 
-VoiceInfo* Form1::selectedVoiceRecord() {
-  if (SelectedVoice < 0 || SelectedVoice >= VoiceCount) return nullptr;
-  return &Voices[size_t(SelectedVoice)];
+bool VoiceEngines::menuChecked(VoiceMenu which) {
+  const forms::MenuItem* item = view_.voiceMenu(which);
+  return item && item->checked();
 }
 
-void Form1::EnumerateVoices() {
-  Voices = {};
-  AppliedVoice = -1;
-  VoiceCount = 0;
-  if (SpeechEngine == kEngineSapi4)
-    Voices = voices::readSapi4Voices(DSS.get());
-  else if (Voice)
-    Voices = voices::readSapi5Voices(Voice->GetVoices());
-  VoiceCount = int16_t(Voices.size());
+VoiceInfo* VoiceEngines::selectedVoiceRecord() {
+  if (vars_.SelectedVoice < 0 || vars_.SelectedVoice >= vars_.VoiceCount) return nullptr;
+  return &vars_.Voices[size_t(vars_.SelectedVoice)];
+}
+
+void VoiceEngines::EnumerateVoices() {
+  vars_.Voices = {};
+  vars_.AppliedVoice = -1;
+  vars_.VoiceCount = 0;
+  if (olderEngineInUse())
+    vars_.Voices = voices::readSapi4Voices(vars_.DSS.get());
+  else if (vars_.Voice)
+    vars_.Voices = voices::readSapi5Voices(vars_.Voice->GetVoices());
+  vars_.VoiceCount = int16_t(vars_.Voices.size());
   fillQuickSelectMenus();
 }
 
-void Form1::fillQuickSelectMenus() {
+void VoiceEngines::fillQuickSelectMenus() {
   voices::QuickSelectMenus model;
-  model.rebuild(Voices);
+  model.rebuild(vars_.Voices);
+  forms::Form& window = view_.voiceWindow();
   for (int menu = 0; menu < voices::kLanguageMenuCount; ++menu) {
     const QString arrayName = voices::kLanguageMenus[size_t(menu)].arrayName;
     // Back to the blank item 0 alone, removing the others from the highest index down.
-    std::vector<forms::Control*> array = controlArray(arrayName);
-    for (size_t i = array.size(); i-- > 1;) remove(*array[i]);
+    std::vector<forms::Control*> array = window.controlArray(arrayName);
+    for (size_t i = array.size(); i-- > 1;) window.remove(*array[i]);
     const auto& items = model.items(menu);
     for (size_t i = 0; i < items.size(); ++i) {
       auto* item = i == 0 ? static_cast<forms::MenuItem*>(array[0])
-                          : &add<forms::MenuItem>(arrayName, int(i), LanguageMenus[size_t(menu)]);
+                          : &window.add<forms::MenuItem>(arrayName, int(i), languageMenus_[size_t(menu)]);
       item->setCaption(items[i].caption);
       item->setTag(items[i].tag);
       item->onClick = [this, menu, i] { QuickVoiceItem_Click(menu, int(i)); };
     }
-    LanguageMenus[size_t(menu)]->setVisible(model.visible(menu));
+    languageMenus_[size_t(menu)]->setVisible(model.visible(menu));
   }
 }
 
-void Form1::QuickVoiceItem_Click(int menu, int index) {
-  auto* item = find<forms::MenuItem>(voices::kLanguageMenus[size_t(menu)].arrayName, index);
+void VoiceEngines::QuickVoiceItem_Click(int menu, int index) {
+  auto* item =
+      view_.voiceWindow().find<forms::MenuItem>(voices::kLanguageMenus[size_t(menu)].arrayName, index);
   if (!item) return;
   {
-    EventLock lock(controlEvents_);
-    ComboVoci->setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
+    EventLock lock(view_.controlEvents());
+    view_.voiceBox().setListIndex(int16_t(std::nearbyint(item->tag().toDouble())));
   }
-  ImpostaVoce(SelectedVoice);
-  InsertVoiceTagLine();
+  ImpostaVoce(vars_.SelectedVoice);
+  view_.insertVoiceTagLine();
 }
 
-void Form1::ComboVoci_Click() {
-  SelectedVoice = int16_t(ComboVoci->listIndex());
-  if (controlEvents_.locked()) return;
-  if (Speech->state() == State::Speaking || Speech->state() == State::Listening) stopSpeechNow();
-  StatusBar[2]->setCaption(ComboVoci->list(SelectedVoice));
-  StatusBar[2]->widget()->repaint();
-  ImpostaVoce(SelectedVoice);
-  if (Speech->state() != State::Idle) return;
+void VoiceEngines::ComboVoci_Click() {
+  vars_.SelectedVoice = int16_t(view_.voiceBox().listIndex());
+  if (view_.controlEvents().locked()) return;
+  if (view_.speech().state() == State::Speaking || view_.speech().state() == State::Listening)
+    stopSpeechNow();
+  view_.showChosenVoice(view_.voiceBox().list(vars_.SelectedVoice));
+  ImpostaVoce(vars_.SelectedVoice);
+  if (view_.speech().state() != State::Idle) return;
   const VoiceInfo* voice = selectedVoiceInfo();
   if (!voice) return;
   QString introduction = voice->Name;
-  if (isChecked(menuOnVoiceSelectSpeakCountryToo)) introduction += "; " + VoiceCountryName;
-  Speech->speak(introduction + ".");
-  TimerSpeech_Timer();
+  if (menuChecked(VoiceMenu::SpeakCountryToo)) introduction += "; " + vars_.VoiceCountryName;
+  view_.speech().speak(introduction + ".");
+  view_.tickNow();
 }
 
-void Form1::stopSpeechNow() {
-  Speech->stop();
+void VoiceEngines::applySelectedVoice() {
+  ImpostaVoce(vars_.SelectedVoice);
 }
 
-bool Form1::IsVoiceUsable(int16_t index) {
+bool VoiceEngines::selectVoiceByName(const QString& name) {
+  const auto count = std::min<size_t>(size_t(std::max<int16_t>(vars_.VoiceCount, 0)), vars_.Voices.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (name.compare(vars_.Voices[i].Name, Qt::CaseInsensitive) != 0 &&
+        name.compare(voices::voiceBoxEntryText(vars_.Voices[i], olderEngineInUse()), Qt::CaseInsensitive) !=
+            0)
+      continue;
+    // With the lock raised the voice box only records the choice in SelectedVoice.
+    {
+      EventLock lock(view_.controlEvents());
+      view_.voiceBox().setListIndex(static_cast<int>(i));
+    }
+    ImpostaVoce(vars_.SelectedVoice);
+    return true;
+  }
+  return false;
+}
+
+void VoiceEngines::stopSpeechNow() {
+  view_.speech().stop();
+}
+
+bool VoiceEngines::IsVoiceUsable(int16_t index) {
   // A number outside the table (a stale voice box, a remembered number) is never applied.
-  if (index < 0 || index >= VoiceCount) return false;
-  if (SpeechEngine == kEngineSapi4) {
+  if (index < 0 || index >= vars_.VoiceCount) return false;
+  if (olderEngineInUse()) {
     // The control answers only once an engine is loaded; one that was never switched on is
     // switched on first rather than taken for broken.
-    if (!DSS) return false;
-    return DSS->speed().has_value() || (DSS->setInitialized(1) && DSS->speed().has_value());
+    if (!vars_.DSS) return false;
+    return vars_.DSS->speed().has_value() || (vars_.DSS->setInitialized(1) && vars_.DSS->speed().has_value());
   }
-  return Voice && size_t(index) < Voice->GetVoices().size();
+  return vars_.Voice && size_t(index) < vars_.Voice->GetVoices().size();
 }
 
-void Form1::ImpostaVoce(int16_t In_NumVoce) {
+void VoiceEngines::ImpostaVoce(int16_t In_NumVoce) {
   if (!IsVoiceUsable(In_NumVoce)) {
     forms::msgBox(MultiLang::TranslateText("The voice you have selected isn't working.\r\n"
                                            "This can be a general SAPI trouble.\r\n"
@@ -119,45 +148,43 @@ void Form1::ImpostaVoce(int16_t In_NumVoce) {
                   forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText("Orabel"));
     return;
   }
-  if (AppliedVoice == In_NumVoce) return;
-  ComboVoci->setToolTip(ComboVoci->text());
-  if (SpeechEngine == kEngineSapi4) {
+  if (vars_.AppliedVoice == In_NumVoce) return;
+  view_.voiceBox().setToolTip(view_.voiceBox().text());
+  if (olderEngineInUse()) {
     applySapi4Voice(In_NumVoce);
-    SelectedVoiceSapi4 = In_NumVoce;
-    if (isChecked(menuAutoSelectAudioFormat) &&
-        (Speech->state() == State::Idle || Speech->state() == State::Speaking)) {
+    vars_.SelectedVoiceSapi4 = In_NumVoce;
+    if (menuChecked(VoiceMenu::AutoSelectFormat) &&
+        (view_.speech().state() == State::Idle || view_.speech().state() == State::Speaking)) {
       SetOutputFormatType(audio::kFormat11kHz16BitMono);
       SelectOutputFormatEntry();
     }
   } else {
     applySapi5Voice(In_NumVoce);
   }
-  AppliedVoice = In_NumVoce;
+  vars_.AppliedVoice = In_NumVoce;
   ShowVoiceLanguage();
-  VoiceInfo& voice = Voices[size_t(In_NumVoce)];
-  if (isChecked(menuConfigureVoicesIndependently)) {
+  VoiceInfo& voice = vars_.Voices[size_t(In_NumVoce)];
+  if (menuChecked(VoiceMenu::ConfigureIndependently)) {
     SetVolume(voice.Volume);
     SetSpeed(voice.Speed);
     SetPitch(voice.Pitch);
-    repaint();
+    view_.voiceWindow().repaint();
   }
-  matchChatBotToVoice(voice);
-  if (!character_.face().shown()) return;
-  pickCharacterPictures(voice);
+  view_.voiceApplied(voice);
 }
 
-void Form1::applySapi4Voice(int16_t index) {
-  if (DSSFactory) {
-    DSS = DSSFactory();
-    if (DSS) connectDSSEvents();
+void VoiceEngines::applySapi4Voice(int16_t index) {
+  if (vars_.DSSFactory) {
+    vars_.DSS = vars_.DSSFactory();
+    if (vars_.DSS) view_.listenToOlderEngine(*vars_.DSS);
   }
-  if (!DSS) return;
-  DSS->setInitialized(1);
+  if (!vars_.DSS) return;
+  vars_.DSS->setInitialized(1);
   // From here a failing call is skipped and what it would have set keeps its value.
-  DSS->selectEngine(index + 1);
-  DSS->setInitialized(1);
-  if (auto v = DSS->volumeMin()) Sapi4VolumeMin = *v;
-  if (auto v = DSS->volumeMax()) Sapi4VolumeMax = *v;
+  vars_.DSS->selectEngine(index + 1);
+  vars_.DSS->setInitialized(1);
+  if (auto v = vars_.DSS->volumeMin()) vars_.Sapi4VolumeMin = *v;
+  if (auto v = vars_.DSS->volumeMax()) vars_.Sapi4VolumeMax = *v;
   // The ranges are symmetric around the engine's own value, as wide as the nearer limit allows;
   // the two differences carry over from speed to pitch when a read fails.
   int32_t up = 0, down = 0;
@@ -169,20 +196,22 @@ void Form1::applySapi4Voice(int16_t index) {
     if (auto v = sum(current, -w)) low = *v;
     if (auto v = sum(current, w)) high = *v;
   };
-  symmetric(DSS->speed(), DSS->maxSpeed(), DSS->minSpeed(), Sapi4SpeedMin, Sapi4SpeedMax);
-  symmetric(DSS->pitch(), DSS->maxPitch(), DSS->minPitch(), Sapi4PitchMin, Sapi4PitchMax);
+  symmetric(vars_.DSS->speed(), vars_.DSS->maxSpeed(), vars_.DSS->minSpeed(), vars_.Sapi4SpeedMin,
+            vars_.Sapi4SpeedMax);
+  symmetric(vars_.DSS->pitch(), vars_.DSS->maxPitch(), vars_.DSS->minPitch(), vars_.Sapi4PitchMin,
+            vars_.Sapi4PitchMax);
   SetVolume(VolumeFromKnob());
   SetSpeed(SpeedFromKnob());
   SetPitch(PitchFromKnob());
 }
 
-void Form1::applySapi5Voice(int16_t index) {
-  const auto tokens = Voice->GetVoices();
+void VoiceEngines::applySapi5Voice(int16_t index) {
+  const auto tokens = vars_.Voice->GetVoices();
   const sapi::SpObjectToken& token = tokens[size_t(index)];
-  if (Voice->Voice().Id() != token.Id()) {
-    Voice->setVoice(token);
-    if (isChecked(menuAutoSelectAudioFormat) &&
-        (Speech->state() == State::Idle || Speech->state() == State::Speaking)) {
+  if (vars_.Voice->Voice().Id() != token.Id()) {
+    vars_.Voice->setVoice(token);
+    if (menuChecked(VoiceMenu::AutoSelectFormat) &&
+        (view_.speech().state() == State::Idle || view_.speech().state() == State::Speaking)) {
       // A scratch voice given the token takes the voice's preferred format.
       sapi::SpVoice scratch;
       scratch.setVoice(scratch.GetVoices()[size_t(index)]);
@@ -191,42 +220,26 @@ void Form1::applySapi5Voice(int16_t index) {
     }
     SelectOutputFormatEntry();
   }
-  SelectedVoiceSapi5 = index;
+  vars_.SelectedVoiceSapi5 = index;
 }
 
-void Form1::matchChatBotToVoice(const VoiceInfo& voice) {
-  const QString gender = isFemale(voice) ? QStringLiteral("FEMALE") : QStringLiteral("MALE");
-  const QString& languages = Parlo1.LinguaCode();
-  CheckIA->setEnabled(Parlo1.IsReady() && Parlo1.Gender() == gender && !languages.isEmpty() &&
-                      languages.contains(voice.Language));
-}
-
-void Form1::pickCharacterPictures(VoiceInfo& voice) {
-  const bool female = isFemale(voice);
-  if (voice.PictureIndex == -1) {
-    voice.PictureIndex = character_.face().nextPictureSet(female);
-  } else {
-    character_.face().usePictureSet(female, uint8_t(voice.PictureIndex));
-  }
-  character_.PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
-}
-
-void Form1::ShowVoiceLanguage() {
+void VoiceEngines::ShowVoiceLanguage() {
   const VoiceInfo* voice = selectedVoiceInfo();
   if (!voice) return;
   const voices::VoiceLanguage language = voices::voiceLanguageOf(*voice);
-  VoiceCountryName = language.countryName;
-  VoiceIntroSentence = language.introSentence;
-  ImageBandiera->setPicture(ImageBanner[size_t(language.flag)]->picture());
-  repaint();
+  vars_.VoiceCountryName = language.countryName;
+  vars_.VoiceIntroSentence = language.introSentence;
+  view_.voiceFlag().setPicture(view_.flagPicture(language.flag).picture());
+  view_.voiceWindow().repaint();
 }
 
-void Form1::ImageBandiera_DblClick() {
-  if (Speech->state() != State::Idle) return;
-  Speech->speak(VoiceIntroSentence);
-  run_.kick();
+void VoiceEngines::ImageBandiera_DblClick() {
+  if (view_.speech().state() != State::Idle) return;
+  view_.speech().speak(vars_.VoiceIntroSentence);
+  view_.kick();
 }
 
-void Form1::menuOnVoiceSelectSpeakCountryToo_Click() {
-  menuOnVoiceSelectSpeakCountryToo->setChecked(!menuOnVoiceSelectSpeakCountryToo->checked());
+void VoiceEngines::menuOnVoiceSelectSpeakCountryToo_Click() {
+  forms::MenuItem& item = *view_.voiceMenu(VoiceMenu::SpeakCountryToo);
+  item.setChecked(!item.checked());
 }

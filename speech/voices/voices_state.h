@@ -1,10 +1,14 @@
-// State of the voices and engines kept on the main window: which engine speaks, the voice table of
-// that engine, the selected voice, the slider values, the chosen audio formats and the quoted-text
-// voice. The voices and engines code fills it; the speech controller and the shell read it.
+// What the voices and engines object keeps to itself: the engine objects, which engine speaks, the
+// voice table of that engine, the selected voice, the slider values, the chosen audio formats and
+// the quoted-text voice. Only VoiceEngines writes it; tests reach it through their access class.
 #pragma once
+
+#include <sapi/voice.h>
+#include <sapi4/engine_control.h>
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "voices/voice_info.h"
@@ -14,8 +18,16 @@ inline constexpr int32_t kEngineSapi5 = 0;
 inline constexpr int32_t kEngineSapi4 = 1;
 
 struct VoicesState {
+  std::unique_ptr<sapi::SpVoice> Voice;          // the main voice, whose events the window handles
+  std::unique_ptr<sapi::SpVoice> PlayOverVoice;  // plays the script's sounds over speech
+  std::unique_ptr<sapi4::EngineControl> DSS;     // the older engine control; may be missing
+  // Makes the older engine control afresh; applying an older-engine voice replaces DSS with one.
+  sapi4::EngineControlFactory DSSFactory;
+
   int32_t SpeechEngine = kEngineSapi5;
   bool Sapi4Available = false;  // the older engine control could be made at start-up
+  // The older engine's status cannot tell a pause from the end of speech.
+  bool Sapi4Paused = false;
 
   // The voice table of the engine in use; a voice number is an index into it.
   std::vector<VoiceInfo> Voices;
@@ -33,8 +45,6 @@ struct VoicesState {
   int32_t Sapi4VolumeMin = 0, Sapi4VolumeMax = 0;
   int32_t Sapi4SpeedMin = 0, Sapi4SpeedMax = 0;
   int32_t Sapi4PitchMin = 0, Sapi4PitchMax = 0;
-  // The older engine's status cannot tell a pause from the end of speech.
-  bool Sapi4Paused = false;
 
   // The audio format box entry chosen per engine; -1 none.
   int16_t AudioFormatIndexSapi4 = -1;

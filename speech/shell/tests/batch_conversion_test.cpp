@@ -18,8 +18,8 @@ class BatchConversionTest : public ShellTest {
     ShellTest::SetUp();
     sapi::selectEngine(sapi::EngineKind::Fake);
     previousBeeper_ = core::setBeeper(&beeper);
-    form->Voice = std::make_unique<sapi::SpVoice>();
-    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->connectEngineEvents();
     form->TimerSpeech->setEnabled(true);
     docs = folder + "/docs/";

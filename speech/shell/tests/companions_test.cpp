@@ -9,6 +9,7 @@
 #include "companions/character_art.h"
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ class CompanionsTest : public ::testing::Test {
     qputenv("ORABEL_PROGRAM_DIR", folder_.toUtf8());
     form = std::make_unique<Form1>();
     form->TimerSpeech->setEnabled(false);
-    form->Voices = {{"Italian Female", "FEMALE", "eSpeak NG", 0, "410", "", -1, 0, 0, 0},
-                    {"English US Male", "MALE", "eSpeak NG", 0, "409", "", -1, 0, 0, 0}};
-    form->SelectedVoice = 0;
+    voicesVars(form->voices()).Voices = {{"Italian Female", "FEMALE", "eSpeak NG", 0, "410", "", -1, 0, 0, 0},
+                                         {"English US Male", "MALE", "eSpeak NG", 0, "409", "", -1, 0, 0, 0}};
+    voicesVars(form->voices()).SelectedVoice = 0;
   }
   void TearDown() override {
     form.reset();
@@ -64,7 +65,7 @@ TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   EXPECT_TRUE(form->Parlo1.IsReady());
   EXPECT_TRUE(form->CheckIA->enabled());  // a female Italian voice
 
-  form->SelectedVoice = 1;
+  voicesVars(form->voices()).SelectedVoice = 1;
   item(1).click();
   EXPECT_FALSE(item(0).checked());
   EXPECT_TRUE(item(1).checked());
@@ -79,14 +80,14 @@ TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   EXPECT_TRUE(form->Parlo1.IsReady());
 
   // The same personality with a voice of another gender or language leaves the reply off.
-  form->SelectedVoice = 0;
+  voicesVars(form->voices()).SelectedVoice = 0;
   item(0).click();
-  form->Voices[0].Language = "407";
+  voicesVars(form->voices()).Voices[0].Language = "407";
   item(1).click();  // missing now: not ready
   EXPECT_FALSE(form->Parlo1.IsReady());
   EXPECT_FALSE(form->CheckIA->enabled());
-  form->Voices[0].Language = "410";
-  form->Voices[0].Gender = "Male";
+  voicesVars(form->voices()).Voices[0].Language = "410";
+  voicesVars(form->voices()).Voices[0].Gender = "Male";
   item(0).click();
   EXPECT_FALSE(form->CheckIA->enabled());
 }
@@ -112,7 +113,7 @@ TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
   form->character().CheckShowCharacter->setValue(1);
   EXPECT_TRUE(form->character().face().shown());
   setSpeechState(*form, State::Speaking);
-  form->CurrentVolume = 50;
+  voicesVars(form->voices()).CurrentVolume = 50;
   const uint8_t set = form->character().face().pictureSet(true);
   form->character().Voice_AudioLevel(40);
   EXPECT_EQ(form->character().face().pose(), 5);

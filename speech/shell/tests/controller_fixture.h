@@ -19,6 +19,7 @@
 
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 // The listening port of the tick, recording its calls instead of listening.
 class RecordingListening : public ListeningPort {
@@ -47,8 +48,8 @@ class RecordingForm1 : public RecordingListening, public Form1 {
 
   RecordingForm1() {
     Speech = std::make_unique<SpeechController>(
-        SpeechControllerPorts{*this, editorView(), status(), static_cast<RecordingListening&>(*this), *this,
-                              *this, *this, renderView(), run()});
+        SpeechControllerPorts{voices(), editorView(), status(), static_cast<RecordingListening&>(*this),
+                              *this, *this, voices(), renderView(), run()});
   }
 
   void StopPlayOver() override {
@@ -85,20 +86,21 @@ class ControllerTest : public ::testing::Test {
     sapi::clearFakeEngineTranscript();
     form = std::make_unique<RecordingForm1>();
     form->TimerSpeech->setEnabled(false);
-    form->Voice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     // Into a memory stream the voice writes as fast as it synthesises and reports at once.
-    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    voicesVars(form->voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
     form->connectEngineEvents();
     startedStreams_.clear();
-    QObject::connect(form->Voice.get(), &sapi::SpVoice::StartStream, form.get(),
+    QObject::connect(voicesVars(form->voices()).Voice.get(), &sapi::SpVoice::StartStream, form.get(),
                      [this](long number, qint64) { startedStreams_.insert(number); });
-    QObject::connect(form->Voice.get(), &sapi::SpVoice::EndStream, form.get(),
+    QObject::connect(voicesVars(form->voices()).Voice.get(), &sapi::SpVoice::EndStream, form.get(),
                      [this](long number, qint64) { startedStreams_.erase(number); });
   }
 
   void dropForm() {
-    if (form && form->Voice) form->Voice->WaitUntilDone(kGenerousWaitMs);
+    if (form && voicesVars(form->voices()).Voice)
+      voicesVars(form->voices()).Voice->WaitUntilDone(kGenerousWaitMs);
     form.reset();
   }
 
@@ -107,9 +109,9 @@ class ControllerTest : public ::testing::Test {
   sapi4::FakeEngineControl& useSapi4() {
     sapi4Engines.engines = {sapi4::FakeEngine{}};
     sapi4Engines.transcript.clear();
-    form->DSS = sapi4Engines.factory()();
-    form->DSS->setInitialized(1);
-    form->SpeechEngine = kEngineSapi4;
+    voicesVars(form->voices()).DSS = sapi4Engines.factory()();
+    voicesVars(form->voices()).DSS->setInitialized(1);
+    voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
     form->connectEngineEvents();
     sapi4Engines.transcript.clear();
     return *sapi4Engines.latest();
@@ -122,7 +124,7 @@ class ControllerTest : public ::testing::Test {
   // Waits until the main voice is idle and its events have been handled: every stream that started
   // has ended (a stream's start is posted before the voice is idle, its end just after).
   void finishSpeaking() {
-    ASSERT_TRUE(form->Voice->WaitUntilDone(kGenerousWaitMs));
+    ASSERT_TRUE(voicesVars(form->voices()).Voice->WaitUntilDone(kGenerousWaitMs));
     QCoreApplication::processEvents();
     QElapsedTimer waited;
     waited.start();

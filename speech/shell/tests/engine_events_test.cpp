@@ -64,7 +64,7 @@ TEST_F(WordTrackingTest, EndOfStreamKicksTheTick) {
 }
 
 TEST_F(WordTrackingTest, EngineWordEventsReachTheEditor) {
-  form->Voice->Speak("fgh ijk", sapi::SVSFlagsAsync);
+  voicesVars(form->voices()).Voice->Speak("fgh ijk", sapi::SVSFlagsAsync);
   finishSpeaking();
   EXPECT_EQ(form->Text1->SelStart(), 13);
   EXPECT_EQ(form->Text1->SelLength(), 3);

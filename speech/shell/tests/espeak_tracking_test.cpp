@@ -8,22 +8,23 @@
 
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
 // Speaks `text` from the editor with tracking on and answers the words selected, in order, once
 // the speak has ended.
 QStringList speakAndCollectSelections(Form1& form, const QString& text) {
-  form.Voice = std::make_unique<sapi::SpVoice>();
-  form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-  form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+  voicesVars(form.voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
   form.Text1->setText(text);
   form.CheckTracking->setValue(1);
   form.show();
 
   QStringList selected;
-  QObject::connect(form.Voice.get(), &sapi::SpVoice::Word, &form, [&] {
+  QObject::connect(voicesVars(form.voices()).Voice.get(), &sapi::SpVoice::Word, &form, [&] {
     selected << form.Text1->text().mid(form.Text1->SelStart(), form.Text1->SelLength());
   });
 

@@ -16,6 +16,7 @@
 
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
 
   Form1 form;
   form.TimerSpeech->setEnabled(false);
-  form.Voice = std::make_unique<sapi::SpVoice>();
-  form.Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-  form.PlayOverVoice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+  voicesVars(form.voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
   form.listening().ListRecognizerDevices();
   ASSERT_TRUE(form.listening().recognitionStatus().available());
@@ -72,7 +73,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   }
   EXPECT_TRUE(listened);
   EXPECT_EQ(form.Speech->recognizedText(), "YES");
-  ASSERT_TRUE(form.Voice->WaitUntilDone(60000));
+  ASSERT_TRUE(voicesVars(form.voices()).Voice->WaitUntilDone(60000));
   std::vector<QString> spoken;
   for (const auto& call : sapi::fakeEngineTranscript()) {
     if (!call.text.trimmed().isEmpty()) spoken.push_back(call.text);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shell/form1.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
 
   Form1 form;
   form.TimerSpeech->setEnabled(false);
-  form.Voice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
   auto device = std::make_shared<sapi::SpMemoryStream>();
   device->Format.Type = audio::kFormat22kHz16BitMono;
-  form.Voice->setAudioOutputStream(device);
+  voicesVars(form.voices()).Voice->setAudioOutputStream(device);
   const QString out = testmain::scratchPath("long");
   form.Speech->render(lines.join("\r\n"), RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
                       form.renderOptionsFromMenus());
@@ -68,10 +69,10 @@ std::optional<audio::WavInfo> renderWithSilence(const QString& text, const QStri
                                                 bool silence) {
   Form1 form;
   form.TimerSpeech->setEnabled(false);
-  form.Voice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
   auto device = std::make_shared<sapi::SpMemoryStream>();
   device->Format.Type = formatType;
-  form.Voice->setAudioOutputStream(device);
+  voicesVars(form.voices()).Voice->setAudioOutputStream(device);
   form.menuAddInitialAndFinalSilence->setChecked(silence);
   form.Speech->render(text, RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
                       form.renderOptionsFromMenus());
@@ -86,7 +87,8 @@ std::optional<audio::WavInfo> renderWithSilence(const QString& text, const QStri
 TEST(RenderWithEspeakTest, TheSilenceOptionAddsTwoPointThreeSecondsOfSilence) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);
   const QString text = QStringLiteral("Hello there.\r\nThis is a book.");
-  for (const long type : {long(audio::kFormat22kHz16BitMono), long(audio::kFormatFirstPcm) /* 8 kHz 8 bit */}) {
+  for (const long type :
+       {long(audio::kFormat22kHz16BitMono), long(audio::kFormatFirstPcm) /* 8 kHz 8 bit */}) {
     SCOPED_TRACE(type);
     const QString plain = testmain::scratchPath("plain");
     const QString padded = testmain::scratchPath("padded");

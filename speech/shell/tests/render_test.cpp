@@ -23,6 +23,7 @@
 
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ class RenderTest : public ::testing::Test {
     form = std::make_unique<Form1>();
     target = RenderTarget{};
     form->TimerSpeech->setEnabled(false);
-    form->Voice = std::make_unique<sapi::SpVoice>();
-    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->connectEngineEvents();
     sapi::clearFakeEngineTranscript();
   }
@@ -215,7 +216,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
     EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
     EXPECT_FALSE(form->renderView().WaitToSavingWindow->isVisible());
-    EXPECT_FALSE(std::dynamic_pointer_cast<sapi::SpFileStream>(form->Voice->AudioOutputStream()))
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<sapi::SpFileStream>(voicesVars(form->voices()).Voice->AudioOutputStream()))
         << "the voice speaks to a sound device again";
   }
 }
@@ -490,9 +492,9 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
   sapi4::FakeEngine engine;
   engine.info.sampleRate = sapi::kFakeSampleRate;
   engines.engines = {engine};
-  form->DSS = engines.factory()();
-  form->DSS->setInitialized(1);
-  form->SpeechEngine = kEngineSapi4;
+  voicesVars(form->voices()).DSS = engines.factory()();
+  voicesVars(form->voices()).DSS->setInitialized(1);
+  voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   sapi4::FakeEngineControl& dss = *engines.latest();
   form->menuSplitSize_Click(5);
   form->menuSpeakVolumeTitleAndVolumeNumber_Click();

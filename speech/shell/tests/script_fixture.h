@@ -29,10 +29,10 @@ class ScriptTest : public ControllerTest {
     sapi::clearFakeEngineTranscript();
     form = std::make_unique<RecordingForm1>();
     form->TimerSpeech->setEnabled(false);
-    form->Voice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     output = std::make_shared<sapi::SpMemoryStream>();
-    form->Voice->setAudioOutputStream(output);
-    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice->setAudioOutputStream(output);
+    voicesVars(form->voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
     form->connectEngineEvents();
   }
 
@@ -62,7 +62,7 @@ class ScriptTest : public ControllerTest {
         answered = true;
       }
       tick();
-      if (form->Speech->state() == State::Speaking) form->Voice->WaitUntilDone(60000);
+      if (form->Speech->state() == State::Speaking) voicesVars(form->voices()).Voice->WaitUntilDone(60000);
       if (form->Speech->state() == State::Idle &&
           controllerVars(*form->Speech).SpeechRequest == Request::None &&
           controllerVars(*form->Speech).LineCount == 0) {

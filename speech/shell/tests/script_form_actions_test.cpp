@@ -31,7 +31,7 @@ class ScriptActionsFormTest : public ScriptTest {
   // The voice's output as 8 kHz, 8-bit mono, the silence sound's own format, while rendering.
   void renderInto8BitOutput() {
     output->Format.Type = audio::kFormatFirstPcm;
-    ASSERT_TRUE(form->Voice->setAudioOutputStream(output));
+    ASSERT_TRUE(voicesVars(form->voices()).Voice->setAudioOutputStream(output));
     setSpeechState(*form, State::Rendering);
   }
 
@@ -113,7 +113,7 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   installDecoder();
   const QString mp3 = writeFile("Song.mp3", "not really mp3");
   // A device output plays in real time, so the sound is still playing when the stop comes.
-  form->Voice = std::make_unique<sapi::SpVoice>();
+  voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
   controllerVars(*form->Speech).PendingText = "#PLAY \"" + mp3 + "\"\r\nafter";
   controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
@@ -147,7 +147,7 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   runScriptLine(*form, "#ENDPLAYOVER");
   EXPECT_FALSE(form->playOverSound().active());
   EXPECT_FALSE(form->playOverSound().stream());
-  EXPECT_TRUE(form->PlayOverVoice->WaitUntilDone(60000));
+  EXPECT_TRUE(voicesVars(form->voices()).PlayOverVoice->WaitUntilDone(60000));
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // A play-over sound of a missing file still ends the one playing.

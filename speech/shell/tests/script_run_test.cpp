@@ -128,7 +128,7 @@ TEST_F(ScriptTest, WaitHoldsTheNextLineUntilTheClockReachesIt) {
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   for (int i = 0; i < 10; ++i) {
     tick();
-    form->Voice->WaitUntilDone(60000);
+    voicesVars(form->voices()).Voice->WaitUntilDone(60000);
   }
   EXPECT_EQ(spokenTexts(), Texts{"before"});
   EXPECT_EQ(controllerVars(*form->Speech).WaitPending, 1);

@@ -138,7 +138,7 @@ TEST_F(StartupTest, StartAndExitReadAndWriteTheSettingsFileOnceEach) {
   writeSettings({{"SaveSettings", "True"}, {"Volume", "70"}, {"Speed", "3"}});
   const profile::FileAccesses beforeStart = profile::fileAccesses();
   Form1& f = start();
-  EXPECT_EQ(f.CurrentVolume, 70);
+  EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 70);
   EXPECT_EQ(profile::fileAccesses().reads - beforeStart.reads, 1);
   EXPECT_EQ(profile::fileAccesses().writes, beforeStart.writes);
 

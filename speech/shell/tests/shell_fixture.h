@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "shell/form1.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -6,7 +6,7 @@ TEST_F(StartupTest, WithoutSavingOnExitOnlyTheSaveChoiceIsWritten) {
   writeSettings({{"SaveSettings", "False"}, {"Volume", "20"}, {"Speed", "5"}, {"FontSize", "12"}});
   Form1& f = start();
   EXPECT_FALSE(f.menuSaveSettings->checked());
-  f.SetVolume(80);
+  f.voices().SetVolume(80);
   f.unload();
   EXPECT_TRUE(f.run().closing());
   const SettingsFile s = settings();
@@ -27,7 +27,7 @@ TEST_F(StartupTest, AHiddenRunLeavesTheSettingsFileAsItWas) {
   file.close();
   writeProgramFile("doc.txt", "Words.\r\n");
   Form1& f = start({"/hidden", "/play", programFolder + "/doc.txt"});
-  f.SetVolume(80);
+  f.voices().SetVolume(80);
   f.unload();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);

@@ -40,7 +40,7 @@ TEST_F(ControllerTest, ResetProsodyPutsBackTheSliderPitchAndNeutralTags) {
   controllerVars(*form->Speech).Tags.PersistTags = 1;
   form->Speech->PlayTTS("<RATE ABSSPEED=\"5\"/><VOLUME LEVEL=\"30\"/>one");
   finishSpeaking();
-  form->CurrentPitch = -3;
+  voicesVars(form->voices()).CurrentPitch = -3;
   form->Speech->ResetProsody();
   form->Speech->PlayTTS("two");
   finishSpeaking();

@@ -13,6 +13,7 @@
 #include "shell/form1.h"
 #include "shell/tests/echo_chat_bot.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ class RecognitionTest : public ::testing::Test {
     form = std::make_unique<Form1>();
     loadEchoPersonality(form->Parlo1, {"hello", "again"});
     form->TimerSpeech->setEnabled(false);
-    form->Voice = std::make_unique<sapi::SpVoice>();
-    form->Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
-    form->PlayOverVoice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
+    voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
+    voicesVars(form->voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
     form->connectEngineEvents();
     form->listening().setBackend(backend);
     form->listening().ListRecognizerDevices();
@@ -177,7 +178,7 @@ TEST_F(RecognitionTest, ALineThatCannotListenActsAsATimeout) {
     for (int i = 0; i < 1000 && form->Speech->busy(); ++i) {
       tick();
       if (form->Speech->state() == State::Listening) ++listeningTicks;
-      form->Voice->WaitUntilDone(60000);
+      voicesVars(form->voices()).Voice->WaitUntilDone(60000);
     }
     EXPECT_FALSE(form->Speech->busy()) << "the script ended";
     // The two seconds of the limit, 10 ticks a second (the last one ends the wait).

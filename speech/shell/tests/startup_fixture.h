@@ -19,6 +19,7 @@
 
 #include "shell/form1.h"
 #include "shell/settings_file.h"
+#include "voices/tests/voice_engines_test_access.h"
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -37,7 +38,7 @@ class StartupTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form && form->Voice) form->Voice->WaitUntilDone(60000);
+    if (form && voicesVars(form->voices()).Voice) voicesVars(form->voices()).Voice->WaitUntilDone(60000);
     form.reset();
     forms::setScreenPixelsForTest(QSize());
     unsetenv("ORABEL_PROGRAM_DIR");
@@ -58,7 +59,7 @@ class StartupTest : public ::testing::Test {
     form = std::make_unique<Form1>();
     form->TimerSpeech->setEnabled(false);
     form->CommandLine = commandLine;
-    form->DSSFactory = sapi4Engines.factory();
+    voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
     form->listening().setBackend(recognizers);
     form->load();
     return *form;

@@ -30,8 +30,8 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   EXPECT_TRUE(f.CheckTracking->enabled());
   EXPECT_EQ(f.character().CheckShowCharacter->value(), 1);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
-  EXPECT_EQ(f.CurrentVolume, 50);
-  EXPECT_EQ(f.VoiceCount, 3);
+  EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
+  EXPECT_EQ(voicesVars(f.voices()).VoiceCount, 3);
   EXPECT_EQ(f.ComboVoci->listIndex(), 0);
   EXPECT_EQ(f.StatusBar[2]->caption(), f.ComboVoci->list(0));
   EXPECT_GE(f.ComboAudioOutput->listIndex(), 0);
@@ -65,7 +65,7 @@ TEST_F(StartupTest, AFileWithOnlySaveSettingsTakesEachKeysOwnDefault) {
   EXPECT_FALSE(f.menuConfigureVoicesIndependently->checked());
   EXPECT_FALSE(f.menuAutoLoad->checked());
   EXPECT_EQ(f.character().CheckShowCharacter->value(), 1);
-  EXPECT_EQ(f.CurrentVolume, 50);
+  EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_TRUE(f.menuBalanced->checked());
   f.unload();
@@ -150,7 +150,10 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
     const char* what;
     std::function<bool(Form1&)> holds;
   } applied[] = {
-      {"engine", [](Form1& f) { return f.menuSAPI5->checked() && f.SpeechEngine == kEngineSapi5; }},
+      {"engine",
+       [](Form1& f) {
+         return f.menuSAPI5->checked() && voicesVars(f.voices()).SpeechEngine == kEngineSapi5;
+       }},
       {"tracking", [](Form1& f) { return f.CheckTracking->value() == 1 && f.CheckTracking->enabled(); }},
       {"mp3 quality",
        [](Form1& f) { return f.menuOptimizeQuality->checked() && !f.menuBalanced->checked(); }},
@@ -185,16 +188,23 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
       {"voices independent", [](Form1& f) { return f.menuConfigureVoicesIndependently->checked(); }},
       {"per-voice values",
        [](Form1& f) {
-         return f.Voices[0].Volume == 40 && f.Voices[0].Speed == -4 && f.Voices[0].Pitch == 5;
+         return voicesVars(f.voices()).Voices[0].Volume == 40 &&
+                voicesVars(f.voices()).Voices[0].Speed == -4 && voicesVars(f.voices()).Voices[0].Pitch == 5;
        }},
       {"file type", [](Form1& f) { return f.Speech->outputFileType() == AudioFileType::Wav; }},
       {"knobs",
-       [](Form1& f) { return f.CurrentVolume == 70 && f.CurrentSpeed == 3 && f.CurrentPitch == -2; }},
-      {"voice", [](Form1& f) { return f.SelectedVoice == 1 && f.ComboVoci->listIndex() == 1; }},
+       [](Form1& f) {
+         return voicesVars(f.voices()).CurrentVolume == 70 && voicesVars(f.voices()).CurrentSpeed == 3 &&
+                voicesVars(f.voices()).CurrentPitch == -2;
+       }},
+      {"voice",
+       [](Form1& f) { return voicesVars(f.voices()).SelectedVoice == 1 && f.ComboVoci->listIndex() == 1; }},
       {"personality", [](Form1& f) { return f.find<forms::MenuItem>("menuAIItem", 1)->checked(); }},
       {"table", [](Form1& f) { return f.find<forms::MenuItem>("menuConversionsTableItem", 1)->checked(); }},
       {"audio format",
-       [](Form1& f) { return f.AudioFormatIndexSapi5 == 3 && f.ComboAudioFormat->listIndex() == 3; }},
+       [](Form1& f) {
+         return voicesVars(f.voices()).AudioFormatIndexSapi5 == 3 && f.ComboAudioFormat->listIndex() == 3;
+       }},
       {"device",
        [&lastOutput](Form1& f) {
          return f.ComboAudioOutput->list(f.ComboAudioOutput->listIndex()) == lastOutput;
@@ -272,7 +282,7 @@ TEST_F(StartupTest, RememberedVoiceOutsideTheListSelectsTheFirst) {
   writeSettings({{"VoceSAPI5Selezionata", "3"}, {"DeviceAudioOutput", "gone device"}});
   Form1& f = start();
   EXPECT_EQ(f.ComboVoci->listIndex(), 0);
-  EXPECT_EQ(f.SelectedVoice, 0);
+  EXPECT_EQ(voicesVars(f.voices()).SelectedVoice, 0);
   EXPECT_EQ(f.ComboAudioOutput->listIndex(), 0);
 }
 
@@ -283,8 +293,8 @@ TEST_F(StartupTest, OlderEngineNamedButMissingKeepsTheChoice) {
   EXPECT_FALSE(f.menuSAPI4->enabled());
   EXPECT_FALSE(f.menuSAPI4->checked());
   EXPECT_FALSE(f.menuSAPI5->checked());
-  EXPECT_EQ(f.SpeechEngine, kEngineSapi5);
-  EXPECT_EQ(f.VoiceCount, 3);
+  EXPECT_EQ(voicesVars(f.voices()).SpeechEngine, kEngineSapi5);
+  EXPECT_EQ(voicesVars(f.voices()).VoiceCount, 3);
   f.unload();
   EXPECT_EQ(settings().read("SpeechInterface"), "SAPI4");
 }
@@ -293,7 +303,7 @@ TEST_F(StartupTest, OlderEngineIsUsedWhenNamedAndPresent) {
   writeSettings({{"SpeechInterface", "SAPI4"}});
   Form1& f = start();
   EXPECT_TRUE(f.menuSAPI4->checked());
-  EXPECT_EQ(f.SpeechEngine, kEngineSapi4);
+  EXPECT_EQ(voicesVars(f.voices()).SpeechEngine, kEngineSapi4);
   ASSERT_EQ(f.ComboVoci->listCount(), 1);
   EXPECT_EQ(f.ComboVoci->list(0), "Old Old Maker");
 }

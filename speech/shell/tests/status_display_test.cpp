@@ -71,7 +71,7 @@ TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
 
   form->status().ShowSpeakingState();
   form->StatusBar[1]->setCaption("Recorded 3 sec.");
-  form->SpeechEngine = kEngineSapi4;
+  voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   form->status().ShowSpeakingState();
   EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
   EXPECT_TRUE(form->CheckTracking->enabled());
@@ -93,11 +93,11 @@ TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
 }
 
 TEST_F(StatusDisplayTest, TrackingCannotBeSwitchedWithoutWordPositions) {
-  form->SpeechEngine = kEngineSapi4;
+  voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   form->status().ShowSpeakingState();
   EXPECT_FALSE(form->CheckTracking->enabled());
 
-  form->SpeechEngine = kEngineSapi5;
+  voicesVars(form->voices()).SpeechEngine = kEngineSapi5;
   form->menuCustomizeVoiceInQuotedText->setChecked(true);
   form->status().ShowPausedState();
   EXPECT_FALSE(form->CheckTracking->enabled());

@@ -147,15 +147,15 @@ TEST_F(TagInsertionTest, FileKeywordsQuoteTheChosenPathAndCheckSoundTypes) {
 }
 
 TEST_F(TagInsertionTest, ChoosingAVoiceTwiceLeavesOneVoiceLine) {
-  form->Voices = {{"Alice", "FEMALE", "v", 0, "409", "", -1, 0, 0, 0},
-                  {"Bob", "MALE", "v", 0, "409", "", -1, 0, 0, 0}};
+  voicesVars(form->voices()).Voices = {{"Alice", "FEMALE", "v", 0, "409", "", -1, 0, 0, 0},
+                                       {"Bob", "MALE", "v", 0, "409", "", -1, 0, 0, 0}};
   for (const char* base : {"intro\r\nlast line", "intro\r\nlast line\r\nmore"}) {
     edit(QString::fromUtf8(base), 10);
-    form->SelectedVoice = 0;
+    voicesVars(form->voices()).SelectedVoice = 0;
     form->InsertVoiceTagLine();
     EXPECT_EQ(caret(), 7 + 14);   // the start of the line after "#VOICE Alice"
     form->Text1->setSelStart(9);  // back on the "#VOICE" line
-    form->SelectedVoice = 1;
+    voicesVars(form->voices()).SelectedVoice = 1;
     form->InsertVoiceTagLine();
     EXPECT_EQ(text(), "intro\r\n#VOICE Bob\r\n" + QString::fromUtf8(base).mid(7)) << base;
   }

@@ -68,7 +68,7 @@ TEST_F(ControllerTest, EachRequestInEachStateGivesItsNextState) {
     if (c.state == State::Speaking || c.state == State::Paused) engine.speak("a line");
     if (c.state == State::Paused) {
       engine.pause();
-      form->Sapi4Paused = true;
+      voicesVars(form->voices()).Sapi4Paused = true;
     }
     sapi4Calls();
     setSpeechState(*form, c.state);
@@ -115,7 +115,7 @@ TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
 }
 
 TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
-  form->CurrentPitch = -3;
+  voicesVars(form->voices()).CurrentPitch = -3;
   form->Speech->setTagsForCurrentLineOnly(false);
   controllerVars(*form->Speech).PendingText = "x";
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
@@ -243,8 +243,8 @@ TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
   EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
 
   // Were the voice still paused, this would never finish.
-  form->Voice->Speak("after", sapi::SVSFlagsAsync);
-  EXPECT_TRUE(form->Voice->WaitUntilDone(60000));
+  voicesVars(form->voices()).Voice->Speak("after", sapi::SVSFlagsAsync);
+  EXPECT_TRUE(voicesVars(form->voices()).Voice->WaitUntilDone(60000));
 }
 
 TEST_F(ControllerTest, CloseIsTakenInAnyState) {
@@ -429,7 +429,7 @@ TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
   EXPECT_TRUE(paintedByTick(*form).isNull()) << "a hidden character is not painted";
   form->character().CheckShowCharacter->setValue(1);
   setSpeechState(*form, State::Speaking);
-  form->CurrentVolume = 50;
+  voicesVars(form->voices()).CurrentVolume = 50;
   form->character().Voice_AudioLevel(40);
   ASSERT_EQ(form->character().face().pose(), 10);  // a mouth picture left by speaking
   setSpeechState(*form, State::Idle);
@@ -453,7 +453,7 @@ TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
     form->character().CheckShowCharacter->setValue(1);
     VoiceInfo anna;
     anna.Gender = "FEMALE";
-    form->Voices.push_back(anna);
+    voicesVars(form->voices()).Voices.push_back(anna);
     EXPECT_EQ(paintedByTick(*form), face(true, Picture::Idle));
     random.push(uniform);
     EXPECT_EQ(paintedByTick(*form), face(true, Picture::Blink));

@@ -30,7 +30,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
   // clang-format on
   for (const auto& [line, selected] : rows) {
     runScriptLine(*form, line);
-    EXPECT_EQ(form->SelectedVoice, selected) << line.toStdString();
+    EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, selected) << line.toStdString();
     EXPECT_EQ(form->ComboVoci->listIndex(), selected) << line.toStdString();
   }
 }
@@ -40,7 +40,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineNamingNoVoiceIsReportedOnTheStatusLine) {
   runScriptLine(*form, "#VOICE Carla");
   runScriptLine(*form, "#VOICE Nobody");
   EXPECT_EQ(form->StatusBar[2]->caption(), "#VOICE Nobody: no installed voice has this name");
-  EXPECT_EQ(form->SelectedVoice, 2);
+  EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, 2);
 }
 
 TEST_F(ScriptVoiceTest, TheLinesAfterAVoiceLineAreSpokenWithThatVoice) {

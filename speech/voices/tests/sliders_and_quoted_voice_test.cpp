@@ -51,26 +51,26 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
     voices::Knob* knob[] = {form->VolumeKnob.get(), form->SpeedKnob.get(), form->PitchKnob.get()};
     const QString resting[] = {"Volume", "Speed", "Pitch"};
     knob[c.slider]->lostFocus();
-    form->Voices[0].Volume = 0;
+    voicesVars(form->voices()).Voices[0].Volume = 0;
     int key = c.key, shift = 0;
     switch (c.slider) {
       case Volume:
-        form->SetVolume(uint8_t(c.start));
-        form->PictureVolumeButton_KeyDown(key, shift);
-        EXPECT_EQ(form->CurrentVolume, c.expected);
-        EXPECT_EQ(form->Voices[0].Volume, *c.caption ? c.expected : 0);
-        EXPECT_EQ(form->Voice->Volume(), c.expected);
+        form->voices().SetVolume(uint8_t(c.start));
+        form->voices().PictureVolumeButton_KeyDown(key, shift);
+        EXPECT_EQ(voicesVars(form->voices()).CurrentVolume, c.expected);
+        EXPECT_EQ(voicesVars(form->voices()).Voices[0].Volume, *c.caption ? c.expected : 0);
+        EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), c.expected);
         break;
       case Speed:
-        form->SetSpeed(int16_t(c.start));
-        form->PictureSpeedButton_KeyDown(key, shift);
-        EXPECT_EQ(form->CurrentSpeed, c.expected);
-        EXPECT_EQ(form->Voice->Rate(), c.expected);
+        form->voices().SetSpeed(int16_t(c.start));
+        form->voices().PictureSpeedButton_KeyDown(key, shift);
+        EXPECT_EQ(voicesVars(form->voices()).CurrentSpeed, c.expected);
+        EXPECT_EQ(voicesVars(form->voices()).Voice->Rate(), c.expected);
         break;
       case Pitch:
-        form->SetPitch(int16_t(c.start));
-        form->PicturePitchButton_KeyDown(key, shift);
-        EXPECT_EQ(form->CurrentPitch, c.expected);
+        form->voices().SetPitch(int16_t(c.start));
+        form->voices().PicturePitchButton_KeyDown(key, shift);
+        EXPECT_EQ(voicesVars(form->voices()).CurrentPitch, c.expected);
         break;
     }
     if (*c.caption) {
@@ -85,8 +85,8 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
   // While speech is in progress a change shows but is not spoken.
   setSpeechState(*form, State::Speaking);
   int key = forms::kVkUp, shift = 0;
-  form->SetVolume(20);
-  form->PictureVolumeButton_KeyDown(key, shift);
+  form->voices().SetVolume(20);
+  form->voices().PictureVolumeButton_KeyDown(key, shift);
   EXPECT_EQ(form->VolumeKnob->frame->caption(), "25%");
   EXPECT_TRUE(words().empty());
   setSpeechState(*form, State::Idle);
@@ -95,11 +95,11 @@ TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
 TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {
   switchOnSapi5();
   const double trackTop = voices::Knob::trackTop();
-  form->SetVolume(45);
+  form->voices().SetVolume(45);
   EXPECT_DOUBLE_EQ(form->VolumeKnob->top(), trackTop + 448.25);
-  form->SetSpeed(0);
+  form->voices().SetSpeed(0);
   EXPECT_DOUBLE_EQ(form->SpeedKnob->top(), trackTop + 407.5);
-  EXPECT_EQ(form->VolumeFromKnob(), 45);
+  EXPECT_EQ(form->voices().VolumeFromKnob(), 45);
 
   // Grabbed 50 twips into the knob and pulled far below the track: the knob stops at the bottom.
   form->PitchKnob->mouseDown(50);
@@ -108,59 +108,60 @@ TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {
   form->PitchKnob->timerTick();
   form->PitchKnob->mouseUp();
   EXPECT_FALSE(form->PitchKnob->timer->enabled());
-  EXPECT_EQ(form->CurrentPitch, -10);
-  EXPECT_EQ(form->Voices[0].Pitch, -10);
-  EXPECT_EQ(form->PitchFromKnob(), -10);
+  EXPECT_EQ(voicesVars(form->voices()).CurrentPitch, -10);
+  EXPECT_EQ(voicesVars(form->voices()).Voices[0].Pitch, -10);
+  EXPECT_EQ(form->voices().PitchFromKnob(), -10);
 
   // A move with another button held is not followed.
   form->SpeedKnob->mouseDown(80);
   form->SpeedKnob->mouseMove(-2000, false);
   form->SpeedKnob->timerTick();
-  EXPECT_EQ(form->CurrentSpeed, 0);
+  EXPECT_EQ(voicesVars(form->voices()).CurrentSpeed, 0);
   form->SpeedKnob->mouseMove(-2000, true);
   form->SpeedKnob->timerTick();
-  EXPECT_EQ(form->CurrentSpeed, 10);
-  EXPECT_EQ(form->Voice->Rate(), 10);
+  EXPECT_EQ(voicesVars(form->voices()).CurrentSpeed, 10);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Rate(), 10);
 }
 
 TEST_F(SlidersTest, ConfiguringVoicesIndependentlyCopiesTheSlidersIntoEveryVoice) {
   switchOnSapi5();
   form->menuAlwaysSaveAudioWithMaxVolume->setChecked(true);
-  form->SetVolume(70);
-  form->SetSpeed(-2);
-  form->SetPitch(3);
-  form->menuConfigureVoicesIndependently_Click();
+  form->voices().SetVolume(70);
+  form->voices().SetSpeed(-2);
+  form->voices().SetPitch(3);
+  form->voices().menuConfigureVoicesIndependently_Click();
   EXPECT_TRUE(form->menuConfigureVoicesIndependently->checked());
   EXPECT_FALSE(form->menuAlwaysSaveAudioWithMaxVolume->checked());
-  for (const VoiceInfo& voice : form->Voices) {
+  for (const VoiceInfo& voice : voicesVars(form->voices()).Voices) {
     EXPECT_EQ(voice.Volume, 70);
     EXPECT_EQ(voice.Speed, -2);
     EXPECT_EQ(voice.Pitch, 3);
   }
-  form->SetVolume(10);
-  form->menuConfigureVoicesIndependently_Click();
+  form->voices().SetVolume(10);
+  form->voices().menuConfigureVoicesIndependently_Click();
   EXPECT_FALSE(form->menuConfigureVoicesIndependently->checked());
-  EXPECT_EQ(form->Voices[3].Volume, 70);
+  EXPECT_EQ(voicesVars(form->voices()).Voices[3].Volume, 70);
 }
 
 TEST_F(SlidersTest, OlderEngineSettingsFollowTheSlidersWithinTheEnginesRange) {
   useSapi4();
-  form->Sapi4SpeedMin = 100, form->Sapi4SpeedMax = 200;
-  form->Sapi4VolumeMin = 0, form->Sapi4VolumeMax = 65535;
-  form->Sapi4PitchMin = 50, form->Sapi4PitchMax = 150;
-  form->SetSpeed(-10);
-  form->SetSpeed(3);
-  form->SetSpeed(10);
-  form->SetVolume(50);
-  form->SetPitch(-3);
+  voicesVars(form->voices()).Sapi4SpeedMin = 100, voicesVars(form->voices()).Sapi4SpeedMax = 200;
+  voicesVars(form->voices()).Sapi4VolumeMin = 0, voicesVars(form->voices()).Sapi4VolumeMax = 65535;
+  voicesVars(form->voices()).Sapi4PitchMin = 50, voicesVars(form->voices()).Sapi4PitchMax = 150;
+  form->voices().SetSpeed(-10);
+  form->voices().SetSpeed(3);
+  form->voices().SetSpeed(10);
+  form->voices().SetVolume(50);
+  form->voices().SetPitch(-3);
   EXPECT_EQ(sapi4Calls(),
             (std::vector<std::string>{"setSpeed 100", "setSpeed 165", "setSpeed 200", "setVolumeLeft 32768",
                                       "setVolumeRight 32768", "setPitch 85"}));
   // A range whose width does not fit in 32 bits sends nothing.
-  form->Sapi4VolumeMin = INT32_MIN, form->Sapi4VolumeMax = INT32_MAX;
-  form->SetVolume(10);
+  voicesVars(form->voices()).Sapi4VolumeMin = INT32_MIN,
+  voicesVars(form->voices()).Sapi4VolumeMax = INT32_MAX;
+  form->voices().SetVolume(10);
   EXPECT_TRUE(sapi4Calls().empty());
-  EXPECT_EQ(form->CurrentVolume, 10);
+  EXPECT_EQ(voicesVars(form->voices()).CurrentVolume, 10);
 }
 
 class QuotedVoiceTest : public VoicesTest {};
@@ -168,8 +169,8 @@ class QuotedVoiceTest : public VoicesTest {};
 TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   switchOnSapi5();
   settle();
-  form->SetSpeed(0);  // the voice's own rate adds to the tag's
-  form->SetVoiceParametersForQuotedText(1, 2, 2, -3);
+  form->voices().SetSpeed(0);  // the voice's own rate adds to the tag's
+  form->voices().SetVoiceParametersForQuotedText(1, 2, 2, -3);
   EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->CheckTracking->value(), 0);
   EXPECT_FALSE(form->CheckTracking->enabled());
@@ -192,23 +193,23 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_EQ(quoted, 1);
   EXPECT_EQ(controllerVars(*form->Speech).Tags.PersistTags, 0);
 
-  form->SetVoiceParametersForQuotedText(0, 1, 4, 5);
+  form->voices().SetVoiceParametersForQuotedText(0, 1, 4, 5);
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
   EXPECT_TRUE(form->CheckTracking->enabled());
-  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), 1);
-  EXPECT_EQ(form->GetSpeedForQuoted(), 4);
-  EXPECT_EQ(form->GetPitchForQuoted(), 5);
+  EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), 1);
+  EXPECT_EQ(form->voices().GetSpeedForQuoted(), 4);
+  EXPECT_EQ(form->voices().GetPitchForQuoted(), 5);
 }
 
 TEST_F(QuotedVoiceTest, ARememberedVoiceThatIsGoneWrapsNothing) {
   switchOnSapi5();
   settle();
-  form->SetVoiceParametersForQuotedText(1, 9, 2, -3);
+  form->voices().SetVoiceParametersForQuotedText(1, 9, 2, -3);
   QString text = "He said \"ciao\"";
-  form->WrapQuotedText(text);
+  form->voices().WrapQuotedText(text);
   EXPECT_EQ(text, "He said \"ciao\"");
 
-  FormQuotedTextOptions dialog(*form);
+  FormQuotedTextOptions dialog(form->voices());
   dialog.load();
   EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 1);
   EXPECT_EQ(dialog.ComboVoci->listIndex(), 0) << "the first voice stands in";
@@ -222,10 +223,10 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   switchOnSapi5();
   settle();
   form->menuVerbose->setChecked(true);
-  form->SetSpeed(0);
-  form->SetVoiceParametersForQuotedText(0, 1, 3, -2);
+  form->voices().SetSpeed(0);
+  form->voices().SetVoiceParametersForQuotedText(0, 1, 3, -2);
   {
-    FormQuotedTextOptions dialog(*form);
+    FormQuotedTextOptions dialog(form->voices());
     dialog.load();
     QStringList entries;
     for (int i = 0; i < dialog.ComboVoci->listCount(); ++i) entries << dialog.ComboVoci->list(i);
@@ -257,10 +258,10 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
     EXPECT_EQ(calls[0].pitch, -2);
     dialog.CommandCancel_Click();
   }
-  EXPECT_EQ(form->GetSpeedForQuoted(), 3) << "Cancel hands nothing back";
+  EXPECT_EQ(form->voices().GetSpeedForQuoted(), 3) << "Cancel hands nothing back";
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
 
-  FormQuotedTextOptions dialog(*form);
+  FormQuotedTextOptions dialog(form->voices());
   dialog.load();
   dialog.CheckEnableVoiceForQuotedText->setValue(1);
   dialog.ComboVoci->setListIndex(3);
@@ -268,15 +269,15 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   dialog.PicturePitchButton_KeyDown(key, shift);
   dialog.CommandOK_Click();
   EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
-  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), 3);
-  EXPECT_EQ(form->GetSpeedForQuoted(), 3);
-  EXPECT_EQ(form->GetPitchForQuoted(), 0);
+  EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), 3);
+  EXPECT_EQ(form->voices().GetSpeedForQuoted(), 3);
+  EXPECT_EQ(form->voices().GetPitchForQuoted(), 0);
 }
 
 TEST_F(QuotedVoiceTest, WithoutVoicesTheDialogOffersNothingAndHandsBackAnEmptyChoice) {
   form->menuCustomizeVoiceInQuotedText->setChecked(true);
-  form->SetVoiceParametersForQuotedText(1, 2, 5, 5);
-  FormQuotedTextOptions dialog(*form);
+  form->voices().SetVoiceParametersForQuotedText(1, 2, 5, 5);
+  FormQuotedTextOptions dialog(form->voices());
   dialog.load();
   EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 0);
   EXPECT_EQ(dialog.ComboVoci->listCount(), 0);
@@ -284,9 +285,9 @@ TEST_F(QuotedVoiceTest, WithoutVoicesTheDialogOffersNothingAndHandsBackAnEmptyCh
   EXPECT_FALSE(dialog.PitchKnob->button->enabled());
   dialog.CommandOK_Click();
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
-  EXPECT_EQ(form->GetVoiceSelectedForQuoted(), -1);
-  EXPECT_EQ(form->GetSpeedForQuoted(), 0);
-  EXPECT_EQ(form->GetPitchForQuoted(), 0);
+  EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), -1);
+  EXPECT_EQ(form->voices().GetSpeedForQuoted(), 0);
+  EXPECT_EQ(form->voices().GetPitchForQuoted(), 0);
 }
 
 }  // namespace

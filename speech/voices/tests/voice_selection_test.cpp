@@ -33,10 +33,10 @@ sapi4::FakeEngine olderEngine(const char* speaker, int languageId, int gender = 
 
 TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
   switchOnSapi5();
-  ASSERT_EQ(form->VoiceCount, 4);
-  EXPECT_EQ(form->Voices[1].Name, "Bruno Rossi");
-  EXPECT_EQ(form->Voices[1].Vendor, "Acme");
-  EXPECT_EQ(form->Voices[2].Language, "40c");
+  ASSERT_EQ(voicesVars(form->voices()).VoiceCount, 4);
+  EXPECT_EQ(voicesVars(form->voices()).Voices[1].Name, "Bruno Rossi");
+  EXPECT_EQ(voicesVars(form->voices()).Voices[1].Vendor, "Acme");
+  EXPECT_EQ(voicesVars(form->voices()).Voices[2].Language, "40c");
   EXPECT_EQ(voiceBoxTexts(), (QStringList{"Acme Anna", "Acme Bruno Rossi", "Other Carla", "Acme Dario"}));
   EXPECT_EQ(menuItems(*form, "subMenuEnglishUS"), QStringList{"Anna=0"});
   EXPECT_EQ(menuItems(*form, "subMenuItalian"), (QStringList{"Bruno Rossi=1", "Dario=3"}));
@@ -46,14 +46,14 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
   EXPECT_FALSE(menuShown(*form, "menuOtherCountries"));
   // The remembered voice is chosen as by the user: applied, and announced while idle.
   EXPECT_EQ(form->ComboVoci->listIndex(), 0);
-  EXPECT_EQ(form->AppliedVoice, 0);
+  EXPECT_EQ(voicesVars(form->voices()).AppliedVoice, 0);
   EXPECT_EQ(settle(), Texts{"Anna."});
 
   // The older engine's voices replace every item: a Japanese engine has no menu of its own there.
   sapi4Engines.engines = {olderEngine("Kal", 1041), olderEngine("Paola", 1040, sapi4::kGenderFemale)};
-  form->DSSFactory = sapi4Engines.factory();
-  form->DSS = form->DSSFactory();
-  form->menuSAPI4_Click();
+  voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
+  voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
+  form->voices().menuSAPI4_Click();
   EXPECT_EQ(voiceBoxTexts(), (QStringList{"Kal Acme", "Paola Acme"}));
   EXPECT_EQ(menuItems(*form, "subMenuOtherCountries"), QStringList{"Kal (1041)=0"});
   EXPECT_EQ(menuItems(*form, "subMenuItalian"), QStringList{"Paola=1"});
@@ -71,7 +71,7 @@ TEST_F(VoicesTest, TheSpanishVoicesOfEspeakStandUnderSpainWithItsFlag) {
 
   form->find<forms::MenuItem>("subMenuSpanish", 1)->click();
   EXPECT_EQ(form->ComboVoci->text(), "eSpeak NG Spanish Female");
-  EXPECT_EQ(form->VoiceCountryName, u"Espa\u00f1ol de Espa\u00f1a"_qs);
+  EXPECT_EQ(voicesVars(form->voices()).VoiceCountryName, u"Espa\u00f1ol de Espa\u00f1a"_qs);
   constexpr int kSpainFlag = 13;
   EXPECT_EQ(form->ImageBandiera->picture().toImage(), form->ImageBanner[kSpainFlag]->picture().toImage());
 }
@@ -81,9 +81,9 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   settle();
   setSpeechState(*form, State::Paused);
   form->find<forms::MenuItem>("subMenuItalian", 1)->click();
-  EXPECT_EQ(form->SelectedVoice, 3);
-  EXPECT_EQ(form->AppliedVoice, 3);
-  EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Dario");
+  EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, 3);
+  EXPECT_EQ(voicesVars(form->voices()).AppliedVoice, 3);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Voice().GetAttribute("Name"), "Dario");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   EXPECT_FALSE(form->controlEvents().locked());
   EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
@@ -94,25 +94,25 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   settle();
   form->menuConfigureVoicesIndependently->setChecked(true);
   form->menuOnVoiceSelectSpeakCountryToo->setChecked(true);
-  form->Voices[2].Volume = 30;
-  form->Voices[2].Speed = 4;
-  form->Voices[2].Pitch = -2;
+  voicesVars(form->voices()).Voices[2].Volume = 30;
+  voicesVars(form->voices()).Voices[2].Speed = 4;
+  voicesVars(form->voices()).Voices[2].Pitch = -2;
   setSpeechState(*form, State::Paused);  // no announcement, so the voice is left as applied
   form->ComboVoci->setListIndex(2);
-  EXPECT_EQ(form->Voice->Voice().GetAttribute("Name"), "Carla");
-  EXPECT_EQ(form->Voice->Volume(), 30);
-  EXPECT_EQ(form->Voice->Rate(), 4);
-  EXPECT_EQ(form->CurrentPitch, -2);
-  EXPECT_EQ(form->SelectedVoiceSapi5, 2);
-  EXPECT_EQ(form->VoiceCountryName, u"Français"_qs);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Voice().GetAttribute("Name"), "Carla");
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), 30);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Rate(), 4);
+  EXPECT_EQ(voicesVars(form->voices()).CurrentPitch, -2);
+  EXPECT_EQ(voicesVars(form->voices()).SelectedVoiceSapi5, 2);
+  EXPECT_EQ(voicesVars(form->voices()).VoiceCountryName, u"Français"_qs);
   EXPECT_EQ(form->StatusBar[2]->caption(), "Other Carla");
 
-  form->Voice->setVolume(77);
-  form->ImpostaVoce(2);
-  EXPECT_EQ(form->Voice->Volume(), 77) << "the same voice is applied once";
-  form->AppliedVoice = -1;
-  form->ImpostaVoce(2);
-  EXPECT_EQ(form->Voice->Volume(), 30);
+  voicesVars(form->voices()).Voice->setVolume(77);
+  form->voices().ImpostaVoce(2);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), 77) << "the same voice is applied once";
+  voicesVars(form->voices()).AppliedVoice = -1;
+  form->voices().ImpostaVoce(2);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), 30);
 
   setSpeechState(*form, State::Idle);
   form->ComboVoci->setListIndex(0);
@@ -124,7 +124,7 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
   switchOnSapi5();
   settle();
   form->character().CheckShowCharacter->setValue(1);
-  form->Voices[2].PictureIndex = 1;  // Carla's set, remembered from before
+  voicesVars(form->voices()).Voices[2].PictureIndex = 1;  // Carla's set, remembered from before
   const struct {
     int voice;
     bool female;
@@ -139,7 +139,7 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
     SCOPED_TRACE(step.voice);
     setSpeechState(*form, State::Paused);  // no announcement
     form->ComboVoci->setListIndex(step.voice);
-    EXPECT_EQ(form->Voices[size_t(step.voice)].PictureIndex, step.set);
+    EXPECT_EQ(voicesVars(form->voices()).Voices[size_t(step.voice)].PictureIndex, step.set);
     EXPECT_EQ(form->character().face().pictureSet(step.female), step.set);
     EXPECT_EQ(form->character().PictureCharacter->picture().toImage(),
               CharacterArt::PictureOf(step.female, step.set, Picture::Idle).toImage());
@@ -165,7 +165,7 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
                         Case{false, State::Idle, 22, 18}}) {
     SCOPED_TRACE(testing::Message() << c.automatic << " " << static_cast<int>(c.state));
     makeForm();
-    form->ListAudioFormats();
+    form->voices().ListAudioFormats();
     switchOnSapi5();
     settle();
     form->menuAutoSelectAudioFormat->setChecked(c.automatic);
@@ -174,10 +174,10 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
       EventLock lock(form->controlEvents());
       form->ComboVoci->setListIndex(1);
     }
-    form->ImpostaVoce(1);
-    EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, c.format);
+    form->voices().ImpostaVoce(1);
+    EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, c.format);
     EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);
-    EXPECT_EQ(form->AudioFormatIndexSapi5, c.entry);
+    EXPECT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi5, c.entry);
     setSpeechState(*form, State::Idle);
   }
 }
@@ -209,23 +209,24 @@ TEST_F(VoicesTest, AnOlderEngineVoiceGetsRangesAroundTheEnginesOwnValues) {
     second.pitch = 100, second.minPitch = 50, second.maxPitch = 200;
     sapi4Engines.engines = {olderEngine("Kal", 1033), second};
     sapi4Engines.failing = {c.failing};
-    form->DSSFactory = sapi4Engines.factory();
-    form->DSS = form->DSSFactory();
-    form->DSS->setInitialized(1);
-    form->SpeechEngine = kEngineSapi4;
-    form->EnumerateVoices();
-    form->SetVolume(50);
-    form->SetSpeed(3);
-    form->SetPitch(0);
+    voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
+    voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
+    voicesVars(form->voices()).DSS->setInitialized(1);
+    voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
+    form->voices().EnumerateVoices();
+    form->voices().SetVolume(50);
+    form->voices().SetSpeed(3);
+    form->voices().SetPitch(0);
     sapi4Engines.transcript.clear();
-    form->ImpostaVoce(1);
+    form->voices().ImpostaVoce(1);
     EXPECT_EQ(sapi4Engines.transcript, c.calls);
-    EXPECT_EQ(form->Sapi4SpeedMin, c.speedMin);
-    EXPECT_EQ(form->Sapi4SpeedMax, c.speedMax);
-    EXPECT_EQ(form->Sapi4PitchMin, 50);
-    EXPECT_EQ(form->Sapi4PitchMax, 150);
-    EXPECT_EQ(form->SelectedVoiceSapi4, 1);
-    EXPECT_EQ(sapi4Engines.latest(), form->DSS.get()) << "each older-engine voice gets a fresh control";
+    EXPECT_EQ(voicesVars(form->voices()).Sapi4SpeedMin, c.speedMin);
+    EXPECT_EQ(voicesVars(form->voices()).Sapi4SpeedMax, c.speedMax);
+    EXPECT_EQ(voicesVars(form->voices()).Sapi4PitchMin, 50);
+    EXPECT_EQ(voicesVars(form->voices()).Sapi4PitchMax, 150);
+    EXPECT_EQ(voicesVars(form->voices()).SelectedVoiceSapi4, 1);
+    EXPECT_EQ(sapi4Engines.latest(), voicesVars(form->voices()).DSS.get())
+        << "each older-engine voice gets a fresh control";
   }
 }
 
@@ -235,17 +236,17 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   setSpeechState(*form, State::Paused);  // choices are applied without announcements
   form->ComboVoci->setListIndex(3);
   form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
-  ASSERT_EQ(form->AudioFormatIndexSapi5, 10);
+  ASSERT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi5, 10);
   setSpeechState(*form, State::Idle);
 
   sapi4Engines.engines = {olderEngine("Kal", 1033), olderEngine("Paola", 1040)};
-  form->DSSFactory = sapi4Engines.factory();
-  form->DSS = form->DSSFactory();
-  form->menuSAPI4_Click();
+  voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
+  voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
+  form->voices().menuSAPI4_Click();
   settle();
   EXPECT_EQ(form->ComboAudioFormat->listIndex(), 6) << "11 kHz 16 bit mono the first time";
-  EXPECT_EQ(form->AudioFormatIndexSapi4, 6);
-  EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 10);
+  EXPECT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi4, 6);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, 10);
   EXPECT_FALSE(form->ComboAudioOutput->enabled());
   EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->enabled());
   setSpeechState(*form, State::Paused);
@@ -253,35 +254,35 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   form->ComboAudioFormat->setListIndex(8);
   setSpeechState(*form, State::Idle);
 
-  form->menuSAPI5_Click();
+  form->voices().menuSAPI5_Click();
   settle();
   EXPECT_EQ(form->ComboAudioFormat->listIndex(), 10);
-  EXPECT_EQ(form->Voice->AudioOutputStream()->Format.Type, 14);
+  EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, 14);
   EXPECT_EQ(form->ComboVoci->listIndex(), 3);
-  EXPECT_EQ(form->SpeechEngine, kEngineSapi5);
+  EXPECT_EQ(voicesVars(form->voices()).SpeechEngine, kEngineSapi5);
   EXPECT_TRUE(form->ComboAudioOutput->enabled());
 
-  form->menuSAPI4_Click();
+  form->voices().menuSAPI4_Click();
   EXPECT_EQ(form->ComboAudioFormat->listIndex(), 8);
   EXPECT_EQ(form->ComboVoci->listIndex(), 1);
-  EXPECT_EQ(form->SelectedVoice, 1);
+  EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, 1);
 
   // The checked engine's menu does nothing, not even stop speech.
   setSpeechState(*form, State::Speaking);
-  form->AppliedVoice = 1;
-  form->menuSAPI4_Click();
+  voicesVars(form->voices()).AppliedVoice = 1;
+  form->voices().menuSAPI4_Click();
   EXPECT_EQ(form->Speech->state(), State::Speaking);
-  EXPECT_EQ(form->AppliedVoice, 1);
+  EXPECT_EQ(voicesVars(form->voices()).AppliedVoice, 1);
 }
 
 TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   switchOnSapi5();
   settle();
   sapi4Engines.engines = {};
-  form->DSSFactory = sapi4Engines.factory();
-  form->DSS = form->DSSFactory();
-  form->menuSAPI4_Click();
-  EXPECT_EQ(form->VoiceCount, 0);
+  voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
+  voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
+  form->voices().menuSAPI4_Click();
+  EXPECT_EQ(voicesVars(form->voices()).VoiceCount, 0);
   EXPECT_EQ(form->ComboVoci->listCount(), 0);
   EXPECT_FALSE(form->ComboVoci->widget()->isEnabledTo(form.get()));
   EXPECT_FALSE(form->VolumeKnob->button->widget()->isEnabledTo(form.get()));
@@ -292,15 +293,15 @@ TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   EXPECT_EQ(dialogs.boxRequests[0].prompt, "No voices actually installed");
 
   // A voice number from before the switch is refused with the message for a voice that does not work.
-  form->ImpostaVoce(3);
-  EXPECT_EQ(form->AppliedVoice, -1);
+  form->voices().ImpostaVoce(3);
+  EXPECT_EQ(voicesVars(form->voices()).AppliedVoice, -1);
   ASSERT_EQ(dialogs.boxRequests.size(), 2u);
   EXPECT_TRUE(dialogs.boxRequests[1].prompt.startsWith("The voice you have selected isn't working.\r\n"));
   EXPECT_EQ(dialogs.boxRequests[1].style, forms::kMbOkOnly | forms::kMbIconExclamation);
-  EXPECT_TRUE(form->GetVoiceName(3).isEmpty());
+  EXPECT_TRUE(form->voices().GetVoiceName(3).isEmpty());
 
-  form->menuSAPI5_Click();
-  EXPECT_EQ(form->VoiceCount, 4);
+  form->voices().menuSAPI5_Click();
+  EXPECT_EQ(voicesVars(form->voices()).VoiceCount, 4);
   EXPECT_TRUE(form->ComboVoci->widget()->isEnabledTo(form.get()));
   EXPECT_TRUE(form->SpeakButton->widget()->isEnabledTo(form.get()));
 }
@@ -316,15 +317,15 @@ class SilentSink : public sapi4::AudioSink {
 };
 
 TEST_F(VoicesTest, ALineSpokenWithTheFliteEngineEndsWithAudioStop) {
-  form->DSSFactory = [] {
+  voicesVars(form->voices()).DSSFactory = [] {
     return std::make_unique<sapi4::FliteEngineControl>([] { return std::make_unique<SilentSink>(); });
   };
-  form->DSS = form->DSSFactory();
-  form->menuSAPI4_Click();
+  voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
+  form->voices().menuSAPI4_Click();
   settle();
-  ASSERT_GT(form->VoiceCount, 0);
-  ASSERT_EQ(form->AppliedVoice, 0);
-  QSignalSpy stops(form->DSS.get(), &sapi4::EngineControl::AudioStop);
+  ASSERT_GT(voicesVars(form->voices()).VoiceCount, 0);
+  ASSERT_EQ(voicesVars(form->voices()).AppliedVoice, 0);
+  QSignalSpy stops(voicesVars(form->voices()).DSS.get(), &sapi4::EngineControl::AudioStop);
   form->Speech->PlayTTS("Hello.");
   EXPECT_TRUE(stops.wait(60000));
 }

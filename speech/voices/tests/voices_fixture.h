@@ -26,7 +26,7 @@ class VoicesTest : public ControllerTest {
         {"Dario", "Male", "Acme", "410", 22},
     });
     ControllerTest::SetUp();
-    form->ListAudioFormats();
+    form->voices().ListAudioFormats();
   }
 
   void TearDown() override {
@@ -54,9 +54,9 @@ class VoicesTest : public ControllerTest {
   void switchOnSapi5() {
     {
       EventLock lock(form->controlEvents());
-      form->menuSAPI5_Click();
+      form->voices().menuSAPI5_Click();
     }
-    form->ReloadVoiceList();
+    form->voices().ReloadVoiceList();
   }
 
   // Lets the tick finish what was asked of it; the texts spoken meanwhile.

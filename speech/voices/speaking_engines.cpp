@@ -1,0 +1,76 @@
+// The engines as the speech controller's tick and speak calls use them: which engine speaks,
+// handing it text, cutting it off, pausing and resuming it, and its running state.
+#include "voices/voice_engines.h"
+
+namespace {
+
+bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
+  return !voice || voice->Status().RunningState == sapi::SRSEDone;
+}
+
+// A running state for the older engine while paused: neither done nor speaking.
+constexpr long kSapi4PausedRunningState = 3;
+
+}  // namespace
+
+SpeakingEngine VoiceEngines::speakingEngine() const {
+  if (olderEngineInUse()) return SpeakingEngine::OlderEngine;
+  return vars_.Voice ? SpeakingEngine::MainVoice : SpeakingEngine::None;
+}
+
+void VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
+  if (vars_.Voice) vars_.Voice->Speak(text, flags);
+}
+
+void VoiceEngines::speakOnOlderEngine(const QString& text) {
+  if (olderEngineSpeaking()) PurgeSpeech();
+  if (vars_.DSS) vars_.DSS->speak(text.toStdString());
+}
+
+void VoiceEngines::PurgeSpeech() {
+  if (olderEngineInUse()) {
+    if (vars_.DSS) vars_.DSS->stop();
+    return;
+  }
+  if (vars_.Voice) vars_.Voice->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak);
+}
+
+int32_t VoiceEngines::sliderPitch() const {
+  return vars_.CurrentPitch;
+}
+
+void VoiceEngines::pauseEngines() {
+  if (olderEngineInUse()) {
+    if (vars_.DSS) vars_.DSS->pause();
+    vars_.Sapi4Paused = true;
+  } else {
+    if (vars_.Voice) vars_.Voice->Pause();
+    if (vars_.PlayOverVoice) vars_.PlayOverVoice->Pause();
+  }
+}
+
+void VoiceEngines::resumeEngines() {
+  if (olderEngineInUse()) {
+    if (vars_.DSS) vars_.DSS->resume();
+    vars_.Sapi4Paused = false;
+  } else {
+    if (vars_.Voice) vars_.Voice->Resume();
+    if (vars_.PlayOverVoice) vars_.PlayOverVoice->Resume();
+  }
+}
+
+long VoiceEngines::engineRunningState() const {
+  if (olderEngineInUse()) {
+    if (olderEngineSpeaking()) return sapi::SRSEIsSpeaking;
+    return vars_.Sapi4Paused ? kSapi4PausedRunningState : sapi::SRSEDone;
+  }
+  return vars_.Voice ? vars_.Voice->Status().RunningState : sapi::SRSEDone;
+}
+
+bool VoiceEngines::mainVoiceDone() const {
+  return voiceIsDone(vars_.Voice);
+}
+
+bool VoiceEngines::playOverVoiceDone() const {
+  return voiceIsDone(vars_.PlayOverVoice);
+}
