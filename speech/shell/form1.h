@@ -203,7 +203,7 @@ class Form1 : public forms::Form,
   void menuAboutOrabel_Click();
   void menuDonations_Click();
 
-  // ---- The speech controller's engines and status view -------------------------------------
+  // ---- The speech controller's tick and engine events ----------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
   void TimerSpeech_Timer();
 
