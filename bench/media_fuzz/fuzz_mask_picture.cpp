@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!layout) return 0;
   if (layout->headerSize + layout->tableBytes + layout->pixelBytes > size) std::abort();
   // Large pictures are valid but slow to draw; the check is what meets hostile sizes.
-  if (std::int64_t(layout->width) * layout->height <= 512 * 512) cinebox::MaskRegionFromPackedDib(data, size);
+  if (std::int64_t(layout->width) * layout->height <= 512 * 512) cinebox::MaskRegionFromPackedDib(cinebox::Plugin(), data, size);
   return 0;
 }

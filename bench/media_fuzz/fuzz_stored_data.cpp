@@ -10,6 +10,7 @@
 
 #include <host/modlet_host.h>
 
+#include "frame/startup.h"
 #include "member/member_media.h"
 #include "member/stored_member_data.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fwrite(data, 1, size, f);
       std::fclose(f);
     }
-    cinebox::MemberMedia member(nullptr);
+    cinebox::MemberMedia member(cinebox::Plugin(), nullptr);
     cinebox::StoredReadContext context;
     context.host.hostKind = hostKind;
     modlet::HostStream* stream = host.newFileStream(path);
