@@ -28,20 +28,3 @@ TalkingCharacter::LevelContext Form1::loudnessContext() const {
   context.currentVolume = voices_.currentVolume();
   return context;
 }
-
-// A voice was applied: the chat bot answers only in a voice of its gender and language, and a
-// shown character takes the voice's picture set (a voice without one is given the next set).
-void Form1::voiceApplied(VoiceInfo& voice) {
-  const bool female = isFemale(voice);
-  const QString gender = female ? QStringLiteral("FEMALE") : QStringLiteral("MALE");
-  const QString& languages = Parlo1.LinguaCode();
-  CheckIA->setEnabled(Parlo1.IsReady() && Parlo1.Gender() == gender && !languages.isEmpty() &&
-                      languages.contains(voice.Language));
-  if (!character_.face().shown()) return;
-  if (voice.PictureIndex == -1) {
-    voice.PictureIndex = character_.face().nextPictureSet(female);
-  } else {
-    character_.face().usePictureSet(female, uint8_t(voice.PictureIndex));
-  }
-  character_.PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
-}

@@ -1,6 +1,6 @@
 // The main window: the editor, the voice, command and option controls, the timers and the menus.
 // The shell keeps its state on this form object; the voices and engines are their own object,
-// `voices()`, which sees the window through the VoiceView it implements; the speech controller's
+// `voices()`, which sees the window through a WindowVoiceView; the speech controller's
 // state, request and variables are its own object, `Speech`, which sees this window only through
 // the ports it implements. All on the UI thread.
 #pragma once
@@ -42,22 +42,23 @@
 #include "shell/editor_context_menu.h"
 #include "shell/editor_view.h"
 #include "shell/listening_window_host.h"
+#include "shell/main_controls.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
 #include "shell/render_view.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/status_display.h"
+#include "shell/window_voice_view.h"
 #include "text_control.h"
 #include "voices/knob.h"
 #include "voices/voice_engines.h"
-#include "voices/voice_view.h"
 
 class Form1 : public forms::Form,
               public CharacterHost,
               public CompanionsPort,
               public ScriptPort,
-              public VoiceView {
+              public MainControls {
  public:
   Form1();
   ~Form1() override;
@@ -78,7 +79,7 @@ class Form1 : public forms::Form,
   // The document behind the editor; SetDocumentPath and the script's OPEN change it.
   const OpenDocument& document() const { return document_; }
   // Held (EventLock) while the program itself sets a control, for the change handlers.
-  ControlEvents& controlEvents() override { return controlEvents_; }
+  ControlEvents& controlEvents() { return controlEvents_; }
   const ControlEvents& controlEvents() const { return controlEvents_; }
   // The small-screen message was shown, now or in an earlier run.
   bool resolutionWarned() const { return resolutionWarned_; }
@@ -103,7 +104,8 @@ class Form1 : public forms::Form,
   const VoiceEngines& voices() const { return voices_; }
 
  private:
-  VoiceEngines voices_{*this};
+  WindowVoiceView voiceView_{*this};
+  VoiceEngines voices_{voiceView_};
 
  public:
   // The speech controller: its state, request and variables.
@@ -112,74 +114,6 @@ class Form1 : public forms::Form,
 
   // Has the window hear the engines' events (tests that replace an engine call it).
   void connectEngineEvents() { voices_.connectEngineEvents(); }
-
-  // ---- Controls ----------------------------------------------------------------------------
-  Text* Text1 = nullptr;  // the editor; its place on the form is the catalogue entry "Text1"
-  forms::Timer* TimerSpeech = nullptr;
-  forms::Label* StatusBar[3] = {};
-  forms::PictureBox* ImagePuntoSpento = nullptr;
-  forms::PictureBox* ImagePuntoVerde = nullptr;
-  forms::PictureBox* ImagePuntoRosso = nullptr;
-  forms::Frame* FrameSpeech = nullptr;
-  forms::Frame* FrameSpeechSub = nullptr;
-  forms::CommandButton* SpeakButton = nullptr;
-  forms::CommandButton* CommandPauseResume = nullptr;
-  forms::CommandButton* CommandSpeakFromThisLine = nullptr;
-  forms::Frame* FrameCommandEx = nullptr;
-  forms::Frame* FrameCommandExSub = nullptr;
-  forms::CommandButton* CommandSpeakPrevLine = nullptr;
-  forms::CommandButton* CommandSpeakCurrentLine = nullptr;
-  forms::CommandButton* CommandSpeakNextLine = nullptr;
-  forms::Frame* FrameOptions = nullptr;
-  forms::CheckBox* CheckTracking = nullptr;
-  forms::CheckBox* CheckSpeechLineOnPressEnter = nullptr;
-  forms::CheckBox* CheckIA = nullptr;
-  forms::CheckBox* CheckGetClipboard = nullptr;
-  // The font choice; the shell's option handlers act on its two lists.
-  forms::Frame* FrameFont = nullptr;
-  forms::Frame* FrameFontSelect = nullptr;
-  forms::ComboBox* ComboFonts = nullptr;
-  forms::Frame* FrameSubComboFontSize = nullptr;
-  forms::ComboBox* ComboFontSize = nullptr;
-
-  // ---- Menus -------------------------------------------------------------------------------
-  // The menu bar (built by buildMenuBar in this order). Control arrays: menuSplitSize (0 to 5) below;
-  // menuMultiLanguageFiles, menuAIItem and menuConversionsTableItem, found by name (filled at start-up).
-  // File
-  forms::MenuItem *menuFile = nullptr, *menuNew = nullptr, *menuOpen = nullptr, *menuAppend = nullptr,
-                  *menuBatchConversion = nullptr, *menuSaveTextFile = nullptr, *menuSaveTextFileAs = nullptr,
-                  *menuSaveAudioFileAs = nullptr, *menuExit = nullptr;
-  // Edit
-  forms::MenuItem *menuEdit = nullptr, *menuSelectAll2 = nullptr, *menuCut2 = nullptr, *menuCopy2 = nullptr,
-                  *menuPaste2 = nullptr, *menuDelete2 = nullptr, *menuFind = nullptr, *menuReplace = nullptr,
-                  *menuApplyConversionsTable = nullptr, *menuRemoveNewLine = nullptr,
-                  *menuRemoveNewLineHard = nullptr, *menuWordWrap = nullptr;
-  // Options
-  forms::MenuItem *menuOptions = nullptr, *menuRunWithIdlePriority = nullptr, *menuAutoLoad = nullptr,
-                  *menuConfigureVoicesIndependently = nullptr, *menuCustomizeVoiceInQuotedText = nullptr,
-                  *menuTAGValidityOnlyForCurrentLine = nullptr, *menuAlwaysSaveAudioWithMaxVolume = nullptr,
-                  *menuASROptions = nullptr, *menuSAPI4 = nullptr, *menuSAPI5 = nullptr;
-  // Options > Audio Book creation
-  forms::MenuItem *menuAudioBookOptions = nullptr, *menuSplitWavOrMp3 = nullptr,
-                  *menuAddInitialAndFinalSilence = nullptr, *menuSpeakVolumeTitleAndVolumeNumber = nullptr,
-                  *menuSpeakVolumeNumberAndVolumeTitle = nullptr, *menuAutoApplyConversionsTable = nullptr,
-                  *menuAutoFormat = nullptr, *menuAutoFormatHard = nullptr;
-  // Options > Accessibility options
-  forms::MenuItem *menuAccessibilityOptions = nullptr, *menuVerbose = nullptr,
-                  *menuExplorerIntegration = nullptr, *menuKeyboardEditMode = nullptr,
-                  *menuOnVoiceSelectSpeakCountryToo = nullptr;
-  // Options, continued
-  forms::MenuItem *menuSelectConversionsTable = nullptr, *menuSelectAI = nullptr,
-                  *menuLanguageSelection = nullptr, *menuMp3Format = nullptr, *menuOptimizeSize = nullptr,
-                  *menuBalanced = nullptr, *menuOptimizeQuality = nullptr,
-                  *menuAutoSelectAudioFormat = nullptr, *menuSaveSettings = nullptr;
-  // Help
-  forms::MenuItem *menuAbout = nullptr, *menuShortcutKeys = nullptr, *menuDonations = nullptr,
-                  *menuAboutOrabel = nullptr;
-  std::vector<forms::MenuItem*> menuSplitSize;
-  forms::MenuItem* MenuQuickVoiceSelect = nullptr;  // the editor's context menu, hidden from the bar
-  forms::MenuItem* menuSpeakSelected = nullptr;
-  forms::MenuItem* menuSpeakFromHere = nullptr;
 
   // ---- Companions: chat bot, talking character, options, secondary windows -------------------
   Parlo Parlo1;
@@ -225,17 +159,7 @@ class Form1 : public forms::Form,
 
   bool clipboardReaderOn() const override;
 
-  // ---- The voice controls (their events are the voices' own) ---------------------------------
-  // The voice box and the language flag, the output device and format boxes (in FrameVoice).
-  forms::Frame* FrameVoice = nullptr;
-  forms::Frame* FrameSubVoiceSelect = nullptr;
-  forms::ComboBox* ComboVoci = nullptr;  // one entry per voice of the table, in table order
-  forms::PictureBox* ImageBandiera = nullptr;
-  std::vector<forms::PictureBox*> ImageBanner;  // the 19 hidden flag pictures
-  forms::Frame* FrameAudioOutput = nullptr;
-  forms::ComboBox* ComboAudioOutput = nullptr;  // entry k is the main voice's audio output k
-  forms::Frame* FrameAudioFormats = nullptr;
-  forms::ComboBox* ComboAudioFormat = nullptr;  // entry i is format type i + 4; item data the type
+  // ---- The voice sliders (their events are the voices' own) ---------------------------------
   // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
   std::unique_ptr<voices::Knob> VolumeKnob, SpeedKnob, PitchKnob;
 
@@ -432,26 +356,7 @@ class Form1 : public forms::Form,
   void buildMenuBar();
   void buildVoiceControls();
   void buildCompanionControls();
-  // The voices' view of the window (voice_view.cpp).
-  forms::Form& voiceWindow() override;
-  forms::ComboBox& voiceBox() override;
-  forms::PictureBox& voiceFlag() override;
-  const forms::PictureBox& flagPicture(int flag) override;
-  forms::ComboBox& audioOutputBox() override;
-  forms::ComboBox& audioFormatBox() override;
-  voices::Knob& slider(VoiceSlider which) override;
-  forms::MenuItem* voiceMenu(VoiceMenu which) override;
-  forms::CheckBox& trackingBox() override;
-  void enableVoiceControls(bool on) override;
-  void engineChosen(bool olderEngine) override;
-  void showChosenVoice(const QString& entry) override;
-  void voiceApplied(VoiceInfo& voice) override;
-  void insertVoiceTagLine() override;
-  void kick() override;
-  SpeechController& speech() override;
-  void tickNow() override;
-  void listenToMainVoice(sapi::SpVoice& voice) override;
-  void listenToOlderEngine(sapi4::EngineControl& engine) override;
+  // Script actions: ends the PLAY sound (called only while it plays).
   void EndPlaySound() override;
   // The character's host.
   bool characterFemale() const override;

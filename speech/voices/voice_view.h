@@ -1,7 +1,7 @@
 // What the voices and engines need of the window around them: the controls they fill and read
 // (the voice box and its flag, the output and format boxes, the three sliders, the option menus of
 // the voices) and the few things a chosen voice or engine changes elsewhere on the window.
-// The main window implements it; all on the UI thread.
+// The main window's WindowVoiceView implements it; all on the UI thread.
 #pragma once
 
 #include <QString>

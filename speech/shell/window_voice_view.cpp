@@ -1,0 +1,157 @@
+// The main window as the voices see it: each control or command reached on the window.
+#include "shell/window_voice_view.h"
+
+#include "shell/form1.h"
+#include "voices/voice_language.h"
+
+namespace {
+
+// Entries of the editor's pop-up menu that only the main voice's engine can carry out.
+const char* const kSapi5OnlyMenus[] = {"menuPlaySoundFile",
+                                       "menuRecognitionSample",
+                                       "menuRecognitionWithTimeoutSample",
+                                       "menuTAGValidityOnlyForCurrentLine",
+                                       "menuInsertSpecialTAG",
+                                       "menuCallRoutineSample"};
+
+}  // namespace
+
+forms::Form& WindowVoiceView::voiceWindow() {
+  return window_;
+}
+
+forms::ComboBox& WindowVoiceView::voiceBox() {
+  return *window_.ComboVoci;
+}
+
+forms::PictureBox& WindowVoiceView::voiceFlag() {
+  return *window_.ImageBandiera;
+}
+
+const forms::PictureBox& WindowVoiceView::flagPicture(int flag) {
+  return *window_.ImageBanner[size_t(flag)];
+}
+
+forms::ComboBox& WindowVoiceView::audioOutputBox() {
+  return *window_.ComboAudioOutput;
+}
+
+forms::ComboBox& WindowVoiceView::audioFormatBox() {
+  return *window_.ComboAudioFormat;
+}
+
+voices::Knob& WindowVoiceView::slider(VoiceSlider which) {
+  switch (which) {
+    case VoiceSlider::Volume:
+      return *window_.VolumeKnob;
+    case VoiceSlider::Speed:
+      return *window_.SpeedKnob;
+    case VoiceSlider::Pitch:
+      break;
+  }
+  return *window_.PitchKnob;
+}
+
+forms::MenuItem* WindowVoiceView::voiceMenu(VoiceMenu which) {
+  switch (which) {
+    case VoiceMenu::OlderEngine:
+      return window_.menuSAPI4;
+    case VoiceMenu::MainEngine:
+      return window_.menuSAPI5;
+    case VoiceMenu::Verbose:
+      return window_.menuVerbose;
+    case VoiceMenu::ConfigureIndependently:
+      return window_.menuConfigureVoicesIndependently;
+    case VoiceMenu::AutoSelectFormat:
+      return window_.menuAutoSelectAudioFormat;
+    case VoiceMenu::SpeakCountryToo:
+      return window_.menuOnVoiceSelectSpeakCountryToo;
+    case VoiceMenu::QuotedTextVoice:
+      return window_.menuCustomizeVoiceInQuotedText;
+    case VoiceMenu::AlwaysMaxVolume:
+      return window_.menuAlwaysSaveAudioWithMaxVolume;
+    case VoiceMenu::QuickSelect:
+      return window_.MenuQuickVoiceSelect;
+  }
+  return nullptr;
+}
+
+forms::CheckBox& WindowVoiceView::trackingBox() {
+  return *window_.CheckTracking;
+}
+
+void WindowVoiceView::enableVoiceControls(bool on) {
+  for (forms::Control* control : std::initializer_list<forms::Control*>{
+           window_.FrameSubVoiceSelect, window_.VolumeKnob->frame, window_.SpeedKnob->frame,
+           window_.PitchKnob->frame, window_.FrameSpeech, window_.FrameCommandEx})
+    control->setEnabled(on);
+}
+
+void WindowVoiceView::engineChosen(bool olderEngine) {
+  // Choosing the older engine checks the first split choice again.
+  if (olderEngine && !window_.menuSplitSize.empty() && window_.menuSplitSize[0]->onClick)
+    window_.menuSplitSize[0]->onClick();
+  if (window_.menuAddInitialAndFinalSilence) window_.menuAddInitialAndFinalSilence->setEnabled(!olderEngine);
+  for (const char* name : kSapi5OnlyMenus)
+    if (auto* item = window_.find<forms::MenuItem>(name)) item->setVisible(!olderEngine);
+}
+
+void WindowVoiceView::showChosenVoice(const QString& entry) {
+  window_.StatusBar[2]->setCaption(entry);
+  window_.StatusBar[2]->widget()->repaint();
+}
+
+// A voice was applied: the chat bot answers only in a voice of its gender and language, and a
+// shown character takes the voice's picture set (a voice without one is given the next set).
+void WindowVoiceView::voiceApplied(VoiceInfo& voice) {
+  const bool female = isFemale(voice);
+  const QString gender = female ? QStringLiteral("FEMALE") : QStringLiteral("MALE");
+  const QString& languages = window_.Parlo1.LinguaCode();
+  window_.CheckIA->setEnabled(window_.Parlo1.IsReady() && window_.Parlo1.Gender() == gender &&
+                              !languages.isEmpty() && languages.contains(voice.Language));
+  if (!window_.character().face().shown()) return;
+  if (voice.PictureIndex == -1) {
+    voice.PictureIndex = window_.character().face().nextPictureSet(female);
+  } else {
+    window_.character().face().usePictureSet(female, uint8_t(voice.PictureIndex));
+  }
+  window_.character().PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
+}
+
+void WindowVoiceView::insertVoiceTagLine() {
+  window_.InsertVoiceTagLine();
+}
+
+void WindowVoiceView::kick() {
+  window_.run().kick();
+}
+
+ControlEvents& WindowVoiceView::controlEvents() {
+  return window_.controlEvents();
+}
+
+SpeechController& WindowVoiceView::speech() {
+  return *window_.Speech;
+}
+
+void WindowVoiceView::tickNow() {
+  window_.TimerSpeech_Timer();
+}
+
+void WindowVoiceView::listenToMainVoice(sapi::SpVoice& voice) {
+  QObject::connect(&voice, &sapi::SpVoice::Word, &window_, [this](long, qint64, long position, long length) {
+    window_.Voice_Word(static_cast<int32_t>(position), static_cast<int32_t>(length));
+  });
+  QObject::connect(&voice, &sapi::SpVoice::EndStream, &window_,
+                   [this](long, qint64) { window_.Voice_EndStream(); });
+  QObject::connect(&voice, &sapi::SpVoice::AudioLevel, &window_, [this](long, qint64, long level) {
+    window_.character().Voice_AudioLevel(static_cast<int32_t>(level));
+  });
+}
+
+void WindowVoiceView::listenToOlderEngine(sapi4::EngineControl& engine) {
+  QObject::connect(&engine, &sapi4::EngineControl::AudioStop, &window_, [this] { window_.DSS_AudioStop(); });
+  QObject::connect(&engine, &sapi4::EngineControl::Visual, &window_, [this](const sapi4::VisualInfo& info) {
+    window_.character().DSS_Visual(info.mouthHeight);
+  });
+}
