@@ -13,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> bytes(samples.size() * 2);
-  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  if (!samples.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());  // no null pointers
   return bytes;
 }
 
