@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <core/library_loader.h>
+
 #include "leak_check_pause.h"
 
 namespace audio {
@@ -59,8 +61,7 @@ class PortAudioLibrary {
  private:
   template <typename Function>
   bool find(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(handle_, name));
-    return function != nullptr;
+    return core::findSymbol(handle_, function, name);
   }
   bool resolve() {
     return find(api_.initialize, "Pa_Initialize") && find(api_.terminate, "Pa_Terminate") &&

@@ -6,6 +6,8 @@
 // library of its own, so its own address would name the platform's folder, not the caller's.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 
@@ -24,6 +26,14 @@ void freeLibrary(void* handle);
 template <typename Function>
 const void* codeAddress(Function* function) {
   return reinterpret_cast<const void*>(function);
+}
+
+// Sets `function` to the library's export `name`, typed as the caller declares it; false when the
+// library has no such export.
+template <typename Function>
+bool findSymbol(void* library, Function& function, const char* name) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
 }
 
 }  // namespace core
