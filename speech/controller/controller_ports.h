@@ -72,7 +72,7 @@ class StatusViewPort {
   virtual void ShowRecognizingState() = 0;
 };
 
-// Keyword waits and dictation.
+// Keyword waits, dictation and the recording panel's playback.
 class ListeningPort {
  public:
   virtual ~ListeningPort() = default;
@@ -85,9 +85,13 @@ class ListeningPort {
   virtual bool dictationPaused() const = 0;
   virtual void PauseKeywordContext() = 0;
   virtual void ResumeKeywordContext() = 0;
+  // True when the recording panel's playback has come to its end; the panel then takes it as
+  // ended and is refreshed.
+  virtual bool recordingPlaybackFinished() = 0;
+  virtual void RecordingPlaybackEnded() = 0;
 };
 
-// The clipboard reader, the talking character and the recording panel's playback.
+// The clipboard reader and the talking character.
 class CompanionsPort {
  public:
   virtual ~CompanionsPort() = default;
@@ -97,10 +101,6 @@ class CompanionsPort {
   // The controller is idle or listening: a shown character goes back to rest and blinks now and
   // then.
   virtual void idleCharacterTick() = 0;
-  // True when the recording panel's playback has come to its end; the panel then takes it as
-  // ended and is refreshed.
-  virtual bool recordingPlaybackFinished() = 0;
-  virtual void RecordingPlaybackEnded() = 0;
 };
 
 // The script's keyword actions and sounds.

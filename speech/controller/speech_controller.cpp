@@ -59,7 +59,7 @@ void SpeechController::tick() {
 
   ports_.shell.restoreTickInterval();
 
-  if (ports_.companions.recordingPlaybackFinished()) ports_.companions.RecordingPlaybackEnded();
+  if (ports_.listening.recordingPlaybackFinished()) ports_.listening.RecordingPlaybackEnded();
 
   if ((state() != State::Idle || SpeechRequest != Request::None) && ports_.listening.dictationListening()) {
     ports_.listening.PauseRecognition();

@@ -106,8 +106,8 @@ class Listening : public ListeningPort {
   void CommandInsertRec_GotFocus();
   void TimerRecord_Timer();
   // True when playing the recording back has come to its end; ends it.
-  bool recordingPlaybackFinished();
-  void RecordingPlaybackEnded();
+  bool recordingPlaybackFinished() override;
+  void RecordingPlaybackEnded() override;
   // "44 kHz 16 Bit Mono" -> 44000, 16, 1; a name of another shape sets nothing.
   static void ParseAudioFormat(const QString& text, int32_t& Out_SamplesPerSec, int32_t& Out_BitsPerSample,
                                uint8_t& Out_Channels);

@@ -1,10 +1,6 @@
 // The editor's own context menu (MenuQuickVoiceSelect, shown in place of the edit box's menu) and
 // its clipboard commands. The voice submenus by language come first; the voices code fills them.
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
-#include "line_ends.h"
+#include "clipboard_text.h"
 #include "shell/editor_context_menu.h"
 #include "shell/form1.h"
 
@@ -81,29 +77,11 @@ void EditorContextMenu::build() {
   wireHandlers();
 }
 
-QString Form1::GetClipboardText() {
-  // A clipboard that another program holds or that holds no text reads as empty.
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-  return data && data->hasText() ? LineEnds::ToEditor(data->text()) : QString();
-}
-
-namespace {
-
-void putOnClipboard(const QString& text) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-    clipboard->clear();
-    clipboard->setText(text);
-  }
-}
-
-}  // namespace
-
 void EditorContextMenu::menuCopy_Click() {
   Text& editor = *window_.Text1;
   const int start = editor.SelStart();
   const int length = editor.SelLength();
-  putOnClipboard(editor.text().mid(start, length));
+  PutOnClipboard(editor.text().mid(start, length));
   editor.setSelStart(start);
   editor.setSelLength(length);
   editor.ScrollToActualPos();
@@ -114,7 +92,7 @@ void EditorContextMenu::menuCut_Click() {
   const int start = editor.SelStart();
   const int length = editor.SelLength();
   const QString text = editor.text();
-  putOnClipboard(text.mid(start, length));
+  PutOnClipboard(text.mid(start, length));
   editor.setText(text.left(start) + text.mid(start + length));
   editor.setSelStart(start);
   editor.ScrollToActualPos();
@@ -131,7 +109,7 @@ void EditorContextMenu::menuDelete_Click() {
 
 void EditorContextMenu::menuPaste_Click() {
   Text& editor = *window_.Text1;
-  const QString text = window_.GetClipboardText();
+  const QString text = ClipboardText();
   if (text.isEmpty()) return;
   editor.Insert(text);
   editor.ScrollToActualPos();

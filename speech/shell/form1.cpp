@@ -41,18 +41,6 @@ void Form1::DSS_AudioStop() {
   Speech->streamEnded();
 }
 
-bool Form1::characterFemale() const {
-  const VoiceInfo* voice = voices_.selectedVoiceInfo();
-  return voice && isFemale(*voice);
-}
-
 void Form1::InsertVoiceTagLine() {
   if (const VoiceInfo* voice = voices_.selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
-}
-bool Form1::recordingPlaybackFinished() {
-  return listening_.recordingPlaybackFinished();
-}
-
-void Form1::RecordingPlaybackEnded() {
-  listening_.RecordingPlaybackEnded();
 }

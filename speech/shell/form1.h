@@ -1,8 +1,8 @@
 // The main window: the editor, the voice, command and option controls, the timers and the menus.
-// The shell keeps its state on this form object; the voices and engines are their own object,
-// `voices()`, which sees the window through a WindowVoiceView; the speech controller's
-// state, request and variables are its own object, `Speech`, which sees this window only through
-// the ports it implements. All on the UI thread.
+// The shell keeps its state on this form object; the voices and engines (`voices()`) and the
+// companions (`companions()`) are objects of their own that see the window through a view; the
+// speech controller's state, request and variables are its own object, `Speech`, which sees this
+// window only through the ports of the objects it owns. All on the UI thread.
 #pragma once
 
 #include <forms/form.h>
@@ -20,22 +20,18 @@
 #include <vector>
 
 #include "audio_recorder.h"
-#include "companions/character_panel.h"
+#include "companions/companions.h"
 #include "controller/display_states.h"
 #include "controller/render_options.h"
 #include "controller/speech_controller.h"
 #include "document_import.h"
 #include "event_lock.h"
-#include "form_about.h"
-#include "form_donations.h"
 #include "form_find.h"
 #include "form_replace.h"
-#include "form_shell_extensions.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
 #include "line_break_cleanup.h"
 #include "listening/listening.h"
-#include "parlo.h"
 #include "resizer.h"
 #include "shell/command_line.h"
 #include "shell/dialog_folders.h"
@@ -48,15 +44,15 @@
 #include "shell/render_view.h"
 #include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
+#include "shell/side_windows.h"
 #include "shell/status_display.h"
+#include "shell/window_companions_view.h"
 #include "shell/window_voice_view.h"
 #include "text_control.h"
 #include "voices/knob.h"
 #include "voices/voice_engines.h"
 
 class Form1 : public forms::Form,
-              public CharacterHost,
-              public CompanionsPort,
               public ScriptPort,
               public MainControls {
  public:
@@ -108,34 +104,22 @@ class Form1 : public forms::Form,
   VoiceEngines voices_{voiceView_};
 
  public:
+  // The chat bot, the clipboard reader and the talking character.
+  Companions& companions() { return companions_; }
+  const Companions& companions() const { return companions_; }
+
+ private:
+  WindowCompanionsView companionsView_{*this};
+  Companions companions_{companionsView_};
+  SideWindows sideWindows_{*this};  // Explorer integration, About, donations
+
+ public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
-      voices_, editorView_, status_, listening_, *this, *this, voices_, renderView_, run_});
+      voices_, editorView_, status_, listening_, companions_, *this, voices_, renderView_, run_});
 
   // Has the window hear the engines' events (tests that replace an engine call it).
   void connectEngineEvents() { voices_.connectEngineEvents(); }
-
-  // ---- Companions: chat bot, talking character, options, secondary windows -------------------
-  Parlo Parlo1;
-  forms::FormSlot<FormShellExtensions> ShellExtensionsWindow;
-  forms::FormSlot<FormAbout> AboutWindow;
-  forms::FormSlot<FormDonations> DonationsWindow;
-  QString AIPersonalityFile;  // caption of the personality chosen last
-
-  // The talking character, its picture and its check box.
-  CharacterPanel& character() { return character_; }
-  const CharacterPanel& character() const { return character_; }
-  // Fills the personality menu from the *.ia files of the program folder (start-up).
-  void ListPersonalityFiles();
-  void menuAIItem_Click(int index);
-  void CheckIA_Click();
-  // The chat bot's answer to a line.
-  QString ChatBotAnswer(const QString& text);
-  void CheckSpeechLineOnPressEnter_Click();
-  void CheckGetClipboard_Click();
-  void menuExplorerIntegration_Click();
-  void menuAboutOrabel_Click();
-  void menuDonations_Click();
 
   // ---- The speech controller's tick and engine events ----------------------------------------
   // The tick: the Timer event of TimerSpeech, also called directly to have a request taken at once.
@@ -156,8 +140,6 @@ class Form1 : public forms::Form,
   void menuSpeakFromHere_Click();
   void menuSpeakSelected_Click();
   void Text1_KeyPress(int& KeyAscii);
-
-  bool clipboardReaderOn() const override;
 
   // ---- The voice sliders (their events are the voices' own) ---------------------------------
   // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
@@ -211,11 +193,6 @@ class Form1 : public forms::Form,
   // The values a render starts from, as the option menus stand now.
   RenderOptions renderOptionsFromMenus() const;
   int32_t SplitSize = 0;  // characters per part of the checked split choice; 0 renders one file
-
- public:
- private:
-  // Each changed only through its own calls, by the handlers above and those of the character.
-  CharacterPanel character_{*this, *this};
 
  public:
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
@@ -343,24 +320,13 @@ class Form1 : public forms::Form,
   // The tick calls each at the step that names it; tests replace them to watch the tick.
   // Script actions: ends the PLAYOVER sound (called only while it plays).
   void StopPlayOver() override;
-  // Recording panel: true when playing the recording back has come to its end; ends it.
-  bool recordingPlaybackFinished() override;
-  void RecordingPlaybackEnded() override;
-  // Talking character: rests and blinks the shown character while the controller is idle.
-  void idleCharacterTick() override;
-  // Shell: the clipboard's text, "" when it holds none.
-  QString GetClipboardText() override;
 
  private:
   void buildControls();
   void buildMenuBar();
   void buildVoiceControls();
-  void buildCompanionControls();
   // Script actions: ends the PLAY sound (called only while it plays).
   void EndPlaySound() override;
-  // The character's host.
-  bool characterFemale() const override;
-  TalkingCharacter::LevelContext loudnessContext() const override;
 
   void connectEditingCommands();
   void selectVoiceByKey(bool next, bool toEnd);

@@ -135,7 +135,8 @@ void Form1::buildControls() {
   StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460 + kAddedHeight,
                         6615 + kColumnGrowth, 285);
 
-  buildCompanionControls();
+  companions_.buildControls();
+  sideWindows_.wire(*menuExplorerIntegration, *menuAboutOrabel, *menuDonations);
 
   TimerSpeech = &add<forms::Timer>(QStringLiteral("TimerSpeech"));
   TimerSpeech->setInterval(kTickIntervalMs);

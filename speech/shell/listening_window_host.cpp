@@ -23,7 +23,7 @@ void ListeningWindowHost::phraseDictated(const QString& phrase) {
       window_.Speech->stop();
     }
     if (window_.Speech->state() == State::Idle) {
-      window_.Speech->speak(window_.ChatBotAnswer(phrase));  // the next regular tick speaks it
+      window_.Speech->speak(window_.companions().ChatBotAnswer(phrase));  // the next regular tick speaks it
     }
   } else {
     editor.setText(editor.text() + plainSeparator + phrase);

@@ -44,11 +44,10 @@ void Form1::Form_Unload(int& /*cancel*/) {
   PathManager.reset();
 
   ReplaceWindow.unload();
-  AboutWindow.unload();
+  sideWindows_.unload();
   renderView_.WaitToShutdownWindow.unload();
   renderView_.WaitToSavingWindow.unload();
   FindWindow.unload();
-  ShellExtensionsWindow.unload();
 }
 
 void Form1::WriteSettings(const SettingsFile& settings) {
@@ -113,7 +112,7 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   write("Volume", number(voices_.currentVolume()));
   write("Speed", number(voices_.currentSpeed()));
   write("Pitch", number(voices_.currentPitch()));
-  write("CharacterEnabled", number(character_.CheckShowCharacter->value()));
+  write("CharacterEnabled", number(companions_.character().CheckShowCharacter->value()));
   write("VoceSAPI5Selezionata", number(voices_.rememberedVoice(false)));
   write("VoceSAPI4Selezionata", number(voices_.rememberedVoice(true)));
   write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));

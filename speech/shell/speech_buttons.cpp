@@ -66,7 +66,7 @@ void Form1::Text1_KeyPress(int& KeyAscii) {
   QString line = text.mid(lineStart, lineEnd - lineStart);
   line.replace(QLatin1Char('\t'), QLatin1Char(' '));
   line = trimBlanks(line);
-  if (chatBotAnswers) line = ChatBotAnswer(line);
+  if (chatBotAnswers) line = companions_.ChatBotAnswer(line);
   // A script line is never run from the keyboard, except a voice change.
   if (line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("#VOICE"))) return;
 

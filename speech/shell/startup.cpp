@@ -116,8 +116,8 @@ void Form1::placeWindowAndFonts() {
 }
 
 void Form1::resetStartupValues() {
-  character_.face().usePictureSet(true, 2);
-  character_.face().usePictureSet(false, 2);
+  companions_.character().face().usePictureSet(true, 2);
+  companions_.character().face().usePictureSet(false, 2);
   voices_.resetChoices();
 }
 

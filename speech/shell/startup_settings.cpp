@@ -55,11 +55,11 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   if (on("RunWithIdlePriority", "False")) menuRunWithIdlePriority->click();
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
-  character_.CheckShowCharacter->setValue(character ? 1 : 0);
+  companions_.character().CheckShowCharacter->setValue(character ? 1 : 0);
   if (character) {
-    character_.face().show();
+    companions_.character().face().show();
   } else {
-    character_.face().hide();
+    companions_.character().face().hide();
   }
 
   listening_.SetASROptions(clamped(lenientNumber(read("ASREngine", "0")), INT16_MIN, INT16_MAX),
@@ -133,8 +133,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   }
 
   const int personality = itemWithFile(controlArray(QStringLiteral("menuAIItem")), read("FileAIPersonality"));
-  if (personality >= 0) menuAIItem_Click(personality);
-  if (AIPersonalityFile.isEmpty()) menuAIItem_Click(0);
+  if (personality >= 0) companions_.menuAIItem_Click(personality);
+  if (companions_.personalityFile().isEmpty()) companions_.menuAIItem_Click(0);
   const int table =
       itemWithFile(controlArray(QStringLiteral("menuConversionsTableItem")), read("FileCorrectionTable"));
   if (table >= 0) menuConversionsTableItem_Click(table);
@@ -151,10 +151,10 @@ void Form1::ApplyFirstRunSettings() {
   voices_.SetVolume(50);
   voices_.SetSpeed(0);
   voices_.SetPitch(0);
-  character_.CheckShowCharacter->setValue(1);
+  companions_.character().CheckShowCharacter->setValue(1);
   menuSaveSettings->setChecked(true);
   menuAutoSelectAudioFormat->setChecked(true);
-  menuAIItem_Click(0);
+  companions_.menuAIItem_Click(0);
   menuConversionsTableItem_Click(0);
 }
 

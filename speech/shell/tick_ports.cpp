@@ -7,10 +7,6 @@ void Form1::TimerSpeech_Timer() {
   Speech->tick();
 }
 
-bool Form1::clipboardReaderOn() const {
-  return CheckGetClipboard->value() == 1;
-}
-
 bool Form1::playSoundActive() const {
   return PlaySound.active();
 }

@@ -101,21 +101,8 @@ void WindowVoiceView::showChosenVoice(const QString& entry) {
   window_.StatusBar[2]->widget()->repaint();
 }
 
-// A voice was applied: the chat bot answers only in a voice of its gender and language, and a
-// shown character takes the voice's picture set (a voice without one is given the next set).
 void WindowVoiceView::voiceApplied(VoiceInfo& voice) {
-  const bool female = isFemale(voice);
-  const QString gender = female ? QStringLiteral("FEMALE") : QStringLiteral("MALE");
-  const QString& languages = window_.Parlo1.LinguaCode();
-  window_.CheckIA->setEnabled(window_.Parlo1.IsReady() && window_.Parlo1.Gender() == gender &&
-                              !languages.isEmpty() && languages.contains(voice.Language));
-  if (!window_.character().face().shown()) return;
-  if (voice.PictureIndex == -1) {
-    voice.PictureIndex = window_.character().face().nextPictureSet(female);
-  } else {
-    window_.character().face().usePictureSet(female, uint8_t(voice.PictureIndex));
-  }
-  window_.character().PaintCharacterFace(female, TalkingCharacter::Picture::Idle);
+  window_.companions().voiceApplied(isFemale(voice), voice.Language, voice.PictureIndex);
 }
 
 void WindowVoiceView::insertVoiceTagLine() {
@@ -145,13 +132,13 @@ void WindowVoiceView::listenToMainVoice(sapi::SpVoice& voice) {
   QObject::connect(&voice, &sapi::SpVoice::EndStream, &window_,
                    [this](long, qint64) { window_.Voice_EndStream(); });
   QObject::connect(&voice, &sapi::SpVoice::AudioLevel, &window_, [this](long, qint64, long level) {
-    window_.character().Voice_AudioLevel(static_cast<int32_t>(level));
+    window_.companions().character().Voice_AudioLevel(static_cast<int32_t>(level));
   });
 }
 
 void WindowVoiceView::listenToOlderEngine(sapi4::EngineControl& engine) {
   QObject::connect(&engine, &sapi4::EngineControl::AudioStop, &window_, [this] { window_.DSS_AudioStop(); });
   QObject::connect(&engine, &sapi4::EngineControl::Visual, &window_, [this](const sapi4::VisualInfo& info) {
-    window_.character().DSS_Visual(info.mouthHeight);
+    window_.companions().character().DSS_Visual(info.mouthHeight);
   });
 }

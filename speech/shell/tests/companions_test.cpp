@@ -57,34 +57,34 @@ TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   EXPECT_EQ(item(0).caption(), "Giulia");
   EXPECT_EQ(item(0).tag(), "Giulia.ia");
   EXPECT_EQ(item(1).caption(), "Mio Amico");
-  EXPECT_FALSE(form->Parlo1.IsReady());
+  EXPECT_FALSE(form->companions().chatBot().IsReady());
 
   item(0).click();
   EXPECT_TRUE(item(0).checked());
-  EXPECT_EQ(form->AIPersonalityFile, "Giulia");
-  EXPECT_TRUE(form->Parlo1.IsReady());
+  EXPECT_EQ(form->companions().personalityFile(), "Giulia");
+  EXPECT_TRUE(form->companions().chatBot().IsReady());
   EXPECT_TRUE(form->CheckIA->enabled());  // a female Italian voice
 
   voicesVars(form->voices()).SelectedVoice = 1;
   item(1).click();
   EXPECT_FALSE(item(0).checked());
   EXPECT_TRUE(item(1).checked());
-  EXPECT_EQ(form->Parlo1.Gender(), "MALE");
+  EXPECT_EQ(form->companions().chatBot().Gender(), "MALE");
   EXPECT_TRUE(form->CheckIA->enabled());
-  EXPECT_EQ(form->ChatBotAnswer("music"), "Do you like music?");
-  EXPECT_EQ(form->ChatBotAnswer("yes"), "What?");  // this personality's yes word is still "SI"
+  EXPECT_EQ(form->companions().ChatBotAnswer("music"), "Do you like music?");
+  EXPECT_EQ(form->companions().ChatBotAnswer("yes"), "What?");  // this personality's yes word is still "SI"
 
   // Choosing the checked item again does not reload it, so the bot keeps what it loaded.
   QFile::remove(folder_ + "/mio amico.ia");
   item(1).click();
-  EXPECT_TRUE(form->Parlo1.IsReady());
+  EXPECT_TRUE(form->companions().chatBot().IsReady());
 
   // The same personality with a voice of another gender or language leaves the reply off.
   voicesVars(form->voices()).SelectedVoice = 0;
   item(0).click();
   voicesVars(form->voices()).Voices[0].Language = "407";
   item(1).click();  // missing now: not ready
-  EXPECT_FALSE(form->Parlo1.IsReady());
+  EXPECT_FALSE(form->companions().chatBot().IsReady());
   EXPECT_FALSE(form->CheckIA->enabled());
   voicesVars(form->voices()).Voices[0].Language = "410";
   voicesVars(form->voices()).Voices[0].Gender = "Male";
@@ -110,26 +110,26 @@ TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText
 }
 
 TEST_F(CompanionsTest, LoudnessMovesTheMouthOfTheVoicesCharacter) {
-  form->character().CheckShowCharacter->setValue(1);
-  EXPECT_TRUE(form->character().face().shown());
+  form->companions().character().CheckShowCharacter->setValue(1);
+  EXPECT_TRUE(form->companions().character().face().shown());
   setSpeechState(*form, State::Speaking);
   voicesVars(form->voices()).CurrentVolume = 50;
-  const uint8_t set = form->character().face().pictureSet(true);
-  form->character().Voice_AudioLevel(40);
-  EXPECT_EQ(form->character().face().pose(), 5);
-  EXPECT_EQ(imageOf(form->character().PictureCharacter->picture()),
+  const uint8_t set = form->companions().character().face().pictureSet(true);
+  form->companions().character().Voice_AudioLevel(40);
+  EXPECT_EQ(form->companions().character().face().pose(), 5);
+  EXPECT_EQ(imageOf(form->companions().character().PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth3)));
-  form->character().DSS_Visual(26);  // level 10
-  EXPECT_EQ(form->character().face().pose(), 3);
-  EXPECT_EQ(imageOf(form->character().PictureCharacter->picture()),
+  form->companions().character().DSS_Visual(26);  // level 10
+  EXPECT_EQ(form->companions().character().face().pose(), 3);
+  EXPECT_EQ(imageOf(form->companions().character().PictureCharacter->picture()),
             imageOf(CharacterArt::PictureOf(true, set, Picture::Mouth1)));
 
-  form->character().CheckShowCharacter->setValue(0);
-  EXPECT_FALSE(form->character().face().shown());
-  EXPECT_EQ(form->character().face().pose(), 0);
-  EXPECT_TRUE(form->character().PictureCharacter->picture().isNull());
-  form->character().Voice_AudioLevel(90);
-  EXPECT_EQ(form->character().face().pose(), 0);
+  form->companions().character().CheckShowCharacter->setValue(0);
+  EXPECT_FALSE(form->companions().character().face().shown());
+  EXPECT_EQ(form->companions().character().face().pose(), 0);
+  EXPECT_TRUE(form->companions().character().PictureCharacter->picture().isNull());
+  form->companions().character().Voice_AudioLevel(90);
+  EXPECT_EQ(form->companions().character().face().pose(), 0);
 }
 
 }  // namespace

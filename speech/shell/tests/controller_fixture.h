@@ -39,25 +39,37 @@ class RecordingListening : public ListeningPort {
   bool dictationPaused() const override { return dictation == Dictation::Paused; }
   void PauseKeywordContext() override { calls.push_back("PauseKeywordContext"); }
   void ResumeKeywordContext() override { calls.push_back("ResumeKeywordContext"); }
+  // Nothing is recorded here, so no playback comes to its end.
+  bool recordingPlaybackFinished() override { return false; }
+  void RecordingPlaybackEnded() override {}
 };
 
-// Listed first, the recording port outlives the window's controller that calls it.
-class RecordingForm1 : public RecordingListening, public Form1 {
+// The window's companions with a clipboard that the test fills.
+class FakeClipboardCompanions : public CompanionsPort {
  public:
   QString clipboard;
+  CompanionsPort* windowCompanions = nullptr;  // the window's own, for the rest
 
+  bool clipboardReaderOn() const override { return windowCompanions->clipboardReaderOn(); }
+  QString GetClipboardText() override { return clipboard; }
+  void idleCharacterTick() override { windowCompanions->idleCharacterTick(); }
+};
+
+// Listed first, the recording ports outlive the window's controller that calls them.
+class RecordingForm1 : public RecordingListening, public FakeClipboardCompanions, public Form1 {
+ public:
   RecordingForm1() {
+    windowCompanions = &companions();
     Speech = std::make_unique<SpeechController>(
         SpeechControllerPorts{voices(), editorView(), status(), static_cast<RecordingListening&>(*this),
-                              *this, *this, voices(), renderView(), run()});
+                              static_cast<FakeClipboardCompanions&>(*this), *this, voices(), renderView(),
+                              run()});
   }
 
   void StopPlayOver() override {
     calls.push_back("StopPlayOver");
     Form1::StopPlayOver();
   }
-  QString GetClipboardText() override { return clipboard; }
-
   // Calls recorded since the last look, and forgets them.
   std::vector<QString> takeCalls() { return std::exchange(calls, {}); }
 };

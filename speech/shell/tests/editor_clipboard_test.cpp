@@ -15,7 +15,7 @@ TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
   edit("alpha beta gamma", 6, 4);
   form->contextMenu().menuCopy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta");
-  EXPECT_EQ(form->GetClipboardText(), "beta");
+  EXPECT_EQ(form->companions().GetClipboardText(), "beta");
   EXPECT_EQ(caret(), 6);
   EXPECT_EQ(selected(), "beta");
 
@@ -23,7 +23,7 @@ TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
   form->contextMenu().menuCut->click();
   EXPECT_EQ(text(), "beta gamma");
   EXPECT_EQ(caret(), 0);
-  EXPECT_EQ(form->GetClipboardText(), "alpha ");
+  EXPECT_EQ(form->companions().GetClipboardText(), "alpha ");
 
   // Paste replaces the selection.
   edit("beta gamma", 5, 5);
@@ -34,7 +34,7 @@ TEST_F(EditorClipboardTest, CopyCutPasteRoundTrip) {
   // Copy with nothing selected empties the clipboard and keeps the caret.
   edit("beta", 2);
   form->contextMenu().menuCopy->click();
-  EXPECT_EQ(form->GetClipboardText(), "");
+  EXPECT_EQ(form->companions().GetClipboardText(), "");
   EXPECT_EQ(caret(), 2);
 }
 
@@ -50,7 +50,7 @@ TEST_F(EditorClipboardTest, PasteWithoutTextDoesNothing) {
   auto* image = new QMimeData;
   image->setImageData(QImage(4, 4, QImage::Format_RGB32));
   QGuiApplication::clipboard()->setMimeData(image);
-  EXPECT_EQ(form->GetClipboardText(), "");
+  EXPECT_EQ(form->companions().GetClipboardText(), "");
   edit("keep", 2, 1);
   form->contextMenu().menuPaste->click();
   EXPECT_EQ(text(), "keep");
@@ -70,7 +70,7 @@ TEST_F(EditorClipboardTest, DeleteRemovesExactlyTheSelectionAlsoFarIntoALongText
 
   edit(longText, 40000, 6);
   form->contextMenu().menuCut->click();
-  EXPECT_EQ(form->GetClipboardText(), "TARGET");
+  EXPECT_EQ(form->companions().GetClipboardText(), "TARGET");
   EXPECT_EQ(text().size(), 40005);
 
   form->contextMenu().menuSelectAll->click();

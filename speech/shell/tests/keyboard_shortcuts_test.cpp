@@ -144,8 +144,8 @@ TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
 }
 
 TEST_F(KeyboardShortcutsTest, AltHOpensTheHelpMenuOnEveryPressThoughACheckBoxSharesTheKey) {
-  ASSERT_EQ(form->character().CheckShowCharacter->caption(), "S&how Character");
-  const int shown = form->character().CheckShowCharacter->value();
+  ASSERT_EQ(form->companions().character().CheckShowCharacter->caption(), "S&how Character");
+  const int shown = form->companions().character().CheckShowCharacter->value();
   QMenu* help = form->menuAbout->submenu();
   for (int i = 0; i < 3; ++i) {
     form->Text1->SetFocus();
@@ -155,7 +155,7 @@ TEST_F(KeyboardShortcutsTest, AltHOpensTheHelpMenuOnEveryPressThoughACheckBoxSha
     ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }, 30000));
     EXPECT_NE(focusedName(), "CheckShowCharacter");
   }
-  EXPECT_EQ(form->character().CheckShowCharacter->value(), shown);
+  EXPECT_EQ(form->companions().character().CheckShowCharacter->value(), shown);
 }
 
 TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {

@@ -244,7 +244,7 @@ TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   form->CheckIA->setEnabled(true);
-  loadEchoPersonality(form->Parlo1, {"second"});
+  loadEchoPersonality(form->companions().chatBot(), {"second"});
   pressEnter();
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "Answer to second?");
 

@@ -45,7 +45,7 @@ class RecognitionTest : public ::testing::Test {
 
   void makeForm() {
     form = std::make_unique<Form1>();
-    loadEchoPersonality(form->Parlo1, {"hello", "again"});
+    loadEchoPersonality(form->companions().chatBot(), {"hello", "again"});
     form->TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());

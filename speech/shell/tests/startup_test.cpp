@@ -28,7 +28,7 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   EXPECT_FALSE(f.menuCustomizeVoiceInQuotedText->checked());
   EXPECT_FALSE(f.menuOnVoiceSelectSpeakCountryToo->checked());
   EXPECT_TRUE(f.CheckTracking->enabled());
-  EXPECT_EQ(f.character().CheckShowCharacter->value(), 1);
+  EXPECT_EQ(f.companions().character().CheckShowCharacter->value(), 1);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
   EXPECT_EQ(voicesVars(f.voices()).VoiceCount, 3);
@@ -64,7 +64,7 @@ TEST_F(StartupTest, AFileWithOnlySaveSettingsTakesEachKeysOwnDefault) {
   EXPECT_TRUE(f.menuSpeakVolumeTitleAndVolumeNumber->checked());
   EXPECT_FALSE(f.menuConfigureVoicesIndependently->checked());
   EXPECT_FALSE(f.menuAutoLoad->checked());
-  EXPECT_EQ(f.character().CheckShowCharacter->value(), 1);
+  EXPECT_EQ(f.companions().character().CheckShowCharacter->value(), 1);
   EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_TRUE(f.menuBalanced->checked());
@@ -170,7 +170,7 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
       {"word wrap", [](Form1& f) { return f.menuWordWrap->checked() && f.Text1->WordWrap(); }},
       {"character",
        [](Form1& f) {
-         return f.character().CheckShowCharacter->value() == 0 && !f.character().face().shown();
+         return f.companions().character().CheckShowCharacter->value() == 0 && !f.companions().character().face().shown();
        }},
       {"quoted voice", [](Form1& f) { return !f.menuCustomizeVoiceInQuotedText->checked(); }},
       {"silence", [](Form1& f) { return f.menuAddInitialAndFinalSilence->checked(); }},

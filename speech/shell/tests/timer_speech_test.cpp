@@ -416,9 +416,9 @@ TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
 
 // The character picture the next tick paints; a null image when it paints none.
 QImage paintedByTick(Form1& form) {
-  form.character().PictureCharacter->setPicture(QPixmap());
+  form.companions().character().PictureCharacter->setPicture(QPixmap());
   form.TimerSpeech_Timer();
-  return form.character().PictureCharacter->picture().toImage();
+  return form.companions().character().PictureCharacter->picture().toImage();
 }
 
 QImage face(bool female, Picture picture) {
@@ -427,37 +427,37 @@ QImage face(bool female, Picture picture) {
 
 TEST_F(ControllerTest, IdleCharacterBlinksAndRests) {
   EXPECT_TRUE(paintedByTick(*form).isNull()) << "a hidden character is not painted";
-  form->character().CheckShowCharacter->setValue(1);
+  form->companions().character().CheckShowCharacter->setValue(1);
   setSpeechState(*form, State::Speaking);
   voicesVars(form->voices()).CurrentVolume = 50;
-  form->character().Voice_AudioLevel(40);
-  ASSERT_EQ(form->character().face().pose(), 10);  // a mouth picture left by speaking
+  form->companions().character().Voice_AudioLevel(40);
+  ASSERT_EQ(form->companions().character().face().pose(), 10);  // a mouth picture left by speaking
   setSpeechState(*form, State::Idle);
   EXPECT_EQ(paintedByTick(*form), face(false, Picture::Idle));
-  EXPECT_EQ(form->character().face().pose(), TalkingCharacter::kPoseMaleRest);
+  EXPECT_EQ(form->companions().character().face().pose(), TalkingCharacter::kPoseMaleRest);
 
   random.push(0.5);  // 36 x 0.5 + 5 = 23
   // Both counters start at 0: the first tick at rest blinks.
   EXPECT_EQ(paintedByTick(*form), face(false, Picture::Blink));
-  EXPECT_EQ(form->character().face().blinkWait(), 23);
+  EXPECT_EQ(form->companions().character().face().blinkWait(), 23);
   EXPECT_EQ(paintedByTick(*form), face(false, Picture::Idle));
   for (int i = 0; i < 24; ++i) EXPECT_TRUE(paintedByTick(*form).isNull()) << i;
   random.push(0.0);
   EXPECT_EQ(paintedByTick(*form), face(false, Picture::Blink));
-  EXPECT_EQ(form->character().face().blinkWait(), 5);
+  EXPECT_EQ(form->companions().character().face().blinkWait(), 5);
 }
 
 TEST_F(ControllerTest, BlinkWaitRoundsHalvesToEven) {
   for (auto [uniform, wait] : std::vector<std::pair<double, int>>{{0.25, 14}, {0.9999, 41}, {1.5 / 36, 6}}) {
     makeForm();
-    form->character().CheckShowCharacter->setValue(1);
+    form->companions().character().CheckShowCharacter->setValue(1);
     VoiceInfo anna;
     anna.Gender = "FEMALE";
     voicesVars(form->voices()).Voices.push_back(anna);
     EXPECT_EQ(paintedByTick(*form), face(true, Picture::Idle));
     random.push(uniform);
     EXPECT_EQ(paintedByTick(*form), face(true, Picture::Blink));
-    EXPECT_EQ(form->character().face().blinkWait(), wait) << uniform;
+    EXPECT_EQ(form->companions().character().face().blinkWait(), wait) << uniform;
   }
 }
 

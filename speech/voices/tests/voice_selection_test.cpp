@@ -123,7 +123,7 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
   using TalkingCharacter::Picture;
   switchOnSapi5();
   settle();
-  form->character().CheckShowCharacter->setValue(1);
+  form->companions().character().CheckShowCharacter->setValue(1);
   voicesVars(form->voices()).Voices[2].PictureIndex = 1;  // Carla's set, remembered from before
   const struct {
     int voice;
@@ -140,8 +140,8 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
     setSpeechState(*form, State::Paused);  // no announcement
     form->ComboVoci->setListIndex(step.voice);
     EXPECT_EQ(voicesVars(form->voices()).Voices[size_t(step.voice)].PictureIndex, step.set);
-    EXPECT_EQ(form->character().face().pictureSet(step.female), step.set);
-    EXPECT_EQ(form->character().PictureCharacter->picture().toImage(),
+    EXPECT_EQ(form->companions().character().face().pictureSet(step.female), step.set);
+    EXPECT_EQ(form->companions().character().PictureCharacter->picture().toImage(),
               CharacterArt::PictureOf(step.female, step.set, Picture::Idle).toImage());
   }
 
@@ -149,7 +149,7 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
   setSpeechState(*form, State::Idle);
   tick();  // to rest
   tick();  // the first tick at rest blinks
-  EXPECT_EQ(form->character().PictureCharacter->picture().toImage(),
+  EXPECT_EQ(form->companions().character().PictureCharacter->picture().toImage(),
             CharacterArt::PictureOf(true, 2, Picture::Blink).toImage());
 }
 
