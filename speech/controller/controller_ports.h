@@ -1,5 +1,5 @@
 // What the speech controller needs of the rest of the program, as small interfaces that the main
-// window implements (tests implement them with fakes). All called on the UI thread.
+// window and the objects it owns implement (tests implement them with fakes). All called on the UI thread.
 #pragma once
 
 #include <QString>

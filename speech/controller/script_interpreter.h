@@ -1,6 +1,6 @@
 // The "#" script of a spoken text: each script line of the line queue is handed here by the tick,
 // one line per call, on the UI thread. Flow keywords move `CurrentLine` inside the queue; action
-// keywords go to ScriptActions, which the main window implements (and tests fake).
+// keywords go to ScriptActions, which the shell implements (and tests fake).
 #pragma once
 
 #include <QString>

@@ -29,6 +29,10 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
 
 Form1::~Form1() = default;
 
+void Form1::TimerSpeech_Timer() {
+  Speech->tick();
+}
+
 void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
   Speech->wordSpoken(CharacterPosition, Length);
 }

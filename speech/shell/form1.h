@@ -10,8 +10,6 @@
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
 
-#include <QByteArray>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,19 +40,17 @@
 #include "shell/open_document.h"
 #include "shell/program_run.h"
 #include "shell/render_view.h"
-#include "shell/script_sound_playback.h"
 #include "shell/settings_file.h"
 #include "shell/side_windows.h"
 #include "shell/status_display.h"
 #include "shell/window_companions_view.h"
+#include "shell/window_script_actions.h"
 #include "shell/window_voice_view.h"
 #include "text_control.h"
 #include "voices/knob.h"
 #include "voices/voice_engines.h"
 
-class Form1 : public forms::Form,
-              public ScriptPort,
-              public MainControls {
+class Form1 : public forms::Form, public MainControls {
  public:
   Form1();
   ~Form1() override;
@@ -81,8 +77,6 @@ class Form1 : public forms::Form,
   bool resolutionWarned() const { return resolutionWarned_; }
   // The screen is large enough for the controls to follow the window's size.
   bool resizeEnabled() const { return resizeEnabled_; }
-  // The built-in silence the script writes for a wait while rendering; made at start-up.
-  const QByteArray& silenceWav() const { return silenceWav_; }
 
  private:
   ListeningWindowHost listeningHost_{*this};
@@ -114,9 +108,17 @@ class Form1 : public forms::Form,
   SideWindows sideWindows_{*this};  // Explorer integration, About, donations
 
  public:
+  // The script's keyword actions and sounds; the controller's script port.
+  WindowScriptActions& scriptActions() { return scriptActions_; }
+  const WindowScriptActions& scriptActions() const { return scriptActions_; }
+
+ private:
+  WindowScriptActions scriptActions_{voices_, document_, run_, *this, Speech};
+
+ public:
   // The speech controller: its state, request and variables.
   std::unique_ptr<SpeechController> Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
-      voices_, editorView_, status_, listening_, companions_, *this, voices_, renderView_, run_});
+      voices_, editorView_, status_, listening_, companions_, scriptActions_, voices_, renderView_, run_});
 
   // Has the window hear the engines' events (tests that replace an engine call it).
   void connectEngineEvents() { voices_.connectEngineEvents(); }
@@ -145,34 +147,6 @@ class Form1 : public forms::Form,
   // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
   std::unique_ptr<voices::Knob> VolumeKnob, SpeedKnob, PitchKnob;
 
-  // ---- Script actions ------------------------------------------------------------------------
-  // The actions of the script's keywords. Arguments keep the case they were written in.
-  void scriptError(const QString& message) override;
-  void scriptLineSkipped(const QString& line, const QString& why) override;
-  // A script line that did not do what it says: written to stderr in a run without a window
-  // (each message once a run, so a loop does not flood it), else shown on the status line.
-  void ReportScriptProblem(const QString& message);
-  void ScriptVoice(const QString& name) override;
-  void ScriptPlay(const QString& argument) override;
-  void ScriptPlayOver(const QString& argument) override;
-  void ScriptEndPlayOver() override;
-  void ScriptBreak() override;
-  void ScriptWait(const QString& argument) override;
-  void ScriptRecognizeWithTimeout(const QString& rest) override;
-  void ScriptRecognize(const QString& rest) override;
-  void ScriptExecute(const QString& argument) override;
-  void ScriptOpen(const QString& argument) override;
-  // The script's sounds, as they play.
-  const ScriptSoundPlayback& playSound() const { return PlaySound; }
-  const ScriptSoundPlayback& playOverSound() const { return PlayOverSound; }
-  bool playSoundActive() const override;
-  bool playOverSoundActive() const override;
-
- private:
-  ScriptSoundPlayback PlaySound;
-  ScriptSoundPlayback PlayOverSound;
-
- public:
   // ---- Rendering to audio files ---------------------------------------------------------------
   // File > Save wav or mp3 as: renders the editor's text to a file the user names (idle only).
   void menuSaveAudioFileAs_Click();
@@ -316,17 +290,10 @@ class Form1 : public forms::Form,
   // File > Batch Conversion...: each chosen document rendered to an audio file beside it.
   void menuBatchConversion_Click();
 
-  // ---- The speech controller's ports that the rest of the program fills -----------------------
-  // The tick calls each at the step that names it; tests replace them to watch the tick.
-  // Script actions: ends the PLAYOVER sound (called only while it plays).
-  void StopPlayOver() override;
-
  private:
   void buildControls();
   void buildMenuBar();
   void buildVoiceControls();
-  // Script actions: ends the PLAY sound (called only while it plays).
-  void EndPlaySound() override;
 
   void connectEditingCommands();
   void selectVoiceByKey(bool next, bool toEnd);
@@ -347,8 +314,6 @@ class Form1 : public forms::Form,
   // The document and caret position of the last run, reopened at start-up when that option is on.
   QString lastSavedFilename_;
   int32_t lastCursorPosition_ = 0;
-  QSet<QString> reportedScriptProblems_;  // written to stderr already in this run
   bool resizeEnabled_ = false;
   bool resolutionWarned_ = false;
-  QByteArray silenceWav_;
 };

@@ -3,7 +3,7 @@
 #include "shell/form1.h"
 
 void ListeningWindowHost::reportListeningProblem(const QString& message) {
-  window_.ReportScriptProblem(message);
+  window_.scriptActions().ReportScriptProblem(message);
 }
 
 void ListeningWindowHost::keywordHeard(const QString& keyword) {

@@ -16,7 +16,6 @@
 #include "shell/command_line.h"
 #include "shell/form1.h"
 #include "shell/list_entry.h"
-#include "shell/silence_wav.h"
 
 namespace {
 
@@ -70,8 +69,6 @@ void Form1::Form_Load() {
 }
 
 void Form1::makeLifetimeObjects() {
-  silenceWav_ = makeSilenceWav();
-
   CommonDialog = std::make_unique<KelCommonDialog>();
   PathManager = std::make_unique<KelPathManager>();
   Resizer1 = std::make_unique<Resizer>(*this);

@@ -43,7 +43,7 @@ bool WindowCompanionsView::characterFemale() const {
 TalkingCharacter::LevelContext WindowCompanionsView::loudnessContext() const {
   TalkingCharacter::LevelContext context;
   context.quotedVoiceOn = window_.menuCustomizeVoiceInQuotedText->checked();
-  context.playActive = window_.playSoundActive();
+  context.playActive = window_.scriptActions().playSoundActive();
   context.speechState = window_.Speech->state();
   context.currentVolume = window_.voices().currentVolume();
   return context;

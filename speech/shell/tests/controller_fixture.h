@@ -60,16 +60,12 @@ class RecordingForm1 : public RecordingListening, public FakeClipboardCompanions
  public:
   RecordingForm1() {
     windowCompanions = &companions();
-    Speech = std::make_unique<SpeechController>(
-        SpeechControllerPorts{voices(), editorView(), status(), static_cast<RecordingListening&>(*this),
-                              static_cast<FakeClipboardCompanions&>(*this), *this, voices(), renderView(),
-                              run()});
+    Speech = std::make_unique<SpeechController>(SpeechControllerPorts{
+        voices(), editorView(), status(), static_cast<RecordingListening&>(*this),
+        static_cast<FakeClipboardCompanions&>(*this), scriptActions(), voices(), renderView(), run()});
+    scriptActions().playOverStopped = [this] { calls.push_back("StopPlayOver"); };
   }
 
-  void StopPlayOver() override {
-    calls.push_back("StopPlayOver");
-    Form1::StopPlayOver();
-  }
   // Calls recorded since the last look, and forgets them.
   std::vector<QString> takeCalls() { return std::exchange(calls, {}); }
 };

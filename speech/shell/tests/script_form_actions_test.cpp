@@ -47,8 +47,8 @@ class ScriptActionsFormTest : public ScriptTest {
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   renderInto8BitOutput();
   runScriptLine(*form, "#WAIT 2");
-  ASSERT_EQ(form->silenceWav().size(), kSilenceWavSize);  // the built-in sound, defined when missing
-  const QByteArray samples = form->silenceWav().right(kSilenceSampleCount);
+  ASSERT_EQ(form->scriptActions().silenceWav().size(), kSilenceWavSize);  // the built-in sound, defined when missing
+  const QByteArray samples = form->scriptActions().silenceWav().right(kSilenceSampleCount);
   const std::vector<uint8_t> written = output->GetData();
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())),
             samples + samples);
@@ -62,7 +62,7 @@ TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
 
 TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) {
   runScriptLine(*form, "#PLAYOVER \"" + writeFile("over.wav", makeSilenceWav()) + "\"");
-  ASSERT_TRUE(form->playOverSound().active());
+  ASSERT_TRUE(form->scriptActions().playOverSound().active());
   renderInto8BitOutput();
   runScriptLine(*form, "#WAIT 2");
   // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
@@ -75,7 +75,7 @@ TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {
   const QString wav = writeFile("My Bell.wav", makeSilenceWav());
   runScriptLine(*form, "  #play \"" + wav + "\" ignored");
   EXPECT_EQ(output->GetData().size(), size_t(kSilenceSampleCount));
-  EXPECT_FALSE(form->playSound().active());
+  EXPECT_FALSE(form->scriptActions().playSound().active());
 
   // The same with the sound as MP3: decoded into the temporary folder and removed at once.
   installDecoder();
@@ -99,8 +99,8 @@ TEST_F(ScriptActionsFormTest, SpokenMp3PlaysFromATemporaryWavRemovedWhenItHasPla
   controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_TRUE(form->playSound().active());
-  const QString decoded = form->playSound().temporaryWav();
+  ASSERT_TRUE(form->scriptActions().playSound().active());
+  const QString decoded = form->scriptActions().playSound().temporaryWav();
   EXPECT_TRUE(decoded.startsWith(QDir(temp).absolutePath() + "/temp_Song"));
 
   const Outcome outcome = runToEnd();
@@ -118,11 +118,11 @@ TEST_F(ScriptActionsFormTest, StopDuringAPlaySoundReleasesItsTemporaryFile) {
   controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  ASSERT_TRUE(form->playSound().active());
+  ASSERT_TRUE(form->scriptActions().playSound().active());
   controllerVars(*form->Speech).SpeechRequest = Request::Stop;
   tick();
-  EXPECT_FALSE(form->playSound().active());
-  EXPECT_FALSE(form->playSound().stream());
+  EXPECT_FALSE(form->scriptActions().playSound().active());
+  EXPECT_FALSE(form->scriptActions().playSound().stream());
   EXPECT_TRUE(tempFolderIsEmpty());
 }
 
@@ -132,42 +132,42 @@ TEST_F(ScriptActionsFormTest, PlayOverSoundsEndOneAnotherAndCleanUp) {
   const QString wav = writeFile("over.wav", makeSilenceWav());
 
   runScriptLine(*form, "#PLAYOVER \"" + mp3 + "\"");
-  ASSERT_TRUE(form->playOverSound().active());
-  ASSERT_TRUE(form->playOverSound().stream());
-  const QString decoded = form->playOverSound().temporaryWav();
+  ASSERT_TRUE(form->scriptActions().playOverSound().active());
+  ASSERT_TRUE(form->scriptActions().playOverSound().stream());
+  const QString decoded = form->scriptActions().playOverSound().temporaryWav();
   EXPECT_TRUE(QFile::exists(decoded));
 
   // A second sound ends the first at once.
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   EXPECT_EQ(form->takeCalls(), Texts{"StopPlayOver"});
   EXPECT_FALSE(QFile::exists(decoded));
-  EXPECT_TRUE(form->playOverSound().active());
-  EXPECT_TRUE(form->playOverSound().temporaryWav().isEmpty());
+  EXPECT_TRUE(form->scriptActions().playOverSound().active());
+  EXPECT_TRUE(form->scriptActions().playOverSound().temporaryWav().isEmpty());
 
   runScriptLine(*form, "#ENDPLAYOVER");
-  EXPECT_FALSE(form->playOverSound().active());
-  EXPECT_FALSE(form->playOverSound().stream());
+  EXPECT_FALSE(form->scriptActions().playOverSound().active());
+  EXPECT_FALSE(form->scriptActions().playOverSound().stream());
   EXPECT_TRUE(voicesVars(form->voices()).PlayOverVoice->WaitUntilDone(60000));
   EXPECT_TRUE(tempFolderIsEmpty());
 
   // A play-over sound of a missing file still ends the one playing.
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
   runScriptLine(*form, "#PLAYOVER \"" + folder + "/missing.wav\"");
-  EXPECT_FALSE(form->playOverSound().active());
+  EXPECT_FALSE(form->scriptActions().playOverSound().active());
 }
 
 TEST_F(ScriptActionsFormTest, SoundsDoNothingWithTheOlderEngineOrPlayOverWhileRendering) {
   const QString wav = writeFile("bell.wav", makeSilenceWav());
   renderInto8BitOutput();
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
-  EXPECT_FALSE(form->playOverSound().active());
+  EXPECT_FALSE(form->scriptActions().playOverSound().active());
 
   setSpeechState(*form, State::Idle);
   useSapi4();
   runScriptLine(*form, "#PLAY \"" + wav + "\"");
   runScriptLine(*form, "#PLAYOVER \"" + wav + "\"");
-  EXPECT_FALSE(form->playSound().active());
-  EXPECT_FALSE(form->playOverSound().active());
+  EXPECT_FALSE(form->scriptActions().playSound().active());
+  EXPECT_FALSE(form->scriptActions().playOverSound().active());
   EXPECT_TRUE(output->GetData().empty());
 }
 

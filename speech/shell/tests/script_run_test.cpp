@@ -151,14 +151,14 @@ TEST_F(ScriptTest, PlayedWavHoldsTheNextLineUntilItHasPlayed) {
   controllerVars(*form->Speech).StopLine = SpeechController::kToTheEnd;
   controllerVars(*form->Speech).SpeechRequest = Request::Speak;
   tick();
-  EXPECT_TRUE(form->playSound().active());
-  ASSERT_TRUE(form->playSound().stream());
-  EXPECT_TRUE(form->playSound().temporaryWav().isEmpty());
+  EXPECT_TRUE(form->scriptActions().playSound().active());
+  ASSERT_TRUE(form->scriptActions().playSound().stream());
+  EXPECT_TRUE(form->scriptActions().playSound().temporaryWav().isEmpty());
 
   const Outcome outcome = runToEnd();
   EXPECT_EQ(outcome.spoken, Texts{"after"});
-  EXPECT_FALSE(form->playSound().active());
-  EXPECT_FALSE(form->playSound().stream());
+  EXPECT_FALSE(form->scriptActions().playSound().active());
+  EXPECT_FALSE(form->scriptActions().playSound().stream());
   // The 8 kHz sound reached the voice's 22 kHz output before the spoken line.
   const double soundBytes = kSilenceSampleCount * 22050.0 / 8000.0 * 2;
   const double spokenBytes = QString("after").size() * sapi::kFakeSamplesPerCharacter * 2;

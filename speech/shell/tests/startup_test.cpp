@@ -15,7 +15,7 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   EXPECT_TRUE(f.isVisible());
   EXPECT_FALSE(f.controlEvents().locked());
   EXPECT_FALSE(f.Text1->Locked());
-  EXPECT_EQ(f.silenceWav().size(), 9538);
+  EXPECT_EQ(f.scriptActions().silenceWav().size(), 9538);
   EXPECT_TRUE(f.menuSAPI5->checked());
   EXPECT_FALSE(f.menuSAPI4->checked());
   EXPECT_TRUE(f.menuSaveSettings->checked());

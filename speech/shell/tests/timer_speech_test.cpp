@@ -478,8 +478,8 @@ TEST_F(ControllerTest, PlayOverSoundEndsWhenTheControllerIsIdle) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(makeSilenceWav());
   file.close();
-  form->ScriptPlayOver("\"" + wav + "\"");
-  ASSERT_TRUE(form->playOverSound().active());
+  form->scriptActions().ScriptPlayOver("\"" + wav + "\"");
+  ASSERT_TRUE(form->scriptActions().playOverSound().active());
   tick();
   EXPECT_EQ(form->takeCalls(), Calls{"StopPlayOver"});
 }

@@ -1,0 +1,217 @@
+// The actions of the script's keywords: the voice, sounds, waits, part breaks, listening requests,
+// programs and documents. All run on the UI thread inside the tick; none shows a message: whatever
+// cannot be done makes its line do nothing.
+#include "shell/window_script_actions.h"
+
+#include <core/clock.h>
+#include <core/text_codec.h>
+#include <forms/dialogs.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <chrono>
+
+#include "controller/script_arguments.h"
+#include "controller/script_sound.h"
+#include "controller/speech_controller.h"
+#include "document_import.h"
+#include "kel_path_manager.h"
+#include "line_ends.h"
+#include "multi_lang.h"
+#include "outside_programs.h"
+#include "shell/main_controls.h"
+#include "shell/open_document.h"
+#include "shell/program_run.h"
+#include "shell/silence_wav.h"
+#include "shell/windowless_messages.h"
+#include "voices/voice_engines.h"
+
+namespace {
+
+// A stream reading `path` in the voice's output format, or nullptr when the file cannot be read.
+std::shared_ptr<sapi::SpFileStream> openSound(const QString& path, const sapi::SpVoice& voice) {
+  auto stream = std::make_shared<sapi::SpFileStream>();
+  if (auto output = voice.AudioOutputStream()) stream->Format.Type = output->Format.Type;
+  if (!stream->Open(path, sapi::SSFMOpenForRead)) return nullptr;
+  return stream;
+}
+
+// The path a script argument starts with (quotes allowed), without the arguments after it.
+QString pathOf(const QString& argument) {
+  QString path;
+  QString arguments;
+  KelPathManager().GetPathAndArguments(argument, path, arguments);
+  return path;
+}
+
+// Extra room in the editor after a text opened by the script, so the user can go on typing.
+constexpr int kOpenedTextSpare = 32000;
+
+}  // namespace
+
+WindowScriptActions::WindowScriptActions(VoiceEngines& voices, OpenDocument& document, const ProgramRun& run,
+                                         const MainControls& controls,
+                                         const std::unique_ptr<SpeechController>& speech)
+    : voices_(voices),
+      document_(document),
+      run_(run),
+      controls_(controls),
+      speech_(speech),
+      silenceWav_(makeSilenceWav()) {}
+
+void WindowScriptActions::scriptError(const QString& message) {
+  forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation);
+}
+
+void WindowScriptActions::scriptLineSkipped(const QString& line, const QString& why) {
+  ReportScriptProblem(line.trimmed() + QStringLiteral(": ") + MultiLang::TranslateText(why) +
+                      MultiLang::TranslateText(QStringLiteral("; the line was skipped")));
+}
+
+void WindowScriptActions::ReportScriptProblem(const QString& message) {
+  if (run_.windowSeen()) {
+    controls_.StatusBar[2]->setCaption(message);
+    return;
+  }
+  if (reportedProblems_.contains(message)) return;
+  reportedProblems_.insert(message);
+  WriteMessageLine(message);
+}
+
+// Selects the voice named, in any letter case, by its name or as the voice box shows it.
+void WindowScriptActions::ScriptVoice(const QString& name) {
+  if (voices_.selectVoiceByName(name) || name.isEmpty()) return;
+  ReportScriptProblem(QStringLiteral("#VOICE ") + name + QStringLiteral(": ") +
+                      MultiLang::TranslateText(QStringLiteral("no installed voice has this name")));
+}
+
+std::shared_ptr<sapi::SpFileStream> WindowScriptActions::openScriptSound(const QString& line,
+                                                                         const QString& argument,
+                                                                         const sapi::SpVoice& voice,
+                                                                         ScriptSound& sound) {
+  sound = ScriptSound::prepare(argument, document_.scriptFolder());
+  if (sound.playPath.isEmpty()) {
+    scriptLineSkipped(line, sound.problem);
+    return nullptr;
+  }
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, voice);
+  if (!stream) {
+    sound.removeTemporary();
+    scriptLineSkipped(line, QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
+  }
+  return stream;
+}
+
+void WindowScriptActions::ScriptPlay(const QString& argument) {
+  if (!voices_.mainVoice()) return;
+  ScriptSound sound;
+  std::shared_ptr<sapi::SpFileStream> stream =
+      openScriptSound(QStringLiteral("#PLAY ") + argument, argument, *voices_.mainVoice(), sound);
+  if (!stream) return;
+  if (speech_->state() == State::Rendering) {
+    voices_.mainVoice()->SpeakStream(stream, sapi::SVSFDefault);
+    stream->Close();
+    sound.removeTemporary();
+    return;
+  }
+  // The tick waits for the voice before the next line, then closes the stream and removes the file.
+  playSound_.start(*voices_.mainVoice(), std::move(stream), std::move(sound));
+}
+
+void WindowScriptActions::ScriptPlayOver(const QString& argument) {
+  if (playOverSound_.active()) StopPlayOver();
+  if (!voices_.playOverVoice()) return;
+  ScriptSound sound;
+  std::shared_ptr<sapi::SpFileStream> stream =
+      openScriptSound(QStringLiteral("#PLAYOVER ") + argument, argument, *voices_.playOverVoice(), sound);
+  if (stream) playOverSound_.start(*voices_.playOverVoice(), std::move(stream), std::move(sound));
+}
+
+void WindowScriptActions::ScriptEndPlayOver() {
+  if (playOverSound_.active()) StopPlayOver();
+}
+
+void WindowScriptActions::StopPlayOver() {
+  // The voice may still hold sound it has already read; cut it off so the sound really ends here.
+  if (voices_.playOverVoice() && voices_.playOverVoice()->Status().RunningState != sapi::SRSEDone)
+    voices_.playOverVoice()->Speak(QStringLiteral(" "), sapi::SVSFPurgeBeforeSpeak | sapi::SVSFlagsAsync);
+  playOverSound_.end();
+  if (playOverStopped) playOverStopped();
+}
+
+void WindowScriptActions::ScriptBreak() {
+  speech_->breakRenderPart();
+}
+
+void WindowScriptActions::ScriptWait(const QString& argument) {
+  if (!ScriptArguments::hasLeadingNumber(argument))
+    return scriptLineSkipped(QStringLiteral("#WAIT ") + argument, QStringLiteral("no number of seconds"));
+  const int16_t seconds = ScriptArguments::waitSeconds(argument);
+  if (seconds < 1) return;
+  if (speech_->state() != State::Rendering) {
+    speech_->holdScriptUntil(core::clock().now() + std::chrono::seconds(seconds));
+    return;
+  }
+  if (playOverSound_.active()) {
+    speech_->SpeakToFile(QStringLiteral("'<SILENCE MSEC=\"%1\"/>'").arg(int32_t(seconds) * 1000));
+    return;
+  }
+  if (!voices_.mainVoice()) return;
+  // The silence goes through a file of its own, unique in the temporary folder and removed at the end.
+  QTemporaryFile file(QDir::temp().filePath(QStringLiteral("silence_XXXXXX.wav")));
+  if (!file.open() || file.write(silenceWav_) != silenceWav_.size() || !file.flush()) return;
+  std::shared_ptr<sapi::SpFileStream> stream = openSound(file.fileName(), *voices_.mainVoice());
+  if (!stream) return;
+  for (int16_t i = 0; i < seconds; ++i) {
+    stream->Seek(0);
+    voices_.mainVoice()->SpeakStream(stream, sapi::SVSFDefault);
+  }
+  stream->Close();
+}
+
+void WindowScriptActions::ScriptRecognizeWithTimeout(const QString& rest) {
+  ScriptArguments::TimedRecognition heard;
+  if (!ScriptArguments::timedRecognition(rest, heard)) return;
+  speech_->listen(heard.keywords, heard.timeoutSeconds);
+}
+
+void WindowScriptActions::ScriptRecognize(const QString& rest) {
+  speech_->listen(ScriptArguments::recognitionWords(rest));
+}
+
+void WindowScriptActions::ScriptExecute(const QString& argument) {
+  // Clipboard text is not the user's own script: it never runs a program.
+  if (speech_->speakingClipboardText()) return;
+  const QString path = pathOf(argument);
+  if (path.isEmpty()) return;
+  // A document (anything that exists and is no program) opens in the desktop's program for it;
+  // anything else is the user's command line, run as written.
+  const QFileInfo target(path);
+  if (target.exists() && !(target.isFile() && target.isExecutable())) {
+    KelStartProgram::StartProgram(QStringLiteral("xdg-open"), {path}, false, false,
+                                  KelStartProgram::Priority::Normal);
+    return;
+  }
+  KelStartProgram::StartShellCommandLine(argument);
+}
+
+void WindowScriptActions::ScriptOpen(const QString& argument) {
+  // Clipboard text is not the user's own script: it never replaces the editor's text.
+  if (speech_->speakingClipboardText()) return;
+  const QString path = pathOf(argument);
+  if (!KelPathManager().ExistPath(path)) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QString text = LineEnds::ToEditor(DocumentImport::DecodeTextFileBytes(bytes));
+
+  controls_.Text1->setText(QString());
+  controls_.Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
+  controls_.Text1->setText(text);
+  document_.setScriptDocument(path);  // its sounds are looked up beside it
+
+  speech_->speakInstead(controls_.Text1->text());
+}
