@@ -21,7 +21,7 @@ class CompanionsView : public CharacterHost {
   virtual forms::Form& companionsWindow() = 0;
   // The Options menu item the personality items go under.
   virtual forms::MenuItem& personalityMenu() = 0;
-  virtual forms::CheckBox& chatBotBox() = 0;          // the chat bot answers the line of Enter
+  virtual forms::CheckBox& chatBotBox() = 0;           // the chat bot answers the line of Enter
   virtual forms::CheckBox& speakLineOnEnterBox() = 0;  // Enter speaks its line
   virtual forms::CheckBox& clipboardReaderBox() = 0;   // text copied to the clipboard is spoken
   // The voice chosen now: its gender as the voice table writes it and its language code; false

@@ -40,7 +40,7 @@ void Form1::menuBatchConversion_Click() {
     const RenderTarget target{RenderKind::Batch, pathManager.RemoveExtension(path),
                               Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav};
     document_.setScriptDocument(path);
-    Speech->render(document.text, target, renderOptionsFromMenus());
+    Speech->render(document.text, target, renderMenus_.renderOptionsFromMenus());
     TimerSpeech_Timer();
     // The set-up runs in this tick: a render that did not start leaves the controller idle.
     bool started = Speech->state() == State::Rendering;

@@ -85,7 +85,7 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
     if (renderOutputIsFree(request) && OpenDocumentAtStartup(request.documentPath, false)) {
       const RenderTarget target{RenderKind::CommandLine, request.outputBase,
                                 request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
-      Speech->render(Text1->text(), target, renderOptionsFromMenus());
+      Speech->render(Text1->text(), target, renderMenus_.renderOptionsFromMenus());
       posted = !Text1->text().isEmpty();
       if (!posted)
         tell(request.documentPath + QStringLiteral(": ") +

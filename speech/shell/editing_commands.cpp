@@ -5,12 +5,6 @@
 
 void Form1::connectEditingCommands() {
   const std::pair<forms::MenuItem*, void (Form1::*)()> handlers[] = {
-      {menuRemoveNewLine, &Form1::menuRemoveNewLine_Click},
-      {menuRemoveNewLineHard, &Form1::menuRemoveNewLineHard_Click},
-      {menuAutoFormat, &Form1::menuAutoFormat_Click},
-      {menuAutoFormatHard, &Form1::menuAutoFormatHard_Click},
-      {menuApplyConversionsTable, &Form1::menuApplyConversionsTable_Click},
-      {menuAutoApplyConversionsTable, &Form1::menuAutoApplyConversionsTable_Click},
       {menuFind, &Form1::menuFind_Click},
       {menuReplace, &Form1::menuReplace_Click},
       {menuWordWrap, &Form1::menuWordWrap_Click},
@@ -24,6 +18,7 @@ void Form1::connectEditingCommands() {
   };
   for (const auto& [item, handler] : handlers)
     item->onClick = [this, handler = handler] { (this->*handler)(); };
+  textCleanup_.wire();
   menuSelectAll2->onClick = [this] { contextMenu_.menuSelectAll_Click(); };
   menuCut2->onClick = [this] { contextMenu_.menuCut_Click(); };
   menuCopy2->onClick = [this] { contextMenu_.menuCopy_Click(); };

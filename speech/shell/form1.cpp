@@ -24,7 +24,7 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
     popupMenu(*MenuQuickVoiceSelect);
     cancel = true;
   };
-  wireRenderMenus();
+  renderMenus_.wire();
 }
 
 Form1::~Form1() = default;

@@ -20,7 +20,6 @@
 #include "audio_recorder.h"
 #include "companions/companions.h"
 #include "controller/display_states.h"
-#include "controller/render_options.h"
 #include "controller/speech_controller.h"
 #include "document_import.h"
 #include "event_lock.h"
@@ -28,7 +27,6 @@
 #include "form_replace.h"
 #include "kel_common_dialog.h"
 #include "kel_path_manager.h"
-#include "line_break_cleanup.h"
 #include "listening/listening.h"
 #include "resizer.h"
 #include "shell/command_line.h"
@@ -39,10 +37,12 @@
 #include "shell/main_controls.h"
 #include "shell/open_document.h"
 #include "shell/program_run.h"
+#include "shell/render_menus.h"
 #include "shell/render_view.h"
 #include "shell/settings_file.h"
 #include "shell/side_windows.h"
 #include "shell/status_display.h"
+#include "shell/text_cleanup.h"
 #include "shell/window_companions_view.h"
 #include "shell/window_script_actions.h"
 #include "shell/window_voice_view.h"
@@ -147,26 +147,15 @@ class Form1 : public forms::Form, public MainControls {
   // The volume, speed and pitch sliders (their frames, knobs, tracks, focus marks and drag timers).
   std::unique_ptr<voices::Knob> VolumeKnob, SpeedKnob, PitchKnob;
 
-  // ---- Rendering to audio files ---------------------------------------------------------------
-  // File > Save wav or mp3 as: renders the editor's text to a file the user names (idle only).
-  void menuSaveAudioFileAs_Click();
-  // The progress window's Abort: the next render step ends the render, keeping what it has.
-  void AbortSaveToFile();
-  // Option menus that shape a render.
-  void menuSplitSize_Click(int Index);
-  void menuAddInitialAndFinalSilence_Click();
-  void menuSpeakVolumeTitleAndVolumeNumber_Click();
-  void menuSpeakVolumeNumberAndVolumeTitle_Click();
-  void menuAlwaysSaveAudioWithMaxVolume_Click();
-  void menuTAGValidityOnlyForCurrentLine_Click();
-  void menuOptimizeSize_Click();
-  void menuBalanced_Click();
-  void menuOptimizeQuality_Click();
-  // Hooks the handlers above to their menu items.
-  void wireRenderMenus();
-  // The values a render starts from, as the option menus stand now.
-  RenderOptions renderOptionsFromMenus() const;
-  int32_t SplitSize = 0;  // characters per part of the checked split choice; 0 renders one file
+  // ---- Rendering to audio files and the text clean-up ---------------------------------------
+  // The render's commands and option menus.
+  RenderMenus& renderMenus() { return renderMenus_; }
+  // The line-break clean-up and the conversion tables of the Edit and Options menus.
+  TextCleanup& textCleanup() { return textCleanup_; }
+
+ private:
+  RenderMenus renderMenus_{*this};
+  TextCleanup textCleanup_{*this};
 
  public:
   // ---- Shell: start-up, settings, command line, shutdown (speech/shell) ----------------------
@@ -237,25 +226,8 @@ class Form1 : public forms::Form, public MainControls {
   void connectDocumentCommands();
 
   // ---- Shell: editing, tags, keys, option menus, batch conversion (speech/shell) -------------
-  // Line-break clean-up of `text` in place, in the normal or the hard form.
-  void RemoveInappropriateReturns(QString& text, LineBreakCleanup::Form form);
-  // Applies the conversion table chosen in menuConversionsTableItem to `text` in place.
-  void ConvertByTable(QString& text);
-  // The path of that table; "" when there is none.
-  QString chosenConversionTable() const;
-  void menuConversionsTableItem_Click(int index);
-  QString ConversionTableFile;  // caption of the table chosen last
-
   // Inserts "#VOICE <selected voice>" at the caret line, or replaces the "#VOICE" line there.
   void InsertVoiceTagLine();
-
-  // Line-break clean-up and conversion table commands of the Edit and Options menus.
-  void menuRemoveNewLine_Click();
-  void menuRemoveNewLineHard_Click();
-  void menuAutoFormat_Click();
-  void menuAutoFormatHard_Click();
-  void menuApplyConversionsTable_Click();
-  void menuAutoApplyConversionsTable_Click();
 
   // Keys: the window's (seen first, key preview) and the editor's; KeyHandled makes the window's
   // KeyPress drop the character of a key one of them consumed.

@@ -1,6 +1,6 @@
-// The option menus that shape a render: split size, silences, announcements, maximum volume,
-// tags per line and the MP3 quality. Each only keeps its check marks; renderOptionsFromMenus()
-// turns them into the values a render starts from.
+// The render's commands and the option menus that shape it.
+#include "shell/render_menus.h"
+
 #include "controller/render_names.h"
 #include "shell/form1.h"
 
@@ -24,80 +24,98 @@ void toggleAgainst(forms::MenuItem* clicked, forms::MenuItem* other) {
 
 }  // namespace
 
-RenderOptions Form1::renderOptionsFromMenus() const {
+void RenderMenus::menuSaveAudioFileAs_Click() {
+  // No kick: the next regular tick starts the render.
+  window_.Speech->render(window_.Text1->text(), RenderTarget{}, renderOptionsFromMenus());
+}
+
+void RenderMenus::AbortSaveToFile() {
+  window_.Speech->abortRender();
+}
+
+RenderOptions RenderMenus::renderOptionsFromMenus() const {
   RenderOptions options;
-  options.splitting = !menuSplitSize.empty() && !menuSplitSize[0]->checked();
+  options.splitting = !window_.menuSplitSize.empty() && !window_.menuSplitSize[0]->checked();
   options.splitSize = SplitSize;
-  options.announceParts =
-      menuSpeakVolumeNumberAndVolumeTitle->checked() || menuSpeakVolumeTitleAndVolumeNumber->checked();
-  options.numberBeforeTitle = menuSpeakVolumeNumberAndVolumeTitle->checked();
-  options.initialAndFinalSilence = menuAddInitialAndFinalSilence->checked();
-  options.maxVolume = menuAlwaysSaveAudioWithMaxVolume->checked();
-  options.voicesIndependent = menuConfigureVoicesIndependently->checked();
-  options.removeLineBreaks = menuAutoFormat->checked();
-  options.removeLineBreaksHard = menuAutoFormatHard->checked();
-  if (menuAutoApplyConversionsTable->checked()) options.conversionTable = chosenConversionTable();
-  if (menuOptimizeSize->checked())
+  options.announceParts = window_.menuSpeakVolumeNumberAndVolumeTitle->checked() ||
+                          window_.menuSpeakVolumeTitleAndVolumeNumber->checked();
+  options.numberBeforeTitle = window_.menuSpeakVolumeNumberAndVolumeTitle->checked();
+  options.initialAndFinalSilence = window_.menuAddInitialAndFinalSilence->checked();
+  options.maxVolume = window_.menuAlwaysSaveAudioWithMaxVolume->checked();
+  options.voicesIndependent = window_.menuConfigureVoicesIndependently->checked();
+  options.removeLineBreaks = window_.menuAutoFormat->checked();
+  options.removeLineBreaksHard = window_.menuAutoFormatHard->checked();
+  if (window_.menuAutoApplyConversionsTable->checked())
+    options.conversionTable = window_.textCleanup().chosenConversionTable();
+  if (window_.menuOptimizeSize->checked())
     options.mp3Quality = Mp3Quality::OptimizeSize;
-  else if (menuBalanced->checked())
+  else if (window_.menuBalanced->checked())
     options.mp3Quality = Mp3Quality::Balanced;
-  else if (menuOptimizeQuality->checked())
+  else if (window_.menuOptimizeQuality->checked())
     options.mp3Quality = Mp3Quality::OptimizeQuality;
-  options.idlePriority = menuRunWithIdlePriority->checked();
+  options.idlePriority = window_.menuRunWithIdlePriority->checked();
   return options;
 }
 
-void Form1::wireRenderMenus() {
-  menuSaveAudioFileAs->onClick = [this] { menuSaveAudioFileAs_Click(); };
-  for (size_t i = 0; i < menuSplitSize.size(); ++i)
-    menuSplitSize[i]->onClick = [this, i] { menuSplitSize_Click(int(i)); };
-  menuAddInitialAndFinalSilence->onClick = [this] { menuAddInitialAndFinalSilence_Click(); };
-  menuSpeakVolumeTitleAndVolumeNumber->onClick = [this] { menuSpeakVolumeTitleAndVolumeNumber_Click(); };
-  menuSpeakVolumeNumberAndVolumeTitle->onClick = [this] { menuSpeakVolumeNumberAndVolumeTitle_Click(); };
-  menuAlwaysSaveAudioWithMaxVolume->onClick = [this] { menuAlwaysSaveAudioWithMaxVolume_Click(); };
-  menuTAGValidityOnlyForCurrentLine->onClick = [this] { menuTAGValidityOnlyForCurrentLine_Click(); };
-  menuOptimizeSize->onClick = [this] { menuOptimizeSize_Click(); };
-  menuBalanced->onClick = [this] { menuBalanced_Click(); };
-  menuOptimizeQuality->onClick = [this] { menuOptimizeQuality_Click(); };
+void RenderMenus::wire() {
+  window_.menuSaveAudioFileAs->onClick = [this] { menuSaveAudioFileAs_Click(); };
+  for (size_t i = 0; i < window_.menuSplitSize.size(); ++i)
+    window_.menuSplitSize[i]->onClick = [this, i] { menuSplitSize_Click(int(i)); };
+  window_.menuAddInitialAndFinalSilence->onClick = [this] { menuAddInitialAndFinalSilence_Click(); };
+  window_.menuSpeakVolumeTitleAndVolumeNumber->onClick = [this] {
+    menuSpeakVolumeTitleAndVolumeNumber_Click();
+  };
+  window_.menuSpeakVolumeNumberAndVolumeTitle->onClick = [this] {
+    menuSpeakVolumeNumberAndVolumeTitle_Click();
+  };
+  window_.menuAlwaysSaveAudioWithMaxVolume->onClick = [this] { menuAlwaysSaveAudioWithMaxVolume_Click(); };
+  window_.menuTAGValidityOnlyForCurrentLine->onClick = [this] { menuTAGValidityOnlyForCurrentLine_Click(); };
+  window_.menuOptimizeSize->onClick = [this] { menuOptimizeSize_Click(); };
+  window_.menuBalanced->onClick = [this] { menuBalanced_Click(); };
+  window_.menuOptimizeQuality->onClick = [this] { menuOptimizeQuality_Click(); };
 }
 
-void Form1::menuSplitSize_Click(int Index) {
+void RenderMenus::menuSplitSize_Click(int Index) {
   int32_t size = 0;
-  if (!RenderNames::splitSizeForChoice(Index, size) || size_t(Index) >= menuSplitSize.size()) return;
-  for (size_t i = 0; i < menuSplitSize.size(); ++i) menuSplitSize[i]->setChecked(int(i) == Index);
+  if (!RenderNames::splitSizeForChoice(Index, size) || size_t(Index) >= window_.menuSplitSize.size()) return;
+  for (size_t i = 0; i < window_.menuSplitSize.size(); ++i)
+    window_.menuSplitSize[i]->setChecked(int(i) == Index);
   SplitSize = size;
 }
 
-void Form1::menuAddInitialAndFinalSilence_Click() {
-  menuAddInitialAndFinalSilence->setChecked(!menuAddInitialAndFinalSilence->checked());
+void RenderMenus::menuAddInitialAndFinalSilence_Click() {
+  window_.menuAddInitialAndFinalSilence->setChecked(!window_.menuAddInitialAndFinalSilence->checked());
 }
 
-void Form1::menuSpeakVolumeTitleAndVolumeNumber_Click() {
-  toggleAgainst(menuSpeakVolumeTitleAndVolumeNumber, menuSpeakVolumeNumberAndVolumeTitle);
+void RenderMenus::menuSpeakVolumeTitleAndVolumeNumber_Click() {
+  toggleAgainst(window_.menuSpeakVolumeTitleAndVolumeNumber, window_.menuSpeakVolumeNumberAndVolumeTitle);
 }
 
-void Form1::menuSpeakVolumeNumberAndVolumeTitle_Click() {
-  toggleAgainst(menuSpeakVolumeNumberAndVolumeTitle, menuSpeakVolumeTitleAndVolumeNumber);
+void RenderMenus::menuSpeakVolumeNumberAndVolumeTitle_Click() {
+  toggleAgainst(window_.menuSpeakVolumeNumberAndVolumeTitle, window_.menuSpeakVolumeTitleAndVolumeNumber);
 }
 
-void Form1::menuAlwaysSaveAudioWithMaxVolume_Click() {
-  toggleAgainst(menuAlwaysSaveAudioWithMaxVolume, menuConfigureVoicesIndependently);
+void RenderMenus::menuAlwaysSaveAudioWithMaxVolume_Click() {
+  toggleAgainst(window_.menuAlwaysSaveAudioWithMaxVolume, window_.menuConfigureVoicesIndependently);
 }
 
-void Form1::menuTAGValidityOnlyForCurrentLine_Click() {
-  const bool on = !menuTAGValidityOnlyForCurrentLine->checked();
-  menuTAGValidityOnlyForCurrentLine->setChecked(on);
-  Speech->setTagsForCurrentLineOnly(on);
+void RenderMenus::menuTAGValidityOnlyForCurrentLine_Click() {
+  const bool on = !window_.menuTAGValidityOnlyForCurrentLine->checked();
+  window_.menuTAGValidityOnlyForCurrentLine->setChecked(on);
+  window_.Speech->setTagsForCurrentLineOnly(on);
 }
 
-void Form1::menuOptimizeSize_Click() {
-  checkAlone(menuOptimizeSize, {menuOptimizeSize, menuBalanced, menuOptimizeQuality});
+void RenderMenus::menuOptimizeSize_Click() {
+  checkAlone(window_.menuOptimizeSize,
+             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
 }
 
-void Form1::menuBalanced_Click() {
-  checkAlone(menuBalanced, {menuOptimizeSize, menuBalanced, menuOptimizeQuality});
+void RenderMenus::menuBalanced_Click() {
+  checkAlone(window_.menuBalanced,
+             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
 }
 
-void Form1::menuOptimizeQuality_Click() {
-  checkAlone(menuOptimizeQuality, {menuOptimizeSize, menuBalanced, menuOptimizeQuality});
+void RenderMenus::menuOptimizeQuality_Click() {
+  checkAlone(window_.menuOptimizeQuality,
+             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
 }

@@ -1,5 +1,4 @@
-// What the user sees of a render: File > Save wav or mp3 as, the save dialog, and the progress and
-// shutdown windows. UI thread only.
+// What the user sees of a render: the save dialog, and the progress and shutdown windows. UI thread only.
 #include "shell/render_view.h"
 #include "controller/render_job.h"
 #include "kel_common_dialog.h"
@@ -19,15 +18,6 @@ QString audioFileFilter() {
 }
 
 }  // namespace
-
-void Form1::menuSaveAudioFileAs_Click() {
-  // No kick: the next regular tick starts the render.
-  Speech->render(Text1->text(), RenderTarget{}, renderOptionsFromMenus());
-}
-
-void Form1::AbortSaveToFile() {
-  Speech->abortRender();
-}
 
 bool RenderView::AskRenderOutputFile(QString& path, AudioFileType& type) {
   KelPathManager paths;
@@ -58,7 +48,7 @@ bool RenderView::AskRenderOutputFile(QString& path, AudioFileType& type) {
 
 void RenderView::ShowRenderProgress() {
   FormWaitToSaving& window = *WaitToSavingWindow;
-  window.AbortSaveToFile = [this] { window_.AbortSaveToFile(); };
+  window.AbortSaveToFile = [this] { window_.renderMenus().AbortSaveToFile(); };
   window.mainWindow = &window_;
   if (window_.run().hiddenRun()) window.setWindowState(forms::WindowState::Minimized);
   window.showForm(&window_);

@@ -4,7 +4,8 @@
 
 #include "owned_dialog.h"
 
-void SideWindows::wire(forms::MenuItem& explorerIntegration, forms::MenuItem& about, forms::MenuItem& donations) {
+void SideWindows::wire(forms::MenuItem& explorerIntegration, forms::MenuItem& about,
+                       forms::MenuItem& donations) {
   explorerIntegration.onClick = [this] { menuExplorerIntegration_Click(); };
   about.onClick = [this] { menuAboutOrabel_Click(); };
   donations.onClick = [this] { menuDonations_Click(); };

@@ -94,7 +94,7 @@ void Form1::buildMenusFromProgramFolder() {
     auto& item =
         add<forms::MenuItem>(QStringLiteral("menuConversionsTableItem"), i, menuSelectConversionsTable);
     if (i < tables.size()) nameAfterFile(item, tables[i]);
-    item.onClick = [this, i] { menuConversionsTableItem_Click(i); };
+    item.onClick = [this, i] { textCleanup_.menuConversionsTableItem_Click(i); };
   }
   if (tables.isEmpty()) {
     menuSelectConversionsTable->setEnabled(false);

@@ -91,7 +91,7 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   // the handler does.
   const int32_t split = lenientNumber(read("SplitMp3Size", "0"));
   if (split >= 0 && split < static_cast<int32_t>(menuSplitSize.size()))
-    menuSplitSize_Click(static_cast<int>(split));
+    renderMenus_.menuSplitSize_Click(static_cast<int>(split));
 
   menuAutoLoad->setChecked(on("AutoLoadLastSaved", ""));
   lastSavedFilename_ = read("LastSavedFilename");
@@ -137,8 +137,8 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
   if (companions_.personalityFile().isEmpty()) companions_.menuAIItem_Click(0);
   const int table =
       itemWithFile(controlArray(QStringLiteral("menuConversionsTableItem")), read("FileCorrectionTable"));
-  if (table >= 0) menuConversionsTableItem_Click(table);
-  if (ConversionTableFile.isEmpty()) menuConversionsTableItem_Click(0);
+  if (table >= 0) textCleanup_.menuConversionsTableItem_Click(table);
+  if (textCleanup_.conversionTableFile().isEmpty()) textCleanup_.menuConversionsTableItem_Click(0);
   return voiceSelected;
 }
 
@@ -155,7 +155,7 @@ void Form1::ApplyFirstRunSettings() {
   menuSaveSettings->setChecked(true);
   menuAutoSelectAudioFormat->setChecked(true);
   companions_.menuAIItem_Click(0);
-  menuConversionsTableItem_Click(0);
+  textCleanup_.menuConversionsTableItem_Click(0);
 }
 
 void Form1::ApplyAudioSettings(const SettingsFile& settings) {

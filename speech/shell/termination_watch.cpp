@@ -27,7 +27,7 @@ void TerminationWatch::signalled(int signalNumber) {
   if (form_.Speech->state() != State::Rendering) return core::TerminationSignals::endByDefault(signalNumber);
   ending_ = true;
   form_.run().reportExitStatus(kExitRenderFailed);
-  form_.AbortSaveToFile();
+  form_.renderMenus().AbortSaveToFile();
   renderEnd_.start();
 }
 

@@ -71,7 +71,7 @@ TEST_F(BatchConversionTest, EachDocumentBecomesAnAudioFileBesideIt) {
   EXPECT_EQ(messages(), QStringList{"3 Batch conversions accomplished."});
   EXPECT_EQ(dialogs.boxRequests.back().title, "Orabel");
   EXPECT_EQ(text(), "");
-  form->menuSaveAudioFileAs_Click();
+  form->renderMenus().menuSaveAudioFileAs_Click();
   EXPECT_EQ(form->Speech->renderJob().target().kind, RenderKind::Interactive)
       << "after a batch the menu's render asks for its file";
   // The renders themselves do not beep in a batch.
@@ -85,7 +85,7 @@ TEST_F(BatchConversionTest, AnAbortEndsTheBatchAfterThatDocument) {
   QObject::connect(&abortSecond, &QTimer::timeout, [&] {
     if (form->Speech->state() == State::Rendering &&
         form->Speech->renderJob().target().outputBase.endsWith("/b"))
-      form->AbortSaveToFile();
+      form->renderMenus().AbortSaveToFile();
   });
   abortSecond.start(1);
   form->menuBatchConversion->click();
@@ -120,7 +120,7 @@ TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
   QByteArray crLf = script;
   choose({document("lf.txt", script), document("cr.txt", cr.replace('\n', '\r')),
           document("crlf.txt", crLf.replace("\n", "\r\n"))});
-  form->menuSplitSize_Click(5);  // a part at each BREAK
+  form->renderMenus().menuSplitSize_Click(5);  // a part at each BREAK
   // Announcements would name each document, and so differ.
   form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(false);
   form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(false);

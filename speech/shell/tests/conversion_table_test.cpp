@@ -111,7 +111,7 @@ class ConvertByTableTest : public ShellTest {
 
   QString converted(const QString& input) {
     QString text = input;
-    form->ConvertByTable(text);
+    form->textCleanup().ConvertByTable(text);
     return text;
   }
 };
@@ -123,12 +123,12 @@ TEST_F(ConvertByTableTest, UsesTheCheckedTableOrElseTheFirst) {
   tableItem(1, "Names", "names.tab");
 
   EXPECT_EQ(converted("dr. smith"), "Doctor smith");
-  form->menuConversionsTableItem_Click(1);
-  EXPECT_EQ(form->ConversionTableFile, "Names");
+  form->textCleanup().menuConversionsTableItem_Click(1);
+  EXPECT_EQ(form->textCleanup().conversionTableFile(), "Names");
   EXPECT_EQ(converted("dr. smith"), "dr. Smyth");
 
   // Clicking the chosen table again keeps it chosen.
-  form->menuConversionsTableItem_Click(1);
+  form->textCleanup().menuConversionsTableItem_Click(1);
   EXPECT_TRUE(form->find<forms::MenuItem>("menuConversionsTableItem", 1)->checked());
   EXPECT_FALSE(form->find<forms::MenuItem>("menuConversionsTableItem", 0)->checked());
 }

@@ -47,7 +47,7 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   voicesVars(form.voices()).Voice->setAudioOutputStream(device);
   const QString out = testmain::scratchPath("long");
   form.Speech->render(lines.join("\r\n"), RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
-                      form.renderOptionsFromMenus());
+                      form.renderMenus().renderOptionsFromMenus());
   for (int tick = 0; tick < 1000 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)
     form.TimerSpeech_Timer();
   ASSERT_EQ(form.Speech->state(), State::Idle);
@@ -75,7 +75,7 @@ std::optional<audio::WavInfo> renderWithSilence(const QString& text, const QStri
   voicesVars(form.voices()).Voice->setAudioOutputStream(device);
   form.menuAddInitialAndFinalSilence->setChecked(silence);
   form.Speech->render(text, RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
-                      form.renderOptionsFromMenus());
+                      form.renderMenus().renderOptionsFromMenus());
   for (int tick = 0; tick < 100 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)
     form.TimerSpeech_Timer();
   EXPECT_EQ(form.Speech->state(), State::Idle);

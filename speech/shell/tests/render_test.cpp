@@ -111,7 +111,7 @@ class RenderTest : public ::testing::Test {
   // Posts the render of `text` and runs the tick until the render is over; `during` runs before
   // each step.
   void render(const QString& text, const std::function<void()>& during = {}) {
-    form->Speech->render(text, target, form->renderOptionsFromMenus());
+    form->Speech->render(text, target, form->renderMenus().renderOptionsFromMenus());
     form->TimerSpeech_Timer();
     for (int step = 0; step < 200 && form->Speech->state() == State::Rendering; ++step) {
       if (during) during();
@@ -204,8 +204,8 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
-    form->menuSplitSize_Click(c.splitChoice);
-    if (c.splitSizeOverride) form->SplitSize = c.splitSizeOverride;
+    form->renderMenus().menuSplitSize_Click(c.splitChoice);
+    if (c.splitSizeOverride) form->renderMenus().SplitSize = c.splitSizeOverride;
     form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
     form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
     form->menuAddInitialAndFinalSilence->setChecked(c.silence);
@@ -247,7 +247,7 @@ TEST_F(RenderTest, TheLineBreakCleanUpOptionsShapeTheRenderedText) {
 }
 
 TEST_F(RenderTest, Mp3PartsGoThroughTheEncoderWithTheirOwnTitles) {
-  form->menuSplitSize_Click(5);
+  form->renderMenus().menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two"));
   const auto files = filesIn(out);
@@ -289,7 +289,7 @@ TEST_F(RenderTest, Mp3PartsAreEncodedWhileTheNextPartIsRendered) {
   });
   opener.start(10);
 
-  form->menuSplitSize_Click(5);
+  form->renderMenus().menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
   bool part2Checked = false;
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\n#BREAK\r\nLine three"), [&] {
@@ -320,7 +320,7 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
     while [ ! -e "$GATE" ]; do sleep 0.01; done
     printf 'ID3 slow' > "$last")"));
   form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.setValue(1);
-  form->menuSplitSize_Click(5);
+  form->renderMenus().menuSplitSize_Click(5);
   batchTo(out + QStringLiteral("book"), false);
   // Abort once the first part is finished and the second has begun.
   render(QStringLiteral("Line one\r\n#BREAK\r\nLine two\r\nLine three"), [this] {
@@ -339,10 +339,10 @@ TEST_F(RenderTest, AbortKeepsWhatWasRenderedAsWavAndTheNextRenderIsMp3Again) {
   EXPECT_EQ(form->renderView().WaitToSavingWindow->CheckShutdownAtEnd.value(), 1);
 
   // Without splitting the chosen name keeps its stem: "single.mp3" is kept as "single.wav".
-  form->menuSplitSize_Click(0);
+  form->renderMenus().menuSplitSize_Click(0);
   batchTo(out + QStringLiteral("single.mp3"), false);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
-    if (form->Speech->currentLine() == 1) form->AbortSaveToFile();
+    if (form->Speech->currentLine() == 1) form->renderMenus().AbortSaveToFile();
   });
   EXPECT_EQ(filesIn(out)["single.wav"], kWavHeaderBytes + speechBytes(10));
 
@@ -373,8 +373,8 @@ TEST_F(RenderTest, AFullDiskKeepsTheOldOutputAndSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
-    form->menuSplitSize_Click(c.splitChoice);
-    if (c.splitChoice != 0) form->SplitSize = 10 * 40;
+    form->renderMenus().menuSplitSize_Click(c.splitChoice);
+    if (c.splitChoice != 0) form->renderMenus().SplitSize = 10 * 40;
     ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book.wav"), old));
     batchTo(out + QStringLiteral("book"), true);
     const auto renderOnAFullDisk = [&] {
@@ -399,7 +399,7 @@ TEST_F(RenderTest, OnlyAFinishedRenderReplacesTheOldOutput) {
   ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book.wav"), old));
   batchTo(out + QStringLiteral("book"), true);
   render(QStringLiteral("Some words\r\nMore words"), [this] {
-    if (form->Speech->currentLine() == 1) form->AbortSaveToFile();
+    if (form->Speech->currentLine() == 1) form->renderMenus().AbortSaveToFile();
   });
   EXPECT_EQ(filesIn(out), (std::map<QString, qint64>{{"book.wav", old.size()},
                                                      {"book (2).wav", kWavHeaderBytes + speechBytes(10)}}));
@@ -449,13 +449,13 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   form->SetDocumentPath(QStringLiteral("/docs/story.txt"));
   form->Text1->setText(QStringLiteral("Hello"));
   setSpeechState(*form, State::Speaking);
-  form->menuSaveAudioFileAs_Click();
+  form->renderMenus().menuSaveAudioFileAs_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None) << "only an idle controller saves";
   setSpeechState(*form, State::Idle);
 
   // A name typed with ".wav" while the MP3 filter is chosen is kept as typed: a WAV of that name.
   dialogs.answerFileDialog({true, {out + QStringLiteral("story.wav")}, 2});
-  form->menuSaveAudioFileAs_Click();
+  form->renderMenus().menuSaveAudioFileAs_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Render);
   EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
   render(controllerVars(*form->Speech).PendingText);
@@ -496,8 +496,8 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
   voicesVars(form->voices()).DSS->setInitialized(1);
   voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   sapi4::FakeEngineControl& dss = *engines.latest();
-  form->menuSplitSize_Click(5);
-  form->menuSpeakVolumeTitleAndVolumeNumber_Click();
+  form->renderMenus().menuSplitSize_Click(5);
+  form->renderMenus().menuSpeakVolumeTitleAndVolumeNumber_Click();
   form->menuAddInitialAndFinalSilence->setChecked(true);
   batchTo(out + QStringLiteral("book"), true);
   engines.transcript.clear();
@@ -558,7 +558,7 @@ TEST_F(RenderTest, ACommandLineRenderEndsWithTheStatusOfWhatItWrote) {
     target = {RenderKind::CommandLine, out + QStringLiteral("book"),
               c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};
     render(QStringLiteral("Line one\r\nLine two"), [&] {
-      if (c.abort) form->AbortSaveToFile();
+      if (c.abort) form->renderMenus().AbortSaveToFile();
     });
     EXPECT_TRUE(form->isUnloaded());
     EXPECT_EQ(form->run().exitCode(), c.exitCode);
@@ -602,7 +602,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     if (c.outputIsFolder) QDir().mkpath(out + QStringLiteral("book.wav/inside"));
     if (c.partFolderExists) {
       QDir().mkpath(out + QStringLiteral("book"));
-      form->menuSplitSize_Click(1);
+      form->renderMenus().menuSplitSize_Click(1);
     }
     target = {c.renderMode, out + QStringLiteral("book"), c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};
     const auto before = filesIn(out);
@@ -663,34 +663,34 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
   Form1& f = *form;
   const auto quality = {f.menuOptimizeSize, f.menuBalanced, f.menuOptimizeQuality};
   EXPECT_EQ(checks(quality), QStringLiteral(".x."));
-  f.menuOptimizeSize_Click();
+  f.renderMenus().menuOptimizeSize_Click();
   EXPECT_EQ(checks(quality), QStringLiteral("x.."));
-  f.menuOptimizeSize_Click();
+  f.renderMenus().menuOptimizeSize_Click();
   EXPECT_EQ(checks(quality), QStringLiteral("x..")) << "clicking the checked item changes nothing";
-  f.menuOptimizeQuality_Click();
+  f.renderMenus().menuOptimizeQuality_Click();
   EXPECT_EQ(checks(quality), QStringLiteral("..x"));
 
   const auto order = {f.menuSpeakVolumeTitleAndVolumeNumber, f.menuSpeakVolumeNumberAndVolumeTitle};
-  f.menuSpeakVolumeTitleAndVolumeNumber_Click();
+  f.renderMenus().menuSpeakVolumeTitleAndVolumeNumber_Click();
   EXPECT_EQ(checks(order), QStringLiteral("x."));
-  f.menuSpeakVolumeNumberAndVolumeTitle_Click();
+  f.renderMenus().menuSpeakVolumeNumberAndVolumeTitle_Click();
   EXPECT_EQ(checks(order), QStringLiteral(".x"));
-  f.menuSpeakVolumeNumberAndVolumeTitle_Click();
+  f.renderMenus().menuSpeakVolumeNumberAndVolumeTitle_Click();
   EXPECT_EQ(checks(order), QStringLiteral("..")) << "both off: nothing is announced";
 
   f.menuConfigureVoicesIndependently->setChecked(true);
-  f.menuAlwaysSaveAudioWithMaxVolume_Click();
+  f.renderMenus().menuAlwaysSaveAudioWithMaxVolume_Click();
   EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
             QStringLiteral("x."));
-  f.menuAlwaysSaveAudioWithMaxVolume_Click();
+  f.renderMenus().menuAlwaysSaveAudioWithMaxVolume_Click();
   EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
             QStringLiteral(".."));
 
-  f.menuTAGValidityOnlyForCurrentLine_Click();
+  f.renderMenus().menuTAGValidityOnlyForCurrentLine_Click();
   EXPECT_TRUE(f.Speech->tagsForCurrentLineOnly());
-  f.menuTAGValidityOnlyForCurrentLine_Click();
+  f.renderMenus().menuTAGValidityOnlyForCurrentLine_Click();
   EXPECT_FALSE(f.Speech->tagsForCurrentLineOnly());
-  f.menuAddInitialAndFinalSilence_Click();
+  f.renderMenus().menuAddInitialAndFinalSilence_Click();
   EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
 
   const struct {
@@ -700,11 +700,11 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
   } splits[] = {
       {3, 20000, "...x.."}, {5, 2147483647, ".....x"}, {0, 0, "x....."}, {6, 0, "x....."}, {-1, 0, "x....."}};
   for (const auto& s : splits) {
-    f.menuSplitSize_Click(s.index);
+    f.renderMenus().menuSplitSize_Click(s.index);
     QString marks;
     for (forms::MenuItem* item : f.menuSplitSize) marks += item->checked() ? u'x' : u'.';
     EXPECT_EQ(marks, QString::fromLatin1(s.marks)) << s.index;
-    EXPECT_EQ(f.SplitSize, s.size) << s.index;
+    EXPECT_EQ(f.renderMenus().SplitSize, s.size) << s.index;
   }
 }
 

@@ -265,7 +265,7 @@ TEST_F(ControllerTest, RenderRequestNeedsTextAndTheIdleState) {
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
   const RenderTarget target{RenderKind::Batch, testmain::scratchPath("to file"), AudioFileType::Wav};
-  form->Speech->render("to file\r\nsecond", target, form->renderOptionsFromMenus());
+  form->Speech->render("to file\r\nsecond", target, form->renderMenus().renderOptionsFromMenus());
   tick();
   EXPECT_EQ(form->Speech->state(), State::Rendering);
   EXPECT_EQ(form->Speech->currentLine(), 1) << "the set-up's tick renders the first line";

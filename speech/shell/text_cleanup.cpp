@@ -1,0 +1,87 @@
+// The text clean-up's commands: the line-break clean-up and the conversion tables (*.tab of the
+// program folder, listed in the control array menuConversionsTableItem).
+#include "shell/text_cleanup.h"
+#include "conversion_table.h"
+#include "kel_app_ex.h"
+#include "kel_path_manager.h"
+#include "line_break_cleanup.h"
+#include "shell/form1.h"
+
+void TextCleanup::wire() {
+  window_.menuRemoveNewLine->onClick = [this] { menuRemoveNewLine_Click(); };
+  window_.menuRemoveNewLineHard->onClick = [this] { menuRemoveNewLineHard_Click(); };
+  window_.menuAutoFormat->onClick = [this] { menuAutoFormat_Click(); };
+  window_.menuAutoFormatHard->onClick = [this] { menuAutoFormatHard_Click(); };
+  window_.menuApplyConversionsTable->onClick = [this] { menuApplyConversionsTable_Click(); };
+  window_.menuAutoApplyConversionsTable->onClick = [this] { menuAutoApplyConversionsTable_Click(); };
+}
+
+void TextCleanup::ConvertByTable(QString& text) {
+  const QString path = chosenConversionTable();
+  if (!path.isEmpty()) ConversionTable::ApplyTableFile(text, path);
+}
+
+QString TextCleanup::chosenConversionTable() const {
+  const std::vector<forms::Control*> items = window_.controlArray(QStringLiteral("menuConversionsTableItem"));
+  // Item 0 keeps an empty caption when the program folder holds no table.
+  if (items.empty() || items.front()->caption().isEmpty()) return {};
+  forms::Control* chosen = items.front();
+  for (forms::Control* item : items) {
+    if (static_cast<forms::MenuItem*>(item)->checked()) {
+      chosen = item;
+      break;
+    }
+  }
+  const QString path = KelAppEx::AppPathWithSlash() + chosen->tag();
+  return KelPathManager().ExistFile(path) ? path : QString();
+}
+
+void TextCleanup::menuConversionsTableItem_Click(int index) {
+  auto* clicked = window_.find<forms::MenuItem>(QStringLiteral("menuConversionsTableItem"), index);
+  if (!clicked || clicked->checked()) return;
+  for (forms::Control* item : window_.controlArray(QStringLiteral("menuConversionsTableItem")))
+    static_cast<forms::MenuItem*>(item)->setChecked(false);
+  clicked->setChecked(true);
+  conversionTableFile_ = clicked->caption();
+}
+
+void TextCleanup::menuRemoveNewLine_Click() {
+  QString text = window_.Text1->text();
+  LineBreakCleanup::RemoveInappropriateReturns(text, LineBreakCleanup::Form::Normal);
+  window_.Text1->setText(text);
+}
+
+void TextCleanup::menuRemoveNewLineHard_Click() {
+  QString text = window_.Text1->text();
+  LineBreakCleanup::RemoveInappropriateReturns(text, LineBreakCleanup::Form::Hard);
+  window_.Text1->setText(text);
+}
+
+void TextCleanup::menuAutoFormat_Click() {
+  if (window_.menuAutoFormat->checked()) {
+    window_.menuAutoFormat->setChecked(false);
+  } else {
+    window_.menuAutoFormat->setChecked(true);
+    window_.menuAutoFormatHard->setChecked(false);
+  }
+}
+
+void TextCleanup::menuAutoFormatHard_Click() {
+  if (window_.menuAutoFormatHard->checked()) {
+    window_.menuAutoFormatHard->setChecked(false);
+  } else {
+    window_.menuAutoFormatHard->setChecked(true);
+    window_.menuAutoFormat->setChecked(false);
+  }
+}
+
+void TextCleanup::menuApplyConversionsTable_Click() {
+  if (window_.Text1->Length() == 0) return;
+  QString text = window_.Text1->text();
+  ConvertByTable(text);
+  window_.Text1->setText(text);
+}
+
+void TextCleanup::menuAutoApplyConversionsTable_Click() {
+  window_.menuAutoApplyConversionsTable->setChecked(!window_.menuAutoApplyConversionsTable->checked());
+}
