@@ -25,7 +25,7 @@ void Form1::menuBatchConversion_Click() {
   SetDocumentPath(QString());
   const QStringList paths = AskForDocuments(/*several=*/true);
   if (paths.isEmpty()) return;
-  Text1->setText(QString());
+  controls().Text1->setText(QString());
   core::beeper().beep(4000, 100);
 
   KelPathManager pathManager;

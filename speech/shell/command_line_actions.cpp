@@ -28,13 +28,13 @@ bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise, bool repor
     tell(path + QStringLiteral(": ") + MultiLang::TranslateText(QStringLiteral("the file cannot be read")));
   if (document.outcome != DocumentImport::ImportOutcome::Read) return false;
   const QString& text = document.text;
-  Text1->setText(QString());
-  Text1->setBufferSize(static_cast<int>(text.size()) + kEditorSpareCapacity);
-  Text1->setText(text);
+  controls().Text1->setText(QString());
+  controls().Text1->setBufferSize(static_cast<int>(text.size()) + kEditorSpareCapacity);
+  controls().Text1->setText(text);
   if (minimise) setWindowState(forms::WindowState::Minimized);
   if (!text.isEmpty()) {
     SetDocumentPath(path, document.lineEnds);
-    menuSaveTextFile->setEnabled(true);
+    controls().menuSaveTextFile->setEnabled(true);
   }
   return true;
 }
@@ -53,16 +53,16 @@ bool Form1::renderOutputIsFree(const CommandLineRequest& request) {
 void Form1::ActOnCommandLine(const CommandLineRequest& request) {
   using Kind = CommandLineRequest::Kind;
   if (request.kind == Kind::Empty) {
-    if (menuAutoLoad->checked()) {
+    if (controls().menuAutoLoad->checked()) {
       const QString path = lastSavedFilename_.trimmed();
       if (!path.isEmpty() && OpenDocumentAtStartup(path, false, /*reportMissing=*/false) &&
-          lastCursorPosition_ < Text1->Length() && !run_.hiddenRun()) {
-        Text1->SetFocus();
-        Text1->setSelStart(lastCursorPosition_);
-        Text1->ScrollToActualPos();
+          lastCursorPosition_ < controls().Text1->Length() && !run_.hiddenRun()) {
+        controls().Text1->SetFocus();
+        controls().Text1->setSelStart(lastCursorPosition_);
+        controls().Text1->ScrollToActualPos();
       }
     } else if (!run_.hiddenRun()) {
-      Text1->SetFocus();
+      controls().Text1->SetFocus();
     }
     return;
   }
@@ -75,18 +75,18 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
   if (request.kind == Kind::Open || request.kind == Kind::Play) {
     const bool play = request.kind == Kind::Play;
     if (OpenDocumentAtStartup(request.documentPath, play)) {
-      if (!run_.hiddenRun()) Text1->SetFocus();
+      if (!run_.hiddenRun()) controls().Text1->SetFocus();
       if (play) {
         SpeakButton_Click();
-        posted = Text1->Length() > 0;
+        posted = controls().Text1->Length() > 0;
       }
     }
   } else if (request.kind == Kind::Render) {
     if (renderOutputIsFree(request) && OpenDocumentAtStartup(request.documentPath, false)) {
       const RenderTarget target{RenderKind::CommandLine, request.outputBase,
                                 request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
-      Speech->render(Text1->text(), target, renderMenus_.renderOptionsFromMenus());
-      posted = !Text1->text().isEmpty();
+      Speech->render(controls().Text1->text(), target, renderMenus_.renderOptionsFromMenus());
+      posted = !controls().Text1->text().isEmpty();
       if (!posted)
         tell(request.documentPath + QStringLiteral(": ") +
              MultiLang::TranslateText(QStringLiteral("the document is empty; there is nothing to render")));

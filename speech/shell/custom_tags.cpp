@@ -75,5 +75,5 @@ void EditorContextMenu::LoadCustomTags() {
 
 void EditorContextMenu::InsertCustomTag(int group, int index) {
   if (auto* item = window_.find<forms::MenuItem>(itemArrayName(group), index))
-    window_.Text1->Insert(item->tag());
+    window_.controls().Text1->Insert(item->tag());
 }

@@ -43,16 +43,17 @@ void Form1::menuSaveTextFile_Click() {
   const bool plainText = extension == QLatin1String(".txt") || extension == QLatin1String(".rtf");
   const bool page = extension == QLatin1String(".htm") || extension == QLatin1String(".html");
   if (extension == QLatin1String(".doc")) {
-    DocumentImport::SaveDocText(document_.path(), Text1->text());
+    DocumentImport::SaveDocText(document_.path(), controls().Text1->text());
   } else if (!plainText && !page) {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
         forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
-  } else if (!writeText(document_.path(), page ? htmlPage(Text1->text()) : Text1->text(),
+  } else if (!writeText(document_.path(),
+                        page ? htmlPage(controls().Text1->text()) : controls().Text1->text(),
                         document_.lineEnds())) {
     reportWriteFailure(document_.path(), title);
   }
-  Text1->SetFocus();
+  controls().Text1->SetFocus();
 }
 
 void Form1::menuSaveTextFileAs_Click() {
@@ -69,7 +70,7 @@ void Form1::menuSaveTextFileAs_Click() {
       paths, msgwin::attachWidget(this), MultiLang::TranslateText(QStringLiteral("Save Text File as...")),
       filter, filterIndex, defaultName, QString(), dialogFolders_.startFolder(document_.path()));
   if (paths.isEmpty()) {
-    Text1->SetFocus();
+    controls().Text1->SetFocus();
     return;
   }
   dialogFolders_.remember(paths[0]);
@@ -86,11 +87,11 @@ void Form1::menuSaveTextFileAs_Click() {
       return;
     }
   }
-  if (!writeText(path, Text1->text(), document_.lineEnds())) {
+  if (!writeText(path, controls().Text1->text(), document_.lineEnds())) {
     reportWriteFailure(path, title);
-    Text1->SetFocus();
+    controls().Text1->SetFocus();
     return;
   }
   SetDocumentPath(path, document_.lineEnds());
-  Text1->SetFocus();
+  controls().Text1->SetFocus();
 }

@@ -27,18 +27,18 @@ bool isConvertedByOutsideProgram(const QString& extension) {
 }  // namespace
 
 void Form1::connectDocumentCommands() {
-  menuNew->onClick = [this] { menuNew_Click(); };
-  menuOpen->onClick = [this] { menuOpen_Click(); };
-  menuAppend->onClick = [this] { menuAppend_Click(); };
-  menuSaveTextFile->onClick = [this] { menuSaveTextFile_Click(); };
-  menuSaveTextFileAs->onClick = [this] { menuSaveTextFileAs_Click(); };
-  menuFile->onOpening = [this] { menuFile_Click(); };
-  Text1->DraggedFile = [this](QString& fileName) { Text1_DraggedFile(fileName); };
+  controls().menuNew->onClick = [this] { menuNew_Click(); };
+  controls().menuOpen->onClick = [this] { menuOpen_Click(); };
+  controls().menuAppend->onClick = [this] { menuAppend_Click(); };
+  controls().menuSaveTextFile->onClick = [this] { menuSaveTextFile_Click(); };
+  controls().menuSaveTextFileAs->onClick = [this] { menuSaveTextFileAs_Click(); };
+  controls().menuFile->onOpening = [this] { menuFile_Click(); };
+  controls().Text1->DraggedFile = [this](QString& fileName) { Text1_DraggedFile(fileName); };
 }
 
 DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) {
-  const auto priority = menuRunWithIdlePriority->checked() ? KelStartProgram::Priority::Idle
-                                                           : KelStartProgram::Priority::Normal;
+  const auto priority = controls().menuRunWithIdlePriority->checked() ? KelStartProgram::Priority::Idle
+                                                                      : KelStartProgram::Priority::Normal;
   DocumentImport::ImportedDocument document = DocumentImport::ImportDocumentFile(path, priority);
   if (document.outcome == DocumentImport::ImportOutcome::Refused)
     forms::msgBox(document.refusal, forms::kMbOkOnly | forms::kMbIconExclamation, QStringLiteral("Orabel"));
@@ -52,14 +52,14 @@ void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
 }
 
 void Form1::appendToEditor(const QString& text) {
-  Text1->setBufferSize(Text1->Length() + text.size() + kEditorSpareCapacity);
-  Text1->setText(Text1->text() + text);
+  controls().Text1->setBufferSize(controls().Text1->Length() + text.size() + kEditorSpareCapacity);
+  controls().Text1->setText(controls().Text1->text() + text);
 }
 
 void Form1::replaceEditorText(const QString& text) {
-  Text1->setText(QString());
-  Text1->setBufferSize(text.size() + kEditorSpareCapacity);
-  Text1->setText(text);
+  controls().Text1->setText(QString());
+  controls().Text1->setBufferSize(text.size() + kEditorSpareCapacity);
+  controls().Text1->setText(text);
 }
 
 QStringList Form1::AskForDocuments(bool several) {
@@ -85,15 +85,15 @@ QStringList Form1::AskForDocuments(bool several) {
 
 void Form1::menuNew_Click() {
   SetDocumentPath(QString());
-  menuSaveTextFile->setEnabled(false);
-  Text1->setText(QString());
+  controls().menuSaveTextFile->setEnabled(false);
+  controls().Text1->setText(QString());
 }
 
 void Form1::menuOpen_Click() {
   SetDocumentPath(QString());
   const QStringList paths = AskForDocuments(/*several=*/true);
   if (!paths.isEmpty()) {
-    Text1->setText(QString());
+    controls().Text1->setText(QString());
     KelPathManager pathManager;
     bool lastRead = false;
     LineEnds::Style lineEnds = LineEnds::Style::Lf;
@@ -101,7 +101,7 @@ void Form1::menuOpen_Click() {
       if (!pathManager.ExistPath(paths[i])) return;
       const DocumentImport::ImportedDocument document = ImportDocumentFile(paths[i]);
       if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) {
-        Text1->SetFocus();
+        controls().Text1->SetFocus();
         return;
       }
       lastRead = document.outcome == DocumentImport::ImportOutcome::Read;
@@ -112,34 +112,34 @@ void Form1::menuOpen_Click() {
     }
     if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], lineEnds);
   }
-  Text1->SetFocus();
+  controls().Text1->SetFocus();
 }
 
 void Form1::menuAppend_Click() {
   SetDocumentPath(QString());
   const QStringList paths = AskForDocuments(/*several=*/false);
   if (paths.isEmpty()) {
-    Text1->SetFocus();
+    controls().Text1->SetFocus();
     return;
   }
   const QString& path = paths[0];
   if (!isConvertedByOutsideProgram(lowerExtension(path)) && !KelPathManager().ExistPath(path)) return;
   const DocumentImport::ImportedDocument document = ImportDocumentFile(path);
   if (document.outcome == DocumentImport::ImportOutcome::Read) {
-    appendToEditor(Text1->Length() > 0 ? kDocumentSeparator + document.text : document.text);
+    appendToEditor(controls().Text1->Length() > 0 ? kDocumentSeparator + document.text : document.text);
   }
-  Text1->SetFocus();
+  controls().Text1->SetFocus();
 }
 
 void Form1::menuFile_Click() {
   const bool idle = status_.displayState() == DisplayStateId::Ready;
-  for (forms::MenuItem* item :
-       {menuNew, menuOpen, menuBatchConversion, menuSaveTextFileAs, menuSaveAudioFileAs}) {
+  for (forms::MenuItem* item : {controls().menuNew, controls().menuOpen, controls().menuBatchConversion,
+                                controls().menuSaveTextFileAs, controls().menuSaveAudioFileAs}) {
     item->setEnabled(idle);
   }
-  menuAppend->setEnabled(idle && Text1->Length() > 0);
-  menuSaveTextFile->setEnabled(idle && !document_.path().isEmpty());
-  Text1->SetFocus();
+  controls().menuAppend->setEnabled(idle && controls().Text1->Length() > 0);
+  controls().menuSaveTextFile->setEnabled(idle && !document_.path().isEmpty());
+  controls().Text1->SetFocus();
 }
 
 void Form1::Text1_DraggedFile(QString& FileName) {
@@ -155,7 +155,7 @@ void Form1::Text1_DraggedFile(QString& FileName) {
 
   const QString extension = lowerExtension(FileName);
   if (extension == QLatin1String(".wav") || extension == QLatin1String(".mp3")) {
-    InsertLineAtCaret(*Text1, PlayLine(FileName));
+    InsertLineAtCaret(*controls().Text1, PlayLine(FileName));
     return;
   }
   const bool plain = extension == QLatin1String(".txt") || extension == QLatin1String(".htm") ||

@@ -5,27 +5,27 @@
 
 void Form1::connectEditingCommands() {
   const std::pair<forms::MenuItem*, void (Form1::*)()> handlers[] = {
-      {menuFind, &Form1::menuFind_Click},
-      {menuReplace, &Form1::menuReplace_Click},
-      {menuWordWrap, &Form1::menuWordWrap_Click},
-      {menuAutoLoad, &Form1::menuAutoLoad_Click},
-      {menuSaveSettings, &Form1::menuSaveSettings_Click},
-      {menuKeyboardEditMode, &Form1::menuKeyboardEditMode_Click},
-      {menuRunWithIdlePriority, &Form1::menuRunWithIdlePriority_Click},
-      {menuExit, &Form1::menuExit_Click},
-      {menuShortcutKeys, &Form1::menuShortcutKeys_Click},
-      {menuBatchConversion, &Form1::menuBatchConversion_Click},
+      {controls().menuFind, &Form1::menuFind_Click},
+      {controls().menuReplace, &Form1::menuReplace_Click},
+      {controls().menuWordWrap, &Form1::menuWordWrap_Click},
+      {controls().menuAutoLoad, &Form1::menuAutoLoad_Click},
+      {controls().menuSaveSettings, &Form1::menuSaveSettings_Click},
+      {controls().menuKeyboardEditMode, &Form1::menuKeyboardEditMode_Click},
+      {controls().menuRunWithIdlePriority, &Form1::menuRunWithIdlePriority_Click},
+      {controls().menuExit, &Form1::menuExit_Click},
+      {controls().menuShortcutKeys, &Form1::menuShortcutKeys_Click},
+      {controls().menuBatchConversion, &Form1::menuBatchConversion_Click},
   };
   for (const auto& [item, handler] : handlers)
     item->onClick = [this, handler = handler] { (this->*handler)(); };
   textCleanup_.wire();
-  menuSelectAll2->onClick = [this] { contextMenu_.menuSelectAll_Click(); };
-  menuCut2->onClick = [this] { contextMenu_.menuCut_Click(); };
-  menuCopy2->onClick = [this] { contextMenu_.menuCopy_Click(); };
-  menuPaste2->onClick = [this] { contextMenu_.menuPaste_Click(); };
-  menuDelete2->onClick = [this] { contextMenu_.menuDelete_Click(); };
-  ComboFonts->onClick = [this] { ComboFonts_Click(); };
-  ComboFontSize->onClick = [this] { ComboFontSize_Click(); };
-  Text1->KeyDown = [this](int& keyCode, int& shift) { Text1_KeyDown(keyCode, shift); };
-  setSearchEditor(Text1);
+  controls().menuSelectAll2->onClick = [this] { contextMenu_.menuSelectAll_Click(); };
+  controls().menuCut2->onClick = [this] { contextMenu_.menuCut_Click(); };
+  controls().menuCopy2->onClick = [this] { contextMenu_.menuCopy_Click(); };
+  controls().menuPaste2->onClick = [this] { contextMenu_.menuPaste_Click(); };
+  controls().menuDelete2->onClick = [this] { contextMenu_.menuDelete_Click(); };
+  controls().ComboFonts->onClick = [this] { ComboFonts_Click(); };
+  controls().ComboFontSize->onClick = [this] { ComboFontSize_Click(); };
+  controls().Text1->KeyDown = [this](int& keyCode, int& shift) { Text1_KeyDown(keyCode, shift); };
+  setSearchEditor(controls().Text1);
 }

@@ -17,10 +17,10 @@ void EditorContextMenu::build() {
   auto separator = [&] {
     window_
         .add<forms::MenuItem>(QStringLiteral("menuContextSeparator%1").arg(++separators), -1,
-                              window_.MenuQuickVoiceSelect)
+                              window_.controls().MenuQuickVoiceSelect)
         .setCaption(QStringLiteral("-"));
   };
-  forms::MenuItem* menu = window_.MenuQuickVoiceSelect;
+  forms::MenuItem* menu = window_.controls().MenuQuickVoiceSelect;
 
   separator();
   menuInsertSpecialTAG =
@@ -61,9 +61,9 @@ void EditorContextMenu::build() {
                                           QStringLiteral("Recognition with timeout sample"), keywords);
 
   separator();
-  window_.menuSpeakSelected =
+  window_.controls().menuSpeakSelected =
       item(QStringLiteral("menuSpeakSelected"), QStringLiteral("Speak selected"), menu);
-  window_.menuSpeakFromHere =
+  window_.controls().menuSpeakFromHere =
       item(QStringLiteral("menuSpeakFromHere"), QStringLiteral("Speak from here"), menu);
 
   separator();
@@ -78,7 +78,7 @@ void EditorContextMenu::build() {
 }
 
 void EditorContextMenu::menuCopy_Click() {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const int start = editor.SelStart();
   const int length = editor.SelLength();
   PutOnClipboard(editor.text().mid(start, length));
@@ -88,7 +88,7 @@ void EditorContextMenu::menuCopy_Click() {
 }
 
 void EditorContextMenu::menuCut_Click() {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const int start = editor.SelStart();
   const int length = editor.SelLength();
   const QString text = editor.text();
@@ -99,7 +99,7 @@ void EditorContextMenu::menuCut_Click() {
 }
 
 void EditorContextMenu::menuDelete_Click() {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const int start = editor.SelStart();
   const QString text = editor.text();
   editor.setText(text.left(start) + text.mid(start + editor.SelLength()));
@@ -108,7 +108,7 @@ void EditorContextMenu::menuDelete_Click() {
 }
 
 void EditorContextMenu::menuPaste_Click() {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const QString text = ClipboardText();
   if (text.isEmpty()) return;
   editor.Insert(text);
@@ -116,7 +116,7 @@ void EditorContextMenu::menuPaste_Click() {
 }
 
 void EditorContextMenu::menuSelectAll_Click() {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   editor.setSelStart(0);
   editor.setSelLength(editor.Length());
   editor.ScrollToActualPos();

@@ -3,30 +3,30 @@
 #include "shell/form1.h"
 
 void EditorView::placeCaretAtLine(int32_t line, bool scroll) {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   editor.setSelStart(editor.GetPosStartFromLineIndex(line));
   if (scroll) editor.ScrollToActualPos();
 }
 
 void EditorView::selectWord(int32_t start, int32_t length) {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   editor.setSelStart(start);
   editor.setSelLength(length);
   editor.ScrollToActualPos();
 }
 
 QString EditorView::editorText() const {
-  return window_.Text1->text();
+  return window_.controls().Text1->text();
 }
 
 int32_t EditorView::caretLine() const {
-  return window_.Text1->GetCurrentLineIndex();
+  return window_.controls().Text1->GetCurrentLineIndex();
 }
 
 int32_t EditorView::editorLineCount() const {
-  return window_.Text1->LineCount();
+  return window_.controls().Text1->LineCount();
 }
 
 bool EditorView::caretTracking() const {
-  return window_.CheckTracking->value() == 1;
+  return window_.controls().CheckTracking->value() == 1;
 }

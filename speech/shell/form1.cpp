@@ -5,23 +5,23 @@
 Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   buildControls();
   listening_.buildControls();
-  menuASROptions->onClick = [this] { listening_.menuASROptions_Click(); };
+  controls().menuASROptions->onClick = [this] { listening_.menuASROptions_Click(); };
   connectDocumentCommands();
   buildVoiceControls();
   voices_.wireControls();
-  TimerSpeech->onTimer = [this] { Speech->timerElapsed(); };
-  SpeakButton->onClick = [this] { SpeakButton_Click(); };
-  CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
-  CommandSpeakFromThisLine->onClick = [this] { CommandSpeakFromThisLine_Click(); };
-  CommandSpeakPrevLine->onClick = [this] { CommandSpeakPrevLine_Click(); };
-  CommandSpeakCurrentLine->onClick = [this] { CommandSpeakCurrentLine_Click(); };
-  CommandSpeakNextLine->onClick = [this] { CommandSpeakNextLine_Click(); };
-  menuSpeakSelected->onClick = [this] { menuSpeakSelected_Click(); };
-  menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
-  Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
+  controls().TimerSpeech->onTimer = [this] { Speech->timerElapsed(); };
+  controls().SpeakButton->onClick = [this] { SpeakButton_Click(); };
+  controls().CommandPauseResume->onClick = [this] { CommandPauseResume_Click(); };
+  controls().CommandSpeakFromThisLine->onClick = [this] { CommandSpeakFromThisLine_Click(); };
+  controls().CommandSpeakPrevLine->onClick = [this] { CommandSpeakPrevLine_Click(); };
+  controls().CommandSpeakCurrentLine->onClick = [this] { CommandSpeakCurrentLine_Click(); };
+  controls().CommandSpeakNextLine->onClick = [this] { CommandSpeakNextLine_Click(); };
+  controls().menuSpeakSelected->onClick = [this] { menuSpeakSelected_Click(); };
+  controls().menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
+  controls().Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
   connectEditingCommands();
-  Text1->ContextMenu = [this](bool& cancel) {
-    popupMenu(*MenuQuickVoiceSelect);
+  controls().Text1->ContextMenu = [this](bool& cancel) {
+    popupMenu(*controls().MenuQuickVoiceSelect);
     cancel = true;
   };
   renderMenus_.wire();
@@ -46,5 +46,5 @@ void Form1::DSS_AudioStop() {
 }
 
 void Form1::InsertVoiceTagLine() {
-  if (const VoiceInfo* voice = voices_.selectedVoiceInfo()) InsertVoiceLine(*Text1, voice->Name);
+  if (const VoiceInfo* voice = voices_.selectedVoiceInfo()) InsertVoiceLine(*controls().Text1, voice->Name);
 }

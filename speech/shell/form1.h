@@ -50,10 +50,14 @@
 #include "voices/knob.h"
 #include "voices/voice_engines.h"
 
-class Form1 : public forms::Form, public MainControls {
+class Form1 : public forms::Form {
  public:
   Form1();
   ~Form1() override;
+
+  // The window's controls and menu items; null until the window has built them.
+  MainControls& controls() { return controls_; }
+  const MainControls& controls() const { return controls_; }
 
   // Speech recognition and the recording panel; made before the controller, whose port it is.
   Listening& listening() { return listening_; }
@@ -79,6 +83,7 @@ class Form1 : public forms::Form, public MainControls {
   bool resizeEnabled() const { return resizeEnabled_; }
 
  private:
+  MainControls controls_;
   ListeningWindowHost listeningHost_{*this};
   Listening listening_{*this, listeningHost_};
   ProgramRun run_{*this};
@@ -113,7 +118,7 @@ class Form1 : public forms::Form, public MainControls {
   const WindowScriptActions& scriptActions() const { return scriptActions_; }
 
  private:
-  WindowScriptActions scriptActions_{voices_, document_, run_, *this, Speech};
+  WindowScriptActions scriptActions_{voices_, document_, run_, controls_, Speech};
 
  public:
   // The speech controller: its state, request and variables.

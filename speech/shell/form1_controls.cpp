@@ -42,103 +42,111 @@ void Form1::buildControls() {
 
   buildMenuBar();
 
-  MenuQuickVoiceSelect = &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
-  MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
-  MenuQuickVoiceSelect->setVisible(false);
+  controls().MenuQuickVoiceSelect =
+      &add<forms::MenuItem>(QStringLiteral("MenuQuickVoiceSelect"), -1, nullptr);
+  controls().MenuQuickVoiceSelect->setCaption(QStringLiteral("MenuQuickVoiceSelect"));
+  controls().MenuQuickVoiceSelect->setVisible(false);
   contextMenu_.build();
 
-  Text1 = new Text;
-  placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, Text1), 120, 0, 11175, 7545 + kAddedHeight);
+  controls().Text1 = new Text;
+  placed(add<forms::UserControl>(QStringLiteral("Text1"), -1, controls().Text1), 120, 0, 11175,
+         7545 + kAddedHeight);
 
-  FrameSpeech = placed(add<forms::Frame>(QStringLiteral("FrameSpeech")), 120, 7620 + kAddedHeight, 5415, 735);
-  FrameSpeech->setCaption(QStringLiteral("Commands"));
-  FrameSpeechSub =
-      placed(add<forms::Frame>(QStringLiteral("FrameSpeechSub")), 60, 240, 5295, 435, FrameSpeech);
+  controls().FrameSpeech =
+      placed(add<forms::Frame>(QStringLiteral("FrameSpeech")), 120, 7620 + kAddedHeight, 5415, 735);
+  controls().FrameSpeech->setCaption(QStringLiteral("Commands"));
+  controls().FrameSpeechSub =
+      placed(add<forms::Frame>(QStringLiteral("FrameSpeechSub")), 60, 240, 5295, 435, controls().FrameSpeech);
   // Each button as wide as its caption needs here.
-  SpeakButton =
-      placed(add<forms::CommandButton>(QStringLiteral("SpeakButton")), 0, 0, 1545, 375, FrameSpeechSub);
-  SpeakButton->setCaption(QStringLiteral("&Speak"));
-  CommandPauseResume = placed(add<forms::CommandButton>(QStringLiteral("CommandPauseResume")), 1650, 0, 1545,
-                              375, FrameSpeechSub);
-  CommandPauseResume->setCaption(QStringLiteral("Pa&use"));
-  CommandSpeakFromThisLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakFromThisLine")),
-                                    3300, 0, 1995, 375, FrameSpeechSub);
-  CommandSpeakFromThisLine->setCaption(QStringLiteral("Speak Fro&m Cursor"));
+  controls().SpeakButton = placed(add<forms::CommandButton>(QStringLiteral("SpeakButton")), 0, 0, 1545, 375,
+                                  controls().FrameSpeechSub);
+  controls().SpeakButton->setCaption(QStringLiteral("&Speak"));
+  controls().CommandPauseResume = placed(add<forms::CommandButton>(QStringLiteral("CommandPauseResume")),
+                                         1650, 0, 1545, 375, controls().FrameSpeechSub);
+  controls().CommandPauseResume->setCaption(QStringLiteral("Pa&use"));
+  controls().CommandSpeakFromThisLine =
+      placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakFromThisLine")), 3300, 0, 1995, 375,
+             controls().FrameSpeechSub);
+  controls().CommandSpeakFromThisLine->setCaption(QStringLiteral("Speak Fro&m Cursor"));
 
-  FrameCommandEx =
+  controls().FrameCommandEx =
       placed(add<forms::Frame>(QStringLiteral("FrameCommandEx")), 5640, 7620 + kAddedHeight, 5655, 735);
-  FrameCommandEx->setCaption(QStringLiteral("Extended Commands"));
-  FrameCommandExSub =
-      placed(add<forms::Frame>(QStringLiteral("FrameCommandExSub")), 60, 240, 5535, 435, FrameCommandEx);
-  CommandSpeakPrevLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakPrevLine")), 0, 0, 1950,
-                                375, FrameCommandExSub);
-  CommandSpeakPrevLine->setCaption(QStringLiteral("Speak &Previous Line"));
-  CommandSpeakCurrentLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakCurrentLine")), 1995,
-                                   0, 1875, 375, FrameCommandExSub);
-  CommandSpeakCurrentLine->setCaption(QStringLiteral("Speak &Current Line"));
-  CommandSpeakNextLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakNextLine")), 3915, 0,
-                                1620, 375, FrameCommandExSub);
-  CommandSpeakNextLine->setCaption(QStringLiteral("Speak &Next Line"));
+  controls().FrameCommandEx->setCaption(QStringLiteral("Extended Commands"));
+  controls().FrameCommandExSub = placed(add<forms::Frame>(QStringLiteral("FrameCommandExSub")), 60, 240, 5535,
+                                        435, controls().FrameCommandEx);
+  controls().CommandSpeakPrevLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakPrevLine")),
+                                           0, 0, 1950, 375, controls().FrameCommandExSub);
+  controls().CommandSpeakPrevLine->setCaption(QStringLiteral("Speak &Previous Line"));
+  controls().CommandSpeakCurrentLine =
+      placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakCurrentLine")), 1995, 0, 1875, 375,
+             controls().FrameCommandExSub);
+  controls().CommandSpeakCurrentLine->setCaption(QStringLiteral("Speak &Current Line"));
+  controls().CommandSpeakNextLine = placed(add<forms::CommandButton>(QStringLiteral("CommandSpeakNextLine")),
+                                           3915, 0, 1620, 375, controls().FrameCommandExSub);
+  controls().CommandSpeakNextLine->setCaption(QStringLiteral("Speak &Next Line"));
 
-  FrameOptions = placed(add<forms::Frame>(QStringLiteral("FrameOptions")), kColumnLeft, 6240 + kAddedHeight,
-                        kColumnWidth, 1335);
-  FrameOptions->setCaption(QStringLiteral("Options"));
-  CheckTracking = placed(add<forms::CheckBox>(QStringLiteral("CheckTracking")), 120, 240,
-                         2895 + kColumnGrowth, 315, FrameOptions);
-  CheckTracking->setCaption(QStringLiteral("Show Trac&king"));
-  CheckTracking->setToolTip(QStringLiteral("Select the actually speaking word"));
-  CheckSpeechLineOnPressEnter = placed(add<forms::CheckBox>(QStringLiteral("CheckSpeechLineOnPressEnter")),
-                                       120, 600, 2895 + kColumnGrowth, 315, FrameOptions);
-  CheckSpeechLineOnPressEnter->setCaption(QStringLiteral("When press Enter, rea&d the line"));
-  CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895 + kColumnGrowth, 315,
-                   FrameOptions);
-  CheckIA->setCaption(QStringLiteral("Enable &AI reply when press Enter"));
-  FrameFont = placed(add<forms::Frame>(QStringLiteral("FrameFont")), kColumnLeft, 5160 + kAddedHeight,
-                     kColumnWidth, 975);
-  FrameFont->setCaption(QStringLiteral("Font Select"));
-  FrameFontSelect =
-      placed(add<forms::Frame>(QStringLiteral("FrameFontSelect")), 120, 360, 2055, 375, FrameFont);
-  FrameFontSelect->setCaption(QStringLiteral("Font Select"));
-  FrameFontSelect->setBorderless(true);
-  ComboFonts = placed(
+  controls().FrameOptions = placed(add<forms::Frame>(QStringLiteral("FrameOptions")), kColumnLeft,
+                                   6240 + kAddedHeight, kColumnWidth, 1335);
+  controls().FrameOptions->setCaption(QStringLiteral("Options"));
+  controls().CheckTracking = placed(add<forms::CheckBox>(QStringLiteral("CheckTracking")), 120, 240,
+                                    2895 + kColumnGrowth, 315, controls().FrameOptions);
+  controls().CheckTracking->setCaption(QStringLiteral("Show Trac&king"));
+  controls().CheckTracking->setToolTip(QStringLiteral("Select the actually speaking word"));
+  controls().CheckSpeechLineOnPressEnter =
+      placed(add<forms::CheckBox>(QStringLiteral("CheckSpeechLineOnPressEnter")), 120, 600,
+             2895 + kColumnGrowth, 315, controls().FrameOptions);
+  controls().CheckSpeechLineOnPressEnter->setCaption(QStringLiteral("When press Enter, rea&d the line"));
+  controls().CheckIA = placed(add<forms::CheckBox>(QStringLiteral("CheckIA")), 120, 960, 2895 + kColumnGrowth,
+                              315, controls().FrameOptions);
+  controls().CheckIA->setCaption(QStringLiteral("Enable &AI reply when press Enter"));
+  controls().FrameFont = placed(add<forms::Frame>(QStringLiteral("FrameFont")), kColumnLeft,
+                                5160 + kAddedHeight, kColumnWidth, 975);
+  controls().FrameFont->setCaption(QStringLiteral("Font Select"));
+  controls().FrameFontSelect =
+      placed(add<forms::Frame>(QStringLiteral("FrameFontSelect")), 120, 360, 2055, 375, controls().FrameFont);
+  controls().FrameFontSelect->setCaption(QStringLiteral("Font Select"));
+  controls().FrameFontSelect->setBorderless(true);
+  controls().ComboFonts = placed(
       add<forms::ComboBox>(QStringLiteral("ComboFonts"), -1, forms::ComboBox::Style::DropDownList, true), 120,
-      0, 1815, 315, FrameFontSelect);
-  FrameSubComboFontSize = placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2190, 360,
-                                 855 + kColumnGrowth, 375, FrameFont);
-  FrameSubComboFontSize->setCaption(QStringLiteral("Font Size"));
-  FrameSubComboFontSize->setBorderless(true);
-  ComboFontSize =
-      placed(add<forms::ComboBox>(QStringLiteral("ComboFontSize")), 0, 0, 735, 315, FrameSubComboFontSize);
+      0, 1815, 315, controls().FrameFontSelect);
+  controls().FrameSubComboFontSize = placed(add<forms::Frame>(QStringLiteral("FrameSubComboFontSize")), 2190,
+                                            360, 855 + kColumnGrowth, 375, controls().FrameFont);
+  controls().FrameSubComboFontSize->setCaption(QStringLiteral("Font Size"));
+  controls().FrameSubComboFontSize->setBorderless(true);
+  controls().ComboFontSize = placed(add<forms::ComboBox>(QStringLiteral("ComboFontSize")), 0, 0, 735, 315,
+                                    controls().FrameSubComboFontSize);
   for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "40"})
-    ComboFontSize->addItem(QString::fromLatin1(size));
+    controls().ComboFontSize->addItem(QString::fromLatin1(size));
 
-  CheckGetClipboard = placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")), kColumnLeft,
-                             7680 + kAddedHeight, kColumnWidth, 375);
-  CheckGetClipboard->setCaption(QStringLiteral("Get Clip&board"));
-  CheckGetClipboard->setToolTip(QStringLiteral("Get and speak the text that you copy on the Clipboard"));
+  controls().CheckGetClipboard = placed(add<forms::CheckBox>(QStringLiteral("CheckGetClipboard")),
+                                        kColumnLeft, 7680 + kAddedHeight, kColumnWidth, 375);
+  controls().CheckGetClipboard->setCaption(QStringLiteral("Get Clip&board"));
+  controls().CheckGetClipboard->setToolTip(
+      QStringLiteral("Get and speak the text that you copy on the Clipboard"));
 
-  ImagePuntoSpento =
+  controls().ImagePuntoSpento =
       placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoSpento")), 120, 8505 + kAddedHeight, 195, 195);
-  ImagePuntoVerde =
+  controls().ImagePuntoVerde =
       placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoVerde")), 120, 8505 + kAddedHeight, 195, 195);
-  ImagePuntoRosso =
+  controls().ImagePuntoRosso =
       placed(add<forms::PictureBox>(QStringLiteral("ImagePuntoRosso")), 120, 8505 + kAddedHeight, 195, 195);
-  ImagePuntoSpento->setPicture(lamp(QColor(128, 128, 128)));
-  ImagePuntoVerde->setPicture(lamp(QColor(0, 200, 0)));
-  ImagePuntoRosso->setPicture(lamp(QColor(220, 0, 0)));
-  ImagePuntoVerde->setVisible(false);
-  ImagePuntoRosso->setVisible(false);
-  StatusBar[0] =
+  controls().ImagePuntoSpento->setPicture(lamp(QColor(128, 128, 128)));
+  controls().ImagePuntoVerde->setPicture(lamp(QColor(0, 200, 0)));
+  controls().ImagePuntoRosso->setPicture(lamp(QColor(220, 0, 0)));
+  controls().ImagePuntoVerde->setVisible(false);
+  controls().ImagePuntoRosso->setVisible(false);
+  controls().StatusBar[0] =
       placed(add<forms::Label>(QStringLiteral("StatusBar"), 0), 360, 8460 + kAddedHeight, 3735, 285);
-  StatusBar[1] =
+  controls().StatusBar[1] =
       placed(add<forms::Label>(QStringLiteral("StatusBar"), 1), 4140, 8460 + kAddedHeight, 3735, 285);
-  StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920, 8460 + kAddedHeight,
-                        6615 + kColumnGrowth, 285);
+  controls().StatusBar[2] = placed(add<forms::Label>(QStringLiteral("StatusBar"), 2), 7920,
+                                   8460 + kAddedHeight, 6615 + kColumnGrowth, 285);
 
   companions_.buildControls();
-  sideWindows_.wire(*menuExplorerIntegration, *menuAboutOrabel, *menuDonations);
+  sideWindows_.wire(*controls().menuExplorerIntegration, *controls().menuAboutOrabel,
+                    *controls().menuDonations);
 
-  TimerSpeech = &add<forms::Timer>(QStringLiteral("TimerSpeech"));
-  TimerSpeech->setInterval(kTickIntervalMs);
-  TimerSpeech->setEnabled(true);
+  controls().TimerSpeech = &add<forms::Timer>(QStringLiteral("TimerSpeech"));
+  controls().TimerSpeech->setInterval(kTickIntervalMs);
+  controls().TimerSpeech->setEnabled(true);
 }

@@ -32,7 +32,7 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
       int noShift = kNoModifier;
       if (button->keys().keyDown) button->keys().keyDown(code, noShift);
     }
-    Text1->SetFocus();
+    controls().Text1->SetFocus();
     consume();
   };
 
@@ -57,7 +57,7 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
 
   const int key = KeyCode;
   if (key == functionKey(1) && Shift == kNoModifier) {
-    Text1->SetFocus();
+    controls().Text1->SetFocus();
   } else if (key == functionKey(4) && Shift == kNoModifier) {
     CommandPauseResume_Click();
   } else if (key == functionKey(5)) {
@@ -73,13 +73,13 @@ void Form1::Form_KeyDown(int& KeyCode, int& Shift) {
   } else if (key == functionKey(11) || key == functionKey(12)) {
     selectVoiceByKey(key == functionKey(12), Shift == forms::kShiftMask);
   } else if (key == 'S' && Shift == forms::kCtrlMask) {
-    runMenuCommand(menuSaveTextFileAs);
+    runMenuCommand(controls().menuSaveTextFileAs);
   } else if (key == 'S' && Shift == (forms::kCtrlMask | forms::kShiftMask)) {
-    runMenuCommand(menuSaveAudioFileAs);
+    runMenuCommand(controls().menuSaveAudioFileAs);
   } else if (key == 'W' && Shift == forms::kCtrlMask) {
-    runMenuCommand(menuNew);
+    runMenuCommand(controls().menuNew);
   } else if (key == 'O' && Shift == forms::kCtrlMask) {
-    runMenuCommand(menuOpen);
+    runMenuCommand(controls().menuOpen);
   } else if (key == forms::kVkEscape) {
     if (Speech->state() != State::Speaking && Speech->state() != State::Paused &&
         Speech->state() != State::PausedListening && Speech->state() != State::Listening)
@@ -125,9 +125,9 @@ void Form1::selectVoiceByKey(bool next, bool toEnd) {
 void Form1::tabKey(bool backwards) {
   const std::vector<forms::Control*> order = tabOrder();
   forms::Control* focused = focusedTabControl(order);
-  if (menuKeyboardEditMode->checked() && focused && focused->name() == QLatin1String("Text1")) {
-    Text1->Insert(QStringLiteral("    "));
-    Text1->ScrollToActualPos();
+  if (controls().menuKeyboardEditMode->checked() && focused && focused->name() == QLatin1String("Text1")) {
+    controls().Text1->Insert(QStringLiteral("    "));
+    controls().Text1->ScrollToActualPos();
     return;
   }
   MoveFocusByTabIndex(backwards);
@@ -144,8 +144,8 @@ void Form1::Text1_KeyDown(int& KeyCode, int& Shift) {
   } else if (Shift == forms::kAltMask && key == forms::kVkDown) {
     CommandSpeakNextLine_Click();
   } else if (Shift == forms::kCtrlMask && key == 'A') {
-    Text1->setSelStart(0);
-    Text1->setSelLength(Text1->Length());
+    controls().Text1->setSelStart(0);
+    controls().Text1->setSelLength(controls().Text1->Length());
   } else if (Shift == forms::kCtrlMask && key == 'F') {
     menuFind_Click();
   } else if (Shift == forms::kCtrlMask && key == 'R') {

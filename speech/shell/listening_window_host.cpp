@@ -11,13 +11,13 @@ void ListeningWindowHost::keywordHeard(const QString& keyword) {
 }
 
 void ListeningWindowHost::phraseDictated(const QString& phrase) {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const QString lastLine = editor.GetLine(editor.LineCount() - 1);
   const QString chatBotSeparator = lastLine.isEmpty() ? QString() : QStringLiteral("\r\n");
   const QString plainSeparator =
       lastLine.isEmpty() || lastLine.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ");
 
-  if (window_.CheckIA->enabled() && window_.CheckIA->value() == 1) {
+  if (window_.controls().CheckIA->enabled() && window_.controls().CheckIA->value() == 1) {
     editor.setText(editor.text() + chatBotSeparator + phrase);
     if (window_.Speech->state() == State::Speaking) {
       window_.Speech->stop();
@@ -32,7 +32,7 @@ void ListeningWindowHost::phraseDictated(const QString& phrase) {
 }
 
 void ListeningWindowHost::showRecordingStatus(const QString& caption) {
-  window_.StatusBar[1]->setCaption(caption);
+  window_.controls().StatusBar[1]->setCaption(caption);
 }
 
 QString ListeningWindowHost::documentPath() const {
@@ -40,5 +40,5 @@ QString ListeningWindowHost::documentPath() const {
 }
 
 void ListeningWindowHost::insertPlayLine(const QString& path) {
-  InsertLineAtCaret(*window_.Text1, PlayLine(path));
+  InsertLineAtCaret(*window_.controls().Text1, PlayLine(path));
 }

@@ -17,14 +17,14 @@ struct MenuRow {
   int depth;         // 0: an entry of the bar; n: an item of the nearest row above of depth n - 1
   const char* name;  // nullptr: a separator
   QString caption;
-  forms::MenuItem* Form1::*member = nullptr;
+  forms::MenuItem* MainControls::*member = nullptr;
   bool checked = false;
 };
 
 }  // namespace
 
 void Form1::buildMenuBar() {
-  using F = Form1;
+  using F = MainControls;
   const MenuRow rows[] = {
       {0, "menuFile", "&File", &F::menuFile},
       {1, "menuNew", padded("Ne&w", 46, "Ctrl+W"), &F::menuNew},
@@ -137,9 +137,9 @@ void Form1::buildMenuBar() {
     auto& item = add<forms::MenuItem>(name, index, parent);
     item.setCaption(row.caption);
     item.setChecked(row.checked);
-    if (row.member) this->*row.member = &item;
+    if (row.member) controls().*row.member = &item;
     parents[row.depth] = &item;
   }
   for (forms::Control* item : controlArray(QStringLiteral("menuSplitSize")))
-    menuSplitSize.push_back(static_cast<forms::MenuItem*>(item));
+    controls().menuSplitSize.push_back(static_cast<forms::MenuItem*>(item));
 }

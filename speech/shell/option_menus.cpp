@@ -24,29 +24,29 @@ void toggle(forms::MenuItem* item) {
 }  // namespace
 
 void Form1::menuAutoLoad_Click() {
-  toggle(menuAutoLoad);
+  toggle(controls().menuAutoLoad);
 }
 
 void Form1::menuSaveSettings_Click() {
-  toggle(menuSaveSettings);
+  toggle(controls().menuSaveSettings);
 }
 
 void Form1::menuKeyboardEditMode_Click() {
-  toggle(menuKeyboardEditMode);
+  toggle(controls().menuKeyboardEditMode);
 }
 
 void Form1::menuWordWrap_Click() {
-  toggle(menuWordWrap);
-  Text1->setWordWrap(menuWordWrap->checked());
+  toggle(controls().menuWordWrap);
+  controls().Text1->setWordWrap(controls().menuWordWrap->checked());
 }
 
 void Form1::menuRunWithIdlePriority_Click() {
   const int32_t self = static_cast<int32_t>(getpid());
-  if (menuRunWithIdlePriority->checked()) {
+  if (controls().menuRunWithIdlePriority->checked()) {
     SetPriorityFromPID(self, ProcessPriority::kNormalPriorityClass);
-    menuRunWithIdlePriority->setChecked(false);
+    controls().menuRunWithIdlePriority->setChecked(false);
   } else {
-    menuRunWithIdlePriority->setChecked(true);
+    controls().menuRunWithIdlePriority->setChecked(true);
     SetPriorityFromPID(self, ProcessPriority::kBelowNormalPriorityClass);
   }
 }
@@ -56,20 +56,20 @@ int32_t Form1::SetPriorityFromPID(int32_t In_ProcessId, int32_t In_Priority) {
 }
 
 void Form1::ComboFonts_Click() {
-  Text1->setFontName(ComboFonts->text());
+  controls().Text1->setFontName(controls().ComboFonts->text());
 }
 
 void Form1::ComboFontSize_Click() {
-  Text1->setFontSize(ComboFontSize->text().toInt());
+  controls().Text1->setFontSize(controls().ComboFontSize->text().toInt());
 }
 
 void Form1::menuFind_Click() {
-  setSearchEditor(Text1);
+  setSearchEditor(controls().Text1);
   OwnedDialog::Show(FindWindow.get(), this);
 }
 
 void Form1::menuReplace_Click() {
-  setSearchEditor(Text1);
+  setSearchEditor(controls().Text1);
   OwnedDialog::Show(ReplaceWindow.get(), this);
 }
 

@@ -5,15 +5,16 @@
 #include "shell/form1.h"
 
 void ProgramRun::kick() {
-  window_.TimerSpeech->setInterval(kKickIntervalMs);
+  window_.controls().TimerSpeech->setInterval(kKickIntervalMs);
   // The next tick runs once the events already queued are handled: a render hands the engine its
   // next line without waiting for a timer period. The short interval stays for a tick that falls
   // due inside another one.
-  window_.TimerSpeech->fireSoon();
+  window_.controls().TimerSpeech->fireSoon();
 }
 
 void ProgramRun::restoreTickInterval() {
-  if (window_.TimerSpeech->interval() != kTickIntervalMs) window_.TimerSpeech->setInterval(kTickIntervalMs);
+  if (window_.controls().TimerSpeech->interval() != kTickIntervalMs)
+    window_.controls().TimerSpeech->setInterval(kTickIntervalMs);
 }
 
 void ProgramRun::closeMainWindow() {

@@ -26,7 +26,7 @@ void toggleAgainst(forms::MenuItem* clicked, forms::MenuItem* other) {
 
 void RenderMenus::menuSaveAudioFileAs_Click() {
   // No kick: the next regular tick starts the render.
-  window_.Speech->render(window_.Text1->text(), RenderTarget{}, renderOptionsFromMenus());
+  window_.Speech->render(window_.controls().Text1->text(), RenderTarget{}, renderOptionsFromMenus());
 }
 
 void RenderMenus::AbortSaveToFile() {
@@ -35,87 +35,103 @@ void RenderMenus::AbortSaveToFile() {
 
 RenderOptions RenderMenus::renderOptionsFromMenus() const {
   RenderOptions options;
-  options.splitting = !window_.menuSplitSize.empty() && !window_.menuSplitSize[0]->checked();
+  options.splitting =
+      !window_.controls().menuSplitSize.empty() && !window_.controls().menuSplitSize[0]->checked();
   options.splitSize = SplitSize;
-  options.announceParts = window_.menuSpeakVolumeNumberAndVolumeTitle->checked() ||
-                          window_.menuSpeakVolumeTitleAndVolumeNumber->checked();
-  options.numberBeforeTitle = window_.menuSpeakVolumeNumberAndVolumeTitle->checked();
-  options.initialAndFinalSilence = window_.menuAddInitialAndFinalSilence->checked();
-  options.maxVolume = window_.menuAlwaysSaveAudioWithMaxVolume->checked();
-  options.voicesIndependent = window_.menuConfigureVoicesIndependently->checked();
-  options.removeLineBreaks = window_.menuAutoFormat->checked();
-  options.removeLineBreaksHard = window_.menuAutoFormatHard->checked();
-  if (window_.menuAutoApplyConversionsTable->checked())
+  options.announceParts = window_.controls().menuSpeakVolumeNumberAndVolumeTitle->checked() ||
+                          window_.controls().menuSpeakVolumeTitleAndVolumeNumber->checked();
+  options.numberBeforeTitle = window_.controls().menuSpeakVolumeNumberAndVolumeTitle->checked();
+  options.initialAndFinalSilence = window_.controls().menuAddInitialAndFinalSilence->checked();
+  options.maxVolume = window_.controls().menuAlwaysSaveAudioWithMaxVolume->checked();
+  options.voicesIndependent = window_.controls().menuConfigureVoicesIndependently->checked();
+  options.removeLineBreaks = window_.controls().menuAutoFormat->checked();
+  options.removeLineBreaksHard = window_.controls().menuAutoFormatHard->checked();
+  if (window_.controls().menuAutoApplyConversionsTable->checked())
     options.conversionTable = window_.textCleanup().chosenConversionTable();
-  if (window_.menuOptimizeSize->checked())
+  if (window_.controls().menuOptimizeSize->checked())
     options.mp3Quality = Mp3Quality::OptimizeSize;
-  else if (window_.menuBalanced->checked())
+  else if (window_.controls().menuBalanced->checked())
     options.mp3Quality = Mp3Quality::Balanced;
-  else if (window_.menuOptimizeQuality->checked())
+  else if (window_.controls().menuOptimizeQuality->checked())
     options.mp3Quality = Mp3Quality::OptimizeQuality;
-  options.idlePriority = window_.menuRunWithIdlePriority->checked();
+  options.idlePriority = window_.controls().menuRunWithIdlePriority->checked();
   return options;
 }
 
 void RenderMenus::wire() {
-  window_.menuSaveAudioFileAs->onClick = [this] { menuSaveAudioFileAs_Click(); };
-  for (size_t i = 0; i < window_.menuSplitSize.size(); ++i)
-    window_.menuSplitSize[i]->onClick = [this, i] { menuSplitSize_Click(int(i)); };
-  window_.menuAddInitialAndFinalSilence->onClick = [this] { menuAddInitialAndFinalSilence_Click(); };
-  window_.menuSpeakVolumeTitleAndVolumeNumber->onClick = [this] {
+  window_.controls().menuSaveAudioFileAs->onClick = [this] { menuSaveAudioFileAs_Click(); };
+  for (size_t i = 0; i < window_.controls().menuSplitSize.size(); ++i)
+    window_.controls().menuSplitSize[i]->onClick = [this, i] { menuSplitSize_Click(int(i)); };
+  window_.controls().menuAddInitialAndFinalSilence->onClick = [this] {
+    menuAddInitialAndFinalSilence_Click();
+  };
+  window_.controls().menuSpeakVolumeTitleAndVolumeNumber->onClick = [this] {
     menuSpeakVolumeTitleAndVolumeNumber_Click();
   };
-  window_.menuSpeakVolumeNumberAndVolumeTitle->onClick = [this] {
+  window_.controls().menuSpeakVolumeNumberAndVolumeTitle->onClick = [this] {
     menuSpeakVolumeNumberAndVolumeTitle_Click();
   };
-  window_.menuAlwaysSaveAudioWithMaxVolume->onClick = [this] { menuAlwaysSaveAudioWithMaxVolume_Click(); };
-  window_.menuTAGValidityOnlyForCurrentLine->onClick = [this] { menuTAGValidityOnlyForCurrentLine_Click(); };
-  window_.menuOptimizeSize->onClick = [this] { menuOptimizeSize_Click(); };
-  window_.menuBalanced->onClick = [this] { menuBalanced_Click(); };
-  window_.menuOptimizeQuality->onClick = [this] { menuOptimizeQuality_Click(); };
+  window_.controls().menuAlwaysSaveAudioWithMaxVolume->onClick = [this] {
+    menuAlwaysSaveAudioWithMaxVolume_Click();
+  };
+  window_.controls().menuTAGValidityOnlyForCurrentLine->onClick = [this] {
+    menuTAGValidityOnlyForCurrentLine_Click();
+  };
+  window_.controls().menuOptimizeSize->onClick = [this] { menuOptimizeSize_Click(); };
+  window_.controls().menuBalanced->onClick = [this] { menuBalanced_Click(); };
+  window_.controls().menuOptimizeQuality->onClick = [this] { menuOptimizeQuality_Click(); };
 }
 
 void RenderMenus::menuSplitSize_Click(int Index) {
   int32_t size = 0;
-  if (!RenderNames::splitSizeForChoice(Index, size) || size_t(Index) >= window_.menuSplitSize.size()) return;
-  for (size_t i = 0; i < window_.menuSplitSize.size(); ++i)
-    window_.menuSplitSize[i]->setChecked(int(i) == Index);
+  if (!RenderNames::splitSizeForChoice(Index, size) ||
+      size_t(Index) >= window_.controls().menuSplitSize.size())
+    return;
+  for (size_t i = 0; i < window_.controls().menuSplitSize.size(); ++i)
+    window_.controls().menuSplitSize[i]->setChecked(int(i) == Index);
   SplitSize = size;
 }
 
 void RenderMenus::menuAddInitialAndFinalSilence_Click() {
-  window_.menuAddInitialAndFinalSilence->setChecked(!window_.menuAddInitialAndFinalSilence->checked());
+  window_.controls().menuAddInitialAndFinalSilence->setChecked(
+      !window_.controls().menuAddInitialAndFinalSilence->checked());
 }
 
 void RenderMenus::menuSpeakVolumeTitleAndVolumeNumber_Click() {
-  toggleAgainst(window_.menuSpeakVolumeTitleAndVolumeNumber, window_.menuSpeakVolumeNumberAndVolumeTitle);
+  toggleAgainst(window_.controls().menuSpeakVolumeTitleAndVolumeNumber,
+                window_.controls().menuSpeakVolumeNumberAndVolumeTitle);
 }
 
 void RenderMenus::menuSpeakVolumeNumberAndVolumeTitle_Click() {
-  toggleAgainst(window_.menuSpeakVolumeNumberAndVolumeTitle, window_.menuSpeakVolumeTitleAndVolumeNumber);
+  toggleAgainst(window_.controls().menuSpeakVolumeNumberAndVolumeTitle,
+                window_.controls().menuSpeakVolumeTitleAndVolumeNumber);
 }
 
 void RenderMenus::menuAlwaysSaveAudioWithMaxVolume_Click() {
-  toggleAgainst(window_.menuAlwaysSaveAudioWithMaxVolume, window_.menuConfigureVoicesIndependently);
+  toggleAgainst(window_.controls().menuAlwaysSaveAudioWithMaxVolume,
+                window_.controls().menuConfigureVoicesIndependently);
 }
 
 void RenderMenus::menuTAGValidityOnlyForCurrentLine_Click() {
-  const bool on = !window_.menuTAGValidityOnlyForCurrentLine->checked();
-  window_.menuTAGValidityOnlyForCurrentLine->setChecked(on);
+  const bool on = !window_.controls().menuTAGValidityOnlyForCurrentLine->checked();
+  window_.controls().menuTAGValidityOnlyForCurrentLine->setChecked(on);
   window_.Speech->setTagsForCurrentLineOnly(on);
 }
 
 void RenderMenus::menuOptimizeSize_Click() {
-  checkAlone(window_.menuOptimizeSize,
-             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
+  checkAlone(window_.controls().menuOptimizeSize,
+             {window_.controls().menuOptimizeSize, window_.controls().menuBalanced,
+              window_.controls().menuOptimizeQuality});
 }
 
 void RenderMenus::menuBalanced_Click() {
-  checkAlone(window_.menuBalanced,
-             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
+  checkAlone(window_.controls().menuBalanced,
+             {window_.controls().menuOptimizeSize, window_.controls().menuBalanced,
+              window_.controls().menuOptimizeQuality});
 }
 
 void RenderMenus::menuOptimizeQuality_Click() {
-  checkAlone(window_.menuOptimizeQuality,
-             {window_.menuOptimizeSize, window_.menuBalanced, window_.menuOptimizeQuality});
+  checkAlone(window_.controls().menuOptimizeQuality,
+             {window_.controls().menuOptimizeSize, window_.controls().menuBalanced,
+              window_.controls().menuOptimizeQuality});
 }

@@ -33,7 +33,7 @@ bool RenderView::AskRenderOutputFile(QString& path, AudioFileType& type) {
                                        dialogFolders_.startFolder(window_.document().path())) != 0;
   type = static_cast<AudioFileType>(filterIndex);
   if (!saved) {
-    window_.Text1->setFocus();
+    window_.controls().Text1->setFocus();
     return false;
   }
   path = chosen.first();

@@ -39,7 +39,7 @@ void Form1::Form_Unload(int& /*cancel*/) {
 
   // A close asked for by the tick (a script's CLOSE, the end of a render) returns into the tick,
   // which still holds the engines: they go with the window object, and no further tick comes.
-  TimerSpeech->setEnabled(false);
+  controls().TimerSpeech->setEnabled(false);
   CommonDialog.reset();
   PathManager.reset();
 
@@ -59,18 +59,19 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   };
   const auto number = [](auto value) { return QString::number(value); };
 
-  writeCheck("SaveSettings", menuSaveSettings);
+  writeCheck("SaveSettings", controls().menuSaveSettings);
   if (resolutionWarned_) write("ErrorResolutionShowed", SettingsValue::kTrue);
   if (LanguageChanged) {
     bool anyChecked = false;
     const QString language = checkedFile(controlArray(QStringLiteral("menuMultiLanguageFiles")), &anyChecked);
     if (anyChecked) write("FileLNGForTranslate", language);
   }
-  if (!menuSaveSettings->checked()) return;
+  if (!controls().menuSaveSettings->checked()) return;
 
-  write("SpeechInterface", menuSAPI5->checked() ? QStringLiteral("SAPI5") : QStringLiteral("SAPI4"));
-  const bool quoted = menuCustomizeVoiceInQuotedText->checked();
-  writeCheck("VoiceForQuoted", menuCustomizeVoiceInQuotedText);
+  write("SpeechInterface",
+        controls().menuSAPI5->checked() ? QStringLiteral("SAPI5") : QStringLiteral("SAPI4"));
+  const bool quoted = controls().menuCustomizeVoiceInQuotedText->checked();
+  writeCheck("VoiceForQuoted", controls().menuCustomizeVoiceInQuotedText);
   if (quoted) {
     write("VoiceForQuotedIndex", number(voices_.GetVoiceSelectedForQuoted()));
     write("VoiceForQuotedSpeed", number(voices_.GetSpeedForQuoted()));
@@ -78,52 +79,53 @@ void Form1::WriteSettings(const SettingsFile& settings) {
   }
   write("FileAIPersonality", checkedFile(controlArray(QStringLiteral("menuAIItem"))));
   write("FileCorrectionTable", checkedFile(controlArray(QStringLiteral("menuConversionsTableItem"))));
-  write("Mp3Quality", menuOptimizeSize->checked()      ? QStringLiteral("OptimizeSize")
-                      : menuOptimizeQuality->checked() ? QStringLiteral("OptimizeQuality")
-                                                       : QStringLiteral("Balanced"));
+  write("Mp3Quality", controls().menuOptimizeSize->checked()      ? QStringLiteral("OptimizeSize")
+                      : controls().menuOptimizeQuality->checked() ? QStringLiteral("OptimizeQuality")
+                                                                  : QStringLiteral("Balanced"));
   write("AudioFormat", number(voices_.formatEntry(false)));
   write("AudioFormatSAPI4", number(voices_.formatEntry(true)));
-  write("DeviceAudioOutput", ComboAudioOutput->list(ComboAudioOutput->listIndex()));
+  write("DeviceAudioOutput", controls().ComboAudioOutput->list(controls().ComboAudioOutput->listIndex()));
   write("ASREngine", number(listening_.recognitionStatus().recognizerIndex()));
   write("ASRAudioInput", number(listening_.recognitionStatus().audioInputIndex()));
-  writeCheck("RunWithIdlePriority", menuRunWithIdlePriority);
-  write("FontName", Text1->FontName());
-  write("FontSize", number(Text1->FontSize()));
-  write("IAReply", fromSwitch(CheckIA->value() == 1));
-  writeCheck("WordWrap", menuWordWrap);
-  writeCheck("AutoSelectAudioFormat", menuAutoSelectAudioFormat);
-  writeCheck("VerboseMode", menuVerbose);
-  writeCheck("SpeakVolumeNumberAndVolumeTitle", menuSpeakVolumeNumberAndVolumeTitle);
-  writeCheck("SpeakVolumeTitleAndVolumeNumber", menuSpeakVolumeTitleAndVolumeNumber);
-  writeCheck("AutoFormatHard", menuAutoFormatHard);
-  write("AutoFormat", fromSwitch(menuAutoFormat->checked() && !menuAutoFormatHard->checked()));
-  writeCheck("AutoApplyConversionsTable", menuAutoApplyConversionsTable);
-  writeCheck("AddInitialAndFinalSilence", menuAddInitialAndFinalSilence);
-  writeCheck("OnVoiceSelectSpeakCountryToo", menuOnVoiceSelectSpeakCountryToo);
-  writeCheck("AlwaysSaveAudioWithMaxVolume", menuAlwaysSaveAudioWithMaxVolume);
-  writeCheck("TAGValidityOnlyForCurrentLine", menuTAGValidityOnlyForCurrentLine);
-  writeCheck("KeyboardEditMode", menuKeyboardEditMode);
-  writeCheck("ConfigureVoicesIndependently", menuConfigureVoicesIndependently);
-  const bool autoLoad = menuAutoLoad->checked();
-  writeCheck("AutoLoadLastSaved", menuAutoLoad);
+  writeCheck("RunWithIdlePriority", controls().menuRunWithIdlePriority);
+  write("FontName", controls().Text1->FontName());
+  write("FontSize", number(controls().Text1->FontSize()));
+  write("IAReply", fromSwitch(controls().CheckIA->value() == 1));
+  writeCheck("WordWrap", controls().menuWordWrap);
+  writeCheck("AutoSelectAudioFormat", controls().menuAutoSelectAudioFormat);
+  writeCheck("VerboseMode", controls().menuVerbose);
+  writeCheck("SpeakVolumeNumberAndVolumeTitle", controls().menuSpeakVolumeNumberAndVolumeTitle);
+  writeCheck("SpeakVolumeTitleAndVolumeNumber", controls().menuSpeakVolumeTitleAndVolumeNumber);
+  writeCheck("AutoFormatHard", controls().menuAutoFormatHard);
+  write("AutoFormat",
+        fromSwitch(controls().menuAutoFormat->checked() && !controls().menuAutoFormatHard->checked()));
+  writeCheck("AutoApplyConversionsTable", controls().menuAutoApplyConversionsTable);
+  writeCheck("AddInitialAndFinalSilence", controls().menuAddInitialAndFinalSilence);
+  writeCheck("OnVoiceSelectSpeakCountryToo", controls().menuOnVoiceSelectSpeakCountryToo);
+  writeCheck("AlwaysSaveAudioWithMaxVolume", controls().menuAlwaysSaveAudioWithMaxVolume);
+  writeCheck("TAGValidityOnlyForCurrentLine", controls().menuTAGValidityOnlyForCurrentLine);
+  writeCheck("KeyboardEditMode", controls().menuKeyboardEditMode);
+  writeCheck("ConfigureVoicesIndependently", controls().menuConfigureVoicesIndependently);
+  const bool autoLoad = controls().menuAutoLoad->checked();
+  writeCheck("AutoLoadLastSaved", controls().menuAutoLoad);
   write("LastSavedFilename", autoLoad ? document_.path() : QString());
-  write("LastCursorPosition", autoLoad ? number(Text1->SelStart()) : QString());
-  write("Tracking", number(CheckTracking->value()));
+  write("LastCursorPosition", autoLoad ? number(controls().Text1->SelStart()) : QString());
+  write("Tracking", number(controls().CheckTracking->value()));
   write("Volume", number(voices_.currentVolume()));
   write("Speed", number(voices_.currentSpeed()));
   write("Pitch", number(voices_.currentPitch()));
   write("CharacterEnabled", number(companions_.character().CheckShowCharacter->value()));
   write("VoceSAPI5Selezionata", number(voices_.rememberedVoice(false)));
   write("VoceSAPI4Selezionata", number(voices_.rememberedVoice(true)));
-  write("SpeechLineOnEnterPressed", number(CheckSpeechLineOnPressEnter->value()));
+  write("SpeechLineOnEnterPressed", number(controls().CheckSpeechLineOnPressEnter->value()));
   write("ExtensionFilterIndex", number(static_cast<int16_t>(Speech->outputFileType())));
-  for (const forms::MenuItem* item : menuSplitSize) {
+  for (const forms::MenuItem* item : controls().menuSplitSize) {
     if (item->checked()) {
       write("SplitMp3Size", number(item->index()));
       break;
     }
   }
-  if (menuConfigureVoicesIndependently->checked()) {
+  if (controls().menuConfigureVoicesIndependently->checked()) {
     for (const VoiceInfo& voice : voices_.voiceTable()) {
       const QString who = voice.Vendor + voice.Name;
       settings.write("Volume_" + who, number(voice.Volume));

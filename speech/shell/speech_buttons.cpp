@@ -33,27 +33,28 @@ void Form1::CommandSpeakNextLine_Click() {
 
 void Form1::menuSpeakFromHere_Click() {
   if (Speech->stopSpeakingNow()) {
-    const int32_t line = Text1->GetCurrentLineIndex();
-    const int32_t column = Text1->SelStart() - Text1->GetPosStartFromLineIndex(line);
-    Speech->speak(Text1->text(), line, SpeechController::kToTheEnd, EditorFollow{}, column);
+    const int32_t line = controls().Text1->GetCurrentLineIndex();
+    const int32_t column = controls().Text1->SelStart() - controls().Text1->GetPosStartFromLineIndex(line);
+    Speech->speak(controls().Text1->text(), line, SpeechController::kToTheEnd, EditorFollow{}, column);
   }
   run_.kick();
 }
 
 void Form1::menuSpeakSelected_Click() {
-  if (Speech->stopSpeakingNow()) Speech->speak(Text1->text().mid(Text1->SelStart(), Text1->SelLength()));
+  if (Speech->stopSpeakingNow())
+    Speech->speak(controls().Text1->text().mid(controls().Text1->SelStart(), controls().Text1->SelLength()));
   run_.kick();
 }
 
 void Form1::Text1_KeyPress(int& KeyAscii) {
   if (KeyAscii != kKeyEnter) return;
-  const bool chatBotAnswers = CheckIA->enabled() && CheckIA->value() == 1;
-  if (!chatBotAnswers && CheckSpeechLineOnPressEnter->value() != 1) return;
+  const bool chatBotAnswers = controls().CheckIA->enabled() && controls().CheckIA->value() == 1;
+  if (!chatBotAnswers && controls().CheckSpeechLineOnPressEnter->value() != 1) return;
   if (!Speech->stopSpeakingNow()) return;
 
   // The caret's whole line, found in the text before the new line break goes in.
-  const QString text = Text1->text();
-  const int32_t caret = Text1->SelStart();
+  const QString text = controls().Text1->text();
+  const int32_t caret = controls().Text1->SelStart();
   qsizetype lineStart = 0;  // zero-based here
   if (caret > 0) {
     const qsizetype lastBreak = text.left(caret).lastIndexOf(QStringLiteral("\r\n"));

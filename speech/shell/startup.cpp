@@ -48,7 +48,7 @@ void Form1::Form_Load() {
   if (!makeEngines()) return;
   listening_.ListRecognizerDevices();
   if (!listening_.recognitionStatus().available()) {
-    menuASROptions->setEnabled(false);
+    controls().menuASROptions->setEnabled(false);
     listening_.CheckASR->setEnabled(false);
   }
   chooseEngine(settings);
@@ -58,14 +58,14 @@ void Form1::Form_Load() {
   voices_.ListAudioFormats();
   fillVoiceBoxAndApplySettings(settings, request);
   if (settings.exists()) ApplyAudioSettings(settings);
-  if (ComboAudioOutput->listIndex() < 0) ComboAudioOutput->setListIndex(0);
+  if (controls().ComboAudioOutput->listIndex() < 0) controls().ComboAudioOutput->setListIndex(0);
   if (!voices_.usesSapi4()) voices_.SelectOutputFormatEntry();
 
   MultiLang::TranslateForm(*this);
   ActOnCommandLine(request);
   if (isUnloaded()) return;
-  Text1->setLocked(false);
-  StatusBar[2]->setCaption(ComboVoci->list(ComboVoci->listIndex()));
+  controls().Text1->setLocked(false);
+  controls().StatusBar[2]->setCaption(controls().ComboVoci->list(controls().ComboVoci->listIndex()));
 }
 
 void Form1::makeLifetimeObjects() {
@@ -80,7 +80,8 @@ void Form1::buildMenusFromProgramFolder() {
   // Interface languages: item 0 is the built-in English.
   for (const QString& file : programFolderFiles(QStringLiteral("*.lng"))) {
     const int index = static_cast<int>(controlArray(QStringLiteral("menuMultiLanguageFiles")).size());
-    auto& item = add<forms::MenuItem>(QStringLiteral("menuMultiLanguageFiles"), index, menuLanguageSelection);
+    auto& item = add<forms::MenuItem>(QStringLiteral("menuMultiLanguageFiles"), index,
+                                      controls().menuLanguageSelection);
     nameAfterFile(item, file);
   }
   for (forms::Control* item : controlArray(QStringLiteral("menuMultiLanguageFiles"))) {
@@ -91,25 +92,25 @@ void Form1::buildMenusFromProgramFolder() {
   // Conversion tables: item 0 stays, with an empty caption, when there is none.
   const QStringList tables = programFolderFiles(QStringLiteral("*.tab"));
   for (int i = 0; i < std::max<int>(1, tables.size()); ++i) {
-    auto& item =
-        add<forms::MenuItem>(QStringLiteral("menuConversionsTableItem"), i, menuSelectConversionsTable);
+    auto& item = add<forms::MenuItem>(QStringLiteral("menuConversionsTableItem"), i,
+                                      controls().menuSelectConversionsTable);
     if (i < tables.size()) nameAfterFile(item, tables[i]);
     item.onClick = [this, i] { textCleanup_.menuConversionsTableItem_Click(i); };
   }
   if (tables.isEmpty()) {
-    menuSelectConversionsTable->setEnabled(false);
-    menuApplyConversionsTable->setEnabled(false);
-    menuAutoApplyConversionsTable->setEnabled(false);
+    controls().menuSelectConversionsTable->setEnabled(false);
+    controls().menuApplyConversionsTable->setEnabled(false);
+    controls().menuAutoApplyConversionsTable->setEnabled(false);
   }
 }
 
 void Form1::placeWindowAndFonts() {
   KelAppEx::CenterForm(*this);
-  KelFont::FillFontList(*ComboFonts);
+  KelFont::FillFontList(*controls().ComboFonts);
   // A font the system lacks is drawn in its stand-in, which the list then shows.
-  if (!selectEntry(*ComboFonts, Text1->FontName()))
-    selectEntry(*ComboFonts, QFontInfo(Text1->font()).family());
-  selectEntry(*ComboFontSize, QString::number(Text1->FontSize()));
+  if (!selectEntry(*controls().ComboFonts, controls().Text1->FontName()))
+    selectEntry(*controls().ComboFonts, QFontInfo(controls().Text1->font()).family());
+  selectEntry(*controls().ComboFontSize, QString::number(controls().Text1->FontSize()));
 }
 
 void Form1::resetStartupValues() {
@@ -170,7 +171,7 @@ bool Form1::makeEngines() {
     unload();
     return false;
   }
-  if (!voices_.olderEngineAvailable()) menuSAPI4->setEnabled(false);
+  if (!voices_.olderEngineAvailable()) controls().menuSAPI4->setEnabled(false);
   return true;
 }
 
@@ -215,17 +216,17 @@ void Form1::fillVoiceBoxAndApplySettings(const SettingsFile& settings, const Com
     voiceSelected = ApplySettings(settings);
   else
     ApplyFirstRunSettings();
-  if (!voiceSelected) ComboVoci->setListIndex(0);
+  if (!voiceSelected) controls().ComboVoci->setListIndex(0);
 
   if (!request.hidden) show();
-  Text1->setLocked(true);
+  controls().Text1->setLocked(true);
   repaint();
   voices_.applySelectedVoice();
 }
 
 void Form1::DisableAllControls() {
   for (int i = 0; i < controlCount(); ++i) control(i).setEnabled(false);
-  Text1->setEnabled(false);
+  controls().Text1->setEnabled(false);
 }
 
 void Form1::Form_Resize() {

@@ -34,25 +34,25 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
     return isOn(read(key, defaultValue));
   };
 
-  CheckTracking->setValue(lenientNumber(read("Tracking", "0")) == 1 ? 1 : 0);
+  controls().CheckTracking->setValue(lenientNumber(read("Tracking", "0")) == 1 ? 1 : 0);
 
   const QString quality = read("Mp3Quality", "Balanced");
   if (quality == QLatin1String("OptimizeSize"))
-    menuOptimizeSize->click();
+    controls().menuOptimizeSize->click();
   else if (quality == QLatin1String("OptimizeQuality"))
-    menuOptimizeQuality->click();
+    controls().menuOptimizeQuality->click();
   else
-    menuBalanced->click();
+    controls().menuBalanced->click();
 
-  selectEntry(*ComboFonts, read("FontName"));
-  selectEntry(*ComboFontSize, read("FontSize"));
-  if (on("IAReply", "False")) CheckIA->setValue(1);
-  if (on("VerboseMode", "False")) menuVerbose->click();
-  if (on("SpeakVolumeNumberAndVolumeTitle", "False")) menuSpeakVolumeNumberAndVolumeTitle->click();
-  if (on("SpeakVolumeTitleAndVolumeNumber", "True")) menuSpeakVolumeTitleAndVolumeNumber->click();
-  if (on("SaveSettings", "True")) menuSaveSettings->click();
-  if (on("WordWrap", "False")) menuWordWrap->click();
-  if (on("RunWithIdlePriority", "False")) menuRunWithIdlePriority->click();
+  selectEntry(*controls().ComboFonts, read("FontName"));
+  selectEntry(*controls().ComboFontSize, read("FontSize"));
+  if (on("IAReply", "False")) controls().CheckIA->setValue(1);
+  if (on("VerboseMode", "False")) controls().menuVerbose->click();
+  if (on("SpeakVolumeNumberAndVolumeTitle", "False")) controls().menuSpeakVolumeNumberAndVolumeTitle->click();
+  if (on("SpeakVolumeTitleAndVolumeNumber", "True")) controls().menuSpeakVolumeTitleAndVolumeNumber->click();
+  if (on("SaveSettings", "True")) controls().menuSaveSettings->click();
+  if (on("WordWrap", "False")) controls().menuWordWrap->click();
+  if (on("RunWithIdlePriority", "False")) controls().menuRunWithIdlePriority->click();
 
   const bool character = read("CharacterEnabled", "1") == QLatin1String("1");
   companions_.character().CheckShowCharacter->setValue(character ? 1 : 0);
@@ -73,32 +73,33 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
         clamped(lenientNumber(read("VoiceForQuotedPitch", "0")), -10, 10));
   }
 
-  menuAddInitialAndFinalSilence->setChecked(on("AddInitialAndFinalSilence", "False"));
+  controls().menuAddInitialAndFinalSilence->setChecked(on("AddInitialAndFinalSilence", "False"));
   if (on("AutoFormatHard", "False")) {
-    menuAutoFormatHard->setChecked(true);
+    controls().menuAutoFormatHard->setChecked(true);
   } else {
-    menuAutoFormatHard->setChecked(false);
-    menuAutoFormat->setChecked(on("AutoFormat", "False"));
+    controls().menuAutoFormatHard->setChecked(false);
+    controls().menuAutoFormat->setChecked(on("AutoFormat", "False"));
   }
-  menuAutoApplyConversionsTable->setChecked(on("AutoApplyConversionsTable", "False"));
-  menuOnVoiceSelectSpeakCountryToo->setChecked(on("OnVoiceSelectSpeakCountryToo", "True"));
-  if (on("AutoSelectAudioFormat", "True")) menuAutoSelectAudioFormat->setChecked(true);
-  if (on("AlwaysSaveAudioWithMaxVolume", "True")) menuAlwaysSaveAudioWithMaxVolume->click();
-  if (on("TAGValidityOnlyForCurrentLine", "True")) menuTAGValidityOnlyForCurrentLine->click();
-  menuKeyboardEditMode->setChecked(on("KeyboardEditMode", ""));
+  controls().menuAutoApplyConversionsTable->setChecked(on("AutoApplyConversionsTable", "False"));
+  controls().menuOnVoiceSelectSpeakCountryToo->setChecked(on("OnVoiceSelectSpeakCountryToo", "True"));
+  if (on("AutoSelectAudioFormat", "True")) controls().menuAutoSelectAudioFormat->setChecked(true);
+  if (on("AlwaysSaveAudioWithMaxVolume", "True")) controls().menuAlwaysSaveAudioWithMaxVolume->click();
+  if (on("TAGValidityOnlyForCurrentLine", "True")) controls().menuTAGValidityOnlyForCurrentLine->click();
+  controls().menuKeyboardEditMode->setChecked(on("KeyboardEditMode", ""));
 
   // A split choice beyond the menu checks nothing and keeps the split size, as
   // the handler does.
   const int32_t split = lenientNumber(read("SplitMp3Size", "0"));
-  if (split >= 0 && split < static_cast<int32_t>(menuSplitSize.size()))
+  if (split >= 0 && split < static_cast<int32_t>(controls().menuSplitSize.size()))
     renderMenus_.menuSplitSize_Click(static_cast<int>(split));
 
-  menuAutoLoad->setChecked(on("AutoLoadLastSaved", ""));
+  controls().menuAutoLoad->setChecked(on("AutoLoadLastSaved", ""));
   lastSavedFilename_ = read("LastSavedFilename");
   lastCursorPosition_ = lenientNumber(read("LastCursorPosition"));
 
-  CheckSpeechLineOnPressEnter->setValue(lenientNumber(read("SpeechLineOnEnterPressed", "0")) == 1 ? 1 : 0);
-  menuConfigureVoicesIndependently->setChecked(on("ConfigureVoicesIndependently", "0"));
+  controls().CheckSpeechLineOnPressEnter->setValue(
+      lenientNumber(read("SpeechLineOnEnterPressed", "0")) == 1 ? 1 : 0);
+  controls().menuConfigureVoicesIndependently->setChecked(on("ConfigureVoicesIndependently", "0"));
 
   // Only the two file types exist; anything else stored falls back to MP3, the
   // first-run choice.
@@ -118,12 +119,12 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
                          clamped(lenientNumber(read("VoceSAPI5Selezionata", "0")), INT16_MIN, INT16_MAX));
   const int16_t remembered = voices_.rememberedVoice();
   bool voiceSelected = false;
-  if (remembered >= 0 && remembered < ComboVoci->listCount()) {
-    ComboVoci->setListIndex(remembered);
+  if (remembered >= 0 && remembered < controls().ComboVoci->listCount()) {
+    controls().ComboVoci->setListIndex(remembered);
     voiceSelected = true;
   }
 
-  if (menuConfigureVoicesIndependently->checked()) {
+  if (controls().menuConfigureVoicesIndependently->checked()) {
     voices_.updateEachVoice([&settings](VoiceInfo& voice) {
       const QString who = voice.Vendor + voice.Name;
       voice.Volume = std::clamp(lenientNumber(settings.read("Volume_" + who, QStringLiteral("50"))), 0, 100);
@@ -144,22 +145,22 @@ bool Form1::ApplySettings(const SettingsFile& settings) {
 
 void Form1::ApplyFirstRunSettings() {
   menuMultiLanguageFiles_Click(0);
-  menuAlwaysSaveAudioWithMaxVolume->click();
-  menuSpeakVolumeTitleAndVolumeNumber->click();
-  menuTAGValidityOnlyForCurrentLine->click();
+  controls().menuAlwaysSaveAudioWithMaxVolume->click();
+  controls().menuSpeakVolumeTitleAndVolumeNumber->click();
+  controls().menuTAGValidityOnlyForCurrentLine->click();
   Speech->setOutputFileType(AudioFileType::Mp3);
   voices_.SetVolume(50);
   voices_.SetSpeed(0);
   voices_.SetPitch(0);
   companions_.character().CheckShowCharacter->setValue(1);
-  menuSaveSettings->setChecked(true);
-  menuAutoSelectAudioFormat->setChecked(true);
+  controls().menuSaveSettings->setChecked(true);
+  controls().menuAutoSelectAudioFormat->setChecked(true);
   companions_.menuAIItem_Click(0);
   textCleanup_.menuConversionsTableItem_Click(0);
 }
 
 void Form1::ApplyAudioSettings(const SettingsFile& settings) {
-  if (!menuAutoSelectAudioFormat->checked()) {
+  if (!controls().menuAutoSelectAudioFormat->checked()) {
     const bool sapi4 = voices_.usesSapi4();
     const int32_t formatSapi4 =
         lenientNumber(settings.read(QStringLiteral("AudioFormatSAPI4"), QStringLiteral("-1")));
@@ -169,11 +170,11 @@ void Form1::ApplyAudioSettings(const SettingsFile& settings) {
       if (index < 0) return;
       if (!activeEngine)
         voices_.rememberFormatEntry(olderEngine, clamped(index, 0, INT16_MAX));
-      else if (index < ComboAudioFormat->listCount())
-        ComboAudioFormat->setListIndex(index);
+      else if (index < controls().ComboAudioFormat->listCount())
+        controls().ComboAudioFormat->setListIndex(index);
     };
     use(formatSapi4, true, sapi4);
     use(formatSapi5, false, !sapi4);
   }
-  selectEntry(*ComboAudioOutput, settings.read(QStringLiteral("DeviceAudioOutput")));
+  selectEntry(*controls().ComboAudioOutput, settings.read(QStringLiteral("DeviceAudioOutput")));
 }

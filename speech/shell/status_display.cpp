@@ -9,19 +9,20 @@ void StatusDisplay::showDisplayState(DisplayStateId state) {
   const DisplayStateLook& look = lookOf(state);
 
   window_.setVisible(look.windowVisible);
-  window_.StatusBar[1]->setCaption(QString::fromLatin1(look.statusText));
+  window_.controls().StatusBar[1]->setCaption(QString::fromLatin1(look.statusText));
   if (look.unlocksEditor) {
-    window_.Text1->setLocked(false);
-  } else if (window_.Speech->highlightWords() && window_.CheckTracking->value() == 1) {
-    window_.Text1->setLocked(true);
+    window_.controls().Text1->setLocked(false);
+  } else if (window_.Speech->highlightWords() && window_.controls().CheckTracking->value() == 1) {
+    window_.controls().Text1->setLocked(true);
   }
   // The older engine gives no word positions, and quoted-text tags would shift them.
-  window_.CheckTracking->setEnabled(
-      !(window_.voices().usesSapi4() || window_.menuCustomizeVoiceInQuotedText->checked()));
-  window_.CommandPauseResume->setCaption(
+  window_.controls().CheckTracking->setEnabled(
+      !(window_.voices().usesSapi4() || window_.controls().menuCustomizeVoiceInQuotedText->checked()));
+  window_.controls().CommandPauseResume->setCaption(
       MultiLang::TranslateText(QString::fromLatin1(look.pauseResumeCaption)));
-  window_.ImagePuntoSpento->setVisible(look.lamp == StatusLamp::Off);
-  window_.ImagePuntoVerde->setVisible(look.lamp == StatusLamp::Green);
-  window_.ImagePuntoRosso->setVisible(look.lamp == StatusLamp::Red);
-  window_.SpeakButton->setCaption(MultiLang::TranslateText(QString::fromLatin1(look.speakCaption)));
+  window_.controls().ImagePuntoSpento->setVisible(look.lamp == StatusLamp::Off);
+  window_.controls().ImagePuntoVerde->setVisible(look.lamp == StatusLamp::Green);
+  window_.controls().ImagePuntoRosso->setVisible(look.lamp == StatusLamp::Red);
+  window_.controls().SpeakButton->setCaption(
+      MultiLang::TranslateText(QString::fromLatin1(look.speakCaption)));
 }

@@ -71,7 +71,7 @@ void Form1::MoveFocusByTabIndex(bool backwards) {
     forms::Control* candidate = order[static_cast<size_t>(index)];
     if (!canTakeFocus(*candidate)) continue;
     if (isEditor(*candidate))
-      Text1->SetFocus();
+      controls().Text1->SetFocus();
     else
       candidate->setFocus();
     return;

@@ -36,7 +36,7 @@ void EditorContextMenu::wireHandlers() {
     return [this, tag, value] { insertSpecialTag(tag, value); };
   };
   auto line = [this](const QString& text) {
-    return [this, text] { InsertLineAtCaret(*window_.Text1, text); };
+    return [this, text] { InsertLineAtCaret(*window_.controls().Text1, text); };
   };
   // clang-format off
   const std::pair<forms::MenuItem*, std::function<void()>> handlers[] = {
@@ -69,7 +69,7 @@ void EditorContextMenu::wireHandlers() {
 }
 
 void EditorContextMenu::insertSpecialTag(const QString& tag, const QString& value) {
-  Text& editor = *window_.Text1;
+  Text& editor = *window_.controls().Text1;
   const int caret = editor.SelStart();
   const QString current = editor.text();
   // A selection is kept: its characters follow the tag.
@@ -95,7 +95,7 @@ QString EditorContextMenu::chooseFileToInsert(const QString& title, const QStrin
 void EditorContextMenu::menuOpenSelectedFile_Click() {
   const QString path = chooseFileToInsert(TranslateText(QStringLiteral("Open File...")), QString());
   if (!path.isEmpty())
-    InsertLineAtCaret(*window_.Text1, QStringLiteral("#EXECUTE ") + quoted(path) + kLineBreak);
+    InsertLineAtCaret(*window_.controls().Text1, QStringLiteral("#EXECUTE ") + quoted(path) + kLineBreak);
 }
 
 void EditorContextMenu::menuSpeechSelectedFile_Click() {
@@ -103,7 +103,7 @@ void EditorContextMenu::menuSpeechSelectedFile_Click() {
       chooseFileToInsert(TranslateText(QStringLiteral("Open File...")),
                          dialogFilter(QStringLiteral("Txt File (*.txt)"), QStringLiteral("*.txt")));
   if (!path.isEmpty())
-    InsertLineAtCaret(*window_.Text1, QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
+    InsertLineAtCaret(*window_.controls().Text1, QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
 }
 
 void EditorContextMenu::menuPlaySoundFile_Click() {
@@ -113,5 +113,5 @@ void EditorContextMenu::menuPlaySoundFile_Click() {
   if (path.isEmpty()) return;
   const QString extension = KelPathManager().GetExtension(path).toLower();
   if (extension != QLatin1String(".wav") && extension != QLatin1String(".mp3")) return;
-  InsertLineAtCaret(*window_.Text1, PlayLine(path));
+  InsertLineAtCaret(*window_.controls().Text1, PlayLine(path));
 }

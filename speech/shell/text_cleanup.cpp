@@ -8,12 +8,14 @@
 #include "shell/form1.h"
 
 void TextCleanup::wire() {
-  window_.menuRemoveNewLine->onClick = [this] { menuRemoveNewLine_Click(); };
-  window_.menuRemoveNewLineHard->onClick = [this] { menuRemoveNewLineHard_Click(); };
-  window_.menuAutoFormat->onClick = [this] { menuAutoFormat_Click(); };
-  window_.menuAutoFormatHard->onClick = [this] { menuAutoFormatHard_Click(); };
-  window_.menuApplyConversionsTable->onClick = [this] { menuApplyConversionsTable_Click(); };
-  window_.menuAutoApplyConversionsTable->onClick = [this] { menuAutoApplyConversionsTable_Click(); };
+  window_.controls().menuRemoveNewLine->onClick = [this] { menuRemoveNewLine_Click(); };
+  window_.controls().menuRemoveNewLineHard->onClick = [this] { menuRemoveNewLineHard_Click(); };
+  window_.controls().menuAutoFormat->onClick = [this] { menuAutoFormat_Click(); };
+  window_.controls().menuAutoFormatHard->onClick = [this] { menuAutoFormatHard_Click(); };
+  window_.controls().menuApplyConversionsTable->onClick = [this] { menuApplyConversionsTable_Click(); };
+  window_.controls().menuAutoApplyConversionsTable->onClick = [this] {
+    menuAutoApplyConversionsTable_Click();
+  };
 }
 
 void TextCleanup::ConvertByTable(QString& text) {
@@ -46,42 +48,43 @@ void TextCleanup::menuConversionsTableItem_Click(int index) {
 }
 
 void TextCleanup::menuRemoveNewLine_Click() {
-  QString text = window_.Text1->text();
+  QString text = window_.controls().Text1->text();
   LineBreakCleanup::RemoveInappropriateReturns(text, LineBreakCleanup::Form::Normal);
-  window_.Text1->setText(text);
+  window_.controls().Text1->setText(text);
 }
 
 void TextCleanup::menuRemoveNewLineHard_Click() {
-  QString text = window_.Text1->text();
+  QString text = window_.controls().Text1->text();
   LineBreakCleanup::RemoveInappropriateReturns(text, LineBreakCleanup::Form::Hard);
-  window_.Text1->setText(text);
+  window_.controls().Text1->setText(text);
 }
 
 void TextCleanup::menuAutoFormat_Click() {
-  if (window_.menuAutoFormat->checked()) {
-    window_.menuAutoFormat->setChecked(false);
+  if (window_.controls().menuAutoFormat->checked()) {
+    window_.controls().menuAutoFormat->setChecked(false);
   } else {
-    window_.menuAutoFormat->setChecked(true);
-    window_.menuAutoFormatHard->setChecked(false);
+    window_.controls().menuAutoFormat->setChecked(true);
+    window_.controls().menuAutoFormatHard->setChecked(false);
   }
 }
 
 void TextCleanup::menuAutoFormatHard_Click() {
-  if (window_.menuAutoFormatHard->checked()) {
-    window_.menuAutoFormatHard->setChecked(false);
+  if (window_.controls().menuAutoFormatHard->checked()) {
+    window_.controls().menuAutoFormatHard->setChecked(false);
   } else {
-    window_.menuAutoFormatHard->setChecked(true);
-    window_.menuAutoFormat->setChecked(false);
+    window_.controls().menuAutoFormatHard->setChecked(true);
+    window_.controls().menuAutoFormat->setChecked(false);
   }
 }
 
 void TextCleanup::menuApplyConversionsTable_Click() {
-  if (window_.Text1->Length() == 0) return;
-  QString text = window_.Text1->text();
+  if (window_.controls().Text1->Length() == 0) return;
+  QString text = window_.controls().Text1->text();
   ConvertByTable(text);
-  window_.Text1->setText(text);
+  window_.controls().Text1->setText(text);
 }
 
 void TextCleanup::menuAutoApplyConversionsTable_Click() {
-  window_.menuAutoApplyConversionsTable->setChecked(!window_.menuAutoApplyConversionsTable->checked());
+  window_.controls().menuAutoApplyConversionsTable->setChecked(
+      !window_.controls().menuAutoApplyConversionsTable->checked());
 }

@@ -8,19 +8,19 @@ forms::Form& WindowCompanionsView::companionsWindow() {
 }
 
 forms::MenuItem& WindowCompanionsView::personalityMenu() {
-  return *window_.menuSelectAI;
+  return *window_.controls().menuSelectAI;
 }
 
 forms::CheckBox& WindowCompanionsView::chatBotBox() {
-  return *window_.CheckIA;
+  return *window_.controls().CheckIA;
 }
 
 forms::CheckBox& WindowCompanionsView::speakLineOnEnterBox() {
-  return *window_.CheckSpeechLineOnPressEnter;
+  return *window_.controls().CheckSpeechLineOnPressEnter;
 }
 
 forms::CheckBox& WindowCompanionsView::clipboardReaderBox() {
-  return *window_.CheckGetClipboard;
+  return *window_.controls().CheckGetClipboard;
 }
 
 bool WindowCompanionsView::chosenVoice(QString& gender, QString& language) const {
@@ -42,7 +42,7 @@ bool WindowCompanionsView::characterFemale() const {
 
 TalkingCharacter::LevelContext WindowCompanionsView::loudnessContext() const {
   TalkingCharacter::LevelContext context;
-  context.quotedVoiceOn = window_.menuCustomizeVoiceInQuotedText->checked();
+  context.quotedVoiceOn = window_.controls().menuCustomizeVoiceInQuotedText->checked();
   context.playActive = window_.scriptActions().playSoundActive();
   context.speechState = window_.Speech->state();
   context.currentVolume = window_.voices().currentVolume();

@@ -21,23 +21,23 @@ forms::Form& WindowVoiceView::voiceWindow() {
 }
 
 forms::ComboBox& WindowVoiceView::voiceBox() {
-  return *window_.ComboVoci;
+  return *window_.controls().ComboVoci;
 }
 
 forms::PictureBox& WindowVoiceView::voiceFlag() {
-  return *window_.ImageBandiera;
+  return *window_.controls().ImageBandiera;
 }
 
 const forms::PictureBox& WindowVoiceView::flagPicture(int flag) {
-  return *window_.ImageBanner[size_t(flag)];
+  return *window_.controls().ImageBanner[size_t(flag)];
 }
 
 forms::ComboBox& WindowVoiceView::audioOutputBox() {
-  return *window_.ComboAudioOutput;
+  return *window_.controls().ComboAudioOutput;
 }
 
 forms::ComboBox& WindowVoiceView::audioFormatBox() {
-  return *window_.ComboAudioFormat;
+  return *window_.controls().ComboAudioFormat;
 }
 
 voices::Knob& WindowVoiceView::slider(VoiceSlider which) {
@@ -55,50 +55,52 @@ voices::Knob& WindowVoiceView::slider(VoiceSlider which) {
 forms::MenuItem* WindowVoiceView::voiceMenu(VoiceMenu which) {
   switch (which) {
     case VoiceMenu::OlderEngine:
-      return window_.menuSAPI4;
+      return window_.controls().menuSAPI4;
     case VoiceMenu::MainEngine:
-      return window_.menuSAPI5;
+      return window_.controls().menuSAPI5;
     case VoiceMenu::Verbose:
-      return window_.menuVerbose;
+      return window_.controls().menuVerbose;
     case VoiceMenu::ConfigureIndependently:
-      return window_.menuConfigureVoicesIndependently;
+      return window_.controls().menuConfigureVoicesIndependently;
     case VoiceMenu::AutoSelectFormat:
-      return window_.menuAutoSelectAudioFormat;
+      return window_.controls().menuAutoSelectAudioFormat;
     case VoiceMenu::SpeakCountryToo:
-      return window_.menuOnVoiceSelectSpeakCountryToo;
+      return window_.controls().menuOnVoiceSelectSpeakCountryToo;
     case VoiceMenu::QuotedTextVoice:
-      return window_.menuCustomizeVoiceInQuotedText;
+      return window_.controls().menuCustomizeVoiceInQuotedText;
     case VoiceMenu::AlwaysMaxVolume:
-      return window_.menuAlwaysSaveAudioWithMaxVolume;
+      return window_.controls().menuAlwaysSaveAudioWithMaxVolume;
     case VoiceMenu::QuickSelect:
-      return window_.MenuQuickVoiceSelect;
+      return window_.controls().MenuQuickVoiceSelect;
   }
   return nullptr;
 }
 
 forms::CheckBox& WindowVoiceView::trackingBox() {
-  return *window_.CheckTracking;
+  return *window_.controls().CheckTracking;
 }
 
 void WindowVoiceView::enableVoiceControls(bool on) {
   for (forms::Control* control : std::initializer_list<forms::Control*>{
-           window_.FrameSubVoiceSelect, window_.VolumeKnob->frame, window_.SpeedKnob->frame,
-           window_.PitchKnob->frame, window_.FrameSpeech, window_.FrameCommandEx})
+           window_.controls().FrameSubVoiceSelect, window_.VolumeKnob->frame, window_.SpeedKnob->frame,
+           window_.PitchKnob->frame, window_.controls().FrameSpeech, window_.controls().FrameCommandEx})
     control->setEnabled(on);
 }
 
 void WindowVoiceView::engineChosen(bool olderEngine) {
   // Choosing the older engine checks the first split choice again.
-  if (olderEngine && !window_.menuSplitSize.empty() && window_.menuSplitSize[0]->onClick)
-    window_.menuSplitSize[0]->onClick();
-  if (window_.menuAddInitialAndFinalSilence) window_.menuAddInitialAndFinalSilence->setEnabled(!olderEngine);
+  if (olderEngine && !window_.controls().menuSplitSize.empty() &&
+      window_.controls().menuSplitSize[0]->onClick)
+    window_.controls().menuSplitSize[0]->onClick();
+  if (window_.controls().menuAddInitialAndFinalSilence)
+    window_.controls().menuAddInitialAndFinalSilence->setEnabled(!olderEngine);
   for (const char* name : kSapi5OnlyMenus)
     if (auto* item = window_.find<forms::MenuItem>(name)) item->setVisible(!olderEngine);
 }
 
 void WindowVoiceView::showChosenVoice(const QString& entry) {
-  window_.StatusBar[2]->setCaption(entry);
-  window_.StatusBar[2]->widget()->repaint();
+  window_.controls().StatusBar[2]->setCaption(entry);
+  window_.controls().StatusBar[2]->widget()->repaint();
 }
 
 void WindowVoiceView::voiceApplied(VoiceInfo& voice) {

@@ -21,7 +21,7 @@ class BatchConversionTest : public ShellTest {
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->connectEngineEvents();
-    form->TimerSpeech->setEnabled(true);
+    form->controls().TimerSpeech->setEnabled(true);
     docs = folder + "/docs/";
     QDir().mkpath(docs);
     // Without an MP3 encoder in the program folder or on PATH the batch renders WAV files.
@@ -63,7 +63,7 @@ TEST_F(BatchConversionTest, EachDocumentBecomesAnAudioFileBesideIt) {
   edit("old editor text", 0);
   choose({document("a.txt", "First document."), document("b.txt", "Second document."),
           document("book.mp3.txt", "Third document.")});
-  form->menuBatchConversion->click();
+  form->controls().menuBatchConversion->click();
 
   EXPECT_TRUE(exists(docs + "a.wav"));
   EXPECT_TRUE(exists(docs + "b.wav"));
@@ -88,7 +88,7 @@ TEST_F(BatchConversionTest, AnAbortEndsTheBatchAfterThatDocument) {
       form->renderMenus().AbortSaveToFile();
   });
   abortSecond.start(1);
-  form->menuBatchConversion->click();
+  form->controls().menuBatchConversion->click();
 
   EXPECT_TRUE(exists(docs + "a.wav"));
   EXPECT_FALSE(exists(docs + "c.wav"));
@@ -97,7 +97,7 @@ TEST_F(BatchConversionTest, AnAbortEndsTheBatchAfterThatDocument) {
 
 TEST_F(BatchConversionTest, AMissingDocumentEndsTheBatchSilently) {
   choose({document("a.txt", "First document."), docs + "gone.txt", document("c.txt", "Third document.")});
-  form->menuBatchConversion->click();
+  form->controls().menuBatchConversion->click();
   EXPECT_TRUE(exists(docs + "a.wav"));
   EXPECT_FALSE(exists(docs + "c.wav"));
   EXPECT_TRUE(messages().isEmpty());
@@ -106,7 +106,7 @@ TEST_F(BatchConversionTest, AMissingDocumentEndsTheBatchSilently) {
 
 TEST_F(BatchConversionTest, ADocumentThatIsNotRenderedIsNamedAndNotCounted) {
   choose({document("empty.txt", ""), document("b.txt", "Second document.")});
-  form->menuBatchConversion->click();
+  form->controls().menuBatchConversion->click();
   EXPECT_TRUE(exists(docs + "b.wav"));
   EXPECT_FALSE(exists(docs + "empty.wav"));
   EXPECT_EQ(messages(), QStringList{"1 Batch conversions accomplished.\r\n\r\nNot converted:\r\nempty.txt"});
@@ -122,8 +122,8 @@ TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
           document("crlf.txt", crLf.replace("\n", "\r\n"))});
   form->renderMenus().menuSplitSize_Click(5);  // a part at each BREAK
   // Announcements would name each document, and so differ.
-  form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(false);
-  form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(false);
+  form->controls().menuSpeakVolumeNumberAndVolumeTitle->setChecked(false);
+  form->controls().menuSpeakVolumeTitleAndVolumeNumber->setChecked(false);
   std::map<QString, std::vector<QString>> spokenBy;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -133,7 +133,7 @@ TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
   });
   sapi::clearFakeEngineTranscript();
   watch.start(1);
-  form->menuBatchConversion->click();
+  form->controls().menuBatchConversion->click();
 
   EXPECT_EQ(messages(), QStringList{"3 Batch conversions accomplished."});
   for (const char* style : {"lf", "cr", "crlf"}) {

@@ -33,7 +33,8 @@ class CommandLineStartupTest : public StartupTest {
     if (!e.unloaded) {
       EXPECT_EQ(f.document().path(), e.opened ? document : QString());
       EXPECT_EQ(f.caption(), e.opened ? "Orabel (By Tobrel) - " + document : QString("Orabel (By Tobrel)"));
-      EXPECT_EQ(f.Text1->text(), e.opened ? QString("First line.\r\nSecond line.\r\n") : QString());
+      EXPECT_EQ(f.controls().Text1->text(),
+                e.opened ? QString("First line.\r\nSecond line.\r\n") : QString());
       EXPECT_EQ(controllerVars(*f.Speech).SpeechRequest, e.request);
       EXPECT_EQ(f.run().hiddenRun(), e.hidden);
       EXPECT_EQ(f.isVisible(), !e.hidden);
@@ -41,9 +42,9 @@ class CommandLineStartupTest : public StartupTest {
       EXPECT_EQ(f.Speech->renderJob().target().kind, e.renderMode);
       EXPECT_EQ(f.Speech->renderJob().target().outputBase, e.outputBase);
       EXPECT_EQ(f.Speech->renderJob().target().format, e.renderFileType);
-      EXPECT_FALSE(f.Text1->Locked());
+      EXPECT_FALSE(f.controls().Text1->Locked());
       if (e.request == Request::Render) {
-        EXPECT_EQ(controllerVars(*f.Speech).PendingText, f.Text1->text());
+        EXPECT_EQ(controllerVars(*f.Speech).PendingText, f.controls().Text1->text());
       }
     } else {
       EXPECT_EQ(f.run().exitCode(), 1);
@@ -164,7 +165,7 @@ TEST_F(CommandLineStartupTest, LastDocumentIsReopenedOnlyWithoutArgumentsAndWhen
                    {"LastCursorPosition", c.caret}});
     Form1& f = start(c.commandLine);
     EXPECT_EQ(f.document().path(), c.reopened ? document : QString());
-    EXPECT_EQ(f.Text1->SelStart(), c.caretAfter);
+    EXPECT_EQ(f.controls().Text1->SelStart(), c.caretAfter);
     form.reset();
   }
 }

@@ -35,7 +35,7 @@ class CompanionsTest : public ::testing::Test {
     male.close();
     qputenv("ORABEL_PROGRAM_DIR", folder_.toUtf8());
     form = std::make_unique<Form1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voices = {{"Italian Female", "FEMALE", "eSpeak NG", 0, "410", "", -1, 0, 0, 0},
                                          {"English US Male", "MALE", "eSpeak NG", 0, "409", "", -1, 0, 0, 0}};
     voicesVars(form->voices()).SelectedVoice = 0;
@@ -53,7 +53,7 @@ class CompanionsTest : public ::testing::Test {
 
 TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   ASSERT_EQ(form->controlArray("menuAIItem").size(), 2u);
-  EXPECT_TRUE(form->menuSelectAI->enabled());
+  EXPECT_TRUE(form->controls().menuSelectAI->enabled());
   EXPECT_EQ(item(0).caption(), "Giulia");
   EXPECT_EQ(item(0).tag(), "Giulia.ia");
   EXPECT_EQ(item(1).caption(), "Mio Amico");
@@ -63,14 +63,14 @@ TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   EXPECT_TRUE(item(0).checked());
   EXPECT_EQ(form->companions().personalityFile(), "Giulia");
   EXPECT_TRUE(form->companions().chatBot().IsReady());
-  EXPECT_TRUE(form->CheckIA->enabled());  // a female Italian voice
+  EXPECT_TRUE(form->controls().CheckIA->enabled());  // a female Italian voice
 
   voicesVars(form->voices()).SelectedVoice = 1;
   item(1).click();
   EXPECT_FALSE(item(0).checked());
   EXPECT_TRUE(item(1).checked());
   EXPECT_EQ(form->companions().chatBot().Gender(), "MALE");
-  EXPECT_TRUE(form->CheckIA->enabled());
+  EXPECT_TRUE(form->controls().CheckIA->enabled());
   EXPECT_EQ(form->companions().ChatBotAnswer("music"), "Do you like music?");
   EXPECT_EQ(form->companions().ChatBotAnswer("yes"), "What?");  // this personality's yes word is still "SI"
 
@@ -85,27 +85,27 @@ TEST_F(CompanionsTest, PersonalityMenuLoadsTheBotAndMatchesTheVoice) {
   voicesVars(form->voices()).Voices[0].Language = "407";
   item(1).click();  // missing now: not ready
   EXPECT_FALSE(form->companions().chatBot().IsReady());
-  EXPECT_FALSE(form->CheckIA->enabled());
+  EXPECT_FALSE(form->controls().CheckIA->enabled());
   voicesVars(form->voices()).Voices[0].Language = "410";
   voicesVars(form->voices()).Voices[0].Gender = "Male";
   item(0).click();
-  EXPECT_FALSE(form->CheckIA->enabled());
+  EXPECT_FALSE(form->controls().CheckIA->enabled());
 }
 
 TEST_F(CompanionsTest, EnterOptionsExcludeEachOtherAndTheClipboardForgetsItsText) {
-  form->CheckIA->setValue(1);
-  form->CheckSpeechLineOnPressEnter->setValue(1);
-  EXPECT_EQ(form->CheckIA->value(), 0);
-  form->CheckIA->setValue(1);
-  EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
-  form->CheckIA->setValue(0);
-  EXPECT_EQ(form->CheckSpeechLineOnPressEnter->value(), 0);
+  form->controls().CheckIA->setValue(1);
+  form->controls().CheckSpeechLineOnPressEnter->setValue(1);
+  EXPECT_EQ(form->controls().CheckIA->value(), 0);
+  form->controls().CheckIA->setValue(1);
+  EXPECT_EQ(form->controls().CheckSpeechLineOnPressEnter->value(), 0);
+  form->controls().CheckIA->setValue(0);
+  EXPECT_EQ(form->controls().CheckSpeechLineOnPressEnter->value(), 0);
 
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   controllerVars(*form->Speech).LastClipboardText = "spoken before";
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "spoken before");
-  form->CheckGetClipboard->setValue(0);
+  form->controls().CheckGetClipboard->setValue(0);
   EXPECT_EQ(controllerVars(*form->Speech).LastClipboardText, "");
 }
 

@@ -93,7 +93,7 @@ class ControllerTest : public ::testing::Test {
     dropForm();
     sapi::clearFakeEngineTranscript();
     form = std::make_unique<RecordingForm1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     // Into a memory stream the voice writes as fast as it synthesises and reports at once.
     voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
@@ -150,7 +150,7 @@ class ControllerTest : public ::testing::Test {
     return texts;
   }
 
-  QString statusText() const { return form->StatusBar[1]->caption(); }
+  QString statusText() const { return form->controls().StatusBar[1]->caption(); }
 
   core::FakeClock clock{std::chrono::system_clock::time_point{} + std::chrono::hours(1000)};
   core::FakeRandom random;

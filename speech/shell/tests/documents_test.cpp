@@ -81,10 +81,10 @@ TEST_F(DocumentsTest, OpenJoinsTheChosenDocumentsAndSkipsFailedConversions) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     form->SetDocumentPath(a);
-    form->Text1->setText("old");
+    form->controls().Text1->setText("old");
     choose(row.files);
     form->menuOpen_Click();
-    EXPECT_EQ(form->Text1->text(), row.text);
+    EXPECT_EQ(form->controls().Text1->text(), row.text);
     expectDocument(QString());
   }
   // Each failed .doc said why, once.
@@ -101,14 +101,14 @@ TEST_F(DocumentsTest, OpeningOneDocumentMakesItTheDocument) {
   const QString file = write("Letter.TXT", "caf\xE9\r\nline 2");
   choose({file});
   form->menuOpen_Click();
-  EXPECT_EQ(form->Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
-  EXPECT_EQ(form->Text1->BufferSize(), form->Text1->Length() + 32000);
+  EXPECT_EQ(form->controls().Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
+  EXPECT_EQ(form->controls().Text1->BufferSize(), form->controls().Text1->Length() + 32000);
   expectDocument(file);
 
   // Cancelling the next Open forgets the document but keeps the text.
   cancelDialog();
   form->menuOpen_Click();
-  EXPECT_EQ(form->Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
+  EXPECT_EQ(form->controls().Text1->text(), QString::fromUtf8("caf\u00e9\r\nline 2"));
   expectDocument(QString());
 }
 
@@ -116,21 +116,21 @@ TEST_F(DocumentsTest, AppendAddsASeparatorOnlyAfterText) {
   const QString file = write("more.txt", "More");
   choose({file});
   form->menuAppend_Click();
-  EXPECT_EQ(form->Text1->text(), "More");
+  EXPECT_EQ(form->controls().Text1->text(), "More");
   EXPECT_FALSE(dialogs.fileRequests.at(0).multiSelect);
 
   form->SetDocumentPath(file);
   choose({file});
   form->menuAppend_Click();
-  EXPECT_EQ(form->Text1->text(), "More" + kSeparator + "More");
-  EXPECT_EQ(form->Text1->BufferSize(), form->Text1->Length() + 32000);
+  EXPECT_EQ(form->controls().Text1->text(), "More" + kSeparator + "More");
+  EXPECT_EQ(form->controls().Text1->BufferSize(), form->controls().Text1->Length() + 32000);
   expectDocument(QString());
 
   // A failed conversion or a missing file changes nothing.
   for (const QString& chosen : {write("x.doc", "?"), path("missing.txt")}) {
     choose({chosen});
     form->menuAppend_Click();
-    EXPECT_EQ(form->Text1->text(), "More" + kSeparator + "More");
+    EXPECT_EQ(form->controls().Text1->text(), "More" + kSeparator + "More");
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(DocumentsTest, SaveWritesTheDocumentInItsOwnFormat) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     form->SetDocumentPath(write(row.name, "previous content"), LineEnds::Style::CrLf);
-    form->Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
+    form->controls().Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
     form->menuSaveTextFile_Click();
     EXPECT_EQ(read(row.name), row.written);
   }
@@ -173,9 +173,9 @@ TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved)
     const bool page = QString(row.name).endsWith(".html");
     choose({write(row.name, row.file)});
     form->menuOpen_Click();
-    EXPECT_FALSE(form->Text1->text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
+    EXPECT_FALSE(form->controls().Text1->text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
     if (!page) {
-      EXPECT_EQ(form->Text1->text(), "one\r\ntwo\r\n\r\n#BREAK\r\nthree");
+      EXPECT_EQ(form->controls().Text1->text(), "one\r\ntwo\r\n\r\n#BREAK\r\nthree");
     }
     form->menuSaveTextFile_Click();
     // A page is written anew around its text, with the page's LF line ends.
@@ -185,7 +185,7 @@ TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved)
 
   // A new document, and one read from several files, are saved with this system's LF.
   form->menuNew_Click();
-  form->Text1->setText("a\r\nb");
+  form->controls().Text1->setText("a\r\nb");
   dialogs.answerFileDialog({true, {path("new.txt")}, 1});
   form->menuSaveTextFileAs_Click();
   EXPECT_EQ(read("new.txt"), "a\nb");
@@ -203,22 +203,22 @@ TEST_F(DocumentsTest, AFileThatIsNoDocumentIsRefusedInABox) {
     QString refusal;
   } cases[] = {
       {"opened",  [&] { choose({binary}); form->menuOpen_Click(); },   "\"" + binary + "\" is not a text document."},
-      {"dropped", [&] { QString file = pipe; form->Text1->DraggedFile(file); }, "\"" + pipe + "\" is a pipe, not a document."},
+      {"dropped", [&] { QString file = pipe; form->controls().Text1->DraggedFile(file); }, "\"" + pipe + "\" is a pipe, not a document."},
       {"appended", [&] { choose({binary}); form->menuAppend_Click(); }, "\"" + binary + "\" is not a text document."},
   };
   // clang-format on
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     dialogs.boxRequests.clear();
-    form->Text1->setText("before");
+    form->controls().Text1->setText("before");
     row.give();
     EXPECT_EQ(boxPrompts(), std::vector<QString>{row.refusal});
-    EXPECT_EQ(form->Text1->text(), row.name == std::string("opened") ? "" : "before");
+    EXPECT_EQ(form->controls().Text1->text(), row.name == std::string("opened") ? "" : "before");
   }
 }
 
 TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
-  form->Text1->setText("new text");
+  form->controls().Text1->setText("new text");
   const struct {
     const char* name;
     const char* prompt;
@@ -269,7 +269,7 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
 
   const QString text = QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
   form->SetDocumentPath(write("letter.doc", "old letter"));
-  form->Text1->setText(text);
+  form->controls().Text1->setText(text);
   form->menuSaveTextFile_Click();
   EXPECT_TRUE(dialogs.boxRequests.empty());
   EXPECT_NE(read("letter.doc"), "old letter");
@@ -278,12 +278,12 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
   choose({path("letter.doc")});
   form->menuOpen_Click();
   expectDocument(path("letter.doc"));
-  EXPECT_EQ(form->Text1->text().toStdString(), text.toStdString());
+  EXPECT_EQ(form->controls().Text1->text().toStdString(), text.toStdString());
   EXPECT_TRUE(dialogs.boxRequests.empty());
 }
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
-  form->Text1->setText("saved text");
+  form->controls().Text1->setText("saved text");
   form->Speech->setOutputFileType(AudioFileType::Mp3);
   form->SetDocumentPath(path("report.final.pdf"));
   dialogs.answerFileDialog({true, {path("notes.doc")}, 1});
@@ -311,7 +311,7 @@ TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {
 
 TEST_F(DocumentsTest, SaveAsAsksBeforeReplacingAFile) {
   const QString existing = write("old.txt", "old content");
-  form->Text1->setText("new content");
+  form->controls().Text1->setText("new content");
   dialogs.answerFileDialog({true, {existing}, 1});
   dialogs.answerMessageBox(forms::kIdNo);
   form->menuSaveTextFileAs_Click();
@@ -354,7 +354,7 @@ TEST_F(DocumentsTest, FileDialogsStartInTheDocumentsFolderElseTheLastOneUsedElse
   EXPECT_EQ(startOf(&Form1::menuAppend_Click), folder);
 
   // A file saved elsewhere becomes the document; after New its folder is the last one used.
-  form->Text1->setText("text");
+  form->controls().Text1->setText("text");
   dialogs.answerFileDialog({true, {other + "/b.txt"}, 1});
   form->menuSaveTextFileAs_Click();
   form->menuNew_Click();
@@ -362,11 +362,11 @@ TEST_F(DocumentsTest, FileDialogsStartInTheDocumentsFolderElseTheLastOneUsedElse
 }
 
 TEST_F(DocumentsTest, NewForgetsTheDocument) {
-  form->Text1->setText("text");
+  form->controls().Text1->setText("text");
   form->SetDocumentPath(path("a.txt"));
   form->menuNew_Click();
-  EXPECT_EQ(form->Text1->text(), "");
-  EXPECT_FALSE(form->menuSaveTextFile->enabled());
+  EXPECT_EQ(form->controls().Text1->text(), "");
+  EXPECT_FALSE(form->controls().menuSaveTextFile->enabled());
   expectDocument(QString());
 }
 
@@ -390,17 +390,18 @@ TEST_F(DocumentsTest, OpeningTheFileMenuEnablesWhatFitsTheMoment) {
   for (const auto& row : cases) {
     SCOPED_TRACE(lookOf(row.displayState).statusText);
     form->status().showDisplayState(row.displayState);
-    form->Text1->setText(row.text);
+    form->controls().Text1->setText(row.text);
     form->SetDocumentPath(row.document);
     // Opened as the user opens it, so the wiring is part of the test.
-    form->menuFile->submenu()->popup(QPoint(0, 0));
-    form->menuFile->submenu()->hide();
-    for (forms::MenuItem* item : {form->menuNew, form->menuOpen, form->menuBatchConversion,
-                                  form->menuSaveTextFileAs, form->menuSaveAudioFileAs}) {
+    form->controls().menuFile->submenu()->popup(QPoint(0, 0));
+    form->controls().menuFile->submenu()->hide();
+    for (forms::MenuItem* item :
+         {form->controls().menuNew, form->controls().menuOpen, form->controls().menuBatchConversion,
+          form->controls().menuSaveTextFileAs, form->controls().menuSaveAudioFileAs}) {
       EXPECT_EQ(item->enabled(), row.others) << item->name().toStdString();
     }
-    EXPECT_EQ(form->menuAppend->enabled(), row.append);
-    EXPECT_EQ(form->menuSaveTextFile->enabled(), row.save);
+    EXPECT_EQ(form->controls().menuAppend->enabled(), row.append);
+    EXPECT_EQ(form->controls().menuSaveTextFile->enabled(), row.save);
   }
 }
 
@@ -420,31 +421,31 @@ TEST_F(DocumentsTest, DroppedFilesAreReadOrInsertedByExtension) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.file.toStdString());
-    form->Text1->setText("before");
+    form->controls().Text1->setText("before");
     form->SetDocumentPath(QString());
     QString file = row.file;
-    form->Text1->DraggedFile(file);
-    EXPECT_EQ(form->Text1->text(), row.read ? "dropped text" : "before");
+    form->controls().Text1->DraggedFile(file);
+    EXPECT_EQ(form->controls().Text1->text(), row.read ? "dropped text" : "before");
     expectDocument(row.read ? row.file : QString());
   }
-  EXPECT_EQ(form->Text1->BufferSize(), 12 + 32000);  // "dropped text"
+  EXPECT_EQ(form->controls().Text1->BufferSize(), 12 + 32000);  // "dropped text"
 
   // A sound becomes a PLAY line at the caret line; the document stays.
-  form->Text1->setText("line 1\r\nline 2");
-  form->Text1->setSelStart(10);
+  form->controls().Text1->setText("line 1\r\nline 2");
+  form->controls().Text1->setSelStart(10);
   QString song = path("Song.MP3");
-  form->Text1->DraggedFile(song);
-  EXPECT_EQ(form->Text1->text(), "line 1\r\n#PLAY \"" + song + "\"\r\nline 2");
+  form->controls().Text1->DraggedFile(song);
+  EXPECT_EQ(form->controls().Text1->text(), "line 1\r\n#PLAY \"" + song + "\"\r\nline 2");
   expectDocument(QString());
 }
 
 TEST_F(DocumentsTest, DropStopsSpeakingButNotRendering) {
   const QString file = write("d.txt", "dropped");
-  form->Text1->setText("before");
+  form->controls().Text1->setText("before");
   setSpeechState(*form, State::Rendering);
   QString name = file;
   form->Text1_DraggedFile(name);
-  EXPECT_EQ(form->Text1->text(), "before");
+  EXPECT_EQ(form->controls().Text1->text(), "before");
   EXPECT_EQ(form->Speech->state(), State::Rendering);
 
   sapi4::FakeEngineControl& engine = useSapi4();
@@ -452,7 +453,7 @@ TEST_F(DocumentsTest, DropStopsSpeakingButNotRendering) {
   setSpeechState(*form, State::Speaking);
   form->Text1_DraggedFile(name);
   EXPECT_EQ(form->Speech->state(), State::Idle);
-  EXPECT_EQ(form->Text1->text(), "dropped");
+  EXPECT_EQ(form->controls().Text1->text(), "dropped");
   expectDocument(file);
 }
 

@@ -43,7 +43,7 @@ TEST_F(EditorClipboardTest, PastedLinesEndWithTheEditorsLineEnd) {
   edit("", 0);
   form->contextMenu().menuPaste->click();
   EXPECT_EQ(text(), "lf\r\ncr\r\ncrlf\r\nend");
-  EXPECT_EQ(form->Text1->LineCount(), 4);
+  EXPECT_EQ(form->controls().Text1->LineCount(), 4);
 }
 
 TEST_F(EditorClipboardTest, PasteWithoutTextDoesNothing) {
@@ -75,14 +75,14 @@ TEST_F(EditorClipboardTest, DeleteRemovesExactlyTheSelectionAlsoFarIntoALongText
 
   form->contextMenu().menuSelectAll->click();
   EXPECT_EQ(caret(), 0);
-  EXPECT_EQ(form->Text1->SelLength(), 40005);
+  EXPECT_EQ(form->controls().Text1->SelLength(), 40005);
 }
 
 TEST_F(EditorClipboardTest, ContextMenuReplacesTheEditBoxMenu) {
   bool cancel = false;
-  form->Text1->ContextMenu(cancel);
+  form->controls().Text1->ContextMenu(cancel);
   EXPECT_TRUE(cancel);
-  QMenu* menu = form->MenuQuickVoiceSelect->submenu();
+  QMenu* menu = form->controls().MenuQuickVoiceSelect->submenu();
   QStringList captions;
   // The language menus of the voices stay hidden while they list no voice.
   for (QAction* action : menu->actions())

@@ -13,20 +13,20 @@ class WordTrackingTest : public ControllerTest {
   }
 
   void prepare() {
-    form->Text1->setText("ab\r\ncde\r\nfgh ijk");
-    controllerVars(*form->Speech).split(form->Text1->text());
+    form->controls().Text1->setText("ab\r\ncde\r\nfgh ijk");
+    controllerVars(*form->Speech).split(form->controls().Text1->text());
     controllerVars(*form->Speech).CurrentLine = 3;  // the third entry was handed to the engine last
     controllerVars(*form->Speech).HighlightWords = true;
-    form->CheckTracking->setValue(1);
+    form->controls().CheckTracking->setValue(1);
   }
 };
 
 TEST_F(WordTrackingTest, WordOfTheLastEntrySelectsItInTheEditor) {
   form->Voice_Word(0, 3);
-  EXPECT_EQ(form->Text1->SelStart(), 9);
-  EXPECT_EQ(form->Text1->SelLength(), 3);
+  EXPECT_EQ(form->controls().Text1->SelStart(), 9);
+  EXPECT_EQ(form->controls().Text1->SelLength(), 3);
   form->Voice_Word(4, 3);
-  EXPECT_EQ(form->Text1->SelStart(), 13);
+  EXPECT_EQ(form->controls().Text1->SelStart(), 13);
 }
 
 TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
@@ -35,7 +35,7 @@ TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
     std::function<void(RecordingForm1&)> change;
   };
   const std::vector<Case> cases = {
-      {"tracking off", [](RecordingForm1& f) { f.CheckTracking->setValue(0); }},
+      {"tracking off", [](RecordingForm1& f) { f.controls().CheckTracking->setValue(0); }},
       {"a request that does not highlight",
        [](RecordingForm1& f) { controllerVars(*f.Speech).HighlightWords = false; }},
       {"queue emptied before a late event", [](RecordingForm1& f) { controllerVars(*f.Speech).clear(); }},
@@ -44,30 +44,30 @@ TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
     SCOPED_TRACE(c.name);
     makeForm();
     prepare();
-    form->Text1->setSelStart(1);
+    form->controls().Text1->setSelStart(1);
     c.change(*form);
     form->Voice_Word(0, 3);
-    EXPECT_EQ(form->Text1->SelStart(), 1);
-    EXPECT_EQ(form->Text1->SelLength(), 0);
+    EXPECT_EQ(form->controls().Text1->SelStart(), 1);
+    EXPECT_EQ(form->controls().Text1->SelLength(), 0);
   }
 }
 
 TEST_F(WordTrackingTest, EndOfStreamKicksTheTick) {
   form->Voice_EndStream();
-  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
-  form->TimerSpeech->setInterval(kTickIntervalMs);
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kKickIntervalMs);
+  form->controls().TimerSpeech->setInterval(kTickIntervalMs);
 
   sapi4::FakeEngineControl& engine = useSapi4();
   engine.speak("x");
   engine.finishSpeech();
-  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kKickIntervalMs);
 }
 
 TEST_F(WordTrackingTest, EngineWordEventsReachTheEditor) {
   voicesVars(form->voices()).Voice->Speak("fgh ijk", sapi::SVSFlagsAsync);
   finishSpeaking();
-  EXPECT_EQ(form->Text1->SelStart(), 13);
-  EXPECT_EQ(form->Text1->SelLength(), 3);
+  EXPECT_EQ(form->controls().Text1->SelStart(), 13);
+  EXPECT_EQ(form->controls().Text1->SelLength(), 3);
 }
 
 }  // namespace

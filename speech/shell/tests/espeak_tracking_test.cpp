@@ -19,13 +19,14 @@ QStringList speakAndCollectSelections(Form1& form, const QString& text) {
   voicesVars(form.voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
   voicesVars(form.voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
   form.connectEngineEvents();
-  form.Text1->setText(text);
-  form.CheckTracking->setValue(1);
+  form.controls().Text1->setText(text);
+  form.controls().CheckTracking->setValue(1);
   form.show();
 
   QStringList selected;
   QObject::connect(voicesVars(form.voices()).Voice.get(), &sapi::SpVoice::Word, &form, [&] {
-    selected << form.Text1->text().mid(form.Text1->SelStart(), form.Text1->SelLength());
+    selected << form.controls().Text1->text().mid(form.controls().Text1->SelStart(),
+                                                  form.controls().Text1->SelLength());
   });
 
   form.SpeakButton_Click();
@@ -48,9 +49,9 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   const QStringList selected = speakAndCollectSelections(form, "one two\r\nthree\r\nfour five");
 
   EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
-  EXPECT_EQ(form.StatusBar[1]->caption(), "Ready");
+  EXPECT_EQ(form.controls().StatusBar[1]->caption(), "Ready");
   EXPECT_EQ(controllerVars(*form.Speech).LineCount, 0);
-  EXPECT_FALSE(form.Text1->Locked());
+  EXPECT_FALSE(form.controls().Text1->Locked());
 }
 
 // espeak-ng reports the later words of a spoken number inside the number; the editor selects the

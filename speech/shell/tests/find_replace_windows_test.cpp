@@ -24,7 +24,7 @@ class FindReplaceWindowsTest : public ShellTest {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     edit("one two three\r\ntwo again", 0);
-    form->Text1->SetFocus();
+    form->controls().Text1->SetFocus();
   }
   void TearDown() override {
     MultiLang::LoadLanguageFile("/nonexistent/none.lng");
@@ -67,7 +67,7 @@ TEST_F(FindReplaceWindowsTest, CtrlFTakesTheKeyboardAndEscGivesItBack) {
   press(Qt::Key_Escape);
   EXPECT_FALSE(find.isVisible());
   ASSERT_TRUE(active(*form));
-  ASSERT_TRUE(focused(form->Text1));
+  ASSERT_TRUE(focused(form->controls().Text1));
 
   // Opened again: the old search text is selected, so typing replaces it.
   press(Qt::Key_F, Qt::ControlModifier);
@@ -97,7 +97,7 @@ TEST_F(FindReplaceWindowsTest, CtrlRAndTheEditMenuOpenReplaceWithTheKeyboardInIt
   EXPECT_FALSE(replace.isVisible());
   ASSERT_TRUE(active(*form));
 
-  form->menuFind->click();
+  form->controls().menuFind->click();
   FormFind& find = *form->FindWindow;
   ASSERT_TRUE(active(find));
   ASSERT_TRUE(focused(find.TextFind));
@@ -105,7 +105,7 @@ TEST_F(FindReplaceWindowsTest, CtrlRAndTheEditMenuOpenReplaceWithTheKeyboardInIt
   ASSERT_TRUE(focused(find.CheckMatchCase));
   press(Qt::Key_N, Qt::AltModifier);
   EXPECT_TRUE(focused(find.TextFind));
-  form->menuReplace->click();
+  form->controls().menuReplace->click();
   ASSERT_TRUE(active(replace));
   EXPECT_TRUE(focused(replace.TextFind));
 }
@@ -142,10 +142,10 @@ TEST_F(FindReplaceWindowsTest, CaptionsFitInEveryShippedLanguage) {
     SCOPED_TRACE(language.toStdString());
     MultiLang::LoadLanguageFile(language.isEmpty() ? "/nonexistent/none.lng" : language);
     const QString suffix = language.isEmpty() ? QString() : "_" + QFileInfo(language).baseName();
-    form->menuFind->click();
+    form->controls().menuFind->click();
     expectCaptionsFit(*form->FindWindow);
     EXPECT_FALSE(testmain::keepScreenshot(*form->FindWindow, "find" + suffix).isEmpty());
-    form->menuReplace->click();
+    form->controls().menuReplace->click();
     expectCaptionsFit(*form->ReplaceWindow);
     EXPECT_FALSE(testmain::keepScreenshot(*form->ReplaceWindow, "replace" + suffix).isEmpty());
     // The next language translates fresh windows.

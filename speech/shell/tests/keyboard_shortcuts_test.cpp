@@ -25,7 +25,7 @@ class KeyboardShortcutsTest : public ShellTest {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 60000));
     edit("line zero\r\nline one\r\nline two", 13);  // caret in line 1
-    form->Text1->SetFocus();
+    form->controls().Text1->SetFocus();
   }
 
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -38,7 +38,7 @@ class KeyboardShortcutsTest : public ShellTest {
     controllerVars(*form->Speech).SpeechRequest = Request::None;
     controllerVars(*form->Speech).StartLine = kUntouched;
     controllerVars(*form->Speech).StopLine = kUntouched;
-    form->Text1->setSelStart(13);
+    form->controls().Text1->setSelStart(13);
   }
 
   QString focusedName() const {
@@ -77,7 +77,7 @@ TEST_F(KeyboardShortcutsTest, SpeechKeysReachTheirCommands) {
   // clang-format on
   for (const auto& c : cases) {
     resetRequest();
-    form->Text1->SetFocus();
+    form->controls().Text1->SetFocus();
     press(c.key, c.modifiers);
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.request) << c.name;
     EXPECT_EQ(controllerVars(*form->Speech).StartLine, c.startLine) << c.name;
@@ -107,12 +107,12 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
     setSpeechState(*form, c.state);
     controllerVars(*form->Speech).SpeechRequest = Request::None;
     controllerVars(*form->Speech).CurrentLine = 3;  // line 2 is being spoken
-    form->Text1->setSelStart(1);
+    form->controls().Text1->setSelStart(1);
     form->KeyHandled = true;
     press(Qt::Key_Escape);
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.stops ? Request::Stop : Request::None)
         << static_cast<int>(c.state);
-    EXPECT_EQ(form->Text1->SelStart(), c.stops ? 21 : 1) << static_cast<int>(c.state);
+    EXPECT_EQ(form->controls().Text1->SelStart(), c.stops ? 21 : 1) << static_cast<int>(c.state);
     // Not handled in the other states: the earlier mark stays.
     if (!c.stops) {
       EXPECT_TRUE(form->KeyHandled) << static_cast<int>(c.state);
@@ -123,21 +123,21 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
 
 TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
   press(Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(form->Text1->SelStart(), 0);
-  EXPECT_EQ(form->Text1->SelLength(), form->Text1->Length());
+  EXPECT_EQ(form->controls().Text1->SelStart(), 0);
+  EXPECT_EQ(form->controls().Text1->SelLength(), form->controls().Text1->Length());
 
-  form->Text1->SetFocus();
+  form->controls().Text1->SetFocus();
   press(Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(form->FindWindow.isLoaded());
   EXPECT_TRUE(form->FindWindow->isVisible());
   form->FindWindow->TextFind.setText("line");
-  form->Text1->SetFocus();
-  form->Text1->setSelStart(2);
+  form->controls().Text1->SetFocus();
+  form->controls().Text1->setSelStart(2);
   press(Qt::Key_F3);
-  EXPECT_EQ(form->Text1->SelStart(), 11);
-  EXPECT_EQ(form->Text1->SelLength(), 4);
+  EXPECT_EQ(form->controls().Text1->SelStart(), 11);
+  EXPECT_EQ(form->controls().Text1->SelLength(), 4);
 
-  form->Text1->SetFocus();
+  form->controls().Text1->SetFocus();
   press(Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(form->ReplaceWindow.isLoaded());
   EXPECT_TRUE(form->ReplaceWindow->isVisible());
@@ -146,9 +146,9 @@ TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {
 TEST_F(KeyboardShortcutsTest, AltHOpensTheHelpMenuOnEveryPressThoughACheckBoxSharesTheKey) {
   ASSERT_EQ(form->companions().character().CheckShowCharacter->caption(), "S&how Character");
   const int shown = form->companions().character().CheckShowCharacter->value();
-  QMenu* help = form->menuAbout->submenu();
+  QMenu* help = form->controls().menuAbout->submenu();
   for (int i = 0; i < 3; ++i) {
-    form->Text1->SetFocus();
+    form->controls().Text1->SetFocus();
     press(Qt::Key_H, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 30000)) << "press " << i;
     QTest::keyClick(help, Qt::Key_Escape);
@@ -171,8 +171,8 @@ TEST_F(KeyboardShortcutsTest, ConsumedKeysTypeNothingAndOtherKeysStillType) {
 
 TEST_F(KeyboardShortcutsTest, FileKeysRunTheirCommandsAlsoWhileTheMenuIsDisabled) {
   std::vector<QString> ran;
-  for (forms::MenuItem* item :
-       {form->menuSaveTextFileAs, form->menuSaveAudioFileAs, form->menuNew, form->menuOpen}) {
+  for (forms::MenuItem* item : {form->controls().menuSaveTextFileAs, form->controls().menuSaveAudioFileAs,
+                                form->controls().menuNew, form->controls().menuOpen}) {
     item->onClick = [&ran, item] { ran.push_back(item->name()); };
     item->setEnabled(false);
   }
@@ -199,8 +199,8 @@ TEST_F(KeyboardShortcutsTest, TabMovesAlongTheTabOrderOrIndentsTheEditor) {
   press(Qt::Key_Tab);
   EXPECT_EQ(focusedName(), "Text1");
 
-  form->menuKeyboardEditMode->click();
-  form->Text1->setSelStart(13);
+  form->controls().menuKeyboardEditMode->click();
+  form->controls().Text1->setSelStart(13);
   press(Qt::Key_Tab);
   EXPECT_EQ(text(), "line zero\r\nli    ne one\r\nline two");
   EXPECT_EQ(caret(), 17);
@@ -209,7 +209,7 @@ TEST_F(KeyboardShortcutsTest, TabMovesAlongTheTabOrderOrIndentsTheEditor) {
 
 TEST_F(KeyboardShortcutsTest, ShortcutListIsOneTranslatedMessage) {
   forms::ScriptedDialogs dialogs;
-  form->menuShortcutKeys->click();
+  form->controls().menuShortcutKeys->click();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
   const QString prompt = dialogs.boxRequests[0].prompt;
   EXPECT_TRUE(prompt.startsWith("F1 = Go to edit box.\r\nF4 = Pause-Resume.\r\n"));

@@ -123,15 +123,15 @@ TEST_F(MainWindowTest, ScreenshotShowsEveryControlWholeAndApart) {
   expectControlsWholeAndApart(f);
 
   // Every voice as the closed voice box shows it.
-  for (int i = 0; i < f.ComboVoci->listCount(); ++i) {
-    f.ComboVoci->setListIndex(i);
-    const auto fit = captionFit(*f.ComboVoci->widget());
+  for (int i = 0; i < f.controls().ComboVoci->listCount(); ++i) {
+    f.controls().ComboVoci->setListIndex(i);
+    const auto fit = captionFit(*f.controls().ComboVoci->widget());
     ASSERT_TRUE(fit);
-    EXPECT_LE(fit->needed, fit->room) << f.ComboVoci->list(i).toStdString();
+    EXPECT_LE(fit->needed, fit->room) << f.controls().ComboVoci->list(i).toStdString();
   }
 
-  EXPECT_GT(f.ComboFonts->listCount(), 0);
-  EXPECT_FALSE(f.ComboFonts->text().isEmpty()) << "the editor's font is shown";
+  EXPECT_GT(f.controls().ComboFonts->listCount(), 0);
+  EXPECT_FALSE(f.controls().ComboFonts->text().isEmpty()) << "the editor's font is shown";
   // A separator is drawn as a line, not as a "-" title.
   for (const QMenu* menu : f.findChildren<QMenu*>())
     for (const QAction* action : menu->actions())

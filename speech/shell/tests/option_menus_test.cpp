@@ -14,7 +14,8 @@ namespace {
 using OptionMenusTest = ShellTest;
 
 TEST_F(OptionMenusTest, CheckMarksToggleAndWordWrapKeepsTheText) {
-  for (forms::MenuItem* item : {form->menuAutoLoad, form->menuSaveSettings, form->menuKeyboardEditMode}) {
+  for (forms::MenuItem* item : {form->controls().menuAutoLoad, form->controls().menuSaveSettings,
+                                form->controls().menuKeyboardEditMode}) {
     item->click();
     EXPECT_TRUE(item->checked()) << item->name().toStdString();
     item->click();
@@ -22,50 +23,51 @@ TEST_F(OptionMenusTest, CheckMarksToggleAndWordWrapKeepsTheText) {
   }
 
   edit("a long line of text\r\nsecond", 5);
-  form->menuWordWrap->click();
-  EXPECT_TRUE(form->menuWordWrap->checked());
-  EXPECT_TRUE(form->Text1->WordWrap());
-  EXPECT_EQ(form->Text1->currentIndex(), 1);
+  form->controls().menuWordWrap->click();
+  EXPECT_TRUE(form->controls().menuWordWrap->checked());
+  EXPECT_TRUE(form->controls().Text1->WordWrap());
+  EXPECT_EQ(form->controls().Text1->currentIndex(), 1);
   EXPECT_EQ(text(), "a long line of text\r\nsecond");
-  form->menuWordWrap->click();
-  EXPECT_FALSE(form->Text1->WordWrap());
-  EXPECT_EQ(form->Text1->currentIndex(), 0);
+  form->controls().menuWordWrap->click();
+  EXPECT_FALSE(form->controls().Text1->WordWrap());
+  EXPECT_EQ(form->controls().Text1->currentIndex(), 0);
   EXPECT_EQ(text(), "a long line of text\r\nsecond");
 }
 
 TEST_F(OptionMenusTest, AutoFormatOptionsExcludeEachOther) {
-  form->menuAutoFormat->click();
-  form->menuAutoFormatHard->click();
-  EXPECT_TRUE(form->menuAutoFormatHard->checked());
-  EXPECT_FALSE(form->menuAutoFormat->checked());
-  form->menuAutoFormat->click();
-  EXPECT_TRUE(form->menuAutoFormat->checked());
-  EXPECT_FALSE(form->menuAutoFormatHard->checked());
-  form->menuAutoFormat->click();
-  EXPECT_FALSE(form->menuAutoFormat->checked());
-  EXPECT_FALSE(form->menuAutoFormatHard->checked());
+  form->controls().menuAutoFormat->click();
+  form->controls().menuAutoFormatHard->click();
+  EXPECT_TRUE(form->controls().menuAutoFormatHard->checked());
+  EXPECT_FALSE(form->controls().menuAutoFormat->checked());
+  form->controls().menuAutoFormat->click();
+  EXPECT_TRUE(form->controls().menuAutoFormat->checked());
+  EXPECT_FALSE(form->controls().menuAutoFormatHard->checked());
+  form->controls().menuAutoFormat->click();
+  EXPECT_FALSE(form->controls().menuAutoFormat->checked());
+  EXPECT_FALSE(form->controls().menuAutoFormatHard->checked());
 }
 
 TEST_F(OptionMenusTest, EditMenuCleansTheEditorText) {
   edit("a end\r\n\r\nnext part", 0);
-  form->menuRemoveNewLine->click();
+  form->controls().menuRemoveNewLine->click();
   EXPECT_EQ(text(), "a end\r\n\r\nnext part");
-  form->menuRemoveNewLineHard->click();
+  form->controls().menuRemoveNewLineHard->click();
   EXPECT_EQ(text(), "a end next part");
 
   writeProgramFile("abbrev.tab", "Dr.=Doctor\r\n");
-  auto& table = form->add<forms::MenuItem>("menuConversionsTableItem", 0, form->menuSelectConversionsTable);
+  auto& table =
+      form->add<forms::MenuItem>("menuConversionsTableItem", 0, form->controls().menuSelectConversionsTable);
   table.setCaption("Abbrev");
   table.setTag("abbrev.tab");
   edit("dr. who", 0);
-  form->menuApplyConversionsTable->click();
+  form->controls().menuApplyConversionsTable->click();
   EXPECT_EQ(text(), "Doctor who");
   edit("", 0);
-  form->menuApplyConversionsTable->click();
+  form->controls().menuApplyConversionsTable->click();
   EXPECT_EQ(text(), "");
 
-  form->menuAutoApplyConversionsTable->click();
-  EXPECT_TRUE(form->menuAutoApplyConversionsTable->checked());
+  form->controls().menuAutoApplyConversionsTable->click();
+  EXPECT_TRUE(form->controls().menuAutoApplyConversionsTable->checked());
 }
 
 TEST(ProcessPriorityTest, SetsEveryThreadOfTheProcess) {
@@ -82,11 +84,11 @@ TEST(ProcessPriorityTest, SetsEveryThreadOfTheProcess) {
 }
 
 TEST_F(OptionMenusTest, IdlePriorityOptionLowersTheOwnProcess) {
-  form->menuRunWithIdlePriority->click();
-  EXPECT_TRUE(form->menuRunWithIdlePriority->checked());
+  form->controls().menuRunWithIdlePriority->click();
+  EXPECT_TRUE(form->controls().menuRunWithIdlePriority->checked());
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 10);
-  form->menuRunWithIdlePriority->click();
-  EXPECT_FALSE(form->menuRunWithIdlePriority->checked());
+  form->controls().menuRunWithIdlePriority->click();
+  EXPECT_FALSE(form->controls().menuRunWithIdlePriority->checked());
   // Raising it back needs the right to do so; where the system grants it the process is normal again.
   if (geteuid() == 0) {
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
@@ -94,19 +96,20 @@ TEST_F(OptionMenusTest, IdlePriorityOptionLowersTheOwnProcess) {
 }
 
 TEST_F(OptionMenusTest, FontListsSetTheEditorFont) {
-  form->ComboFontSize->setListIndex(3);
-  EXPECT_EQ(form->ComboFontSize->text(), "14");
-  EXPECT_EQ(form->Text1->FontSize(), 14);
-  form->ComboFonts->addItem("DejaVu Sans");
-  form->ComboFonts->setListIndex(form->ComboFonts->newIndex());
-  EXPECT_EQ(form->Text1->FontName(), "DejaVu Sans");
+  form->controls().ComboFontSize->setListIndex(3);
+  EXPECT_EQ(form->controls().ComboFontSize->text(), "14");
+  EXPECT_EQ(form->controls().Text1->FontSize(), 14);
+  form->controls().ComboFonts->addItem("DejaVu Sans");
+  form->controls().ComboFonts->setListIndex(form->controls().ComboFonts->newIndex());
+  EXPECT_EQ(form->controls().Text1->FontName(), "DejaVu Sans");
 }
 
 class LanguageMenuTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    auto& italian = form->add<forms::MenuItem>("menuMultiLanguageFiles", 1, form->menuLanguageSelection);
+    auto& italian =
+        form->add<forms::MenuItem>("menuMultiLanguageFiles", 1, form->controls().menuLanguageSelection);
     italian.setCaption("Italiano");
     italian.setTag("Italiano.lng");
     form->find<forms::MenuItem>("menuMultiLanguageFiles", 0)->setChecked(true);
@@ -150,11 +153,11 @@ TEST_F(LanguageMenuTest, DuringStartUpOnlyTheCheckMarkMoves) {
 }
 
 TEST_F(OptionMenusTest, LaunchersShowFindAndReplaceAndExitUnloads) {
-  form->menuFind->click();
+  form->controls().menuFind->click();
   EXPECT_TRUE(form->FindWindow.isLoaded());
-  form->menuReplace->click();
+  form->controls().menuReplace->click();
   EXPECT_TRUE(form->ReplaceWindow.isLoaded());
-  form->menuExit->click();
+  form->controls().menuExit->click();
   EXPECT_TRUE(form->isUnloaded());
 }
 

@@ -41,7 +41,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   setenv("AUDIO_SOURCE_FILE", yes.c_str(), 1);
 
   Form1 form;
-  form.TimerSpeech->setEnabled(false);
+  form.controls().TimerSpeech->setEnabled(false);
   voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
   voicesVars(form.voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
   voicesVars(form.voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
@@ -56,7 +56,7 @@ TEST(RecognitionWithPocketSphinxTest, AYesFromTheFileSourceTakesTheScriptsYesBra
   }
 
   sapi::clearFakeEngineTranscript();
-  form.Text1->setText(
+  form.controls().Text1->setText(
       "#RECOGNIZE Yes, No\r\n#IF RECOGNIZED Yes\r\nsaid yes\r\n#END IF\r\n#IF RECOGNIZED No\r\nsaid "
       "no\r\n#END IF");
   form.SpeakButton_Click();

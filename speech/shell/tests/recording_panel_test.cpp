@@ -46,7 +46,7 @@ class RecordingPanelTest : public ::testing::Test {
     setenv("AUDIO_SINK_FILE", scratch("sink.wav").c_str(), 1);
 
     form = std::make_unique<Form1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     chooseFormat("11 kHz 16 Bit Mono");
   }
 
@@ -100,7 +100,7 @@ TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
   EXPECT_TRUE(shows(form->listening().CommandRec, 2));
 
   form->listening().CommandRec_Click();
-  EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Recording 0 sec.");
   EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Stop Recording");
   EXPECT_TRUE(form->listening().TimerRecord->enabled());
   EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeRecord);
@@ -115,12 +115,12 @@ TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
   EXPECT_TRUE(shows(form->listening().CommandRec, ticks[0].symbol));
   for (int i = 1; i < 3; ++i) {
     form->listening().TimerRecord_Timer();
-    EXPECT_EQ(form->StatusBar[1]->caption(), ticks[i].text);
+    EXPECT_EQ(form->controls().StatusBar[1]->caption(), ticks[i].text);
     EXPECT_TRUE(shows(form->listening().CommandRec, ticks[i].symbol)) << i;
   }
 
   form->listening().CommandRec_Click();
-  EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Recorded 3 sec.");
   EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Start Recording");
   EXPECT_FALSE(form->listening().TimerRecord->enabled());
   EXPECT_TRUE(form->listening().CommandPlayRec->enabled());
@@ -131,7 +131,7 @@ TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
   // A second recording starts with the bright symbol again and discards the first buffer.
   form->listening().CommandRec_Click();
   EXPECT_TRUE(shows(form->listening().CommandRec, 1));
-  EXPECT_EQ(form->StatusBar[1]->caption(), "Recording 0 sec.");
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Recording 0 sec.");
   EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
 }
 
@@ -247,8 +247,8 @@ TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAt
     form->SetDocumentPath(*c.documentFolder
                               ? QString::fromStdString((scratch(c.documentFolder) / "book.txt").string())
                               : QString());
-    form->Text1->setText("first\r\nsecond");
-    form->Text1->setSelStart(10);  // inside "second"
+    form->controls().Text1->setText("first\r\nsecond");
+    form->controls().Text1->setSelStart(10);  // inside "second"
     const QString path = QString::fromStdString(scratch(c.name).string());
     dialogs.answerFileDialog({true, {path}, 1});
     form->listening().CommandInsertRec_Click();
@@ -264,7 +264,7 @@ TEST_F(RecordingPanelTest, SavingWritesTheRecordingAndInsertsItsQuotedPlayLineAt
               QDir(*c.documentFolder ? QString::fromStdString(scratch(c.documentFolder).string())
                                      : KelAppEx::AppPathWithSlash())
                   .absolutePath());
-    EXPECT_EQ(form->Text1->text(), "first\r\n#PLAY \"" + path + "\"\r\nsecond") << c.name;
+    EXPECT_EQ(form->controls().Text1->text(), "first\r\n#PLAY \"" + path + "\"\r\nsecond") << c.name;
     EXPECT_EQ(fileBytes(scratch(c.name)), fileBytes(scratch("source.wav"))) << c.name;
     EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), 0u);  // the buffer is closed
     EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
@@ -277,7 +277,7 @@ TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
   const std::filesystem::path existing = scratch("taken.wav");
   std::ofstream(existing) << "old";
   recordSource();
-  form->Text1->setText("text");
+  form->controls().Text1->setText("text");
   const QString path = QString::fromStdString(existing.string());
 
   dialogs.answerFileDialog({true, {path}, 1});
@@ -287,7 +287,7 @@ TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_EQ(dialogs.boxRequests[0].prompt, path + " already exists.\r\nDo you want to replace it?");
   EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbYesNo + forms::kMbIconExclamation);
   EXPECT_EQ(dialogs.boxRequests[0].title, "Save Recorded wav File as");
-  EXPECT_EQ(form->Text1->text(), "text");
+  EXPECT_EQ(form->controls().Text1->text(), "text");
   EXPECT_EQ(fileBytes(existing).size(), 3u);
   EXPECT_EQ(form->listening().AudioRecorder1->GetStatus(), audio::kMciModeStop);  // the recording is kept
 
@@ -295,7 +295,7 @@ TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
   dialogs.answerMessageBox(forms::kIdYes);
   form->listening().CommandInsertRec_Click();
   EXPECT_EQ(fileBytes(existing), fileBytes(scratch("source.wav")));
-  EXPECT_EQ(form->Text1->text(), "#PLAY \"" + path + "\"\r\ntext");
+  EXPECT_EQ(form->controls().Text1->text(), "#PLAY \"" + path + "\"\r\ntext");
 
   // Cancelled, or while nothing is recorded: nothing happens.
   form->listening().CommandInsertRec_Click();

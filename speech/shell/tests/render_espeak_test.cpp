@@ -40,7 +40,7 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
   ASSERT_GT(expectedBytes, 0u);
 
   Form1 form;
-  form.TimerSpeech->setEnabled(false);
+  form.controls().TimerSpeech->setEnabled(false);
   voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
   auto device = std::make_shared<sapi::SpMemoryStream>();
   device->Format.Type = audio::kFormat22kHz16BitMono;
@@ -68,12 +68,12 @@ TEST(RenderWithEspeakTest, TwoThousandWordsBecomeOneWavOfTheSumOfTheirLines) {
 std::optional<audio::WavInfo> renderWithSilence(const QString& text, const QString& out, long formatType,
                                                 bool silence) {
   Form1 form;
-  form.TimerSpeech->setEnabled(false);
+  form.controls().TimerSpeech->setEnabled(false);
   voicesVars(form.voices()).Voice = std::make_unique<sapi::SpVoice>();
   auto device = std::make_shared<sapi::SpMemoryStream>();
   device->Format.Type = formatType;
   voicesVars(form.voices()).Voice->setAudioOutputStream(device);
-  form.menuAddInitialAndFinalSilence->setChecked(silence);
+  form.controls().menuAddInitialAndFinalSilence->setChecked(silence);
   form.Speech->render(text, RenderTarget{RenderKind::Batch, out, AudioFileType::Wav},
                       form.renderMenus().renderOptionsFromMenus());
   for (int tick = 0; tick < 100 && (tick == 0 || form.Speech->state() == State::Rendering); ++tick)

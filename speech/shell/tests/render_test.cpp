@@ -91,7 +91,7 @@ class RenderTest : public ::testing::Test {
     QDir().mkpath(out);
     form = std::make_unique<Form1>();
     target = RenderTarget{};
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     form->connectEngineEvents();
@@ -206,9 +206,9 @@ TEST_F(RenderTest, SplitChoicesBreaksAnnouncementsAndSilencesMakeTheseFiles) {
     makeForm();
     form->renderMenus().menuSplitSize_Click(c.splitChoice);
     if (c.splitSizeOverride) form->renderMenus().SplitSize = c.splitSizeOverride;
-    form->menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
-    form->menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
-    form->menuAddInitialAndFinalSilence->setChecked(c.silence);
+    form->controls().menuSpeakVolumeNumberAndVolumeTitle->setChecked(c.numberFirst);
+    form->controls().menuSpeakVolumeTitleAndVolumeNumber->setChecked(c.titleFirst);
+    form->controls().menuAddInitialAndFinalSilence->setChecked(c.silence);
     batchTo(out + QStringLiteral("book"), true);
     render(QString::fromUtf8(c.text));
     EXPECT_EQ(filesIn(out), c.files);
@@ -238,8 +238,8 @@ TEST_F(RenderTest, TheLineBreakCleanUpOptionsShapeTheRenderedText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeForm();
-    form->menuAutoFormat->setChecked(c.normal);
-    form->menuAutoFormatHard->setChecked(c.hard);
+    form->controls().menuAutoFormat->setChecked(c.normal);
+    form->controls().menuAutoFormatHard->setChecked(c.hard);
     batchTo(out + QStringLiteral("book"), true);
     render(QStringLiteral("The cat\r\nsat.\r\na end\r\n\r\nnext part"));
     EXPECT_EQ(spokenTexts(), c.spoken);
@@ -447,7 +447,7 @@ TEST_F(RenderTest, AFailedEncodeKeepsTheWavAndSaysSo) {
 
 TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   form->SetDocumentPath(QStringLiteral("/docs/story.txt"));
-  form->Text1->setText(QStringLiteral("Hello"));
+  form->controls().Text1->setText(QStringLiteral("Hello"));
   setSpeechState(*form, State::Speaking);
   form->renderMenus().menuSaveAudioFileAs_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None) << "only an idle controller saves";
@@ -457,7 +457,8 @@ TEST_F(RenderTest, SavingAsksForTheFileAndFramesTheRenderWithBeeps) {
   dialogs.answerFileDialog({true, {out + QStringLiteral("story.wav")}, 2});
   form->renderMenus().menuSaveAudioFileAs_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Render);
-  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs) << "the next regular tick starts the render";
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kTickIntervalMs)
+      << "the next regular tick starts the render";
   render(controllerVars(*form->Speech).PendingText);
 
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
@@ -498,7 +499,7 @@ TEST_F(RenderTest, TheOlderEngineRendersEachLineIntoAFileOfItsOwnPlayedIntoThePa
   sapi4::FakeEngineControl& dss = *engines.latest();
   form->renderMenus().menuSplitSize_Click(5);
   form->renderMenus().menuSpeakVolumeTitleAndVolumeNumber_Click();
-  form->menuAddInitialAndFinalSilence->setChecked(true);
+  form->controls().menuAddInitialAndFinalSilence->setChecked(true);
   batchTo(out + QStringLiteral("book"), true);
   engines.transcript.clear();
 
@@ -661,7 +662,8 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
     return marks;
   };
   Form1& f = *form;
-  const auto quality = {f.menuOptimizeSize, f.menuBalanced, f.menuOptimizeQuality};
+  const auto quality = {f.controls().menuOptimizeSize, f.controls().menuBalanced,
+                        f.controls().menuOptimizeQuality};
   EXPECT_EQ(checks(quality), QStringLiteral(".x."));
   f.renderMenus().menuOptimizeSize_Click();
   EXPECT_EQ(checks(quality), QStringLiteral("x.."));
@@ -670,7 +672,8 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
   f.renderMenus().menuOptimizeQuality_Click();
   EXPECT_EQ(checks(quality), QStringLiteral("..x"));
 
-  const auto order = {f.menuSpeakVolumeTitleAndVolumeNumber, f.menuSpeakVolumeNumberAndVolumeTitle};
+  const auto order = {f.controls().menuSpeakVolumeTitleAndVolumeNumber,
+                      f.controls().menuSpeakVolumeNumberAndVolumeTitle};
   f.renderMenus().menuSpeakVolumeTitleAndVolumeNumber_Click();
   EXPECT_EQ(checks(order), QStringLiteral("x."));
   f.renderMenus().menuSpeakVolumeNumberAndVolumeTitle_Click();
@@ -678,20 +681,22 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
   f.renderMenus().menuSpeakVolumeNumberAndVolumeTitle_Click();
   EXPECT_EQ(checks(order), QStringLiteral("..")) << "both off: nothing is announced";
 
-  f.menuConfigureVoicesIndependently->setChecked(true);
+  f.controls().menuConfigureVoicesIndependently->setChecked(true);
   f.renderMenus().menuAlwaysSaveAudioWithMaxVolume_Click();
-  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
-            QStringLiteral("x."));
+  EXPECT_EQ(
+      checks({f.controls().menuAlwaysSaveAudioWithMaxVolume, f.controls().menuConfigureVoicesIndependently}),
+      QStringLiteral("x."));
   f.renderMenus().menuAlwaysSaveAudioWithMaxVolume_Click();
-  EXPECT_EQ(checks({f.menuAlwaysSaveAudioWithMaxVolume, f.menuConfigureVoicesIndependently}),
-            QStringLiteral(".."));
+  EXPECT_EQ(
+      checks({f.controls().menuAlwaysSaveAudioWithMaxVolume, f.controls().menuConfigureVoicesIndependently}),
+      QStringLiteral(".."));
 
   f.renderMenus().menuTAGValidityOnlyForCurrentLine_Click();
   EXPECT_TRUE(f.Speech->tagsForCurrentLineOnly());
   f.renderMenus().menuTAGValidityOnlyForCurrentLine_Click();
   EXPECT_FALSE(f.Speech->tagsForCurrentLineOnly());
   f.renderMenus().menuAddInitialAndFinalSilence_Click();
-  EXPECT_TRUE(f.menuAddInitialAndFinalSilence->checked());
+  EXPECT_TRUE(f.controls().menuAddInitialAndFinalSilence->checked());
 
   const struct {
     int index;
@@ -702,7 +707,7 @@ TEST_F(RenderTest, OptionMenusKeepTheirGroupsChecks) {
   for (const auto& s : splits) {
     f.renderMenus().menuSplitSize_Click(s.index);
     QString marks;
-    for (forms::MenuItem* item : f.menuSplitSize) marks += item->checked() ? u'x' : u'.';
+    for (forms::MenuItem* item : f.controls().menuSplitSize) marks += item->checked() ? u'x' : u'.';
     EXPECT_EQ(marks, QString::fromLatin1(s.marks)) << s.index;
     EXPECT_EQ(f.renderMenus().SplitSize, s.size) << s.index;
   }

@@ -28,7 +28,7 @@ class ScriptTest : public ControllerTest {
     dropForm();
     sapi::clearFakeEngineTranscript();
     form = std::make_unique<RecordingForm1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     output = std::make_shared<sapi::SpMemoryStream>();
     voicesVars(form->voices()).Voice->setAudioOutputStream(output);

@@ -213,13 +213,13 @@ TEST_F(ScriptActionsFormTest, ExecuteRunsTheUsersCommandAndOpensDocuments) {
 TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
   const QString tool = writeRecordingProgram(folder, "tool");
   const QString text = writeFile("other.txt", "other text");
-  form->Text1->setText("mine");
+  form->controls().Text1->setText("mine");
   controllerVars(*form->Speech).SpeakingClipboardText = true;
   runScriptLine(*form, "#EXECUTE \"" + tool + "\"");
   runScriptLine(*form, "#OPEN \"" + text + "\"");
   QThread::msleep(200);
   EXPECT_FALSE(hasRun(tool));
-  EXPECT_EQ(form->Text1->text(), "mine");
+  EXPECT_EQ(form->controls().Text1->text(), "mine");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 
@@ -240,7 +240,7 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
     useScriptForm();
     const QString file = writeFile("Opened File.txt", row.bytes);
     const Outcome outcome = speak({"first", "#OPEN \"" + file + "\"", "never spoken"});
-    EXPECT_EQ(form->Text1->text(), row.text);
+    EXPECT_EQ(form->controls().Text1->text(), row.text);
     EXPECT_EQ(outcome.spoken,
               (Texts{"first", row.text.section("\r\n", 0, 0), row.text.section("\r\n", 1, 1)}));
     EXPECT_TRUE(outcome.finished);
@@ -256,9 +256,9 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
 
   // A missing file changes nothing.
   useScriptForm();
-  form->Text1->setText("kept");
+  form->controls().Text1->setText("kept");
   runScriptLine(*form, "#OPEN \"" + folder + "/missing.txt\"");
-  EXPECT_EQ(form->Text1->text(), "kept");
+  EXPECT_EQ(form->controls().Text1->text(), "kept");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 }
 

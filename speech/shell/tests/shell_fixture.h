@@ -20,7 +20,7 @@ class ShellTest : public ::testing::Test {
     QDir().mkpath(folder);
     qputenv("ORABEL_PROGRAM_DIR", folder.toUtf8());
     form = std::make_unique<Form1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
   }
   void TearDown() override {
     form.reset();
@@ -33,13 +33,13 @@ class ShellTest : public ::testing::Test {
 
   // Editor text and caret (and selection) in one step.
   void edit(const QString& text, int caret, int selected = 0) {
-    form->Text1->setText(text);
-    form->Text1->setSelStart(caret);
-    form->Text1->setSelLength(selected);
+    form->controls().Text1->setText(text);
+    form->controls().Text1->setSelStart(caret);
+    form->controls().Text1->setSelLength(selected);
   }
-  QString text() const { return form->Text1->text(); }
-  int caret() const { return form->Text1->SelStart(); }
-  QString selected() const { return text().mid(caret(), form->Text1->SelLength()); }
+  QString text() const { return form->controls().Text1->text(); }
+  int caret() const { return form->controls().Text1->SelStart(); }
+  QString selected() const { return text().mid(caret(), form->controls().Text1->SelLength()); }
 
   QString folder;
   std::unique_ptr<Form1> form;

@@ -5,7 +5,7 @@ namespace {
 TEST_F(StartupTest, WithoutSavingOnExitOnlyTheSaveChoiceIsWritten) {
   writeSettings({{"SaveSettings", "False"}, {"Volume", "20"}, {"Speed", "5"}, {"FontSize", "12"}});
   Form1& f = start();
-  EXPECT_FALSE(f.menuSaveSettings->checked());
+  EXPECT_FALSE(f.controls().menuSaveSettings->checked());
   f.voices().SetVolume(80);
   f.unload();
   EXPECT_TRUE(f.run().closing());
@@ -37,13 +37,13 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
   writeSettings(
       {{"SaveSettings", "True"}, {"LastSavedFilename", "/old/doc.txt"}, {"LastCursorPosition", "9"}});
   Form1& f = start();
-  f.Text1->setText("A rather long text that the fake voice speaks for a while.");
+  f.controls().Text1->setText("A rather long text that the fake voice speaks for a while.");
   f.SpeakButton_Click();
   f.TimerSpeech_Timer();
   ASSERT_EQ(f.Speech->state(), State::Speaking);
   f.unload();
   EXPECT_EQ(f.Speech->state(), State::Idle);
-  EXPECT_FALSE(f.TimerSpeech->enabled());
+  EXPECT_FALSE(f.controls().TimerSpeech->enabled());
   EXPECT_EQ(settings().read("LastSavedFilename", "absent"), "");
   EXPECT_EQ(settings().read("LastCursorPosition", "absent"), "");
   EXPECT_EQ(settings().read("AutoLoadLastSaved"), "False");

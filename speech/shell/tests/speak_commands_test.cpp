@@ -29,9 +29,9 @@ class SpeakCommandsTest : public ControllerTest {
 
   // The editor holds three lines, the caret inside the second one ("se|cond").
   void prepare() {
-    form->Text1->setText("first\r\nsecond\r\nthird");
-    form->Text1->setSelStart(9);
-    form->CheckSpeechLineOnPressEnter->setValue(1);
+    form->controls().Text1->setText("first\r\nsecond\r\nthird");
+    form->controls().Text1->setSelStart(9);
+    form->controls().CheckSpeechLineOnPressEnter->setValue(1);
   }
 
   void pressEnter() {
@@ -79,7 +79,7 @@ TEST_F(SpeakCommandsTest, EachHandlerInEachState) {
       EXPECT_EQ(form->Speech->state(), row.byState[number].state);
       // Stopping the older engine raises its end of speech, which kicks the tick by itself.
       if (state != State::Speaking || row.kicks) {
-        EXPECT_EQ(form->TimerSpeech->interval(), row.kicks ? kKickIntervalMs : kTickIntervalMs);
+        EXPECT_EQ(form->controls().TimerSpeech->interval(), row.kicks ? kKickIntervalMs : kTickIntervalMs);
       }
     }
   }
@@ -95,28 +95,28 @@ TEST_F(SpeakCommandsTest, SpeakTakesTheWholeTextAndFollowsTracking) {
   EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
   EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 7);  // left alone without tracking
 
-  form->CheckTracking->setValue(1);
+  form->controls().CheckTracking->setValue(1);
   form->SpeakButton_Click();
   EXPECT_TRUE(controllerVars(*form->Speech).CaretFollows);
   EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 1);
 }
 
 TEST_F(SpeakCommandsTest, SpeakWhileSpeakingStopsAtTheLineBeingSpoken) {
-  form->CheckTracking->setValue(1);
+  form->controls().CheckTracking->setValue(1);
   form->SpeakButton_Click();
   tick();
-  EXPECT_EQ(form->SpeakButton->caption(), "&Stop");
-  form->Text1->setSelStart(0);
+  EXPECT_EQ(form->controls().SpeakButton->caption(), "&Stop");
+  form->controls().Text1->setSelStart(0);
   form->SpeakButton_Click();  // CurrentLine is 1: line 0 is being spoken
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Stop);
   tick();
-  EXPECT_EQ(form->Text1->SelStart(), 0);
-  EXPECT_EQ(form->SpeakButton->caption(), "&Speak");
+  EXPECT_EQ(form->controls().Text1->SelStart(), 0);
+  EXPECT_EQ(form->controls().SpeakButton->caption(), "&Speak");
   EXPECT_EQ(form->Speech->state(), State::Idle);
 }
 
 TEST_F(SpeakCommandsTest, FromCursorStartsAtTheCaretLine) {
-  form->CheckTracking->setValue(1);
+  form->controls().CheckTracking->setValue(1);
   form->CommandSpeakFromThisLine_Click();
   EXPECT_EQ(controllerVars(*form->Speech).StartLine, 1);
   EXPECT_EQ(controllerVars(*form->Speech).StopLine, SpeechController::kToTheEnd);
@@ -145,12 +145,12 @@ TEST_F(SpeakCommandsTest, SingleLineCommandsSpeakOneLineAndStopAtTheEnds) {
     SCOPED_TRACE(c.name);
     makeForm();
     prepare();
-    form->CheckTracking->setValue(1);
-    form->Text1->setSelStart(c.caret);
+    form->controls().CheckTracking->setValue(1);
+    form->controls().Text1->setSelStart(c.caret);
     (form.get()->*c.click)();
     EXPECT_EQ(controllerVars(*form->Speech).StartLine, c.line);
     EXPECT_EQ(controllerVars(*form->Speech).StopLine, c.line + 1);
-    EXPECT_EQ(form->Text1->SelStart(), lineStarts[c.line]);
+    EXPECT_EQ(form->controls().Text1->SelStart(), lineStarts[c.line]);
     EXPECT_EQ(controllerVars(*form->Speech).CaretLineOffset, 0);
     EXPECT_TRUE(form->Speech->highlightWords());
   }
@@ -161,7 +161,7 @@ TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
   tick();
   spokenTexts();
   useSapi4().speak("busy");  // keep the controller speaking
-  form->Text1->setSelStart(17);
+  form->controls().Text1->setSelStart(17);
   form->CommandSpeakCurrentLine_Click();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Speak);
   EXPECT_EQ(controllerVars(*form->Speech).StartLine, 2);
@@ -169,7 +169,7 @@ TEST_F(SpeakCommandsTest, CurrentLineWhileSpeakingStopsAndSpeaksTheCaretLine) {
 }
 
 TEST_F(SpeakCommandsTest, SpeakFromHereStartsAtTheCaretWithoutSelectingWords) {
-  form->CheckTracking->setValue(1);
+  form->controls().CheckTracking->setValue(1);
   form->menuSpeakFromHere_Click();
   EXPECT_EQ(controllerVars(*form->Speech).StartLine, 1);
   EXPECT_EQ(controllerVars(*form->Speech).StartColumn, 2);
@@ -183,13 +183,13 @@ TEST_F(SpeakCommandsTest, SpeakFromHereStartsAtTheCaretWithoutSelectingWords) {
 }
 
 TEST_F(SpeakCommandsTest, SpeakSelectedTakesTheSelectionOnly) {
-  form->Text1->setSelStart(7);
-  form->Text1->setSelLength(3);
+  form->controls().Text1->setSelStart(7);
+  form->controls().Text1->setSelLength(3);
   form->menuSpeakSelected_Click();
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "sec");
   EXPECT_FALSE(form->Speech->highlightWords());
 
-  form->Text1->setSelLength(0);
+  form->controls().Text1->setSelLength(0);
   form->menuSpeakSelected_Click();
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "");
   tick();
@@ -220,8 +220,8 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
     SCOPED_TRACE(c.name);
     makeForm();
     prepare();
-    form->Text1->setText(c.text);
-    form->Text1->setSelStart(c.caret);
+    form->controls().Text1->setText(c.text);
+    form->controls().Text1->setSelStart(c.caret);
     pressEnter();
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.request);
     EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.pending);
@@ -234,16 +234,16 @@ TEST_F(SpeakCommandsTest, EnterSpeaksTheCaretLineUnlessItIsAScriptLine) {
 }
 
 TEST_F(SpeakCommandsTest, EnterNeedsAnOptionAndTheChatBotAnswersWhenItIsOn) {
-  form->CheckSpeechLineOnPressEnter->setValue(0);
+  form->controls().CheckSpeechLineOnPressEnter->setValue(0);
   pressEnter();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
-  form->CheckIA->setValue(1);
-  form->CheckIA->setEnabled(false);
+  form->controls().CheckIA->setValue(1);
+  form->controls().CheckIA->setEnabled(false);
   pressEnter();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
 
-  form->CheckIA->setEnabled(true);
+  form->controls().CheckIA->setEnabled(true);
   loadEchoPersonality(form->companions().chatBot(), {"second"});
   pressEnter();
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "Answer to second?");

@@ -64,7 +64,7 @@ TEST_F(ControllerTest, SpeakToFileCountsTheTrimmedText) {
 
 TEST_F(ControllerTest, OlderEngineGetsTheTextUnchangedAndNoProsody) {
   sapi4::FakeEngineControl& engine = useSapi4();
-  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->controls().menuCustomizeVoiceInQuotedText->setChecked(true);
   form->Speech->PlayTTS("say \"hi\"\t<RATE ABSSPEED=\"5\"/>");
   EXPECT_EQ(sapi4Calls(), std::vector<std::string>{"speak say \"hi\" <RATE ABSSPEED=\"5\"/>"});
 

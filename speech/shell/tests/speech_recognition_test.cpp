@@ -46,7 +46,7 @@ class RecognitionTest : public ::testing::Test {
   void makeForm() {
     form = std::make_unique<Form1>();
     loadEchoPersonality(form->companions().chatBot(), {"hello", "again"});
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     voicesVars(form->voices()).Voice = std::make_unique<sapi::SpVoice>();
     voicesVars(form->voices()).Voice->setAudioOutputStream(std::make_shared<sapi::SpMemoryStream>());
     voicesVars(form->voices()).PlayOverVoice = std::make_unique<sapi::SpVoice>();
@@ -130,7 +130,7 @@ TEST_F(RecognitionTest, ASecondListenWhilePausedReusesTheContextWithTheNewWords)
 
 TEST_F(RecognitionTest, AFailingStepLeavesRecognitionOffAndAnEmptyListListensToNothingNew) {
   ASSERT_EQ(listenFor({"yes", " zzxqvw"}), 0);  // a word the engine does not know
-  EXPECT_EQ(form->StatusBar[2]->caption(),
+  EXPECT_EQ(form->controls().StatusBar[2]->caption(),
             "Listening for keywords: 'zzxqvw' is not in the recognizer's dictionary");
   EXPECT_TRUE(form->listening().recognitionStatus().off());
   EXPECT_FALSE(form->listening().context());
@@ -151,7 +151,7 @@ TEST_F(RecognitionTest, UnavailableRecognitionRefusesEveryWaitAndSaysWhyOnTheSta
   EXPECT_EQ(listenFor({"yes"}), 0);
   EXPECT_EQ(listenFor({"yes"}), 0);
   EXPECT_TRUE(dialogs.boxRequests.empty()) << "nothing waits for a click";
-  EXPECT_EQ(form->StatusBar[2]->caption(), "Listening for keywords: no audio input device");
+  EXPECT_EQ(form->controls().StatusBar[2]->caption(), "Listening for keywords: no audio input device");
   EXPECT_FALSE(backend.engineAlive());
 
   form->listening().CheckASR->setValue(1);  // dictation cannot start either
@@ -188,7 +188,7 @@ TEST_F(RecognitionTest, ALineThatCannotListenActsAsATimeout) {
     std::vector<QString> spoken;
     for (const auto& call : sapi::fakeEngineTranscript()) spoken.push_back(call.text);
     EXPECT_EQ(spoken, (std::vector<QString>{"no answer", "after"}));
-    EXPECT_TRUE(form->StatusBar[2]->caption().startsWith("Listening for keywords: "));
+    EXPECT_TRUE(form->controls().StatusBar[2]->caption().startsWith("Listening for keywords: "));
     EXPECT_TRUE(form->listening().recognitionStatus().off());
   }
 }
@@ -261,21 +261,21 @@ TEST_F(RecognitionTest, DictationAppendsEachPhraseAfterTheLastLine) {
   };
   for (const Case& c : cases) {
     makeForm();
-    form->CheckIA->setValue(c.chatBot ? 1 : 0);
-    form->Text1->setText(c.text);
+    form->controls().CheckIA->setValue(c.chatBot ? 1 : 0);
+    form->controls().Text1->setText(c.text);
     form->listening().CheckASR->setValue(1);
     ASSERT_TRUE(form->listening().recognitionStatus().listening());
     ASSERT_TRUE(form->listening().recognitionStatus().dictation());
     hear("hello");
-    EXPECT_EQ(form->Text1->text(), c.expected) << c.text << c.chatBot;
-    EXPECT_EQ(form->Text1->SelStart(), form->Text1->Length());
+    EXPECT_EQ(form->controls().Text1->text(), c.expected) << c.text << c.chatBot;
+    EXPECT_EQ(form->controls().Text1->SelStart(), form->controls().Text1->Length());
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, c.chatBot ? Request::Speak : Request::None);
     EXPECT_EQ(controllerVars(*form->Speech).PendingText, c.chatBot ? "Answer to hello?" : "");
   }
 }
 
 TEST_F(RecognitionTest, ADictatedPhraseStopsTheAnswerBeingSpokenAndPostsTheNewOne) {
-  form->CheckIA->setValue(1);
+  form->controls().CheckIA->setValue(1);
   form->listening().CheckASR->setValue(1);
   setSpeechState(*form, State::Speaking);  // an earlier answer is being spoken
   hear("again");
@@ -331,7 +331,7 @@ TEST_F(RecognitionTest, TheOptionsItemStopsDictationAndTheDialogSetsTheChoice) {
       dialog->CommandOK.onClick();
     }
   });
-  form->menuASROptions->click();
+  form->controls().menuASROptions->click();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(form->listening().recognitionStatus().off());
   EXPECT_EQ(form->listening().CheckASR->value(), 0);

@@ -57,7 +57,7 @@ class StartupTest : public ::testing::Test {
   // Makes and loads the main window on the fake engines with this command line.
   Form1& start(const QStringList& commandLine = {}) {
     form = std::make_unique<Form1>();
-    form->TimerSpeech->setEnabled(false);
+    form->controls().TimerSpeech->setEnabled(false);
     form->CommandLine = commandLine;
     voicesVars(form->voices()).DSSFactory = sapi4Engines.factory();
     form->listening().setBackend(recognizers);

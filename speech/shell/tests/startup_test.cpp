@@ -14,27 +14,27 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
   EXPECT_TRUE(messages().empty());
   EXPECT_TRUE(f.isVisible());
   EXPECT_FALSE(f.controlEvents().locked());
-  EXPECT_FALSE(f.Text1->Locked());
+  EXPECT_FALSE(f.controls().Text1->Locked());
   EXPECT_EQ(f.scriptActions().silenceWav().size(), 9538);
-  EXPECT_TRUE(f.menuSAPI5->checked());
-  EXPECT_FALSE(f.menuSAPI4->checked());
-  EXPECT_TRUE(f.menuSaveSettings->checked());
-  EXPECT_TRUE(f.menuAutoSelectAudioFormat->checked());
-  EXPECT_TRUE(f.menuAlwaysSaveAudioWithMaxVolume->checked());
-  EXPECT_TRUE(f.menuSpeakVolumeTitleAndVolumeNumber->checked());
-  EXPECT_TRUE(f.menuTAGValidityOnlyForCurrentLine->checked());
-  EXPECT_TRUE(f.menuBalanced->checked());
-  EXPECT_TRUE(f.menuSplitSize[0]->checked());
-  EXPECT_FALSE(f.menuCustomizeVoiceInQuotedText->checked());
-  EXPECT_FALSE(f.menuOnVoiceSelectSpeakCountryToo->checked());
-  EXPECT_TRUE(f.CheckTracking->enabled());
+  EXPECT_TRUE(f.controls().menuSAPI5->checked());
+  EXPECT_FALSE(f.controls().menuSAPI4->checked());
+  EXPECT_TRUE(f.controls().menuSaveSettings->checked());
+  EXPECT_TRUE(f.controls().menuAutoSelectAudioFormat->checked());
+  EXPECT_TRUE(f.controls().menuAlwaysSaveAudioWithMaxVolume->checked());
+  EXPECT_TRUE(f.controls().menuSpeakVolumeTitleAndVolumeNumber->checked());
+  EXPECT_TRUE(f.controls().menuTAGValidityOnlyForCurrentLine->checked());
+  EXPECT_TRUE(f.controls().menuBalanced->checked());
+  EXPECT_TRUE(f.controls().menuSplitSize[0]->checked());
+  EXPECT_FALSE(f.controls().menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_FALSE(f.controls().menuOnVoiceSelectSpeakCountryToo->checked());
+  EXPECT_TRUE(f.controls().CheckTracking->enabled());
   EXPECT_EQ(f.companions().character().CheckShowCharacter->value(), 1);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
   EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
   EXPECT_EQ(voicesVars(f.voices()).VoiceCount, 3);
-  EXPECT_EQ(f.ComboVoci->listIndex(), 0);
-  EXPECT_EQ(f.StatusBar[2]->caption(), f.ComboVoci->list(0));
-  EXPECT_GE(f.ComboAudioOutput->listIndex(), 0);
+  EXPECT_EQ(f.controls().ComboVoci->listIndex(), 0);
+  EXPECT_EQ(f.controls().StatusBar[2]->caption(), f.controls().ComboVoci->list(0));
+  EXPECT_GE(f.controls().ComboAudioOutput->listIndex(), 0);
   EXPECT_TRUE(f.find<forms::MenuItem>("menuMultiLanguageFiles", 0)->checked());
   EXPECT_TRUE(f.find<forms::MenuItem>("menuConversionsTableItem", 0)->checked());
 
@@ -55,19 +55,20 @@ TEST_F(StartupTest, FirstRunAppliesTheFixedSetAndWritesItAtExit) {
 TEST_F(StartupTest, AFileWithOnlySaveSettingsTakesEachKeysOwnDefault) {
   writeSettings({{"SaveSettings", "True"}});
   Form1& f = start();
-  EXPECT_TRUE(f.menuSaveSettings->checked());
-  EXPECT_TRUE(f.menuCustomizeVoiceInQuotedText->checked());  // the quoted-text voice defaults to on
-  EXPECT_FALSE(f.CheckTracking->enabled());
-  EXPECT_EQ(f.CheckTracking->value(), 0);
-  EXPECT_TRUE(f.menuOnVoiceSelectSpeakCountryToo->checked());
-  EXPECT_TRUE(f.menuAutoSelectAudioFormat->checked());
-  EXPECT_TRUE(f.menuSpeakVolumeTitleAndVolumeNumber->checked());
-  EXPECT_FALSE(f.menuConfigureVoicesIndependently->checked());
-  EXPECT_FALSE(f.menuAutoLoad->checked());
+  EXPECT_TRUE(f.controls().menuSaveSettings->checked());
+  EXPECT_TRUE(
+      f.controls().menuCustomizeVoiceInQuotedText->checked());  // the quoted-text voice defaults to on
+  EXPECT_FALSE(f.controls().CheckTracking->enabled());
+  EXPECT_EQ(f.controls().CheckTracking->value(), 0);
+  EXPECT_TRUE(f.controls().menuOnVoiceSelectSpeakCountryToo->checked());
+  EXPECT_TRUE(f.controls().menuAutoSelectAudioFormat->checked());
+  EXPECT_TRUE(f.controls().menuSpeakVolumeTitleAndVolumeNumber->checked());
+  EXPECT_FALSE(f.controls().menuConfigureVoicesIndependently->checked());
+  EXPECT_FALSE(f.controls().menuAutoLoad->checked());
   EXPECT_EQ(f.companions().character().CheckShowCharacter->value(), 1);
   EXPECT_EQ(voicesVars(f.voices()).CurrentVolume, 50);
   EXPECT_EQ(f.Speech->outputFileType(), AudioFileType::Mp3);
-  EXPECT_TRUE(f.menuBalanced->checked());
+  EXPECT_TRUE(f.controls().menuBalanced->checked());
   f.unload();
   EXPECT_EQ(settings().read("VoiceForQuoted"), "True");
   EXPECT_EQ(settings().read("VoiceForQuotedIndex"), "0");
@@ -152,40 +153,58 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
   } applied[] = {
       {"engine",
        [](Form1& f) {
-         return f.menuSAPI5->checked() && voicesVars(f.voices()).SpeechEngine == kEngineSapi5;
+         return f.controls().menuSAPI5->checked() && voicesVars(f.voices()).SpeechEngine == kEngineSapi5;
        }},
-      {"tracking", [](Form1& f) { return f.CheckTracking->value() == 1 && f.CheckTracking->enabled(); }},
+      {"tracking",
+       [](Form1& f) {
+         return f.controls().CheckTracking->value() == 1 && f.controls().CheckTracking->enabled();
+       }},
       {"mp3 quality",
-       [](Form1& f) { return f.menuOptimizeQuality->checked() && !f.menuBalanced->checked(); }},
+       [](Form1& f) {
+         return f.controls().menuOptimizeQuality->checked() && !f.controls().menuBalanced->checked();
+       }},
       {"font",
-       [](Form1& f) { return f.Text1->FontName() == "DejaVu Sans Mono" && f.Text1->FontSize() == 14; }},
+       [](Form1& f) {
+         return f.controls().Text1->FontName() == "DejaVu Sans Mono" && f.controls().Text1->FontSize() == 14;
+       }},
       {"chat-bot reply",
-       [](Form1& f) { return f.CheckIA->value() == 1 && f.CheckSpeechLineOnPressEnter->value() == 0; }},
-      {"verbose", [](Form1& f) { return f.menuVerbose->checked(); }},
+       [](Form1& f) {
+         return f.controls().CheckIA->value() == 1 && f.controls().CheckSpeechLineOnPressEnter->value() == 0;
+       }},
+      {"verbose", [](Form1& f) { return f.controls().menuVerbose->checked(); }},
       {"volume announcement order",
        [](Form1& f) {
-         return f.menuSpeakVolumeNumberAndVolumeTitle->checked() &&
-                !f.menuSpeakVolumeTitleAndVolumeNumber->checked();
+         return f.controls().menuSpeakVolumeNumberAndVolumeTitle->checked() &&
+                !f.controls().menuSpeakVolumeTitleAndVolumeNumber->checked();
        }},
-      {"word wrap", [](Form1& f) { return f.menuWordWrap->checked() && f.Text1->WordWrap(); }},
+      {"word wrap",
+       [](Form1& f) { return f.controls().menuWordWrap->checked() && f.controls().Text1->WordWrap(); }},
       {"character",
        [](Form1& f) {
          return f.companions().character().CheckShowCharacter->value() == 0 && !f.companions().character().face().shown();
        }},
-      {"quoted voice", [](Form1& f) { return !f.menuCustomizeVoiceInQuotedText->checked(); }},
-      {"silence", [](Form1& f) { return f.menuAddInitialAndFinalSilence->checked(); }},
+      {"quoted voice", [](Form1& f) { return !f.controls().menuCustomizeVoiceInQuotedText->checked(); }},
+      {"silence", [](Form1& f) { return f.controls().menuAddInitialAndFinalSilence->checked(); }},
       {"auto format",
-       [](Form1& f) { return f.menuAutoFormat->checked() && !f.menuAutoFormatHard->checked(); }},
-      {"auto tables", [](Form1& f) { return f.menuAutoApplyConversionsTable->checked(); }},
-      {"country", [](Form1& f) { return !f.menuOnVoiceSelectSpeakCountryToo->checked(); }},
-      {"auto format select", [](Form1& f) { return !f.menuAutoSelectAudioFormat->checked(); }},
-      {"max volume", [](Form1& f) { return !f.menuAlwaysSaveAudioWithMaxVolume->checked(); }},
-      {"tags for line", [](Form1& f) { return !f.menuTAGValidityOnlyForCurrentLine->checked(); }},
-      {"tab key", [](Form1& f) { return f.menuKeyboardEditMode->checked(); }},
-      {"split", [](Form1& f) { return f.menuSplitSize[2]->checked() && !f.menuSplitSize[0]->checked(); }},
+       [](Form1& f) {
+         return f.controls().menuAutoFormat->checked() && !f.controls().menuAutoFormatHard->checked();
+       }},
+      {"auto tables", [](Form1& f) { return f.controls().menuAutoApplyConversionsTable->checked(); }},
+      {"country", [](Form1& f) { return !f.controls().menuOnVoiceSelectSpeakCountryToo->checked(); }},
+      {"auto format select", [](Form1& f) { return !f.controls().menuAutoSelectAudioFormat->checked(); }},
+      {"max volume", [](Form1& f) { return !f.controls().menuAlwaysSaveAudioWithMaxVolume->checked(); }},
+      {"tags for line", [](Form1& f) { return !f.controls().menuTAGValidityOnlyForCurrentLine->checked(); }},
+      {"tab key", [](Form1& f) { return f.controls().menuKeyboardEditMode->checked(); }},
+      {"split",
+       [](Form1& f) {
+         return f.controls().menuSplitSize[2]->checked() && !f.controls().menuSplitSize[0]->checked();
+       }},
       {"reopened",
-       [&document](Form1& f) { return f.document().path() == document && f.Text1->SelStart() == 6; }},
-      {"voices independent", [](Form1& f) { return f.menuConfigureVoicesIndependently->checked(); }},
+       [&document](Form1& f) {
+         return f.document().path() == document && f.controls().Text1->SelStart() == 6;
+       }},
+      {"voices independent",
+       [](Form1& f) { return f.controls().menuConfigureVoicesIndependently->checked(); }},
       {"per-voice values",
        [](Form1& f) {
          return voicesVars(f.voices()).Voices[0].Volume == 40 &&
@@ -198,16 +217,19 @@ TEST_F(StartupTest, EveryKeyIsAppliedAndWrittenBackUnchanged) {
                 voicesVars(f.voices()).CurrentPitch == -2;
        }},
       {"voice",
-       [](Form1& f) { return voicesVars(f.voices()).SelectedVoice == 1 && f.ComboVoci->listIndex() == 1; }},
+       [](Form1& f) {
+         return voicesVars(f.voices()).SelectedVoice == 1 && f.controls().ComboVoci->listIndex() == 1;
+       }},
       {"personality", [](Form1& f) { return f.find<forms::MenuItem>("menuAIItem", 1)->checked(); }},
       {"table", [](Form1& f) { return f.find<forms::MenuItem>("menuConversionsTableItem", 1)->checked(); }},
       {"audio format",
        [](Form1& f) {
-         return voicesVars(f.voices()).AudioFormatIndexSapi5 == 3 && f.ComboAudioFormat->listIndex() == 3;
+         return voicesVars(f.voices()).AudioFormatIndexSapi5 == 3 &&
+                f.controls().ComboAudioFormat->listIndex() == 3;
        }},
       {"device",
        [&lastOutput](Form1& f) {
-         return f.ComboAudioOutput->list(f.ComboAudioOutput->listIndex()) == lastOutput;
+         return f.controls().ComboAudioOutput->list(f.controls().ComboAudioOutput->listIndex()) == lastOutput;
        }},
       {"resolution warned", [](Form1& f) { return f.resolutionWarned(); }},
   };
@@ -242,10 +264,10 @@ TEST_F(StartupTest, FileBuiltMenusTakeProperCaptionsOrAreDisabled) {
   auto tables = f.controlArray("menuConversionsTableItem");
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0]->caption(), "");
-  EXPECT_FALSE(f.menuSelectConversionsTable->enabled());
-  EXPECT_FALSE(f.menuApplyConversionsTable->enabled());
-  EXPECT_FALSE(f.menuAutoApplyConversionsTable->enabled());
-  EXPECT_FALSE(f.menuSelectAI->enabled());
+  EXPECT_FALSE(f.controls().menuSelectConversionsTable->enabled());
+  EXPECT_FALSE(f.controls().menuApplyConversionsTable->enabled());
+  EXPECT_FALSE(f.controls().menuAutoApplyConversionsTable->enabled());
+  EXPECT_FALSE(f.controls().menuSelectAI->enabled());
   form.reset();
 
   writeProgramFile("my table.tab");
@@ -258,7 +280,7 @@ TEST_F(StartupTest, FileBuiltMenusTakeProperCaptionsOrAreDisabled) {
   for (auto* item : tables) captions << item->caption() + "=" + item->tag();
   captions.sort();
   EXPECT_EQ(captions, QStringList({"My Table=my table.tab", "Names=NAMES.tab", "Units=units.tab"}));
-  EXPECT_TRUE(g.menuSelectConversionsTable->enabled());
+  EXPECT_TRUE(g.controls().menuSelectConversionsTable->enabled());
 }
 
 TEST_F(StartupTest, SmallScreenWarnsOnceAcrossRuns) {
@@ -281,18 +303,18 @@ TEST_F(StartupTest, SmallScreenWarnsOnceAcrossRuns) {
 TEST_F(StartupTest, RememberedVoiceOutsideTheListSelectsTheFirst) {
   writeSettings({{"VoceSAPI5Selezionata", "3"}, {"DeviceAudioOutput", "gone device"}});
   Form1& f = start();
-  EXPECT_EQ(f.ComboVoci->listIndex(), 0);
+  EXPECT_EQ(f.controls().ComboVoci->listIndex(), 0);
   EXPECT_EQ(voicesVars(f.voices()).SelectedVoice, 0);
-  EXPECT_EQ(f.ComboAudioOutput->listIndex(), 0);
+  EXPECT_EQ(f.controls().ComboAudioOutput->listIndex(), 0);
 }
 
 TEST_F(StartupTest, OlderEngineNamedButMissingKeepsTheChoice) {
   sapi4Engines.failing = {"create"};
   writeSettings({{"SpeechInterface", "SAPI4"}});
   Form1& f = start();
-  EXPECT_FALSE(f.menuSAPI4->enabled());
-  EXPECT_FALSE(f.menuSAPI4->checked());
-  EXPECT_FALSE(f.menuSAPI5->checked());
+  EXPECT_FALSE(f.controls().menuSAPI4->enabled());
+  EXPECT_FALSE(f.controls().menuSAPI4->checked());
+  EXPECT_FALSE(f.controls().menuSAPI5->checked());
   EXPECT_EQ(voicesVars(f.voices()).SpeechEngine, kEngineSapi5);
   EXPECT_EQ(voicesVars(f.voices()).VoiceCount, 3);
   f.unload();
@@ -302,10 +324,10 @@ TEST_F(StartupTest, OlderEngineNamedButMissingKeepsTheChoice) {
 TEST_F(StartupTest, OlderEngineIsUsedWhenNamedAndPresent) {
   writeSettings({{"SpeechInterface", "SAPI4"}});
   Form1& f = start();
-  EXPECT_TRUE(f.menuSAPI4->checked());
+  EXPECT_TRUE(f.controls().menuSAPI4->checked());
   EXPECT_EQ(voicesVars(f.voices()).SpeechEngine, kEngineSapi4);
-  ASSERT_EQ(f.ComboVoci->listCount(), 1);
-  EXPECT_EQ(f.ComboVoci->list(0), "Old Old Maker");
+  ASSERT_EQ(f.controls().ComboVoci->listCount(), 1);
+  EXPECT_EQ(f.controls().ComboVoci->list(0), "Old Old Maker");
 }
 
 TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
@@ -316,12 +338,12 @@ TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
   ASSERT_EQ(messages(), std::vector<QString>{"No voices actually installed"});
   EXPECT_EQ(dialogs.boxRequests[0].style, forms::kMbIconExclamation);
   EXPECT_FALSE(f.isUnloaded());
-  EXPECT_FALSE(f.menuSaveSettings->enabled());
-  EXPECT_FALSE(f.SpeakButton->enabled());
-  EXPECT_FALSE(f.ComboVoci->enabled());
+  EXPECT_FALSE(f.controls().menuSaveSettings->enabled());
+  EXPECT_FALSE(f.controls().SpeakButton->enabled());
+  EXPECT_FALSE(f.controls().ComboVoci->enabled());
   EXPECT_EQ(f.Speech->renderJob().target().kind,
             RenderKind::Interactive);  // the command line is not acted on
-  f.menuSaveSettings->setChecked(false);
+  f.controls().menuSaveSettings->setChecked(false);
   f.unload();
   for (const auto& [key, value] : fixture) EXPECT_EQ(settings().read(key), value);
   EXPECT_EQ(settings().read("SaveSettings", "absent"), "absent");
@@ -329,7 +351,7 @@ TEST_F(StartupTest, NoVoiceDisablesEverythingAndWritesNothing) {
 
 TEST_F(StartupTest, MainVoiceThatCannotBeMadeEndsTheProgram) {
   form = std::make_unique<Form1>();
-  form->TimerSpeech->setEnabled(false);
+  form->controls().TimerSpeech->setEnabled(false);
   form->MainVoiceFactory = [] { return std::unique_ptr<sapi::SpVoice>(); };
   form->load();
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);

@@ -26,10 +26,10 @@ struct ShowCase {
 class StatusDisplayTest : public ControllerTest {
  protected:
   Look shown() const {
-    return {form->StatusBar[1]->caption(),      form->isVisible(),
-            form->ImagePuntoSpento->visible(),  form->ImagePuntoVerde->visible(),
-            form->ImagePuntoRosso->visible(),   form->SpeakButton->caption(),
-            form->CommandPauseResume->caption()};
+    return {form->controls().StatusBar[1]->caption(),      form->isVisible(),
+            form->controls().ImagePuntoSpento->visible(),  form->controls().ImagePuntoVerde->visible(),
+            form->controls().ImagePuntoRosso->visible(),   form->controls().SpeakButton->caption(),
+            form->controls().CommandPauseResume->caption()};
   }
 };
 
@@ -67,44 +67,44 @@ TEST_F(StatusDisplayTest, EachStateShowsItsWordLampAndCaptions) {
 
 TEST_F(StatusDisplayTest, ShowingTheSameStateAgainTouchesNothing) {
   form->status().ShowReadyState();  // the window starts in the ready state: nothing is shown yet
-  EXPECT_EQ(form->StatusBar[1]->caption(), "");
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "");
 
   form->status().ShowSpeakingState();
-  form->StatusBar[1]->setCaption("Recorded 3 sec.");
+  form->controls().StatusBar[1]->setCaption("Recorded 3 sec.");
   voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   form->status().ShowSpeakingState();
-  EXPECT_EQ(form->StatusBar[1]->caption(), "Recorded 3 sec.");
-  EXPECT_TRUE(form->CheckTracking->enabled());
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Recorded 3 sec.");
+  EXPECT_TRUE(form->controls().CheckTracking->enabled());
 }
 
 TEST_F(StatusDisplayTest, TrackedSpeechLocksTheEditorUntilReady) {
   controllerVars(*form->Speech).HighlightWords = true;
-  form->CheckTracking->setValue(1);
+  form->controls().CheckTracking->setValue(1);
   form->status().ShowSpeakingState();
-  EXPECT_TRUE(form->Text1->Locked());
+  EXPECT_TRUE(form->controls().Text1->Locked());
   form->status().ShowPausedState();
-  EXPECT_TRUE(form->Text1->Locked());
+  EXPECT_TRUE(form->controls().Text1->Locked());
   form->status().ShowReadyState();
-  EXPECT_FALSE(form->Text1->Locked());
+  EXPECT_FALSE(form->controls().Text1->Locked());
 
   controllerVars(*form->Speech).HighlightWords = false;
   form->status().ShowSpeakingState();
-  EXPECT_FALSE(form->Text1->Locked());
+  EXPECT_FALSE(form->controls().Text1->Locked());
 }
 
 TEST_F(StatusDisplayTest, TrackingCannotBeSwitchedWithoutWordPositions) {
   voicesVars(form->voices()).SpeechEngine = kEngineSapi4;
   form->status().ShowSpeakingState();
-  EXPECT_FALSE(form->CheckTracking->enabled());
+  EXPECT_FALSE(form->controls().CheckTracking->enabled());
 
   voicesVars(form->voices()).SpeechEngine = kEngineSapi5;
-  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->controls().menuCustomizeVoiceInQuotedText->setChecked(true);
   form->status().ShowPausedState();
-  EXPECT_FALSE(form->CheckTracking->enabled());
+  EXPECT_FALSE(form->controls().CheckTracking->enabled());
 
-  form->menuCustomizeVoiceInQuotedText->setChecked(false);
+  form->controls().menuCustomizeVoiceInQuotedText->setChecked(false);
   form->status().ShowReadyState();
-  EXPECT_TRUE(form->CheckTracking->enabled());
+  EXPECT_TRUE(form->controls().CheckTracking->enabled());
 }
 
 TEST_F(StatusDisplayTest, RenderHidesTheWindowAndItsEndShowsItAgain) {
@@ -123,9 +123,9 @@ TEST_F(StatusDisplayTest, StatusWordsStayEnglishWhileCaptionsAreTranslated) {
   MultiLang::LoadLanguageFile(file.fileName());
   form->status().ShowSpeakingState();
   MultiLang::LoadLanguageFile(testmain::scratchPath("none.lng"));
-  EXPECT_EQ(form->StatusBar[1]->caption(), "Reproducing");
-  EXPECT_EQ(form->SpeakButton->caption(), "&Ferma");
-  EXPECT_EQ(form->CommandPauseResume->caption(), "Pausa");
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Reproducing");
+  EXPECT_EQ(form->controls().SpeakButton->caption(), "&Ferma");
+  EXPECT_EQ(form->controls().CommandPauseResume->caption(), "Pausa");
 }
 
 }  // namespace

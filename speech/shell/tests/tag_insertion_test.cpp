@@ -111,7 +111,7 @@ TEST_F(TagInsertionTest, SpecialTagsSelectTheirValue) {
   form->contextMenu().menuEmphasizeTAG->click();
   EXPECT_EQ(text(), "keep <EMPH>this");
   EXPECT_EQ(caret(), 11);
-  EXPECT_EQ(form->Text1->SelLength(), 0);
+  EXPECT_EQ(form->controls().Text1->SelLength(), 0);
 }
 
 TEST_F(TagInsertionTest, FileKeywordsQuoteTheChosenPathAndCheckSoundTypes) {
@@ -154,7 +154,7 @@ TEST_F(TagInsertionTest, ChoosingAVoiceTwiceLeavesOneVoiceLine) {
     voicesVars(form->voices()).SelectedVoice = 0;
     form->InsertVoiceTagLine();
     EXPECT_EQ(caret(), 7 + 14);   // the start of the line after "#VOICE Alice"
-    form->Text1->setSelStart(9);  // back on the "#VOICE" line
+    form->controls().Text1->setSelStart(9);  // back on the "#VOICE" line
     voicesVars(form->voices()).SelectedVoice = 1;
     form->InsertVoiceTagLine();
     EXPECT_EQ(text(), "intro\r\n#VOICE Bob\r\n" + QString::fromUtf8(base).mid(7)) << base;

@@ -97,13 +97,13 @@ TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
   EXPECT_EQ(controllerVars(*form->Speech).LineCount, 2);
   EXPECT_TRUE(controllerVars(*form->Speech).PendingText.isEmpty());
   EXPECT_EQ(statusText(), "Reproducing");
-  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kKickIntervalMs);
   EXPECT_EQ(spokenTexts(), Calls{"one"});
 
   tick();  // the line is done: one idle tick with the next line pending
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::NextLine);
-  EXPECT_EQ(form->TimerSpeech->interval(), kKickIntervalMs);
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kKickIntervalMs);
 
   tick();
   EXPECT_EQ(spokenTexts(), Calls{"two"});
@@ -111,7 +111,7 @@ TEST_F(ControllerTest, SpeakRequestFallsThroughToSpeakingTheFirstLine) {
   EXPECT_EQ(form->Speech->state(), State::Idle);
   EXPECT_EQ(controllerVars(*form->Speech).LineCount, 0);
   EXPECT_EQ(statusText(), "Ready");
-  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kTickIntervalMs);
 }
 
 TEST_F(ControllerTest, SpeakRequestResetsProsodyFromTheSliderPitch) {
@@ -197,8 +197,8 @@ TEST_F(ControllerTest, ScriptLinesGoToTheInterpreterAndMayPostARequest) {
 }
 
 TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
-  form->Text1->setText("l0\r\nl1\r\nl2");
-  controllerVars(*form->Speech).PendingText = form->Text1->text();
+  form->controls().Text1->setText("l0\r\nl1\r\nl2");
+  controllerVars(*form->Speech).PendingText = form->controls().Text1->text();
   controllerVars(*form->Speech).StartLine = 1;
   controllerVars(*form->Speech).StopLine = 2;
   controllerVars(*form->Speech).CaretFollows = true;
@@ -207,7 +207,7 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
   tick();
   finishSpeaking();
   tick();
-  EXPECT_EQ(form->Text1->SelStart(), 8);  // start of line 2
+  EXPECT_EQ(form->controls().Text1->SelStart(), 8);  // start of line 2
   EXPECT_FALSE(form->isUnloaded());
 
   form->run().setHidden(true);
@@ -220,12 +220,12 @@ TEST_F(ControllerTest, EndOfSpeakingPlacesTheCaretAndHiddenModeCloses) {
 }
 
 TEST_F(ControllerTest, PauseMovesTheCaretToTheCurrentLine) {
-  form->Text1->setText("aa\r\nbb\r\ncc");
+  form->controls().Text1->setText("aa\r\nbb\r\ncc");
   controllerVars(*form->Speech).CurrentLine = 2;
   setSpeechState(*form, State::Speaking);
   controllerVars(*form->Speech).SpeechRequest = Request::Pause;
   tick();
-  EXPECT_EQ(form->Text1->SelStart(), 8);
+  EXPECT_EQ(form->controls().Text1->SelStart(), 8);
 }
 
 TEST_F(ControllerTest, StopWhilePausedLeavesNoEnginePaused) {
@@ -362,7 +362,7 @@ TEST_F(ControllerTest, KeywordWaitThatCannotStartActsAsATimeout) {
 }
 
 TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
   for (int i = 0; i < 9; ++i) tick();
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
@@ -371,7 +371,7 @@ TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
   EXPECT_EQ(controllerVars(*form->Speech).PendingText, "copied");
   EXPECT_FALSE(form->Speech->highlightWords());
   EXPECT_FALSE(controllerVars(*form->Speech).CaretFollows);
-  EXPECT_EQ(form->TimerSpeech->interval(), kTickIntervalMs);  // no kick
+  EXPECT_EQ(form->controls().TimerSpeech->interval(), kTickIntervalMs);  // no kick
   tick();
   EXPECT_TRUE(form->Speech->speakingClipboardText());
   EXPECT_EQ(spokenTexts(), Calls{"copied"});
@@ -380,7 +380,7 @@ TEST_F(ControllerTest, ClipboardReaderSpeaksNewTextEveryTenthTick) {
 TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
   useSapi4().speak("still speaking");
   sapi4Calls();
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   controllerVars(*form->Speech).LastClipboardText = "old";
   setSpeechState(*form, State::Speaking);
   form->clipboard = "";
@@ -393,7 +393,7 @@ TEST_F(ControllerTest, NewClipboardTextStopsSpeechAndEmptyTextSpeaksNothing) {
 }
 
 TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   setSpeechState(*form, State::Paused);
   form->clipboard = "new";
   controllerVars(*form->Speech).ClipboardTickCount = 9;
@@ -404,7 +404,7 @@ TEST_F(ControllerTest, ClipboardTextWhilePausedWaitsForALaterRead) {
 }
 
 TEST_F(ControllerTest, EditorTextIsNotTakenForClipboardText) {
-  form->CheckGetClipboard->setValue(1);
+  form->controls().CheckGetClipboard->setValue(1);
   form->clipboard = "copied";
   controllerVars(*form->Speech).ClipboardTickCount = 9;
   tick();

@@ -31,7 +31,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
   for (const auto& [line, selected] : rows) {
     runScriptLine(*form, line);
     EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, selected) << line.toStdString();
-    EXPECT_EQ(form->ComboVoci->listIndex(), selected) << line.toStdString();
+    EXPECT_EQ(form->controls().ComboVoci->listIndex(), selected) << line.toStdString();
   }
 }
 
@@ -39,7 +39,7 @@ TEST_F(ScriptVoiceTest, AVoiceLineSelectsTheNamedVoiceInAnyCase) {
 TEST_F(ScriptVoiceTest, AVoiceLineNamingNoVoiceIsReportedOnTheStatusLine) {
   runScriptLine(*form, "#VOICE Carla");
   runScriptLine(*form, "#VOICE Nobody");
-  EXPECT_EQ(form->StatusBar[2]->caption(), "#VOICE Nobody: no installed voice has this name");
+  EXPECT_EQ(form->controls().StatusBar[2]->caption(), "#VOICE Nobody: no installed voice has this name");
   EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, 2);
 }
 

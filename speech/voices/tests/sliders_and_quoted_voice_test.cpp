@@ -22,7 +22,7 @@ class SlidersTest : public VoicesTest {
 TEST_F(SlidersTest, KeysStepTheValueStoreItAndSpeakItInVerboseMode) {
   switchOnSapi5();
   settle();
-  form->menuVerbose->setChecked(true);
+  form->controls().menuVerbose->setChecked(true);
   enum Slider { Volume, Speed, Pitch };
   struct Case {
     Slider slider;
@@ -125,13 +125,13 @@ TEST_F(SlidersTest, KnobPlacesAndDraggingFollowThePointer) {
 
 TEST_F(SlidersTest, ConfiguringVoicesIndependentlyCopiesTheSlidersIntoEveryVoice) {
   switchOnSapi5();
-  form->menuAlwaysSaveAudioWithMaxVolume->setChecked(true);
+  form->controls().menuAlwaysSaveAudioWithMaxVolume->setChecked(true);
   form->voices().SetVolume(70);
   form->voices().SetSpeed(-2);
   form->voices().SetPitch(3);
   form->voices().menuConfigureVoicesIndependently_Click();
-  EXPECT_TRUE(form->menuConfigureVoicesIndependently->checked());
-  EXPECT_FALSE(form->menuAlwaysSaveAudioWithMaxVolume->checked());
+  EXPECT_TRUE(form->controls().menuConfigureVoicesIndependently->checked());
+  EXPECT_FALSE(form->controls().menuAlwaysSaveAudioWithMaxVolume->checked());
   for (const VoiceInfo& voice : voicesVars(form->voices()).Voices) {
     EXPECT_EQ(voice.Volume, 70);
     EXPECT_EQ(voice.Speed, -2);
@@ -139,7 +139,7 @@ TEST_F(SlidersTest, ConfiguringVoicesIndependentlyCopiesTheSlidersIntoEveryVoice
   }
   form->voices().SetVolume(10);
   form->voices().menuConfigureVoicesIndependently_Click();
-  EXPECT_FALSE(form->menuConfigureVoicesIndependently->checked());
+  EXPECT_FALSE(form->controls().menuConfigureVoicesIndependently->checked());
   EXPECT_EQ(voicesVars(form->voices()).Voices[3].Volume, 70);
 }
 
@@ -171,9 +171,9 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   settle();
   form->voices().SetSpeed(0);  // the voice's own rate adds to the tag's
   form->voices().SetVoiceParametersForQuotedText(1, 2, 2, -3);
-  EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
-  EXPECT_EQ(form->CheckTracking->value(), 0);
-  EXPECT_FALSE(form->CheckTracking->enabled());
+  EXPECT_TRUE(form->controls().menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_EQ(form->controls().CheckTracking->value(), 0);
+  EXPECT_FALSE(form->controls().CheckTracking->enabled());
   controllerVars(*form->Speech).Tags.PersistTags = 1;
   form->Speech->PlayTTS("He said \"ciao\" twice");
   finishSpeaking();
@@ -194,8 +194,8 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_EQ(controllerVars(*form->Speech).Tags.PersistTags, 0);
 
   form->voices().SetVoiceParametersForQuotedText(0, 1, 4, 5);
-  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
-  EXPECT_TRUE(form->CheckTracking->enabled());
+  EXPECT_FALSE(form->controls().menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_TRUE(form->controls().CheckTracking->enabled());
   EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), 1);
   EXPECT_EQ(form->voices().GetSpeedForQuoted(), 4);
   EXPECT_EQ(form->voices().GetPitchForQuoted(), 5);
@@ -222,7 +222,7 @@ TEST_F(QuotedVoiceTest, ARememberedVoiceThatIsGoneWrapsNothing) {
 TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   switchOnSapi5();
   settle();
-  form->menuVerbose->setChecked(true);
+  form->controls().menuVerbose->setChecked(true);
   form->voices().SetSpeed(0);
   form->voices().SetVoiceParametersForQuotedText(0, 1, 3, -2);
   {
@@ -259,7 +259,7 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
     dialog.CommandCancel_Click();
   }
   EXPECT_EQ(form->voices().GetSpeedForQuoted(), 3) << "Cancel hands nothing back";
-  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_FALSE(form->controls().menuCustomizeVoiceInQuotedText->checked());
 
   FormQuotedTextOptions dialog(form->voices());
   dialog.load();
@@ -268,14 +268,14 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   int key = forms::kVkSpace, shift = 0;
   dialog.PicturePitchButton_KeyDown(key, shift);
   dialog.CommandOK_Click();
-  EXPECT_TRUE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_TRUE(form->controls().menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), 3);
   EXPECT_EQ(form->voices().GetSpeedForQuoted(), 3);
   EXPECT_EQ(form->voices().GetPitchForQuoted(), 0);
 }
 
 TEST_F(QuotedVoiceTest, WithoutVoicesTheDialogOffersNothingAndHandsBackAnEmptyChoice) {
-  form->menuCustomizeVoiceInQuotedText->setChecked(true);
+  form->controls().menuCustomizeVoiceInQuotedText->setChecked(true);
   form->voices().SetVoiceParametersForQuotedText(1, 2, 5, 5);
   FormQuotedTextOptions dialog(form->voices());
   dialog.load();
@@ -284,7 +284,7 @@ TEST_F(QuotedVoiceTest, WithoutVoicesTheDialogOffersNothingAndHandsBackAnEmptyCh
   EXPECT_FALSE(dialog.ComboVoci->enabled());
   EXPECT_FALSE(dialog.PitchKnob->button->enabled());
   dialog.CommandOK_Click();
-  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->checked());
+  EXPECT_FALSE(form->controls().menuCustomizeVoiceInQuotedText->checked());
   EXPECT_EQ(form->voices().GetVoiceSelectedForQuoted(), -1);
   EXPECT_EQ(form->voices().GetSpeedForQuoted(), 0);
   EXPECT_EQ(form->voices().GetPitchForQuoted(), 0);

@@ -45,7 +45,7 @@ TEST_F(VoicesTest, TheVoiceTableFillsTheVoiceBoxAndTheQuickSelectMenus) {
   EXPECT_FALSE(menuShown(*form, "menuGerman"));
   EXPECT_FALSE(menuShown(*form, "menuOtherCountries"));
   // The remembered voice is chosen as by the user: applied, and announced while idle.
-  EXPECT_EQ(form->ComboVoci->listIndex(), 0);
+  EXPECT_EQ(form->controls().ComboVoci->listIndex(), 0);
   EXPECT_EQ(voicesVars(form->voices()).AppliedVoice, 0);
   EXPECT_EQ(settle(), Texts{"Anna."});
 
@@ -70,10 +70,11 @@ TEST_F(VoicesTest, TheSpanishVoicesOfEspeakStandUnderSpainWithItsFlag) {
   EXPECT_FALSE(menuShown(*form, "menuOtherCountries"));
 
   form->find<forms::MenuItem>("subMenuSpanish", 1)->click();
-  EXPECT_EQ(form->ComboVoci->text(), "eSpeak NG Spanish Female");
+  EXPECT_EQ(form->controls().ComboVoci->text(), "eSpeak NG Spanish Female");
   EXPECT_EQ(voicesVars(form->voices()).VoiceCountryName, u"Espa\u00f1ol de Espa\u00f1a"_qs);
   constexpr int kSpainFlag = 13;
-  EXPECT_EQ(form->ImageBandiera->picture().toImage(), form->ImageBanner[kSpainFlag]->picture().toImage());
+  EXPECT_EQ(form->controls().ImageBandiera->picture().toImage(),
+            form->controls().ImageBanner[kSpainFlag]->picture().toImage());
 }
 
 TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
@@ -86,26 +87,27 @@ TEST_F(VoicesTest, AQuickSelectItemAppliesItsVoiceWithoutStoppingOrAnnouncing) {
   EXPECT_EQ(voicesVars(form->voices()).Voice->Voice().GetAttribute("Name"), "Dario");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
   EXPECT_FALSE(form->controlEvents().locked());
-  EXPECT_TRUE(form->Text1->text().startsWith("#VOICE Dario")) << form->Text1->text().toStdString();
+  EXPECT_TRUE(form->controls().Text1->text().startsWith("#VOICE Dario"))
+      << form->controls().Text1->text().toStdString();
 }
 
 TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   switchOnSapi5();
   settle();
-  form->menuConfigureVoicesIndependently->setChecked(true);
-  form->menuOnVoiceSelectSpeakCountryToo->setChecked(true);
+  form->controls().menuConfigureVoicesIndependently->setChecked(true);
+  form->controls().menuOnVoiceSelectSpeakCountryToo->setChecked(true);
   voicesVars(form->voices()).Voices[2].Volume = 30;
   voicesVars(form->voices()).Voices[2].Speed = 4;
   voicesVars(form->voices()).Voices[2].Pitch = -2;
   setSpeechState(*form, State::Paused);  // no announcement, so the voice is left as applied
-  form->ComboVoci->setListIndex(2);
+  form->controls().ComboVoci->setListIndex(2);
   EXPECT_EQ(voicesVars(form->voices()).Voice->Voice().GetAttribute("Name"), "Carla");
   EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), 30);
   EXPECT_EQ(voicesVars(form->voices()).Voice->Rate(), 4);
   EXPECT_EQ(voicesVars(form->voices()).CurrentPitch, -2);
   EXPECT_EQ(voicesVars(form->voices()).SelectedVoiceSapi5, 2);
   EXPECT_EQ(voicesVars(form->voices()).VoiceCountryName, u"Français"_qs);
-  EXPECT_EQ(form->StatusBar[2]->caption(), "Other Carla");
+  EXPECT_EQ(form->controls().StatusBar[2]->caption(), "Other Carla");
 
   voicesVars(form->voices()).Voice->setVolume(77);
   form->voices().ImpostaVoce(2);
@@ -115,7 +117,7 @@ TEST_F(VoicesTest, ImpostaVoceAppliesOnceWithTheVoicesOwnValues) {
   EXPECT_EQ(voicesVars(form->voices()).Voice->Volume(), 30);
 
   setSpeechState(*form, State::Idle);
-  form->ComboVoci->setListIndex(0);
+  form->controls().ComboVoci->setListIndex(0);
   EXPECT_EQ(settle(), Texts{"Anna; English USA."});
 }
 
@@ -138,7 +140,7 @@ TEST_F(VoicesTest, AShownCharacterTakesEachVoicesPictureSet) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.voice);
     setSpeechState(*form, State::Paused);  // no announcement
-    form->ComboVoci->setListIndex(step.voice);
+    form->controls().ComboVoci->setListIndex(step.voice);
     EXPECT_EQ(voicesVars(form->voices()).Voices[size_t(step.voice)].PictureIndex, step.set);
     EXPECT_EQ(form->companions().character().face().pictureSet(step.female), step.set);
     EXPECT_EQ(form->companions().character().PictureCharacter->picture().toImage(),
@@ -168,15 +170,15 @@ TEST_F(VoicesTest, AVoicesOwnFormatIsTakenOnlyWhileIdleOrSpeaking) {
     form->voices().ListAudioFormats();
     switchOnSapi5();
     settle();
-    form->menuAutoSelectAudioFormat->setChecked(c.automatic);
+    form->controls().menuAutoSelectAudioFormat->setChecked(c.automatic);
     setSpeechState(*form, c.state);
     {
       EventLock lock(form->controlEvents());
-      form->ComboVoci->setListIndex(1);
+      form->controls().ComboVoci->setListIndex(1);
     }
     form->voices().ImpostaVoce(1);
     EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, c.format);
-    EXPECT_EQ(form->ComboAudioFormat->listIndex(), c.entry);
+    EXPECT_EQ(form->controls().ComboAudioFormat->listIndex(), c.entry);
     EXPECT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi5, c.entry);
     setSpeechState(*form, State::Idle);
   }
@@ -234,8 +236,8 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   switchOnSapi5();
   settle();
   setSpeechState(*form, State::Paused);  // choices are applied without announcements
-  form->ComboVoci->setListIndex(3);
-  form->ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
+  form->controls().ComboVoci->setListIndex(3);
+  form->controls().ComboAudioFormat->setListIndex(10);  // 12 kHz 16 bit mono
   ASSERT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi5, 10);
   setSpeechState(*form, State::Idle);
 
@@ -244,27 +246,27 @@ TEST_F(VoicesTest, EachEngineKeepsItsOwnFormatAndVoice) {
   voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
   form->voices().menuSAPI4_Click();
   settle();
-  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 6) << "11 kHz 16 bit mono the first time";
+  EXPECT_EQ(form->controls().ComboAudioFormat->listIndex(), 6) << "11 kHz 16 bit mono the first time";
   EXPECT_EQ(voicesVars(form->voices()).AudioFormatIndexSapi4, 6);
   EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, 10);
-  EXPECT_FALSE(form->ComboAudioOutput->enabled());
-  EXPECT_FALSE(form->menuCustomizeVoiceInQuotedText->enabled());
+  EXPECT_FALSE(form->controls().ComboAudioOutput->enabled());
+  EXPECT_FALSE(form->controls().menuCustomizeVoiceInQuotedText->enabled());
   setSpeechState(*form, State::Paused);
-  form->ComboVoci->setListIndex(1);
-  form->ComboAudioFormat->setListIndex(8);
+  form->controls().ComboVoci->setListIndex(1);
+  form->controls().ComboAudioFormat->setListIndex(8);
   setSpeechState(*form, State::Idle);
 
   form->voices().menuSAPI5_Click();
   settle();
-  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 10);
+  EXPECT_EQ(form->controls().ComboAudioFormat->listIndex(), 10);
   EXPECT_EQ(voicesVars(form->voices()).Voice->AudioOutputStream()->Format.Type, 14);
-  EXPECT_EQ(form->ComboVoci->listIndex(), 3);
+  EXPECT_EQ(form->controls().ComboVoci->listIndex(), 3);
   EXPECT_EQ(voicesVars(form->voices()).SpeechEngine, kEngineSapi5);
-  EXPECT_TRUE(form->ComboAudioOutput->enabled());
+  EXPECT_TRUE(form->controls().ComboAudioOutput->enabled());
 
   form->voices().menuSAPI4_Click();
-  EXPECT_EQ(form->ComboAudioFormat->listIndex(), 8);
-  EXPECT_EQ(form->ComboVoci->listIndex(), 1);
+  EXPECT_EQ(form->controls().ComboAudioFormat->listIndex(), 8);
+  EXPECT_EQ(form->controls().ComboVoci->listIndex(), 1);
   EXPECT_EQ(voicesVars(form->voices()).SelectedVoice, 1);
 
   // The checked engine's menu does nothing, not even stop speech.
@@ -283,10 +285,10 @@ TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
   voicesVars(form->voices()).DSS = voicesVars(form->voices()).DSSFactory();
   form->voices().menuSAPI4_Click();
   EXPECT_EQ(voicesVars(form->voices()).VoiceCount, 0);
-  EXPECT_EQ(form->ComboVoci->listCount(), 0);
-  EXPECT_FALSE(form->ComboVoci->widget()->isEnabledTo(form.get()));
+  EXPECT_EQ(form->controls().ComboVoci->listCount(), 0);
+  EXPECT_FALSE(form->controls().ComboVoci->widget()->isEnabledTo(form.get()));
   EXPECT_FALSE(form->VolumeKnob->button->widget()->isEnabledTo(form.get()));
-  EXPECT_FALSE(form->SpeakButton->widget()->isEnabledTo(form.get()));
+  EXPECT_FALSE(form->controls().SpeakButton->widget()->isEnabledTo(form.get()));
   for (const voices::LanguageMenu& menu : voices::kLanguageMenus)
     EXPECT_FALSE(menuShown(*form, menu.menuName));
   ASSERT_EQ(dialogs.boxRequests.size(), 1u);
@@ -302,8 +304,8 @@ TEST_F(VoicesTest, AnEngineWithoutVoicesLeavesNothingToChoose) {
 
   form->voices().menuSAPI5_Click();
   EXPECT_EQ(voicesVars(form->voices()).VoiceCount, 4);
-  EXPECT_TRUE(form->ComboVoci->widget()->isEnabledTo(form.get()));
-  EXPECT_TRUE(form->SpeakButton->widget()->isEnabledTo(form.get()));
+  EXPECT_TRUE(form->controls().ComboVoci->widget()->isEnabledTo(form.get()));
+  EXPECT_TRUE(form->controls().SpeakButton->widget()->isEnabledTo(form.get()));
 }
 
 // Takes the sound at once, so a line is over as soon as it is synthesised.

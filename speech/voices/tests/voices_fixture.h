@@ -73,7 +73,8 @@ class VoicesTest : public ControllerTest {
 
   QStringList voiceBoxTexts() const {
     QStringList texts;
-    for (int i = 0; i < form->ComboVoci->listCount(); ++i) texts << form->ComboVoci->list(i);
+    for (int i = 0; i < form->controls().ComboVoci->listCount(); ++i)
+      texts << form->controls().ComboVoci->list(i);
     return texts;
   }
 
