@@ -43,7 +43,7 @@ std::string RegularFileRead::reason() const {
   return "cannot be read";
 }
 
-RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest) {
+RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest, struct stat* opened) {
   using Outcome = RegularFileRead::Outcome;
   RegularFileRead result;
   const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -53,6 +53,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t larg
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return (result.outcome = Outcome::Unreadable), result;
+  if (opened) *opened = info;
   if (!S_ISREG(info.st_mode)) return (result.outcome = Outcome::NotRegular), result;
   if (uint64_t(info.st_size) > largest) return (result.outcome = Outcome::TooLarge), result;
   // The size may change while reading: one byte more than allowed tells a file that grew too far.

@@ -13,48 +13,19 @@
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
-#include "core/regular_file.h"
 #include "core/user_folders.h"
 #include "registry_tree.h"
+#include "store_snapshots.h"
 
 namespace registry {
 namespace {
 
 using detail::Key;
+using detail::lockFileOf;
 using detail::Tree;
-
-std::filesystem::path lockFileOf(const std::filesystem::path& file) {
-  return std::filesystem::path(file.string() + ".lock");
-}
-
-// A store larger than this is not read (a registry of this kind holds kilobytes).
-constexpr uint64_t kLargestStore = uint64_t(256) << 20;
 
 void warn(const std::string& message) {
   std::fprintf(stderr, "registry: %s\n", message.c_str());
-}
-
-struct LoadedTree {
-  Tree tree;
-  bool whole = true;  // every byte of the file was read (a missing file is a whole, empty store)
-};
-
-LoadedTree load(const std::filesystem::path& file) {
-  LoadedTree loaded;
-  const core::RegularFileRead read = core::readRegularFile(file, kLargestStore);
-  loaded.whole =
-      read.ok() ? loaded.tree.parse(read.bytes) : read.outcome == core::RegularFileRead::Outcome::Missing;
-  return loaded;
-}
-
-// Reads the tree under a shared lock and hands it to `read`. A writer that holds the lock too long
-// does not hold the reader: files are replaced by rename, so a read without the lock sees one
-// whole file too.
-template <typename F>
-auto withTree(const std::filesystem::path& file, std::chrono::milliseconds patience, F read) {
-  core::FileLock lock(lockFileOf(file), core::FileLock::Mode::Shared, patience);
-  LoadedTree loaded = load(file);
-  return read(loaded.tree);
 }
 
 // A file the user made read-only keeps its contents (a rename would replace it regardless).
@@ -116,53 +87,69 @@ Key* parentOf(Tree& tree, std::vector<std::string> parts) {
 
 }  // namespace
 
+RegistryBatch::RegistryBatch(const Tree& tree) : base_(tree) {}
+
+RegistryBatch::~RegistryBatch() = default;
+
+const Tree& RegistryBatch::tree() const {
+  if (own_) return *own_;
+  return base_;
+}
+
+Tree& RegistryBatch::own() {
+  changed_ = true;
+  if (!own_) own_ = std::make_unique<Tree>(base_.copy());
+  return *own_;
+}
+
 bool RegistryBatch::keyExists(std::string_view path) const {
-  return tree_.find(detail::splitPath(path)) != nullptr;
+  return tree().find(detail::splitPath(path)) != nullptr;
 }
 
 std::vector<std::string> RegistryBatch::valueNames(std::string_view path) const {
-  return valueNamesIn(tree_, path);
+  return valueNamesIn(tree(), path);
 }
 
 bool RegistryBatch::createKey(std::string_view path) {
   auto parts = detail::splitPath(path);
   if (parts.empty()) return false;
-  if (tree_.find(parts)) return true;
-  changed_ = true;
-  return tree_.findOrCreate(parts) != nullptr;
+  if (tree().find(parts)) return true;
+  return own().findOrCreate(parts) != nullptr;
 }
 
 bool RegistryBatch::deleteKey(std::string_view path) {
   auto parts = detail::splitPath(path);
   if (parts.size() < 2) return false;  // roots stay
-  Key* key = tree_.find(parts);
+  Key* key = tree().find(parts);
   if (!key || !key->subkeys.empty()) return false;
-  changed_ = true;
-  return parentOf(tree_, parts)->eraseSubkey(key->name);
+  const std::string name = key->name;
+  return parentOf(own(), parts)->eraseSubkey(name);
 }
 
 bool RegistryBatch::deleteTree(std::string_view path) {
   auto parts = detail::splitPath(path);
   if (parts.size() < 2) return false;
-  Key* key = tree_.find(parts);
+  Key* key = tree().find(parts);
   if (!key) return false;
-  changed_ = true;
-  return parentOf(tree_, parts)->eraseSubkey(key->name);
+  const std::string name = key->name;
+  return parentOf(own(), parts)->eraseSubkey(name);
 }
 
 bool RegistryBatch::setValue(std::string_view path, std::string_view name, const Value& value) {
-  Key* key = tree_.find(detail::splitPath(path));
+  const auto parts = detail::splitPath(path);
+  const Key* key = tree().find(parts);
   if (!key) return false;
-  key->setValue(name, value);
-  changed_ = true;
+  const Value* held = key->value(name);
+  if (held && held->type == value.type && held->data == value.data) return true;  // nothing to change
+  own().find(parts)->setValue(name, value);
   return true;
 }
 
 bool RegistryBatch::deleteValue(std::string_view path, std::string_view name) {
-  Key* key = tree_.find(detail::splitPath(path));
-  if (!key || !key->eraseValue(name)) return false;
-  changed_ = true;
-  return true;
+  const auto parts = detail::splitPath(path);
+  const Key* key = tree().find(parts);
+  if (!key || !key->value(name)) return false;
+  return own().find(parts)->eraseValue(name);
 }
 
 bool RegistryBatch::setString(std::string_view path, std::string_view name, std::string_view text) {
@@ -170,7 +157,18 @@ bool RegistryBatch::setString(std::string_view path, std::string_view name, std:
 }
 
 RegistryStore::RegistryStore(std::filesystem::path file, std::chrono::milliseconds lockPatience)
-    : file_(std::move(file)), lockPatience_(lockPatience) {}
+    : file_(std::move(file)),
+      lockPatience_(lockPatience),
+      snapshots_(std::make_unique<detail::StoreSnapshots>(file_)) {}
+
+RegistryStore::~RegistryStore() = default;
+
+// Hands the tree of the file as it is now to `read`.
+template <typename F>
+auto RegistryStore::withTree(F read) const {
+  const std::shared_ptr<const detail::StoreSnapshot> snapshot = snapshots_->current(lockPatience_);
+  return read(snapshot->tree);
+}
 
 RegistryStore& RegistryStore::user() {
   // One store object per file, never destroyed, so a reference handed out stays good when
@@ -185,8 +183,7 @@ RegistryStore& RegistryStore::user() {
 }
 
 bool RegistryStore::keyExists(std::string_view path) const {
-  return withTree(file_, lockPatience_,
-                  [&](Tree& tree) { return tree.find(detail::splitPath(path)) != nullptr; });
+  return withTree([&](const Tree& tree) { return tree.find(detail::splitPath(path)) != nullptr; });
 }
 
 bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
@@ -196,15 +193,19 @@ bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
     return false;
   }
   if (!lock.locked()) return false;
-  LoadedTree loaded = load(file_);
-  RegistryBatch batch(loaded.tree);
+  // Under the writers' lock no other writer can replace the file meanwhile.
+  const std::shared_ptr<const detail::StoreSnapshot> loaded = snapshots_->current(std::nullopt);
+  RegistryBatch batch(loaded->tree);
   if (!changes(batch)) return false;
   if (!batch.changed_) return true;
   if (isReadOnly(file_)) {
     warn(file_.string() + " is read-only; the change was not written");
     return false;
   }
-  if (!loaded.whole) {
+  std::string bytes = batch.tree().serialize();
+  // Changes that undo each other (a key deleted and made again as it was) leave the file as it is.
+  if (loaded->whole && bytes == loaded->bytes) return true;
+  if (!loaded->whole) {
     const auto kept = setAside(file_);
     if (!kept) {
       warn(file_.string() + " could not be read whole nor kept aside; the change was not written");
@@ -213,7 +214,7 @@ bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
     warn(file_.string() + " could not be read whole; it is kept as " + kept->string() +
          " and the store is written again from what could be read");
   }
-  return core::writeFileAtomically(file_, loaded.tree.serialize());
+  return core::writeFileAtomically(file_, bytes);
 }
 
 bool RegistryStore::createKey(std::string_view path) {
@@ -231,7 +232,7 @@ bool RegistryStore::deleteTree(std::string_view path) {
 }
 
 std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
-  return withTree(file_, lockPatience_, [&](Tree& tree) {
+  return withTree([&](const Tree& tree) {
     std::vector<std::string> names;
     if (Key* key = tree.find(detail::splitPath(path)))
       for (const auto& sub : key->subkeys) names.push_back(sub->name);
@@ -240,11 +241,11 @@ std::vector<std::string> RegistryStore::subKeys(std::string_view path) const {
 }
 
 std::vector<std::string> RegistryStore::valueNames(std::string_view path) const {
-  return withTree(file_, lockPatience_, [&](Tree& tree) { return valueNamesIn(tree, path); });
+  return withTree([&](const Tree& tree) { return valueNamesIn(tree, path); });
 }
 
 std::optional<Value> RegistryStore::value(std::string_view path, std::string_view name) const {
-  return withTree(file_, lockPatience_, [&](Tree& tree) -> std::optional<Value> {
+  return withTree([&](const Tree& tree) -> std::optional<Value> {
     Key* key = tree.find(detail::splitPath(path));
     if (!key) return std::nullopt;
     const Value* v = key->value(name);

@@ -84,6 +84,16 @@ void serializeKey(const Key& key, const std::string& path, std::string& out) {
   for (const auto& sub : key.subkeys) serializeKey(*sub, path + "\\" + sub->name, out);
 }
 
+void copyKey(const Key& from, Key& to) {
+  to.name = from.name;
+  to.values = from.values;
+  to.subkeys.clear();
+  for (const auto& sub : from.subkeys) {
+    to.subkeys.push_back(std::make_unique<Key>());
+    copyKey(*sub, *to.subkeys.back());
+  }
+}
+
 }  // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -157,6 +167,12 @@ std::vector<std::string> splitPath(std::string_view path) {
 
 Tree::Tree() {
   for (std::string_view root : kRoots) top_.addSubkey(root);
+}
+
+Tree Tree::copy() const {
+  Tree tree;
+  copyKey(top_, tree.top_);
+  return tree;
 }
 
 Key* Tree::find(const std::vector<std::string>& parts) const {

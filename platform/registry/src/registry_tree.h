@@ -50,6 +50,8 @@ class Tree {
   Key* find(const std::vector<std::string>& parts) const;
   Key* findOrCreate(const std::vector<std::string>& parts);
   Key& top() { return top_; }
+  // A tree of its own with the same keys and values.
+  Tree copy() const;
 
   std::string serialize() const;
   // Replaces the tree with what can be read of the file: CR LF line ends count as LF; a record that

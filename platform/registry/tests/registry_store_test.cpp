@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <scoped_environment.h>
 #include <scratch_files.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -309,9 +314,15 @@ TEST_F(RegistryStoreTest, ABatchReachesTheFileInOneRewriteOrNotAtAll) {
   EXPECT_EQ(rewrites, 0);
   EXPECT_EQ(core::readWholeFile(file_), before);
 
-  // A batch that changes nothing writes nothing.
+  // A batch that changes nothing writes nothing, nor one whose changes leave the store as it was.
   EXPECT_TRUE(store.change([](RegistryBatch& batch) { return batch.createKey("HKEY_USERS\\k"); }));
+  EXPECT_TRUE(store.setString("HKEY_USERS\\k", "N", "old")) << "the value it holds";
+  EXPECT_TRUE(store.change([](RegistryBatch& batch) {
+    return batch.deleteTree("HKEY_USERS\\k") && batch.createKey("HKEY_USERS\\k") &&
+           batch.setString("HKEY_USERS\\k", "n", "old");
+  }));
   EXPECT_EQ(rewrites, 0);
+  EXPECT_EQ(core::readWholeFile(file_), before);
 
   EXPECT_TRUE(store.change([](RegistryBatch& batch) {
     bool ok = batch.deleteValue("HKEY_USERS\\k", "n");
@@ -326,6 +337,79 @@ TEST_F(RegistryStoreTest, ABatchReachesTheFileInOneRewriteOrNotAtAll) {
   EXPECT_EQ(store.subKeys("HKEY_USERS\\k").size(), 19u);
   EXPECT_EQ(store.stringValue("HKEY_USERS\\k\\18", "i"), "18");
   EXPECT_FALSE(store.value("HKEY_USERS\\k", "n"));
+}
+
+// The bytes this process has read from files so far.
+uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string field; io >> field;) {
+    uint64_t count = 0;
+    io >> count;
+    if (field == "rchar:") return count;
+  }
+  return 0;
+}
+
+// Waits until the file system's clock has passed the file's last change, so that a read of it
+// now can be told from any later change by the stamps alone.
+void waitPastLastChange(const fs::path& file) {
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  for (int i = 0; i < 1000; ++i) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > info.st_ctim.tv_sec ||
+        (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  FAIL() << "the clock does not move";
+}
+
+TEST_F(RegistryStoreTest, ReadsInARowReadTheFileOnce) {
+  RegistryStore store(file_);
+  ASSERT_TRUE(store.createKey("HKEY_USERS\\k"));
+  ASSERT_TRUE(store.setString("HKEY_USERS\\k", "n", std::string(100000, 'x')));
+  waitPastLastChange(file_);
+  ASSERT_EQ(store.stringValue("HKEY_USERS\\k", "n")->size(), 100000u);
+  const uint64_t before = bytesRead();
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(store.stringValue("HKEY_USERS\\k", "n"));
+  EXPECT_LT(bytesRead() - before, 100000u) << "the file was read again although it stayed the same";
+}
+
+TEST_F(RegistryStoreTest, AReaderSeesEveryChangeOfTheFile) {
+  const std::string one = "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\t1\tn\tone%00\nend\n";
+  const std::string two = "orabel-registry 1\nkey\tHKEY_USERS\\k\nvalue\t1\tn\ttwo%00\nend\n";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> after;
+  };
+  const Case cases[] = {
+      {"set by another store object", [&] { RegistryStore(file_).setString("HKEY_USERS\\k", "n", "two"); },
+       "two"},
+      {"replaced by rename", [&] { core::writeFileAtomically(file_, two); }, "two"},
+      // In place with as many bytes: the same file, the same size, perhaps the same time stamps.
+      {"rewritten in place", [&] { writeRaw(two); }, "two"},
+      {"removed", [&] { fs::remove(file_); }, std::nullopt},
+  };
+  // The change comes at once, perhaps in the clock tick of the first read, or in a later tick.
+  for (const bool later : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (later ? ", later" : ", at once"));
+      writeRaw(one);
+      RegistryStore store(file_);
+      EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), "one");
+      if (later) {
+        waitPastLastChange(file_);
+        EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), "one");
+      }
+      c.change();
+      EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), c.after);
+      // A writer starts from what is in the file now, not from what was read before.
+      EXPECT_TRUE(store.createKey("HKEY_USERS\\other"));
+      EXPECT_EQ(RegistryStore(file_).stringValue("HKEY_USERS\\k", "n"), c.after);
+    }
 }
 
 TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+struct stat;
+
 namespace core {
 
 struct RegularFileRead {
@@ -19,8 +21,11 @@ struct RegularFileRead {
   std::string reason() const;
 };
 
-// The whole of `file` when it is a regular file of at most `largest` bytes.
-RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest);
+// The whole of `file` when it is a regular file of at most `largest` bytes. `opened`, when given,
+// receives the status of the file that was opened (so a caller can tell later whether the name
+// still stands for the same file).
+RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest,
+                                struct stat* opened = nullptr);
 
 // For readers that take a file piece by piece (movies): a read-only descriptor of `path`
 // (close-on-exec) opened the same way, or -1 with errno set: ENOENT and the like from open(),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace registry {
 
 namespace detail {
 class Tree;
+class StoreSnapshots;
 }
 
 // Value type codes as stored; they are the platform's numbers, so callers can pass them through.
@@ -47,11 +49,19 @@ class RegistryBatch {
   bool deleteValue(std::string_view path, std::string_view name);
   bool setString(std::string_view path, std::string_view name, std::string_view text);
 
+  ~RegistryBatch();
+
  private:
   friend class RegistryStore;
-  explicit RegistryBatch(detail::Tree& tree) : tree_(tree) {}
+  explicit RegistryBatch(const detail::Tree& tree);
 
-  detail::Tree& tree_;
+  const detail::Tree& tree() const;
+  // The batch's own copy of the tree, made at its first change: a batch that changes nothing
+  // copies nothing.
+  detail::Tree& own();
+
+  const detail::Tree& base_;
+  std::unique_ptr<detail::Tree> own_;
   bool changed_ = false;
 };
 
@@ -62,11 +72,15 @@ class RegistryStore {
   static constexpr std::chrono::milliseconds kLockPatience{10000};
 
   // The store file; every call reads or rewrites it under a lock, and a rewrite goes through a
-  // temporary file and a rename so an interrupted write leaves the previous file whole. A file
+  // temporary file and a rename so an interrupted write leaves the previous file whole. Reads in a
+  // row parse the file once: while it stays the same file, with the same size and change times,
+  // they reuse what was read, without the lock. A change that leaves the file's bytes as they were
+  // does not rewrite it. A file
   // that cannot be read whole (damaged, cut short) reads as far as it can; the first rewrite first
   // keeps it as "<file>.broken-<time>" and says so on stderr, or is refused when it cannot. A
   // read-only file is never rewritten.
   explicit RegistryStore(std::filesystem::path file, std::chrono::milliseconds lockPatience = kLockPatience);
+  ~RegistryStore();
 
   // The store of this user: $REGISTRY_STORE, else orabel/registry.store in the user's data folder
   // ($XDG_DATA_HOME, by default ~/.local/share), as the environment names it at the call.
@@ -103,8 +117,12 @@ class RegistryStore {
   bool change(const std::function<bool(RegistryBatch&)>& changes);
 
  private:
+  template <typename F>
+  auto withTree(F read) const;
+
   std::filesystem::path file_;
   std::chrono::milliseconds lockPatience_;
+  std::unique_ptr<detail::StoreSnapshots> snapshots_;
 };
 
 }  // namespace registry
