@@ -13,6 +13,10 @@
 namespace core {
 namespace {
 
+// How far behind the writer the disk's writing follows: far enough that what it takes is no
+// longer being written, near enough that the final flush is short.
+constexpr uint64_t kWriteBehindStep = uint64_t(8) << 20;
+
 std::function<void(const std::filesystem::path&)>& interruptHook() {
   static std::function<void(const std::filesystem::path&)> hook;
   return hook;
@@ -92,6 +96,15 @@ void FileReplacement::discard() {
   ::close(fd_);
   fd_ = -1;
   ::unlink(temporary_.c_str());
+}
+
+void FileReplacement::writeBehind(uint64_t written) {
+  if (fd_ < 0 || written < writeBackStarted_ + 2 * kWriteBehindStep) return;
+  const uint64_t upTo = written - kWriteBehindStep;
+  // Only starts the writing: the writer does not wait for the disk here.
+  ::sync_file_range(fd_, off64_t(writeBackStarted_), off64_t(upTo - writeBackStarted_),
+                    SYNC_FILE_RANGE_WRITE);
+  writeBackStarted_ = upTo;
 }
 
 bool FileReplacement::commit() {

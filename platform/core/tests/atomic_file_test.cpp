@@ -42,6 +42,30 @@ TEST(AtomicFile, InterruptedWriteLeavesPreviousFileWhole) {
   EXPECT_EQ(readWholeFile(file), "old contents");
 }
 
+// A long file whose disk writes start while it is written still takes the target's place only at
+// the commit, whole.
+TEST(AtomicFile, AFileWrittenPieceByPieceReplacesTheTargetOnlyWhenCommitted) {
+  const fs::path file = testmain::scratch("long.bin");
+  ASSERT_TRUE(writeFileAtomically(file, "old contents"));
+  std::string expected;
+  {
+    FileReplacement replacement(file);
+    ASSERT_TRUE(replacement.ok());
+    const std::string piece(1 << 16, 'x');
+    for (int i = 0; i < 400; ++i) {  // well past two steps of the disk's writing
+      std::string numbered = piece;
+      numbered[0] = char(i);
+      ASSERT_EQ(::write(replacement.fd(), numbered.data(), numbered.size()), ssize_t(numbered.size()));
+      expected += numbered;
+      replacement.writeBehind(expected.size());
+    }
+    EXPECT_EQ(readWholeFile(file), "old contents");
+    EXPECT_EQ(readWholeFile(replacement.temporary()), expected);
+    ASSERT_TRUE(replacement.commit());
+  }
+  EXPECT_EQ(readWholeFile(file), expected);
+}
+
 // A writer killed before its rename leaves "<file>.tmp.XXXXXX"; the next write of that file
 // removes such files once they are older than a minute, and nothing else.
 TEST(AtomicFile, StaleTemporaryFilesOfTheFileGoAtTheNextWrite) {

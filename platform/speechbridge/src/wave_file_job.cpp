@@ -1,5 +1,7 @@
 #include "wave_file_job.h"
 
+#include <algorithm>
+
 namespace mrm {
 
 WaveFileJob::WaveFileJob(const QString& path, std::shared_ptr<std::atomic<bool>> fault)
@@ -20,6 +22,16 @@ std::shared_ptr<WaveFileJob> WaveFileJob::create(const QString& path, long forma
 
 WaveFileJob::~WaveFileJob() {
   finish();
+}
+
+long WaveFileJob::Write(std::span<const uint8_t> bytes) {
+  const long n = file_.Write(bytes);
+  written_ += uint64_t(std::max(n, 0L));
+  // A book's file is hundreds of megabytes: its disk writes start as it grows rather than all at
+  // the end, when the job waits for them.
+  std::lock_guard lock(finishing_);
+  if (!whole_) replacement_.writeBehind(written_);
+  return n;
 }
 
 void WaveFileJob::abandon() {

@@ -30,7 +30,7 @@ class WaveFileJob : public sapi::SpBaseStream {
   void abandon();
 
   // Called by the voice's thread while it speaks.
-  long Write(std::span<const uint8_t> bytes) override { return file_.Write(bytes); }
+  long Write(std::span<const uint8_t> bytes) override;
   long Read(std::span<uint8_t>) override { return 0; }
   int64_t Seek(int64_t position, long origin) override { return file_.Seek(position, origin); }
 
@@ -42,6 +42,7 @@ class WaveFileJob : public sapi::SpBaseStream {
   std::shared_ptr<std::atomic<bool>> fault_;
   std::mutex finishing_;
   std::optional<bool> whole_;  // set by the first finish()
+  uint64_t written_ = 0;       // bytes the voice wrote (its thread only)
 };
 
 }  // namespace mrm

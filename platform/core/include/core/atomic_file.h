@@ -2,6 +2,7 @@
 // temporary file in the same folder, are flushed to disk, and are renamed over the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ class FileReplacement {
   const std::filesystem::path& temporary() const { return temporary_; }
   // Open for writing until commit() or discard().
   int fd() const { return fd_; }
+  // For a long file: `written` bytes of it are written so far. Starts the disk's writing of all but
+  // the last few megabytes of them, so that commit()'s flush has little left to wait for.
+  void writeBehind(uint64_t written);
   // Flushes the temporary file to disk and renames it over the target; false when a step fails,
   // and the temporary file is then removed. Writers that opened temporary() themselves close it
   // first.
@@ -45,6 +49,7 @@ class FileReplacement {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
+  uint64_t writeBackStarted_ = 0;  // bytes from the start whose writing to disk was started
 };
 
 // Creates a new, empty file "<prefix>XXXXXX<suffix>" in `folder` with a unique name (no existing
