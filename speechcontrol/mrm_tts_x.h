@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "com/connection_point.h"
@@ -148,7 +149,7 @@ class TMrmTTSX final : private com::RefCounted,
   HRESULT fillList(com::IDispatch** list, int32_t* value, const std::function<int32_t(QStringList&)>& lookup);
   void connectEvents();
   // Sends one event to the connected sink; nothing without one.
-  void fire(com::DISPID event, std::vector<com::VARIANT> arguments);
+  void fire(com::DISPID event, std::initializer_list<com::VARIANT> arguments);
   // Gives back the reference fire() held; the last one only once the event loop runs again.
   void releaseAfterEvent();
   friend class ResizeForwarder;

@@ -9,6 +9,10 @@ namespace {
 // The piece moved at a time when the data moves to make room for a longer header.
 constexpr uint64_t kShiftBlock = 1 << 20;
 
+// Sound comes in blocks of a few kilobytes, an hour of it in a few hundred megabytes: the file is
+// written in pieces of this size rather than of the system's default (a page).
+constexpr size_t kWriteBuffer = size_t(64) << 10;
+
 }  // namespace
 
 FileWavSink::~FileWavSink() {
@@ -20,7 +24,10 @@ bool FileWavSink::open(const std::filesystem::path& file) {
   file_ = std::fopen(file.c_str(), "w+b");
   size_ = 0;
   atEnd_ = true;
-  return file_ != nullptr;
+  if (!file_) return false;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kWriteBuffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
+  return true;
 }
 
 bool FileWavSink::append(std::span<const uint8_t> bytes) {

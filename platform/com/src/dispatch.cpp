@@ -1,6 +1,8 @@
 #include "com/dispatch.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "com/error_info.h"
 
@@ -191,10 +193,21 @@ HRESULT dispatchInvoke(const TypeDesc& type, IUnknown* object, DISPID member, ui
 HRESULT invokeWithArguments(IDispatch* target, DISPID member, uint16_t flags, std::span<VARIANT> arguments,
                             VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
   if (!target) return E_POINTER;
-  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+  // Events call here hundreds of thousands of times in a long speech: the few arguments of a call
+  // are reversed on the stack.
+  constexpr size_t kOnStack = 8;
+  std::array<VARIANT, kOnStack> few;
+  std::vector<VARIANT> many;
+  std::span<VARIANT> reversed = few;
+  if (arguments.size() > kOnStack) {
+    many.resize(arguments.size());
+    reversed = many;
+  }
+  reversed = reversed.first(arguments.size());
+  std::reverse_copy(arguments.begin(), arguments.end(), reversed.begin());
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params;
-  params.rgvarg = reversed.data();
+  params.rgvarg = reversed.empty() ? nullptr : reversed.data();
   params.cArgs = uint32_t(reversed.size());
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     params.rgdispidNamedArgs = &putId;

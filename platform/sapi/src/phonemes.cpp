@@ -1,6 +1,7 @@
 #include "sapi/phonemes.h"
 
 #include <array>
+#include <iterator>
 
 namespace sapi {
 namespace {
@@ -46,8 +47,14 @@ int phonemeOfEspeak(std::string_view m) {
       {"w", "w"}, {"j", "y"}, {"z", "z"}, {"Z", "zh"},
   };
   // clang-format on
-  for (const auto& [espeak, ours] : kMap)
-    if (m == espeak) return numberOf(ours);
+  // Every phoneme of a long speech comes here: our numbers are looked up once.
+  static const std::array<int, std::size(kMap)> kNumbers = [] {
+    std::array<int, std::size(kMap)> numbers{};
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = numberOf(kMap[i].second);
+    return numbers;
+  }();
+  for (size_t i = 0; i < std::size(kMap); ++i)
+    if (m == kMap[i].first) return kNumbers[i];
   // Language variants add marks to the base mnemonic ("e", "o", "a:"): its first letter decides.
   if (!m.empty() && m.size() > 1) return phonemeOfEspeak(m.substr(0, 1));
   if (m == "e") return numberOf("eh");

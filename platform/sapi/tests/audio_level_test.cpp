@@ -1,5 +1,5 @@
 // The level a voice reports for a block of sound: the loudest sample, wherever it lies in the block
-// (the first samples, the last ones past a whole group of sixteen, a block shorter than a group)
+// (the first samples, the last ones past a whole group of lanes, a block shorter than a group)
 // and whichever its sign.
 #include "audio_level.h"
 

@@ -26,7 +26,7 @@ void writeUnderLimit(rlim_t limit, bool expectOpen, bool expectWriteFailed, bool
   const bool opened =
       stream.Open(QString::fromStdString(testmain::scratch("out.wav").string()), SSFMCreateForWrite);
   if (opened != expectOpen) std::_Exit(1);
-  const std::vector<uint8_t> samples(4000, 0x11);
+  const std::vector<uint8_t> samples(40000, 0x11);  // the ten writes fill the buffer several times
   for (int i = 0; opened && i < 10; ++i) stream.Write(samples);
   if (stream.writeFailed() != expectWriteFailed) std::_Exit(2);
   std::_Exit(stream.Close() == expectWhole ? 0 : 3);
@@ -40,8 +40,8 @@ TEST(FileStreamTest, AShortWriteOrCloseMakesAStreamThatIsNotWhole) {
   const Case cases[] = {
       {"room for everything",    RLIM_INFINITY, true,  false, true},
       {"room for the header",    100,           true,  true,  false},
-      {"full within the data",   20000,         true,  true,  false},
-      {"full at the last bytes", 40040,         true,  false, false},
+      {"full within the data",   200000,        true,  true,  false},
+      {"full at the last bytes", 400040,        true,  false, false},
       {"no room for the header", 20,            false, false, true},
   };
   // clang-format on

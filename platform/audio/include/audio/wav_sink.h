@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 namespace audio {
@@ -37,6 +38,7 @@ class FileWavSink : public WavSink {
 
  private:
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the file's, until it is closed
   uint64_t size_ = 0;
   bool atEnd_ = true;  // the stream's position is the end, where appends go
 };
