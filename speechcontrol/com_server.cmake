@@ -37,5 +37,5 @@ target_link_libraries(mrmtts_speak_to_wave PRIVATE platform_com Qt6::Widgets)
 
 # Beside the real bridge in build/bin: the control as a container uses it.
 orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp
-  LIBS mrmttsx platform_sapi platform_msgwin platform_audio)
+  LIBS mrmttsx platform_sapi platform_msgwin platform_audio platform_registry)
 add_dependencies(mrmttsx_bridge_tests MrmMS5in)

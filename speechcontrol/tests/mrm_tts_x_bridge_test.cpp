@@ -1,8 +1,11 @@
 // The control as a container uses it, with the real bridge beside it, on the fake engine and the
 // null speaker (which plays at real-time pace): outputs replaced while it speaks, the container
-// releasing the control inside its own events, and two controls each speaking with its settings.
+// releasing the control inside its own events, two controls each speaking with its settings, and
+// the registry store a start reads.
 // Every case runs under a watchdog: a deadlock fails it instead of hanging the suite.
+#include <file_reads.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "mrm_tts_x_support.h"
 #include "msgwin/msgwin.h"
 #include "qt_scratch_files.h"
+#include "registry/registry_store.h"
 #include "sapi/engine.h"
 
 namespace mrm {
@@ -226,6 +230,40 @@ TEST_F(ControlOnTheBridge, EachControlSpeaksWithItsOwnSettingsWhateverTheOtherDi
     EXPECT_EQ(byB.rate, -4);
     EXPECT_EQ(byB.voice, "Bruno");
   }
+}
+
+// A start asks the store for dozens of keys (the control's class, the voices, the devices): it
+// reads the file once, and on a store that already holds all it needs it leaves the file as it was.
+TEST_F(ControlOnTheBridge, AStartReadsTheStoreOnceAndLeavesItAsItWas) {
+  HangWatchdog watchdog("starts of the control");
+  {
+    auto first = createControlObject();  // installs what a first start installs
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->put_Volume(100), S_OK);  // reaches the engine
+  }
+  registry::RegistryStore& store = registry::RegistryStore::user();
+  // Every read of a store this large shows in the bytes the process reads.
+  const std::string padding(size_t(4) << 20, 'p');
+  const std::string padded = "HKEY_CURRENT_USER\\Software\\StorePadding";
+  ASSERT_TRUE(store.createKey(padded));
+  ASSERT_TRUE(store.setString(padded, "", padding));
+  testmain::waitPastLastChange(store.file());
+  struct stat before {};
+  ASSERT_EQ(::stat(store.file().c_str(), &before), 0);
+  const uint64_t readBefore = testmain::bytesReadSoFar();
+  {
+    auto control = createControlObject();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->put_Volume(50), S_OK);
+  }
+  EXPECT_LT(testmain::bytesReadSoFar() - readBefore, 2 * padding.size())
+      << "the store was read more than once";
+  struct stat after {};
+  ASSERT_EQ(::stat(store.file().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the store was replaced";
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_TRUE(store.deleteTree(padded));
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "registry/registry_store.h"
 
+#include <file_reads.h>
 #include <gtest/gtest.h>
 #include <scoped_environment.h>
 #include <scratch_files.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -339,42 +337,16 @@ TEST_F(RegistryStoreTest, ABatchReachesTheFileInOneRewriteOrNotAtAll) {
   EXPECT_FALSE(store.value("HKEY_USERS\\k", "n"));
 }
 
-// The bytes this process has read from files so far.
-uint64_t bytesRead() {
-  std::ifstream io("/proc/self/io");
-  for (std::string field; io >> field;) {
-    uint64_t count = 0;
-    io >> count;
-    if (field == "rchar:") return count;
-  }
-  return 0;
-}
-
-// Waits until the file system's clock has passed the file's last change, so that a read of it
-// now can be told from any later change by the stamps alone.
-void waitPastLastChange(const fs::path& file) {
-  struct stat info {};
-  ASSERT_EQ(::stat(file.c_str(), &info), 0);
-  for (int i = 0; i < 1000; ++i) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > info.st_ctim.tv_sec ||
-        (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  FAIL() << "the clock does not move";
-}
-
 TEST_F(RegistryStoreTest, ReadsInARowReadTheFileOnce) {
   RegistryStore store(file_);
   ASSERT_TRUE(store.createKey("HKEY_USERS\\k"));
   ASSERT_TRUE(store.setString("HKEY_USERS\\k", "n", std::string(100000, 'x')));
-  waitPastLastChange(file_);
+  testmain::waitPastLastChange(file_);
   ASSERT_EQ(store.stringValue("HKEY_USERS\\k", "n")->size(), 100000u);
-  const uint64_t before = bytesRead();
+  const uint64_t before = testmain::bytesReadSoFar();
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(store.stringValue("HKEY_USERS\\k", "n"));
-  EXPECT_LT(bytesRead() - before, 100000u) << "the file was read again although it stayed the same";
+  EXPECT_LT(testmain::bytesReadSoFar() - before, 100000u)
+      << "the file was read again although it stayed the same";
 }
 
 TEST_F(RegistryStoreTest, AReaderSeesEveryChangeOfTheFile) {
@@ -401,7 +373,7 @@ TEST_F(RegistryStoreTest, AReaderSeesEveryChangeOfTheFile) {
       RegistryStore store(file_);
       EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), "one");
       if (later) {
-        waitPastLastChange(file_);
+        testmain::waitPastLastChange(file_);
         EXPECT_EQ(store.stringValue("HKEY_USERS\\k", "n"), "one");
       }
       c.change();
