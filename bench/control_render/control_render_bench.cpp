@@ -132,6 +132,9 @@ Run timed(const std::vector<std::string>& arguments, const std::string& report) 
   std::vector<char*> argv;
   for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Each run writes a few hundred MB; what the last one left dirty is put on disk first, so that
+  // neither program pays for the other's write-back.
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = 0;
