@@ -10,6 +10,7 @@
 
 #include "clipboard_text.h"
 #include "kel_app_ex.h"
+#include "menu_choice.h"
 #include "proper_case.h"
 
 void Companions::buildControls() {
@@ -35,12 +36,8 @@ void Companions::ListPersonalityFiles() {
 }
 
 void Companions::menuAIItem_Click(int index) {
-  forms::Form& window = view_.companionsWindow();
-  auto* chosen = window.find<forms::MenuItem>(QStringLiteral("menuAIItem"), index);
-  if (!chosen || chosen->checked()) return;
-  for (forms::Control* control : window.controlArray(QStringLiteral("menuAIItem")))
-    static_cast<forms::MenuItem*>(control)->setChecked(false);
-  chosen->setChecked(true);
+  forms::MenuItem* chosen = chooseMenuItem(view_.companionsWindow(), QStringLiteral("menuAIItem"), index);
+  if (!chosen) return;
   personalityFile_ = chosen->caption();
   chatBot_.LoadIAFile(KelAppEx::AppPathWithSlash() + chosen->tag());
   QString gender, language;

@@ -6,6 +6,7 @@
 
 #include "form_find.h"
 #include "form_replace.h"
+#include "menu_choice.h"
 #include "multi_lang.h"
 #include "outside_programs.h"
 #include "owned_dialog.h"
@@ -78,12 +79,8 @@ void Form1::menuExit_Click() {
 }
 
 void Form1::menuMultiLanguageFiles_Click(int Index) {
-  const std::vector<forms::Control*> items = controlArray(QStringLiteral("menuMultiLanguageFiles"));
-  auto* clicked = find<forms::MenuItem>(QStringLiteral("menuMultiLanguageFiles"), Index);
-  if (!clicked || clicked->checked()) return;
-  for (forms::Control* item : items) static_cast<forms::MenuItem*>(item)->setChecked(false);
-  clicked->setChecked(true);
-  if (controlEvents_.locked()) return;
+  if (!chooseMenuItem(*this, QStringLiteral("menuMultiLanguageFiles"), Index) || controlEvents_.locked())
+    return;
 
   const int answer =
       forms::msgBox(TranslateText(QStringLiteral("You need to restart for apply this changes. Restart now?")),

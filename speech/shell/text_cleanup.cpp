@@ -5,6 +5,7 @@
 #include "kel_app_ex.h"
 #include "kel_path_manager.h"
 #include "line_break_cleanup.h"
+#include "menu_choice.h"
 #include "shell/form1.h"
 
 void TextCleanup::wire() {
@@ -39,12 +40,8 @@ QString TextCleanup::chosenConversionTable() const {
 }
 
 void TextCleanup::menuConversionsTableItem_Click(int index) {
-  auto* clicked = window_.find<forms::MenuItem>(QStringLiteral("menuConversionsTableItem"), index);
-  if (!clicked || clicked->checked()) return;
-  for (forms::Control* item : window_.controlArray(QStringLiteral("menuConversionsTableItem")))
-    static_cast<forms::MenuItem*>(item)->setChecked(false);
-  clicked->setChecked(true);
-  conversionTableFile_ = clicked->caption();
+  if (forms::MenuItem* chosen = chooseMenuItem(window_, QStringLiteral("menuConversionsTableItem"), index))
+    conversionTableFile_ = chosen->caption();
 }
 
 void TextCleanup::menuRemoveNewLine_Click() {
