@@ -5,10 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <algorithm>
-#include <array>
-#include <span>
 #include <utility>
-#include <vector>
 
 #include "mrm_tts_x_members.h"
 
@@ -114,17 +111,7 @@ class ResizeForwarder : public QObject {
   bool doubleClicked_ = false;    // the left button's next release ends a double click
 };
 
-void TMrmTTSX::fire(DISPID event, std::initializer_list<VARIANT> given) {
-  // A long speech raises hundreds of thousands of events: their few arguments stay on the stack.
-  std::array<VARIANT, 8> few;
-  std::vector<VARIANT> many;
-  std::span<VARIANT> arguments = few;
-  if (given.size() > few.size()) {
-    many.resize(given.size());
-    arguments = many;
-  }
-  arguments = arguments.first(given.size());
-  std::copy(given.begin(), given.end(), arguments.begin());
+void TMrmTTSX::fire(DISPID event, std::initializer_list<VARIANT> arguments) {
   if (IDispatch* sink = events_.sink()) {
     AddRef();        // a container may release the control inside its own event
     sink->AddRef();  // a sink may disconnect inside its own event
@@ -132,7 +119,8 @@ void TMrmTTSX::fire(DISPID event, std::initializer_list<VARIANT> given) {
     sink->Release();
     releaseAfterEvent();
   }
-  for (VARIANT& v : arguments) VariantClear(&v);
+  // The list holds shallow copies: clearing a copy frees what the argument owns (a string).
+  for (VARIANT v : arguments) VariantClear(&v);
 }
 
 void TMrmTTSX::releaseAfterEvent() {

@@ -190,7 +190,7 @@ HRESULT dispatchInvoke(const TypeDesc& type, IUnknown* object, DISPID member, ui
   return hr;
 }
 
-HRESULT invokeWithArguments(IDispatch* target, DISPID member, uint16_t flags, std::span<VARIANT> arguments,
+HRESULT invokeWithArguments(IDispatch* target, DISPID member, uint16_t flags, std::span<const VARIANT> arguments,
                             VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
   if (!target) return E_POINTER;
   // Events call here hundreds of thousands of times in a long speech: the few arguments of a call

@@ -32,11 +32,15 @@ bool StoreSnapshots::same(const Stamp& a, const Stamp& b) {
                        equal(a.modified, b.modified) && equal(a.changed, b.changed));
 }
 
+StoreSnapshots::Stamp StoreSnapshots::stampOf(const struct stat& info) {
+  return Stamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 std::optional<StoreSnapshots::Stamp> StoreSnapshots::stampNow() const {
   struct stat info {};
   if (::stat(file_.c_str(), &info) != 0)
     return errno == ENOENT || errno == ENOTDIR ? std::optional<Stamp>(Stamp{}) : std::nullopt;
-  return Stamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  return stampOf(info);
 }
 
 std::shared_ptr<const StoreSnapshot> StoreSnapshots::read(std::optional<Stamp>& stamp) const {
@@ -52,7 +56,7 @@ std::shared_ptr<const StoreSnapshot> StoreSnapshots::read(std::optional<Stamp>& 
     snapshot->whole = snapshot->tree.parse(read.bytes);
     snapshot->bytes = std::move(read.bytes);
     if (earlier(info.st_mtim, tick) && earlier(info.st_ctim, tick))
-      stamp = Stamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+      stamp = stampOf(info);
   } else {
     snapshot->whole = read.outcome == core::RegularFileRead::Outcome::Missing;
     if (snapshot->whole) stamp = Stamp{};

@@ -45,6 +45,7 @@ class StoreSnapshots {
     off_t size = 0;
     timespec modified{}, changed{};
   };
+  static Stamp stampOf(const struct stat& info);
   static bool same(const Stamp& a, const Stamp& b);
   std::optional<Stamp> stampNow() const;
   std::shared_ptr<const StoreSnapshot> read(std::optional<Stamp>& stamp) const;

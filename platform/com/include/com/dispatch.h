@@ -30,7 +30,7 @@ HRESULT invokeSlot(void* interfacePointer, int slot, std::span<const uintptr_t> 
 
 // Calls a member through IDispatch::Invoke with the arguments in their declared order (they are
 // handed over last first, as Invoke expects); for a put, the one argument is the value.
-HRESULT invokeWithArguments(IDispatch* target, DISPID member, uint16_t flags, std::span<VARIANT> arguments,
+HRESULT invokeWithArguments(IDispatch* target, DISPID member, uint16_t flags, std::span<const VARIANT> arguments,
                             VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError);
 
 // The function with this dispid that answers `flags` (method before property get); null if none.
