@@ -1,6 +1,7 @@
 #include "header_words.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "mime_codec.h"
 
@@ -48,6 +49,55 @@ std::string EncodePhrase(std::string_view name, TCharSet declared) {
     quoted += c;
   }
   return quoted + '"';
+}
+
+namespace {
+
+constexpr std::size_t kMaxLine = 78;
+constexpr std::size_t kMaxEncodedLine = 76;  // a line holding an encoded word
+
+bool fitsOneLine(std::string_view text) {
+  return text.size() <= (text.find("=?") == std::string_view::npos ? kMaxLine : kMaxEncodedLine);
+}
+
+// Where the line may be folded: blanks with text on both sides, after the field name and the first
+// word of the value (or of a continuation line's text); the line's end last.
+std::vector<std::size_t> foldPoints(std::string_view line) {
+  std::size_t value = 0;
+  if (!line.empty() && line[0] != ' ' && line[0] != '\t') {
+    value = line.find(':');
+    if (value == std::string_view::npos) return {line.size()};
+  }
+  value = line.find_first_not_of(" \t:", value);
+  std::vector<std::size_t> points;
+  for (std::size_t i = value == std::string_view::npos ? line.size() : value + 1; i + 1 < line.size(); ++i) {
+    if (line[i] == ' ' && line[i - 1] != ' ' && line[i + 1] != ' ') points.push_back(i);
+  }
+  points.push_back(line.size());
+  return points;
+}
+
+}  // namespace
+
+TStringList FoldHeaderLine(std::string_view line) {
+  const std::vector<std::size_t> points = foldPoints(line);
+  TStringList lines;
+  std::size_t start = 0;
+  std::size_t lastFit = std::string_view::npos;  // the furthest point the current line may end at
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const std::size_t end = points[k];
+    if (fitsOneLine(line.substr(start, end - start)) || lastFit == std::string_view::npos) {
+      // Fits, or cannot be shorter: a piece without a fold point stays whole.
+      lastFit = end;
+      continue;
+    }
+    lines.emplace_back(line.substr(start, lastFit - start));
+    start = lastFit;  // the blank begins the continuation line
+    lastFit = std::string_view::npos;
+    --k;
+  }
+  lines.emplace_back(line.substr(start));
+  return lines;
 }
 
 std::string HeaderParameter(std::string_view attribute, std::string_view value, TCharSet declared) {

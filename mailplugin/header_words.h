@@ -22,6 +22,11 @@ bool NeedsEncodedWords(std::string_view text);
 // can never start another header line.
 std::string EncodePhrase(std::string_view name, TCharSet declared);
 
+// A header line folded for readers that keep to the line limits: before a blank that has text on both
+// sides and follows the value's first word, so that no line is longer than 78 characters where such a
+// blank allows, nor longer than 76 when it holds an encoded word. A line within the limits stays whole.
+TStringList FoldHeaderLine(std::string_view line);
+
 // A header parameter: attribute="value" while the value can stand in a quoted string as it is (no
 // 8-bit bytes, double quotes, backslashes or control characters), else the extended form
 // attribute*=charset''value with the bytes percent-encoded, which readers take back exactly.

@@ -7,6 +7,7 @@
 #include "ky_ras.h"
 #include "ky_winsock.h"
 #include "mail_utils.h"
+#include "server_address.h"
 #include "string_table.h"
 
 namespace smtp {
@@ -21,25 +22,6 @@ constexpr int kWaitSliceMs = 20;
 
 TkyWinsock& winsock() {
   return TkyWinsock::instance();
-}
-
-std::string hostPart(const std::string& server) {
-  return server.substr(0, server.find(':'));
-}
-
-std::string portPart(const std::string& server) {
-  auto colon = server.find(':');
-  return colon == std::string::npos ? std::string() : server.substr(colon + 1);
-}
-
-int toPortNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5) return 0;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= 0xFFFF ? value : 0;
 }
 
 }  // namespace
@@ -143,10 +125,13 @@ void TkySocket::Connect() {
   if (winsock().gethostname(name, sizeof name) == 0) {
     localHostName_ = name;
   } else {
-    localHostName_ = hostPart(Server);
+    localHostName_ = ServerHost(Server);
   }
-  resolveHost(hostPart(Server));
-  resolvePort(portPart(Server));
+  // A port that cannot be used is refused before the host is looked up or anything is connected.
+  const std::optional<std::string> portText = ServerPort(Server);
+  if (portText && !PortNumber(*portText) && !IsServiceName(*portText)) InvalidServerError();
+  resolveHost(ServerHost(Server));
+  resolvePort(portText);
 
   socket_ = winsock().socket(ws::kAfInet, ws::kSockStream, 0);
   if (socket_ == ws::kInvalidSocket) CheckSocketError(winsock().WSAGetLastError());
@@ -187,26 +172,39 @@ void TkySocket::resolveHost(const std::string& host) {
   if (remoteAddress_ == ws::kInaddrNone) SocketError(strings::kErrorResolvingHost);
 }
 
-void TkySocket::resolvePort(const std::string& portText) {
-  int fromServer = toPortNumber(portText);
-  if (fromServer != 0) {
-    port_ = std::uint16_t(fromServer);
+void TkySocket::resolvePort(const std::optional<std::string>& portText) {
+  if (portText) {
+    // A port the user wrote: its number, or the port of the service it names; nothing else.
+    if (const std::optional<std::uint16_t> number = PortNumber(*portText)) {
+      port_ = *number;
+    } else if (std::optional<std::uint16_t> named = lookUpService(*portText)) {
+      port_ = *named;
+    } else {
+      InvalidServerError();
+    }
     return;
   }
   if (serviceName_.empty()) SocketError(strings::kServiceNameRequired);
+  port_ = lookUpService(serviceName_).value_or(DefaultPort);
+}
+
+std::optional<std::uint16_t> TkySocket::lookUpService(const std::string& name) {
   if (cancelled_) CancelError();
-  port_ = DefaultPort;
-  pendingRequest_ = winsock().WSAAsyncGetServByName(window_, kWmServiceResolved, serviceName_.c_str(), "tcp",
+  pendingRequest_ = winsock().WSAAsyncGetServByName(window_, kWmServiceResolved, name.c_str(), "tcp",
                                                     serviceBuffer_.data(), int(serviceBuffer_.size()));
-  if (pendingRequest_ == 0) return;
+  if (pendingRequest_ == 0) return std::nullopt;
   wait(serviceResolved_, true);
   if (!serviceResolved_) cancelPendingRequest();
   pendingRequest_ = 0;
-  if (errorFlag_ || timer_.Expired) return;
+  if (errorFlag_ || timer_.Expired) {
+    // A failed lookup is no failure of the connection.
+    errorFlag_ = timer_.Expired = false;
+    return std::nullopt;
+  }
   if (cancelled_) CancelError();
   auto* entry = reinterpret_cast<ws::servent*>(serviceBuffer_.data());
   std::uint16_t network = std::uint16_t(entry->s_port);
-  port_ = std::uint16_t((network >> 8) | (network << 8));  // network to host order
+  return std::uint16_t((network >> 8) | (network << 8));  // network to host order
 }
 
 void TkySocket::OpenConnection() {
@@ -406,6 +404,13 @@ void TkySocket::SocketError(int code) {
   raiseError(text);
   // The connection is gone either way: a reset, or the peer's close.
   if (code == ws::kWsaEconnreset || code == ws::kWsaEdiscon) Disconnect();
+  throw ESocketError(text);
+}
+
+void TkySocket::InvalidServerError() {
+  timer_.Stop();
+  std::string text = kInvalidServerText;
+  raiseError(text);
   throw ESocketError(text);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,11 @@ class TkySocket {
   // and until the close notice when `endOnClose`.
   void wait(const bool& flag, bool endOnError, bool endOnClose = false);
   void resolveHost(const std::string& host);
-  void resolvePort(const std::string& portPart);
+  // The port `Server` names, else the port of the service name, else DefaultPort.
+  void resolvePort(const std::optional<std::string>& portText);
+  // The port of a service name for TCP; nothing when the lookup fails or runs out of time.
+  std::optional<std::uint16_t> lookUpService(const std::string& name);
+  [[noreturn]] void InvalidServerError();
   void sendBytes(const char* data, int length, bool restartAfterProgress);
   void cancelPendingRequest();
   void raiseError(std::string& text);

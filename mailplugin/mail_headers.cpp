@@ -78,6 +78,21 @@ void TvxHeaders::GetHeaderValues(std::string_view name, TStringList& list) const
   }
 }
 
+TStringList TvxHeaders::FieldBodies(std::string_view name) const {
+  TStringList bodies;
+  for (std::size_t i = 0; i < size(); ++i) {
+    const std::string& entry = (*this)[i];
+    const std::size_t colon = entry.find(':');
+    if (isContinuation(entry) || colon == std::string::npos ||
+        !sameText(trimRight(entry.substr(0, colon)), name))
+      continue;
+    std::string body = entry.substr(colon + 1);
+    for (std::size_t k = i + 1; k < size() && isContinuation((*this)[k]); ++k) body += (*this)[k];
+    bodies.push_back(trim(body));
+  }
+  return bodies;
+}
+
 void TvxHeaders::DeleteHeader(std::string_view name) {
   const std::string key = withColon(name);
   for (std::size_t i = 0; i < size(); ++i) {

@@ -24,6 +24,10 @@ class TvxHeaders : public TStringList {
   // takes "Topic"), with their continuation lines; commas inside double quotes do not split.
   void GetHeaderValues(std::string_view name, TStringList& list) const;
 
+  // The value of every header of exactly that name (any case), unfolded as RFC 5322 unfolds: its
+  // continuation lines joined with their blanks, not decoded, not cut.
+  TStringList FieldBodies(std::string_view name) const;
+
   // Removes the first header of that name with its continuation lines.
   void DeleteHeader(std::string_view name);
 };

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "address_list.h"
 #include "mail_errors.h"
-#include "mail_utils.h"
 #include "message_decoder.h"
 #include "message_encoder.h"
 #include "message_texts.h"
@@ -49,7 +50,19 @@ void TvxCustomMessage::SetContentType(std::string_view type) {
 }
 
 void TvxCustomMessage::SetSubject(std::string_view subject) {
-  subject_ = cut255(subject);
+  subject_ = cutOnCharacter(subject);
+}
+
+void TvxCustomMessage::LoadSender(const TvxHeaders& headers) {
+  // Parsed whole, before any cut: a long name must not take the address with it.
+  const TStringList values = headers.FieldBodies("From");
+  const std::vector<TvxMailAddress> mailboxes =
+      values.empty() ? std::vector<TvxMailAddress>() : ParseAddressList(values.front());
+  if (mailboxes.empty()) {
+    sender_.Clear();
+  } else {
+    sender_.Assign(mailboxes.front());
+  }
 }
 
 void TvxCustomMessage::Validate() const {
@@ -64,6 +77,7 @@ void TvxCustomMessage::Clear() {
   subject_.clear();
   Encoding = meMIME;
   CharSet = csUSASCII;
+  ReceivedCharSet.clear();
   contentType_.clear();
 }
 
@@ -73,6 +87,7 @@ void TvxCustomMessage::Assign(TvxCustomMessage& source) {
   subject_ = source.subject_;
   Encoding = source.Encoding;
   CharSet = source.CharSet;
+  ReceivedCharSet = source.ReceivedCharSet;
   headers_ = source.headers_;
   body_ = source.body_;
   attachments_.Assign(source.attachments_);
@@ -120,16 +135,14 @@ void TvxMessage::Clear() {
 }
 
 void TvxMessage::LoadFromHeaders(const TvxHeaders& headers) {
-  ParseAddress(headers.GetHeader("FROM"), Sender());
+  LoadSender(headers);
   const std::pair<const char*, TvxAddressList*> addressHeaders[] = {
-      {"TO", &recipients_}, {"CC", &cc_}, {"BCC", &bcc_}};
-  TStringList values;
+      {"To", &recipients_}, {"Cc", &cc_}, {"Bcc", &bcc_}};
   for (const auto& [name, list] : addressHeaders) {
-    headers.GetHeaderValues(name, values);
-    for (const std::string& value : values) {
-      auto address = std::make_unique<TvxMailAddress>();
-      ParseAddress(value, *address);
-      list->Add(std::move(address));
+    for (const std::string& value : headers.FieldBodies(name)) {
+      for (const TvxMailAddress& mailbox : ParseAddressList(value)) {
+        list->Add(std::make_unique<TvxMailAddress>(mailbox));
+      }
     }
   }
   std::string subject = headers.GetHeader("Subject");
@@ -177,7 +190,7 @@ void TvxArticle::Clear() {
 }
 
 void TvxArticle::LoadFromHeaders(const TvxHeaders& headers) {
-  ParseAddress(headers.GetHeader("FROM"), Sender());
+  LoadSender(headers);
   Path = headers.GetHeader("PATH");
   NewsGroups = headers.GetHeader("NEWSGROUPS");
   MessageId = headers.GetHeader("MESSAGE-ID");

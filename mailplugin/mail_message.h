@@ -43,12 +43,15 @@ class TvxCustomMessage {
 
   TMsgEncoding Encoding = meMIME;
   TCharSet CharSet = csUSASCII;
+  // The character set a received body's part names ("utf-8"), in lower case; empty when it names
+  // none. Only the decoder sets it; the encoder reads CharSet and the text itself.
+  std::string ReceivedCharSet;
 
   TvxMailAddress& Sender() { return sender_; }
   const TvxMailAddress& Sender() const { return sender_; }
 
   const std::string& Subject() const { return subject_; }
-  void SetSubject(std::string_view subject);  // cut to 255
+  void SetSubject(std::string_view subject);  // cut to 255 bytes, on a character
 
   // Further header lines, written after the encoder removed the names it writes itself.
   TvxHeaders& Headers() { return headers_; }
@@ -78,6 +81,10 @@ class TvxCustomMessage {
   // After the message was built from stored settings: reads every attachment's data from its file.
   // Raises EInOutError for a file that cannot be read.
   void Loaded();
+
+ protected:
+  // Sender from the first mailbox of the "From" header; emptied when there is none.
+  void LoadSender(const TvxHeaders& headers);
 
  private:
   TvxAttList attachments_;

@@ -87,10 +87,27 @@ std::optional<std::string> extendedHeaderParam(std::string_view param, std::stri
   return joined;
 }
 
+// A parameter's value as written: a quoted string without its quotes and escapes, else the text up
+// to a blank.
+std::string parameterValue(std::string_view text) {
+  if (text.empty() || text[0] != '"') return std::string(text.substr(0, text.find(' ')));
+  std::string value;
+  for (std::size_t i = 1; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    value += text[i];
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string GetHeaderParam(std::string_view param, std::string_view value) {
   if (auto extended = extendedHeaderParam(param, value)) return *extended;
+  for (const auto& [attribute, text] : headerParams(value)) {
+    if (sameText(attribute, param)) return trim(parameterValue(text));
+  }
+  // No parameter of that name as such: the first place the name stands anywhere, as older code
+  // found it, so values written without their ";" are still found.
   std::size_t at = findText(value, param);
   if (at == std::string_view::npos) return {};
   std::size_t after = at + param.size() + 1;

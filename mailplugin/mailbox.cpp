@@ -19,14 +19,6 @@ bool isControl(char c) {
   return byte < 32 || byte == 127;
 }
 
-bool isDotString(std::string_view text) {
-  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '.' ? text[i + 1] == '.' : !isAtomCharacter(text[i])) return false;
-  }
-  return true;
-}
-
 // A quoted local part without blanks: printable characters, "\" escaping one of them.
 bool isQuotedString(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
@@ -84,12 +76,20 @@ bool holdsControl(std::string_view text) {
 
 }  // namespace
 
+bool IsDotString(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.' ? text[i + 1] == '.' : !isAtomCharacter(text[i])) return false;
+  }
+  return true;
+}
+
 bool IsMailbox(std::string_view address) {
   if (address.size() > kMaxMailbox) return false;
   const std::size_t at = address.rfind('@');
   if (at == std::string_view::npos) return false;
   const std::string_view local = address.substr(0, at), domain = address.substr(at + 1);
-  return (isDotString(local) || isQuotedString(local)) && (isHostName(domain) || isAddressLiteral(domain));
+  return (IsDotString(local) || isQuotedString(local)) && (isHostName(domain) || isAddressLiteral(domain));
 }
 
 std::optional<TvxMailAddress> ParseUserAddress(std::string_view text) {

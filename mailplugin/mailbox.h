@@ -9,6 +9,9 @@
 
 namespace smtp {
 
+// Atoms of mail atom characters joined by single dots: a local part that needs no quotes.
+bool IsDotString(std::string_view text);
+
 // A mailbox as an SMTP envelope carries it: local-part "@" domain, at most 254 octets, the local part
 // a dot-string or a quoted string, the domain host names or an address literal. Blanks, "<", ">",
 // control characters and 8-bit bytes never pass, so nothing the text holds can add to a command.

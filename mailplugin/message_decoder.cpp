@@ -36,6 +36,32 @@ void appendEncodedLine(TvxAttItem& item, const std::string& line, bool uuencoded
   }
 }
 
+// The MIME version without comments and blanks: "1.0 (produced by X)" is 1.0.
+std::string bareVersion(std::string_view text) {
+  std::string version;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (depth == 0 && c != ' ' && c != '\t') version += c;
+    if (c == ')' && depth > 0) --depth;
+  }
+  return version;
+}
+
+// The file name a part's headers give: the "name" parameter of its type, else the "filename" of its
+// disposition; encoded words in it decoded, as mailers write them.
+std::string attachmentName(const TvxHeaders& headers, const std::string& type) {
+  std::string name = GetHeaderParam("name", type);
+  if (name.empty()) name = GetHeaderParam("filename", headers.GetHeader("Content-Disposition"));
+  return cutOnCharacter(DecodeWordsBetweenBlanks(name));
+}
+
+// The ISO-8859 sets, the only 8-bit sets the message's CharSet can name.
+bool isLatinCharSet(const std::string& charset) {
+  return charset.starts_with("iso-8859") || charset.starts_with("iso8859") ||
+         charset.starts_with("iso_8859") || charset.starts_with("latin");
+}
+
 constexpr int kMaxNesting = 16;  // multipart levels followed; a deeper one is kept as one attachment
 
 bool isMultipart(const std::string& type) {
@@ -49,6 +75,21 @@ bool isAlternative(const std::string& type) {
 bool isRelated(const std::string& type) {
   return lowerCase(type).find("multipart/related") != std::string::npos;
 }
+
+}  // namespace
+
+TvxCustomDecoder::Delimiter TvxCustomDecoder::DelimiterOf(std::string_view line,
+                                                          const std::string& boundary) {
+  if (!line.starts_with(boundary)) return Delimiter::None;
+  line.remove_prefix(boundary.size());
+  const bool close = line.starts_with("--");
+  if (close) line.remove_prefix(2);
+  // Blanks after a delimiter are transport padding.
+  if (line.find_first_not_of(" \t") != std::string_view::npos) return Delimiter::None;
+  return close ? Delimiter::Close : Delimiter::Next;
+}
+
+namespace {
 
 // Runs `step` for one attachment: a parser error passes unchanged, any other failure becomes
 // "Error decoding the attachment".
@@ -107,7 +148,7 @@ void TvxCustomDecoder::Decode() {
   ReadHeaders(messageHeaders_);
   ApplyHeaders();
   try {
-    if (messageHeaders_.GetHeader("MIME-VERSION") == "1.0") {
+    if (bareVersion(messageHeaders_.GetHeader("MIME-VERSION")) == "1.0") {
       DecodeMime();
     } else {
       DecodeNonMime();
@@ -157,8 +198,8 @@ void TvxCustomDecoder::DecodeTextMessage() {
   const std::string mediaType = lowerCase(GetHeaderToken(messageHeaders_.GetHeader("Content-Type")));
   if (mediaType == "text/html" || mediaType == "text/rtf") message.SetContentType(mediaType);
   message.Body().clear();
+  TakeCharSet(messageHeaders_);
   const std::string transfer = lowerCase(messageHeaders_.GetHeader("Content-Transfer-Encoding"));
-  if (transfer == "quoted-printable") message.CharSet = csISO8859;
 
   std::string line;
   if (transfer == "base64") {
@@ -187,6 +228,12 @@ void TvxCustomDecoder::DecodeTextMessage() {
     return;
   }
   if (transfer == "quoted-printable") ReloadBodyFromQuotedPrintable();
+}
+
+void TvxCustomDecoder::TakeCharSet(const TvxHeaders& headers) {
+  const std::string charset = lowerCase(GetHeaderParam("charset", headers.GetHeader("Content-Type")));
+  Message().ReceivedCharSet = charset;
+  if (isLatinCharSet(charset)) Message().CharSet = csISO8859;
 }
 
 void TvxCustomDecoder::DecodeNonMime() {
@@ -224,27 +271,31 @@ void TvxCustomDecoder::ReadUUFiles(std::string beginLine) {
 void TvxCustomDecoder::DecodeMultipart() {
   const std::string type = messageHeaders_.GetHeader("Content-Type");
   const std::string boundary = "--" + GetHeaderParam("Boundary", type);
-  std::string line;
-  bool found = false;
-  while (!found && ReadLine(line)) found = line == boundary;
-  if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
+  FindOpeningDelimiter(boundary);
   ReadMultipartBody(boundary, type, false, 1);
+}
+
+void TvxCustomDecoder::FindOpeningDelimiter(const std::string& boundary) {
+  std::string line;
+  while (ReadLine(line)) {
+    if (DelimiterOf(line, boundary) == Delimiter::Next) return;
+  }
+  throw EMessageParserError(LoadStr(strings::kNoBoundary));
 }
 
 bool TvxCustomDecoder::IsBodyPart() const {
   if (firstPartRead_) return false;
   const PartEncoding encoding = partEncoding(partHeaders_);
   if (encoding.encoding != aeBase64) return true;
-  // Mailers send text in base64 too; any other base64 part is a file.
+  // Mailers send text of every kind in base64 too; any other base64 part is a file.
   const std::string mediaType = lowerCase(GetHeaderToken(partHeaders_.GetHeader("Content-Type")));
-  return !encoding.uuencoded && (mediaType.empty() || mediaType == "text/plain");
+  return !encoding.uuencoded && (mediaType.empty() || mediaType.starts_with("text/"));
 }
 
 void TvxCustomDecoder::ReadMultipartBody(const std::string& boundary, const std::string& type,
                                          bool alternativeRoot, int depth) {
-  const std::string closing = boundary + "--";
   const bool alternative = isAlternative(type);
-  std::string endLine;
+  Delimiter end = Delimiter::None;
   for (int index = 0;; ++index) {
     if (index > 0 && AtEnd()) return;
     pumpMessages();
@@ -254,11 +305,11 @@ void TvxCustomDecoder::ReadMultipartBody(const std::string& boundary, const std:
     // is its root.
     const bool alternativePart = alternative || (alternativeRoot && index == 0);
     if (isMultipart(partType) && depth < kMaxNesting && !GetHeaderParam("boundary", partType).empty()) {
-      ReadNestedMultipart(boundary, partType, alternativePart && isRelated(partType), depth + 1, endLine);
+      ReadNestedMultipart(boundary, partType, alternativePart && isRelated(partType), depth + 1, end);
     } else if (!isMultipart(partType) && IsBodyPart()) {
       firstPartRead_ = true;
-      ReadBodyPart(boundary, endLine);
-      if (depth == 1 && index == 0 && endLine == closing) {
+      ReadBodyPart(boundary, end);
+      if (depth == 1 && index == 0 && end == Delimiter::Close) {
         // The message had only this part.
         Message().SetContentType(partType);
         SkipToEnd();
@@ -266,39 +317,34 @@ void TvxCustomDecoder::ReadMultipartBody(const std::string& boundary, const std:
       }
     } else {
       firstPartRead_ = true;
-      ReadPart(boundary, alternativePart, endLine);
+      ReadPart(boundary, alternativePart, end);
     }
-    if (endLine.empty() || endLine == closing) return;
+    if (end != Delimiter::Next) return;
   }
 }
 
 void TvxCustomDecoder::ReadNestedMultipart(const std::string& outerBoundary, const std::string& type,
-                                           bool alternativeRoot, int depth, std::string& endLine) {
+                                           bool alternativeRoot, int depth, Delimiter& end) {
   const std::string boundary = "--" + GetHeaderParam("boundary", type);
-  std::string line;
-  bool found = false;
-  while (!found && ReadLine(line)) found = line == boundary;
-  if (!found) throw EMessageParserError(LoadStr(strings::kNoBoundary));
+  FindOpeningDelimiter(boundary);
   ReadMultipartBody(boundary, type, alternativeRoot, depth);
   // Then on with the parts of the enclosing body.
-  found = false;
-  while (!found && ReadLine(endLine)) found = endLine.starts_with(outerBoundary);
-  if (!found) throw EMessageParserError(LoadStr(strings::kNoClosingBoundary));
+  std::string line;
+  end = Delimiter::None;
+  while (end == Delimiter::None && ReadLine(line)) end = DelimiterOf(line, outerBoundary);
+  if (end == Delimiter::None) throw EMessageParserError(LoadStr(strings::kNoClosingBoundary));
 }
 
-void TvxCustomDecoder::ReadBodyPart(const std::string& boundary, std::string& endLine) {
+void TvxCustomDecoder::ReadBodyPart(const std::string& boundary, Delimiter& end) {
   TvxCustomMessage& message = Message();
   message.Body().clear();
   const PartEncoding encoding = partEncoding(partHeaders_);
-  if (encoding.encoding == aeQuotedPrintable) message.CharSet = csISO8859;
-  const std::string closing = boundary + "--";
+  TakeCharSet(partHeaders_);
   std::string line, base64Text;
-  endLine.clear();
+  end = Delimiter::None;
   while (ReadLine(line)) {
-    if (line == boundary || line == closing) {
-      endLine = line;
-      break;
-    }
+    end = DelimiterOf(line, boundary);
+    if (end != Delimiter::None) break;
     if (encoding.encoding == aeBase64) {
       if (!line.empty()) guardAttachment([&] { base64Text += Base64DecodeLine(line); });
     } else {
@@ -308,37 +354,25 @@ void TvxCustomDecoder::ReadBodyPart(const std::string& boundary, std::string& en
   if (encoding.encoding == aeBase64) message.SetBody(splitLines(base64Text));
   if (message.Body().empty()) message.Body().push_back("");
   if (encoding.encoding == aeQuotedPrintable) ReloadBodyFromQuotedPrintable();
-  if (endLine.empty()) throw EMessageParserError(LoadStr(strings::kNoBoundary));
+  if (end == Delimiter::None) throw EMessageParserError(LoadStr(strings::kNoBoundary));
 }
 
-void TvxCustomDecoder::ReadPart(const std::string& boundary, bool alternative, std::string& endLine) {
+void TvxCustomDecoder::ReadPart(const std::string& boundary, bool alternative, Delimiter& end) {
   TvxAttList& attachments = Message().Attachments();
   auto item = std::make_unique<TvxAttItem>();
-  endLine.clear();
+  end = Delimiter::None;
   guardAttachment([&] {
     std::string type = cut255(partHeaders_.GetHeader("Content-Type"));
     if (type.empty()) type = "text/plain";
-    item->SetContentType(GetHeaderToken(type));
-    item->SetFileName(GetHeaderParam("name", type));
     const PartEncoding encoding = partEncoding(partHeaders_);
-    item->SetEncoding(encoding.encoding);
-    if (item->FileName().empty()) {
-      const std::string mediaType = item->ContentType();
-      item->SetFileName(GetHeaderParam("filename", partHeaders_.GetHeader("Content-Disposition")));
-      if (item->FileName().empty()) {
-        item->SetFileName((alternative ? "_alt." : "att.") + std::to_string(attachments.Count()));
-        if (!mediaType.empty()) item->SetContentType(mediaType);
-      }
-      item->SetEncoding(encoding.encoding);
-    }
+    NameAttachment(*item, attachmentName(partHeaders_, type), type, encoding.encoding,
+                   alternative ? "_alt." : "att.");
 
     TStringList quotedLines;
     std::string line;
     while (ReadLine(line)) {
-      if (line.starts_with(boundary)) {
-        endLine = line;
-        break;
-      }
+      end = DelimiterOf(line, boundary);
+      if (end != Delimiter::None) break;
       switch (encoding.encoding) {
         case aeBase64:
           if (!line.empty()) appendEncodedLine(*item, line, encoding.uuencoded);
@@ -363,17 +397,8 @@ void TvxCustomDecoder::DecodeAttachmentMessage() {
   TvxAttList& attachments = Message().Attachments();
   auto item = std::make_unique<TvxAttItem>();
   guardAttachment([&] {
-    item->SetFileName(GetHeaderParam("name", type));
-    item->SetContentType(GetHeaderToken(type));
     const PartEncoding encoding = partEncoding(messageHeaders_);
-    item->SetEncoding(encoding.encoding);
-    if (item->FileName().empty()) {
-      const std::string mediaType = item->ContentType();
-      item->SetFileName(GetHeaderParam("filename", messageHeaders_.GetHeader("Content-Disposition")));
-      if (item->FileName().empty()) item->SetFileName("att." + std::to_string(attachments.Count()));
-      item->SetEncoding(encoding.encoding);
-      item->SetContentType(mediaType);
-    }
+    NameAttachment(*item, attachmentName(messageHeaders_, type), type, encoding.encoding, "att.");
 
     TStringList quotedLines;
     std::string line;
@@ -391,6 +416,17 @@ void TvxCustomDecoder::DecodeAttachmentMessage() {
     if (encoding.encoding == aeQuotedPrintable) item->Data() += TQuotedPrintable::DecodeLines(quotedLines);
   });
   attachments.Add(std::move(item));
+}
+
+void TvxCustomDecoder::NameAttachment(TvxAttItem& item, const std::string& name, const std::string& type,
+                                      TAttEncoding encoding, const char* unnamedPrefix) {
+  item.SetFileName(name);
+  if (item.FileName().empty())
+    item.SetFileName(unnamedPrefix + std::to_string(Message().Attachments().Count()));
+  // The part says what it holds: its own type and transfer encoding win over the file name's.
+  const std::string mediaType = lowerCase(GetHeaderToken(type));
+  if (!mediaType.empty()) item.SetContentType(mediaType);
+  item.SetEncoding(encoding);
 }
 
 void TvxCustomDecoder::StoreUndecoded(const std::string& text) {

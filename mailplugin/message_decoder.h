@@ -6,6 +6,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "line_stream.h"
 #include "mail_message.h"
@@ -32,6 +33,11 @@ class TvxCustomDecoder {
   TvxHeaders messageHeaders_;
 
  private:
+  // A delimiter line of a multipart body: the next part follows, or the body ends.
+  enum class Delimiter { None, Next, Close };
+  // Blanks and tabs after the boundary (and its closing "--") are allowed padding.
+  static Delimiter DelimiterOf(std::string_view line, const std::string& boundary);
+
   // The input as lines (CR LF, CR or LF end a line); false at the end.
   bool ReadLine(std::string& line);
   bool AtEnd();
@@ -45,22 +51,30 @@ class TvxCustomDecoder {
   void DecodeNonMime();
   void ReadUUFiles(std::string beginLine);
   void DecodeMultipart();
+  // Reads up to the first delimiter line; "Cannot find boundary" at the end of the input.
+  void FindOpeningDelimiter(const std::string& boundary);
+  // The character set the body's part names, reported as it stands and, for an ISO-8859 set, in CharSet.
+  void TakeCharSet(const TvxHeaders& headers);
   // Reads the parts of one multipart body whose opening delimiter line was just read, up to its
   // closing delimiter or the end of the input. Parts that are multiparts themselves are followed
   // (kMaxNesting levels deep at most); the message's first text part is its body.
   void ReadMultipartBody(const std::string& boundary, const std::string& type, bool alternativeRoot,
                          int depth);
   // A nested multipart part: its own parts, then the lines up to the next delimiter of the
-  // enclosing one, which `endLine` gets.
+  // enclosing one, whose kind `end` gets.
   void ReadNestedMultipart(const std::string& outerBoundary, const std::string& type, bool alternativeRoot,
-                           int depth, std::string& endLine);
-  // The body part: its text lines up to the next delimiter line, which `endLine` gets; raises
+                           int depth, Delimiter& end);
+  // The body part: its text lines up to the next delimiter line, whose kind `end` gets; raises
   // "Cannot find boundary" at the end of the input.
-  void ReadBodyPart(const std::string& boundary, std::string& endLine);
+  void ReadBodyPart(const std::string& boundary, Delimiter& end);
   bool IsBodyPart() const;
-  // Reads one part into a new attachment; `endLine` gets the delimiter line that ended it (empty at
-  // the end). Parts of an alternative without a name are called "_alt." and their number.
-  void ReadPart(const std::string& boundary, bool alternative, std::string& endLine);
+  // Reads one part into a new attachment; `end` gets the kind of delimiter line that ended it (None
+  // at the end). Parts of an alternative without a name are called "_alt." and their number.
+  void ReadPart(const std::string& boundary, bool alternative, Delimiter& end);
+  // The item's file name (the prefix and its number when the part names none), and the part's own
+  // media type and transfer encoding.
+  void NameAttachment(TvxAttItem& item, const std::string& name, const std::string& type,
+                      TAttEncoding encoding, const char* unnamedPrefix);
   void DecodeAttachmentMessage();
   void StoreUndecoded(const std::string& text);
   void RemoveFinalDot();

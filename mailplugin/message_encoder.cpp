@@ -103,6 +103,10 @@ void TvxCustomEncoder::WriteLine(std::string_view text) {
   if (!*stream_) throw EInOutError("Stream write error");
 }
 
+void TvxCustomEncoder::WriteHeaderLine(std::string_view text) {
+  for (const std::string& line : FoldHeaderLine(text)) WriteLine(line);
+}
+
 std::string TvxCustomEncoder::DisplayName(const std::string& name) const {
   return EncodePhrase(name, message_.CharSet);
 }
@@ -125,17 +129,20 @@ void TvxCustomEncoder::WriteSubject() {
   constexpr const char* kLabel = "Subject:  ";
   const std::string line = cut255(kLabel + message_.Subject());
   if (!NeedsEncodedWords(line)) {
-    WriteLine(line);
+    WriteHeaderLine(line);
     return;
   }
   // 8-bit text, and text a reader would take for encoded words, goes out as encoded words of its
-  // character set, one word per line.
+  // character set.
   std::string_view subject = std::string_view(line).substr(std::string_view(kLabel).size());
   const bool utf8 = isValidUtf8(message_.Subject());
   // Where the cut above split a character, the broken rest is dropped.
   while (utf8 && !isValidUtf8(subject)) subject.remove_suffix(1);
-  const std::vector<std::string> words = EncodeWords(subject, EightBitCharset(utf8, message_.CharSet));
-  for (std::size_t i = 0; i < words.size(); ++i) WriteLine((i == 0 ? kLabel : " ") + words[i]);
+  std::string encoded = kLabel;
+  for (const std::string& word : EncodeWords(subject, EightBitCharset(utf8, message_.CharSet))) {
+    encoded += encoded.size() == std::string_view(kLabel).size() ? word : " " + word;
+  }
+  WriteHeaderLine(encoded);
 }
 
 void TvxCustomEncoder::WriteStampHeaders() {
@@ -234,10 +241,10 @@ void TvxCustomEncoder::WriteMultipart(bool alternative) {
       htmlBody = rtfBody = false;
     }
     const bool plain = !alternative && !nested && !htmlBody && !rtfBody;
-    WriteLine("Content-Type: " + cut255(item.ContentType()) +
-              (plain ? nameParameter(item, message_.CharSet) : ""));
+    WriteHeaderLine("Content-Type: " + cut255(item.ContentType()) +
+                    (plain ? nameParameter(item, message_.CharSet) : ""));
     WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
-    if (plain) WriteLine(disposition(item, message_.CharSet));
+    if (plain) WriteHeaderLine(disposition(item, message_.CharSet));
     WriteLine("");
     WriteAttachmentData(item);
     WriteLine("");
@@ -262,10 +269,10 @@ void TvxCustomEncoder::WriteSinglePart() {
   } else if (rtf) {
     WriteLine(kContentTypeRtf);
   } else {
-    WriteLine("Content-Type: " + item.ContentType() + nameParameter(item, message_.CharSet));
+    WriteHeaderLine("Content-Type: " + item.ContentType() + nameParameter(item, message_.CharSet));
   }
   WriteLine(std::string("Content-Transfer-Encoding: ") + encodingToken(item.Encoding()));
-  if (!html && !rtf) WriteLine(disposition(item, message_.CharSet));
+  if (!html && !rtf) WriteHeaderLine(disposition(item, message_.CharSet));
   WriteLine("");
   WriteAttachmentData(item);
 }
@@ -338,7 +345,7 @@ void TvxCustomEncoder::WriteAttachmentData(const TvxAttItem& item) {
 
 void TvxMessageEncoder::WriteHeaders() {
   const TvxMailAddress& sender = mail_.Sender();
-  WriteLine("From:     " + DisplayName(sender.Name()) + " <" + sender.Address() + ">");
+  WriteHeaderLine("From:     " + DisplayName(sender.Name()) + " <" + sender.Address() + ">");
   WriteAddressHeader("To", mail_.Recipients());
   WriteAddressHeader("CC", mail_.CC());
   if (mail_.ReturnReceipt) WriteLine("Return-Receipt-To: <" + sender.Address() + ">");
@@ -356,8 +363,8 @@ void TvxMessageEncoder::WriteAddressHeader(std::string_view name, const TvxAddre
   for (int i = 0; i < list.Count(); ++i) {
     const TvxMailAddress& address = list.Items(i);
     // Never cut: a cut line would lose the address, or part of it.
-    WriteLine((i == 0 ? label : std::string(kAddressIndent)) + DisplayName(address.Name()) + " <" +
-              address.Address() + (i + 1 < list.Count() ? ">," : ">"));
+    WriteHeaderLine((i == 0 ? label : std::string(kAddressIndent)) + DisplayName(address.Name()) + " <" +
+                    address.Address() + (i + 1 < list.Count() ? ">," : ">"));
   }
 }
 

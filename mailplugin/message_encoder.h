@@ -41,6 +41,8 @@ class TvxCustomEncoder {
   // Writes one line and CR LF; the text ends at its first NUL, and a line break inside it starts a
   // new line. Every line that begins with "." gets one more in front.
   void WriteLine(std::string_view text);
+  // A header line the encoder makes, folded where it would be too long for readers.
+  void WriteHeaderLine(std::string_view text);
   // The display name as a header phrase: quoted, or encoded words, where readers need it.
   std::string DisplayName(const std::string& name) const;
   // Removes the header names that the encoder writes itself from the message's Headers.

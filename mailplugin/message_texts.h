@@ -24,7 +24,6 @@ inline constexpr int kSubjectRequired = 57116;
 namespace texts {
 
 inline constexpr const char* kInvalidCharacter = "Invalid Character";
-inline constexpr const char* kParagraphTooLarge = "Paragraph is too large";
 inline constexpr const char* kUnparsableAddress = "Unable to parse email address";
 
 }  // namespace texts

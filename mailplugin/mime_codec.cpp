@@ -98,11 +98,13 @@ std::string Base64DecodeLine(std::string_view line, std::size_t maxLen) {
 }
 
 std::vector<std::string> EncodeWords(std::string_view text, std::string_view charset) {
-  constexpr std::size_t kWordBytes = 42;  // 56 base64 characters
+  constexpr std::size_t kMaxWord = 66;
+  const std::size_t frame = charset.size() + 7;  // "=?" charset "?B?" and "?="
+  const std::size_t wordBytes = std::max<std::size_t>(frame < kMaxWord ? (kMaxWord - frame) / 4 * 3 : 0, 3);
   const bool utf8 = charset == "utf-8";
   std::vector<std::string> words;
   while (!text.empty()) {
-    std::size_t take = std::min(kWordBytes, text.size());
+    std::size_t take = std::min(wordBytes, text.size());
     // Back off to the start of a character: continuation bytes of UTF-8 are 10xxxxxx.
     if (utf8) {
       while (take < text.size() && take > 1 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
@@ -161,6 +163,45 @@ std::string decodeWord(std::string_view inner) {
 
 }  // namespace
 
+std::optional<std::string> DecodeEncodedWord(std::string_view word) {
+  if (word.size() < 8 || !word.starts_with("=?") || !word.ends_with("?=")) return std::nullopt;
+  const std::string_view inner = word.substr(2, word.size() - 4);
+  // charset "?" letter "?" text, the text holding no "?" and the word no blank.
+  const std::size_t first = inner.find('?');
+  if (first == 0 || first == std::string_view::npos || first + 2 >= inner.size() || inner[first + 2] != '?')
+    return std::nullopt;
+  const char letter = inner[first + 1];
+  if (std::string_view("BbQq").find(letter) == std::string_view::npos) return std::nullopt;
+  if (inner.find('?', first + 3) != std::string_view::npos) return std::nullopt;
+  if (word.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
+  try {
+    return decodeWord(inner);
+  } catch (const EMailError&) {
+    return std::nullopt;  // base64 that is not: the word stands as written
+  }
+}
+
+std::string DecodeWordsBetweenBlanks(std::string_view text) {
+  if (text.find("=?") == std::string_view::npos) return std::string(text);
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  std::string decoded, blanks;
+  bool lastEncoded = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && isBlank(text[end])) ++end;
+    blanks = text.substr(pos, end - pos);
+    pos = end;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    const std::optional<std::string> word = DecodeEncodedWord(text.substr(pos, end - pos));
+    if (!(word && lastEncoded) || end == pos) decoded += blanks;
+    decoded += word ? *word : std::string(text.substr(pos, end - pos));
+    lastEncoded = word.has_value();
+    pos = end;
+  }
+  return decoded;
+}
+
 std::string DecodeEncodedWords(std::string_view text) {
   // One pass from left to right over the whole value: decoded text is never read again (it may
   // itself hold "=?"), and the cut comes after decoding, so long encoded values arrive whole.
@@ -171,8 +212,10 @@ std::string DecodeEncodedWords(std::string_view text) {
     const std::size_t start = text.find("=?", pos);
     const std::size_t end = start == std::string_view::npos ? start : findWordEnd(text, start);
     if (end == std::string_view::npos) {
-      // A word without its end cuts the value before it.
-      decoded.append(text.substr(pos, start == std::string_view::npos ? start : start - pos));
+      // A word without its end cuts the value before it; blanks after the last word are dropped, the
+      // decoded text keeps its own.
+      const std::string_view tail = text.substr(pos, start == std::string_view::npos ? start : start - pos);
+      decoded += wordDecoded ? trimRight(tail) : std::string(tail);
       break;
     }
     const std::string_view between = text.substr(pos, start - pos);
@@ -182,7 +225,6 @@ std::string DecodeEncodedWords(std::string_view text) {
     wordDecoded = true;
     pos = end + 2;
   }
-  if (wordDecoded) decoded = trimRight(decoded);
   return cutOnCharacter(decoded);
 }
 

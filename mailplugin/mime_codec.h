@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +28,21 @@ std::string Base64EncodeLine(std::string_view bytes);
 // the line drops one byte.
 std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimit);
 
+// The bytes of one whole encoded word ("=?charset?B|Q?text?="); nothing when the text is not one.
+std::optional<std::string> DecodeEncodedWord(std::string_view word);
+
+// Text in which encoded words stand as words between blanks (a quoted display name or a file name,
+// as many mailers write them): those words decoded, the blanks between two of them dropped, every
+// other blank kept.
+std::string DecodeWordsBetweenBlanks(std::string_view text);
+
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, then cut to
 // 255 bytes on a character. A word without its closing "?=" cuts the value before it.
 std::string DecodeEncodedWords(std::string_view text);
 
-// The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each well within the
-// 75 characters a word may have;
-// with "utf-8" no character is split between two words. The words go on lines of their own.
+// The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each at most 66 characters, so
+// that one fits a 76-character header line after a label of ten columns; with "utf-8" no character is
+// split between two words.
 std::vector<std::string> EncodeWords(std::string_view text, std::string_view charset);
 
 // The bytes of the text of a Q-encoded word (underscores already turned into blanks): the first line

@@ -1,8 +1,6 @@
 #include "quoted_printable.h"
 
-#include "mail_errors.h"
 #include "mail_pump.h"
-#include "message_texts.h"
 
 namespace smtp {
 
@@ -41,7 +39,6 @@ void TQuotedPrintable::EncodeInto(std::string_view data, TStringList& lines) {
       }
     }
     if (end == std::string_view::npos) end = data.size();
-    if (end - start > kParagraphSize) throw EMailError(texts::kParagraphTooLarge);
     pos = end;
     if (pos < data.size()) {
       // CR LF, a lone CR and a lone LF each end one line, so LF-only text keeps its blank lines.

@@ -12,8 +12,6 @@ namespace smtp {
 
 class TQuotedPrintable {
  public:
-  // A source line to encode must fit this buffer.
-  static constexpr std::size_t kParagraphSize = 24576;
   static constexpr std::size_t kLineWidth = 65;  // source bytes per line at most
   static constexpr std::size_t kMaxLine = 76;    // characters of an encoded line, soft break included
 
@@ -21,8 +19,8 @@ class TQuotedPrintable {
   // and appends the bytes to `stream`.
   TQuotedPrintable(std::string& stream, TStringList& lines) : stream_(stream), lines_(lines) {}
 
-  // Every line of the source (ended by CR LF, a lone CR or a lone LF) gives one or more lines; an
-  // empty source gives one empty line. Raises "Paragraph is too large" for a source line over 24,576 bytes.
+  // Every line of the source (ended by CR LF, a lone CR or a lone LF), of any length, gives one or
+  // more lines; an empty source gives one empty line.
   void Encode();
   // Every line that does not end in a soft break gets CR LF (unless its last byte is 26). A
   // paragraph of any length decodes: received mail is not bound by the encoder's buffer.

@@ -14,6 +14,7 @@
 #include "mail_pump.h"
 #include "mail_text.h"
 #include "mailbox.h"
+#include "server_address.h"
 
 namespace smtp {
 namespace {
@@ -48,6 +49,14 @@ std::string oneLine(const std::string& value) {
     line.push_back(value[i] == '\r' || value[i] == '\n' ? ' ' : value[i]);
   }
   return line;
+}
+
+// A port the user wrote is a number from 1 to 65535 or a service the system knows; no port at all
+// takes the mail service's. Runs with the Winsock binding loaded.
+bool usableServer(const std::string& server) {
+  const std::optional<std::string> port = ServerPort(server);
+  if (!port || PortNumber(*port)) return true;
+  return IsServiceName(*port) && TkyWinsock::instance().getservbyname(port->c_str(), "tcp") != nullptr;
 }
 
 void installPump() {
@@ -142,13 +151,18 @@ int qlSend(const host::HostContext* context, const char* server, const char* ret
         result = 0;
       } else {
         form->SMTP.setWinsockLoaded(true);
-        form->SMTP.Server = text(server);
-        form->MailMessage.Sender().Assign(*sender);
-        form->MailMessage.Recipients().Clear();
-        form->MailMessage.Recipients().Add(std::make_unique<TvxMailAddress>(*recipient));
-        form->MailMessage.SetSubject(oneLine(text(subject)));
-        form->MailMessage.SetBody(splitLines(text(body)));
-        form->SMTP.Send();
+        if (!usableServer(text(server))) {
+          SetVariable(kInvalidServer);
+          result = 0;
+        } else {
+          form->SMTP.Server = text(server);
+          form->MailMessage.Sender().Assign(*sender);
+          form->MailMessage.Recipients().Clear();
+          form->MailMessage.Recipients().Add(std::make_unique<TvxMailAddress>(*recipient));
+          form->MailMessage.SetSubject(oneLine(text(subject)));
+          form->MailMessage.SetBody(splitLines(text(body)));
+          form->SMTP.Send();
+        }
       }
     } catch (...) {
       SetVariable(kOperationCancelled);

@@ -21,6 +21,8 @@ inline constexpr const char* kOperationCancelled = "Error. Operation cancelled";
 // Refused before connecting: the text is not exactly one mail address.
 inline constexpr const char* kInvalidSender = "Error. Invalid sender address";
 inline constexpr const char* kInvalidRecipient = "Error. Invalid recipient address";
+// Refused before connecting: the port is not a number from 1 to 65535 nor a service the system knows.
+inline constexpr const char* kInvalidServer = "Error. Invalid server address";
 
 class TMainForm : public forms::Form {
  public:

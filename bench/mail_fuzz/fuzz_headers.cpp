@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "address_list.h"
 #include "mail_errors.h"
 #include "mail_headers.h"
 #include "mail_utils.h"
@@ -18,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       smtp::TvxMailAddress address;
       smtp::ParseAddress(value, address);
     }
+  } catch (const smtp::EMailError&) {
+  }
+  try {
+    for (const auto& value : headers.FieldBodies("To")) smtp::ParseAddressList(value);
+    smtp::ParseAddressList(text);
   } catch (const smtp::EMailError&) {
   }
   smtp::GetHeaderParam("boundary", text);

@@ -6,6 +6,7 @@
 
 #include <registry/registry_store.h>
 
+#include "address_list.h"
 #include "mail_attachment.h"
 #include "mail_errors.h"
 #include "mail_headers.h"
@@ -54,6 +55,35 @@ TEST(ParseAddress, FieldsAreCutTo255) {
   ParseAddress(std::string(300, 'n') + " <" + std::string(300, 'a') + ">", address);
   EXPECT_EQ(address.Name().size(), 255u);
   EXPECT_EQ(address.Address().size(), 255u);
+}
+
+// Received address headers as RFC 5322 reads them; the comparison with Python's parser covers the
+// common forms, these are the ones it has no say on or reads otherwise.
+TEST(ParseAddressList, Forms) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;  // name, address
+  // clang-format off
+  struct Case { std::string text; Pairs mailboxes; } cases[] = {
+      {"john@example.com (John)",                        {{"John", "john@example.com"}}},  // the older form's name
+      {"<john@example.com> (John (J.) Smith)",           {{"John (J.) Smith", "john@example.com"}}},
+      {"Pete(A nice \\) chap) <pete(his account)@silly.test(his host)>", {{"Pete", "pete@silly.test"}}},
+      {"Mary <@relay.example:mary@example.com>",         {{"Mary", "mary@example.com"}}},
+      {"<a@[IPv6:::1]>, \"a b\"@x, \"ab\"@x",         {{"", "a@[IPv6:::1]"}, {"", "\"a b\"@x"}, {"", "ab@x"}}},
+      {"=?utf-8?B?w6k=?= =?utf-8?B?w6k=?= x <m@x>",     {{"\xC3\xA9\xC3\xA9 x", "m@x"}}},  // no blank between words
+      {"\"=?utf-8?Q?Rossi,_M.?=\" <m@x>",               {{"Rossi, M.", "m@x"}}},
+      {"a@x,, ;b@x",                                    {{"", "a@x"}, {"", "b@x"}}},
+      {"Empty:;, Team: (none) ;",                        {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Pairs parsed;
+    for (const TvxMailAddress& mailbox : ParseAddressList(c.text))
+      parsed.emplace_back(mailbox.Name(), mailbox.Address());
+    EXPECT_EQ(parsed, c.mailboxes) << c.text;
+  }
+  EXPECT_THROW(ParseAddressList("Bob <bob@example.org"), EMailError);
+  const std::vector<TvxMailAddress> cut = ParseAddressList("\"" + std::string(254, 'n') + "\xC3\xA8\" <a@x>");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].Name(), std::string(254, 'n'));  // never half a character
 }
 
 TEST(HeaderParams, Table) {

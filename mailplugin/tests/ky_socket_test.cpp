@@ -36,8 +36,9 @@ TEST(KySocket, ServerPartsChooseHostAndPort) {
     std::uint16_t port;
   } cases[] = {
       {"127.0.0.1:2525", "smtp", 25, "127.0.0.1", 2525},
-      {"localhost", "smtp", 99, "127.0.0.1", 25},                 // the "smtp" service port
-      {"localhost:mail", "smtp", 99, "127.0.0.1", 25},            // not a number: as if no port
+      {"localhost", "smtp", 99, "127.0.0.1", 25},       // the "smtp" service port
+      {"localhost:mail", "smtp", 99, "127.0.0.1", 25},  // a service name: its port
+      {"localhost:submission", "smtp", 99, "127.0.0.1", 587},
       {"127.0.0.1", "no-such-service", 2626, "127.0.0.1", 2626},  // lookup failed: DefaultPort
   };
   for (auto& c : cases) {
@@ -63,6 +64,12 @@ TEST(KySocket, ConnectFailuresNameTheirCause) {
       {"a..b", "smtp", "[11001] Host not found"},
       {std::string(130, 'h'), "smtp", "Error resolving remote host"},
       {"127.0.0.1", "", "Service name is required"},
+      // A port that is no number from 1 to 65535 and names no service is refused, not replaced.
+      {"127.0.0.1:99999", "smtp", "Invalid server address"},
+      {"127.0.0.1:0", "smtp", "Invalid server address"},
+      {"127.0.0.1:587x", "smtp", "Invalid server address"},
+      {"127.0.0.1:", "smtp", "Invalid server address"},
+      {"127.0.0.1:no-such-service", "smtp", "Invalid server address"},
   };
   for (auto& c : cases) {
     TestSocket s(c.service);

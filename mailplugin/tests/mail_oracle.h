@@ -29,10 +29,12 @@ struct OracleView {
   std::string subjectBytes;  // what its encoded words carry, in their character sets
   QString body;              // line ends as "\n"
   std::string bodyBytes;     // the body part's bytes, in its character set
+  std::string charset;       // the one the body part names, empty when none
+  std::string fromBytes;     // the From value with its encoded words decoded to their bytes
   std::vector<OraclePart> parts;
   double date = 0;  // seconds since the epoch; 0 when there is none
   std::string messageId;
-  std::vector<std::pair<QString, QString>> from, to;  // display name and address
+  std::vector<std::pair<QString, QString>> from, to, cc;  // display name and address
   std::vector<std::string> defects;
 };
 
@@ -56,6 +58,8 @@ inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem:
     view.body = o["body"].toString();
     view.subjectBytes = fromHex(o["subject_hex"].toString());
     view.bodyBytes = fromHex(o["body_hex"].toString());
+    view.charset = o["charset"].toString().toStdString();
+    view.fromBytes = fromHex(o["from_hex"].toString());
     for (const auto& p : o["parts"].toArray()) {
       const QJsonObject part = p.toObject();
       view.parts.push_back({part["type"].toString().toStdString(), part["filename"].toString().toStdString(),
@@ -64,7 +68,8 @@ inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem:
     view.date = o["date"].toDouble();
     view.messageId = o["message_id"].toString().toStdString();
     for (const auto& d : o["defects"].toArray()) view.defects.push_back(d.toString().toStdString());
-    for (auto [list, key] : {std::pair{&view.from, "from"}, std::pair{&view.to, "to"}}) {
+    for (auto [list, key] :
+         {std::pair{&view.from, "from"}, std::pair{&view.to, "to"}, std::pair{&view.cc, "cc"}}) {
       for (const auto& a : o[key].toArray()) list->emplace_back(a[0].toString(), a[1].toString());
     }
     views.push_back(view);

@@ -177,7 +177,7 @@ TEST(MessageEncoder, EightBitSubjectsAreEncodedWords) {
     ASSERT_NE(from, std::string::npos) << wire;
     const std::size_t to = wire.find("Mime-Version:", from);
     TvxHeaders headers(splitLines(wire.substr(from, to - from)));
-    for (const std::string& line : headers) EXPECT_LE(line.size(), 78u) << line;
+    for (const std::string& line : headers) EXPECT_LE(line.size(), 76u) << line;
     EXPECT_EQ(headers.GetHeader("Subject"), c.subject);
   }
 }

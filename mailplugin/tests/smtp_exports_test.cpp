@@ -220,8 +220,9 @@ class SmtpEndToEnd : public ::testing::Test {
     for (std::string l; std::getline(out, l);) lines.push_back(l);
     return lines;
   }
-  std::string received(int n, const char* ext) {
-    std::ifstream in(folder_ / (std::to_string(n) + ext), std::ios::binary);
+  std::string received(int n, const char* ext) { return readFile(folder_ / (std::to_string(n) + ext)); }
+  std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -286,6 +287,94 @@ TEST_F(SmtpEndToEnd, DisplayNamesArriveWholeBesideTheirAddresses) {
     EXPECT_EQ(views[i].from[0], std::pair(cases[i].fromName, QString("alice@example.org")));
     ASSERT_EQ(views[i].to.size(), 1u);
     EXPECT_EQ(views[i].to[0], std::pair(cases[i].toName, QString("bob@example.org")));
+  }
+}
+
+// A port that is neither a number from 1 to 65535 nor a service the system knows is refused before
+// anything connects; the server never sees a connection for it.
+TEST_F(SmtpEndToEnd, AServerPortThatIsNoPortIsRefusedBeforeConnecting) {
+  const std::string working = server_;
+  const std::string host = working.substr(0, working.find(':'));
+  for (const std::string& server : {working + "x", host + ":99999", host + ":0", host + ":", host + ":-25",
+                                    host + ":no-such-service", std::string(":smtp x")}) {
+    server_ = server;
+    EXPECT_EQ(
+        send("you@example.net", "text"),
+        (Lines{"variable Status = \"\"", "variable Status = \"Error. Invalid server address\"", "result 0"}))
+        << server;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "connections"));
+  server_ = working;
+  EXPECT_EQ(send("you@example.net", "text").back(), "result 1");
+  EXPECT_EQ(readFile(folder_ / "connections"), "connection\n");
+}
+
+// A paragraph longer than any buffer goes out quoted-printable and arrives byte for byte.
+TEST_F(SmtpEndToEnd, AThirtyThousandCharacterParagraphArrivesWhole) {
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 30000; ++i)
+    paragraph += "word" + std::to_string(i) + (i % 7 ? " " : "=x ");
+  paragraph.resize(30000);
+  const std::string body = "Intro\r\n" + paragraph + "\r\nEnd";
+  EXPECT_EQ(send("you@example.net", body).back(), "result 1");
+  const std::vector<testing::OracleView> views = testing::readWithPython({folder_ / "1.eml"});
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_TRUE(views[0].defects.empty());
+  EXPECT_EQ(views[0].body.toStdString(), "Intro\n" + paragraph + "\nEnd\n\n");
+}
+
+// Long names and subjects are folded: no header line holds more than 78 characters, nor more than 76
+// with an encoded word; readers get the text whole (the subject up to its 245 bytes, cut on a
+// character and labelled UTF-8, never Windows-1252).
+TEST_F(SmtpEndToEnd, LongHeadersAreFoldedWithinTheLineLimits) {
+  std::string asciiName = "Maria", utf8Name = "Perch\xC3\xA9", accented, asciiSubject = "Subject";
+  while (asciiName.size() < 220) asciiName += " Giovanna";
+  while (utf8Name.size() < 300) utf8Name += " la citt\xC3\xA0 \xC3\xA8";
+  for (int i = 0; i < 130; ++i) accented += "\xC3\xA8";
+  while (asciiSubject.size() < 240) asciiSubject += " long";
+  // clang-format off
+  struct Case { std::string fromName, toName, subject; } cases[] = {
+      {asciiName, utf8Name,                      accented},
+      {utf8Name,  "Rossi, " + asciiName,          asciiSubject},
+      {"",        asciiName + " " + asciiName,    utf8Name},
+  };
+  // clang-format on
+  std::vector<std::filesystem::path> files;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(
+        send("\"" + c.toName + "\" <bob@example.org>", "text", c.subject, c.fromName + " <alice@example.org>")
+            .back(),
+        "result 1");
+    files.push_back(folder_ / (std::to_string(i + 1) + ".eml"));
+  }
+  const std::vector<testing::OracleView> views = testing::readWithPython(files);
+  ASSERT_EQ(views.size(), std::size(cases));
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.subject);
+    const std::string wire = received(int(i) + 1, ".eml");
+    for (const std::string& line : splitLines(wire.substr(0, wire.find("\r\n\r\n")))) {
+      EXPECT_LE(line.size(), line.find("=?") == std::string::npos ? 78u : 76u) << line;
+    }
+    EXPECT_EQ(wire.find("windows-1252"), std::string::npos);
+    EXPECT_TRUE(views[i].defects.empty()) << views[i].defects.front();
+    EXPECT_EQ(views[i].subject, QString::fromUtf8(cutOnCharacter(c.subject, 245)));
+    // Strict RFC 2047 reading of the From value; Python's address parser keeps the blanks between
+    // encoded words, which RFC 2047 drops.
+    const std::string fromName = cutOnCharacter(c.fromName);
+    EXPECT_EQ(views[i].fromBytes, (fromName.empty() ? "" : fromName + " ") + "<alice@example.org>");
+    ASSERT_EQ(views[i].to.size(), 1u);
+    EXPECT_EQ(views[i].to[0].second, "bob@example.org");
+
+    TvxMessage decoded;
+    std::istringstream in(wire);
+    decoded.DecodeFromStream(in);
+    EXPECT_EQ(decoded.Sender().Name(), fromName);
+    EXPECT_EQ(decoded.Sender().Address(), "alice@example.org");
+    ASSERT_EQ(decoded.Recipients().Count(), 1);
+    EXPECT_EQ(decoded.Recipients().Items(0).Name(), cutOnCharacter(c.toName));
+    EXPECT_EQ(decoded.Subject(), cutOnCharacter(c.subject, 245));
   }
 }
 

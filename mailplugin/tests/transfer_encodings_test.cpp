@@ -130,11 +130,12 @@ TEST(QuotedPrintable, LinesStayWithin76Characters) {
   }
 }
 
-// Only a source line to encode must fit the paragraph buffer; received text decodes at any length.
-TEST(QuotedPrintable, ParagraphLimit) {
-  EXPECT_NO_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize, 'a') + "\r\n"));
-  EXPECT_THROW(TQuotedPrintable::EncodeText(std::string(TQuotedPrintable::kParagraphSize + 1, 'a')),
-               EMailError);
+// A paragraph of any length encodes and decodes: no buffer bounds either direction.
+TEST(QuotedPrintable, ParagraphsOfAnyLength) {
+  const std::string paragraph = std::string(30000, 'a') + " " + std::string(30000, '\xE9');
+  const TStringList lines = TQuotedPrintable::EncodeText(paragraph + "\r\n");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 76u);
+  EXPECT_EQ(TQuotedPrintable::DecodeLines(lines), paragraph + "\r\n");
   TStringList longParagraph(400, std::string(64, 'a') + "=");
   longParagraph.push_back("end");
   EXPECT_EQ(TQuotedPrintable::DecodeLines(longParagraph), std::string(400 * 64, 'a') + "end\r\n");

@@ -1,10 +1,12 @@
 """Reads mail files with Python's own e-mail parser, an outside check of the plug-in's wire form.
 
 For every file named on the command line it prints one JSON object on its own line: the decoded
-subject (as text, and as the bytes its encoded words carry, in hex), the text of the plain-text body
-(and its bytes in hex), every leaf part (content type, file name, bytes in hex, whether it is the body),
-the Date as seconds since the epoch and the Message-ID's address, the From and To mailboxes as
-[display name, address] pairs, and the defects Python found (headers included).
+subject (as text, and as the bytes its encoded words carry, in hex), the text of the body (the plain
+text, else the HTML; its bytes in hex and the character set its part names), every leaf part (content
+type, file name, bytes in hex, whether it is the body), the Date as seconds since the epoch and the
+Message-ID's address, the From, To and Cc mailboxes as [display name, address] pairs, the bytes the
+encoded words of the From header carry (RFC 2047 read strictly) and the defects Python found (headers
+included).
 """
 import email
 import email.policy
@@ -34,7 +36,7 @@ def raw_header_bytes(msg, name):
 def describe(path):
     with open(path, "rb") as f:
         msg = email.message_from_binary_file(f, policy=email.policy.default)
-    body = msg.get_body(preferencelist=("plain",))
+    body = msg.get_body(preferencelist=("plain", "html"))
     parts = []
     for part in msg.walk():
         if part.is_multipart():
@@ -58,11 +60,14 @@ def describe(path):
         "body": body.get_content().replace("\r\n", "\n") if body is not None else None,
         "body_hex": (body.get_payload(decode=True) or b"").hex() if body is not None else "",
         "subject_hex": raw_header_bytes(msg, "Subject").hex(),
+        "from_hex": raw_header_bytes(msg, "From").hex(),
+        "charset": (body.get_content_charset() or "") if body is not None else "",
         "parts": parts,
         "date": email.utils.parsedate_to_datetime(date).timestamp() if date else None,
         "message_id": email.utils.parseaddr(str(message_id))[1] if message_id else "",
         "from": mailboxes(msg["From"])[:1],
         "to": mailboxes(msg["To"]),
+        "cc": mailboxes(msg["Cc"]),
         "defects": defects,
     }
 

@@ -2,7 +2,8 @@
 
 Every message is written by Python's own e-mail package, the way today's mailers write them: text in
 base64 and quoted-printable, multipart/alternative with multipart/related inside (HTML with inline
-images), attachments with RFC 2231 names, headers in several character sets, parts nested deeply.
+images), attachments with RFC 2231 names and with encoded-word names (as the older message classes
+write them), headers in several character sets, long display names, groups, parts nested deeply.
 Half of them are stored with LF line ends, as a mail server stores delivered mail, half with CR LF.
 Prints the names of the files written, one a line.
 """
@@ -10,6 +11,8 @@ import os
 import sys
 from email.header import Header
 from email.message import EmailMessage
+from email.mime.application import MIMEApplication
+from email.mime.multipart import MIMEMultipart
 from email.mime.text import MIMEText
 from email.policy import SMTP, compat32, default
 from email.utils import formataddr
@@ -103,8 +106,32 @@ def long_subject():
     return msg
 
 
+def encoded_word_attachment_names():
+    msg = MIMEMultipart()
+    msg["From"] = ALICE_ENCODED
+    msg["To"] = "bob@example.org"
+    msg["Subject"] = "Encoded names"
+    msg["MIME-Version"] = "1.0"
+    msg.attach(MIMEText("See the report.\n", "plain", "utf-8"))
+    part = MIMEApplication(PDF, "pdf")
+    part.add_header("Content-Disposition", "attachment",
+                    filename=Header("Relazione \u00e8 finale.pdf", "utf-8").encode())
+    msg.attach(part)
+    return msg
+
+
+def long_names_and_groups():
+    msg = EmailMessage()
+    msg["From"] = formataddr(("Giovanna " * 40 + "Verdi", "giovanna@example.org"))
+    msg["To"] = "undisclosed-recipients:;"
+    msg["Cc"] = 'Team: one@example.org, "Rossi, Mario" <mario@example.org>;, "Bianchi Bruno' + " b" * 100 + '" <b@example.org>'
+    msg["Subject"] = "Long names and a group"
+    msg.set_content("text\n")
+    return msg
+
+
 MESSAGES = [base64_text_message, mixed_with_base64_text, alternative_related, mixed_alternative_related,
-            several_charsets, deeply_nested, long_subject]
+            several_charsets, deeply_nested, long_subject, encoded_word_attachment_names, long_names_and_groups]
 
 
 def main():

@@ -2,7 +2,8 @@
 
 Listens on 127.0.0.1 at an ephemeral port, prints "PORT <n>" once ready, and writes every message
 it accepts to <folder>/<n>.eml (the text as received, transparency dots removed) with the envelope
-in <n>.env. Recipients that contain "reject" are refused with 550. Stops when stdin closes.
+in <n>.env, and a line in <folder>/connections for every connection it accepts. Recipients that
+contain "reject" are refused with 550. Stops when stdin closes.
 """
 import asyncio
 import os
@@ -32,10 +33,21 @@ class Sink:
         return "250 OK queued"
 
 
+class CountingSMTP(SMTP):
+    def __init__(self, handler, folder):
+        super().__init__(handler)
+        self.folder = folder
+
+    def connection_made(self, transport):
+        with open(os.path.join(self.folder, "connections"), "a") as f:
+            f.write("connection\n")
+        super().connection_made(transport)
+
+
 async def serve(folder):
     loop = asyncio.get_running_loop()
     handler = Sink(folder)
-    server = await loop.create_server(lambda: SMTP(handler), "127.0.0.1", 0)
+    server = await loop.create_server(lambda: CountingSMTP(handler, folder), "127.0.0.1", 0)
     print("PORT", server.sockets[0].getsockname()[1], flush=True)
     # Runs until stdin closes.
     await loop.run_in_executor(None, sys.stdin.read)
