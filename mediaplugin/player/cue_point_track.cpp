@@ -65,7 +65,8 @@ std::unique_ptr<CuePointList> LoadCuePoints(MoviePlayer& player, bool memberStre
   qt::Track& track = *found.track;
   qt::Media& media = track.media();
   int64_t offsetMs = track.offset() * 1000 / movie.timeScale();
-  movie.loadIntoRam(0, movie.duration());
+  // Only the cue track's own samples are read into memory, not the movie around them.
+  media.loadIntoRam(0, media.duration());
 
   std::vector<CuePoint> entries;
   qt::TimeValue previousTime = -1, previousSampleTime = -1;

@@ -1,6 +1,10 @@
 // Member properties and methods through the asset interface, on test movies.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "member/tests/asset_fixture.h"
 
 namespace {
@@ -162,6 +166,26 @@ TEST_F(AssetProperties, PlayersFindTheMembersCuePointsWithoutAScriptAskingFirst)
   EXPECT_EQ(3u, cues->count());
   EXPECT_EQ(cues, media().cuePoints()) << "read once, then kept";
   media().ReleasePlayer(player);
+}
+
+// Bytes this process has read from files so far.
+long bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+TEST_F(AssetProperties, CuePointsReadTheCueTrackNotTheWholeMovie) {
+  const std::string movie = testMovie("chapters.mov");
+  const auto fileSize = long(std::filesystem::file_size(movie));
+  link(movie);
+  const long before = bytesRead();
+  EXPECT_EQ("[\"Chapter 1\", \"Chapter 2\", \"Chapter 3\"]", get(kSymCuePointNames));
+  // The movie resource and the three chapter names, not the pictures around them.
+  EXPECT_LT(bytesRead() - before, fileSize / 2) << "of a file of " << fileSize << " bytes";
 }
 
 using MemberMethods = AssetProperties;

@@ -141,8 +141,8 @@ bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds) {
 
 }  // namespace
 
-bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video,
-                  const SoundSpec& sound) {
+bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video, const SoundSpec& sound,
+                  const char* options) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, format, path.c_str()) < 0) return fail("no muxer");
   std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(out, [](AVFormatContext* f) {
@@ -153,7 +153,12 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
   if (video.encoder && !openVideo(out, video, picture)) return false;
   if (sound.encoder && !openSound(out, sound, tone)) return false;
   if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return fail("cannot write " + path);
-  if (avformat_write_header(out, nullptr) < 0) return fail("cannot start " + path);
+  AVDictionary* muxerOptions = nullptr;
+  if (options && av_dict_parse_string(&muxerOptions, options, "=", ":", 0) < 0)
+    return fail(std::string("bad muxer options ") + options);
+  const int started = avformat_write_header(out, &muxerOptions);
+  av_dict_free(&muxerOptions);
+  if (started < 0) return fail("cannot start " + path);
   for (int n = 0; video.encoder && n < video.frames; ++n) {
     AVFrame* frame = makePicture(picture.context->pix_fmt, video.width, video.height,
                                  (video.picture ? video.picture : barsFrame)(video.width, video.height, n));

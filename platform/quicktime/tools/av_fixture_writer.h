@@ -28,9 +28,10 @@ struct SoundSpec {
   int sampleRate = 22050;
 };
 
-// Writes `path` with `format` (a libavformat muxer name). False with a message on stderr on failure.
-bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video,
-                  const SoundSpec& sound);
+// Writes `path` with `format` (a libavformat muxer name) and the muxer's `options` ("movflags=..."
+// and the like, separated by ':'). False with a message on stderr on failure.
+bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& video, const SoundSpec& sound,
+                  const char* options = nullptr);
 
 // One picture of the bars, encoded with `encoder` (used for video tracks written by our writer).
 std::vector<uint8_t> encodeStill(const char* encoder, int width, int height, int frameNumber);

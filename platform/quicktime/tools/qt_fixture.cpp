@@ -187,6 +187,15 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   ok &=
       writeAvMovie((dir / "mpeg1.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 50, 90000}, {nullptr});
   ok &= writeAvMovie((dir / "clip.avi").string(), "avi", {"png", 160, 120, 10, 20, 10}, {nullptr});
+  // Fragmented, as screen recorders and segmenters write: all samples in fragments, or the first
+  // second's in the movie resource and the rest in fragments. Three seconds with sound.
+  ok &= writeAvMovie((dir / "fragmented.mp4").string(), "mp4", {"libx264", 160, 120, 30, 90, 15360},
+                     {"aac", 44100}, "movflags=frag_keyframe+empty_moov");
+  ok &= writeAvMovie((dir / "fragmented_moov.mp4").string(), "mp4", {"libx264", 160, 120, 30, 90, 15360},
+                     {"aac", 44100}, "movflags=frag_keyframe");
+  // An MPEG-1 program stream with MPEG audio, as video CDs hold.
+  ok &= writeAvMovie((dir / "mpeg1_sound.mpg").string(), "mpeg", {"mpeg1video", 320, 240, 25, 75, 90000},
+                     {"mp2", 44100});
   return ok;
 }
 

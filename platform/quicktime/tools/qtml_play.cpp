@@ -1,6 +1,8 @@
 // qtml_play MOVIE --ticks N --out frame.png: opens a movie (a file, or a URL such as http://...),
 // plays it at normal speed for N ticks (1/60 s) of a fake clock, and writes the frame shown at the end.
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "core/clock.h"
 #include "quicktime/data_reference.h"
+#include "quicktime/frame_decoder.h"
 #include "quicktime/memory.h"
 #include "quicktime/movie_controller.h"
 
@@ -31,6 +34,30 @@ std::unique_ptr<Movie> openMovie(const std::string& name) {
   qt::newMovieFromDataRef(&movie, 0, url, qt::kUrlDataRefType);
   qt::disposeHandle(url);
   return movie;
+}
+
+// The box the frame is drawn in: the movie's own, unless it declares more pixels than its pictures
+// hold (a box of 32767 x 32767 around 160 x 120 pictures); then the box of that shape holding as many
+// pixels as its largest picture, so memory follows what the file holds.
+qt::Rect boxToDraw(Movie& movie, const std::string& name) {
+  qt::Rect box = movie.box();
+  box = movedRect(box, -box.left, -box.top);
+  long long held = 0;
+  for (int n = 1; n <= movie.trackCount(); ++n) {
+    qt::Track& track = *movie.track(n);
+    if (!track.enabled() || (track.mediaType() != qt::kVideoMedia && track.mediaType() != qt::kMpegMedia))
+      continue;
+    const auto [width, height] = qt::FrameDecoder::firstPictureSize(movie, track);
+    held = std::max(held, (long long)width * height);
+  }
+  const long long declared = (long long)rectWidth(box) * rectHeight(box);
+  if (held == 0 || declared <= held) return box;
+  const double scale = std::sqrt(double(held) / double(declared));
+  const qt::Rect heldBox{0, 0, int16_t(std::max(1.0, rectHeight(box) * scale)),
+                         int16_t(std::max(1.0, rectWidth(box) * scale))};
+  std::fprintf(stderr, "qtml_play: %s declares a box of %dx%d; drawn at %dx%d, the size of its pictures\n",
+               name.c_str(), rectWidth(box), rectHeight(box), rectWidth(heldBox), rectHeight(heldBox));
+  return heldBox;
 }
 
 }  // namespace
@@ -63,7 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qtml_play: %s has no picture\n", moviePath.c_str());
     return 1;
   }
-  box = movedRect(box, -box.left, -box.top);
+  box = boxToDraw(*movie, moviePath);
   std::vector<uint8_t> pixels(size_t(rectWidth(box)) * rectHeight(box) * 4);
   MovieController controller(*movie, box);
   controller.setVisible(false);

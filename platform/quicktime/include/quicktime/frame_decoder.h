@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "quicktime/movie_types.h"
 #include "quicktime/pixel_target.h"
@@ -29,6 +30,9 @@ class FrameDecoder {
   const AVFrame* frameAt(TimeValue mediaTime);
   // How often decoding had to start again from a key frame with frames in the decoder.
   long restarts() const;
+  // The width and height of the first picture the track decodes to (what the file holds, whatever
+  // its headers declare); 0 x 0 when it decodes none.
+  static std::pair<int, int> firstPictureSize(Movie& movie, Track& track);
   // Scales `frame` onto `dest` (target coordinates) with point sampling, writing only pixels
   // inside `clip` when one is given.
   static bool draw(const AVFrame& frame, const PixelTarget& target, const Rect& dest, const Region* clip);

@@ -45,6 +45,9 @@ class Media {
                        TimeValue* sampleTime, TimeValue* sampleDuration, OSType* dataFormat) const;
   const TrackDescription& description() const { return track_; }
   Movie& movie() const { return movie_; }
+  // Keeps the bytes of the samples that start in [start, start + duration) in memory, within the
+  // movie's budget for copies; only those bytes are read, never the rest of the file.
+  MovieError loadIntoRam(TimeValue start, TimeValue duration) const;
 
  private:
   bool hasCompositionOffsets() const;
@@ -180,6 +183,8 @@ class Movie {
   // Loading: everything of a local file counts as loaded.
   void loadState(TimeValue& maxLoaded, int& flags) const;
   MovieError loadIntoRam(TimeValue start, TimeValue duration);
+  // Keeps the bytes of `samples` of `track` in memory (Media::loadIntoRam).
+  MovieError keepSamplesInRam(const TrackDescription& track, const std::vector<const Sample*>& samples);
 
   // Editing of the movie's edit lists; the removed or copied part comes back as a movie.
   std::unique_ptr<Movie> cutSelection();
@@ -200,8 +205,8 @@ class Movie {
   // null when the track has none.
   const ByteSource* dataSourceFor(const TrackDescription& track);
   // The file holding a track's samples: the movie's own, or the data file its reference may lead
-  // to; none when the reference leads nowhere it may.
-  std::optional<std::string> dataPathFor(const TrackDescription& track) const;
+  // to (opened once, beneath the movie's folder); null when the reference leads nowhere it may.
+  const ByteSource* fileSourceFor(const TrackDescription& track);
 
  private:
   void rebuildTracks();

@@ -15,6 +15,8 @@
 
 namespace qt {
 
+class ByteSource;
+class MovieFolder;
 class TemporaryFile;
 struct PacketIndex;
 
@@ -86,6 +88,9 @@ struct MovieDescription {
   std::vector<TrackDescription> tracks;
   UserData userData;
   std::string path;
+  // The movie's own file, opened once when the movie was: its samples are read from here, never
+  // through its name again. Null for a movie made in memory, which then opens `path` once.
+  std::shared_ptr<const ByteSource> file;
   // Where the movie resource sits in the file, so an update can turn it into free space.
   uint64_t moovOffset = 0, moovSize = 0;
   bool fromAtoms = true;  // false: built from libavformat's packets
@@ -97,9 +102,9 @@ struct MovieDescription {
   std::shared_ptr<const std::vector<uint8_t>> packetCopies;
   // Instead of those copies when they would not fit in memory: where libavformat gives each again.
   std::shared_ptr<const PacketIndex> packetIndex;
-  // Tracks may read data files beside or below the movie's folder: only a local movie file opened
-  // as such, never one fetched from a URL or taken from the scrap.
-  bool dataReferencesResolve = false;
+  // Tracks may read data files beside or below the movie's folder, held open here: only a local
+  // movie file opened as such, never one fetched from a URL or taken from the scrap (null).
+  std::shared_ptr<const MovieFolder> folder;
   // The downloaded copy `path` names for a movie fetched from a URL; removed with its last user.
   std::shared_ptr<const TemporaryFile> downloadedCopy;
 };

@@ -9,6 +9,7 @@
 
 #include "box_reader.h"
 #include "core/regular_file.h"
+#include "fragment_reader.h"
 #include "sample_table.h"
 
 namespace qt {
@@ -227,7 +228,12 @@ uint64_t fewestEntriesOf(std::span<const uint8_t> trak) {
   return entries;
 }
 
-std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t> cmov) {
+// Movie resources are stored compressed to a tenth or so: one expanding to more than this many
+// times its file is refused, so what a small file can make us hold stays small.
+constexpr uint64_t kMaxExpansionPerFileByte = 32;
+constexpr uint64_t kExpansionOfAnyFile = 4u << 20;
+
+std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t> cmov, uint64_t largest) {
   std::span<const uint8_t> data;
   OSType method = 0;
   bool ok = forEachAtom(cmov, [&](OSType type, std::span<const uint8_t> body) {
@@ -237,8 +243,7 @@ std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t
   });
   BoxReader reader(data);
   uint32_t expanded = reader.u32();
-  if (!ok || method != fourCharCode("zlib") || !reader.ok() || expanded > kMaxMovieResourceBytes)
-    return std::nullopt;
+  if (!ok || method != fourCharCode("zlib") || !reader.ok() || expanded > largest) return std::nullopt;
   std::vector<uint8_t> out(expanded);
   uLongf outLength = expanded;
   auto packed = reader.rest();
@@ -248,24 +253,33 @@ std::optional<std::vector<uint8_t>> inflateMovieResource(std::span<const uint8_t
   return out;
 }
 
+// What one read of a movie resource shares: the sample budget, the most a compressed resource may
+// expand to, and the fragment defaults of its 'mvex'.
+struct ResourceRead {
+  SampleBudget budget;
+  uint64_t largestExpansion = kMaxMovieResourceBytes;
+  MovieExtends extends;
+};
+
 std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
-                                                     int depth, SampleBudget& budget);
+                                                     int depth, ResourceRead& read);
 
 std::optional<MovieDescription> parseCompressed(std::span<const uint8_t> cmov, MovieError& error, int depth,
-                                                SampleBudget& budget) {
-  auto expanded = inflateMovieResource(cmov);
+                                                ResourceRead& read) {
+  auto expanded = inflateMovieResource(cmov, read.largestExpansion);
   std::optional<MovieDescription> movie;
   if (!expanded || depth > 1) return std::nullopt;
   // The expanded bytes are a whole 'moov' atom.
   bool ok = forEachAtom(*expanded, [&](OSType type, std::span<const uint8_t> inner) {
-    if (type == fourCharCode("moov")) movie = parseMovieResourceAt(inner, error, depth + 1, budget);
+    if (type == fourCharCode("moov")) movie = parseMovieResourceAt(inner, error, depth + 1, read);
     return true;
   });
   return ok ? movie : std::nullopt;
 }
 
 std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> body, MovieError& error,
-                                                     int depth, SampleBudget& budget) {
+                                                     int depth, ResourceRead& read) {
+  SampleBudget& budget = read.budget;
   // Tables that together pass the budget are refused before memory is taken for any of them.
   uint64_t declared = 0;
   forEachAtom(body, [&](OSType type, std::span<const uint8_t> child) {
@@ -281,11 +295,12 @@ std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> bo
   std::optional<MovieDescription> compressed;
   bool ok = forEachAtom(body, [&](OSType type, std::span<const uint8_t> child) {
     if (type == fourCharCode("cmov")) {
-      compressed = parseCompressed(child, error, depth, budget);
+      compressed = parseCompressed(child, error, depth, read);
       return compressed.has_value();
     }
     if (type == fourCharCode("mvhd")) return haveHeader = readMovieHeader(child, movie);
     if (type == fourCharCode("udta")) return readUserData(child, movie.userData);
+    if (type == fourCharCode("mvex")) return readMovieExtends(child, read.extends);
     if (type == fourCharCode("trak")) {
       TrackDescription track;
       if (!readTrack(child, track, budget)) return false;
@@ -325,7 +340,10 @@ bool forEachAtom(std::span<const uint8_t> bytes,
 
 std::unique_ptr<ByteSource> openFileSource(const std::string& path) {
   const int fd = core::openRegularFileForReading(path);
-  if (fd < 0) return nullptr;
+  return fd < 0 ? nullptr : fileSourceOf(fd);
+}
+
+std::unique_ptr<ByteSource> fileSourceOf(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     ::close(fd);
@@ -339,45 +357,85 @@ std::unique_ptr<ByteSource> memorySource(std::span<const uint8_t> bytes) {
 }
 
 std::optional<MovieDescription> parseMovieResource(std::span<const uint8_t> moovBody, MovieError& error) {
-  SampleBudget budget;
-  return parseMovieResourceAt(moovBody, error, 0, budget);
+  ResourceRead read;
+  return parseMovieResourceAt(moovBody, error, 0, read);
 }
+
+namespace {
+
+struct AtomPlace {
+  uint64_t offset = 0, size = 0, headerSize = 0;
+};
+
+bool readAtomBody(const ByteSource& file, const AtomPlace& atom, std::vector<uint8_t>& body) {
+  if (atom.size - atom.headerSize > kMaxMovieResourceBytes) return false;
+  body.resize(size_t(atom.size - atom.headerSize));
+  return file.read(atom.offset + atom.headerSize, body.data(), body.size());
+}
+
+// Adds the fragments' samples to the movie read from the resource; false when one is malformed or
+// the movie ends up with no sample at all (it would open valid and empty).
+bool readFragments(const ByteSource& file, const std::vector<AtomPlace>& fragments, ResourceRead& read,
+                   MovieDescription& movie) {
+  std::vector<uint8_t> body;
+  for (const AtomPlace& moof : fragments)
+    if (!readAtomBody(file, moof, body) ||
+        !readMovieFragment(body, moof.offset, read.extends, movie, read.budget))
+      return false;
+  finishFragmentedTracks(movie);
+  return std::any_of(movie.tracks.begin(), movie.tracks.end(),
+                     [](auto& track) { return !track.samples.empty(); });
+}
+
+}  // namespace
 
 std::optional<MovieDescription> readMovieAtoms(const ByteSource& file, MovieError& error) {
   // Until a movie resource turns up, the file may simply be of another kind.
   error = kCantFindHandler;
-  uint64_t offset = 0, total = file.size();
-  while (total - offset >= 8) {
+  const uint64_t total = file.size();
+  std::optional<AtomPlace> resource;
+  std::vector<AtomPlace> fragments;
+  for (uint64_t offset = 0; total - offset >= 8;) {
     uint8_t header[16];
-    if (!file.read(offset, header, 8)) return std::nullopt;
+    if (!file.read(offset, header, 8)) break;
     BoxReader reader({header, 8});
-    uint64_t size = reader.u32();
-    OSType type = reader.u32();
-    uint64_t headerSize = 8;
-    if (size == 1) {
-      if (!file.read(offset + 8, header + 8, 8)) return std::nullopt;
-      size = BoxReader({header + 8, 8}).u64();
-      headerSize = 16;
-    } else if (size == 0) {
-      size = total - offset;
+    AtomPlace atom{offset, reader.u32(), 8};
+    const OSType type = reader.u32();
+    if (atom.size == 1) {
+      if (!file.read(offset + 8, header + 8, 8)) break;
+      atom.size = BoxReader({header + 8, 8}).u64();
+      atom.headerSize = 16;
+    } else if (atom.size == 0) {
+      atom.size = total - offset;
     }
-    if (size < headerSize || size > total - offset) return std::nullopt;
-    if (type == fourCharCode("moov")) {
-      error = kInvalidMovie;
-      if (size - headerSize > kMaxMovieResourceBytes) return std::nullopt;
-      std::vector<uint8_t> body(size_t(size - headerSize));
-      if (!file.read(offset + headerSize, body.data(), body.size())) return std::nullopt;
-      auto movie = parseMovieResource(body, error);
-      if (!movie) return std::nullopt;
-      movie->moovOffset = offset;
-      movie->moovSize = size;
-      movie->dataEnd = int64_t(total);
-      error = kNoErr;
-      return movie;
+    // Past the movie resource, an atom cut short ends the file (a recording that was stopped).
+    if (atom.size < atom.headerSize || atom.size > total - offset) {
+      if (resource) break;
+      return std::nullopt;
     }
-    offset += size;
+    if (type == fourCharCode("moov") && !resource) resource = atom;
+    if (type == fourCharCode("moof")) fragments.push_back(atom);
+    offset += atom.size;
   }
-  return std::nullopt;
+  if (!resource) return std::nullopt;
+  error = kInvalidMovie;
+  std::vector<uint8_t> body;
+  if (!readAtomBody(file, *resource, body)) return std::nullopt;
+  ResourceRead read{
+      SampleBudget::forFile(total),
+      std::min(kMaxMovieResourceBytes, std::max(total * kMaxExpansionPerFileByte, kExpansionOfAnyFile)),
+      {}};
+  auto movie = parseMovieResourceAt(body, error, 0, read);
+  if (!movie) return std::nullopt;
+  if (read.extends.present && !readFragments(file, fragments, read, *movie)) {
+    error = kInvalidMovie;
+    return std::nullopt;
+  }
+  movie->moovOffset = resource->offset;
+  movie->moovSize = resource->size;
+  movie->dataEnd = int64_t(total);
+  error = kNoErr;
+  return movie;
 }
 
 }  // namespace qt

@@ -4,8 +4,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +12,7 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
-#include "core/regular_file.h"
+#include "avio_source.h"
 #include "packet_placer.h"
 #include "quicktime/time_math.h"
 #include "sample_table.h"
@@ -24,17 +22,15 @@ namespace {
 
 constexpr uint32_t kMovieScale = 600;
 
-struct FormatCloser {
-  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-
 bool isProgramStream(const AVFormatContext& format) {
   return std::strcmp(format.iformat->name, "mpeg") == 0 ||
          std::strcmp(format.iformat->name, "mpegvideo") == 0;
 }
 
-// Which streams become tracks: MPEG files show as one track of media type 'MPEG' (their
-// first video stream, or first stream); other files one track per video or sound stream.
+// Which streams become tracks: in MPEG files the first video stream is a track of media type 'MPEG'
+// and the first sound stream a sound track beside it, played with the pictures (a file without
+// pictures shows its first stream as the 'MPEG' track); other files give one track per video or
+// sound stream.
 std::vector<int> chooseStreams(const AVFormatContext& format) {
   std::vector<int> chosen;
   for (unsigned i = 0; i < format.nb_streams; ++i) {
@@ -42,12 +38,25 @@ std::vector<int> chooseStreams(const AVFormatContext& format) {
     if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) chosen.push_back(int(i));
   }
   if (isProgramStream(format) && !chosen.empty()) {
-    auto video = std::find_if(chosen.begin(), chosen.end(), [&](int i) {
-      return format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    });
-    chosen = {video != chosen.end() ? *video : chosen.front()};
+    auto firstOf = [&](AVMediaType type) {
+      return std::find_if(chosen.begin(), chosen.end(),
+                          [&](int i) { return format.streams[i]->codecpar->codec_type == type; });
+    };
+    auto video = firstOf(AVMEDIA_TYPE_VIDEO), sound = firstOf(AVMEDIA_TYPE_AUDIO);
+    if (video == chosen.end())
+      chosen = {chosen.front()};
+    else if (sound == chosen.end())
+      chosen = {*video};
+    else
+      chosen = {*video, *sound};
   }
   return chosen;
+}
+
+// The media type of the track made of `stream`: 'MPEG' for an MPEG file's first stream.
+OSType mediaTypeOf(const AVFormatContext& format, int stream, bool first) {
+  if (isProgramStream(format) && first) return kMpegMedia;
+  return format.streams[stream]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoMedia : kSoundMedia;
 }
 
 void finishTimes(TrackDescription& track) {
@@ -92,31 +101,18 @@ void quietFfmpegLog() {
   std::call_once(once, [] { av_log_set_level(std::getenv("QTML_DEBUG") ? AV_LOG_INFO : AV_LOG_ERROR); });
 }
 
-int openLocalInput(AVFormatContext** format, const std::string& path) {
-  quietFfmpegLog();
-  // A FIFO or device would hold the open for ever: regular files only.
-  const int checked = core::openRegularFileForReading(localPath(path));
-  if (checked < 0) return AVERROR(errno);
-  ::close(checked);
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int result = avformat_open_input(format, ("file:" + localPath(path)).c_str(), nullptr, &options);
-  av_dict_free(&options);
-  return result;
-}
-
-std::optional<MovieDescription> describeWithAvformat(const std::string& path, MovieError& error) {
+std::optional<MovieDescription> describeWithAvformat(const std::shared_ptr<const ByteSource>& file,
+                                                     MovieError& error) {
   error = kInvalidMovie;
   AVFormatContext* raw = nullptr;
-  if (openLocalInput(&raw, path) < 0) return std::nullopt;
-  std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+  if (!file || openSourceInput(&raw, *file) < 0) return std::nullopt;
+  std::unique_ptr<AVFormatContext, SourceInputCloser> format(raw);
   // Our own reader is the only judge of QuickTime files.
   if (std::strstr(format->iformat->name, "mov")) return std::nullopt;
   if (avformat_find_stream_info(format.get(), nullptr) < 0) return std::nullopt;
 
   MovieDescription movie;
   movie.timeScale = kMovieScale;
-  movie.path = path;
   movie.fromAtoms = false;
   std::vector<int> chosen = chooseStreams(*format);
   std::vector<int> trackOf(format->nb_streams, -1);
@@ -126,7 +122,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
     track.id = uint32_t(index + 1);
     track.mediaTimeScale = uint32_t(std::max(stream->time_base.den, 1));
     bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    track.mediaType = isProgramStream(*format) ? kMpegMedia : video ? kVideoMedia : kSoundMedia;
+    track.mediaType = mediaTypeOf(*format, index, movie.tracks.empty());
     if (video) {
       track.width = stream->codecpar->width << 16;
       track.height = stream->codecpar->height << 16;
@@ -142,9 +138,7 @@ std::optional<MovieDescription> describeWithAvformat(const std::string& path, Mo
   if (movie.tracks.empty()) return std::nullopt;
 
   // One pass over the packets, since these demuxers build no index before reading.
-  auto file = openFileSource(localPath(path));
-  if (!file) return std::nullopt;
-  PacketPlacer placer(*file, path, movie.tracks.size());
+  PacketPlacer placer(file, movie.tracks.size());
   AVPacket* packet = av_packet_alloc();
   SampleBudget entries;
   std::vector<std::vector<bool>> unknownPresentation(movie.tracks.size());  // per track, per sample

@@ -1,15 +1,38 @@
 // Where a track's data reference may lead: a movie reads no file but its own and the regular files
-// beside or below its own folder.
+// beside or below its own folder. The folder is held open while the movie is, and each data file is
+// opened once beneath it, so no name is looked up twice and a name swapped meanwhile (for a link
+// that leads out, or a FIFO) is refused rather than followed.
 #pragma once
 
-#include <optional>
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include "quicktime/atom_reader.h"
 
 namespace qt {
 
-// The real path of the data file `reference` names (relative to the folder of `moviePath`, or
-// absolute, or a file:// URL), or none when it leads outside that folder (through "..", a symbolic
-// link or an absolute path), is missing, or is not a regular file.
-std::optional<std::string> resolveDataFile(const std::string& moviePath, const std::string& reference);
+class MovieFolder {
+ public:
+  // The folder the movie file `moviePath` lies in, held open; null when it cannot be opened.
+  static std::shared_ptr<const MovieFolder> of(const std::string& moviePath);
+  ~MovieFolder();
+  MovieFolder(const MovieFolder&) = delete;
+  MovieFolder& operator=(const MovieFolder&) = delete;
+
+  // The regular file `reference` names (relative to this folder, or absolute, or a file:// URL),
+  // opened beneath the folder without following any symbolic link and without waiting on a FIFO or
+  // device; null when it leads outside the folder (through "..", a link or an absolute path), is
+  // missing, or is no regular file.
+  std::unique_ptr<ByteSource> openDataFile(const std::string& reference) const;
+
+ private:
+  MovieFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  // `reference` as a path below the folder, or empty when it names no place below it.
+  std::filesystem::path below(const std::filesystem::path& reference) const;
+
+  int fd_;
+  std::filesystem::path path_;  // absolute, as the movie's path names it
+};
 
 }  // namespace qt

@@ -11,6 +11,7 @@ extern "C" {
 #include <vector>
 
 #include "avformat_movie.h"
+#include "avio_source.h"
 #include "quicktime/movie.h"
 #include "quicktime/picture.h"
 #include "quicktime/region.h"
@@ -115,12 +116,12 @@ struct FrameDecoder::State {
 
 namespace {
 
-AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t trackId, bool byStreamIndex) {
+AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trackId, bool byStreamIndex) {
   AVFormatContext* format = nullptr;
-  if (openLocalInput(&format, path) < 0) return nullptr;
+  if (openSourceInput(&format, file) < 0) return nullptr;
   // Containers without a header (MPEG) make their streams only while reading.
   if (byStreamIndex && avformat_find_stream_info(format, nullptr) < 0) {
-    avformat_close_input(&format);
+    closeSourceInput(&format);
     return nullptr;
   }
   AVCodecParameters* found = nullptr;
@@ -131,16 +132,16 @@ AVCodecParameters* codecParametersForTrack(const std::string& path, uint32_t tra
     found = avcodec_parameters_alloc();
     if (found) avcodec_parameters_copy(found, stream->codecpar);
   }
-  avformat_close_input(&format);
+  closeSourceInput(&format);
   return found;
 }
 
 }  // namespace
 
 AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed) {
-  const auto dataPath = movie.dataPathFor(track.description());
+  const ByteSource* file = movie.fileSourceFor(track.description());
   AVCodecParameters* parameters =
-      dataPath ? codecParametersForTrack(*dataPath, track.id(), !movie.description().fromAtoms) : nullptr;
+      file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
   if (!parameters) return nullptr;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -196,6 +197,14 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
     if (s.decodeUntil(target, *source)) return s.frame;
   }
   return nullptr;
+}
+
+std::pair<int, int> FrameDecoder::firstPictureSize(Movie& movie, Track& track) {
+  FrameDecoder* decoder = movie.decoderFor(track);
+  const auto& samples = track.description().samples;
+  const AVFrame* frame =
+      decoder && !samples.empty() ? decoder->frameAt(State::presentationTime(samples.front())) : nullptr;
+  return frame ? std::pair{frame->width, frame->height} : std::pair{0, 0};
 }
 
 long FrameDecoder::restarts() const {

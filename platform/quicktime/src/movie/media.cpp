@@ -69,6 +69,19 @@ MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uin
   return error;
 }
 
+MovieError Media::loadIntoRam(TimeValue start, TimeValue duration) const {
+  if (start < 0 || duration < 0) {
+    setMoviesError(kParamErr);
+    return kParamErr;
+  }
+  std::vector<const Sample*> chosen;
+  for (const Sample& sample : track_.samples)
+    if (sample.decodeTime >= start && sample.decodeTime - start < duration) chosen.push_back(&sample);
+  const MovieError error = movie_.keepSamplesInRam(track_, chosen);
+  setMoviesError(error);
+  return error;
+}
+
 MovieError Media::readSample(const Sample& sample, std::vector<uint8_t>& bytes) const {
   bytes.clear();
   const ByteSource* data = movie_.dataSourceFor(track_);

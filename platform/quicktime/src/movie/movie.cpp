@@ -4,8 +4,10 @@
 
 #include "avformat_movie.h"
 #include "data_file.h"
+#include "loaded_ranges.h"
 #include "movie_sound.h"
 #include "packet_index.h"
+#include "packet_placer.h"
 #include "quicktime/frame_decoder.h"
 #include "quicktime/time_math.h"
 
@@ -14,9 +16,23 @@ namespace {
 
 thread_local MovieError lastError = kNoErr;
 
+const char kOwnFileKey[] = "\x04file";
 const char kPacketSourceKey[] = "\x01packets";
 const char kCopiesSourceKey[] = "\x03copies";
 const char kReferenceKey[] = "\x02";  // before a data reference's text
+
+// Reads a file the movie layer opened itself and shares with the movies made from it.
+class SharedSource : public ByteSource {
+ public:
+  explicit SharedSource(std::shared_ptr<const ByteSource> file) : file_(std::move(file)) {}
+  uint64_t size() const override { return file_->size(); }
+  bool read(uint64_t offset, void* into, size_t length) const override {
+    return file_->read(offset, into, length);
+  }
+
+ private:
+  std::shared_ptr<const ByteSource> file_;
+};
 
 }  // namespace
 
@@ -37,20 +53,21 @@ void clearMoviesError() {
 }
 
 std::unique_ptr<Movie> Movie::openFile(const std::string& path, DataReferences references) {
-  auto source = openFileSource(path);
+  std::shared_ptr<const ByteSource> source = openFileSource(path);
   if (!source) {
     setMoviesError(kFileNotFound);
     return nullptr;
   }
   MovieError error = kNoErr;
   auto description = readMovieAtoms(*source, error);
-  if (!description && error == kCantFindHandler) description = describeWithAvformat(path, error);
+  if (!description && error == kCantFindHandler) description = describeWithAvformat(source, error);
   if (!description) {
     setMoviesError(error ? error : kInvalidMovie);
     return nullptr;
   }
   description->path = path;
-  description->dataReferencesResolve = references == DataReferences::BesideTheMovie;
+  description->file = std::move(source);
+  if (references == DataReferences::BesideTheMovie) description->folder = MovieFolder::of(path);
   setMoviesError(kNoErr);
   return std::make_unique<Movie>(std::move(*description));
 }
@@ -210,30 +227,54 @@ const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
   const bool copies =
       ownFile && track.samplesAreCopies && (description_.packetCopies || description_.packetIndex);
   const bool inMemory = ownFile && !copies && description_.packetData;
-  const std::string key = copies     ? kCopiesSourceKey
-                          : inMemory ? kPacketSourceKey
-                          : ownFile  ? description_.path
-                                     : kReferenceKey + track.dataFile;
+  if (!copies && !inMemory) return fileSourceFor(track);
+  const std::string key = copies ? kCopiesSourceKey : kPacketSourceKey;
   for (auto& [name, source] : sources_)
     if (name == key) return source.get();
+  std::unique_ptr<ByteSource> source = !copies ? memorySource(*description_.packetData)
+                                       : description_.packetCopies
+                                           ? memorySource(*description_.packetCopies)
+                                           : packetIndexSource(description_.packetIndex);
+  sources_.emplace_back(key, std::move(source));
+  return sources_.back().second.get();
+}
+
+const ByteSource* Movie::fileSourceFor(const TrackDescription& track) {
+  const bool ownFile = track.dataFile.empty();
+  const std::string key = ownFile ? kOwnFileKey : kReferenceKey + track.dataFile;
+  for (auto& [name, source] : sources_)
+    if (name == key) return source.get();
+  // A movie made in memory from a description opens its file now, once.
+  if (ownFile && !description_.file && !description_.path.empty())
+    description_.file = openFileSource(description_.path);
   std::unique_ptr<ByteSource> source;
-  if (copies) {
-    source = description_.packetCopies ? memorySource(*description_.packetCopies)
-                                       : packetIndexSource(description_.packetIndex);
-  } else if (inMemory) {
-    source = memorySource(*description_.packetData);
-  } else if (auto path = dataPathFor(track)) {
-    source = openFileSource(*path);
-  }
+  if (ownFile && description_.file)
+    source = std::make_unique<SharedSource>(description_.file);
+  else if (!ownFile && description_.folder)
+    source = description_.folder->openDataFile(track.dataFile);
   if (!source) return nullptr;
   sources_.emplace_back(key, std::move(source));
   return sources_.back().second.get();
 }
 
-std::optional<std::string> Movie::dataPathFor(const TrackDescription& track) const {
-  if (track.dataFile.empty()) return description_.path;
-  if (!description_.dataReferencesResolve) return std::nullopt;
-  return resolveDataFile(description_.path, track.dataFile);
+MovieError Movie::keepSamplesInRam(const TrackDescription& track, const std::vector<const Sample*>& samples) {
+  const ByteSource* source = dataSourceFor(track);
+  if (!source) return kDataNotOpenForRead;
+  auto kept = std::find_if(sources_.begin(), sources_.end(),
+                           [&](auto& entry) { return entry.second.get() == source; });
+  auto* loaded = dynamic_cast<LoadedRanges*>(kept->second.get());
+  // Bytes already in memory (the whole file, packet copies) need no second copy.
+  if (!loaded && (description_.packetData || track.samplesAreCopies)) return kNoErr;
+  const auto ranges = rangesOf(samples);
+  uint64_t bytes = loaded ? loaded->loadedBytes() : 0;
+  for (const ByteRange& range : ranges) bytes += range.size;
+  if (bytes > packetCopyBudget()) return kMemFullErr;
+  if (!loaded) {
+    auto wrapped = std::make_unique<LoadedRanges>(std::move(kept->second));
+    loaded = wrapped.get();
+    kept->second = std::move(wrapped);
+  }
+  return loaded->load(ranges) ? kNoErr : kDataNotOpenForRead;
 }
 
 void Movie::setSelection(TimeValue start, TimeValue duration) {
@@ -251,7 +292,7 @@ MovieError Movie::loadIntoRam(TimeValue start, TimeValue duration) {
   MovieError error = start < 0 || duration < 0 ? kParamErr : kNoErr;
   if (error == kNoErr && !description_.packetData) {
     // Read the movie's own file into memory once; later sample reads come from there.
-    auto source = openFileSource(description_.path);
+    const ByteSource* source = fileSourceFor(TrackDescription{});
     if (source && source->size() <= kMaxPacketBytes) {
       auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(source->size()));
       if (source->read(0, bytes->data(), bytes->size())) {

@@ -86,6 +86,8 @@ void Movie::adoptTracksOf(const Movie& source) {
   }
   // The samples stay where the source's are.
   description_.path = from.path;
+  description_.file = from.file;
+  description_.folder = from.folder;
   description_.fromAtoms = from.fromAtoms;
   description_.dataEnd = from.dataEnd;
   description_.packetData = from.packetData;

@@ -20,7 +20,7 @@ Scrap& scrap() {
 OSErr putMovieOnScrap(const Movie& movie, long) {
   MovieDescription copy = movie.description();
   copy.moovOffset = copy.moovSize = 0;  // the copy sits in no file
-  copy.dataReferencesResolve = false;   // nor does what comes off the scrap read other files
+  copy.folder.reset();                  // nor does what comes off the scrap read other files
   Scrap& s = scrap();
   {
     std::lock_guard lock(s.mutex);

@@ -1,11 +1,15 @@
 #include "quicktime/movie_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "quicktime/atom_reader.h"
 #include "quicktime/time_math.h"
 
 namespace qt {
@@ -251,24 +255,33 @@ int64_t movieDuration(const MovieDescription& movie) {
   return end;
 }
 
-uint32_t bigEndian32(const std::string& bytes, uint64_t at) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[size_t(at) + size_t(i)]);
-  return value;
+// The new file as pieces of the old one and new bytes, written in turn without holding the old one
+// in memory.
+struct Piece {
+  uint64_t from = 0, size = 0;  // a range of the old file, or
+  std::vector<uint8_t> bytes;   // these bytes when `size` is 0
+};
+
+uint32_t atomWordAt(const ByteSource& file, uint64_t at) {
+  uint8_t word[4] = {};
+  if (!file.read(at, word, 4)) return 0;
+  return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
 }
 
-void putAtomHeader(std::string& bytes, uint64_t at, uint32_t size, const char* type) {
-  for (int i = 0; i < 4; ++i) bytes[size_t(at) + size_t(i)] = char(size >> (24 - 8 * i));
-  bytes.replace(size_t(at + 4), 4, type);
+std::vector<uint8_t> atomHeader(uint32_t size, OSType type) {
+  std::vector<uint8_t> header(8);
+  for (int i = 0; i < 4; ++i) header[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) header[size_t(4 + i)] = uint8_t(type >> (24 - 8 * i));
+  return header;
 }
 
 // The end of the space the movie resource at `offset` may take: its own atom and the free space
 // right after it.
-uint64_t endOfResourceSpace(const std::string& file, uint64_t offset, uint64_t size) {
+uint64_t endOfResourceSpace(const ByteSource& file, uint64_t offset, uint64_t size) {
   uint64_t end = offset + size;
   while (file.size() - end >= 8) {
-    const uint32_t next = bigEndian32(file, end);
-    const uint32_t type = bigEndian32(file, end + 4);
+    const uint32_t next = atomWordAt(file, end);
+    const uint32_t type = atomWordAt(file, end + 4);
     if ((type != fourCharCode("free") && type != fourCharCode("skip")) || next < 8 ||
         next > file.size() - end)
       break;
@@ -277,32 +290,82 @@ uint64_t endOfResourceSpace(const std::string& file, uint64_t offset, uint64_t s
   return end;
 }
 
-// Puts `resource` into `file` in place of the movie resource at `oldOffset` and answers where it
-// went. It goes into the old one's space (with the free space after it) when it fits there,
+// How the file becomes one with `resource` in place of the movie resource at `oldOffset`, and where
+// it goes. It goes into the old one's space (with the free space after it) when it fits there,
 // leaving the rest as free space; else the old one becomes free space and the new one is added at
 // the end, over the old one when that was last. So saving again and again does not grow the file.
-uint64_t placeMovieResource(std::string& file, uint64_t oldOffset, uint64_t oldSize,
-                            std::string_view resource) {
-  const bool known = oldSize >= 8 && oldOffset <= file.size() && oldSize <= file.size() - oldOffset &&
-                     bigEndian32(file, oldOffset + 4) == fourCharCode("moov");
+std::vector<Piece> placeMovieResource(const ByteSource& file, uint64_t oldOffset, uint64_t oldSize,
+                                      std::vector<uint8_t> resource, uint64_t& offset) {
+  const uint64_t total = file.size();
+  const bool known = oldSize >= 8 && oldOffset <= total && oldSize <= total - oldOffset &&
+                     atomWordAt(file, oldOffset + 4) == fourCharCode("moov");
+  std::vector<Piece> pieces;
   if (known) {
     const uint64_t end = endOfResourceSpace(file, oldOffset, oldSize);
     const uint64_t space = end - oldOffset;
-    if (end == file.size()) {
-      file.resize(size_t(oldOffset));
-    } else if (resource.size() == space || (resource.size() < space && space - resource.size() >= 8 &&
-                                            space - resource.size() <= UINT32_MAX)) {
-      file.replace(size_t(oldOffset), resource.size(), resource);
-      if (space > resource.size())
-        putAtomHeader(file, oldOffset + resource.size(), uint32_t(space - resource.size()), "free");
-      return oldOffset;
-    } else {
-      file.replace(size_t(oldOffset + 4), 4, "free");
+    const uint64_t length = resource.size();
+    if (end == total) {
+      offset = oldOffset;
+      pieces.push_back({0, oldOffset, {}});
+      pieces.push_back({0, 0, std::move(resource)});
+      return pieces;
+    }
+    if (length == space || (length < space && space - length >= 8 && space - length <= UINT32_MAX)) {
+      offset = oldOffset;
+      pieces.push_back({0, oldOffset, {}});
+      pieces.push_back({0, 0, std::move(resource)});
+      uint64_t rest = oldOffset + length;
+      if (space > length) {
+        pieces.push_back({0, 0, atomHeader(uint32_t(space - length), fourCharCode("free"))});
+        rest += 8;
+      }
+      pieces.push_back({rest, total - rest, {}});
+      return pieces;
+    }
+    // The old resource stays where it is, as free space.
+    pieces.push_back({0, oldOffset + 4, {}});
+    pieces.push_back({0, 0, {'f', 'r', 'e', 'e'}});
+    pieces.push_back({oldOffset + 8, total - oldOffset - 8, {}});
+  } else {
+    pieces.push_back({0, total, {}});
+  }
+  offset = total;
+  pieces.push_back({0, 0, std::move(resource)});
+  return pieces;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t wrote = ::write(fd, bytes, length);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes += wrote, length -= size_t(wrote);
+  }
+  return true;
+}
+
+// Copies the old file's ranges a megabyte at a time.
+bool writePieces(const ByteSource& file, const std::vector<Piece>& pieces, core::FileReplacement& out) {
+  constexpr uint64_t kCopyBytes = 1 << 20;
+  std::vector<uint8_t> buffer;
+  uint64_t written = 0;
+  for (const Piece& piece : pieces) {
+    if (piece.size == 0) {
+      if (!writeAll(out.fd(), piece.bytes.data(), piece.bytes.size())) return false;
+      written += piece.bytes.size();
+      continue;
+    }
+    for (uint64_t done = 0; done < piece.size;) {
+      buffer.resize(size_t(std::min(kCopyBytes, piece.size - done)));
+      if (!file.read(piece.from + done, buffer.data(), buffer.size()) ||
+          !writeAll(out.fd(), buffer.data(), buffer.size()))
+        return false;
+      done += buffer.size();
+      written += buffer.size();
+      out.writeBehind(written);
     }
   }
-  const uint64_t offset = file.size();
-  file.append(resource);
-  return offset;
+  return true;
 }
 
 }  // namespace
@@ -359,14 +422,18 @@ MovieError writeMovieFile(const std::string& path, MovieDescription movie,
 }
 
 MovieError updateMovieResource(const std::string& path, MovieDescription& movie) {
-  auto contents = core::readWholeFile(path);
-  if (!contents) return kFileNotFound;
+  const auto file = openFileSource(path);
+  if (!file) return kFileNotFound;
+  uint64_t newOffset = 0;
   auto resource = serializeMovieResource(movie);
-  const std::string_view bytes(reinterpret_cast<const char*>(resource.data()), resource.size());
-  const uint64_t newOffset = placeMovieResource(*contents, movie.moovOffset, movie.moovSize, bytes);
-  if (!core::writeFileAtomically(path, *contents)) return kPermissionErr;
+  const uint64_t newSize = resource.size();
+  const auto pieces =
+      placeMovieResource(*file, movie.moovOffset, movie.moovSize, std::move(resource), newOffset);
+  core::FileReplacement replacement(path);
+  if (!replacement.ok() || !writePieces(*file, pieces, replacement) || !replacement.commit())
+    return kPermissionErr;
   movie.moovOffset = newOffset;
-  movie.moovSize = resource.size();
+  movie.moovSize = newSize;
   return kNoErr;
 }
 

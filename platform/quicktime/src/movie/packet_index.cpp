@@ -10,6 +10,7 @@ extern "C" {
 #include <mutex>
 
 #include "avformat_movie.h"
+#include "avio_source.h"
 
 namespace qt {
 namespace {
@@ -30,7 +31,7 @@ class PacketIndexSource : public ByteSource {
   }
   ~PacketIndexSource() override {
     av_packet_free(&packet_);
-    avformat_close_input(&format_);
+    closeSourceInput(&format_);
   }
 
   uint64_t size() const override {
@@ -73,11 +74,11 @@ class PacketIndexSource : public ByteSource {
   }
 
   bool open() const {
-    avformat_close_input(&format_);
+    closeSourceInput(&format_);
     kept_.clear();
     next_ = 0;
     if (!packet_) packet_ = av_packet_alloc();
-    if (!packet_ || openLocalInput(&format_, index_->path) < 0) return false;
+    if (!packet_ || !index_->file || openSourceInput(&format_, *index_->file) < 0) return false;
     // As when the movie was read: the same packets in the same order.
     return avformat_find_stream_info(format_, nullptr) >= 0;
   }

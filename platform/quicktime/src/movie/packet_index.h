@@ -20,8 +20,8 @@ struct IndexedPacket {
 };
 
 struct PacketIndex {
-  std::string path;
-  std::vector<IndexedPacket> packets;  // by offset
+  std::shared_ptr<const ByteSource> file;  // the movie's file, read through libavformat again
+  std::vector<IndexedPacket> packets;      // by offset
 };
 
 // Reads the indexed packets' bytes through libavformat again: going on from where it stands,

@@ -24,9 +24,9 @@ void setPacketCopyBudget(uint64_t bytes) {
   copyBudget.store(bytes);
 }
 
-PacketPlacer::PacketPlacer(const ByteSource& file, const std::string& path, size_t trackCount)
-    : file_(file), copied_(trackCount), streams_(trackCount), origins_(trackCount) {
-  index_->path = path;
+PacketPlacer::PacketPlacer(std::shared_ptr<const ByteSource> file, size_t trackCount)
+    : file_(std::move(file)), copied_(trackCount), streams_(trackCount), origins_(trackCount) {
+  index_->file = file_;
 }
 
 bool PacketPlacer::place(size_t slot, TrackDescription& track, const AVPacket& packet, uint64_t ordinal,
@@ -58,7 +58,7 @@ bool PacketPlacer::liesInFile(const AVPacket& packet) {
   if (packet.size <= 0) return true;
   if (packet.pos < 0) return false;
   scratch_.resize(size_t(packet.size));
-  return file_.read(uint64_t(packet.pos), scratch_.data(), scratch_.size()) &&
+  return file_->read(uint64_t(packet.pos), scratch_.data(), scratch_.size()) &&
          std::memcmp(scratch_.data(), packet.data, scratch_.size()) == 0;
 }
 
@@ -66,7 +66,7 @@ bool PacketPlacer::copyFromFile(size_t slot, TrackDescription& track) {
   for (size_t i = 0; i < track.samples.size() && i < origins_[slot].size(); ++i) {
     Sample& sample = track.samples[i];
     scratch_.resize(sample.size);
-    if (!file_.read(sample.offset, scratch_.data(), scratch_.size())) return false;
+    if (!file_->read(sample.offset, scratch_.data(), scratch_.size())) return false;
     keep(scratch_.data(), sample.size, streams_[slot], origins_[slot][i], sample.offset);
   }
   origins_[slot].clear();  // no longer needed: the index holds them

@@ -24,7 +24,7 @@ void setPacketCopyBudget(uint64_t bytes);
 
 class PacketPlacer {
  public:
-  PacketPlacer(const ByteSource& file, const std::string& path, size_t trackCount);
+  PacketPlacer(std::shared_ptr<const ByteSource> file, size_t trackCount);
 
   // Sets the offset of `sample`, which holds `packet` (the `ordinal`-th packet read from the file),
   // the next sample of `track` (the `slot`-th track); false when it cannot be placed.
@@ -41,7 +41,7 @@ class PacketPlacer {
   bool copyFromFile(size_t slot, TrackDescription& track);
   void keep(const uint8_t* bytes, uint32_t size, int stream, const Origin& origin, uint64_t& offset);
 
-  const ByteSource& file_;
+  std::shared_ptr<const ByteSource> file_;
   std::vector<bool> copied_;                  // per track: its samples are copies
   std::vector<int> streams_;                  // per track
   std::vector<std::vector<Origin>> origins_;  // per track, per sample

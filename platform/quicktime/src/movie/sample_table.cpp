@@ -192,6 +192,7 @@ bool buildSampleTable(const SampleTableAtoms& atoms, TrackDescription& track, Sa
   // Each sample is an entry of its own: the whole count is taken at once, before any memory is.
   if (!soundFrames && !budget.take(count)) return false;
   std::vector<Sample> samples;
+  if (!soundFrames) samples.reserve(count);
   uint64_t number = 0;  // samples placed so far
   int64_t time = 0;
   for (size_t r = 0; r < chunkRuns.size() && number < count; ++r) {

@@ -2,6 +2,7 @@
 // uncompressed sound frames in a chunk: one entry for up to a thousand of them).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,14 @@ struct SampleTableAtoms {
 // What the sample tables of one whole movie may hold, shared by its tracks.
 class SampleBudget {
  public:
+  explicit SampleBudget(uint64_t entries = kMaxSampleEntriesPerMovie) : left_(entries) {}
+  // For a movie file of `fileBytes`: every sample of its own takes at least a byte of the file (its
+  // data, or its entry in a table of sizes), so a small file declaring millions of samples is
+  // refused instead of taking memory for them. A small movie whose samples lie in other files (data
+  // references) still gets the budget of any file.
+  static SampleBudget forFile(uint64_t fileBytes) {
+    return SampleBudget(std::min(kMaxSampleEntriesPerMovie, std::max(fileBytes, kSampleEntriesOfAnyFile)));
+  }
   bool covers(uint64_t entries) const { return entries <= left_; }
   bool take(uint64_t entries) {
     if (entries > left_) return false;
@@ -27,7 +36,7 @@ class SampleBudget {
   }
 
  private:
-  uint64_t left_ = kMaxSampleEntriesPerMovie;
+  uint64_t left_;
 };
 
 // The sample table atoms among the children of an 'stbl' atom; none when its children overrun it.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "../../tools/fixture_movie.h"
 #include "local_http_server.h"
@@ -22,11 +24,11 @@ namespace fs = std::filesystem;
 
 const std::string kSecret = "SECRET TEXT";
 
-// A movie with one text track whose only sample is kSecret.
-void writeTextMovie(const fs::path& path) {
+// A movie with one text track whose only sample is `text`.
+void writeTextMovie(const fs::path& path, const std::string& text = kSecret) {
   fixture::Fixture movie;
   movie.addTrack(kTextMedia, fourCharCode("text"), {});
-  movie.addSample(0, 600, std::vector<uint8_t>(kSecret.begin(), kSecret.end()));
+  movie.addSample(0, 600, std::vector<uint8_t>(text.begin(), text.end()));
   ASSERT_TRUE(movie.write(path));
 }
 
@@ -81,7 +83,7 @@ TEST_F(QtMovieDataFile, ATrackReadsOnlyARegularFileBesideOrBelowItsMovie) {
       {"sub/../beside.mov", kSecret},
       {(folder / "beside.mov").string(), kSecret},
       {"file://" + (folder / "sub/below.mov").string(), kSecret},
-      {"link-in.mov", kSecret},
+      {"link-in.mov", missing},  // no link is followed, not even one that stays inside
       {"../elsewhere/outside.mov", missing},
       {(outside / "outside.mov").string(), missing},
       {"file://" + (outside / "outside.mov").string(), missing},
@@ -99,6 +101,39 @@ TEST_F(QtMovieDataFile, ATrackReadsOnlyARegularFileBesideOrBelowItsMovie) {
     ASSERT_TRUE(movie);
     EXPECT_EQ(firstSampleOf(*movie), row.read);
   }
+}
+
+// While the movie opens again and again, another process swaps its data file between a file of the
+// folder, a link that leads out and a FIFO: the track reads the file of the folder or nothing, never
+// a byte from outside, and no open waits on the FIFO.
+TEST_F(QtMovieDataFile, ASwappedReferenceNeverLeadsOutOrHangs) {
+  const std::string outsideText = "OUTSIDE TXT";
+  ASSERT_EQ(outsideText.size(), kSecret.size());  // the samples lie at the same places in both
+  writeTextMovie(outside / "other.mov", outsideText);
+  writeReferringMovie(folder / "refers.mov", "data.mov");
+  const fs::path next = folder / "next";
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    for (int turn = 0; !stop; turn = (turn + 1) % 3) {
+      std::error_code ignored;
+      fs::remove(next, ignored);
+      if (turn == 0) fs::copy_file(folder / "beside.mov", next, ignored);
+      if (turn == 1) fs::create_symlink(outside / "other.mov", next, ignored);
+      if (turn == 2) ::mkfifo(next.c_str(), 0600);
+      fs::rename(next, folder / "data.mov", ignored);
+    }
+  });
+  int readInside = 0, refused = 0;
+  for (int run = 0; run < 500; ++run) {
+    auto movie = Movie::openFile((folder / "refers.mov").string());
+    ASSERT_TRUE(movie);
+    const std::string read = firstSampleOf(*movie);
+    ASSERT_NE(read, outsideText) << "run " << run;
+    (read == kSecret ? readInside : refused)++;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(readInside + refused, 500);
 }
 
 // A relative reference is taken from the movie's folder, not from the working folder.

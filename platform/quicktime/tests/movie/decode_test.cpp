@@ -106,6 +106,10 @@ TEST(QtDecode, SeekLandsOnTheExactFrame) {
     {"h264.mp4",   740, 22},  // and one on
     {"mpeg1.mpg",  400, 16},
     {"clip.avi",   610, 10},
+    {"fragmented.mp4",      2500, 75},  // fragments of one second each
+    {"fragmented.mp4",      1100, 33},
+    {"fragmented_moov.mp4", 2500, 75},  // the first second in the movie resource, the rest in fragments
+    {"mpeg1_sound.mpg",     1200, 50},
   };
   // clang-format on
   std::unique_ptr<Movie> movie;

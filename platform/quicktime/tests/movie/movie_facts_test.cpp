@@ -43,6 +43,9 @@ TEST(QtMovieFacts, TableOfTestMovies) {
     {"chapters.mov",      600, 2400, 2, "vide,text", "90,3"},
     {"cues_offset.mov",   600, 3000, 1, "text",      "3"},
     {"mpeg1.mpg",         600, 1200, 1, "MPEG",      "50"},
+    {"mpeg1_sound.mpg",   600, 1819, 2, "MPEG,soun", "75,115"},
+    {"fragmented.mp4",   1000, 3066, 2, "vide,soun", "90,131"},
+    {"fragmented_moov.mp4", 1000, 3066, 2, "vide,soun", "90,131"},
     {"clip.avi",          600, 1200, 1, "vide",      "20"},
   };
   // clang-format on

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "movie_test_support.h"
 
@@ -56,6 +59,19 @@ TEST(QtMovieFile, AnEditWrittenBackThroughTheReferenceIsThereOnReopening) {
   EXPECT_EQ(reopened->duration(), before - movie->timeScale());
 }
 
+// The process's resident and peak resident memory in kB, as /proc/self/status gives them.
+std::pair<long, long> residentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long now = 0, peak = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") status >> now;
+    if (key == "VmHWM:") status >> peak;
+    status.ignore(256, '\n');
+  }
+  return {now, peak};
+}
+
 // The picture `movie` shows at `time`.
 QImage pictureAt(Movie& movie, TimeValue time) {
   const Rect box = movie.box();
@@ -64,6 +80,49 @@ QImage pictureAt(Movie& movie, TimeValue time) {
   movie.setTime(time);
   EXPECT_TRUE(movie.draw()) << time;
   return pixels.image();
+}
+
+// Saving an edited movie copies its file a piece at a time: a movie with 64 MB before its movie
+// resource is saved without holding them in memory, and keeps them byte for byte.
+TEST(QtMovieFile, SavingStreamsTheMedia) {
+  const auto path = testmain::scratch("large.mov");
+  std::filesystem::copy_file(testing::mediaPath("bars.mov"), path);
+  auto bars = Movie::openFile(path);
+  ASSERT_TRUE(bars);
+  const uint64_t moovOffset = bars->description().moovOffset;
+  bars.reset();
+  // A 'free' atom of 64 MB between the media and the movie resource (which then comes last).
+  constexpr uint32_t kFreeBytes = 64u << 20;
+  auto bytes = testmain::fileBytes(path);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(moovOffset));
+    const char header[8] = {char(kFreeBytes >> 24), char(kFreeBytes >> 16 & 0xFF), 0, 0, 'f', 'r', 'e', 'e'};
+    out.write(header, 8);
+    const std::vector<char> zeros(1 << 20);
+    for (uint32_t written = 8; written < kFreeBytes; written += uint32_t(zeros.size()))
+      out.write(zeros.data(), std::streamsize(std::min<size_t>(zeros.size(), kFreeBytes - written)));
+    out.write(reinterpret_cast<const char*>(bytes.data() + moovOffset),
+              std::streamsize(bytes.size() - moovOffset));
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+  int16_t ref = 0;
+  ASSERT_EQ(openMovieFile(path, &ref, kReadWritePermission), kNoErr);
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(newMovieFromFile(&movie, ref), kNoErr);
+  movie->setSelection(0, movie->timeScale());
+  ASSERT_TRUE(movie->cutSelection());
+  // From here on the peak counts again.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = residentKilobytes().first;
+  ASSERT_EQ(updateMovieResource(*movie, ref), kNoErr);
+  EXPECT_LT(residentKilobytes().second - before, 16 * 1024) << "kB more at the peak of the save";
+  ASSERT_EQ(closeMovieFile(ref), kNoErr);
+  auto reopened = Movie::openFile(path.string());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->duration(), movie->duration());
+  EXPECT_EQ(pictureAt(*reopened, 600), pictureAt(*movie, 600));
 }
 
 // Saved again and again, a movie's file keeps one movie resource's worth of room, not one per save,
