@@ -12,5 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const smtp::EMailError&) {
   }
   smtp::DecodeQText(text);
+  smtp::DecodeWordsBetweenBlanks(text);
+  smtp::DecodeEncodedWord(text);
   return 0;
 }
