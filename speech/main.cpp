@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "controller/exit_status.h"
 #include "shell/command_line.h"
 #include "shell/form1.h"
 #include "shell/termination_watch.h"
@@ -27,11 +28,21 @@ int main(int argc, char** argv) {
   // Without a display (a command-line render on a server) the windows live off
   // screen and every message box answers with its default button instead of
   // waiting for a click.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool displayMissing = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                              qEnvironmentVariableIsEmpty("DISPLAY") &&
+                              qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (displayMissing) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(platformMessages);
   QApplication app(argc, argv);
+  const CommandLineRequest request = parseCommandLine(QApplication::arguments().mid(1));
+  // Only a render ends by itself; the editor or a read-aloud without a window would run, unseen,
+  // until killed.
+  if (displayMissing && !request.hidden && request.kind != CommandLineRequest::Kind::Render) {
+    WriteMessageLine(
+        QStringLiteral("there is no display to show the window on; /hidden runs without one "
+                       "(orabel /hidden /play | /wav | /mp3 document [output])"));
+    return kExitNotDone;
+  }
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);
@@ -39,7 +50,7 @@ int main(int argc, char** argv) {
   // Nobody sees the boxes of a hidden run or of one without a display: they also go to stderr.
   const QString platform = QGuiApplication::platformName();
   const bool noDisplay = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-  const bool windowless = parseCommandLine(QApplication::arguments().mid(1)).hidden || noDisplay;
+  const bool windowless = request.hidden || noDisplay;
   const WindowlessMessages messages([windowless] { return windowless; });
 
   int result = 0;

@@ -14,6 +14,7 @@
 #include <sapi4/engine_control.h>
 
 #include "controller/controller_ports.h"
+#include "controller/render_names.h"
 #include "controller/render_options.h"
 #include "mp3_encoder.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 // Highest name tried for a part whose own name is taken.
 constexpr int kMaxFreeNameTries = 999;
-// The name a finished part waits under for its encoder, like the render's own temporary files.
-constexpr char kPartTempPrefix[] = "orabel_temp_";
 
 // The WAV name that stands in for an MP3 that could not be written: "mp3" at the end becomes
 // "wav", any other name gets ".wav" appended (the same name an aborted render gets).
@@ -55,10 +54,10 @@ QString moveKeepingAudio(const QString& source, const QString& target, bool& mov
   return source;
 }
 
-// Gives `path` a fresh name of the render's temporary files in its folder; nothing when there is none.
-std::optional<QString> renameToUniqueFile(const QString& path) {
+// Gives `path` a fresh temporary name starting with `prefix` in its folder; nothing when there is none.
+std::optional<QString> renameToUniqueFile(const QString& path, const QString& prefix) {
   const QFileInfo info(path);
-  const auto unique = core::createUniqueFile(info.absolutePath().toStdString(), kPartTempPrefix, ".wav");
+  const auto unique = core::createUniqueFile(info.absolutePath().toStdString(), prefix.toStdString(), ".wav");
   if (!unique) return std::nullopt;
   std::error_code error;
   std::filesystem::rename(path.toStdString(), *unique, error);
@@ -239,16 +238,18 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
   job.wavPath = wavPath;
   job.mp3Path = mp3Path;
   if (abort_) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
-  // The encoder writes beside the MP3, so that an old file of that name stays until the new one is whole.
-  if (auto temporary =
-          core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(), kPartTempPrefix, ".mp3")) {
+  // The encoder writes beside the MP3, so that an old file of that name stays until the new one is
+  // whole. The temporary names say which part they hold.
+  const QString prefix = RenderNames::temporaryPrefix(QFileInfo(mp3Path).completeBaseName());
+  if (auto temporary = core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(),
+                                              prefix.toStdString(), ".mp3")) {
     job.mp3Path = QString::fromStdString(temporary->string());
     mp3Targets_[job.mp3Path] = mp3Path;
   }
 
   // The part gets a name of its own, so that the next one can be written meanwhile; without one,
   // this part is encoded before the render goes on.
-  if (std::optional<QString> own = renameToUniqueFile(wavPath)) {
+  if (std::optional<QString> own = renameToUniqueFile(wavPath, prefix)) {
     job.wavPath = *own;
     encoders_.add(job, encoderPriority());
   } else {
@@ -290,7 +291,10 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
   if (target || ran) QFile::remove(job.mp3Path);
   bool moved = false;
   const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(mp3Path), moved);
-  if (!stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath};
+  if (!stopped)
+    unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath};
+  else if (QFileInfo::exists(savedPath))
+    keptOnAbort_.push_back(savedPath);
 }
 
 SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString& target) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "mp3_encoder_pool.h"
@@ -83,6 +84,9 @@ class AudioOutputFiles {
   // they were handed over, leaving out those an abort ended.
   std::vector<UnencodedPart> FinishMp3Encoding(
       const std::function<void(const Mp3Encoder::EncodingProgress&)>& progressed = {});
+  // Where the WAVs of the parts an abort kept from their encoder went, in the order they ended; the
+  // list is emptied.
+  std::vector<QString> takeKeptOnAbort() { return std::exchange(keptOnAbort_, {}); }
   // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
   // refuses), the audio is kept under a free name beside the target and ok is false.
   SavedAudio MoveOutputPart(const QString& source, const QString& target);
@@ -120,5 +124,6 @@ class AudioOutputFiles {
   // The MP3 each encoder's temporary file becomes.
   std::map<QString, QString> mp3Targets_;
   std::map<int, UnencodedPart> unencoded_;
+  std::vector<QString> keptOnAbort_;
   Mp3Encoder::EncoderPool encoders_;
 };

@@ -81,6 +81,7 @@ class RenderJob {
   // render_setup.cpp
   bool chooseOutputFile(AudioFileType& fileType);
   bool enterPartFolder();
+  bool takeOverPartFolder(const QString& folder);
   bool makeTempFiles();
   void openFirstPart();
   // render_step.cpp
@@ -92,6 +93,11 @@ class RenderJob {
   void finishOutput(const QString& target);
   void reportFailures();
   void reportWriteFailure();
+  void reportAbort();
+  void tidyPartFolder();
+  // With splitting, what the part folder holds of this output: "3 parts are kept in book/", or that
+  // the empty folder was removed.
+  QString partFolderOutcome() const;
   QString announcement(int32_t partNumber) const;
   bool sapi4InUse() const { return ports_.renderVoices.usesSapi4(); }
   sapi4::EngineControl* sapi4Engine() const {
@@ -121,5 +127,11 @@ class RenderJob {
   bool abortedAsMp3_ = false;     // an aborted MP3 render keeps what it has as WAV
   bool partWriteFailed_ = false;  // the part's file could not be written whole: the render failed
   QString unwrittenTarget_;       // the output that the failed part was to become
+  QString requestedOutput_;       // the output as asked for (an aborted MP3 render is kept as WAV)
+  QString partFolder_;            // with splitting, the folder of the parts; else ""
+  bool madePartFolder_ = false;   // ... which this render made
+  QStringList oldParts_;          // parts of an earlier render found in it, which this one replaces
+  QStringList newParts_;          // names of the parts this render finished
+  QString keptAudio_;             // without splitting, where an aborted render kept its audio
   QStringList failures_;          // parts whose audio could not go where it was asked to
 };

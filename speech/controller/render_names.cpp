@@ -1,5 +1,6 @@
 #include "controller/render_names.h"
 
+#include <QRegularExpression>
 #include <limits>
 
 namespace RenderNames {
@@ -26,6 +27,34 @@ QString abortedMp3Name(const QString& path) {
   if (path.right(3).compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0)
     return path.left(path.size() - 3) + QStringLiteral("wav");
   return path + QStringLiteral(".wav");
+}
+
+QString temporaryPrefix(const QString& partName) {
+  return QStringLiteral("orabel_temp_") + partName + QStringLiteral("_");
+}
+
+namespace {
+
+bool matchesWhole(const QString& pattern, const QString& fileName) {
+  const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return expression.match(fileName).hasMatch();
+}
+
+}  // namespace
+
+bool isPartOf(const QString& fileName, const QString& title) {
+  return matchesWhole(QStringLiteral("[0-9]{3,}_") + QRegularExpression::escape(title) +
+                          QStringLiteral("( \\([0-9]+\\))?\\.(wav|mp3)"),
+                      fileName);
+}
+
+bool isTemporaryOf(const QString& fileName, const QString& title) {
+  // The engine's file, a finished part waiting for its encoder and the encoder's own file; the older
+  // engine's line file.
+  return matchesWhole(QStringLiteral("orabel_(SAPI4_)?temp_([0-9]{3,}_)?") +
+                          QRegularExpression::escape(title) + QStringLiteral("_[A-Za-z0-9]{6}\\.(wav|mp3)"),
+                      fileName);
 }
 
 }  // namespace RenderNames

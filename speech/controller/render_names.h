@@ -21,4 +21,15 @@ QString partFileName(int32_t partNumber, const QString& fileName);
 // gets ".wav" appended.
 QString abortedMp3Name(const QString& path);
 
+// The start of a temporary file's name for the audio of `partName` (an output's or a part's name
+// without folder and extension): "orabel_temp_003_book_", so that a file left behind by a run that
+// was killed says what it holds.
+QString temporaryPrefix(const QString& partName);
+
+// What a part folder of the output titled `title` may hold for a new render to replace: the numbered
+// parts of that title ("001_book.mp3", a stand-in "001_book.wav" or "001_book (2).wav") and the
+// temporary files a render of it leaves when it is killed.
+bool isPartOf(const QString& fileName, const QString& title);
+bool isTemporaryOf(const QString& fileName, const QString& title);
+
 }  // namespace RenderNames

@@ -26,12 +26,11 @@ constexpr int kInitialSilenceMs = 300;
 constexpr uint32_t kStartBeepHz = 4000;
 constexpr uint32_t kStartBeepMs = 100;
 
-// A new empty file with a unique name in `folder`, so that no file of the user's is overwritten
-// and two renders into one folder do not meet. It becomes the user's audio file, so it gets the
-// permissions of any new file of the user. "" when the folder takes no file.
-QString uniqueFileIn(const QString& folder, const QString& stem) {
-  const auto file =
-      core::createUniqueFile(folder.toStdString(), (stem + QStringLiteral("_")).toStdString(), ".wav");
+// A new empty file with a unique name starting with `prefix` in `folder`, so that no file of the
+// user's is overwritten and two renders into one folder do not meet. It becomes the user's audio
+// file, so it gets the permissions of any new file of the user. "" when the folder takes no file.
+QString uniqueFileIn(const QString& folder, const QString& prefix) {
+  const auto file = core::createUniqueFile(folder.toStdString(), prefix.toStdString(), ".wav");
   return file ? QString::fromStdString(file->string()) : QString();
 }
 
@@ -42,6 +41,11 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   abortedAsMp3_ = false;
   partWriteFailed_ = false;
   failures_.clear();
+  partFolder_.clear();
+  madePartFolder_ = false;
+  oldParts_.clear();
+  newParts_.clear();
+  keptAudio_.clear();
   if (!ports_.renderVoices.renderVoice()) {
     cannotStart();
     return false;
@@ -60,11 +64,12 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   }
 
   if (options_.splitting && !enterPartFolder()) {
-    refuse(QStringLiteral("the folder for the parts already exists or cannot be made"),
+    refuse(QStringLiteral("the folder for the parts holds other files or cannot be made"),
            paths.RemoveExtension(outputFile_));
     return false;
   }
   if (!makeTempFiles()) {
+    if (madePartFolder_) QDir().rmdir(partFolder_);
     refuse(QStringLiteral("no file can be written in this folder"), outputFolder_);
     return false;
   }
@@ -119,6 +124,7 @@ bool RenderJob::chooseOutputFile(AudioFileType& fileType) {
     return false;
   }
   if (paths.GetExtension(outputFile_).toLower() != extension) outputFile_ += extension;
+  requestedOutput_ = outputFile_;
 
   if (QFileInfo::exists(outputFile_)) {
     if (target_.kind == RenderKind::Interactive) {
@@ -137,23 +143,55 @@ bool RenderJob::chooseOutputFile(AudioFileType& fileType) {
   return true;
 }
 
-// With splitting the parts go into a new folder named after the output; an existing folder is
-// never written into.
+// With splitting the parts go into a folder named after the output: a new one, or one that holds
+// only what an earlier render of this output left there.
 bool RenderJob::enterPartFolder() {
   KelPathManager paths;
   const QString folder = paths.RemoveExtension(outputFile_);
-  if (QFileInfo::exists(folder) || !QDir().mkdir(folder)) return false;
+  const QFileInfo info(folder);
+  if (info.isDir() && !info.isSymLink()) {
+    if (!takeOverPartFolder(folder)) return false;
+  } else if (info.exists() || info.isSymLink() || !QDir().mkdir(folder)) {
+    return false;
+  } else {
+    madePartFolder_ = true;
+  }
+  partFolder_ = folder;
   outputFile_ = outputFolder_ + title_ + QStringLiteral("/") + paths.GetFileName(outputFile_);
   outputFolder_ = paths.GetPath(outputFile_);
   return true;
 }
 
+// A folder of parts of this output (finished, aborted or killed) is taken over: its temporary files
+// go now, its parts when the new render has ended whole. Anything else in it is the user's, and
+// the folder is not written into.
+bool RenderJob::takeOverPartFolder(const QString& folder) {
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  const auto isTemporary = [this](const QFileInfo& entry) {
+    return RenderNames::isTemporaryOf(entry.fileName(), title_);
+  };
+  for (const QFileInfo& entry : entries) {
+    const bool ours = entry.isFile() && !entry.isSymLink() &&
+                      (RenderNames::isPartOf(entry.fileName(), title_) || isTemporary(entry));
+    if (!ours) return false;
+  }
+  for (const QFileInfo& entry : entries) {
+    if (isTemporary(entry))
+      QFile::remove(entry.filePath());
+    else
+      oldParts_ << entry.fileName();
+  }
+  return true;
+}
+
 bool RenderJob::makeTempFiles() {
-  tempWav_ = uniqueFileIn(outputFolder_, QStringLiteral("orabel_temp"));
+  tempWav_ = uniqueFileIn(outputFolder_, RenderNames::temporaryPrefix(title_));
   if (tempWav_.isEmpty()) return false;
   sapi4LineFile_.clear();
   if (!sapi4InUse()) return true;
-  sapi4LineFile_ = uniqueFileIn(outputFolder_, QStringLiteral("orabel_SAPI4_temp"));
+  sapi4LineFile_ =
+      uniqueFileIn(outputFolder_, QStringLiteral("orabel_SAPI4_temp_") + title_ + QStringLiteral("_"));
   if (!sapi4LineFile_.isEmpty()) return true;
   QFile::remove(tempWav_);
   return false;

@@ -1,13 +1,16 @@
 // One step of a render to audio files (State::Rendering): a line of the queue rendered into the
 // current part, a part closed and the next opened, or the end of the render. An abort ends the
 // render at the next step, keeping everything rendered so far as WAV. UI thread only.
+#include <audio/wav_file.h>
 #include <core/beep.h>
 #include <core/rounding.h>
 #include <forms/dialogs.h>
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 
@@ -81,9 +84,10 @@ bool RenderJob::changePart() {
   breakRequested_ = false;
   closePart(kPartEndSilenceMs);
   KelPathManager paths;
-  const QString part =
-      paths.GetPath(outputFile_) + RenderNames::partFileName(partNumber_, paths.GetFileName(outputFile_));
+  const QString partName = RenderNames::partFileName(partNumber_, paths.GetFileName(outputFile_));
+  const QString part = paths.GetPath(outputFile_) + partName;
   partNumber_ += 1;
+  newParts_ << partName;
   finishOutput(part);
   if (partWriteFailed_) {
     abort_ = true;
@@ -142,6 +146,9 @@ void RenderJob::end() {
   };
   for (const UnencodedPart& part : files_.FinishMp3Encoding(progressed))
     failures_ << failureLine(part.mp3Path, part.savedPath);
+  const std::vector<QString> kept = files_.takeKeptOnAbort();
+  if (!options_.splitting && keptAudio_.isEmpty() && !kept.empty()) keptAudio_ = kept.back();
+  tidyPartFolder();
   if (!sapi4LineFile_.isEmpty()) QFile::remove(sapi4LineFile_);
   if (options_.maxVolume)
     if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice())
@@ -168,8 +175,53 @@ void RenderJob::reportEncodingProgress(const Mp3Encoder::EncodingProgress& progr
 }
 
 void RenderJob::reportEnd() {
-  reportWriteFailure();
+  if (!unwrittenTarget_.isEmpty())
+    reportWriteFailure();
+  else if (abort_)
+    reportAbort();
   reportFailures();
+}
+
+// A render that ended whole replaces what an earlier one left in its part folder; a folder left
+// empty (nothing was rendered before an abort or a full disk) goes.
+void RenderJob::tidyPartFolder() {
+  if (partFolder_.isEmpty()) return;
+  if (!abort_)
+    for (const QString& old : oldParts_)
+      if (!newParts_.contains(old)) QFile::remove(partFolder_ + QStringLiteral("/") + old);
+  QDir().rmdir(partFolder_);
+}
+
+QString RenderJob::partFolderOutcome() const {
+  if (!QFileInfo(partFolder_).isDir())
+    return TranslateText(QStringLiteral("the empty folder of the parts was removed"));
+  const auto parts = QDir(partFolder_).entryList(QDir::Files).size();
+  return QString::number(parts) + QStringLiteral(" ") +
+         TranslateText(QStringLiteral("finished parts are kept in")) + QStringLiteral(" ") + partFolder_;
+}
+
+// One line naming what the aborted render kept, for a run whose window nobody sees (in the window
+// the user pressed Abort and sees the progress window go).
+void RenderJob::reportAbort() {
+  if (ports_.shell.windowSeen()) return;
+  QString kept;
+  if (!partFolder_.isEmpty()) {
+    kept = partFolderOutcome();
+  } else if (QFileInfo::exists(keptAudio_)) {
+    const auto info = audio::readWavHeader(keptAudio_.toStdString());
+    const double seconds = info && info->format.bytesPerSecond() > 0
+                               ? double(info->dataSize) / double(info->format.bytesPerSecond())
+                               : 0.0;
+    kept = TranslateText(QStringLiteral("the audio rendered so far")) + QStringLiteral(" (") +
+           QString::number(seconds, 'f', 1) + QStringLiteral(" s) ") +
+           TranslateText(QStringLiteral("is kept in")) + QStringLiteral(" ") + keptAudio_;
+  } else {
+    kept = TranslateText(QStringLiteral("nothing had been rendered, so nothing was kept"));
+  }
+  const QString subject = partFolder_.isEmpty() ? requestedOutput_ : partFolder_;
+  forms::msgBox(subject + QStringLiteral(": ") + TranslateText(QStringLiteral("the render was aborted;")) +
+                    QStringLiteral(" ") + kept,
+                forms::kMbIconExclamation, QStringLiteral("Orabel"));
 }
 
 // Ends the part's file: the older engine's last line goes in first, then the closing silence when
@@ -202,16 +254,20 @@ void RenderJob::finishOutput(const QString& target) {
   // A finished output replaces an old file of its name; an aborted one goes beside it.
   const SavedAudio saved =
       abort_ ? files_.MoveOutputPart(tempWav_, target) : files_.ReplaceOutput(tempWav_, target);
-  if (saved.ok || (abort_ && saved.savedPath.isEmpty())) return;
+  if (abort_ && !options_.splitting) keptAudio_ = saved.savedPath;
+  // Without a window the abort's own line names where its audio went.
+  if (saved.ok || (abort_ && (saved.savedPath.isEmpty() || !ports_.shell.windowSeen()))) return;
   failures_ << failureLine(target, saved.savedPath);
 }
 
 void RenderJob::reportWriteFailure() {
-  if (unwrittenTarget_.isEmpty()) return;
-  const QString message =
-      unwrittenTarget_ + QStringLiteral(": ") +
-      TranslateText(QStringLiteral("the audio could not be written whole (is the disk full?); no file was "
-                                   "replaced by it."));
+  // The output as asked for: an MP3 render that failed wrote no WAV of its own name either.
+  const QString subject = partFolder_.isEmpty() ? requestedOutput_ : partFolder_;
+  QString message =
+      subject + QStringLiteral(": ") +
+      TranslateText(QStringLiteral("the audio could not be written whole (is the disk full?); what "
+                                   "could not be finished was removed, and no file was replaced by it"));
+  if (!partFolder_.isEmpty()) message += QStringLiteral("; ") + partFolderOutcome();
   unwrittenTarget_.clear();
   if (target_.kind == RenderKind::CommandLine) ports_.shell.reportExitStatus(kExitRenderFailed);
   forms::msgBox(message, forms::kMbIconExclamation, QStringLiteral("Orabel"));

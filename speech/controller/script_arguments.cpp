@@ -1,9 +1,13 @@
 #include "controller/script_arguments.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "kel_path_manager.h"
 
 namespace ScriptArguments {
 
@@ -61,6 +65,22 @@ bool timedRecognition(const QString& rest, TimedRecognition& out) {
 
 QStringList recognitionWords(const QString& rest) {
   return rest.split(QLatin1Char(','));
+}
+
+QString locatedBesideDocument(const QString& path, const QString& documentFolder) {
+  if (path.isEmpty() || QFileInfo(path).isAbsolute() || documentFolder.isEmpty()) return path;
+  const QString beside = QDir(documentFolder).filePath(path);
+  return QFileInfo::exists(beside) ? beside : path;
+}
+
+ProgramCall programCall(const QString& argument, const QString& documentFolder) {
+  KelPathManager paths;
+  ProgramCall call;
+  QString arguments;
+  paths.GetPathAndArguments(argument, call.path, arguments);
+  call.path = locatedBesideDocument(call.path, documentFolder);
+  paths.SplitPathArguments(arguments, call.arguments);
+  return call;
 }
 
 }  // namespace ScriptArguments

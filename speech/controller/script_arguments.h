@@ -31,4 +31,16 @@ bool timedRecognition(const QString& rest, TimedRecognition& out);
 // The words after RECOGNIZE, split at every comma.
 QStringList recognitionWords(const QString& rest);
 
+// A path of a PLAY, PLAYOVER, OPEN or EXECUTE line: a relative one names a file beside the document
+// that holds the script (in `documentFolder`) when there is one there, else in the current folder.
+QString locatedBesideDocument(const QString& path, const QString& documentFolder);
+
+// An EXECUTE line's argument taken apart: the program or document, looked up as above, and its
+// arguments, split at blanks outside double quotes. Nothing in it is read as shell syntax.
+struct ProgramCall {
+  QString path;
+  QStringList arguments;
+};
+ProgramCall programCall(const QString& argument, const QString& documentFolder);
+
 }  // namespace ScriptArguments

@@ -72,8 +72,15 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   if (isKeyword(line, L("BREAK"))) return actions_.ScriptBreak();
   if (isKeyword(line, L("WAIT"))) return actions_.ScriptWait(argumentOf(line, L("WAIT")));
 
-  // A rendered text is rendered where it stands: every branch, case and subroutine body once.
-  if (rendering) return;
+  // A rendered text is rendered where it stands: every branch, case and subroutine body once. A
+  // CALL that a read-aloud could not follow is still told, so a render finds the mistake too.
+  if (rendering) {
+    if (isKeyword(line, L("CALL"))) {
+      const QString name = argumentOf(line, L("CALL"));
+      if (findSub(name) < 0) reportMissingSub(name);
+    }
+    return;
+  }
 
   if (isKeyword(line, L("RECOGNIZE_WITH_TIMEOUT"))) {
     if (!sapi4) actions_.ScriptRecognizeWithTimeout(line.mid(23));
@@ -170,22 +177,30 @@ void ScriptInterpreter::ifTimeout() {
   if (target >= 0) currentLine_ = target;
 }
 
-void ScriptInterpreter::call(const QString& name) {
+int32_t ScriptInterpreter::findSub(const QString& name) const {
   for (int32_t i = currentLine_; i < queue_.LineCount; ++i) {
     const QString s = entry(i);
-    if (!isKeyword(s, QLatin1StringView("SUB")) || !sameName(argumentOf(s, QLatin1StringView("SUB")), name))
-      continue;
-    if (ReturnLineCount() >= kMaxReturnLines) {
-      actions_.scriptError(QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.")
-                               .arg(kMaxReturnLines));
-      flow_.postRequest(Request::Stop);
-      return;
-    }
-    PushReturnLine(currentLine_);
-    currentLine_ = i;
+    if (isKeyword(s, QLatin1StringView("SUB")) && sameName(argumentOf(s, QLatin1StringView("SUB")), name))
+      return i;
+  }
+  return -1;
+}
+
+void ScriptInterpreter::reportMissingSub(const QString& name) {
+  actions_.scriptLineSkipped(QStringLiteral("#CALL ") + name, QStringLiteral("no #SUB of this name follows"));
+}
+
+void ScriptInterpreter::call(const QString& name) {
+  const int32_t sub = findSub(name);
+  if (sub < 0) return reportMissingSub(name);
+  if (ReturnLineCount() >= kMaxReturnLines) {
+    actions_.scriptError(
+        QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.").arg(kMaxReturnLines));
+    flow_.postRequest(Request::Stop);
     return;
   }
-  actions_.scriptLineSkipped(QStringLiteral("#CALL ") + name, QStringLiteral("no #SUB of this name follows"));
+  PushReturnLine(currentLine_);
+  currentLine_ = sub;
 }
 
 void ScriptInterpreter::endSub() {

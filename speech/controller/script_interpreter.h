@@ -72,6 +72,9 @@ class ScriptInterpreter {
   void exitDo();
   void ifRecognized(const QString& words);
   void ifTimeout();
+  // The first SUB line named `name` from the current line on; -1 when none follows.
+  int32_t findSub(const QString& name) const;
+  void reportMissingSub(const QString& name);
   void call(const QString& name);
   void endSub();
   void skipSub();

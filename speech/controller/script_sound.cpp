@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "controller/script_arguments.h"
 #include "kel_path_manager.h"
 #include "mp3_encoder.h"
 
@@ -14,12 +15,6 @@ ScriptSound nothingToPlay(const char* why) {
   return {QString(), QString(), QString::fromUtf8(why)};
 }
 
-QString located(const QString& path, const QString& documentFolder) {
-  if (path.isEmpty() || QFileInfo(path).isAbsolute() || documentFolder.isEmpty()) return path;
-  const QString beside = QDir(documentFolder).filePath(path);
-  return QFileInfo::exists(beside) ? beside : path;
-}
-
 }  // namespace
 
 ScriptSound ScriptSound::prepare(const QString& argument, const QString& documentFolder) {
@@ -27,7 +22,7 @@ ScriptSound ScriptSound::prepare(const QString& argument, const QString& documen
   QString named;
   QString ignored;
   paths.GetPathAndArguments(argument, named, ignored);
-  const QString path = located(named, documentFolder);
+  const QString path = ScriptArguments::locatedBesideDocument(named, documentFolder);
   if (!paths.ExistPath(path)) return nothingToPlay("no such sound file");
   if (paths.GetExtension(path).toLower() != QLatin1String(".mp3")) return {path, QString(), QString()};
   if (!Mp3Encoder::IsPresent()) return nothingToPlay("an MP3 sound needs the lame package to be decoded");

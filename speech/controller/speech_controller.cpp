@@ -11,14 +11,14 @@
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
 
 void SpeechController::stop() {
+  ReplacingText = true;
   SpeechRequest = Request::Stop;
   tick();
+  ReplacingText = false;
 }
 
 void SpeechController::speakInstead(const QString& text) {
-  ReplacingText = true;
   stop();
-  ReplacingText = false;
   speak(text);
 }
 
@@ -139,7 +139,8 @@ bool SpeechController::takeRequestAlone() {
       if (state() == State::Speaking) PurgeSpeech();
       if (state() == State::Listening) ports_.listening.PauseRecognition();
       setState(State::Idle);
-      // A hidden run has nothing left to do once speech stops, a script's STOP included.
+      // A hidden run has nothing left to do once speech stops, a script's STOP included; a stop
+      // that makes way for other speech ends it only when that speech ends.
       if (ports_.shell.hiddenRun() && !ReplacingText) ports_.shell.closeMainWindow();
       return true;
 

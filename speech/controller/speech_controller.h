@@ -68,7 +68,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   void timerElapsed();
   // The tick, also called directly to have a request taken at once.
   void tick();
-  // Stops speaking, listening or rendering at once, in a tick of its own.
+  // Stops speaking, listening or rendering at once, in a tick of its own, to make way for what the
+  // caller does next (another text, a voice, a document): unlike a posted stop (the Stop button,
+  // Escape, the script's STOP) it does not end a hidden run.
   void stop();
   // Stops speech in progress at once and speaks `text` from its first line instead (the script's
   // OPEN): a hidden run goes on with the new text rather than ending at that stop.
@@ -160,7 +162,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   bool pollLineDone();
   void readClipboard();
 
-  // The stop in progress makes way for another text: it does not end a hidden run.
+  // The stop in progress makes way for something else: it does not end a hidden run.
   bool ReplacingText = false;
   // Ticks left of a keyword wait's timeout, or kWaitForEver.
   int32_t RecognitionCountdown = 0;

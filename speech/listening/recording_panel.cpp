@@ -1,9 +1,10 @@
 // The recording panel: record from the default input into the recorder's buffer, play it back,
-// and show the recording time in the status bar. The recorder's answers are not looked at: a
-// refused format records in the device's own, a failed start shows nothing.
+// and show the recording time in the status bar. A refused format records in the device's own; a
+// recording that cannot start (no input) says so and leaves the panel as it was.
 #include <audio/mci.h>
 #include <core/rounding.h>
 #include <forms/controls.h>
+#include <forms/dialogs.h>
 #include <forms/form.h>
 
 #include <climits>
@@ -45,17 +46,24 @@ void Listening::CommandRec_Click() {
   if (!recordingSession_.recording()) {
     CommandPlayRec->setEnabled(false);
     CommandInsertRec->setEnabled(false);
-    recordingSession_.startRecording();
-    TimerRecord->setEnabled(true);
-    TimerRecord_Timer();
-    CommandRec_GotFocus();
     AudioRecorder1->OpenRecorder();
     int32_t samplesPerSec = 0, bitsPerSample = 0;
     uint8_t channels = 0;
     auto* formats = window_.find<forms::ComboBox>(QStringLiteral("ComboAudioFormat"));
     ParseAudioFormat(formats ? formats->text() : QString(), samplesPerSec, bitsPerSample, channels);
     AudioRecorder1->SetAudioFormat(bitsPerSample, samplesPerSec, channels);
-    AudioRecorder1->StartRecord();
+    // Without an input there is nothing to count or to save: say so at once instead.
+    if (!AudioRecorder1->StartRecord()) {
+      const QString why = TranslateText(
+          QStringLiteral("Nothing can be recorded: no audio input (microphone) could be opened."));
+      host_.showRecordingStatus(why);
+      forms::msgBox(why, forms::kMbOkOnly | forms::kMbIconExclamation, QStringLiteral("Orabel"));
+      return;
+    }
+    recordingSession_.startRecording();
+    TimerRecord->setEnabled(true);
+    TimerRecord_Timer();
+    CommandRec_GotFocus();
   } else {
     CommandPlayRec->setEnabled(true);
     CommandInsertRec->setEnabled(true);

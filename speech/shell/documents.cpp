@@ -145,11 +145,8 @@ void Form1::menuFile_Click() {
 void Form1::Text1_DraggedFile(QString& FileName) {
   const bool interactive = Speech->state() == State::Speaking || Speech->state() == State::Paused ||
                            Speech->state() == State::PausedListening || Speech->state() == State::Listening;
-  if (interactive) {
-    Speech->requestStop();
-    run_.kick();
-    TimerSpeech_Timer();
-  }
+  // The stop makes way for the dropped file: a hidden read-aloud does not end here.
+  if (interactive) Speech->stop();
   KelPathManager pathManager;
   if (Speech->state() != State::Idle || FileName.isEmpty() || pathManager.ExistDirectory(FileName)) return;
 

@@ -24,8 +24,7 @@ class ProgramRun : public ShellPort {
   void setHidden(bool hidden) { hidden_ = hidden; }
   // The windows live off screen (a platform without a display): nobody sees them.
   void setNoDisplay(bool noDisplay) { noDisplay_ = noDisplay; }
-  // Somebody sees the window: the run is not hidden and has a display.
-  bool windowSeen() const { return !hidden_ && !noDisplay_; }
+  bool windowSeen() const override { return !hidden_ && !noDisplay_; }
   // The window is closing; set once, by its unload.
   void startClosing() { closing_ = true; }
   bool closing() const { return closing_; }

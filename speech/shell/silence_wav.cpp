@@ -39,7 +39,8 @@ QByteArray makeSilenceWav() {
   put16(wav, 0);            // extra format bytes
   wav.append("data");
   put32(wav, kSampleCount);
-  // Eight-bit silence sits at 128; the stored sound dithers between 127 and 128.
-  for (int i = 0; i < kSampleCount; ++i) wav.append(static_cast<char>(i % 2 ? 127 : 128));
+  // Eight-bit samples are unsigned: digital silence is 128 throughout. (A dither between 127 and 128
+  // would be a 4 kHz tone, audible on headphones.)
+  wav.append(QByteArray(kSampleCount, static_cast<char>(128)));
   return wav;
 }

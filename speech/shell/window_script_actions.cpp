@@ -4,6 +4,7 @@
 #include "shell/window_script_actions.h"
 
 #include <core/clock.h>
+#include <core/process.h>
 #include <core/text_codec.h>
 #include <forms/dialogs.h>
 
@@ -184,26 +185,31 @@ void WindowScriptActions::ScriptRecognize(const QString& rest) {
 void WindowScriptActions::ScriptExecute(const QString& argument) {
   // Clipboard text is not the user's own script: it never runs a program.
   if (speech_->speakingClipboardText()) return;
-  const QString path = pathOf(argument);
-  if (path.isEmpty()) return;
-  // A document (anything that exists and is no program) opens in the desktop's program for it;
-  // anything else is the user's command line, run as written.
-  const QFileInfo target(path);
-  if (target.exists() && !(target.isFile() && target.isExecutable())) {
-    KelStartProgram::StartProgram(QStringLiteral("xdg-open"), {path}, false, false,
-                                  KelStartProgram::Priority::Normal);
-    return;
-  }
-  KelStartProgram::StartShellCommandLine(argument);
+  const ScriptArguments::ProgramCall call = ScriptArguments::programCall(argument, document_.scriptFolder());
+  if (call.path.isEmpty()) return;
+  const QString line = QStringLiteral("#EXECUTE ") + argument;
+  // A document or folder opens in the desktop's program for it; a program starts with its
+  // arguments as they stand. No shell reads the line: ";", "|", "$(...)" and ">" are plain text.
+  const QFileInfo target(call.path);
+  const bool document = target.exists() && !(target.isFile() && target.isExecutable());
+  const QString program = document ? QStringLiteral("xdg-open") : call.path;
+  const QStringList arguments = document ? QStringList{call.path} : call.arguments;
+  if (!target.exists() && core::findProgram(core::toAnsi(call.path), std::string()).empty())
+    return scriptLineSkipped(line, QStringLiteral("no such program or document"));
+  if (!KelStartProgram::StartProgram(program, arguments, /*wait=*/false, /*show=*/true,
+                                     KelStartProgram::Priority::Normal))
+    scriptLineSkipped(line, QStringLiteral("the program could not be started"));
 }
 
 void WindowScriptActions::ScriptOpen(const QString& argument) {
   // Clipboard text is not the user's own script: it never replaces the editor's text.
   if (speech_->speakingClipboardText()) return;
-  const QString path = pathOf(argument);
-  if (!KelPathManager().ExistPath(path)) return;
+  const QString path = ScriptArguments::locatedBesideDocument(pathOf(argument), document_.scriptFolder());
+  const QString line = QStringLiteral("#OPEN ") + argument;
+  if (!KelPathManager().ExistPath(path)) return scriptLineSkipped(line, QStringLiteral("no such file"));
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!file.open(QIODevice::ReadOnly))
+    return scriptLineSkipped(line, QStringLiteral("the file cannot be read"));
   const QByteArray bytes = file.readAll();
   file.close();
   const QString text = LineEnds::ToEditor(DocumentImport::DecodeTextFileBytes(bytes));

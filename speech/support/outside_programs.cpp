@@ -31,6 +31,9 @@ std::optional<core::ChildProcess> start(const QString& program, const QStringLis
   core::StartOptions options;
   options.niceIncrement = priority == Priority::Idle ? kIdleNiceIncrement : 0;
   options.quiet = !show;
+  // A hidden helper (an encoder, a converter) works for this program and ends with it; a shown
+  // program is the user's and runs on.
+  options.endWithParent = !show;
   options.standardErrorFile = core::toAnsi(errorFile);
   return core::ChildProcess::start(argv, options);
 }
@@ -54,16 +57,6 @@ std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, con
 
 void KillStartedProgram() {
   if (waitedFor) waitedFor->kill();
-}
-
-std::optional<qint64> StartShellCommandLine(const QString& commandLine) {
-  if (commandLine.trimmed().isEmpty()) return std::nullopt;
-  core::StartOptions options;
-  options.quiet = false;
-  std::optional<core::ChildProcess> child =
-      core::ChildProcess::start({"/bin/sh", "-c", core::toAnsi(commandLine)}, options);
-  if (!child) return std::nullopt;
-  return child->pid();
 }
 
 }  // namespace KelStartProgram

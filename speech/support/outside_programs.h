@@ -1,5 +1,5 @@
 // Starting outside programs: the MP3 encoder and decoder, the PDF converter, the restart after a
-// change of interface language, and the command line of a "#EXECUTE" script line.
+// change of interface language, and the program of a "#EXECUTE" script line.
 // Everything here runs on the user-interface thread.
 #pragma once
 
@@ -36,9 +36,5 @@ std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, con
 
 // Ends the program that StartProgram is waiting for, so that its wait returns; nothing when none.
 void KillStartedProgram();
-
-// Runs a user's own command line through the shell, shown and not waited for. Only the
-// "#EXECUTE" script line uses it, because running what the user wrote there is its job.
-std::optional<qint64> StartShellCommandLine(const QString& commandLine);
 
 }  // namespace KelStartProgram

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT during a command-line render end it as its Abort button does: the program ends
-# with status 2, what was rendered so far is kept as a WAV, and no temporary WAV is left behind.
-# Two SIGTERMs at once (as `timeout` sends them: to the program, then to its group) end it the same way.
+# SIGTERM and SIGINT during a command-line render (WAV, MP3, MP3 in parts) end it as its Abort
+# button does: the program ends with status 2 and one line on stderr naming what it kept, which is
+# there; no temporary file is left behind. Two SIGTERMs at once (as `timeout` sends them: to the
+# program, then to its group) end it the same way. A render killed outright leaves no encoder
+# running, its temporary files say which part they hold, and the next run replaces them. A full
+# disk during a split render leaves no empty part folder, and a retry works.
 set -u
 orabel="$1"
 . "$(dirname "$0")/checks.sh"
@@ -21,10 +24,21 @@ wait_for() {
   return 1
 }
 
-# The render has written sound beyond the temporary WAV's header.
+# start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid); SETTINGS as "Key=Value".
+start() {
+  local settings="$1"
+  shift
+  rm -f "$work/program/orabel.ini"
+  [ -n "$settings" ] && printf '[Settings]\r\n%s\r\n' "$settings" >"$work/program/orabel.ini"
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE=espeak-ng "$orabel" /hidden "$@" >"$work/log" 2>&1) &
+  pid=$!
+}
+
+# The render has written sound beyond a temporary WAV's header, in the output's folder or the parts'.
 writing_sound() {
   local temp
-  for temp in "$work"/orabel_temp_*.wav; do
+  for temp in "$work"/orabel_temp_*.wav "$work"/book/orabel_temp_*.wav; do
     [ -f "$temp" ] && [ "$(stat -c %s "$temp")" -gt 44 ] && return 0
   done
   return 1
@@ -32,23 +46,87 @@ writing_sound() {
 
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-for signals in TERM INT "TERM TERM"; do
-  rm -f "$work"/*.wav "$work/log"
-  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng "$orabel" /hidden /wav "$work/book.txt" "$work/book.wav" >"$work/log" 2>&1) &
-  pid=$!
-  wait_for 60 writing_sound || fail "SIG$signals: the render wrote no sound: $(cat "$work/log")"
-  # Back to back, as `timeout` sends them: the second comes while the first is being handled.
-  for signal in $signals; do kill -s "$signal" "$pid"; done
-  if ! wait_for 60 ended; then
-    fail "SIG$signals: the program did not end"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 2 ] || fail "SIG$signals during a render: exit status $status, not 2: $(cat "$work/log")"
-  compgen -G "$work/orabel_temp_*.wav" >/dev/null && fail "SIG$signals left a temporary WAV: $(ls "$work")"
-  [ "$(head -c 4 "$work/book.wav" 2>/dev/null)" = "RIFF" ] || fail "SIG$signals: the audio so far was not kept as book.wav"
+# kind|switch|output|settings|what the line says it kept
+while IFS='|' read -r kind switch output settings kept_pattern; do
+  for signals in TERM INT "TERM TERM"; do
+    what="$kind, SIG$signals"
+    rm -rf "$work"/book.wav "$work"/book.mp3 "$work"/book "$work/log"
+    start "$settings" "$switch" "$work/book.txt" "$work/$output"
+    wait_for 60 writing_sound || fail "$what: the render wrote no sound: $(cat "$work/log")"
+    # Back to back, as `timeout` sends them: the second comes while the first is being handled.
+    for signal in $signals; do kill -s "$signal" "$pid"; done
+    if ! wait_for 60 ended; then
+      fail "$what: the program did not end"
+      kill -KILL "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 2 ] || fail "$what: exit status $status, not 2: $(cat "$work/log")"
+    [ "$(grep -c . "$work/log")" -eq 1 ] || fail "$what: not one line on stderr: $(cat "$work/log")"
+    line=$(grep -E "^orabel: .*: the render was aborted; $kept_pattern" "$work/log") ||
+      fail "$what: the line does not say what was kept: $(cat "$work/log")"
+    kept="${line##* kept in }"
+    [ -e "$kept" ] || fail "$what: what the line names is not there: $line"
+    case "$kind" in
+      parts) [ "$(ls "$kept" | grep -c '^[0-9][0-9][0-9]_book\.\(mp3\|wav\)$')" -ge 1 ] || fail "$what: no part in $kept" ;;
+      *) [ "$(head -c 4 "$kept")" = "RIFF" ] || fail "$what: $kept is no WAV" ;;
+    esac
+    leftovers=$(find "$work" -name 'orabel_temp_*')
+    [ -z "$leftovers" ] || fail "$what: temporary files were left: $leftovers"
+  done
+done <<EOF
+wav|/wav|book.wav||the audio rendered so far \([0-9.]+ s\) is kept in $work/book.wav\$
+mp3|/mp3|book.mp3||the audio rendered so far \([0-9.]+ s\) is kept in $work/book.wav\$
+parts|/mp3|book.mp3|SplitMp3Size=5|[0-9]+ finished parts are kept in $work/book\$
+EOF
+
+# --- kill -9 during an MP3 render in parts. ---
+# Eight parts of two minutes of speech each: an encoder is at work on one part while the next renders.
+for part in $(seq 1 8); do
+  [ "$part" -gt 1 ] && printf '#BREAK\n'
+  for i in $(seq 1 25); do printf 'Part %d, sentence %d, long enough to keep the encoder busy.\n' "$part" "$i"; done
+done >"$work/parts.txt"
+start "SplitMp3Size=5" /mp3 "$work/parts.txt" "$work/k.mp3"
+encoding() { pgrep -f "lame.*$work/k/" >/dev/null; }
+wait_for 120 encoding || fail "kill -9: no encoder ever ran: $(cat "$work/log")"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+orphans() { pgrep -f "lame.*$work/k/" >/dev/null; }
+wait_for 30 eval '! orphans' || fail "kill -9 left encoders running: $(pgrep -af "lame.*$work/k/")"
+for left in "$work"/k/*; do
+  name=$(basename "$left")
+  echo "$name" | grep -Eq '^([0-9]{3}_k\.mp3|orabel_temp_([0-9]{3}_)?k_[A-Za-z0-9]{6}\.(wav|mp3))$' ||
+    fail "kill -9 left a file whose name does not say what it holds: $name"
 done
+# The next run takes over the folder: parts and temporaries of this document are replaced.
+start "SplitMp3Size=5" /mp3 "$work/parts.txt" "$work/k.mp3"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "the run after kill -9 was refused or failed ($status): $(cat "$work/log")"
+[ "$(ls "$work/k" | grep -c '^[0-9][0-9][0-9]_k\.mp3$')" -eq 8 ] || fail "after the re-run: $(ls "$work/k")"
+[ "$(ls "$work/k" | wc -l)" -eq 8 ] || fail "the re-run left other files: $(ls "$work/k")"
+# A folder that holds anything else is the user's: it is not written into.
+touch "$work/k/notes.txt"
+start "SplitMp3Size=5" /mp3 "$work/parts.txt" "$work/k.mp3"
+wait "$pid"
+[ $? -eq 1 ] || fail "a part folder holding another file was written into"
+
+# --- A full disk (the file size limit) during a split render. ---
+printf 'A first part of some length, said slowly enough to fill a few hundred kilobytes.\n#BREAK\nThe second part.\n' >"$work/full.txt"
+limited() {
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE=espeak-ng bash -c 'ulimit -f "$1" && trap "" XFSZ && shift && exec "$@"' limit "$1" \
+    "$orabel" /hidden /wav "$work/full.txt" "$work/full.wav" >"$work/log" 2>&1)
+}
+printf '[Settings]\r\nSplitMp3Size=5\r\n' >"$work/program/orabel.ini"
+limited 50
+status=$?
+[ "$status" -eq 2 ] || fail "a full disk: exit status $status, not 2: $(cat "$work/log")"
+grep -q "^orabel: $work/full: the audio could not be written whole.*the empty folder of the parts was removed" \
+  "$work/log" || fail "a full disk: the line does not say what happened: $(cat "$work/log")"
+[ -e "$work/full" ] && fail "a full disk left the part folder: $(ls -la "$work/full")"
+limited unlimited
+[ $? -eq 0 ] || fail "the retry after a full disk failed: $(cat "$work/log")"
+[ -f "$work/full/001_full.wav" ] && [ -f "$work/full/002_full.wav" ] || fail "the retry made no parts: $(ls "$work")"
 
 finish "all signal checks passed"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -41,8 +42,11 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(char* const* argv, const StartOptions& options, int outputFile, int errorFile,
-                            int errorPipe) {
+[[noreturn]] void execChild(char* const* argv, const StartOptions& options, pid_t parent, int outputFile,
+                            int errorFile, int errorPipe) {
+  // The parent may already be gone when the request is made: then end at once.
+  if (options.endWithParent && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
+    ::_exit(127);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -100,6 +104,7 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     closeIfOpen(errorFile);
     return std::nullopt;
   }
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(errorPipe[0]);
@@ -108,7 +113,7 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     closeIfOpen(errorFile);
     return std::nullopt;
   }
-  if (pid == 0) execChild(args.data(), options, outputFile, errorFile, errorPipe[1]);
+  if (pid == 0) execChild(args.data(), options, parent, outputFile, errorFile, errorPipe[1]);
 
   closeIfOpen(outputFile);
   closeIfOpen(errorFile);

@@ -16,6 +16,14 @@ std::span<const uint8_t> asBytes(std::span<const int16_t> samples) {
   return {reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()};
 }
 
+// A piece whose text has nothing to say (blanks and signs around a SILENCE tag on a line of its
+// own) is its silences alone: an engine drops a pause with no speech around it.
+bool onlySilences(const Segment& seg, bool punctuationSpoken) {
+  if (seg.text.isEmpty()) return true;
+  if (seg.breaks.empty() || punctuationSpoken) return false;
+  return std::none_of(seg.text.begin(), seg.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 }  // namespace
 
 // Receives one piece's sound and events from the engine and hands them on in order, each
@@ -382,7 +390,7 @@ void VoiceWorker::playSilence(StreamRequest& request, const Segment& seg) {
 }
 
 void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t index, QString& voiceName) {
-  if (seg.text.isEmpty()) return playSilence(request, seg);
+  if (onlySilences(seg, request.punctuation)) return playSilence(request, seg);
   const EngineVoice& voice = request.segmentVoices[index];
   if (voice.name != voiceName) {
     voiceName = voice.name;

@@ -136,6 +136,7 @@ class FakePorts : public SpeechEnginesPort,
   void kick() override { log("kick"); }
   void restoreTickInterval() override {}
   bool hiddenRun() const override { return hidden; }
+  bool windowSeen() const override { return !hidden; }
   void closeMainWindow() override { log("closeMainWindow"); }
   void reportExitStatus(int status) override { log("reportExitStatus " + std::to_string(status)); }
 

@@ -121,7 +121,6 @@ TEST_F(RecordingPanelTest, CountsSecondsBlinksAndRecordsInTheChosenFormat) {
 
   form->listening().CommandRec_Click();
   EXPECT_EQ(form->controls().StatusBar[1]->caption(), "Recorded 3 sec.");
-  EXPECT_EQ(form->listening().FrameCommandsRec->caption(), "Start Recording");
   EXPECT_FALSE(form->listening().TimerRecord->enabled());
   EXPECT_TRUE(form->listening().CommandPlayRec->enabled());
   EXPECT_TRUE(form->listening().CommandInsertRec->enabled());
@@ -300,6 +299,24 @@ TEST_F(RecordingPanelTest, AnExistingFileIsReplacedOnlyAfterYes) {
   // Cancelled, or while nothing is recorded: nothing happens.
   form->listening().CommandInsertRec_Click();
   EXPECT_EQ(dialogs.fileRequests.size(), 2u);
+}
+
+// An input that cannot be opened (no microphone) says so at once; the panel does not count
+// seconds of a recording that is not happening, and nothing can be played or saved.
+TEST_F(RecordingPanelTest, WithoutAnInputTheRecordButtonSaysSoAndRecordsNothing) {
+  forms::ScriptedDialogs dialogs;
+  setenv("AUDIO_SOURCE_FILE", scratch("no such microphone.wav").c_str(), 1);
+  form->listening().CommandRec_Click();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt,
+            "Nothing can be recorded: no audio input (microphone) could be opened.");
+  EXPECT_FALSE(form->listening().TimerRecord->enabled());
+  EXPECT_EQ(form->controls().StatusBar[1]->caption(), dialogs.boxRequests[0].prompt);
+  EXPECT_FALSE(form->listening().CommandPlayRec->enabled());
+  EXPECT_FALSE(form->listening().CommandInsertRec->enabled());
+  // Clicked again, it tries again rather than "stopping" a recording.
+  form->listening().CommandRec_Click();
+  EXPECT_EQ(dialogs.boxRequests.size(), 2u);
 }
 
 }  // namespace

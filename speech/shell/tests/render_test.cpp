@@ -570,8 +570,8 @@ struct RefusedCase {
   const char* name;
   RenderKind renderMode;
   bool mp3;
-  bool outputIsFolder;  // an "output file" that cannot be deleted
-  bool partFolderExists;
+  bool outputIsFolder;    // an "output file" that cannot be deleted
+  bool partFolderExists;  // ... and holds a file of the user's
   const char* text;
   bool programCloses;
   const char* message;  // "" for none
@@ -588,7 +588,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
       {"output cannot be replaced, command line", kCommandLine, false, true,  false, "Words", true,  "book.wav: the old file cannot be replaced"},
       {"output cannot be replaced, batch",        kBatch,       false, true,  false, "Words", false, ""},
       {"part folder exists, batch",               kBatch,       false, false, true,  "Words", false, ""},
-      {"part folder exists, command line",        kCommandLine, false, false, true,  "Words", true,  "book: the folder for the parts already exists"},
+      {"part folder exists, command line",        kCommandLine, false, false, true,  "Words", true,  "book: the folder for the parts holds other files"},
       {"nothing to render, command line",         kCommandLine, false, false, false, "",      true,  ""},
   };
   // clang-format on
@@ -603,6 +603,7 @@ TEST_F(RenderTest, ARenderThatCannotStartLeavesEverythingAsItWasAndEndsACommandL
     if (c.outputIsFolder) QDir().mkpath(out + QStringLiteral("book.wav/inside"));
     if (c.partFolderExists) {
       QDir().mkpath(out + QStringLiteral("book"));
+      ASSERT_TRUE(testmain::writeAll(out + QStringLiteral("book/notes.txt"), "mine"));
       form->renderMenus().menuSplitSize_Click(1);
     }
     target = {c.renderMode, out + QStringLiteral("book"), c.mp3 ? AudioFileType::Mp3 : AudioFileType::Wav};

@@ -47,7 +47,8 @@ class ScriptActionsFormTest : public ScriptTest {
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
   renderInto8BitOutput();
   runScriptLine(*form, "#WAIT 2");
-  ASSERT_EQ(form->scriptActions().silenceWav().size(), kSilenceWavSize);  // the built-in sound, defined when missing
+  ASSERT_EQ(form->scriptActions().silenceWav().size(),
+            kSilenceWavSize);  // the built-in sound, defined when missing
   const QByteArray samples = form->scriptActions().silenceWav().right(kSilenceSampleCount);
   const std::vector<uint8_t> written = output->GetData();
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()), qsizetype(written.size())),
@@ -65,9 +66,8 @@ TEST_F(ScriptActionsFormTest, RenderedWaitUnderAPlayOverSoundSpeaksASilenceTag) 
   ASSERT_TRUE(form->scriptActions().playOverSound().active());
   renderInto8BitOutput();
   runScriptLine(*form, "#WAIT 2");
-  // Two seconds of silence at 8000 bytes a second, plus the two apostrophes around the tag.
-  EXPECT_NEAR(double(output->GetData().size()), 16000, 400);
-  EXPECT_GT(output->GetData().size(), 16000u);
+  // Two seconds of digital silence at 8000 bytes a second: the apostrophes around the tag say nothing.
+  EXPECT_EQ(output->GetData(), std::vector<uint8_t>(16000, 128));
 }
 
 TEST_F(ScriptActionsFormTest, RenderedPlayWritesTheSoundIntoTheOutput) {

@@ -21,10 +21,7 @@ TEST(SilenceWavTest, IsACompleteEightBitMonoWavOfSilence) {
   EXPECT_EQ(u16(34), 8);  // bits
   EXPECT_EQ(wav.mid(38, 4), "data");
   EXPECT_EQ(u32(42), 9492u);
-  for (int i = 46; i < wav.size(); ++i) {
-    const auto sample = static_cast<unsigned char>(wav[i]);
-    ASSERT_TRUE(sample == 127 || sample == 128) << i;
-  }
+  EXPECT_EQ(wav.mid(46), QByteArray(9492, char(128))) << "digital silence, no dither";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -128,21 +127,6 @@ TEST(StartProgram, IdlePriorityRunsTheProgramNiced) {
   };
   int normal = niceness(Priority::Normal);
   EXPECT_EQ(niceness(Priority::Idle), std::min(19, normal + 19));
-}
-
-TEST(StartShellCommandLine, RunsTheUsersCommandLineThroughTheShell) {
-  QString folder = freshFolder(QStringLiteral("shell"));
-  QString output = folder + QStringLiteral("/out file.txt");
-  EXPECT_FALSE(KelStartProgram::StartShellCommandLine(QStringLiteral("  ")));
-  ASSERT_TRUE(KelStartProgram::StartShellCommandLine(
-      QStringLiteral("echo one two > '%1.part' && mv '%1.part' '%1'").arg(output)));
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!QFile::exists(output) && elapsed.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  QFile file(output);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("one two\n"));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct StartOptions {
   std::string standardOutputFile;
   // The same for the child's standard error, for tools that report their progress there.
   std::string standardErrorFile;
+  // The child is killed when this process ends, however it ends (also by SIGKILL): a helper
+  // working for it (an encoder) never runs on as an orphan.
+  bool endWithParent = false;
 };
 
 class ChildProcess {
