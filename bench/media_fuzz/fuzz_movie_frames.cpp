@@ -1,8 +1,6 @@
 // Any bytes as a movie file, opened as a user's movie is: our atom reader, or FFmpeg's demuxers
 // for other containers, then FFmpeg's decoders for the first frames of each picture track and a
 // run of sound. Nothing may read or take memory beyond what the file holds and the picture limit.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_file.h"
 #include "quicktime/movie.h"
 
 namespace {
@@ -17,27 +16,9 @@ namespace {
 constexpr int kFramesDrawn = 3;
 constexpr int kSide = 32;
 
-// One file per fuzzing process, written again for each input and removed at the end.
-struct InputFile {
-  InputFile() {
-    const char* folder = std::getenv("TMPDIR");
-    path =
-        std::string(folder && *folder ? folder : "/tmp") + "/media-fuzz-movie-" + std::to_string(::getpid());
-  }
-  ~InputFile() { std::remove(path.c_str()); }
-  std::string path;
-};
-
-const std::string& moviePath() {
-  static const InputFile file;
-  return file.path;
-}
-
-bool writeInput(const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(moviePath().c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+const bench::FuzzScratchFile& inputFile() {
+  static const bench::FuzzScratchFile file("media-fuzz-movie");
+  return file;
 }
 
 void drawFirstFrames(qt::Movie& movie) {
@@ -60,8 +41,8 @@ void drawFirstFrames(qt::Movie& movie) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!writeInput(data, size)) return 0;
-  auto movie = qt::Movie::openFile(moviePath());
+  if (!inputFile().write(data, size)) return 0;
+  auto movie = qt::Movie::openFile(inputFile().path());
   if (!movie) {
     if (qt::moviesError() == qt::kNoErr) std::abort();  // a refusal always says why
     return 0;

@@ -1,9 +1,6 @@
 // Stored member data from a document: any bytes are read into a fresh member, which must then
 // write a complete record again.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,17 +8,16 @@
 #include <host/modlet_host.h>
 
 #include "frame/startup.h"
+#include "fuzz_scratch_file.h"
 #include "member/member_media.h"
 #include "member/stored_member_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/media_fuzz_stored." + std::to_string(getpid());
+  static const bench::FuzzScratchFile input("media_fuzz_stored");
   static host::ModletHost host;  // one for the whole run: each input only opens streams
+  const std::string& path = input.path();
   for (int hostKind : {0, 1}) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(data, 1, size, f);
-      std::fclose(f);
-    }
+    input.write(data, size);
     cinebox::MemberMedia member(cinebox::Plugin(), nullptr);
     cinebox::StoredReadContext context;
     context.host.hostKind = hostKind;

@@ -1,29 +1,16 @@
 // A property bag file: any bytes either load or are refused; a bag that loads saves and loads
 // again to the same names.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "com/property_bag.h"
-
-namespace {
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
+#include "fuzz_scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string in = "/tmp/store_fuzz_bag." + std::to_string(getpid());
-  static const std::string out = in + ".saved";
-  writeFile(in, data, size);
+  static const bench::FuzzScratchFile input("store_fuzz_bag"), saved("store_fuzz_bag_saved");
+  const std::string &in = input.path(), &out = saved.path();
+  input.write(data, size);
   com::PropertyBag* bag = com::PropertyBag::create();
   std::string problem;
   if (bag->loadFromFile(in, &problem)) {

@@ -30,6 +30,10 @@ class CuePointList {
   uint32_t countBefore(uint32_t timeMs) const;
   int isBefore(uint32_t timeMs, uint32_t index) const { return index < countBefore(timeMs) ? 1 : 0; }
   uint32_t countNamedBefore(uint32_t timeMs, const std::string& name) const;
+  // Entries before `time` of a movie whose time scale is `scale`, compared exactly (a cue at
+  // 1000 ms is reached at 60/60 s, not a truncated tick later); `including` counts those at it too.
+  uint32_t countBeforeTime(int64_t time, int32_t scale, bool including) const;
+  static bool reached(const CuePoint& entry, int64_t time, int32_t scale);
 
  private:
   std::vector<CuePoint> entries_;

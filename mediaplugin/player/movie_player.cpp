@@ -130,8 +130,10 @@ int32_t MoviePlayer::OpenPlayer() {
                        CueListDirty, PortDirty, PreloadPending})
     raise(bit);
   qt::TimeBase& base = movie_->timeBase();
-  cueCallback_ = base.newCallBack(0x8001);
+  // The jump callback is made first so that, when both are due at one service, the cue index is
+  // placed at the jump before the cue callback fires from it.
   jumpCallback_ = base.newCallBack(0x8003);
+  cueCallback_ = base.newCallBack(0x8001);
   stopCallback_ = base.newCallBack(1);
   RearmJumpCallback();
   RearmCueCallback(false);

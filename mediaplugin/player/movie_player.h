@@ -267,7 +267,6 @@ class MoviePlayer {
   void RearmStopCallback();
   void OnJump();
   void OnStop();
-  int32_t nowMs();
 
   // Placement steps.
   void MatrixStep();
@@ -276,6 +275,8 @@ class MoviePlayer {
   void PortStep();
   void PlacementStep();
   int32_t ClipStep();
+  // The movie clip leaves every pixel of the picture drawn.
+  bool clipsNothing(const qt::Region& clip) const;
   void SetMovieRect(qt::Rect rect);
   qt::Rect SurfaceRectNeeded() const;
   void DisposeSurface();

@@ -250,8 +250,16 @@ int32_t MoviePlayer::ClipStep() {
                                         : regionOf(spriteRect_);
     if (HasFlag(ControllerRectSet)) second = std::make_shared<qt::Region>(controllerRect_);
   }
-  controller_->setClip(second ? second : whole, whole);
+  controller_->setClip(second ? second : whole, clipsNothing(*whole) ? nullptr : whole);
   return 0;
+}
+
+bool MoviePlayer::clipsNothing(const qt::Region& clip) const {
+  // A clip that is one rectangle holding the whole picture leaves every pixel drawn: the movie
+  // then copies its picture whole instead of asking the region about each run.
+  if (!movie_) return false;
+  const Rect bounds = clip.bounds(), box = movie_->box();
+  return clip == qt::Region(bounds) && qt::commonRect(bounds, box) == box;
 }
 
 void MoviePlayer::DrawController() {

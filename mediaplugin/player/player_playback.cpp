@@ -10,7 +10,6 @@ namespace cinebox {
 namespace {
 
 constexpr int kTicksPerSecond = 60;
-constexpr double kMsPerTick = 16.666666666666668;
 constexpr size_t kPreloadProbeBytes = 0x40000;
 
 }  // namespace
@@ -207,21 +206,21 @@ qt::Fixed MoviePlayer::FirstFrameDuration() {
   return qt::Fixed((t1 - t0) << 16);
 }
 
-int32_t MoviePlayer::nowMs() {
-  return int32_t(GetTicks() * kMsPerTick);
-}
-
 void MoviePlayer::CatchUpCuePoints() {
-  const CuePointList* list = HasFlag(Active) ? GetPlayerCueList() : nullptr;
+  const CuePointList* list = HasFlag(Active) && movie_ ? GetPlayerCueList() : nullptr;
   if (!list) return;
-  int32_t now = nowMs();
-  if (GetPlayerRate() > 0) {
-    while (uint32_t(nextCue_) < list->count() && list->at(uint32_t(nextCue_)).time <= now) {
+  const qt::TimeBase& base = movie_->timeBase();
+  const qt::TimeValue now = base.time();
+  const qt::Fixed rate = GetPlayerRate();
+  if (rate > 0) {
+    while (uint32_t(nextCue_) < list->count() &&
+           CuePointList::reached(list->at(uint32_t(nextCue_)), now, base.scale())) {
       QueuePlayerEvent(kCueEvent, nextCue_, 0);
       lastCue_ = nextCue_++;
     }
   } else {
-    while (nextCue_ > 0 && list->at(uint32_t(nextCue_ - 1)).time >= now) {
+    // Stopped or backwards, a cue is passed once the time is at or before it.
+    while (nextCue_ > 0 && uint32_t(nextCue_ - 1) >= list->countBeforeTime(now, base.scale(), false)) {
       QueuePlayerEvent(kCueEvent, nextCue_ - 1, 0);
       lastCue_ = --nextCue_;
     }
@@ -260,8 +259,12 @@ void MoviePlayer::RearmJumpCallback() {
 
 void MoviePlayer::OnJump() {
   RearmJumpCallback();
+  // The next cue is the first at or after where the jump landed (the last at or before it when
+  // playing backwards); one at the jump's own time is sent at once when playing, else on play.
   const CuePointList* list = GetPlayerCueList();
-  nextCue_ = list ? int32_t(list->countBefore(uint32_t(nowMs()))) : 0;
+  const qt::TimeBase& base = movie_->timeBase();
+  nextCue_ = list ? int32_t(list->countBeforeTime(base.jumpTime(), base.scale(), rate_ < 0)) : 0;
+  CatchUpCuePoints();
   RearmCueCallback(true);
 }
 

@@ -115,6 +115,8 @@ modlet::Result QuickTimeActor::Notify(uint32_t code, uintptr_t argument) {
     case kNoticeAsset:
       // Honoured in shared mode too when the member goes, so a gone asset is never used.
       if (argument == 0 || !(flags_ & kActorShared)) asset_ = reinterpret_cast<ActorAsset*>(argument);
+      // The member's record goes with its asset: the actor answers as without a member from now on.
+      if (argument == 0) memberMedia_ = nullptr;
       return modlet::kOk;
     default:
       return changeNotice(code);

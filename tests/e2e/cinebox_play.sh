@@ -89,6 +89,30 @@ grep -q 'play: the stage is cut to 8x4096 (the sprite reaches 8x5000)' "$work/ta
 grep -q 'play: the stage is cut to 4096x4096 (the sprite reaches 32767x32767)' "$work/huge.err" ||
   fail "the huge movie's stage was not cut"
 
+# rough_hz WAV START LENGTH: the frequency of the sink's sound in that stretch (seconds), by sox.
+rough_hz() {
+  sox "$1" -n trim "$2" "$3" remix 1 stat 2>&1 | awk '/Rough +frequency/ { print $3 }'
+}
+
+# two_tracks.mov speaks its first language (440 Hz, track 3) until the score switches to the second
+# (880 Hz, track 4, disabled in the file): the sink holds the one, then the other.
+printf '%s\n' "30 sprite 1 call setTrackEnabled 3 0" "30 sprite 1 call setTrackEnabled 4 1" >"$work/language.score"
+AUDIO_SINK_FILE="$work/language.wav" "$modlet_host" "$library" play "$media/two_tracks.mov" --frames 60 \
+  --png-every 0 --score "$work/language.score" --out "$work/language" || fail "the language play exited with $?"
+first=$(rough_hz "$work/language.wav" 0.1 0.5)
+second=$(rough_hz "$work/language.wav" 1.5 0.3)
+echo "languages: $first Hz, then $second Hz"
+[ "${first:-0}" -ge 420 ] && [ "${first:-0}" -le 460 ] || fail "the first language sounds at $first Hz, not 440"
+[ "${second:-0}" -ge 840 ] && [ "${second:-0}" -le 920 ] || fail "the second language sounds at $second Hz, not 880"
+
+# A score file over 16 MB is no score: refused with a message before it is read.
+truncate -s 17M "$work/huge.score"
+"$modlet_host" "$library" play "$media/bars.mov" --frames 1 --score "$work/huge.score" --out "$work/huge-score" \
+  2>"$work/huge-score.err"
+[ $? = 1 ] || fail "a score over 16 MB did not end with status 1"
+grep -qF "play: $work/huge.score: the score is larger than 16 MB" "$work/huge-score.err" ||
+  fail "a score over 16 MB was not explained"
+
 "$modlet_host" "$library" play "$media/bars.mov" --rect 5,5,1,1 --out "$work/bad" 2>"$work/bad.err"
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"

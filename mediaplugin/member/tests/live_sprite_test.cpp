@@ -225,6 +225,63 @@ TEST_F(LiveSprite, ASpritesOwnMovieMayComeFromAUrl) {
   face->ops->release(face);
 }
 
+TEST_F(LiveSprite, ASpriteOutlivingItsMemberAnswersAsWithoutOne) {
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "direct to stage" : "offscreen");
+    link(testMovie("bars.mov"));
+    ASSERT_EQ(modlet::kOk, set(kSymDirectToStage, integer(direct ? 1 : 0)));
+    ASSERT_NE(nullptr, showSprite(kBarsRect));
+    drawFrame();
+    modlet::SpritePlayback* face = playback();
+    ASSERT_EQ(modlet::kOk, face->ops->play(face));
+
+    asset->ops->release(asset);  // the member is deleted; its sprite stays on the stage
+    asset = nullptr;
+
+    modlet::SpriteCaps caps{};
+    EXPECT_EQ(modlet::kOk, actor->ops->getCaps(actor, &caps));
+    EXPECT_EQ(1u, caps.mode) << "offscreen: no member asks for direct drawing";
+    for (const std::int32_t kind :
+         {modlet::kSpriteEventPlayState, modlet::kSpriteEventBegin, modlet::kSpriteEventIdle,
+          modlet::kSpriteEventMouseDown, modlet::kSpriteEventMouseUp, modlet::kSpriteEventStopped,
+          modlet::kSpriteEventEnd, modlet::kSpriteEventStageMoved}) {
+      modlet::SpriteEventRecord event{};
+      event.kind = kind;
+      const std::int32_t playing = 1;
+      std::int32_t handled = 0;
+      EXPECT_EQ(modlet::kOk,
+                actor->ops->handleEvent(actor, &event, const_cast<std::int32_t*>(&playing), &handled));
+      drawFrame();
+    }
+    for (const std::uint32_t notice :
+         {std::uint32_t(kFlagLoop), std::uint32_t(kFlagDirectToStage), kNoticeMask, kNoticeFileName,
+          std::uint32_t(0x10000)})  // the last: streaming
+      EXPECT_EQ(modlet::kOk, actor->ops->notify(actor, notice, 0));
+    for (const char* property : {"movierate", "movietime", "duration", "volume", "mostRecentCuePoint"})
+      spriteGet(property);  // whatever they answer, they answer from the player alone
+    EXPECT_EQ("error 0x800407d5", spriteGet("fileName")) << "a member property, and no member to ask";
+    modlet::HostValue args[2] = {integer(0), integer(1)};
+    modlet::HostValue result{};
+    EXPECT_EQ(modlet::kOk,
+              actor->ops->callMethod(actor, host::symbolOfName(host, "trackEnabled"), 2, args, &result));
+    host.values()->ops->releaseValue(host.values(), &result);
+    for (auto& arg : args) host.values()->ops->releaseValue(host.values(), &arg);
+    EXPECT_EQ(modlet::kOk, face->ops->setMovieFile(face, testMovie("one_second.mov").c_str()));
+    drawFrame();
+    EXPECT_EQ("60", spriteGet("duration")) << "the sprite's own movie plays on";
+    EXPECT_EQ(modlet::kOk, face->ops->togglePlay(face));
+    EXPECT_EQ(modlet::kOk, face->ops->step(face, 1));
+    EXPECT_EQ(modlet::kOk, face->ops->stop(face));
+    std::uintptr_t bitmap = 0;
+    EXPECT_EQ(modlet::kOk, face->ops->getImage(face, &bitmap, &kBarsRect));
+    if (bitmap) gdi::deleteObject(gdi::Hgdiobj(bitmap));
+    face->ops->release(face);
+    hits(60, 80);
+    dropSprite();  // the actor goes last: it gives its player back to nobody
+    asset = newAsset();
+  }
+}
+
 TEST_F(LiveSprite, ShutdownTakesThePlayersFromLiveSprites) {
   link(testMovie("pano.mov"));
   ASSERT_NE(nullptr, showSprite(kBarsRect));

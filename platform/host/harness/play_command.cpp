@@ -2,11 +2,14 @@
 
 #include <QImage>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
@@ -21,6 +24,9 @@ namespace {
 
 constexpr int kSpriteNumber = 1;
 constexpr int kLargestDefaultStage = 4096;  // each side, when --stage does not say
+// A score is a few lines a frame: a larger file is no score, and reading it whole would take
+// gigabytes of commands.
+constexpr std::streamsize kLargestScoreBytes = std::streamsize(16) << 20;
 
 struct PlayOptions {
   std::string movie;
@@ -98,6 +104,29 @@ std::string readOptions(const std::vector<std::string>& args, PlayOptions& o) {
   return {};
 }
 
+// Ctrl+C or SIGTERM while a URL's movie downloads ends the download: the run then ends with a
+// message and leaves no cache file behind. Afterwards the signals end the program as usual.
+class DownloadInterrupt {
+ public:
+  DownloadInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { MemberSite::cancelDownloads(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~DownloadInterrupt() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  DownloadInterrupt(const DownloadInterrupt&) = delete;
+  DownloadInterrupt& operator=(const DownloadInterrupt&) = delete;
+
+ private:
+  struct sigaction previousInt_ {
+  }, previousTerm_{};
+};
+
 bool savePng(const SpriteStage& stage, const std::string& path) {
   const QImage image(stage.windowPixels().data(), stage.width(), stage.height(), stage.width() * 4,
                      QImage::Format_RGB32);
@@ -121,11 +150,21 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
   }
   ScoreFile score;
   if (!o.scoreFile.empty()) {
-    std::ifstream in(o.scoreFile);
-    if (!in) {
+    std::ifstream file(o.scoreFile, std::ios::binary);
+    if (!file) {
       std::fprintf(err, "play: cannot read the score %s\n", o.scoreFile.c_str());
       return 1;
     }
+    std::string text;
+    char piece[65536];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+      text.append(piece, std::size_t(file.gcount()));
+      if (std::streamsize(text.size()) > kLargestScoreBytes) {
+        std::fprintf(err, "play: %s: the score is larger than 16 MB\n", o.scoreFile.c_str());
+        return 1;
+      }
+    }
+    std::istringstream in(text);
     score = readScore(in);
     if (!score.error.empty()) {
       std::fprintf(err, "play: %s: %s\n", o.scoreFile.c_str(), score.error.c_str());
@@ -140,7 +179,18 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
     return 1;
   }
 
-  ScoreMember member(host, library, o.movie);
+  std::optional<ScoreMember> madeMember;
+  {
+    const DownloadInterrupt interrupt;
+    madeMember.emplace(host, library, o.movie);
+  }
+  ScoreMember& member = *madeMember;
+  // A URL's member is valid as an empty movie whatever its download did: a download that did not
+  // come whole is said, not played.
+  if (const std::string& why = member.downloadProblem(); !why.empty()) {
+    std::fprintf(err, "play: %s cannot be played: %s\n", o.movie.c_str(), why.c_str());
+    return 1;
+  }
   if (!member.valid()) {
     std::fprintf(err, "play: %s is no movie the plug-in can open\n", o.movie.c_str());
     return 1;

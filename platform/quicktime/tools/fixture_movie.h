@@ -75,6 +75,9 @@ inline TrackDescription& addPictureTrack(Fixture& fixture, int width, int height
   return track;
 }
 
+// two_tracks.mov: picture tracks in layers and a second sound track (track_fixture.cpp).
+bool writeTrackMovies(const std::filesystem::path& dir);
+
 // pano.mov and tour.mov: QuickTime VR movies (vr_fixture.cpp in the VR stand-in).
 bool writeVrMovies(const std::filesystem::path& dir);
 

@@ -209,7 +209,8 @@ int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
   fs::path dir = argv[1];
   fs::create_directories(dir);
-  bool ok = writeCueMovies(dir) && writeOrdinaryMovies(dir) && fixture::writeVrMovies(dir);
+  bool ok = writeCueMovies(dir) && writeOrdinaryMovies(dir) && fixture::writeVrMovies(dir) &&
+            fixture::writeTrackMovies(dir);
   if (ok && argc > 2) {
     fs::path samples = argv[2];
     fs::create_directories(samples);

@@ -41,6 +41,10 @@ class MemberSite {
   void linkFile(const std::string& nameOrUrl);
   const std::string& fileName() const;
   const std::string& localPath() const;  // the file itself, or the download's cache file
+  // Why the last download failed or broke off; empty when it came whole.
+  const std::string& downloadProblem() const;
+  // Ends the download in progress (of any site) as failed; from any thread or a signal handler.
+  static void cancelDownloads();
   bool streaming() const;
   void setStreaming(bool on);
   std::int32_t reloadValue() const;  // the last value given to slot 7

@@ -24,6 +24,8 @@ class ScoreMember {
   modlet::Asset* asset() const { return asset_; }
   // The member's movie opened.
   bool valid() const;
+  // Why the download of a URL movie failed or broke off; empty when it came whole.
+  const std::string& downloadProblem() const { return site_.downloadProblem(); }
   // The movie's natural rectangle.
   modlet::HostRect rect() const;
   double seconds() const;

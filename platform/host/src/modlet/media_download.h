@@ -1,6 +1,7 @@
 // A URL read start to end into a temporary cache file, as the host downloads a member's movie.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,10 +10,19 @@ namespace host {
 
 class MediaDownload {
  public:
-  // Blocks until the transfer ends (needs a Qt application object). A failed transfer leaves the
-  // bytes that came and a total of what the server announced (0 when it announced nothing); one
-  // whose bytes could not all be kept (over 2 GB, a full temporary folder) is `failed`.
-  static std::unique_ptr<MediaDownload> fetch(const std::string& url);
+  // A server that sends nothing for this long has stopped answering.
+  static constexpr std::chrono::milliseconds kMostSilence{30000};
+
+  // Blocks until the transfer ends, on Qt's event loop (a Qt application object is made for the
+  // while when there is none). A failed transfer leaves the bytes that came and a total of what
+  // the server announced (0 when it announced nothing); one whose bytes could not all be kept (over
+  // 2 GB, a full temporary folder), that went silent for `mostSilence` or that the host cancelled
+  // is `failed`, and `problem` says why.
+  static std::unique_ptr<MediaDownload> fetch(const std::string& url,
+                                              std::chrono::milliseconds mostSilence = kMostSilence);
+  // Ends every download in progress and any that starts before it returns as failed. Safe to call
+  // from any thread and from a signal handler.
+  static void cancelAll();
   ~MediaDownload();  // removes the cache file
   MediaDownload(const MediaDownload&) = delete;
   MediaDownload& operator=(const MediaDownload&) = delete;
@@ -21,12 +31,15 @@ class MediaDownload {
   std::uint32_t total() const { return total_; }
   std::uint32_t received() const { return received_; }
   bool failed() const { return failed_; }
+  const std::string& problem() const { return problem_; }
 
  private:
   MediaDownload() = default;
+  void fail(std::string why);
   std::string cachePath_;
   std::uint32_t total_ = 0, received_ = 0;
   bool failed_ = false;
+  std::string problem_;
 };
 
 }  // namespace host

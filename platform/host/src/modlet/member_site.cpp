@@ -42,6 +42,7 @@ struct MemberSite::State {
   int mediaBoxChanges = 0;
   std::string fileName;
   std::string localPath;
+  std::string downloadProblem;
   bool streaming = true;
   std::int32_t reloadValue = 0;
   std::uint32_t total = 0, received = 0;
@@ -63,10 +64,12 @@ struct MemberSite::State {
   void link(const std::string& name) {
     fileName = name;
     fetched.reset();
+    downloadProblem.clear();
     if (strncasecmp(name.c_str(), "http://", 7) == 0) {
       fetched = MediaDownload::fetch(name);
       // A copy that could not be kept whole is no local copy.
       localPath = fetched->failed() ? std::string() : fetched->cachePath();
+      downloadProblem = fetched->problem();
       total = fetched->total();
       received = fetched->received();
       return;
@@ -213,6 +216,14 @@ const std::string& MemberSite::fileName() const {
 }
 const std::string& MemberSite::localPath() const {
   return state_->localPath;
+}
+
+const std::string& MemberSite::downloadProblem() const {
+  return state_->downloadProblem;
+}
+
+void MemberSite::cancelDownloads() {
+  MediaDownload::cancelAll();
 }
 bool MemberSite::streaming() const {
   return state_->streaming;

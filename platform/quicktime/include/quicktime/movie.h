@@ -172,6 +172,9 @@ class Movie {
     lastDrawnTime_ = -1;
   }
   void invalidate() { lastDrawnTime_ = -1; }
+  // A track was enabled or disabled: the picture is drawn again and its sound joins or leaves the
+  // mix at once.
+  void trackEnabledChanged(Track& track);
 
   // Selection, in movie time.
   void selection(TimeValue& start, TimeValue& duration) const {
@@ -220,7 +223,8 @@ class Movie {
   bool active_ = false;
   bool looping_ = false;
   int16_t volume_ = 256;
-  std::unique_ptr<MovieSound> sound_;
+  // One sound per enabled sound track, each on its own mixer channel, made when sound first plays.
+  std::vector<std::unique_ptr<MovieSound>> sounds_;
   bool soundOpened_ = false;
   PixelTarget target_;
   std::shared_ptr<Region> clip_;

@@ -66,6 +66,7 @@ struct TrackDescription {
   int64_t duration = 0;        // movie time, from tkhd
   MatrixRecord matrix = identityMatrix();
   Fixed width = 0, height = 0;
+  int16_t layer = 0;  // tkhd: lower layers are in front
   int16_t volume = 0;
   std::vector<EditEntry> edits;  // empty: the media plays once from track time 0
   uint32_t mediaTimeScale = 0;

@@ -59,6 +59,8 @@ class TimeBase {
   TimeValue time() const;
   TimeValue timeIn(TimeScale scale) const;
   void setTime(TimeValue time);  // a jump
+  // Where the last jump landed (0 before any), in the base's scale.
+  TimeValue jumpTime() const { return jumpTime_; }
   Fixed rate() const { return rate_; }
   void setRate(Fixed rate);
   void setEnd(TimeValue end);
@@ -88,6 +90,7 @@ class TimeBase {
   TimeValue startTime_ = 0;
   int64_t startClockMs_ = 0;
   TimeValue end_ = INT64_MAX;
+  TimeValue jumpTime_ = 0;
   void fireDue(bool interruptOnly);
   // Interrupt-time callbacks may be serviced more often than the others: each kind keeps its own
   // place, so servicing one kind never skips a moment of the other.

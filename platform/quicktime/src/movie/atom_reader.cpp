@@ -97,7 +97,9 @@ bool readTrackHeader(std::span<const uint8_t> body, TrackDescription& track) {
   track.id = reader.u32();
   reader.skip(4);
   track.duration = int64_t(readTime(reader, version) & INT64_MAX);
-  reader.skip(8 + 2 + 2);  // reserved, layer, alternate group
+  reader.skip(8);  // reserved
+  track.layer = int16_t(reader.u16());
+  reader.skip(2);  // alternate group
   track.volume = int16_t(reader.u16());
   reader.skip(2);
   track.matrix = readMatrix(reader);

@@ -244,19 +244,22 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
   uint8_t* planes[4] = {scaled.data()};
   int strides[4] = {rectWidth(dest) * bytesPerPixel};
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
-  // Copy what falls inside the target (and the clip).
-  for (int y = visible.top; y < visible.bottom; ++y) {
+  // Copy what falls inside the target (and the clip), a run of pixels at a time.
+  const auto copyRun = [&](int y, int left, int right) {
+    left = std::max(left, int(visible.left)), right = std::min(right, int(visible.right));
+    if (left >= right) return;
     const uint8_t* from = scaled.data() + (size_t(y - dest.top) * rectWidth(dest)) * bytesPerPixel;
     uint8_t* to = target.base + std::ptrdiff_t(y) * target.rowBytes;  // rows may run bottom-up
-    if (!clip) {
-      std::copy_n(from + (visible.left - dest.left) * bytesPerPixel, rectWidth(visible) * bytesPerPixel,
-                  to + visible.left * bytesPerPixel);
-      continue;
-    }
-    for (int x = visible.left; x < visible.right; ++x)
-      if (clip->contains(y, x))
-        std::copy_n(from + (x - dest.left) * bytesPerPixel, bytesPerPixel, to + x * bytesPerPixel);
+    std::copy_n(from + (left - dest.left) * bytesPerPixel, (right - left) * bytesPerPixel,
+                to + left * bytesPerPixel);
+  };
+  if (!clip) {
+    for (int y = visible.top; y < visible.bottom; ++y) copyRun(y, visible.left, visible.right);
+    return true;
   }
+  for (const Region::Band& band : clip->bands())
+    for (int y = std::max(band.top, int(visible.top)); y < std::min(band.bottom, int(visible.bottom)); ++y)
+      for (const Region::Span& span : band.spans) copyRun(y, span.left, span.right);
   return true;
 }
 

@@ -34,6 +34,20 @@ class SharedSource : public ByteSource {
   std::shared_ptr<const ByteSource> file_;
 };
 
+// A track's rectangle in the movie's natural box, moved and scaled as the box is onto `box`. The
+// track that fills the natural box fills `box`.
+Rect placedIn(const Rect& track, const Rect& natural, const Rect& box) {
+  const int64_t naturalWidth = rectWidth(natural), naturalHeight = rectHeight(natural);
+  if (emptyRect(&track) || naturalWidth <= 0 || naturalHeight <= 0) return box;
+  const auto h = [&](int v) {
+    return int16_t(box.left + (v - natural.left) * rectWidth(box) / naturalWidth);
+  };
+  const auto v = [&](int t) {
+    return int16_t(box.top + (t - natural.top) * rectHeight(box) / naturalHeight);
+  };
+  return Rect{v(track.top), h(track.left), v(track.bottom), h(track.right)};
+}
+
 }  // namespace
 
 const std::vector<uint8_t>* UserData::find(OSType type, int index) const {
@@ -87,7 +101,7 @@ Movie::Movie(MovieDescription description)
 Movie::~Movie() = default;
 
 void Movie::rebuildTracks() {
-  sound_.reset();
+  sounds_.clear();
   soundOpened_ = false;
   tracks_.clear();
   decoders_.clear();
@@ -183,13 +197,25 @@ void Movie::updateSound() {
   const bool playing = active_ && volume_ > 0 && rate() == kFixed1;
   if (playing && !soundOpened_) {
     soundOpened_ = true;
-    sound_ = MovieSound::create(*this);
+    for (auto& track : tracks_)
+      if (auto sound = track->enabled() ? MovieSound::create(*this, *track) : nullptr)
+        sounds_.push_back(std::move(sound));
   }
-  if (!sound_) return;
-  if (playing)
-    sound_->play(time());
-  else
-    sound_->stop();
+  for (auto& sound : sounds_) {
+    if (playing)
+      sound->play(time());
+    else
+      sound->stop();
+  }
+}
+
+void Movie::trackEnabledChanged(Track& track) {
+  lastDrawnTime_ = -1;
+  if (track.mediaType() != kSoundMedia || !soundOpened_) return;
+  std::erase_if(sounds_, [&](const auto& sound) { return &sound->track() == &track; });
+  if (track.enabled())
+    if (auto sound = MovieSound::create(*this, track)) sounds_.push_back(std::move(sound));
+  updateSound();
 }
 
 bool Movie::draw() {
@@ -200,19 +226,30 @@ bool Movie::draw() {
 bool Movie::drawFrame(TimeValue time, const PixelTarget& target, const Rect& box, const Region* clip) {
   const TimeValue now = std::min(time, std::max<TimeValue>(duration() - 1, 0));
   if (viewDrawer_) return viewDrawer_->drawView(target, box, clip);
-  for (auto& track : tracks_) {
-    if (!track->enabled() || (track->mediaType() != kVideoMedia && track->mediaType() != kMpegMedia))
-      continue;
+  // Every enabled picture track, back to front: the highest layer first, a track listed earlier
+  // before a later one of the same layer.
+  std::vector<Track*> shown;
+  for (auto& track : tracks_)
+    if (track->enabled() && (track->mediaType() == kVideoMedia || track->mediaType() == kMpegMedia))
+      shown.push_back(track.get());
+  std::stable_sort(shown.begin(), shown.end(), [](const Track* a, const Track* b) {
+    return a->description().layer > b->description().layer;
+  });
+  const Rect natural = naturalBox();
+  bool drawn = false;
+  for (Track* track : shown) {
     TimeValue mediaTime = track->trackTimeToMediaTime(now);
     FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
     const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
     if (!frame) continue;
     const MatrixRecord placed = concatMatrix(track->description().matrix, description_.matrix);
-    if (!turnsOrMirrors(placed)) return FrameDecoder::draw(*frame, target, box, clip);
-    return FrameDecoder::drawTransformed(*frame, target, int(track->description().width >> 16),
-                                         int(track->description().height >> 16), placed, clip);
+    if (!turnsOrMirrors(placed))
+      drawn |= FrameDecoder::draw(*frame, target, placedIn(track->naturalBox(), natural, box), clip);
+    else
+      drawn |= FrameDecoder::drawTransformed(*frame, target, int(track->description().width >> 16),
+                                             int(track->description().height >> 16), placed, clip);
   }
-  return false;
+  return drawn;
 }
 
 FrameDecoder* Movie::decoderFor(Track& track) {

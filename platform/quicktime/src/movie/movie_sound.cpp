@@ -55,19 +55,20 @@ struct MovieSound::State {
 MovieSound::MovieSound(std::unique_ptr<State> state) : state_(std::move(state)) {}
 MovieSound::~MovieSound() = default;
 
-std::unique_ptr<MovieSound> MovieSound::create(Movie& movie) {
-  Track* track = nullptr;
-  for (int n = 1; n <= movie.trackCount() && !track; ++n)
-    if (movie.track(n)->mediaType() == kSoundMedia && movie.track(n)->enabled()) track = movie.track(n);
-  if (!track || track->media().sampleCount() == 0) return nullptr;
+Track& MovieSound::track() const {
+  return *state_->track;
+}
+
+std::unique_ptr<MovieSound> MovieSound::create(Movie& movie, Track& track) {
+  if (track.mediaType() != kSoundMedia || track.media().sampleCount() == 0) return nullptr;
   auto state = std::make_unique<State>();
-  state->context = openTrackDecoder(movie, *track, &state->uncompressed);
+  state->context = openTrackDecoder(movie, track, &state->uncompressed);
   if (!state->context) return nullptr;
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   if (!state->frame || !state->packet) return nullptr;
   state->movie = &movie;
-  state->track = track;
+  state->track = &track;
   return std::unique_ptr<MovieSound>(new MovieSound(std::move(state)));
 }
 

@@ -1,4 +1,4 @@
-// A movie's sound: the first enabled sound track, decoded with libavcodec, converted with
+// The sound of one of a movie's sound tracks, decoded with libavcodec, converted with
 // libswresample to 16-bit samples at the movie's volume and played through the process's audio
 // mixer. Sound plays only while the movie runs forward at rate 1; any other rate, or a jump, drops
 // what was queued and starts again at the movie's time.
@@ -12,9 +12,10 @@ namespace qt {
 
 class MovieSound {
  public:
-  // Null when the movie has no enabled sound track or its codec is not available.
-  static std::unique_ptr<MovieSound> create(Movie& movie);
+  // Null when the track is no sound track, holds no samples or its codec is not available.
+  static std::unique_ptr<MovieSound> create(Movie& movie, Track& track);
   ~MovieSound();
+  Track& track() const;
 
   // Keeps sound queued from movie time `now` to a little ahead of it.
   void play(TimeValue now);

@@ -199,7 +199,7 @@ void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScal
       w.u32(0);
       w.u64(uint64_t(length));
       w.zeros(8);
-      w.u16(0), w.u16(0);
+      w.u16(uint16_t(track.layer)), w.u16(0);
       w.u16(uint16_t(track.volume));
       w.u16(0);
       writeMatrix(w, track.matrix);

@@ -24,6 +24,7 @@ void TimeBase::setScale(TimeScale scale) {
   TimeValue now = time();
   startTime_ = rescaleTime(now, scale, scale_);
   if (end_ != INT64_MAX) end_ = rescaleTime(end_, scale, scale_);
+  jumpTime_ = rescaleTime(jumpTime_, scale, scale_);
   for (Cursor& cursor : cursors_) cursor.lastServiced = rescaleTime(cursor.lastServiced, scale, scale_);
   scale_ = scale;
   startClockMs_ = nowMs();
@@ -47,6 +48,7 @@ void TimeBase::restartFromNow() {
 void TimeBase::setTime(TimeValue time) {
   startTime_ = std::clamp<TimeValue>(time, 0, end_);
   startClockMs_ = nowMs();
+  jumpTime_ = startTime_;
   for (Cursor& cursor : cursors_) cursor = {startTime_, true};
 }
 

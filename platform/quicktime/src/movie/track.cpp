@@ -53,7 +53,9 @@ TimeValue Track::duration() const {
 }
 
 void Track::setEnabled(bool on) {
+  if (enabled() == on) return;
   description_.headerFlags = on ? (description_.headerFlags | 1) : (description_.headerFlags & ~1u);
+  movie_.trackEnabledChanged(*this);
 }
 
 Track* Track::chapterTrack(int index) const {
