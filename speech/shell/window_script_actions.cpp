@@ -1,6 +1,6 @@
 // The actions of the script's keywords: the voice, sounds, waits, part breaks, listening requests,
-// programs and documents. All run on the UI thread inside the tick; none shows a message: whatever
-// cannot be done makes its line do nothing.
+// programs and documents. All run on the UI thread inside the tick; none shows a message box: whatever
+// cannot be done makes its line do nothing, and the line is reported as skipped.
 #include "shell/window_script_actions.h"
 
 #include <core/clock.h>

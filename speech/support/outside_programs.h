@@ -19,7 +19,8 @@ enum class Priority {
 
 // Starts `program` (a path, or a bare name looked up on PATH) with `arguments`, each reaching the
 // program as one argument exactly as given: no shell ever sees them. A hidden program's own output
-// is discarded; a shown one writes to the speech program's terminal.
+// is discarded, and it works for this program: it is killed when this program ends, however that
+// happens. A shown one is the user's: it writes to the speech program's terminal and runs on.
 // With `wait`, returns only when the program has ended, and meanwhile keeps processing events, so
 // timers, windows and an Abort button (KillStartedProgram) go on working.
 // The result is the new process's id, or nothing when nothing was started: an empty or missing
@@ -28,8 +29,8 @@ enum class Priority {
 std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
                                    Priority priority);
 
-// Starts `program` hidden and leaves it running: the caller owns it, watches for its end and may
-// end it. Its standard error goes to `errorFile` when one is named. Nothing when it could not be
+// Starts `program` hidden and leaves it running (until this program ends): the caller owns it,
+// watches for its end and may end it. Its standard error goes to `errorFile` when one is named. Nothing when it could not be
 // started.
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
                                                      Priority priority, const QString& errorFile = {});

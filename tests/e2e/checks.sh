@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts (source it after `set -u`): a scratch folder `$work` removed at
-# exit, `fail` counting failures instead of stopping at the first, and `finish` giving one verdict.
+# exit, `wait_for` polling for an event, `fail` counting failures instead of stopping at the first,
+# and `finish` giving one verdict.
 work="$(mktemp -d)"
 failures=0
 exit_commands=('rm -rf "$work"')
@@ -7,6 +8,17 @@ trap 'for command in "${exit_commands[@]}"; do eval "$command"; done' EXIT
 
 # on_exit COMMAND: also run COMMAND at exit (evaluated then, so it sees the variables' last values).
 on_exit() { exit_commands+=("$1"); }
+
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; false when SECONDS pass first.
+wait_for() {
+  local limit=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$limit"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 fail() {
   echo "FAIL: $*"

@@ -18,17 +18,6 @@ run() {
     SAPI_ENGINE=espeak-ng PATH="$work/bin:$PATH" "$timeout_bin" 120 "$orabel" "$@" >"$work/log" 2>&1)
 }
 
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; false when SECONDS pass first.
-wait_for() {
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Seconds of audio in a WAV file.
 duration() { python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' "$1"; }
 

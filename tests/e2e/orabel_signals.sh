@@ -13,17 +13,6 @@ mkdir -p "$work/program"
 # Long enough that the render is still going when the signal comes: it would take minutes.
 for i in $(seq 1 3000); do printf 'Line %d of a long book that takes a while to render.\r\n' "$i"; done >"$work/book.txt"
 
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; false when SECONDS pass first.
-wait_for() {
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid); SETTINGS as "Key=Value".
 start() {
   local settings="$1"
