@@ -48,6 +48,25 @@ TEST(ScriptArgumentsTest, TimedRecognitionNeedsANumberBeforeAComma) {
   EXPECT_EQ(ScriptArguments::recognitionWords(" Yes, No"), (QStringList{" Yes", " No"}));
 }
 
+// An EXECUTE line is taken apart without a shell: quotes group, everything else is plain text.
+TEST(ScriptArgumentsTest, AProgramCallKeepsShellSyntaxAsPlainArguments) {
+  // clang-format off
+  struct Case { const char* argument; const char* path; QStringList arguments; };
+  const Case cases[] = {
+      {"player",                              "player",          {}},
+      {"\"my player\" a \"b c\"",             "my player",       {"a", "b c"}},
+      {"rm x; touch y",                       "rm",              {"x;", "touch", "y"}},
+      {"echo $(id) `id` > out | cat 'q'",     "echo",            {"$(id)", "`id`", ">", "out", "|", "cat", "'q'"}},
+      {"/usr/bin/tool   spaced    out",       "/usr/bin/tool",   {"spaced", "out"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const ScriptArguments::ProgramCall call = ScriptArguments::programCall(QString::fromUtf8(c.argument), QString());
+    EXPECT_EQ(call.path, QString::fromUtf8(c.path)) << c.argument;
+    EXPECT_EQ(call.arguments, c.arguments) << c.argument;
+  }
+}
+
 class ScriptSoundTest : public ::testing::Test {
  protected:
   QString folder_ = freshFolder(QStringLiteral("script sound"));
