@@ -68,7 +68,9 @@ void SpeechController::pauseResume() {
     case State::Speaking:
     case State::Listening:
       SpeechRequest = Request::Pause;
-      ports_.editor.placeCaretAtLine(CurrentLine - 1, false);
+      // A highlighted word already shows the listener the place; the caret would take it away.
+      if (!(HighlightWords && ports_.editor.caretTracking()))
+        ports_.editor.placeCaretAtLine(CurrentLine - 1, false);
       break;
     case State::Paused:
     case State::PausedListening:

@@ -40,27 +40,62 @@ void Form1::menuSaveTextFile_Click() {
   if (document_.path().isEmpty()) return;
   const QString title = QStringLiteral("Save Text File");
   const QString extension = KelPathManager().GetExtension(document_.path()).toLower();
-  const bool plainText = extension == QLatin1String(".txt") || extension == QLatin1String(".rtf");
+  const bool plainText = extension == QLatin1String(".txt");
   const bool page = extension == QLatin1String(".htm") || extension == QLatin1String(".html");
-  if (extension == QLatin1String(".doc")) {
-    DocumentImport::SaveDocText(document_.path(), controls().Text1->text());
-  } else if (!plainText && !page) {
+  const bool converted = page || extension == QLatin1String(".doc") || extension == QLatin1String(".rtf");
+  if (!plainText && !converted) {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
         forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
-  } else if (!writeText(document_.path(),
-                        page ? htmlPage(controls().Text1->text()) : controls().Text1->text(),
-                        document_.lineEnds())) {
+    controls().Text1->SetFocus();
+    return;
+  }
+  const QString text = controls().Text1->text();
+  if (converted) {
+    // A document read through a converter loses its formatting when written back: an unchanged
+    // one is not written at all, and a changed one only when the user says so.
+    if (document_.unchanged(text)) {
+      controls().Text1->SetFocus();
+      return;
+    }
+    if (!userAllowsFlattening(title)) {
+      KelPathManager pathManager;
+      saveTextFileAs(pathManager.RemoveExtension(pathManager.GetFileName(document_.path())) +
+                     QStringLiteral(".txt"));
+      return;
+    }
+  }
+  bool written = true;
+  if (extension == QLatin1String(".doc")) {
+    written = DocumentImport::SaveDocText(document_.path(), text) == 0;
+  } else if (!writeText(document_.path(), page ? htmlPage(text) : text, document_.lineEnds())) {
+    written = false;
     reportWriteFailure(document_.path(), title);
   }
+  if (written) document_.saved(text);
   controls().Text1->SetFocus();
+}
+
+bool Form1::userAllowsFlattening(const QString& title) {
+  const QString question =
+      MultiLang::TranslateText(
+          QStringLiteral(
+              "Saving replaces %1 with the editor's plain text; its formatting is lost. Replace it?"))
+          .arg(KelPathManager().GetFileName(document_.path()));
+  // No is the default, so a run that shows no window never replaces the document.
+  return forms::msgBox(question, forms::kMbYesNo | forms::kMbIconExclamation | forms::kMbDefaultButton2,
+                       MultiLang::TranslateText(title)) == forms::kIdYes;
 }
 
 void Form1::menuSaveTextFileAs_Click() {
   KelPathManager pathManager;
-  const QString defaultName = document_.path().isEmpty()
-                                  ? QStringLiteral("Ora-bel")
-                                  : pathManager.RemoveExtension(pathManager.GetFileName(document_.path()));
+  saveTextFileAs(document_.path().isEmpty()
+                     ? QStringLiteral("Ora-bel")
+                     : pathManager.RemoveExtension(pathManager.GetFileName(document_.path())));
+}
+
+void Form1::saveTextFileAs(const QString& defaultName) {
+  KelPathManager pathManager;
   const QString filter = QStringLiteral("Txt File (*.txt)") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
   // The dialog starts from the remembered audio file type, but choosing a text file must not
   // change which audio type is remembered.

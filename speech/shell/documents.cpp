@@ -46,7 +46,7 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
 }
 
 void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
-  document_.open(path, lineEnds);
+  document_.open(path, lineEnds, controls().Text1->text());
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
   dialogFolders_.remember(path);
 }

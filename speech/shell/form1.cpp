@@ -16,6 +16,9 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   controls().CommandSpeakPrevLine->onClick = [this] { CommandSpeakPrevLine_Click(); };
   controls().CommandSpeakCurrentLine->onClick = [this] { CommandSpeakCurrentLine_Click(); };
   controls().CommandSpeakNextLine->onClick = [this] { CommandSpeakNextLine_Click(); };
+  // Alt+K turns tracking on or off for the text: the arrow keys that follow belong to the editor,
+  // not to the check box, whose neighbours would take them for the font list.
+  controls().CheckTracking->onClick = [this] { controls().Text1->SetFocus(); };
   controls().menuSpeakSelected->onClick = [this] { menuSpeakSelected_Click(); };
   controls().menuSpeakFromHere->onClick = [this] { menuSpeakFromHere_Click(); };
   controls().Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };

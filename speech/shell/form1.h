@@ -285,6 +285,10 @@ class Form1 : public forms::Form {
   // Documents: imported text into the editor, with room to go on typing.
   void appendToEditor(const QString& text);
   void replaceEditorText(const QString& text);
+  // Save text file as... with the dialog starting at `defaultName`.
+  void saveTextFileAs(const QString& defaultName);
+  // Asks before a converted document is replaced by the editor's plain text.
+  bool userAllowsFlattening(const QString& title);
 
   OpenDocument document_;
   ControlEvents controlEvents_;

@@ -2,6 +2,7 @@
 // a script opened (or a batch conversion renders), beside which the script's sounds are found.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "line_ends.h"
@@ -11,8 +12,13 @@ class OpenDocument {
   // "" while the editor holds no document.
   const QString& path() const { return path_; }
   LineEnds::Style lineEnds() const { return lineEnds_; }
-  // The editor holds the document at `path` now ("" for none); a script's document is forgotten.
-  void open(const QString& path, LineEnds::Style lineEnds);
+  // The editor holds the document at `path` now ("" for none), as `text`; a script's document is
+  // forgotten.
+  void open(const QString& path, LineEnds::Style lineEnds, const QString& text);
+  // The editor's text is still the document's text as it was opened or last saved.
+  bool unchanged(const QString& editorText) const;
+  // The document now holds `text`.
+  void saved(const QString& text);
 
   // The document a script opened, or the one a batch conversion renders; "" for none.
   void setScriptDocument(const QString& path) { scriptDocument_ = path; }
@@ -24,4 +30,5 @@ class OpenDocument {
   QString path_;
   QString scriptDocument_;
   LineEnds::Style lineEnds_ = LineEnds::Style::Lf;
+  QByteArray fingerprint_;  // of the text as opened, so a large document is not kept twice
 };

@@ -38,33 +38,41 @@ QString folder() {
   return QFile::decodeName((core::userDataFolder() / "applications").c_str());
 }
 
+QString entryName(const QString& verbKeyName) {
+  return verbKeyName.toLower().replace(u' ', u'-') + QStringLiteral(".desktop");
+}
+
 QString entryPath(const QString& verbKeyName) {
-  return folder() + u'/' + verbKeyName.toLower().replace(u' ', u'-') + QStringLiteral(".desktop");
+  return folder() + u'/' + entryName(verbKeyName);
 }
 
 bool exists(const QString& verbKeyName) {
   return QFile::exists(entryPath(verbKeyName));
 }
 
-QString entryText(const QString& menuText, const QString& program, const QString& programSwitch) {
+QString entryText(const QString& menuText, const QString& program, const QString& programSwitch,
+                  Offer offer) {
   QString command = quotedArgument(program);
   if (!programSwitch.isEmpty()) command += u' ' + programSwitch;
   command += QStringLiteral(" %f");
+  const QString mimeTypes = offer == Offer::AsOpener
+                                ? QStringLiteral("MimeType=") + QString::fromLatin1(kMimeTypes) + u'\n'
+                                : QString();
   return QStringLiteral(
              "[Desktop Entry]\n"
              "Type=Application\n"
              "Name=%1\n"
              "Exec=%2\n"
-             "MimeType=%3\n"
+             "%3"
              "NoDisplay=true\n"
              "Terminal=false\n")
-      .arg(escapedValue(menuText), escapedValue(command), QString::fromLatin1(kMimeTypes));
+      .arg(escapedValue(menuText), escapedValue(command), mimeTypes);
 }
 
 bool write(const QString& verbKeyName, const QString& menuText, const QString& program,
-           const QString& programSwitch) {
+           const QString& programSwitch, Offer offer) {
   if (!QDir().mkpath(folder())) return false;
-  const QByteArray text = entryText(menuText, program, programSwitch).toUtf8();
+  const QByteArray text = entryText(menuText, program, programSwitch, offer).toUtf8();
   return core::writeFileAtomically(core::toAnsi(entryPath(verbKeyName)),
                                    std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }

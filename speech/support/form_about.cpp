@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "about_config.h"
-#include "multi_lang.h"
 #include "core/open_address.h"
+#include "multi_lang.h"
 
 namespace {
 
@@ -100,7 +100,6 @@ FormAbout::FormAbout()
   Label1.setCaption("Orabel v1.52");
   Label1.setGeometry({1680, 300, 3360, 300});
   styleHeading(Label1);
-  Label3.setCaption(QStringLiteral("by ") + AboutConfig::AuthorName());
   Label3.setGeometry({1680, 720, 3360, 300});
   styleHeading(Label3);
   Label2.setCaption("home page:");
@@ -124,6 +123,9 @@ FormAbout::FormAbout()
 
 void FormAbout::Form_Load() {
   MultiLang::TranslateForm(*this);
+  // The author's name is no text of the program's: only the word before it is translated, after
+  // the window's own texts.
+  Label3.setCaption(MultiLang::TranslateText(QStringLiteral("by")) + u' ' + AboutConfig::AuthorName());
 }
 
 void FormAbout::Command1_Click() {

@@ -2,27 +2,30 @@
 
 #include <core/program_folder.h>
 
-#include <QFileInfo>
+#include <QFile>
 #include <array>
 
+#include "desktop_openers.h"
 #include "desktop_verb_entries.h"
-#include "kel_app_ex.h"
 #include "multi_lang.h"
 
 namespace {
+
+using Offer = DesktopVerbEntries::Offer;
 
 struct Verb {
   const char* keyName;
   const char* menuText;
   const char* programSwitch;
+  Offer offer;  // only opening the file may become the desktop's way to open it
 };
 
 // In the order of the check boxes.
 constexpr std::array<Verb, 4> kVerbs = {{
-    {"Orabel Open", "Orabel Open", " "},
-    {"Orabel Speak", "Orabel Speak Aloud", " /Play "},
-    {"Orabel Wav", "Orabel Convert To Wav", " /Wav "},
-    {"Orabel Mp3", "Orabel Convert To Mp3", " /Mp3 "},
+    {"Orabel Open", "Orabel Open", " ", Offer::AsOpener},
+    {"Orabel Speak", "Orabel Speak Aloud", " /Play ", Offer::Listed},
+    {"Orabel Wav", "Orabel Convert To Wav", " /Wav ", Offer::Listed},
+    {"Orabel Mp3", "Orabel Convert To Mp3", " /Mp3 ", Offer::Listed},
 }};
 
 struct DocumentType {
@@ -80,8 +83,9 @@ FormShellExtensions::FormShellExtensions()
 FormShellExtensions::~FormShellExtensions() = default;
 
 QString FormShellExtensions::ProgramPath() {
-  return KelAppEx::AppPathWithSlash() +
-         QFileInfo(QString::fromStdString(core::programExecutable().string())).baseName();
+  // The running program itself: a folder named by the environment (a test's program folder) may
+  // hold no program at all.
+  return QFile::decodeName(core::programExecutable().c_str());
 }
 
 QString FormShellExtensions::CommandLine(const QString& programSwitch) {
@@ -104,6 +108,9 @@ void FormShellExtensions::Form_Unload(int& /*cancel*/) {
 }
 
 void FormShellExtensions::CommandOk_Click() {
+  const QString ownPrefix = QString::fromLatin1(DesktopVerbEntries::kEntryPrefix);
+  const QMap<QString, QString> openersBefore = DesktopOpeners::defaultsNow(ownPrefix);
+  QStringList offered, acting;
   const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
   for (size_t i = 0; i < kVerbs.size(); ++i) {
     const Verb& verb = kVerbs[i];
@@ -118,14 +125,18 @@ void FormShellExtensions::CommandOk_Click() {
         shellExtensions_->RemoveExplorerContextualExtension(type.extension, verb.keyName);
       }
     }
+    const QString entry = DesktopVerbEntries::entryName(verb.keyName);
+    if (verb.offer == Offer::Listed) acting << entry;
     if (checked) {
       DesktopVerbEntries::write(verb.keyName, MultiLang::TranslateText(verb.menuText), ProgramPath(),
-                                QString::fromLatin1(verb.programSwitch).trimmed());
+                                QString::fromLatin1(verb.programSwitch).trimmed(), verb.offer);
+      offered << entry;
     } else {
       DesktopVerbEntries::remove(verb.keyName);
     }
   }
   DesktopVerbEntries::refreshMimeCache();
+  DesktopOpeners::offer(ownPrefix, offered, acting, openersBefore);
   unload();
 }
 

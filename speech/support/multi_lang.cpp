@@ -5,6 +5,7 @@
 #include <forms/caption_fit.h>
 #include <forms/form.h>
 #include <QFile>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct Entry {
 };
 
 std::vector<Entry> entries;
+std::function<void(const QString&, bool)> lookupObserver;
 
 QString trimSpaces(const QString& text) {
   qsizetype begin = 0, end = text.size();
@@ -37,8 +39,13 @@ QString normalise(const QString& text) {
 std::optional<QString> lookup(const QString& text) {
   if (entries.empty()) return std::nullopt;
   QString key = normalise(text);
-  for (const Entry& e : entries)
-    if (!e.source.isEmpty() && e.source == key) return e.translation;
+  for (const Entry& e : entries) {
+    if (!e.source.isEmpty() && e.source == key) {
+      if (lookupObserver) lookupObserver(text, true);
+      return e.translation;
+    }
+  }
+  if (lookupObserver) lookupObserver(text, false);
   return std::nullopt;
 }
 
@@ -74,6 +81,10 @@ QString CollapseSpaces(const QString& text) {
   for (QChar c : text)
     if (c != u' ' || !out.endsWith(u' ')) out += c;
   return out;
+}
+
+void ObserveLookups(std::function<void(const QString& text, bool found)> observer) {
+  lookupObserver = std::move(observer);
 }
 
 int entryCount() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace forms {
 class Form;
@@ -24,5 +25,8 @@ QString TranslateText(const QString& text);
 QString CollapseSpaces(const QString& text);
 
 int entryCount();
+// Hands every text looked up while a table is loaded to `observer`, with whether the table has
+// it: the way to list the texts a window or message asks for. An empty function stops it.
+void ObserveLookups(std::function<void(const QString& text, bool found)> observer);
 
 }  // namespace MultiLang

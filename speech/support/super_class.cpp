@@ -16,15 +16,17 @@ struct SuperClassC::State {
   // Set by UnSubclass: anyone still holding our procedure reaches the previous one directly.
   bool passThrough = false;
   std::vector<Entry> messages;
+  // How many entries the installed procedure consults: those listed when Subclass ran.
+  size_t consulted = 0;
 
   msgwin::Lresult route(msgwin::Hwnd h, uint32_t m, msgwin::Wparam w, msgwin::Lparam l) {
     if (passThrough || !owner) return msgwin::callWindowProc(previous, h, m, w, l);
     bool before = false;
     if (!allMsgs) {
       const Entry* found = nullptr;
-      for (const Entry& e : messages) {
-        if (e.msg == m) {
-          found = &e;
+      for (size_t i = 0; i < consulted && i < messages.size(); ++i) {
+        if (messages[i].msg == m) {
+          found = &messages[i];
           break;
         }
       }
@@ -61,6 +63,7 @@ void SuperClassC::Subclass(msgwin::Hwnd hWndSub, SuperClassI* Owner, bool AllMsg
   s.hwnd = hWndSub;
   s.owner = Owner;
   s.previous = msgwin::windowProc(hWndSub);
+  s.consulted = s.messages.size();
   // The procedure shares the state, so it stays valid for whoever captured it.
   std::shared_ptr<State> state = state_;
   msgwin::setWindowProc(hWndSub, [state](msgwin::Hwnd h, uint32_t m, msgwin::Wparam w, msgwin::Lparam l) {

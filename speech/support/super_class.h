@@ -30,8 +30,9 @@ class SuperClassC {
   SuperClassC(const SuperClassC&) = delete;
   SuperClassC& operator=(const SuperClassC&) = delete;
 
-  // Listed before Subclass; the first entry for a number decides. Throws std::out_of_range past
-  // kMaxMessages entries, a programming error of the caller.
+  // Listed before Subclass; the first entry for a number decides, and an entry added once the
+  // window is subclassed is not consulted. Throws std::out_of_range past kMaxMessages entries, a
+  // programming error of the caller.
   void AddMsg(uint32_t MsgNum, bool Before);
   void Subclass(msgwin::Hwnd hWndSub, SuperClassI* Owner, bool AllMsgs);
   void UnSubclass();

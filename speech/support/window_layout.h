@@ -9,7 +9,7 @@ namespace WindowLayout {
 // The right-hand column: where it starts, and how much wider than designed it is so that its
 // captions fit.
 inline constexpr int kColumnLeft = 11400;
-inline constexpr int kColumnGrowth = 465;
+inline constexpr int kColumnGrowth = 615;
 inline constexpr int kColumnWidth = 3135 + kColumnGrowth;
 
 // The column's own groups, one under the other below the character.

@@ -10,27 +10,27 @@ FormQuotedTextOptions::FormQuotedTextOptions(QuotedVoiceOwner& owner)
     : forms::Form(QStringLiteral("FormQuotedTextOptions")), owner_(owner) {
   setCaption("Voice for Quoted Texts");
   setBorderStyle(forms::BorderStyle::FixedDialog);
-  setWidth(4815);
+  setWidth(6015);
   setHeight(3180);
   PictureVoid = forms::addPlaced<forms::PictureBox>(*this, "PictureVoid", {0, 0, 15, 15});
   PictureVoid->widget()->setFocusPolicy(Qt::StrongFocus);
   CheckEnableVoiceForQuotedText =
-      forms::addPlaced<forms::CheckBox>(*this, "CheckEnableVoiceForQuotedText", {120, 120, 4455, 315});
+      forms::addPlaced<forms::CheckBox>(*this, "CheckEnableVoiceForQuotedText", {120, 120, 5655, 315});
   CheckEnableVoiceForQuotedText->setCaption("Use different voice for Quoted Text");
-  CommandCancel = forms::addPlaced<forms::CommandButton>(*this, "CommandCancel", {3360, 2160, 1215, 375});
+  CommandCancel = forms::addPlaced<forms::CommandButton>(*this, "CommandCancel", {4560, 2160, 1215, 375});
   CommandCancel->setCaption("Cancel");
   CommandCancel->setCancel(true);
-  CommandOK = forms::addPlaced<forms::CommandButton>(*this, "CommandOK", {2040, 2160, 1215, 375});
+  CommandOK = forms::addPlaced<forms::CommandButton>(*this, "CommandOK", {3240, 2160, 1215, 375});
   CommandOK->setCaption("OK");
   CommandOK->setDefault(true);
-  FrameVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 2295, 1575});
+  FrameVoiceSelect = forms::addPlaced<forms::Frame>(*this, "FrameVoiceSelect", {120, 480, 3495, 1575});
   FrameVoiceSelect->setCaption("Voice Select");
   FrameSubVoiceSelect =
-      forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 2175, 615}, FrameVoiceSelect);
+      forms::addPlaced<forms::Frame>(*this, "FrameSubVoiceSelect", {60, 240, 3375, 615}, FrameVoiceSelect);
   FrameSubVoiceSelect->setCaption("Voice");
-  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 2175, 315}, FrameSubVoiceSelect);
-  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{2520, 480, 975, 1575}, 0);
-  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{3600, 480, 975, 1575}, 3);
+  ComboVoci = forms::addPlaced<forms::ComboBox>(*this, "ComboVoci", {0, 240, 3375, 315}, FrameSubVoiceSelect);
+  SpeedKnob = std::make_unique<voices::Knob>(*this, "Speed", forms::TwipsRect{3720, 480, 975, 1575}, 0);
+  PitchKnob = std::make_unique<voices::Knob>(*this, "Pitch", forms::TwipsRect{4800, 480, 975, 1575}, 3);
   enableVoiceChoice(false);
 
   CheckEnableVoiceForQuotedText->onClick = [this] { CheckEnableVoiceForQuotedText_Click(); };
@@ -54,8 +54,7 @@ void FormQuotedTextOptions::Form_Load() {
   voiceCount_ = owner_.GetVoicesCount();
   if (voiceCount_ == 0) return;
   if (owner_.IsVoiceDifferentForQuotedTextEnabled() != 0) CheckEnableVoiceForQuotedText->setValue(1);
-  // Each voice as the main window's voice box names it, so the user finds it under one name.
-  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.voiceBoxEntry(i));
+  for (int16_t i = 0; i < voiceCount_; ++i) ComboVoci->addItem(owner_.GetVoiceName(i));
   // A remembered voice that is no longer in the list gives way to the first one.
   voiceIndex_ = owner_.GetVoiceSelectedForQuoted();
   if (voiceIndex_ < 0 || voiceIndex_ >= ComboVoci->listCount()) voiceIndex_ = 0;

@@ -19,8 +19,6 @@ class QuotedVoiceOwner {
   virtual int16_t GetVoicesCount() const = 0;
   // The voice's name, as the engine knows it; "" for a number outside the table.
   virtual QString GetVoiceName(int16_t In_VoiceIndex) const = 0;
-  // The voice as the main voice box names it.
-  virtual QString voiceBoxEntry(int16_t index) const = 0;
   virtual int16_t GetVoiceSelectedForQuoted() const = 0;
   virtual int16_t GetSpeedForQuoted() const = 0;
   virtual int16_t GetPitchForQuoted() const = 0;

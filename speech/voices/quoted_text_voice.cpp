@@ -32,10 +32,6 @@ QString VoiceEngines::GetVoiceName(int16_t In_VoiceIndex) const {
   return vars_.Voices[size_t(In_VoiceIndex)].Name;
 }
 
-QString VoiceEngines::voiceBoxEntry(int16_t index) const {
-  return view_.voiceBox().list(index);
-}
-
 void VoiceEngines::speakSample(const QString& text) {
   view_.speech().PlayTTS(text);
 }

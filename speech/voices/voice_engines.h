@@ -129,7 +129,6 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   uint8_t IsVoiceDifferentForQuotedTextEnabled() const override;
   int16_t GetVoicesCount() const override;
   QString GetVoiceName(int16_t In_VoiceIndex) const override;
-  QString voiceBoxEntry(int16_t index) const override;
   int16_t GetVoiceSelectedForQuoted() const override;
   int16_t GetSpeedForQuoted() const override;
   int16_t GetPitchForQuoted() const override;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
@@ -146,12 +147,17 @@ TEST_F(DocumentsTest, SaveWritesTheDocumentInItsOwnFormat) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
+    dialogs.boxRequests.clear();
+    form->controls().Text1->setText("previous content");
     form->SetDocumentPath(write(row.name, "previous content"), LineEnds::Style::CrLf);
     form->controls().Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
+    // A converted document is replaced only once the user says so.
+    const bool converted = !QString(row.name).endsWith(".txt");
+    if (converted) dialogs.answerMessageBox(forms::kIdYes);
     form->menuSaveTextFile_Click();
     EXPECT_EQ(read(row.name), row.written);
+    EXPECT_EQ(dialogs.boxRequests.size(), converted ? 1u : 0u);
   }
-  EXPECT_TRUE(dialogs.boxRequests.empty());
 }
 
 // Whatever its line ends, a document is many lines in the editor, and saving it writes them back
@@ -230,12 +236,17 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     dialogs.boxRequests.clear();
+    form->controls().Text1->setText("old text");
     form->SetDocumentPath(write(row.name, "original"));
+    form->controls().Text1->setText("new text");
+    // The .doc asks first; Yes reaches the writer, which is missing.
+    dialogs.answerMessageBox(forms::kIdYes);
     form->menuSaveTextFile_Click();
+    dialogs.boxAnswers.clear();
     EXPECT_EQ(read(row.name), "original");
-    ASSERT_EQ(dialogs.boxRequests.size(), 1u);
-    EXPECT_EQ(dialogs.boxRequests[0].prompt, row.prompt);
-    EXPECT_EQ(dialogs.boxRequests[0].title, row.title);
+    ASSERT_FALSE(dialogs.boxRequests.empty());
+    EXPECT_EQ(dialogs.boxRequests.back().prompt, row.prompt);
+    EXPECT_EQ(dialogs.boxRequests.back().title, row.title);
   }
 
   // A file that cannot be replaced is reported, and nothing of it is lost.
@@ -267,11 +278,16 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
   }
   outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
 
-  const QString text = QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
+  const QString text =
+      QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
   form->SetDocumentPath(write("letter.doc", "old letter"));
   form->controls().Text1->setText(text);
+  dialogs.answerMessageBox(forms::kIdYes);
   form->menuSaveTextFile_Click();
-  EXPECT_TRUE(dialogs.boxRequests.empty());
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt,
+            "Saving replaces letter.doc with the editor's plain text; its formatting is lost. Replace it?");
+  dialogs.boxRequests.clear();
   EXPECT_NE(read("letter.doc"), "old letter");
 
   form->menuNew_Click();
@@ -280,6 +296,59 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
   expectDocument(path("letter.doc"));
   EXPECT_EQ(form->controls().Text1->text().toStdString(), text.toStdString());
   EXPECT_TRUE(dialogs.boxRequests.empty());
+}
+
+// A Word document made by a word processor, with a table and formatting the editor cannot keep.
+TEST_F(DocumentsTest, SaveNeverFlattensAWordDocumentWithoutTheUsersSay) {
+  const QString tools = testmain::scratchPath("doc tools");
+  QDir(tools).removeRecursively();
+  QDir().mkpath(tools);
+  for (const char* name : {"abiword", "antiword"}) {
+    const QString installed = QStandardPaths::findExecutable(name, kSystemPath);
+    ASSERT_FALSE(installed.isEmpty()) << name << " is missing: run scripts/install-deps";
+    ASSERT_TRUE(QFile::link(installed, tools + "/" + name));
+  }
+  outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
+  const QString page =
+      write("report.html",
+            "<html><body><h1>Quarterly report</h1><p>Sales <b>grew</b> in every region.</p>"
+            "<table border=1><tr><td>North</td><td>12</td></tr><tr><td>South</td><td>30</td></tr>"
+            "</table></body></html>");
+  QProcess writer;
+  writer.start(tools + "/abiword", {"--to=doc", "--to-name=" + path("report.doc"), page});
+  ASSERT_TRUE(writer.waitForFinished(120000));
+  const QByteArray original = read("report.doc");
+  // AbiWord writes its Word documents as rich text, which the program reads as such.
+  ASSERT_TRUE(original.startsWith("{\\rtf") || original.startsWith("\xD0\xCF\x11\xE0"))
+      << original.left(40).toStdString();
+
+  choose({path("report.doc")});
+  form->menuOpen_Click();
+  expectDocument(path("report.doc"));
+  ASSERT_TRUE(form->controls().Text1->text().contains("Quarterly report"));
+
+  // Save without an edit writes nothing and asks nothing.
+  form->menuFile_Click();  // the File menu opens
+  form->controls().menuSaveTextFile->click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+  EXPECT_EQ(read("report.doc"), original);
+
+  // After an edit it asks; No keeps the document and offers a text file of the same name.
+  form->controls().Text1->setText(form->controls().Text1->text() + "\r\nA line of mine.");
+  dialogs.answerMessageBox(forms::kIdNo);
+  cancelDialog();
+  form->menuFile_Click();
+  form->controls().menuSaveTextFile->click();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt,
+            "Saving replaces report.doc with the editor's plain text; its formatting is lost. Replace it?");
+  EXPECT_EQ(dialogs.boxRequests[0].style & forms::kMbDefaultButton2, forms::kMbDefaultButton2)
+      << "No is the default";
+  ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+  EXPECT_TRUE(dialogs.fileRequests[1].save);
+  EXPECT_EQ(dialogs.fileRequests[1].defaultFileName, "report.txt");
+  EXPECT_EQ(read("report.doc"), original);
+  expectDocument(path("report.doc"));
 }
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {

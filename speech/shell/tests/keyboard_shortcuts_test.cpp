@@ -3,6 +3,7 @@
 #include <forms/dialogs.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QTest>
 
@@ -119,6 +120,58 @@ TEST_F(KeyboardShortcutsTest, F4PausesAndEscapeStopsOnlyWhileSpeaking) {
     }
   }
   setSpeechState(*form, State::Idle);
+}
+
+TEST_F(KeyboardShortcutsTest, F4KeepsTheSpokenWordHighlightedWhileTracking) {
+  // clang-format off
+  struct {
+    const char* name;
+    int tracking;
+    bool highlighting;
+    int32_t selStart, selLength;
+  } const cases[] = {
+      {"tracking: the word stays marked",       1, true,  16, 3},
+      {"no tracking: the caret goes to line 1", 0, true,  11, 0},
+      {"no word events: the caret goes too",    1, false, 11, 0},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    setSpeechState(*form, State::Speaking);
+    controllerVars(*form->Speech).SpeechRequest = Request::None;
+    controllerVars(*form->Speech).CurrentLine = 2;  // line 1 is being spoken
+    controllerVars(*form->Speech).HighlightWords = c.highlighting;
+    form->controls().CheckTracking->setValue(c.tracking);
+    form->controls().Text1->SetFocus();
+    form->controls().Text1->setSelStart(16);  // "one" of "line one"
+    form->controls().Text1->setSelLength(3);
+    press(Qt::Key_F4);
+    EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Pause) << c.name;
+    EXPECT_EQ(form->controls().Text1->SelStart(), c.selStart) << c.name;
+    EXPECT_EQ(form->controls().Text1->SelLength(), c.selLength) << c.name;
+  }
+  setSpeechState(*form, State::Idle);
+}
+
+TEST_F(KeyboardShortcutsTest, AltKTurnsTrackingAndLeavesTheArrowsToTheEditor) {
+  const int tracking = form->controls().CheckTracking->value();
+  const QString font = form->controls().ComboFonts->text();
+  press(Qt::Key_K, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->controls().CheckTracking->value() != tracking; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "Text1"; }, 30000))
+      << focusedName().toStdString();
+  form->controls().Text1->setSelStart(0);
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  EXPECT_EQ(form->controls().ComboFonts->text(), font);
+  EXPECT_EQ(form->controls().Text1->GetCurrentLineIndex(), 2);
+}
+
+TEST_F(KeyboardShortcutsTest, TheVoiceBoxShowsTheLongestVoiceNameWhole) {
+  // The longest name the installed engine's voices have in the box.
+  QComboBox longest;
+  longest.setFont(form->controls().ComboVoci->widget()->font());
+  longest.addItem("eSpeak NG Portuguese Brazil Male");
+  EXPECT_GE(form->controls().ComboVoci->widget()->width(), longest.sizeHint().width());
 }
 
 TEST_F(KeyboardShortcutsTest, EditorKeysFindReplaceAndSelectAll) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <registry/registry_store.h>
 
+#include <core/program_folder.h>
 #include <forms/caption_fit.h>
 #include <qt_scratch_files.h>
+#include <scoped_environment.h>
 #include <window_screenshot.h>
 
 #include <QApplication>
@@ -15,10 +17,13 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
+#include "desktop_openers.h"
 #include "desktop_verb_entries.h"
-#include "kel_app_ex.h"
 #include "kel_shell_extensions.h"
+#include "mime_apps_list.h"
 #include "multi_lang.h"
 #include "owned_dialog.h"
 
@@ -43,8 +48,20 @@ std::map<std::string, std::string> dump() {
   return keys;
 }
 
+// The running program, as the entries must name it.
+QString runningProgram() {
+  return QFile::decodeName(core::programExecutable().c_str());
+}
+
 class ShellExtensionsTest : public ::testing::Test {
  protected:
+  // The desktop's lists of this user and of the system are the test's own: no opener of the
+  // machine is seen, and none of the machine's lists is written.
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME", testmain::scratchPath("config")};
+  ScopedEnvironment configDirs{"XDG_CONFIG_DIRS", testmain::scratchPath("system-config")};
+  ScopedEnvironment dataDirs{"XDG_DATA_DIRS", testmain::scratchPath("system-data")};
+  ScopedEnvironment desktop{"XDG_CURRENT_DESKTOP", QString()};
+
   void SetUp() override {
     RegistryStore& store = RegistryStore::user();
     // htm and html share a file type; pdf has a key without a file type; rtf has none at all.
@@ -130,8 +147,10 @@ TEST_F(ShellExtensionsTest, OkWritesCheckedVerbsAndRemovesTheOthers) {
 }
 
 TEST_F(ShellExtensionsTest, CommandLineQuotesProgramAndFile) {
+  // A program folder named by the environment holds no program: the verbs run this one.
+  ScopedEnvironment programFolder("ORABEL_PROGRAM_DIR", testmain::scratchPath("elsewhere"));
   const QString line = FormShellExtensions::CommandLine(" /Play ");
-  EXPECT_TRUE(line.startsWith('"' + KelAppEx::AppPathWithSlash())) << line.toStdString();
+  EXPECT_TRUE(line.startsWith('"' + runningProgram() + '"')) << line.toStdString();
   EXPECT_TRUE(line.endsWith("\" /Play \"%1\"")) << line.toStdString();
   EXPECT_FALSE(line.contains(".exe"));
 }
@@ -210,16 +229,14 @@ TEST_F(ShellExtensionsTest, CheckedVerbsBecomeDesktopEntriesTheFileManagerReads)
   for (const QString& entry : {speak, wav}) EXPECT_EQ(validatorComplaints(entry), "") << entry.toStdString();
   const QString text = QString::fromUtf8(testmain::readAll(speak));
   EXPECT_TRUE(text.contains("\nName=Orabel Speak Aloud\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("\nExec=\"" + FormShellExtensions::ProgramPath() + "\" /Play %f\n"))
-      << text.toStdString();
-  EXPECT_TRUE(
-      text.contains("\nMimeType=text/plain;application/msword;text/html;application/rtf;text/rtf;"
-                    "application/pdf;\n"));
-  // The folder's MIME cache lists the new entries at once.
-  ASSERT_FALSE(QStandardPaths::findExecutable("update-desktop-database").isEmpty())
-      << "run scripts/install-deps";
-  EXPECT_TRUE(QString::fromUtf8(testmain::readAll(applications + "/mimeinfo.cache"))
-                  .contains("orabel-speak.desktop"));
+  EXPECT_TRUE(text.contains("\nExec=\"" + runningProgram() + "\" /Play %f\n")) << text.toStdString();
+  // Acting entries name no document type themselves: the user's list offers them in "Open With".
+  EXPECT_FALSE(text.contains("MimeType=")) << text.toStdString();
+  const QString list = QString::fromUtf8(testmain::readAll(testmain::scratchPath("config/mimeapps.list")));
+  for (const QString& type : DesktopOpeners::mimeTypes())
+    EXPECT_TRUE(list.contains("\n" + type + "=orabel-speak.desktop;orabel-wav.desktop;\n"))
+        << list.toStdString();
+  EXPECT_TRUE(list.startsWith("[Added Associations]\n")) << list.toStdString();
 
   // The window reads back what is installed, also where only the desktop's entries are left.
   KelShellExtensions().RemoveExplorerContextualExtension("txt", "Orabel Speak");
@@ -227,12 +244,133 @@ TEST_F(ShellExtensionsTest, CheckedVerbsBecomeDesktopEntriesTheFileManagerReads)
   EXPECT_EQ(QDir(applications).entryList({"*.desktop"}),
             (QStringList{"orabel-open.desktop", "other.desktop"}));
   const QString open = QString::fromUtf8(testmain::readAll(applications + "/orabel-open.desktop"));
-  EXPECT_TRUE(open.contains("\nExec=\"" + FormShellExtensions::ProgramPath() + "\" %f\n"))
-      << open.toStdString();
+  EXPECT_TRUE(open.contains("\nExec=\"" + runningProgram() + "\" %f\n")) << open.toStdString();
+  EXPECT_TRUE(
+      open.contains("\nMimeType=text/plain;application/msword;text/html;application/rtf;text/rtf;"
+                    "application/pdf;\n"));
+  // The folder's MIME cache lists the opener at once.
+  ASSERT_FALSE(QStandardPaths::findExecutable("update-desktop-database").isEmpty())
+      << "run scripts/install-deps";
+  EXPECT_TRUE(QString::fromUtf8(testmain::readAll(applications + "/mimeinfo.cache")).contains("orabel-open"));
   EXPECT_EQ(openAndPress({0, 0, 0, 0}), (std::array<int, 4>{1, 0, 0, 0}));
   EXPECT_EQ(QDir(applications).entryList({"*.desktop"}), QStringList{"other.desktop"});
   EXPECT_EQ(testmain::readAll(applications + "/other.desktop"), "someone else's");
   EXPECT_FALSE(QString::fromUtf8(testmain::readAll(applications + "/mimeinfo.cache")).contains("orabel-"));
+  EXPECT_FALSE(QFile::exists(testmain::scratchPath("config/mimeapps.list")));
+}
+
+// What a desktop tool prints for a type, trimmed; "" when it is missing or fails.
+QString toolAnswer(const char* tool, const QStringList& arguments) {
+  QProcess run;
+  run.start(QStandardPaths::findExecutable(tool), arguments);
+  if (!run.waitForFinished(60000)) return "(no answer)";
+  return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+}
+
+// The opener xdg-mime answers for each document type, one "type=entry" each.
+QStringList xdgDefaults() {
+  std::vector<std::unique_ptr<QProcess>> queries;
+  for (const QString& type : DesktopOpeners::mimeTypes()) {
+    queries.push_back(std::make_unique<QProcess>());
+    queries.back()->start(QStandardPaths::findExecutable("xdg-mime"), {"query", "default", type});
+  }
+  QStringList answers;
+  for (size_t i = 0; i < queries.size(); ++i) {
+    queries[i]->waitForFinished(60000);
+    answers << DesktopOpeners::mimeTypes()[qsizetype(i)] + "=" +
+                   QString::fromUtf8(queries[i]->readAllStandardOutput()).trimmed();
+  }
+  return answers;
+}
+
+// The default gio names for a type ("" for none).
+QString gioDefault(const QString& type) {
+  const QString said = toolAnswer("gio", {"mime", type});
+  const QString line = said.section('\n', 0, 0);
+  return line.startsWith("Default application") ? line.section(": ", 1).trimmed() : QString();
+}
+
+TEST_F(ShellExtensionsTest, NoCombinationOfVerbsMakesAnActingEntryTheDesktopsDefault) {
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdg-mime").isEmpty()) << "run scripts/install-deps";
+  const QStringList acting{"orabel-speak.desktop", "orabel-wav.desktop", "orabel-mp3.desktop"};
+  const QString userList = testmain::scratchPath("config/mimeapps.list");
+  // Every combination, each reached from the one before through the window, then none again (a
+  // mask of 16); beside another opener, the opener alone, all four and none.
+  // clang-format off
+  const struct { const char* tree; bool otherOpener; std::vector<int> masks; } trees[] = {
+      {"no other opener",              false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"the system offers a viewer",   true,  {1, 15, 16}},
+  };
+  // clang-format on
+  for (const auto& tree : trees) {
+    SCOPED_TRACE(tree.tree);
+    const QString root = testmain::scratchPath(QString("tree-%1/").arg(tree.otherOpener));
+    ScopedEnvironment dataHome("XDG_DATA_HOME", root + "data");
+    ScopedEnvironment systemData("XDG_DATA_DIRS", root + "system-data");
+    QFile::remove(userList);
+    if (tree.otherOpener) {
+      const QString system = root + "system-data/applications";
+      ASSERT_TRUE(QDir().mkpath(system));
+      ASSERT_TRUE(testmain::writeAll(system + "/viewer.desktop",
+                                     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %f\n"
+                                     "MimeType=text/plain;application/msword;text/html;application/rtf;"
+                                     "text/rtf;application/pdf;\n"));
+      ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable("update-desktop-database"), {system}), 0);
+    }
+    const QStringList before = xdgDefaults();
+    std::array<int, 4> boxes{};
+    for (int mask : tree.masks) {
+      const std::array<int, 4> next = {mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1};
+      SCOPED_TRACE(QString("open %1 speak %2 wav %3 mp3 %4")
+                       .arg(next[0])
+                       .arg(next[1])
+                       .arg(next[2])
+                       .arg(next[3])
+                       .toStdString());
+      EXPECT_EQ(openAndPress(next), boxes);
+      boxes = next;
+      const QStringList answers = xdgDefaults();
+      for (const QString& answer : answers) {
+        EXPECT_FALSE(acting.contains(answer.section('=', 1))) << answer.toStdString();
+        if (tree.otherOpener) {
+          EXPECT_EQ(answer.section('=', 1), "viewer.desktop");
+        }
+      }
+      if (tree.otherOpener || boxes[0] == 1) {
+        EXPECT_FALSE(acting.contains(gioDefault("text/plain")));
+      }
+      for (const char* verb : {"Orabel Open", "Orabel Speak", "Orabel Wav", "Orabel Mp3"}) {
+        const QString text = QString::fromUtf8(testmain::readAll(DesktopVerbEntries::entryPath(verb)));
+        if (!text.isEmpty()) {
+          EXPECT_TRUE(text.contains("\nExec=\"" + runningProgram() + "\" ")) << text.toStdString();
+        }
+      }
+    }
+    EXPECT_EQ(boxes, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(xdgDefaults(), before);
+    EXPECT_FALSE(QFile::exists(userList));
+  }
+}
+
+TEST_F(ShellExtensionsTest, TheUsersOwnChoicesStayAsTheyWere) {
+  const QString userList = testmain::scratchPath("config/mimeapps.list");
+  ASSERT_TRUE(QDir().mkpath(testmain::scratchPath("config")));
+  // A default of the user's, an acting entry someone made the default, and another section.
+  const QByteArray mine =
+      "# mine\n[Default Applications]\ntext/html=editor.desktop;\napplication/pdf=orabel-mp3.desktop;\n\n"
+      "[Added Associations]\ntext/plain=editor.desktop;\n";
+  ASSERT_TRUE(testmain::writeAll(userList, mine));
+  openAndPress({0, 1, 0, 0});
+  const MimeAppsList list(userList);
+  EXPECT_EQ(list.entries(MimeAppsList::kDefaults, "text/html"), QStringList{"editor.desktop"});
+  EXPECT_EQ(list.entries(MimeAppsList::kDefaults, "application/pdf"), QStringList{});
+  EXPECT_EQ(list.entries(MimeAppsList::kAdded, "text/plain"),
+            (QStringList{"editor.desktop", "orabel-speak.desktop"}));
+  EXPECT_TRUE(QString::fromUtf8(testmain::readAll(userList)).startsWith("# mine\n"));
+  openAndPress({0, 0, 0, 0});
+  EXPECT_EQ(testmain::readAll(userList),
+            "# mine\n[Default Applications]\ntext/html=editor.desktop;\n\n"
+            "[Added Associations]\ntext/plain=editor.desktop;\n");
 }
 
 TEST_F(ShellExtensionsTest, ProgramPathsOfAnyShapeStayOneArgument) {
@@ -248,7 +386,8 @@ TEST_F(ShellExtensionsTest, ProgramPathsOfAnyShapeStayOneArgument) {
   // clang-format on
   for (const auto& row : rows) {
     SCOPED_TRACE(row.program);
-    const QString text = DesktopVerbEntries::entryText("Orabel Convert To Wav", row.program, "/Wav");
+    const QString text = DesktopVerbEntries::entryText("Orabel Convert To Wav", row.program, "/Wav",
+                                                       DesktopVerbEntries::Offer::Listed);
     EXPECT_TRUE(text.contains(QString("\n") + row.exec + "\n")) << text.toStdString();
     const QString entry = folder + "/orabel-wav.desktop";
     ASSERT_TRUE(testmain::writeAll(entry, text.toUtf8()));

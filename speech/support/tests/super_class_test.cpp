@@ -102,6 +102,23 @@ TEST(SuperClassC, UnsubclassRestoresTheWindowAndStopsTheOwner) {
   EXPECT_EQ(sendMessage(window.hwnd, kListedBefore, 1, 0), 101);
 }
 
+TEST(SuperClassC, AMessageListedAfterSubclassNeverReachesTheOwner) {
+  Window window;
+  Owner owner;
+  owner.handled = 1;
+  SuperClassC sub;
+  sub.AddMsg(kListedBefore, true);
+  sub.Subclass(window.hwnd, &owner, false);
+  window.reached.clear();
+  sub.AddMsg(kUnlisted, true);
+  sub.AddMsg(kListedAfter, false);
+  EXPECT_EQ(sendMessage(window.hwnd, kUnlisted, 1, 0), 101);
+  EXPECT_EQ(sendMessage(window.hwnd, kListedAfter, 2, 0), 102);
+  EXPECT_EQ(sendMessage(window.hwnd, kListedBefore, 3, 0), 0);
+  EXPECT_EQ(owner.calls, std::vector<std::string>{"before 1"});
+  EXPECT_EQ(window.reached, (std::vector<uint32_t>{kUnlisted, kListedAfter}));
+}
+
 TEST(SuperClassC, HoldsAtMost34Messages) {
   SuperClassC sub;
   for (int i = 0; i < SuperClassC::kMaxMessages; ++i) sub.AddMsg(kWmUser + i, true);

@@ -1,6 +1,10 @@
 // The volume, speed and pitch sliders on the main window, and the quoted-text voice with its dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
 #include "shell/tests/speech_controller_test_access.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices_fixture.h"
@@ -228,15 +232,31 @@ TEST_F(QuotedVoiceTest, TheDialogLetsTheUserHearAChoiceAndHandsItBackOnOk) {
   {
     FormQuotedTextOptions dialog(form->voices());
     dialog.load();
-    QStringList entries;
+    QStringList entries, names;
     for (int i = 0; i < dialog.ComboVoci->listCount(); ++i) entries << dialog.ComboVoci->list(i);
-    EXPECT_EQ(entries, voiceBoxTexts()) << "each voice under the main list's name";
+    for (int16_t i = 0; i < form->voices().GetVoicesCount(); ++i) names << form->voices().GetVoiceName(i);
+    EXPECT_EQ(entries, names) << "each voice under its own name";
+    EXPECT_NE(entries, voiceBoxTexts());
+    // The longest name of the installed engine's voices shows whole in the box.
+    QComboBox longest;
+    longest.setFont(dialog.ComboVoci->widget()->font());
+    longest.addItem("Portuguese Brazil Male");
+    EXPECT_GE(dialog.ComboVoci->widget()->width(), longest.sizeHint().width());
     EXPECT_EQ(dialog.CheckEnableVoiceForQuotedText->value(), 0);
     EXPECT_FALSE(dialog.ComboVoci->enabled());
     dialog.CheckEnableVoiceForQuotedText->setValue(1);
     EXPECT_TRUE(dialog.ComboVoci->enabled());
     EXPECT_TRUE(dialog.SpeedKnob->button->enabled());
-    dialog.ComboVoci->setListIndex(2);
+    // The user picks the next voice with the arrow key.
+    dialog.ComboVoci->setListIndex(1);
+    finishSpeaking();
+    sapi::clearFakeEngineTranscript();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+    dialog.ComboVoci->widget()->setFocus();
+    QTest::keyClick(dialog.ComboVoci->widget(), Qt::Key_Down);
+    EXPECT_EQ(dialog.ComboVoci->listIndex(), 2);
     finishSpeaking();
     auto calls = sapi::fakeEngineTranscript();
     ASSERT_EQ(calls.size(), 1u);
