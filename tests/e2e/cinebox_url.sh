@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen AUDIO_SINK_FILE="$work/sound.wav"
 
 mkdir "$work/site"
 cp "$media/bars.mov" "$work/site/bars.mov"
-truncate -s 400M "$work/site/large.bin"  # no movie, but 400 MB as fast as the loopback goes
+truncate -s 200M "$work/site/large.bin"  # no movie, but 200 MB as fast as the loopback goes
 cd "$work/site"
 # One server for the files; on another port one that answers with headers and then stays silent.
 cat >"$work/servers.py" <<'PY'
@@ -55,7 +55,7 @@ cat "$work/gone.err"
 grep -q "play: $url/gone.mov cannot be played: .*server replied: File not found" "$work/gone.err" ||
   fail "a missing URL was not explained"
 
-# 400 MB from a fast server: the host writes it to its cache as it comes, holding a few MB.
+# 200 MB from a fast server: the host writes it to its cache as it comes, holding a few MB.
 peak_kb=$(python3 - "$modlet_host" "$library" "$url/large.bin" "$work/large" <<'PY'
 import resource, subprocess, sys
 subprocess.run([sys.argv[1], sys.argv[2], "play", sys.argv[3], "--frames", "1", "--out", sys.argv[4]],
@@ -63,8 +63,8 @@ subprocess.run([sys.argv[1], sys.argv[2], "play", sys.argv[3], "--frames", "1", 
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
 PY
 )
-echo "peak while downloading 400 MB: $peak_kb kB"
-[ "$peak_kb" -lt 200000 ] || fail "the download of 400 MB peaked at $peak_kb kB"
+echo "peak while downloading 200 MB: $peak_kb kB"
+[ "$peak_kb" -lt 150000 ] || fail "the download of 200 MB peaked at $peak_kb kB"
 
 # A server that goes silent: the download fails after 30 s with a message.
 timeout 200 "$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 \
