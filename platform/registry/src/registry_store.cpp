@@ -218,8 +218,9 @@ bool RegistryStore::change(const std::function<bool(RegistryBatch&)>& changes) {
 }
 
 bool RegistryStore::createKey(std::string_view path) {
-  // An existing key needs no rewrite, nor the writers' lock.
-  if (!detail::splitPath(path).empty() && keyExists(path)) return true;
+  // Under the writers' lock even when the key is there: a key seen without it may be one another
+  // program is deleting that moment, and the value written into it next would fail. An existing
+  // key costs no rewrite.
   return change([&](RegistryBatch& batch) { return batch.createKey(path); });
 }
 
