@@ -45,6 +45,9 @@ class SpeechEnginesPort {
   virtual long engineRunningState() const = 0;
   virtual bool mainVoiceDone() const = 0;
   virtual bool playOverVoiceDone() const = 0;
+  // The Name of the voice of the main voice's last stream that could not be spoken (a voice the
+  // engine cannot set), told to the user once; empty when none failed since the last call.
+  virtual QString takeFailedVoice() = 0;
 };
 
 class EditorViewPort {

@@ -1,5 +1,6 @@
 // Events of the engines, on the UI thread: the word being spoken is selected in the editor, and
-// the end of a stream kicks the tick so the next line follows without waiting for a regular tick.
+// the end of a stream kicks the tick so the next line follows without waiting for a regular tick,
+// and a stream the voice could not speak is told to the user.
 #include "controller/speech_controller.h"
 
 void SpeechController::wordSpoken(int32_t position, int32_t length) {
@@ -11,5 +12,6 @@ void SpeechController::wordSpoken(int32_t position, int32_t length) {
 }
 
 void SpeechController::streamEnded() {
+  ports_.engines.takeFailedVoice();
   ports_.shell.kick();
 }

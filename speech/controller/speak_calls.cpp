@@ -32,6 +32,8 @@ void SpeechController::PlayTTS(const QString& text) {
 
 void SpeechController::SpeakToFile(const QString& text) {
   render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist));
+  // A line the voice could not speak would be missing from the file: the render fails.
+  if (!ports_.engines.takeFailedVoice().isEmpty()) render_.abort();
 }
 
 qsizetype SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {

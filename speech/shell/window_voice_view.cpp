@@ -20,6 +20,10 @@ forms::Form& WindowVoiceView::voiceWindow() {
   return window_;
 }
 
+void WindowVoiceView::reportVoiceProblem(const QString& message) {
+  window_.scriptActions().ReportScriptProblem(message);
+}
+
 forms::ComboBox& WindowVoiceView::voiceBox() {
   return *window_.controls().ComboVoci;
 }

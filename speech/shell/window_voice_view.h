@@ -11,6 +11,7 @@ class WindowVoiceView : public VoiceView {
   explicit WindowVoiceView(Form1& window) : window_(window) {}
 
   forms::Form& voiceWindow() override;
+  void reportVoiceProblem(const QString& message) override;
   forms::ComboBox& voiceBox() override;
   forms::PictureBox& voiceFlag() override;
   const forms::PictureBox& flagPicture(int flag) override;

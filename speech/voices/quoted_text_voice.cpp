@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "controller/speech_controller.h"
+#include "multi_lang.h"
 #include "owned_dialog.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices/quoted_text.h"
@@ -14,9 +15,24 @@ bool VoiceEngines::WrapQuotedText(QString& text) {
   if (!menuChecked(VoiceMenu::QuotedTextVoice)) return false;
   // A remembered voice that is no longer installed has no name to put in the tags.
   if (vars_.QuotedVoiceIndex < 0 || vars_.QuotedVoiceIndex >= vars_.VoiceCount) return false;
+  // Quoted passages of a voice that cannot speak are spoken by the main voice, not dropped.
+  if (!quotedVoiceSpeaks()) return false;
   const voices::QuotedVoice voice{vars_.Voices[size_t(vars_.QuotedVoiceIndex)].Name, vars_.QuotedVoiceSpeed,
                                   vars_.QuotedVoicePitch};
   return voices::wrapQuotedText(text, voice);
+}
+
+bool VoiceEngines::quotedVoiceSpeaks() {
+  if (vars_.QuotedVoiceChecked == vars_.QuotedVoiceIndex) return vars_.QuotedVoiceSpeaks;
+  vars_.QuotedVoiceChecked = vars_.QuotedVoiceIndex;
+  const auto tokens = vars_.Voice ? vars_.Voice->GetVoices() : std::vector<sapi::SpObjectToken>();
+  const auto index = size_t(vars_.QuotedVoiceIndex);
+  vars_.QuotedVoiceSpeaks = index < tokens.size() && vars_.Voice->CanSpeakWith(tokens[index]);
+  if (!vars_.QuotedVoiceSpeaks)
+    view_.reportVoiceProblem(vars_.Voices[index].Name + QStringLiteral(": ") +
+                             MultiLang::TranslateText(QStringLiteral(
+                                 "the speech engine cannot set this voice; quoted text is read by the main voice")));
+  return vars_.QuotedVoiceSpeaks;
 }
 
 uint8_t VoiceEngines::IsVoiceDifferentForQuotedTextEnabled() const {

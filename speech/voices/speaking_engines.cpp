@@ -1,5 +1,6 @@
 // The engines as the speech controller's tick and speak calls use them: which engine speaks,
-// handing it text, cutting it off, pausing and resuming it, and its running state.
+// handing it text, cutting it off, pausing and resuming it, its running state and its failures.
+#include "multi_lang.h"
 #include "voices/voice_engines.h"
 
 namespace {
@@ -73,4 +74,16 @@ bool VoiceEngines::mainVoiceDone() const {
 
 bool VoiceEngines::playOverVoiceDone() const {
   return voiceIsDone(vars_.PlayOverVoice);
+}
+
+QString VoiceEngines::takeFailedVoice() {
+  if (!vars_.Voice) return {};
+  const sapi::SpVoiceStatus status = vars_.Voice->Status();
+  if (status.LastFailedStream <= vars_.ReportedFailedStream) return {};
+  vars_.ReportedFailedStream = status.LastFailedStream;
+  QString name = status.LastFailedVoice;
+  name.replace('_', ' ');
+  view_.reportVoiceProblem(name + QStringLiteral(": ") +
+                           MultiLang::TranslateText(QStringLiteral("the speech engine cannot set this voice")));
+  return name;
 }

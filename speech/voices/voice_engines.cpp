@@ -21,6 +21,7 @@ void VoiceEngines::setOlderEngineFactory(sapi4::EngineControlFactory factory) {
 
 bool VoiceEngines::makeEngines(const std::function<std::unique_ptr<sapi::SpVoice>()>& mainVoiceFactory) {
   vars_.Voice = mainVoiceFactory ? mainVoiceFactory() : std::make_unique<sapi::SpVoice>();
+  vars_.ReportedFailedStream = 0;
   if (!vars_.Voice) return false;
   vars_.PlayOverVoice = std::make_unique<sapi::SpVoice>();
   vars_.PlayOverVoice->setPriority(sapi::SVPOver);

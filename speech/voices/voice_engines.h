@@ -150,6 +150,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   long engineRunningState() const override;
   bool mainVoiceDone() const override;
   bool playOverVoiceDone() const override;
+  QString takeFailedVoice() override;
 
   // ---- RenderVoicesPort ------------------------------------------------------------------------
   sapi::SpVoice* renderVoice() override;
@@ -179,6 +180,8 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   // The record of the selected voice, nullptr while the table has no such voice.
   VoiceInfo* selectedVoiceRecord();
   bool menuChecked(VoiceMenu which);
+  // The quoted-text voice can speak; one warning when it cannot.
+  bool quotedVoiceSpeaks();
   bool olderEngineInUse() const;
   int16_t& formatEntryOfEngineInUse();
 

@@ -50,6 +50,7 @@ void VoiceEngines::EnumerateVoices() {
   else if (vars_.Voice)
     vars_.Voices = voices::readSapi5Voices(vars_.Voice->GetVoices());
   vars_.VoiceCount = int16_t(vars_.Voices.size());
+  vars_.QuotedVoiceChecked = -1;
   fillQuickSelectMenus();
 }
 

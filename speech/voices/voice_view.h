@@ -70,6 +70,9 @@ class VoiceView {
   virtual void voiceApplied(VoiceInfo& voice) = 0;
   // A voice chosen from the quick-select menus goes into the document as a "#VOICE" line.
   virtual void insertVoiceTagLine() = 0;
+  // Tells the user of a voice that cannot speak: on the status line, or once on stderr in a run
+  // without a window.
+  virtual void reportVoiceProblem(const QString& message) = 0;
 
   // Held (EventLock) while the program itself changes a control, so that the change handlers
   // see no user made it.

@@ -58,4 +58,10 @@ struct VoicesState {
   int16_t QuotedVoiceIndex = 0;
   int16_t QuotedVoiceSpeed = 0;
   int16_t QuotedVoicePitch = 0;
+  // The quoted-text voice checked last (-1: none since the table was read) and whether it speaks.
+  int16_t QuotedVoiceChecked = -1;
+  bool QuotedVoiceSpeaks = false;
+
+  // The main voice's last stream that could not be spoken and was reported.
+  long ReportedFailedStream = 0;
 };

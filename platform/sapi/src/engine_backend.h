@@ -17,6 +17,13 @@ namespace sapi {
 struct EngineVoice {
   QString name;  // the token's Name attribute
   QString engineName;  // the engine's own voice name (espeak-ng: "en-us+f3")
+  QString gender;      // the token's Gender attribute
+};
+
+enum class SynthesisResult {
+  Spoken,
+  VoiceRefused,  // the engine has no such voice, or cannot set it
+  Failed,
 };
 
 struct SynthesisRequest {
@@ -53,10 +60,15 @@ class Engine {
  public:
   virtual ~Engine() = default;
   virtual int sampleRate() const = 0;
-  // Runs inside runSynthesis only. False when the engine refused the request.
-  virtual bool synthesize(const SynthesisRequest& request, SynthesisSink& sink) = 0;
+  // Runs inside runSynthesis only. A request stopped by its sink counts as spoken.
+  virtual SynthesisResult synthesize(const SynthesisRequest& request, SynthesisSink& sink) = 0;
+  // Whether the engine can speak with the voice (any thread).
+  virtual bool hasVoice(const EngineVoice& voice) const = 0;
   // The voices this engine offers, as tokens to register: token name and its data.
   virtual std::vector<std::pair<QString, TokenData>> voiceTokens() const = 0;
+  // The token names of this engine's own voices that it cannot offer on this machine: they are
+  // left out of the lists, also where an earlier start registered them.
+  virtual std::vector<QString> voicesLeftOut() const { return {}; }
 };
 
 // The engine of the process (selectEngine / $SAPI_ENGINE), made on first use.

@@ -1,13 +1,18 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "audio/audio_format.h"
 #include "engine_backend.h"
+#include "espeak_character_filter.h"
+#include "espeak_voice_catalog.h"
+#include "espeak_voice_table.h"
 #include "sapi/phonemes.h"
 #include "spoken_numbers.h"
 
@@ -115,10 +120,10 @@ char32_t codePointAt(const QString& text, int& i) {
 }
 
 void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to,
-                bool escape) {
+                bool escape, const EspeakCharacterFilter& filter) {
   for (int i = from; i < to; ++i) {
     const int start = i;
-    const char32_t c = codePointAt(text, i);
+    const char32_t c = filter(codePointAt(text, i));
     const wchar_t* esc = !escape    ? nullptr
                          : c == '<' ? L"&lt;"
                          : c == '>' ? L"&gt;"
@@ -143,6 +148,18 @@ void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* marku
   }
 }
 
+VoiceGender genderOf(const QString& gender) {
+  return gender.compare("Female", Qt::CaseInsensitive) == 0 ? VoiceGender::Female
+         : gender.compare("Male", Qt::CaseInsensitive) == 0 ? VoiceGender::Male
+                                                              : VoiceGender::Unknown;
+}
+
+// One line on stderr after the program's name, as the programs write their own.
+void sayLeftOut(const EspeakTableVoice& voice) {
+  std::fprintf(stderr, "%s: espeak-ng offers no voice for %s (%s): it is left out\n", program_invocation_short_name,
+               voice.name, voice.spec);
+}
+
 class EspeakEngine : public Engine {
  public:
   EspeakEngine() {
@@ -150,16 +167,30 @@ class EspeakEngine : public Engine {
       sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
                                       espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
       if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
+      if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     });
+    for (const EspeakTableVoice& voice : espeakVoiceTable())
+      if (!catalog_.resolve(voice.spec, genderOf(voice.gender))) {
+        leftOut_.push_back(voice.token);
+        sayLeftOut(voice);
+      }
   }
 
   int sampleRate() const override { return sampleRate_ > 0 ? sampleRate_ : 22050; }
 
-  bool synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
-    if (sampleRate_ <= 0) return false;
-    if (r.voice.engineName != currentVoice_) {
-      if (espeak_SetVoiceByName(r.voice.engineName.toUtf8().constData()) != EE_OK) return false;
+  bool hasVoice(const EngineVoice& voice) const override {
+    return catalog_.resolve(voice.engineName.toStdString(), genderOf(voice.gender)).has_value();
+  }
+
+  SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
+    if (sampleRate_ <= 0) return SynthesisResult::Failed;
+    if (r.voice.engineName != currentVoice_ || r.voice.gender != currentGender_) {
+      const std::string spec = r.voice.engineName.toStdString();
+      const auto name = catalog_.resolve(spec, genderOf(r.voice.gender));
+      if (!name || espeak_SetVoiceByName(name->c_str()) != EE_OK) return SynthesisResult::VoiceRefused;
       currentVoice_ = r.voice.engineName;
+      currentGender_ = r.voice.gender;
+      filter_ = &EspeakCharacterFilter::forVoiceSpec(spec);
     }
     // The speech API's rate scales the speed by three at +10 and by a third at -10.
     int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
@@ -182,11 +213,11 @@ class EspeakEngine : public Engine {
     std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int from = 0;
     for (const auto& [at, markup] : inserts) {
-      appendText(text, map, r.text, from, at, true);
+      appendText(text, map, r.text, from, at, true, *filter_);
       appendMarkup(text, map, markup.c_str());
       from = at;
     }
-    appendText(text, map, r.text, from, int(r.text.size()), ssml);
+    appendText(text, map, r.text, from, int(r.text.size()), ssml, *filter_);
     if (r.spell) appendMarkup(text, map, L"</say-as>");
     if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
 
@@ -196,37 +227,13 @@ class EspeakEngine : public Engine {
                                     flags, nullptr, &ctx);
     if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
     if (!ctx.stopped) ctx.flushPhoneme();
-    return err == EE_OK || ctx.stopped;
+    return err == EE_OK || ctx.stopped ? SynthesisResult::Spoken : SynthesisResult::Failed;
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {
-    struct Entry {
-      const char* token;
-      const char* name;
-      const char* gender;
-      const char* language;  // hexadecimal LCID
-      const char* engineName;
-      const char* description;
-    };
-    // A fixed choice, so that voice numbers stay the same from one start to the next.
-    static const Entry kVoices[] = {
-        {"ESPEAK_EN_US_M", "English US Male", "Male", "409", "en-us", "English (America)"},
-        {"ESPEAK_EN_US_F", "English US Female", "Female", "409", "en-us+f3", "English (America)"},
-        {"ESPEAK_EN_GB_M", "English GB Male", "Male", "809", "en-gb", "English (Great Britain)"},
-        {"ESPEAK_EN_GB_F", "English GB Female", "Female", "809", "en-gb+f2", "English (Great Britain)"},
-        {"ESPEAK_IT_M", "Italian Male", "Male", "410", "it", "Italian"},
-        {"ESPEAK_IT_F", "Italian Female", "Female", "410", "it+f3", "Italian"},
-        {"ESPEAK_FR_M", "French Male", "Male", "40c", "fr-fr", "French (France)"},
-        {"ESPEAK_FR_F", "French Female", "Female", "40c", "fr-fr+f2", "French (France)"},
-        {"ESPEAK_DE_M", "German Male", "Male", "407", "de", "German"},
-        {"ESPEAK_DE_F", "German Female", "Female", "407", "de+f3", "German"},
-        {"ESPEAK_ES_M", "Spanish Male", "Male", "40a", "es", "Spanish (Spain)"},
-        {"ESPEAK_ES_F", "Spanish Female", "Female", "40a", "es+f2", "Spanish (Spain)"},
-        {"ESPEAK_PT_BR_M", "Portuguese Brazil Male", "Male", "416", "pt-br", "Portuguese (Brazil)"},
-        {"ESPEAK_NL_M", "Dutch Male", "Male", "413", "nl", "Dutch"},
-    };
     std::vector<std::pair<QString, TokenData>> tokens;
-    for (const Entry& e : kVoices) {
+    for (const EspeakTableVoice& e : espeakVoiceTable()) {
+      if (std::find(leftOut_.begin(), leftOut_.end(), e.token) != leftOut_.end()) continue;
       TokenData d;
       d.description = QString("eSpeak NG %1, %2").arg(e.description, QString(e.gender).toLower());
       d.attributes = {{"Name", e.name},
@@ -234,16 +241,22 @@ class EspeakEngine : public Engine {
                       {"Age", "Adult"},
                       {"Language", e.language},
                       {"Vendor", "eSpeak NG"}};
-      d.values = {{"VoiceSpec", e.engineName},
+      d.values = {{"VoiceSpec", e.spec},
                   {"PreferredFormat", QString::number(audio::kFormat22kHz16BitMono)}};
       tokens.emplace_back(e.token, d);
     }
     return tokens;
   }
 
+  std::vector<QString> voicesLeftOut() const override { return leftOut_; }
+
  private:
   int sampleRate_ = 0;
-  QString currentVoice_;
+  EspeakVoiceCatalog catalog_;  // made once, read by any thread
+  std::vector<QString> leftOut_;
+  QString currentVoice_, currentGender_;
+  // Until a voice is set, every character any language misreads is kept from the engine.
+  const EspeakCharacterFilter* filter_ = &EspeakCharacterFilter::forVoiceSpec("");
 };
 
 }  // namespace

@@ -21,7 +21,10 @@ class FakeEngine : public Engine {
  public:
   int sampleRate() const override { return kFakeSampleRate; }
 
-  bool synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
+  bool hasVoice(const EngineVoice& voice) const override { return voice.engineName != kFakeRefusedVoiceSpec; }
+
+  SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
+    if (!hasVoice(r.voice)) return SynthesisResult::VoiceRefused;
     {
       std::lock_guard lock(transcriptMutex());
       transcript().push_back(
@@ -46,7 +49,7 @@ class FakeEngine : public Engine {
       return true;
     };
     for (int i = 0; i < r.text.size(); ++i) {
-      if (!silence(i)) return true;
+      if (!silence(i)) return SynthesisResult::Spoken;
       marks(i);
       const bool blank = r.text[i].isSpace();
       if (!blank && !inWord) {
@@ -62,12 +65,12 @@ class FakeEngine : public Engine {
       }
       for (int k = 0; k < kFakeSamplesPerCharacter; ++k)
         chunk[k] = blank ? 0 : ((sample + k) / halfPeriod) % 2 ? int16_t(-amplitude) : amplitude;
-      if (!sink.audio(chunk)) return true;
+      if (!sink.audio(chunk)) return SynthesisResult::Spoken;
       sample += kFakeSamplesPerCharacter;
     }
     silence(int(r.text.size()));
     marks(int(r.text.size()));
-    return true;
+    return SynthesisResult::Spoken;
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {

@@ -133,6 +133,10 @@ std::vector<SpObjectToken> SpVoice::GetAudioOutputs(const QString& required, con
   return enumerateTokens(kCategoryAudioOutput, required, optional);
 }
 
+bool SpVoice::CanSpeakWith(const SpObjectToken& token) const {
+  return !token.isNull() && activeEngine().hasVoice(engineVoiceOf(token));
+}
+
 SpObjectToken SpVoice::Voice() const {
   return worker_->voiceToken;
 }

@@ -36,10 +36,17 @@ void installEngineVoices(const QString& engine, bool engineHasVoices) {
   completeTokens(kCategoryVoices, tokens);
 }
 
+// The engine's voices in the store, less those of its own that it cannot offer on this machine.
 std::vector<SpObjectToken> tokensOfEngine(const QString& engine, const QString& required,
                                           const QString& optional) {
   auto tokens = enumerateTokens(kCategoryVoices, required, optional);
-  std::erase_if(tokens, [&](const SpObjectToken& t) { return t.GetStringValue("Engine") != engine; });
+  const auto leftOut = activeEngine().voicesLeftOut();
+  std::erase_if(tokens, [&](const SpObjectToken& t) {
+    return t.GetStringValue("Engine") != engine ||
+           std::any_of(leftOut.begin(), leftOut.end(), [&](const QString& name) {
+             return t.Id().compare(QString(kCategoryVoices) + "\\Tokens\\" + name, Qt::CaseInsensitive) == 0;
+           });
+  });
   return tokens;
 }
 
@@ -52,8 +59,8 @@ std::vector<SpObjectToken> engineVoiceTokens(const QString& required, const QStr
 }
 
 EngineVoice engineVoiceOf(const SpObjectToken& token) {
-  return {token.GetAttribute("Name").value_or(QString()),
-          token.GetStringValue("VoiceSpec").value_or(QString())};
+  return {token.GetAttribute("Name").value_or(QString()), token.GetStringValue("VoiceSpec").value_or(QString()),
+          token.GetAttribute("Gender").value_or(QString())};
 }
 
 SpObjectToken voiceTokenRequired(const QString& required) {

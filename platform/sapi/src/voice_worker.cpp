@@ -212,6 +212,9 @@ SpVoiceStatus VoiceWorker::status() const {
   s.LastStreamNumberQueued = lastQueued_;
   s.InputWordPosition = wordPosition_;
   s.InputWordLength = wordLength_;
+  s.LastFailedStream = lastFailedStream_;
+  s.LastResult = lastResult_;
+  s.LastFailedVoice = lastFailedVoice_;
   return s;
 }
 
@@ -412,8 +415,30 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
                             [](const Segment& s) { return s.text.isEmpty(); });
   Sink sink(*this, request, seg);
-  runSynthesis([&] { engine.synthesize(r, sink); });
-  if (!aborting() && !skipPending()) sink.finish();
+  SynthesisResult result = SynthesisResult::Spoken;
+  runSynthesis([&] { result = engine.synthesize(r, sink); });
+  if (aborting() || skipPending()) return;
+  sink.finish();
+  if (result != SynthesisResult::Spoken)
+    fail(request, result == SynthesisResult::VoiceRefused ? SPERR_UNSUPPORTED_LANG : kEFail, voice.name);
+}
+
+bool VoiceWorker::voicesAvailable(StreamRequest& request) {
+  const Engine& engine = activeEngine();
+  for (size_t i = 0; i < request.segments.size(); ++i) {
+    if (request.segments[i].text.isEmpty() || engine.hasVoice(request.segmentVoices[i])) continue;
+    fail(request, SPERR_UNSUPPORTED_LANG, request.segmentVoices[i].name);
+    return false;
+  }
+  return true;
+}
+
+void VoiceWorker::fail(StreamRequest& request, long result, const QString& voiceName) {
+  request.failed = true;
+  std::lock_guard lock(mutex_);
+  lastFailedStream_ = request.number;
+  lastResult_ = result;
+  lastFailedVoice_ = voiceName;
 }
 
 bool VoiceWorker::skipPending() const {
@@ -454,8 +479,10 @@ void VoiceWorker::playText(StreamRequest& request) {
   int offset;
   QString voiceName;
   startAt(request.startSentence, segment, offset, voiceName);
+  if (!voicesAvailable(request)) segment = request.segments.size();
   while (true) {
-    for (; segment < request.segments.size() && !aborting() && !skipPending(); ++segment, offset = 0) {
+    for (; segment < request.segments.size() && !request.failed && !aborting() && !skipPending();
+         ++segment, offset = 0) {
       const Segment& whole = request.segments[segment];
       playSegment(request, offset > 0 ? segmentTail(whole, offset) : whole, segment, voiceName);
     }

@@ -38,6 +38,7 @@ struct StreamRequest {
   bool punctuation = false;                  // speak punctuation marks' names
   std::optional<long> rate, volume;          // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;     // for SpeakStream
+  bool failed = false;                     // the engine could not speak it (the playing thread)
 };
 
 class VoiceWorker {
@@ -97,6 +98,10 @@ class VoiceWorker {
   void playText(StreamRequest& request);
   void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
   void playSilence(StreamRequest& request, const Segment& segment);
+  // Checks that the engine can set every voice of the stream before any of it is spoken.
+  bool voicesAvailable(StreamRequest& request);
+  // The stream is not spoken (further): Status() tells why and with which voice.
+  void fail(StreamRequest& request, long result, const QString& voiceName);
   // Waits until a device has played everything written, or a skip, purge or shutdown comes.
   void waitUntilPlayed(VoiceOutput& output);
   bool skipPending() const;
@@ -139,6 +144,9 @@ class VoiceWorker {
   int skipTarget_ = -1;      // the sentence a skip asked for; -1 when none
   size_t nextSentence_ = 0;  // the first sentence not yet placed (the playing thread)
   int marksOut_ = 0;
+  long lastFailedStream_ = 0;
+  long lastResult_ = kSOk;
+  QString lastFailedVoice_;
   bool busy_ = false;  // a stream is being played, on the voice's thread or a caller's
   bool stopping_ = false;
   std::atomic<bool> aborting_{false};

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "espeak_voice_table.h"
 #include "sapi/engine.h"
+#include "sapi/token_category.h"
 #include "sapi/voice.h"
 #include "voice_test_support.h"
 
@@ -142,6 +144,79 @@ TEST_F(EspeakVoiceTest, WordsEndAfterTheirLastCharacterAndEmptyWordsAreNoEvents)
       if (e.rfind("word ", 0) == 0) words.push_back(e.substr(e.find(' ', 5) + 1));
     EXPECT_EQ(words, c.words) << c.text.toStdString();
   }
+}
+
+
+// Speaks into the memory stream and waits for the stream's end event: its events as the log has them.
+std::vector<std::string> speakAndLog(SpVoice& voice, EventLog& log, const QString& text) {
+  log.events.clear();
+  const long n = voice.Speak(text, SVSFIsXML);
+  EXPECT_NE(n, 0);
+  EXPECT_TRUE(pumpUntil([&] { return log.has("end " + std::to_string(n)); }));
+  return log.events;
+}
+
+size_t wordCount(const std::vector<std::string>& events) {
+  return size_t(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("word "); }));
+}
+
+TEST_F(EspeakVoiceTest, EveryVoiceOfTheTableSpeaks) {
+  const auto voices = voice->GetVoices();
+  ASSERT_EQ(voices.size(), espeakVoiceTable().size());
+  for (const SpObjectToken& token : voices) {
+    const QString name = token.GetAttribute("Name").value_or("");
+    ASSERT_TRUE(voice->setVoice(token)) << name.toStdString();
+    memory->SetData({});
+    const auto events = speakAndLog(*voice, log, "Hello there, this is one of our voices.");
+    EXPECT_GT(memory->GetData().size(), 22050u * 2) << name.toStdString() << ": under a second of sound";
+    EXPECT_GE(wordCount(events), 6u) << name.toStdString();
+    EXPECT_EQ(voice->Status().LastFailedStream, 0) << name.toStdString();
+  }
+}
+
+// A voice espeak-ng does not have, registered by someone else: the stream it speaks fails, with
+// its start and end events and nothing else, whether it is the voice's own or a section's.
+TEST_F(EspeakVoiceTest, AVoiceTheEngineCannotSetFailsItsStreamWithoutSoundOrWords) {
+  const TokenData broken{"A voice espeak-ng does not have",
+                         {{"Name", "Broken"}, {"Gender", "Male"}, {"Language", "409"}},
+                         {{"Engine", "espeak-ng"}, {"VoiceSpec", "xx-none"}}};
+  const SpObjectToken token = registerToken(kCategoryVoices, "BROKEN", broken);
+  ASSERT_FALSE(token.isNull());
+  EXPECT_FALSE(voice->CanSpeakWith(token));
+  EXPECT_TRUE(voice->CanSpeakWith(voice->Voice()));
+  const SpObjectToken working = voice->Voice();
+  struct Case {
+    bool ownVoice;
+    QString text;
+  };
+  const Case cases[] = {{true, "Nothing of this is heard."},
+                        {false, R"(Before <VOICE REQUIRED="Name=Broken">inside</VOICE> after.)"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(voice->setVoice(c.ownVoice ? token : working));
+    memory->SetData({});
+    const auto events = speakAndLog(*voice, log, c.text);
+    const long n = voice->Status().LastStreamNumberQueued;
+    EXPECT_EQ(events, (std::vector<std::string>{"start " + std::to_string(n), "end " + std::to_string(n)}));
+    EXPECT_EQ(memory->GetData().size(), 0u);
+    const SpVoiceStatus status = voice->Status();
+    EXPECT_EQ(status.LastFailedStream, n);
+    EXPECT_EQ(status.LastResult, SPERR_UNSUPPORTED_LANG);
+    EXPECT_EQ(status.LastFailedVoice, "Broken");
+  }
+  // The voice speaks again once it has a voice the engine has.
+  ASSERT_TRUE(voice->setVoice(working));
+  EXPECT_GE(wordCount(speakAndLog(*voice, log, "Back to speech.")), 3u);
+  EXPECT_LT(voice->Status().LastFailedStream, voice->Status().LastStreamNumberQueued);
+}
+
+// Characters that make espeak-ng 1.51 write outside its memory never reach it: the text around
+// them is spoken whole (scripts/espeak-valgrind-check runs the programs on them under valgrind).
+TEST_F(EspeakVoiceTest, CharactersTheEngineMisreadsAreSpokenAroundSafely) {
+  const QString text = QString::fromUtf8("Invoice \u0BE7\u0BE8 is due, sign \u0AFE and \u1180\u11A8 end.");
+  const auto events = speakAndLog(*voice, log, text);
+  EXPECT_GE(wordCount(events), 6u);
+  EXPECT_TRUE(log.has("word " + std::to_string(voice->Status().LastStreamNumberQueued) + " 8 2"));  // the number
+  EXPECT_GT(memory->GetData().size(), 22050u * 2);
 }
 
 }  // namespace

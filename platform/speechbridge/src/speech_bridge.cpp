@@ -103,7 +103,11 @@ void SpeechBridge::unbindWaveFile(long streamNumber) {
 void SpeechBridge::finishWaveFile(long streamNumber) {
   const auto job = waveJobs_.find(streamNumber);
   if (job == waveJobs_.end()) return;
-  job->second->finish();
+  // A job that was not spoken leaves the old file as it was.
+  if (voice_->Status().LastFailedStream == streamNumber)
+    job->second->abandon();
+  else
+    job->second->finish();
   waveJobs_.erase(job);
 }
 
@@ -111,13 +115,18 @@ void SpeechBridge::finishAllWaveFiles() {
   while (!waveJobs_.empty()) finishWaveFile(waveJobs_.begin()->first);
 }
 
-int32_t SpeechBridge::takeWriteFault() {
+int32_t SpeechBridge::takeJobFault() {
+  const sapi::SpVoiceStatus status = voice_->Status();
+  if (status.LastFailedStream > reportedFailedStream_) {
+    reportedFailedStream_ = status.LastFailedStream;
+    return int32_t(status.LastResult);
+  }
   return writeFault_->exchange(false) ? kWriteFault : kOk;
 }
 
 int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate,
                             int32_t* streamNo) {
-  if (int32_t fault = takeWriteFault()) return fault;
+  if (int32_t fault = takeJobFault()) return fault;
   if (text.isEmpty()) return kOk;
   voice_->setSpeakPunctuation(punctuate);
   if (int32_t code = bindWaveFile()) return code;
@@ -127,7 +136,7 @@ int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags,
   if (synchronous) {
     voice_->WaitUntilDone(-1);
     finishWaveFile(number);
-    if (int32_t fault = takeWriteFault()) return fault;
+    if (int32_t fault = takeJobFault()) return fault;
   }
   if (number == 0) return kEFail;
   if (streamNo) *streamNo = int32_t(number);
@@ -143,7 +152,7 @@ int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlT
 }
 
 int32_t SpeechBridge::speakWave(const QString& path) {
-  if (int32_t fault = takeWriteFault()) return fault;
+  if (int32_t fault = takeJobFault()) return fault;
   auto sound = std::make_shared<sapi::SpFileStream>();
   if (!QFileInfo(path).isFile()) return kFileNotFound;
   if (!sound->Open(path, sapi::SSFMOpenForRead)) return kSpErrUnsupportedFormat;
@@ -166,7 +175,7 @@ int32_t SpeechBridge::waitUntilDone(int32_t ms) {
   if (!voice_->WaitUntilDone(ms)) return kSFalse;
   // Every job has ended, whether or not its end event was handled yet.
   finishAllWaveFiles();
-  return takeWriteFault();
+  return takeJobFault();
 }
 
 int32_t SpeechBridge::setVolume(int32_t volume) {

@@ -50,8 +50,9 @@ class SpeechBridge {
   // Puts the stream's wave file in place (or keeps the old one and notes the fault).
   void finishWaveFile(long streamNumber);
   void finishAllWaveFiles();
-  // A wave file that could not be written whole is reported once, by the next speak or wait.
-  int32_t takeWriteFault();
+  // A job that could not be spoken (a voice the engine cannot set) or whose wave file could not be
+  // written whole is reported once, by the next speak or wait.
+  int32_t takeJobFault();
   void applyFormat();
   void connectNotices();
   void notice(uint32_t message, uint32_t wParam, intptr_t lParam);
@@ -61,6 +62,7 @@ class SpeechBridge {
   std::shared_ptr<sapi::SpBaseStream> device_;
   QString waveFile_;      // the file the next job speaks into; empty for the device
   std::shared_ptr<std::atomic<bool>> writeFault_ = std::make_shared<std::atomic<bool>>(false);
+  long reportedFailedStream_ = 0;  // the voice's last failed job that was reported
   std::shared_ptr<WaveFileJob> boundJob_;                // between bindWaveFile and unbindWaveFile
   // Queued jobs' files by stream number, finished here on this thread (end event, synchronous
   // speak, wait, stop), never left to whichever thread lets go of the job last.

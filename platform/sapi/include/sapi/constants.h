@@ -1,6 +1,8 @@
 // Numbers of the speech API: speak flags, running states, event interests, priorities, stream modes.
 #pragma once
 
+#include <cstdint>
+
 namespace sapi {
 
 // Speak flags (combine with |).
@@ -30,6 +32,11 @@ inline constexpr long SVEPrivate = 32768;
 inline constexpr long SVEAllEvents = 33790;
 // What a new voice reports: everything but audio levels.
 inline constexpr long SVEDefaultInterests = SVEAllEvents & ~SVEAudioLevel;
+
+// Outcomes of a stream (SpVoiceStatus::LastResult).
+inline constexpr long kSOk = 0;
+inline constexpr long kEFail = long(int32_t(0x80004005));
+inline constexpr long SPERR_UNSUPPORTED_LANG = long(int32_t(0x80045059));  // a voice the engine cannot set
 
 // Priority
 inline constexpr long SVPNormal = 0;

@@ -7,7 +7,8 @@
 // per letter (sapi/phonemes.h) and each bookmark just before the character it stands before. Every call is recorded
 // with the parameters it was given. The engine is chosen once per process, before the first voice:
 // by selectEngine(), else by $SAPI_ENGINE ("fake" or "espeak-ng", the default). Each engine
-// registers its own voice tokens; GetVoices lists those of the engine in use.
+// registers its own voice tokens; GetVoices lists those of the engine in use. The fake engine cannot
+// set a voice whose VoiceSpec is kFakeRefusedVoiceSpec, as espeak-ng cannot set one it does not have.
 #pragma once
 
 #include <QString>
@@ -22,6 +23,7 @@ EngineKind selectedEngine();
 
 inline constexpr int kFakeSamplesPerCharacter = 220;  // 10 ms at 22050 Hz
 inline constexpr int kFakeSampleRate = 22050;
+inline constexpr char kFakeRefusedVoiceSpec[] = "refused";
 
 // One synthesis call of the fake engine: the text of one segment and its effective parameters.
 struct FakeEngineCall {

@@ -24,6 +24,9 @@
 //   <SPELL>...</SPELL>; <EMPH>...</EMPH>; <BOOKMARK MARK="x"/>. The rate spoken is Rate + tag rate and the
 //   volume is Volume x level / 100. The tags' state lasts for the call, or for the following calls too with
 //   SVSFPersistXML. Character references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) are the characters.
+// - A stream that names a voice the engine cannot set (the voice's own or a <VOICE> section's) is
+//   not spoken at all: no sound and no word events, but its start and end events; so is the rest of
+//   a stream whose engine fails. Status() tells the last such stream, why, and with which voice.
 // - Events are Qt signals, emitted on the thread that owns the voice (the UI thread), through
 //   queued calls from the voice's threads: Word (zero-based position and length of the word in the
 //   text given to Speak, tags included), StartStream, EndStream (also after SpeakStream and after a
@@ -55,6 +58,11 @@ struct SpVoiceStatus {
   long LastStreamNumberQueued = 0;
   long InputWordPosition = 0;  // last word reported, in the caller's text
   long InputWordLength = 0;
+  // The last stream that could not be spoken (0: none yet), why (SPERR_UNSUPPORTED_LANG: a voice
+  // the engine cannot set; kEFail: the engine failed), and the Name of the voice it was spoken with.
+  long LastFailedStream = 0;
+  long LastResult = kSOk;
+  QString LastFailedVoice;
 };
 
 class VoiceWorker;
@@ -91,6 +99,8 @@ class SpVoice : public QObject {
   std::vector<SpObjectToken> GetAudioOutputs(const QString& requiredAttributes = {},
                                              const QString& optionalAttributes = {}) const;
 
+  // Whether the engine can speak with a voice token (its engine has that voice on this machine).
+  bool CanSpeakWith(const SpObjectToken& token) const;
   SpObjectToken Voice() const;
   bool setVoice(const SpObjectToken& token);  // false for a token that is not a voice of the engine
   SpObjectToken AudioOutput() const;

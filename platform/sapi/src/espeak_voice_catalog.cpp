@@ -1,0 +1,117 @@
+#include "espeak_voice_catalog.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <strings.h>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace sapi {
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// espeak-ng writes blanks in its voice names as "_" on its command line; both spellings match.
+bool sameName(std::string_view name, std::string_view wanted) {
+  if (name.size() != wanted.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char a = name[i] == ' ' ? '_' : name[i], b = wanted[i] == ' ' ? '_' : wanted[i];
+    if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+      return false;
+  }
+  return true;
+}
+
+std::string_view fileOf(std::string_view identifier) {
+  const size_t slash = identifier.rfind('/');
+  return slash == std::string_view::npos ? identifier : identifier.substr(slash + 1);
+}
+
+// The list holds each language as a priority byte, the language and its terminating zero, and ends
+// with a zero byte.
+std::vector<std::pair<std::string, int>> languagesOf(const char* list) {
+  std::vector<std::pair<std::string, int>> languages;
+  for (const char* p = list; p && *p; p += std::strlen(p + 1) + 2) languages.emplace_back(p + 1, int(*p));
+  return languages;
+}
+
+VoiceGender genderOf(unsigned char gender) {
+  return gender == 1 ? VoiceGender::Male : gender == 2 ? VoiceGender::Female : VoiceGender::Unknown;
+}
+
+}  // namespace
+
+EspeakVoiceCatalog::EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices,
+                                       std::vector<EspeakVariantEntry> variants)
+    : voices_(std::move(voices)), variants_(std::move(variants)) {}
+
+EspeakVoiceCatalog EspeakVoiceCatalog::fromEngine() {
+  std::vector<EspeakVoiceEntry> voices;
+  for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+    const std::string identifier = (*v)->identifier ? (*v)->identifier : "";
+    // MBROLA voices speak only through an outside program that is not part of this platform.
+    if (identifier.empty() || identifier.starts_with("mb/")) continue;
+    voices.push_back({identifier, (*v)->name ? (*v)->name : "", languagesOf((*v)->languages)});
+  }
+  std::vector<EspeakVariantEntry> variants;
+  espeak_VOICE variantSpec{};
+  variantSpec.languages = "variant";
+  for (const espeak_VOICE** v = espeak_ListVoices(&variantSpec); v && *v; ++v) {
+    if (!(*v)->identifier) continue;
+    variants.push_back(
+        {std::string(fileOf((*v)->identifier)), (*v)->name ? (*v)->name : "", genderOf((*v)->gender)});
+  }
+  return EspeakVoiceCatalog(std::move(voices), std::move(variants));
+}
+
+const EspeakVoiceEntry* EspeakVoiceCatalog::bestForLanguage(std::string_view language) const {
+  const EspeakVoiceEntry* best = nullptr;
+  int bestPriority = 0;
+  for (const EspeakVoiceEntry& voice : voices_)
+    for (const auto& [tag, priority] : voice.languages)
+      if (sameText(tag, language) && (!best || priority < bestPriority)) {
+        best = &voice;
+        bestPriority = priority;
+      }
+  return best;
+}
+
+const EspeakVoiceEntry* EspeakVoiceCatalog::voiceFor(std::string_view language) const {
+  if (language.empty()) return nullptr;
+  if (const EspeakVoiceEntry* voice = bestForLanguage(language)) return voice;
+  for (const EspeakVoiceEntry& voice : voices_)
+    if (sameText(voice.identifier, language) || sameText(fileOf(voice.identifier), language) ||
+        sameName(voice.name, language))
+      return &voice;
+  const size_t dash = language.find('-');
+  return dash == std::string_view::npos ? nullptr : bestForLanguage(language.substr(0, dash));
+}
+
+std::optional<std::string> EspeakVoiceCatalog::variantFor(std::string_view variant,
+                                                          VoiceGender gender) const {
+  if (!variant.empty())
+    for (const EspeakVariantEntry& v : variants_)
+      if (sameText(v.file, variant) || sameName(v.name, variant)) return v.file;
+  // The voices themselves are male: a male voice does without its variant.
+  if (gender != VoiceGender::Female) return std::string();
+  for (const EspeakVariantEntry& v : variants_)
+    if (v.gender == VoiceGender::Female) return v.file;
+  return std::nullopt;
+}
+
+std::optional<std::string> EspeakVoiceCatalog::resolve(std::string_view spec, VoiceGender gender) const {
+  const size_t plus = spec.find('+');
+  const std::string_view language = spec.substr(0, plus);
+  const std::string_view variantName =
+      plus == std::string_view::npos ? std::string_view() : spec.substr(plus + 1);
+  const EspeakVoiceEntry* voice = voiceFor(language);
+  if (!voice) return std::nullopt;
+  const std::optional<std::string> variant = variantFor(variantName, gender);
+  if (!variant) return std::nullopt;
+  return variant->empty() ? voice->identifier : voice->identifier + "+" + *variant;
+}
+
+}  // namespace sapi

@@ -1,0 +1,52 @@
+// What the installed espeak-ng offers, read from its own voice list: the voices (identifier, name,
+// languages with their priorities) and the variants (file name, name, gender). A voice spec of the
+// voice table ("en-gb+f2": a language, and a variant after "+") is resolved against it to a name
+// this espeak-ng accepts ("gmw/en+f2"), so the table does not depend on the names one version of
+// espeak-ng happens to take.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sapi {
+
+enum class VoiceGender { Unknown, Male, Female };
+
+struct EspeakVoiceEntry {
+  std::string identifier;                              // "gmw/en"
+  std::string name;                                    // "English (Great Britain)"
+  std::vector<std::pair<std::string, int>> languages;  // ("en-gb", 2): lower priority numbers fit better
+};
+
+struct EspeakVariantEntry {
+  std::string file;  // "f2", what follows "+" in a voice name
+  std::string name;  // "female2"
+  VoiceGender gender = VoiceGender::Unknown;
+};
+
+class EspeakVoiceCatalog {
+ public:
+  EspeakVoiceCatalog() = default;
+  EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices, std::vector<EspeakVariantEntry> variants);
+  // The installed espeak-ng's lists. The engine must be initialised; call it where synthesis runs.
+  static EspeakVoiceCatalog fromEngine();
+
+  // The name to hand espeak_SetVoiceByName for `spec`, nothing when this espeak-ng has no such
+  // language. The language part is matched as a language of a voice (the best priority wins), then
+  // as a voice's identifier, file or name, then by its primary language alone ("fr" for "fr-fr").
+  // The variant is matched by file or name; a missing one gives way to the first variant of
+  // `gender` (a female voice stays female), or to none for a male voice.
+  std::optional<std::string> resolve(std::string_view spec, VoiceGender gender) const;
+
+ private:
+  const EspeakVoiceEntry* voiceFor(std::string_view language) const;
+  const EspeakVoiceEntry* bestForLanguage(std::string_view language) const;
+  std::optional<std::string> variantFor(std::string_view variant, VoiceGender gender) const;
+
+  std::vector<EspeakVoiceEntry> voices_;
+  std::vector<EspeakVariantEntry> variants_;
+};
+
+}  // namespace sapi

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Every voice of the espeak-ng voice table speaks with the installed espeak-ng, in the speech program
+# (a hidden WAV render) and through the speech control (SpeakPlus into a WAV file, with word
+# events). A voice espeak-ng does not have (a token of the registry store) is an error in both,
+# never silence reported as success. Text with characters espeak-ng 1.51 misreads is spoken whole.
+#
+#   espeak_voices.sh ORABEL COM_CONTAINER LIBMRMTTSLIB
+set -u
+orabel=$1
+container=$2
+library=$3
+. "$(dirname "$0")/checks.sh"
+export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+  ORABEL_PROGRAM_DIR=$work/program
+unset AUDIO_SINK_FILE SAPI_ENGINE DISPLAY WAYLAND_DISPLAY
+mkdir -p "$work/program"
+
+# The voice table: the name the speech program shows, then the control's description.
+voices=(
+  "English US Male|eSpeak NG English (America), male"
+  "English US Female|eSpeak NG English (America), female"
+  "English GB Male|eSpeak NG English (Great Britain), male"
+  "English GB Female|eSpeak NG English (Great Britain), female"
+  "Italian Male|eSpeak NG Italian, male"
+  "Italian Female|eSpeak NG Italian, female"
+  "French Male|eSpeak NG French (France), male"
+  "French Female|eSpeak NG French (France), female"
+  "German Male|eSpeak NG German, male"
+  "German Female|eSpeak NG German, female"
+  "Spanish Male|eSpeak NG Spanish (Spain), male"
+  "Spanish Female|eSpeak NG Spanish (Spain), female"
+  "Portuguese Brazil Male|eSpeak NG Portuguese (Brazil), male"
+  "Dutch Male|eSpeak NG Dutch, male"
+)
+sentence="Hello there, this is one of our voices."
+
+render() {  # DOCUMENT OUTPUT: a hidden WAV render; its stderr in $work/log
+  timeout 120 "$orabel" /hidden /wav "$1" "$2" >"$work/log" 2>&1
+}
+longer_than() {  # WAV SECONDS
+  awk -v d="$(soxi -D "$1" 2>/dev/null || echo 0)" -v m="$2" 'BEGIN { exit !(d > m) }'
+}
+control_speak() {  # VOICE WAV TEXT: the container's transcript on stdout
+  {
+    echo "put Voice \"$1\""
+    echo "put Output 1"
+    echo "put WaveFile \"$2\""
+    echo "put Text \"$3\""
+    echo "put ASynchronous ${ASYNCHRONOUS:-true}"
+    echo "call SpeakPlus &0"
+    echo "wait OnInputStreamEnd 60000"
+    echo "call WaitUntilDone 60000"
+  } >"$work/script"
+  timeout 120 "$container" run MrmTTSLib.MrmTTSX "$work/script" 2>"$work/stderr"
+}
+
+"$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
+for entry in "${voices[@]}"; do
+  name=${entry%%|*}
+  description=${entry#*|}
+  printf '#VOICE %s\r\n%s\r\n' "$name" "$sentence" >"$work/doc.txt"
+  render "$work/doc.txt" "$work/program.wav"
+  status=$?
+  [ $status -eq 0 ] || fail "$name: the render ended with status $status: $(cat "$work/log")"
+  [ -s "$work/log" ] && fail "$name: the render wrote to stderr: $(cat "$work/log")"
+  longer_than "$work/program.wav" 1.0 || fail "$name: the speech program's WAV is under a second"
+
+  control_speak "$description" "$work/control.wav" "$sentence" >"$work/control.txt"
+  grep -q '^call SpeakPlus(&[0-9-]*) = 0 ' "$work/control.txt" || fail "$name: SpeakPlus failed: $(cat "$work/control.txt")"
+  words=$(grep -c '^event OnWordBoundary ' "$work/control.txt")
+  [ "$words" -ge 6 ] || fail "$name: the control gave $words word events"
+  longer_than "$work/control.wav" 1.0 || fail "$name: the control's WAV is under a second"
+done
+
+# A voice of the registry store that espeak-ng does not have, written before the store's end line.
+broken_token='HKEY_LOCAL_MACHINE\SOFTWARE\Speech\Voices\Tokens\BROKEN'
+{
+  grep -av '^end$' "$REGISTRY_STORE"
+  printf 'key\t%s\n' "$broken_token"
+  printf 'value\t1\t%s\t%s%%00\n' "" "A voice espeak-ng does not have" Engine espeak-ng VoiceSpec xx-none
+  printf 'key\t%s\\Attributes\n' "$broken_token"
+  printf 'value\t1\t%s\t%s%%00\n' Name "Broken Voice" Gender Male Language 409
+  echo end
+} >"$work/store" && mv "$work/store" "$REGISTRY_STORE"
+printf 'Something before.\r\n#VOICE Broken Voice\r\n%s\r\n' "$sentence" >"$work/broken.txt"
+echo "an old file" >"$work/broken.wav"
+render "$work/broken.txt" "$work/broken.wav"
+status=$?
+[ $status -eq 2 ] || fail "the render with a refused voice ended with status $status"
+grep -q '^orabel: Broken Voice: ' "$work/log" || fail "the render did not say which voice failed: $(cat "$work/log")"
+[ "$(cat "$work/broken.wav")" = "an old file" ] || fail "the failed render replaced the output"
+
+# The control: a synchronous speak answers 0x80045059, an asynchronous one's wait does.
+for asynchronous in false true; do
+  ASYNCHRONOUS=$asynchronous control_speak "A voice espeak-ng does not have" "$work/broken.wav" "$sentence" \
+    >"$work/control.txt"
+  # Reported once: by the synchronous speak itself, or by the wait after an asynchronous one.
+  reported=$(grep -E '^call (SpeakPlus|WaitUntilDone)\(' "$work/control.txt" | grep -cE '\) = -2147200935( |$)')
+  [ "$reported" = 1 ] || fail "asynchronous $asynchronous: 0x80045059 was not reported once: $(cat "$work/control.txt")"
+  grep -q '^event OnInputStreamEnd ' "$work/control.txt" || fail "asynchronous $asynchronous: the job had no end event"
+  grep -q '^event OnWordBoundary ' "$work/control.txt" && fail "asynchronous $asynchronous: a refused voice gave word events"
+  [ "$(cat "$work/broken.wav")" = "an old file" ] || fail "asynchronous $asynchronous: the failed job replaced the WAV file"
+done
+
+# Characters espeak-ng 1.51 reads or writes outside its memory on (Tamil digits, a Gujarati sign,
+# Hangul Jamo) reach neither program: the text around them is spoken.
+printf 'Invoice \xe0\xaf\xa7\xe0\xaf\xa8 is due, sign \xe0\xab\xbe and \xe1\x86\x80\xe1\x86\xa8 end.\r\n' >"$work/unsafe.txt"
+render "$work/unsafe.txt" "$work/unsafe.wav" || fail "the render of misread characters failed: $(cat "$work/log")"
+longer_than "$work/unsafe.wav" 1.5 || fail "the render of misread characters is too short"
+control_speak "eSpeak NG English (America), male" "$work/unsafe-control.wav" "$(tr -d '\r\n' <"$work/unsafe.txt")" >"$work/control.txt"
+grep -q '^call SpeakPlus(&[0-9-]*) = 0 ' "$work/control.txt" || fail "the control's speak of misread characters failed"
+[ "$(grep -c '^event OnWordBoundary ' "$work/control.txt")" -ge 6 ] || fail "the control's misread characters lost words"
+
+"$container" unregister "$library" >/dev/null 2>&1
+finish "every voice speaks; a refused voice fails in both programs; misread characters never reach espeak-ng"
