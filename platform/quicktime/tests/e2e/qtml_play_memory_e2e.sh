@@ -46,6 +46,9 @@ PY
 }
 
 export QT_QPA_PLATFORM=offscreen
+# Under the sanitizers every allocation carries their bookkeeping: the bound is for the real build.
+limit_kb=$((128 * 1024))
+if ldd "$player" | grep -q 'libclang_rt\.asan'; then limit_kb=$((1024 * 1024)); fi
 tiny_movie "$work/millions.mov" $((8 << 20))  # past what any file may hold: refused
 tiny_movie "$work/million.mov" $((1 << 20))   # as many as any file may hold: opens
 for movie in "$work/millions.mov" "$work/million.mov" "$media/huge_box.mov"; do
@@ -53,7 +56,7 @@ for movie in "$work/millions.mov" "$work/million.mov" "$media/huge_box.mov"; do
   [ "$size" -lt 1048576 ] || fail "$movie is not under 1 MB"
   read -r kb status < <(peak_kb "$movie" 2>"$work/err")
   echo "$(basename "$movie"): $size bytes, peak $kb kB, status $status"
-  [ "$kb" -lt $((128 * 1024)) ] || fail "$(basename "$movie") took $kb kB at its peak"
+  [ "$kb" -lt "$limit_kb" ] || fail "$(basename "$movie") took $kb kB at its peak"
   case "$(basename "$movie")" in
   millions.mov) [ "$status" = 1 ] && grep -q 'cannot open' "$work/err" || fail "millions.mov was not refused" ;;
   huge_box.mov)

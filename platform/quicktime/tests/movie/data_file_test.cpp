@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "../../tools/fixture_frames.h"
 #include "../../tools/fixture_movie.h"
 #include "local_http_server.h"
 #include "movie_test_support.h"
@@ -134,6 +135,24 @@ TEST_F(QtMovieDataFile, ASwappedReferenceNeverLeadsOutOrHangs) {
   stop = true;
   swapper.join();
   EXPECT_EQ(readInside + refused, 500);
+}
+
+// A movie reads its own file through what it opened, FFmpeg included: another movie renamed over
+// its name once it is open changes nothing it shows.
+TEST_F(QtMovieDataFile, AnOpenMovieReadsWhatItOpenedNotWhatItsNameNowNames) {
+  const fs::path path = folder / "swapped.mov";
+  fs::copy_file(testing::mediaPath("bars.mov"), path);
+  auto movie = Movie::openFile(path.string());
+  ASSERT_TRUE(movie);
+  fs::copy_file(testing::mediaPath("qtrle.mov"), folder / "other.mov");
+  fs::rename(folder / "other.mov", path);
+  // The first picture decoded comes after the swap: the decoder is made now.
+  testing::PixelBuffer pixels(160, 120);
+  movie->setTarget(pixels.target());
+  movie->setTime(movie->timeScale() * 3 / 2);  // frame 45 of the bars
+  ASSERT_TRUE(movie->draw());
+  const QImage image = pixels.image();
+  EXPECT_EQ(fixture::frameNumberOf(image.constBits(), int(image.bytesPerLine()), image.width(), 4), 45);
 }
 
 // A relative reference is taken from the movie's folder, not from the working folder.
