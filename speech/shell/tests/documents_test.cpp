@@ -59,6 +59,19 @@ class DocumentsTest : public ControllerTest {
     return prompts;
   }
 
+  // A program folder with links to the system's own writer and reader, as the installed program finds them.
+  QString systemDocTools() {
+    const QString tools = testmain::scratchPath("doc tools");
+    QDir(tools).removeRecursively();
+    QDir().mkpath(tools);
+    for (const char* name : {"abiword", "antiword"}) {
+      const QString installed = QStandardPaths::findExecutable(name, kSystemPath);
+      EXPECT_FALSE(installed.isEmpty()) << name << " is missing: run scripts/install-deps";
+      EXPECT_TRUE(QFile::link(installed, tools + "/" + name));
+    }
+    return tools;
+  }
+
   QString folder = testmain::scratchPath(QStringLiteral("docs folder"));
   QString emptyFolder = testmain::scratchPath(QStringLiteral("empty"));
   outside_program_fakes::ScopedEnvironment programDir{"ORABEL_PROGRAM_DIR", emptyFolder};
@@ -267,16 +280,8 @@ TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
 }
 
 TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
-  // The system's own writer and reader, as the installed program finds them.
-  const QString tools = testmain::scratchPath("doc tools");
-  QDir(tools).removeRecursively();
-  QDir().mkpath(tools);
-  for (const char* name : {"abiword", "antiword"}) {
-    const QString installed = QStandardPaths::findExecutable(name, kSystemPath);
-    ASSERT_FALSE(installed.isEmpty()) << name << " is missing: run scripts/install-deps";
-    ASSERT_TRUE(QFile::link(installed, tools + "/" + name));
-  }
-  outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
+  outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", systemDocTools()};
+  ASSERT_FALSE(HasFailure());
 
   const QString text =
       QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
@@ -300,14 +305,8 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
 
 // A Word document made by a word processor, with a table and formatting the editor cannot keep.
 TEST_F(DocumentsTest, SaveNeverFlattensAWordDocumentWithoutTheUsersSay) {
-  const QString tools = testmain::scratchPath("doc tools");
-  QDir(tools).removeRecursively();
-  QDir().mkpath(tools);
-  for (const char* name : {"abiword", "antiword"}) {
-    const QString installed = QStandardPaths::findExecutable(name, kSystemPath);
-    ASSERT_FALSE(installed.isEmpty()) << name << " is missing: run scripts/install-deps";
-    ASSERT_TRUE(QFile::link(installed, tools + "/" + name));
-  }
+  const QString tools = systemDocTools();
+  ASSERT_FALSE(HasFailure());
   outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
   const QString page =
       write("report.html",
