@@ -28,10 +28,10 @@ std::span<const UnsafeRange> unsafeCharacters() {
   return kUnsafeCharacters;
 }
 
-const EspeakCharacterFilter& EspeakCharacterFilter::forVoiceSpec(std::string_view spec) {
+const EspeakCharacterFilter& EspeakCharacterFilter::forLanguageVariant(std::string_view languageVariant) {
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<EspeakCharacterFilter>> filters;
-  std::string language(spec.substr(0, spec.find('+')));
+  std::string language(languageVariant.substr(0, languageVariant.find('+')));
   std::transform(language.begin(), language.end(), language.begin(), lower);
   std::lock_guard lock(mutex);
   auto& filter = filters[language];

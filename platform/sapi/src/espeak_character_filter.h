@@ -25,8 +25,8 @@ std::span<const UnsafeRange> unsafeCharacters();
 
 class EspeakCharacterFilter {
  public:
-  // The filter of a voice spec's language ("en-gb" for "en-gb+f2"), made once and kept.
-  static const EspeakCharacterFilter& forVoiceSpec(std::string_view spec);
+  // The filter of the language of a language and variant ("en-gb" for "en-gb+f2"), made once and kept.
+  static const EspeakCharacterFilter& forLanguageVariant(std::string_view languageVariant);
 
   char32_t operator()(char32_t c) const {
     if (c < 0x80) return c;

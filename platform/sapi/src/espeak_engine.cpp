@@ -41,7 +41,8 @@ struct CallContext {
 
   int64_t sampleAt(int ms) const { return int64_t(ms) * sampleRate / 1000; }
   void phoneme(int number, int ms) {
-    if (heldPhoneme) sink->phoneme(heldPhoneme->phoneme, number, ms - heldPhoneme->ms, sampleAt(heldPhoneme->ms));
+    if (heldPhoneme)
+      sink->phoneme(heldPhoneme->phoneme, number, ms - heldPhoneme->ms, sampleAt(heldPhoneme->ms));
     heldPhoneme = Held{number, ms};
   }
   // One event per word of the text: the later words of a spoken number fall on the number again.
@@ -53,7 +54,8 @@ struct CallContext {
   }
   void flushPhoneme() {
     const int endMs = int(samplesSeen * 1000 / sampleRate);
-    if (heldPhoneme) sink->phoneme(heldPhoneme->phoneme, 0, std::max(0, endMs - heldPhoneme->ms), sampleAt(heldPhoneme->ms));
+    if (heldPhoneme)
+      sink->phoneme(heldPhoneme->phoneme, 0, std::max(0, endMs - heldPhoneme->ms), sampleAt(heldPhoneme->ms));
     heldPhoneme.reset();
   }
 };
@@ -89,8 +91,9 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
   if (!ctx || ctx->stopped) return 1;
   for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
     if (e->type == espeakEVENT_PHONEME) {
-      ctx->phoneme(phonemeOfEspeak(std::string_view(e->id.string, strnlen(e->id.string, sizeof e->id.string))),
-                   e->audio_position);
+      ctx->phoneme(
+          phonemeOfEspeak(std::string_view(e->id.string, strnlen(e->id.string, sizeof e->id.string))),
+          e->audio_position);
     } else if (e->type == espeakEVENT_MARK && e->id.name) {
       ctx->sink->bookmark(std::atoi(e->id.name), ctx->sampleAt(e->audio_position));
     } else if (e->type == espeakEVENT_WORD && e->length > 0) {  // it reports empty words too
@@ -119,8 +122,8 @@ char32_t codePointAt(const QString& text, int& i) {
   return text[i].unicode();
 }
 
-void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to,
-                bool escape, const EspeakCharacterFilter& filter) {
+void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to, bool escape,
+                const EspeakCharacterFilter& filter) {
   for (int i = from; i < to; ++i) {
     const int start = i;
     const char32_t c = filter(codePointAt(text, i));
@@ -151,13 +154,13 @@ void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* marku
 VoiceGender genderOf(const QString& gender) {
   return gender.compare("Female", Qt::CaseInsensitive) == 0 ? VoiceGender::Female
          : gender.compare("Male", Qt::CaseInsensitive) == 0 ? VoiceGender::Male
-                                                              : VoiceGender::Unknown;
+                                                            : VoiceGender::Unknown;
 }
 
 // One line on stderr after the program's name, as the programs write their own.
 void sayLeftOut(const EspeakTableVoice& voice) {
-  std::fprintf(stderr, "%s: espeak-ng offers no voice for %s (%s): it is left out\n", program_invocation_short_name,
-               voice.name, voice.spec);
+  std::fprintf(stderr, "%s: espeak-ng offers no voice for %s (%s): it is left out\n",
+               program_invocation_short_name, voice.name, voice.languageVariant);
 }
 
 class EspeakEngine : public Engine {
@@ -170,7 +173,7 @@ class EspeakEngine : public Engine {
       if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     });
     for (const EspeakTableVoice& voice : espeakVoiceTable())
-      if (!catalog_.resolve(voice.spec, genderOf(voice.gender))) {
+      if (!catalog_.resolve(voice.languageVariant, genderOf(voice.gender))) {
         leftOut_.push_back(voice.token);
         sayLeftOut(voice);
       }
@@ -185,12 +188,12 @@ class EspeakEngine : public Engine {
   SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
     if (sampleRate_ <= 0) return SynthesisResult::Failed;
     if (r.voice.engineName != currentVoice_ || r.voice.gender != currentGender_) {
-      const std::string spec = r.voice.engineName.toStdString();
-      const auto name = catalog_.resolve(spec, genderOf(r.voice.gender));
+      const std::string languageVariant = r.voice.engineName.toStdString();
+      const auto name = catalog_.resolve(languageVariant, genderOf(r.voice.gender));
       if (!name || espeak_SetVoiceByName(name->c_str()) != EE_OK) return SynthesisResult::VoiceRefused;
       currentVoice_ = r.voice.engineName;
       currentGender_ = r.voice.gender;
-      filter_ = &EspeakCharacterFilter::forVoiceSpec(spec);
+      filter_ = &EspeakCharacterFilter::forLanguageVariant(languageVariant);
     }
     // The speech API's rate scales the speed by three at +10 and by a third at -10.
     int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
@@ -209,8 +212,10 @@ class EspeakEngine : public Engine {
     std::vector<std::pair<int, std::wstring>> inserts;
     for (size_t i = 0; i < r.marks.size(); ++i)
       inserts.emplace_back(r.marks[i].at, L"<mark name=\"" + std::to_wstring(i) + L"\"/>");
-    for (const Break& b : r.breaks) inserts.emplace_back(b.at, L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>");
-    std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const Break& b : r.breaks)
+      inserts.emplace_back(b.at, L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>");
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     int from = 0;
     for (const auto& [at, markup] : inserts) {
       appendText(text, map, r.text, from, at, true, *filter_);
@@ -241,7 +246,7 @@ class EspeakEngine : public Engine {
                       {"Age", "Adult"},
                       {"Language", e.language},
                       {"Vendor", "eSpeak NG"}};
-      d.values = {{"VoiceSpec", e.spec},
+      d.values = {{"VoiceSpec", e.languageVariant},
                   {"PreferredFormat", QString::number(audio::kFormat22kHz16BitMono)}};
       tokens.emplace_back(e.token, d);
     }
@@ -256,7 +261,7 @@ class EspeakEngine : public Engine {
   std::vector<QString> leftOut_;
   QString currentVoice_, currentGender_;
   // Until a voice is set, every character any language misreads is kept from the engine.
-  const EspeakCharacterFilter* filter_ = &EspeakCharacterFilter::forVoiceSpec("");
+  const EspeakCharacterFilter* filter_ = &EspeakCharacterFilter::forLanguageVariant("");
 };
 
 }  // namespace

@@ -102,11 +102,12 @@ std::optional<std::string> EspeakVoiceCatalog::variantFor(std::string_view varia
   return std::nullopt;
 }
 
-std::optional<std::string> EspeakVoiceCatalog::resolve(std::string_view spec, VoiceGender gender) const {
-  const size_t plus = spec.find('+');
-  const std::string_view language = spec.substr(0, plus);
+std::optional<std::string> EspeakVoiceCatalog::resolve(std::string_view languageVariant,
+                                                       VoiceGender gender) const {
+  const size_t plus = languageVariant.find('+');
+  const std::string_view language = languageVariant.substr(0, plus);
   const std::string_view variantName =
-      plus == std::string_view::npos ? std::string_view() : spec.substr(plus + 1);
+      plus == std::string_view::npos ? std::string_view() : languageVariant.substr(plus + 1);
   const EspeakVoiceEntry* voice = voiceFor(language);
   if (!voice) return std::nullopt;
   const std::optional<std::string> variant = variantFor(variantName, gender);

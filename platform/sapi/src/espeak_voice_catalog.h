@@ -1,5 +1,5 @@
 // What the installed espeak-ng offers, read from its own voice list: the voices (identifier, name,
-// languages with their priorities) and the variants (file name, name, gender). A voice spec of the
+// languages with their priorities) and the variants (file name, name, gender). A language and variant of the
 // voice table ("en-gb+f2": a language, and a variant after "+") is resolved against it to a name
 // this espeak-ng accepts ("gmw/en+f2"), so the table does not depend on the names one version of
 // espeak-ng happens to take.
@@ -33,12 +33,12 @@ class EspeakVoiceCatalog {
   // The installed espeak-ng's lists. The engine must be initialised; call it where synthesis runs.
   static EspeakVoiceCatalog fromEngine();
 
-  // The name to hand espeak_SetVoiceByName for `spec`, nothing when this espeak-ng has no such
+  // The name to hand espeak_SetVoiceByName for `languageVariant`, nothing when this espeak-ng has no such
   // language. The language part is matched as a language of a voice (the best priority wins), then
   // as a voice's identifier, file or name, then by its primary language alone ("fr" for "fr-fr").
   // The variant is matched by file or name; a missing one gives way to the first variant of
   // `gender` (a female voice stays female), or to none for a male voice.
-  std::optional<std::string> resolve(std::string_view spec, VoiceGender gender) const;
+  std::optional<std::string> resolve(std::string_view languageVariant, VoiceGender gender) const;
 
  private:
   const EspeakVoiceEntry* voiceFor(std::string_view language) const;

@@ -10,8 +10,8 @@ struct EspeakTableVoice {
   const char* token;
   const char* name;
   const char* gender;
-  const char* language;  // hexadecimal LCID
-  const char* spec;      // the language and variant to look for: "en-gb+f2"
+  const char* language;         // hexadecimal LCID
+  const char* languageVariant;  // the language and variant to look for: "en-gb+f2"
   const char* description;
 };
 

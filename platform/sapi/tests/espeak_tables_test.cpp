@@ -32,7 +32,7 @@ EspeakVoiceCatalog otherEspeak() {
 
 TEST(EspeakVoiceCatalog, ResolvesTheTableAgainstWhatTheEngineOffers) {
   struct Case {
-    const char* spec;
+    const char* languageVariant;
     VoiceGender gender;
     const char* resolved;  // nullptr: no such voice
   };
@@ -57,11 +57,11 @@ TEST(EspeakVoiceCatalog, ResolvesTheTableAgainstWhatTheEngineOffers) {
   // clang-format on
   const EspeakVoiceCatalog catalog = otherEspeak();
   for (const Case& c : cases) {
-    const auto resolved = catalog.resolve(c.spec, c.gender);
+    const auto resolved = catalog.resolve(c.languageVariant, c.gender);
     if (c.resolved)
-      EXPECT_EQ(resolved.value_or("(none)"), c.resolved) << c.spec;
+      EXPECT_EQ(resolved.value_or("(none)"), c.resolved) << c.languageVariant;
     else
-      EXPECT_FALSE(resolved) << c.spec << " gave " << *resolved;
+      EXPECT_FALSE(resolved) << c.languageVariant << " gave " << *resolved;
   }
   // A female voice of an espeak-ng without female variants has no match.
   const EspeakVoiceCatalog noFemales({{"roa/it", "Italian", {{"it", 5}}}},
@@ -73,10 +73,10 @@ TEST(EspeakVoiceCatalog, ResolvesTheTableAgainstWhatTheEngineOffers) {
 TEST(EspeakVoiceCatalog, EveryEntryOfTheTableResolvesOnAnEspeakThatNamesItsVoicesOtherwise) {
   const EspeakVoiceCatalog catalog = otherEspeak();
   for (const EspeakTableVoice& voice : espeakVoiceTable()) {
-    if (std::string(voice.spec) == "nl") continue;  // the one language this espeak-ng lacks
+    if (std::string(voice.languageVariant) == "nl") continue;  // the one language this espeak-ng lacks
     const VoiceGender gender =
         std::string(voice.gender) == "Female" ? VoiceGender::Female : VoiceGender::Male;
-    EXPECT_TRUE(catalog.resolve(voice.spec, gender)) << voice.name;
+    EXPECT_TRUE(catalog.resolve(voice.languageVariant, gender)) << voice.name;
   }
 }
 
@@ -90,8 +90,8 @@ TEST(EspeakCharacterFilter, ReplacesEveryCharacterTheScanFound) {
   for (const UnsafeRange& range : unsafeCharacters()) {
     // The language with a variant, and a language the scan did not cover (which takes them all).
     const EspeakCharacterFilter& own =
-        EspeakCharacterFilter::forVoiceSpec(std::string(range.language) + "+f2");
-    const EspeakCharacterFilter& unscanned = EspeakCharacterFilter::forVoiceSpec("xx-unscanned");
+        EspeakCharacterFilter::forLanguageVariant(std::string(range.language) + "+f2");
+    const EspeakCharacterFilter& unscanned = EspeakCharacterFilter::forLanguageVariant("xx-unscanned");
     for (char32_t c = range.first; c <= range.last; ++c) {
       EXPECT_EQ(own(c), replacementOf(c)) << range.language << " U+" << std::hex << unsigned(c);
       EXPECT_EQ(unscanned(c), replacementOf(c)) << "U+" << std::hex << unsigned(c);
@@ -100,7 +100,7 @@ TEST(EspeakCharacterFilter, ReplacesEveryCharacterTheScanFound) {
 }
 
 TEST(EspeakCharacterFilter, DigitsBecomeAsciiDigitsAndOtherCharactersPass) {
-  const EspeakCharacterFilter& english = EspeakCharacterFilter::forVoiceSpec("en-us");
+  const EspeakCharacterFilter& english = EspeakCharacterFilter::forLanguageVariant("en-us");
   // clang-format off
   const struct { char32_t in, out; } cases[] = {
       {U'A', U'A'}, {U'7', U'7'}, {U'\u00E9', U'\u00E9'}, {U'\u4E2D', U'\u4E2D'}, {U'\U0001F600', U'\U0001F600'},
@@ -120,7 +120,7 @@ TEST(EspeakCharacterFilter, DigitsBecomeAsciiDigitsAndOtherCharactersPass) {
       if (other.first < scanned.first || other.first > scanned.last ||
           listedFor(scanned.language, other.first))
         continue;
-      EXPECT_EQ(EspeakCharacterFilter::forVoiceSpec(scanned.language)(other.first), other.first);
+      EXPECT_EQ(EspeakCharacterFilter::forLanguageVariant(scanned.language)(other.first), other.first);
     }
   }
 }

@@ -93,8 +93,8 @@ std::vector<char32_t> supplementaryLetters() {
   return codePoints;
 }
 
-std::string languageOf(const char* spec) {
-  const std::string s(spec);
+std::string languageOf(const char* languageVariant) {
+  const std::string s(languageVariant);
   return s.substr(0, s.find('+'));
 }
 
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--languages") {
     std::set<std::string> printed;
     for (const sapi::EspeakTableVoice& voice : sapi::espeakVoiceTable())
-      if (printed.insert(languageOf(voice.spec)).second) std::printf("%s\n", languageOf(voice.spec).c_str());
+      if (printed.insert(languageOf(voice.languageVariant)).second)
+        std::printf("%s\n", languageOf(voice.languageVariant).c_str());
     return 0;
   }
   if (argc < 3) {
