@@ -64,7 +64,10 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
 PY
 )
 echo "peak while downloading 200 MB: $peak_kb kB"
-[ "$peak_kb" -lt 150000 ] || fail "the download of 200 MB peaked at $peak_kb kB"
+# Under the sanitizers freed blocks wait in a quarantine of a few hundred MB: the bound is for the real build.
+limit_kb=150000
+if ldd "$modlet_host" | grep -q 'libclang_rt\.asan'; then limit_kb=$((1024 * 1024)); fi
+[ "$peak_kb" -lt "$limit_kb" ] || fail "the download of 200 MB peaked at $peak_kb kB"
 
 # A server that goes silent: the download fails after 30 s with a message.
 timeout 200 "$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 \
