@@ -66,7 +66,7 @@ PY
 echo "peak while downloading 200 MB: $peak_kb kB"
 # Under the sanitizers freed blocks wait in a quarantine of a few hundred MB: the bound is for the real build.
 limit_kb=150000
-if ldd "$modlet_host" | grep -q 'libclang_rt\.asan'; then limit_kb=$((1024 * 1024)); fi
+if [[ $(ldd "$modlet_host") == *libclang_rt.asan* ]]; then limit_kb=$((1024 * 1024)); fi
 [ "$peak_kb" -lt "$limit_kb" ] || fail "the download of 200 MB peaked at $peak_kb kB"
 
 # A server that goes silent: the download fails after 30 s with a message.

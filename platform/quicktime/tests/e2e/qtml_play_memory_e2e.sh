@@ -48,7 +48,7 @@ PY
 export QT_QPA_PLATFORM=offscreen
 # Under the sanitizers every allocation carries their bookkeeping: the bound is for the real build.
 limit_kb=$((128 * 1024))
-if ldd "$player" | grep -q 'libclang_rt\.asan'; then limit_kb=$((1024 * 1024)); fi
+if [[ $(ldd "$player") == *libclang_rt.asan* ]]; then limit_kb=$((1024 * 1024)); fi
 tiny_movie "$work/millions.mov" $((8 << 20))  # past what any file may hold: refused
 tiny_movie "$work/million.mov" $((1 << 20))   # as many as any file may hold: opens
 for movie in "$work/millions.mov" "$work/million.mov" "$media/huge_box.mov"; do
