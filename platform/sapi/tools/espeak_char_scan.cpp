@@ -5,8 +5,8 @@
 // for every language and writes the table the engine wrapper filters with.
 //
 //   espeak_char_scan --languages                 the languages of the voice table
-//   espeak_char_scan LANGUAGE FIRST-LAST...      scan the ranges (hexadecimal) with that language
-//   espeak_char_scan LANGUAGE --supplementary    scan the assigned letters above U+FFFF
+//   espeak_char_scan LANGUAGE FIRST-LAST...      scan the ranges (hexadecimal) with that language;
+//                                                above U+FFFF only the assigned code points
 #include <espeak-ng/speak_lib.h>
 #include <valgrind/valgrind.h>
 
@@ -26,6 +26,14 @@ constexpr size_t kBlock = 64;
 
 int discardAudio(short*, int, espeak_EVENT*) {
   return 0;
+}
+
+// Under valgrind the engine spends most of its time making audio, which the characters do not
+// change: the fastest rate before espeak-ng hands the audio to its speed-up stage, and the highest
+// pitch (fewer harmonics a sample), make far less of it from the same text.
+void speakFast() {
+  espeak_SetParameter(espeakRATE, espeakRATE_MAXIMUM - 1, 0);
+  espeak_SetParameter(espeakPITCH, 100, 0);
 }
 
 // Each code point alone and twice in a row, between blanks: a digit misbehaves alone, others only
@@ -75,6 +83,13 @@ void scan(const std::vector<char32_t>& codePoints) {
   std::fprintf(stderr, "\n");
 }
 
+// Above U+FFFF, where most code points are unassigned or private, the assigned ones.
+bool scanned(char32_t c) {
+  if (c < 0x10000) return c < 0xD800 || c > 0xDFFF;
+  const QChar::Category category = QChar::category(c);
+  return category != QChar::Other_NotAssigned && category != QChar::Other_PrivateUse;
+}
+
 std::vector<char32_t> rangeOf(const std::string& text) {
   const size_t dash = text.find('-');
   const char32_t first = char32_t(std::strtoul(text.substr(0, dash).c_str(), nullptr, 16));
@@ -82,14 +97,7 @@ std::vector<char32_t> rangeOf(const std::string& text) {
       dash == std::string::npos ? first : char32_t(std::strtoul(text.substr(dash + 1).c_str(), nullptr, 16));
   std::vector<char32_t> codePoints;
   for (char32_t c = first; c <= last && c <= 0x10FFFF; ++c)
-    if (c < 0xD800 || c > 0xDFFF) codePoints.push_back(c);
-  return codePoints;
-}
-
-std::vector<char32_t> supplementaryLetters() {
-  std::vector<char32_t> codePoints;
-  for (char32_t c = 0x10000; c <= 0x10FFFF; ++c)
-    if (QChar::isLetterOrNumber(c)) codePoints.push_back(c);
+    if (scanned(c)) codePoints.push_back(c);
   return codePoints;
 }
 
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: espeak_char_scan --languages | LANGUAGE FIRST-LAST... | LANGUAGE --supplementary\n");
+                 "usage: espeak_char_scan --languages | LANGUAGE FIRST-LAST...\n");
     return 2;
   }
   if (!RUNNING_ON_VALGRIND) {
@@ -128,8 +136,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "espeak_char_scan: espeak-ng has no voice for %s\n", argv[1]);
     return 1;
   }
+  speakFast();
   if (errorsAfter({U'a'}) != 0) std::fprintf(stderr, "espeak_char_scan: plain text already gives errors\n");
-  for (int i = 2; i < argc; ++i)
-    scan(std::string(argv[i]) == "--supplementary" ? supplementaryLetters() : rangeOf(argv[i]));
+  for (int i = 2; i < argc; ++i) scan(rangeOf(argv[i]));
   return 0;
 }
