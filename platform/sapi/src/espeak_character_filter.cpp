@@ -35,28 +35,34 @@ const EspeakCharacterFilter& EspeakCharacterFilter::forLanguageVariant(std::stri
   std::transform(language.begin(), language.end(), language.begin(), lower);
   std::lock_guard lock(mutex);
   auto& filter = filters[language];
-  if (!filter) filter.reset(new EspeakCharacterFilter(language));
+  if (!filter) filter = std::make_unique<EspeakCharacterFilter>(language, kScannedRanges, kUnsafeCharacters);
   return *filter;
 }
 
-EspeakCharacterFilter::EspeakCharacterFilter(std::string_view language) {
+EspeakCharacterFilter::EspeakCharacterFilter(std::string_view language, std::span<const UnsafeRange> scanned,
+                                             std::span<const UnsafeRange> found) {
   // Every character any language misreads, less those the scan of this language found safe.
   std::vector<std::pair<char32_t, char32_t>> supplementary;
   auto mark = [&](char32_t first, char32_t last, bool unsafe) {
     for (char32_t c = first; c <= last && c < 0x10000; ++c) basic_.set(c, unsafe);
     if (last >= 0x10000 && unsafe) supplementary.emplace_back(std::max<char32_t>(first, 0x10000), last);
   };
-  for (const UnsafeRange& r : kUnsafeCharacters) mark(r.first, r.last, true);
-  for (const UnsafeRange& scanned : kScannedRanges) {
-    if (scanned.language != language) continue;
-    mark(scanned.first, scanned.last, false);
-    std::erase_if(supplementary,
-                  [&](const auto& r) { return scanned.first <= r.first && r.second <= scanned.last; });
+  for (const UnsafeRange& r : found) mark(r.first, r.last, true);
+  for (const UnsafeRange& own : scanned) {
+    if (own.language != language) continue;
+    mark(own.first, own.last, false);
+    std::erase_if(supplementary, [&](const auto& r) { return own.first <= r.first && r.second <= own.last; });
   }
-  for (const UnsafeRange& r : kUnsafeCharacters)
+  for (const UnsafeRange& r : found)
     if (r.language == language) mark(r.first, r.last, true);
-  supplementary_ = std::move(supplementary);
-  std::sort(supplementary_.begin(), supplementary_.end());
+  // Languages find the same characters: ranges that overlap become one, for the search by first.
+  std::sort(supplementary.begin(), supplementary.end());
+  for (const auto& r : supplementary) {
+    if (!supplementary_.empty() && supplementary_.back().second + 1 >= r.first)
+      supplementary_.back().second = std::max(supplementary_.back().second, r.second);
+    else
+      supplementary_.push_back(r);
+  }
 }
 
 bool EspeakCharacterFilter::inSupplementary(char32_t c) const {

@@ -28,6 +28,10 @@ class EspeakCharacterFilter {
   // The filter of the language of a language and variant ("en-gb" for "en-gb+f2"), made once and kept.
   static const EspeakCharacterFilter& forLanguageVariant(std::string_view languageVariant);
 
+  // The filter of a language from a scan's result (the table above, or another for a test).
+  EspeakCharacterFilter(std::string_view language, std::span<const UnsafeRange> scanned,
+                        std::span<const UnsafeRange> found);
+
   char32_t operator()(char32_t c) const {
     if (c < 0x80) return c;
     const bool unsafe = c < 0x10000 ? basic_.test(c) : inSupplementary(c);
@@ -35,12 +39,11 @@ class EspeakCharacterFilter {
   }
 
  private:
-  explicit EspeakCharacterFilter(std::string_view language);
   bool inSupplementary(char32_t c) const;
   static char32_t replacement(char32_t c);
 
   std::bitset<0x10000> basic_;
-  std::vector<std::pair<char32_t, char32_t>> supplementary_;  // sorted ranges
+  std::vector<std::pair<char32_t, char32_t>> supplementary_;  // sorted ranges apart from each other
 };
 
 }  // namespace sapi

@@ -99,6 +99,33 @@ TEST(EspeakCharacterFilter, ReplacesEveryCharacterTheScanFound) {
   }
 }
 
+// A language reads what its own scan found safe; where its scan did not reach, it is kept from what
+// any language found, also where the finds of two languages overlap.
+TEST(EspeakCharacterFilter, OutsideItsOwnScanALanguageIsKeptFromWhatAnyLanguageFound) {
+  // clang-format off
+  const UnsafeRange scanned[] = {
+      {"aa", 0x0080, 0xFFFF}, {"aa", 0x10000, 0x1FFFF},
+      {"bb", 0x0080, 0x2FFF}, {"bb", 0x10000, 0x3FFFF},
+  };
+  const UnsafeRange found[] = {
+      {"aa", 0x0BE7, 0x0BE7}, {"aa", 0x3400, 0x3400}, {"aa", 0x1F600, 0x1F64F},
+      {"bb", 0x0AFE, 0x0AFE}, {"bb", 0x1F610, 0x1F612}, {"bb", 0x20000, 0x20010},
+  };
+  const struct { const char* language; char32_t in, out; } cases[] = {
+      {"aa", 0x0BE7, U'1'},    {"bb", 0x0BE7, 0x0BE7},   {"cc", 0x0BE7, U'1'},    // a digit one found
+      {"aa", 0x0AFE, 0x0AFE},  {"bb", 0x0AFE, U' '},     {"cc", 0x0AFE, U' '},
+      {"aa", 0x3400, U' '},    {"bb", 0x3400, U' '},     {"cc", 0x3400, U' '},    // beyond bb's scan
+      {"aa", 0x1F620, U' '},   {"bb", 0x1F620, 0x1F620}, {"cc", 0x1F620, U' '},   // finds that overlap
+      {"aa", 0x1F611, U' '},   {"bb", 0x1F611, U' '},    {"cc", 0x1F64F, U' '},
+      {"aa", 0x20005, U' '},   {"bb", 0x20011, 0x20011}, {"cc", 0x20005, U' '},   // beyond aa's scan
+      {"cc", 0x1F650, 0x1F650}, {"cc", 0x1F5FF, 0x1F5FF},
+  };
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(EspeakCharacterFilter(c.language, scanned, found)(c.in), c.out)
+        << c.language << " U+" << std::hex << unsigned(c.in);
+}
+
 TEST(EspeakCharacterFilter, DigitsBecomeAsciiDigitsAndOtherCharactersPass) {
   const EspeakCharacterFilter& english = EspeakCharacterFilter::forLanguageVariant("en-us");
   // clang-format off
