@@ -62,10 +62,9 @@ TMrmTTS::~TMrmTTS() {
 msgwin::Hwnd TMrmTTS::handle() {
   if (!window_) {
     window_ = msgwin::attachWidget(this);
-    inheritedProc_ = msgwin::setWindowProc(
-        window_, [this](msgwin::Hwnd hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
-          return notice(hwnd, msg, w, l);
-        });
+    inheritedProc_ =
+        msgwin::setWindowProc(window_, [this](msgwin::Hwnd hwnd, uint32_t msg, msgwin::Wparam w,
+                                              msgwin::Lparam l) { return notice(hwnd, msg, w, l); });
   }
   return window_;
 }
@@ -119,7 +118,8 @@ int32_t TMrmTTS::SpeakPlus(int32_t& StreamNo) {
   int32_t code = kOk;
   switch (input_) {
     case itText:
-      if (!text_.isEmpty()) code = binding_->Speak(window_, text_, synchronous, xmlTags_, false, punctuate_, StreamNo);
+      if (!text_.isEmpty())
+        code = binding_->Speak(window_, text_, synchronous, xmlTags_, false, punctuate_, StreamNo);
       break;
     case itFile:
       code = readable(inputFile_)
@@ -141,33 +141,34 @@ int32_t TMrmTTS::Speak() {
 
 int32_t TMrmTTS::Pause() {
   if (int32_t code = EnsureEngine()) return code;
-  return binding_->Pause();
+  return binding_->Pause(window_);
 }
 
 int32_t TMrmTTS::Resume() {
   if (int32_t code = EnsureEngine()) return code;
-  return binding_->Resume();
+  return binding_->Resume(window_);
 }
 
 int32_t TMrmTTS::Stop() {
   if (int32_t code = EnsureEngine()) return code;
-  return binding_->Stop();
+  return binding_->Stop(window_);
 }
 
 int32_t TMrmTTS::Skip(int32_t Amount) {
   if (int32_t code = EnsureEngine()) return code;
-  return binding_->Skip(Amount);
+  return binding_->Skip(window_, Amount);
 }
 
 int32_t TMrmTTS::WaitUntilDone(int32_t WaitTime) {
   if (int32_t code = EnsureEngine()) return code;
-  return binding_->WaitUntilDone(WaitTime);
+  return binding_->WaitUntilDone(window_, WaitTime);
 }
 
 QString TMrmTTS::GetSpecificVoice(const QString& Gender, const QString& Age, const QString& Vendor) {
   QString attributes;
   if (!language_.trimmed().isEmpty()) attributes = languageCondition(language_);
-  const std::pair<const char*, QString> optional[] = {{";Gender=", Gender}, {";Age=", Age}, {";Vendor=", Vendor}};
+  const std::pair<const char*, QString> optional[] = {
+      {";Gender=", Gender}, {";Age=", Age}, {";Vendor=", Vendor}};
   for (const auto& [name, value] : optional)
     if (!value.trimmed().isEmpty()) attributes += name + value.trimmed();
   if (attributes.startsWith(';')) attributes.remove(0, 1);
@@ -193,7 +194,7 @@ QString TMrmTTS::GetVoice(int Ix) {
   checkIndex(Ix);
   TokenList list;
   return EnumTokens(sapi::kCategoryVoices, languageCondition(language_), {}, list) == kOk ? itemOf(list, Ix)
-                                                                                           : QString();
+                                                                                          : QString();
 }
 
 QString TMrmTTS::GetMessage(int32_t MsgNo) {
@@ -227,7 +228,8 @@ void TMrmTTS::setSyncSpeakTimeout(int value) {
 
 bool TMrmTTS::setOutputFormat(int value) {
   if (value < 0 || value >= kStreamFormatCount) return false;
-  engineSetter(outputFormat_, value, [&] { return binding_->SetOutputFormat(streamFormatName(outputFormat_)); });
+  engineSetter(outputFormat_, value,
+               [&] { return binding_->SetOutputFormat(streamFormatName(outputFormat_)); });
   return true;
 }
 

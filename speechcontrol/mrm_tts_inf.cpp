@@ -49,15 +49,15 @@ TMrmTTSInf::TMrmTTSInf() {
   }
 #define MRM_BIND(name, result, args) name##_ = reinterpret_cast<result(*) args>(dlsym(library_, #name));
   MRM_BRIDGE_ENTRY_POINTS(MRM_BIND)
+  MRM_BRIDGE_CALLER_ENTRY_POINTS(MRM_BIND)
 #undef MRM_BIND
   if (!Mrm_TTSInit_) {
     core::freeLibrary(library_);
     library_ = nullptr;
     return;
   }
-  noticeWindow_ = msgwin::createWindow([this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) {
-    return route(msg, w, l);
-  });
+  noticeWindow_ = msgwin::createWindow(
+      [this](msgwin::Hwnd, uint32_t msg, msgwin::Wparam w, msgwin::Lparam l) { return route(msg, w, l); });
 }
 
 TMrmTTSInf::~TMrmTTSInf() {
@@ -69,8 +69,8 @@ TMrmTTSInf::~TMrmTTSInf() {
 }
 
 // A missing library answers kEngineNotInitialized, a missing entry point kFunctionNotSupported.
-#define MRM_GUARD(name)                                \
-  if (!library_) return kEngineNotInitialized;         \
+#define MRM_GUARD(name)                        \
+  if (!library_) return kEngineNotInitialized; \
   if (!name##_) return kFunctionNotSupported;
 
 int32_t TMrmTTSInf::Init(msgwin::Hwnd) {
@@ -81,9 +81,16 @@ int32_t TMrmTTSInf::Init(msgwin::Hwnd) {
   return code;
 }
 
-int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchronous, bool xmlTags, bool isFile,
-                          bool punctuate, int32_t& streamNo) {
+void TMrmTTSInf::actFor(msgwin::Hwnd control) {
+  if (!initialised_ || !Mrm_TTSSetCaller_ || control == caller_) return;
+  Mrm_TTSSetCaller_(control);
+  caller_ = control;
+}
+
+int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchronous, bool xmlTags,
+                          bool isFile, bool punctuate, int32_t& streamNo) {
   MRM_GUARD(Mrm_TTSSpeak)
+  actFor(control);
   lastSpeaker_ = control;  // a synchronous job's notices arrive before its number is known
   int32_t number = streamNo;
   int32_t code = withText(
@@ -102,6 +109,7 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
 
 int32_t TMrmTTSInf::SpeakWave(msgwin::Hwnd control, const QString& fileName) {
   MRM_GUARD(Mrm_TTSSpeakWave)
+  actFor(control);
   lastSpeaker_ = control;
   return withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
 }
@@ -117,8 +125,9 @@ int32_t TMrmTTSInf::ChangeVoice(const QByteArray& tokenId) {
   return remember(held_.voice, tokenId, withText(Mrm_TTSChangeVoice_, tokenId));
 }
 
-int32_t TMrmTTSInf::WaitUntilDone(int32_t waitTime) {
+int32_t TMrmTTSInf::WaitUntilDone(msgwin::Hwnd control, int32_t waitTime) {
   MRM_GUARD(Mrm_TTSWaitUntilDone)
+  actFor(control);
   return Mrm_TTSWaitUntilDone_(waitTime);
 }
 
@@ -142,23 +151,27 @@ int32_t TMrmTTSInf::SetSyncSpeakTimeout(int32_t value) {
   return remember(held_.syncSpeakTimeout, value, Mrm_TTSSetSyncSpeakTimeout_(value));
 }
 
-int32_t TMrmTTSInf::Pause() {
+int32_t TMrmTTSInf::Pause(msgwin::Hwnd control) {
   MRM_GUARD(Mrm_TTSPause)
+  actFor(control);
   return Mrm_TTSPause_();
 }
 
-int32_t TMrmTTSInf::Resume() {
+int32_t TMrmTTSInf::Resume(msgwin::Hwnd control) {
   MRM_GUARD(Mrm_TTSResume)
+  actFor(control);
   return Mrm_TTSResume_();
 }
 
-int32_t TMrmTTSInf::Stop() {
+int32_t TMrmTTSInf::Stop(msgwin::Hwnd control) {
   MRM_GUARD(Mrm_TTSStop)
+  actFor(control);
   return Mrm_TTSStop_();
 }
 
-int32_t TMrmTTSInf::Skip(int32_t amount) {
+int32_t TMrmTTSInf::Skip(msgwin::Hwnd control, int32_t amount) {
   MRM_GUARD(Mrm_TTSSkip)
+  actFor(control);
   return Mrm_TTSSkip_(amount);
 }
 
@@ -188,6 +201,8 @@ void TMrmTTSInf::forget(msgwin::Hwnd control) {
   for (Job& job : jobs_)
     if (job.control == control) job.control = 0;
   if (lastSpeaker_ == control) lastSpeaker_ = 0;
+  if (initialised_ && Mrm_TTSForgetCaller_) Mrm_TTSForgetCaller_(control);
+  if (caller_ == control) caller_ = 0;
 }
 
 msgwin::Hwnd TMrmTTSInf::receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const {

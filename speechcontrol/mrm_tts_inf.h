@@ -6,7 +6,9 @@
 // The bridge sends its notices to a window of the binding, which hands each one to the control
 // that queued its job, found by the notice's stream number (phoneme and viseme notices carry it
 // modulo 256, word, sentence, bookmark and voice-change notices modulo 65536); a notice of a stream
-// nobody queued goes to the control that spoke last. All members run on the UI thread.
+// nobody queued goes to the control that spoke last. A bridge that takes callers is told which
+// control each call acts for, so that one control's Stop, Pause and Resume leave the others' jobs
+// alone, and a control going away stops its jobs. All members run on the UI thread.
 #pragma once
 
 #include <QString>
@@ -46,15 +48,15 @@ class TMrmTTSInf {
                 bool punctuate, int32_t& streamNo);
   int32_t SpeakWave(msgwin::Hwnd control, const QString& fileName);
   int32_t ChangeVoice(const QByteArray& tokenId);
-  int32_t WaitUntilDone(int32_t waitTime);
+  int32_t WaitUntilDone(msgwin::Hwnd control, int32_t waitTime);
   int32_t SetVolume(int32_t value);
   int32_t SetRate(int32_t value);
   int32_t SetPriority(int32_t value);
   int32_t SetSyncSpeakTimeout(int32_t value);
-  int32_t Pause();
-  int32_t Resume();
-  int32_t Stop();
-  int32_t Skip(int32_t amount);
+  int32_t Pause(msgwin::Hwnd control);
+  int32_t Resume(msgwin::Hwnd control);
+  int32_t Stop(msgwin::Hwnd control);
+  int32_t Skip(msgwin::Hwnd control, int32_t amount);
   int32_t SavToWave(const QString& fileName);
   void ResetSaveToWave();
   int32_t SetOutputFormat(const QByteArray& formatName);
@@ -62,7 +64,7 @@ class TMrmTTSInf {
 
   // Every control speaks with its own settings: before a speak it sends those that differ.
   const EngineSettings& held() const { return held_; }
-  // A control going away gets no further notices.
+  // A control going away gets no further notices, and its jobs stop.
   void forget(msgwin::Hwnd control);
   // Lets go of a control's reference. Inside a notice the bridge's code is on the stack, so the
   // last reference then goes when the event loop is back (the clean-up and unloading with it).
@@ -71,7 +73,11 @@ class TMrmTTSInf {
  private:
 #define MRM_DECLARE_POINTER(name, result, args) result(*name##_) args = nullptr;
   MRM_BRIDGE_ENTRY_POINTS(MRM_DECLARE_POINTER)
+  MRM_BRIDGE_CALLER_ENTRY_POINTS(MRM_DECLARE_POINTER)
 #undef MRM_DECLARE_POINTER
+
+  // Tells the bridge, when it takes callers, which control the calls that follow act for.
+  void actFor(msgwin::Hwnd control);
 
   msgwin::Lresult route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam);
   msgwin::Hwnd receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const;
@@ -89,8 +95,9 @@ class TMrmTTSInf {
   msgwin::Hwnd noticeWindow_ = 0;
   EngineSettings held_;
   msgwin::Hwnd lastSpeaker_ = 0;
-  std::deque<Job> jobs_;  // newest first
-  int routing_ = 0;       // notices being handed to a control
+  msgwin::Hwnd caller_ = 0;  // the control the bridge was last told of
+  std::deque<Job> jobs_;     // newest first
+  int routing_ = 0;          // notices being handed to a control
 };
 
 }  // namespace mrm

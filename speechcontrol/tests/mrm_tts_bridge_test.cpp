@@ -7,8 +7,8 @@
 
 #include "forms/dialogs.h"
 #include "mrm_tts.h"
-#include "qt_scratch_files.h"
 #include "msgwin/msgwin.h"
+#include "qt_scratch_files.h"
 #include "sapi/engine.h"
 #include "speechbridge/mrm_bridge.h"
 
@@ -86,9 +86,48 @@ TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   ASSERT_EQ(control.SpeakPlus(stream), kOk);
   ASSERT_TRUE(pumpUntil([&] { return !heard.ended.empty(); }));
   const std::string s = std::to_string(stream) + " ";
-  EXPECT_EQ(heard.words, (std::vector<std::string>{s + "0", s + "6", s + "13", s + "18", s + "21", s + "25", s + "32"}));
+  EXPECT_EQ(heard.words,
+            (std::vector<std::string>{s + "0", s + "6", s + "13", s + "18", s + "21", s + "25", s + "32"}));
   EXPECT_EQ(heard.ended, std::vector<int>{stream});
   EXPECT_EQ(soxi("-r", wave), "11025");
+}
+
+// What the container hears of each word: the text at the event's offset and length (UTF-16 units).
+TEST(MrmTtsEspeak, EachWordEventCoversAWholeWordOfTheText) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  forms::ScriptedDialogs dialogs;
+  // clang-format off
+  const struct { const char* text; bool xml; std::vector<const char*> words; } cases[] = {
+      {"Questa è una prova.",                              false, {"Questa", "è", "una", "prova"}},
+      {"Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e.",                 false, {"Café", "crème", "brûlée"}},
+      {"Cafe\u0301 cre\u0300me.",                           false, {"Cafe\u0301", "cre\u0300me"}},
+      {"\u4f60\u597d \u4e16\u754c",                           false, {"\u4f60\u597d", "\u4e16\u754c"}},
+      {"\u6211\u4eec\u662f\u5b66\u751f\u3002",                   false, {"\u6211\u4eec\u662f\u5b66\u751f"}},
+      {"Thumbs \U0001F44D\U0001F3FD up.",                    false, {"Thumbs", "\U0001F44D\U0001F3FD", "up"}},
+      {"Family \U0001F468\u200D\U0001F469\u200D\U0001F467 here.", false, {"Family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "here"}},
+      {"caf&#233; &amp; cr&#xE8;me",                        true,  {"caf&#233;", "&amp;", "cr&#xE8;me"}},
+      {"<?xml version=\"1.0\"?><!-- not said -->Hello.",     true,  {"Hello"}},
+      {"<voice required=Gender=Female>Hi</voice> <silence msec=10/>there", true, {"Hi", "there"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE(c.text);
+    TMrmTTS control;
+    std::vector<std::string> words;
+    bool ended = false;
+    control.OnWordBoundary = [&](TMrmTTS*, int, int length, int offset) {
+      words.push_back(text.mid(offset, length).toStdString());
+    };
+    control.OnInputStreamEnd = [&](TMrmTTS*, int) { ended = true; };
+    control.setOutput(otWaveFile);
+    control.setWaveFile(scratchPath("words.wav"));
+    control.setXMLTags(c.xml);
+    control.setText(text);
+    ASSERT_EQ(control.Speak(), kOk);
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_EQ(words, std::vector<std::string>(c.words.begin(), c.words.end()));
+  }
 }
 
 }  // namespace

@@ -67,6 +67,31 @@ for asynchronous in false true; do
   [ "$(soxi -s "$work/out.wav" 2>/dev/null || echo 0)" -gt 4096 ] || fail "asynchronous $asynchronous: no whole WAV"
 done
 
+# A job that does not end whole (stopped, its control released, the container ending with it)
+# never takes the file's place: the old file stays byte for byte and no temporary file is left. The
+# control pauses before it speaks, so each job is cut in its middle on the fake engine; espeak-ng
+# speaks a long text into the file and is stopped after its first word.
+long="$(printf 'Sentence number %d of a long text for the speech control. ' $(seq 1 300))"
+cut_job() {  # ENDING [BEFORE]
+  printf '%s\n' "use A" "put Output otWaveFile" "put WaveFile \"$work/keep.wav\"" "put Text \"$long\"" \
+    ${2:+"$2"} "call SpeakPlus &0" ${3:+"$3"} ${1:+"$1"}
+}
+printf 'RIFF\0\0\0\0WAVE the user\x27s recording' >"$work/keep.orig"
+for ending in "call Stop" "release A" ""; do
+  for engine in fake espeak; do
+    [ "$engine" = espeak ] && [ "$ending" != "call Stop" ] && continue
+    cp "$work/keep.orig" "$work/keep.wav"
+    if [ "$engine" = fake ]; then
+      run "$(cut_job "$ending" "call Pause")"
+    else
+      SAPI_ENGINE= run "$(cut_job "$ending" "" "wait OnWordBoundary 60000")"
+    fi
+    [ "$status" = 0 ] || fail "${ending:-the container ending} ($engine): status $status: $out"
+    cmp -s "$work/keep.wav" "$work/keep.orig" || fail "${ending:-the container ending} ($engine): the old file changed"
+    ls "$work"/keep.wav.tmp.* >/dev/null 2>&1 && fail "${ending:-the container ending} ($engine): a temporary file was left"
+  done
+done
+
 # An unregister that cannot remove the keys (a read-only store) fails and leaves them.
 chmod a-w "$REGISTRY_STORE"
 "$container" unregister "$library" >"$work/unregister" 2>"$work/stderr"

@@ -9,7 +9,8 @@
 // "/" is taken from this program's folder). describe prints the class's registered type library.
 // run creates the class, hosts its widget, connects its events and carries out the script (from
 // the file, else from standard input; see script.h), printing a transcript line per step and per
-// event. --dismiss-after closes the windows the object opens after MS milliseconds, as a user
+// event; "use NAME" hosts a second object of the class (and more), "release NAME" lets go of one.
+// --dismiss-after closes the windows the object opens after MS milliseconds, as a user
 // would. Exit status: 0 done; 1 a failing step ("error 0x........ description"); 2 a usage error
 // or a script line that cannot be parsed.
 #include <dlfcn.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,11 +32,10 @@
 #include "com/client.h"
 #include "com/connection_point.h"
 #include "com/error_info.h"
-#include "com/qt_widget.h"
 #include "com/registration.h"
 #include "com/result_text.h"
+#include "hosted_object.h"
 #include "registry/registry_store.h"
-#include "script_runner.h"
 #include "type_library_printer.h"
 
 namespace {
@@ -76,7 +77,8 @@ int callRegistrationExport(std::string library, const char* exportName) {
   if (!entry) return fail(CO_E_ERRORINDLL, std::string(exportName) + " is not exported by " + library);
   const HRESULT hr = entry();
   if (failed(hr)) return fail(hr, std::string(exportName) + " failed for " + library);
-  printLine(std::string(exportName == std::string("DllRegisterServer") ? "registered " : "unregistered ") + library);
+  printLine(std::string(exportName == std::string("DllRegisterServer") ? "registered " : "unregistered ") +
+            library);
   return 0;
 }
 
@@ -135,45 +137,48 @@ int run(const std::string& progId, const std::string& scriptText) {
     return 2;
   }
   CoInitialize(nullptr);
-  CLSID clsid;
-  if (HRESULT hr = CLSIDFromProgID(progId, &clsid); failed(hr)) return fail(hr, resultDescription(hr));
+  container::ClassOfObjects type;
+  type.progId = progId;
+  if (HRESULT hr = CLSIDFromProgID(progId, &type.clsid); failed(hr)) return fail(hr, resultDescription(hr));
   HRESULT libraryResult = S_OK;
-  const TypeLibDesc* library = registeredLibraryOf(clsid, &libraryResult);
-  const TypeDesc* objectType = implementedBy(library, clsid, kImplDefault);
-  const TypeDesc* eventsType = implementedBy(library, clsid, kImplDefault | kImplSource);
+  type.library = registeredLibraryOf(type.clsid, &libraryResult);
+  type.objectType = implementedBy(type.library, type.clsid, kImplDefault);
+  type.eventsType = implementedBy(type.library, type.clsid, kImplDefault | kImplSource);
 
-  // The host window outlives the object, whose widget it holds while the object lives.
+  // The host window outlives the objects, whose widgets it holds while they live.
   QWidget host;
   host.setWindowTitle(QString::fromStdString(progId));
   auto* layout = new QVBoxLayout(&host);
   layout->setContentsMargins(0, 0, 0, 0);
-  container::EventSink sink(eventsType, printLine);
   int status = 0;
   {
-    ComPtr<IDispatch> object;
-    if (HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.out()); failed(hr)) {
-      const std::string description = takeErrorDescription();
-      return fail(hr, description.empty() ? resultDescription(hr) : description);
+    // The first object is made at once and has no name; "use NAME" makes and picks others.
+    std::map<std::string, std::unique_ptr<container::HostedObject>> objects;
+    std::optional<container::StepFailure> failure;
+    auto hosted = [&](const std::string& name) -> container::HostedObject* {
+      auto& object = objects[name];
+      if (!object) object = container::HostedObject::create(type, name, host, *layout, printLine, failure);
+      return object.get();
+    };
+    container::HostedObject* current = hosted("");
+    if (!current) return fail(failure->code, failure->description);
+    for (const container::ScriptStep& step : script.steps) {
+      const std::string name = step.name == "main" ? "" : step.name;
+      if (step.kind == container::ScriptStep::Kind::Use) {
+        current = hosted(name);
+      } else if (step.kind == container::ScriptStep::Kind::Release) {
+        const auto released = objects.find(name);
+        if (released != objects.end() && released->second.get() == current) current = nullptr;
+        if (released != objects.end()) objects.erase(released);
+        printLine("released " + step.name);
+      } else if (current) {
+        failure = current->run(step);
+      } else {
+        failure = container::StepFailure{E_POINTER, "no object: pick one with use after a release"};
+      }
+      if (failure) break;
     }
-    printLine("created " + progId + " " + formatGuid(clsid));
-    ComPtr<IQtWidget> widgetSource;
-    QWidget* widget = nullptr;
-    if (succeeded(object->QueryInterface(IID_IQtWidget, widgetSource.out())) &&
-        succeeded(widgetSource->GetWidget(&widget)) && widget) {
-      layout->addWidget(widget);
-      host.show();
-    }
-    ComPtr<IConnectionPointContainer> points;
-    ComPtr<IConnectionPoint> point;
-    uint32_t cookie = 0;
-    if (eventsType && succeeded(object->QueryInterface(IID_IConnectionPointContainer, points.out())) &&
-        succeeded(points->FindConnectionPoint(eventsType->guid, point.outTyped())))
-      point->Advise(&sink, &cookie);
-
-    container::ScriptRunner runner(object.get(), library, objectType, sink, printLine);
-    if (auto failure = runner.run(script.steps)) status = fail(failure->code, failure->description);
-    if (point) point->Unadvise(cookie);
-    if (widget) layout->removeWidget(widget);
+    if (failure) status = fail(failure->code, failure->description);
   }
   CoFreeUnusedLibraries();
   CoUninitialize();
@@ -208,7 +213,8 @@ int main(int argc, char** argv) {
   }
   const std::string& command = args[0];
   if (command == "register" && args.size() == 2) return callRegistrationExport(args[1], "DllRegisterServer");
-  if (command == "unregister" && args.size() == 2) return callRegistrationExport(args[1], "DllUnregisterServer");
+  if (command == "unregister" && args.size() == 2)
+    return callRegistrationExport(args[1], "DllUnregisterServer");
   if (command == "describe" && args.size() == 2) return describe(args[1]);
   if (command == "run" && args.size() <= 3) {
     const auto script = readScript(args);

@@ -82,9 +82,11 @@ std::optional<std::string> parseLine(const std::string& line, ScriptStep& step) 
   size_t at = 0;
   const std::string command = readWord(line, at);
   static const std::pair<const char*, ScriptStep::Kind> commands[] = {
-      {"put", ScriptStep::Kind::Put},   {"get", ScriptStep::Kind::Get},   {"call", ScriptStep::Kind::Call},
-      {"wait", ScriptStep::Kind::Wait}, {"pump", ScriptStep::Kind::Pump}, {"save", ScriptStep::Kind::Save},
-      {"load", ScriptStep::Kind::Load}};
+      {"put", ScriptStep::Kind::Put},        {"get", ScriptStep::Kind::Get},
+      {"call", ScriptStep::Kind::Call},      {"wait", ScriptStep::Kind::Wait},
+      {"pump", ScriptStep::Kind::Pump},      {"save", ScriptStep::Kind::Save},
+      {"load", ScriptStep::Kind::Load},      {"use", ScriptStep::Kind::Use},
+      {"release", ScriptStep::Kind::Release}};
   bool known = false;
   for (auto [word, kind] : commands) {
     if (command == word) step.kind = kind, known = true;
@@ -126,7 +128,8 @@ std::optional<std::string> parseLine(const std::string& line, ScriptStep& step) 
         return "the number at column " + std::to_string(column) + " does not fit in 32 bits";
       step.arguments.push_back(*value);
     }
-    if (step.kind == ScriptStep::Kind::Put && step.arguments.size() != 1) return std::string("put takes one value");
+    if (step.kind == ScriptStep::Kind::Put && step.arguments.size() != 1)
+      return std::string("put takes one value");
   }
   skipBlanks(line, at);
   if (at < line.size()) return "unexpected text after " + command;

@@ -65,12 +65,20 @@ std::optional<StepFailure> ScriptRunner::invoke(const ScriptStep& step, uint16_t
   for (size_t i = 0; i < step.arguments.size(); ++i) {
     const ScriptValue& argument = step.arguments[i];
     switch (argument.kind) {
-      case ScriptValue::Kind::Integer: values[i] = variantFromI4(int32_t(argument.integer)); break;
-      case ScriptValue::Kind::Boolean: values[i] = variantFromBool(argument.boolean); break;
-      case ScriptValue::Kind::Text: values[i] = variantFromUtf8(argument.text); break;
+      case ScriptValue::Kind::Integer:
+        values[i] = variantFromI4(int32_t(argument.integer));
+        break;
+      case ScriptValue::Kind::Boolean:
+        values[i] = variantFromBool(argument.boolean);
+        break;
+      case ScriptValue::Kind::Text:
+        values[i] = variantFromUtf8(argument.text);
+        break;
       case ScriptValue::Kind::Name:
-        if (auto value = enumerationValue(argument.text)) values[i] = variantFromI4(*value);
-        else values[i] = variantFromUtf8(argument.text);
+        if (auto value = enumerationValue(argument.text))
+          values[i] = variantFromI4(*value);
+        else
+          values[i] = variantFromUtf8(argument.text);
         break;
     }
     passed[i] = values[i];
@@ -106,7 +114,8 @@ std::optional<StepFailure> ScriptRunner::wait(const ScriptStep& step) {
   clock.start();
   while (events_.arrivals(step.name) <= waited_[step.name]) {
     if (clock.elapsed() >= step.milliseconds)
-      return StepFailure{kWaitTimedOut, step.name + " did not arrive within " + std::to_string(step.milliseconds) + " ms"};
+      return StepFailure{kWaitTimedOut,
+                         step.name + " did not arrive within " + std::to_string(step.milliseconds) + " ms"};
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   ++waited_[step.name];
@@ -162,13 +171,18 @@ std::optional<StepFailure> ScriptRunner::runStep(const ScriptStep& step) {
       print_(line);
       return std::nullopt;
     }
-    case ScriptStep::Kind::Wait: return wait(step);
+    case ScriptStep::Kind::Wait:
+      return wait(step);
     case ScriptStep::Kind::Pump:
       pumpFor(step.milliseconds);
       print_("pump " + std::to_string(step.milliseconds));
       return std::nullopt;
     case ScriptStep::Kind::Save:
-    case ScriptStep::Kind::Load: return persist(step);
+    case ScriptStep::Kind::Load:
+      return persist(step);
+    case ScriptStep::Kind::Use:
+    case ScriptStep::Kind::Release:
+      break;  // the container's own steps
   }
   return std::nullopt;
 }

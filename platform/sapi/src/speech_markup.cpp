@@ -19,6 +19,9 @@ struct Tag {
 bool isNameChar(QChar c) {
   return c.isLetterOrNumber() || c == '_' || c == '-' || c == ':';
 }
+bool isNameStart(QChar c) {
+  return c.isLetter() || c == '_' || c == ':';
+}
 
 // Parses the tag starting at text[start] == '<'; nothing when it is not a well-formed tag.
 std::optional<Tag> parseTag(const QString& text, int start) {
@@ -33,8 +36,8 @@ std::optional<Tag> parseTag(const QString& text, int start) {
     ++i;
   }
   int nameStart = i;
+  if (i >= n || !isNameStart(text[i])) return std::nullopt;
   while (i < n && isNameChar(text[i])) ++i;
-  if (i == nameStart) return std::nullopt;
   tag.name = text.mid(nameStart, i - nameStart).toUpper();
   while (true) {
     skipBlanks();
@@ -49,21 +52,51 @@ std::optional<Tag> parseTag(const QString& text, int start) {
       return tag;
     }
     int attrStart = i;
+    if (!isNameStart(text[i])) return std::nullopt;
     while (i < n && isNameChar(text[i])) ++i;
-    if (i == attrStart) return std::nullopt;
     QString attr = text.mid(attrStart, i - attrStart).toUpper();
     skipBlanks();
-    if (i >= n || text[i] != '=') return std::nullopt;
+    QString& value = tag.attributes[attr];  // an attribute without a value has an empty one
+    if (i >= n || text[i] != '=') continue;
     ++i;
     skipBlanks();
-    if (i >= n || (text[i] != '"' && text[i] != '\'')) return std::nullopt;
-    QChar quote = text[i++];
+    if (i < n && (text[i] == '"' || text[i] == '\'')) {
+      QChar quote = text[i++];
+      int valueStart = i;
+      while (i < n && text[i] != quote) ++i;
+      if (i >= n) return std::nullopt;
+      value = text.mid(valueStart, i - valueStart);
+      ++i;
+      continue;
+    }
+    // Unquoted: up to a blank or the tag's end.
     int valueStart = i;
-    while (i < n && text[i] != quote) ++i;
-    if (i >= n) return std::nullopt;
-    tag.attributes[attr] = text.mid(valueStart, i - valueStart);
-    ++i;
+    while (i < n && !text[i].isSpace() && text[i] != '>' &&
+           !(text[i] == '/' && i + 1 < n && text[i + 1] == '>'))
+      ++i;
+    value = text.mid(valueStart, i - valueStart);
   }
+}
+
+// Where what starts at text[start] == '<' ends when it is markup that says nothing: a comment
+// (up to "-->", or the text's end when it is never closed), a processing instruction or the
+// declaration (up to "?>"), another "<!" declaration, or a tag that cannot be read (up to the next
+// ">"). Nothing when it is no markup at all ("a < b"), or a tag to read.
+std::optional<int> silentMarkupEnd(const QString& text, int start) {
+  auto endOf = [&](const char* closing) -> std::optional<int> {
+    const int at = text.indexOf(QLatin1String(closing), start + 1);
+    return at < 0 ? std::nullopt : std::optional<int>(at + int(qstrlen(closing)));
+  };
+  if (text.mid(start, 4) == "<!--") return endOf("-->").value_or(int(text.size()));
+  if (text.mid(start, 2) == "<?") {
+    if (auto end = endOf("?>")) return end;
+    return endOf(">");
+  }
+  const int next = start + 1;
+  if (next >= text.size()) return std::nullopt;
+  const QChar c = text[next];
+  if (c == '!' || c == '/' || isNameStart(c)) return endOf(">");
+  return std::nullopt;
 }
 
 std::optional<long> number(const Tag& tag, const char* attr) {
@@ -108,10 +141,12 @@ class Builder {
  public:
   explicit Builder(const MarkupState& initial) : state_(initial) {}
 
-  void addChar(QChar c, int source) {
+  // A character that stands at [source, end) of the caller's text.
+  void addChar(QChar c, int source, int end) {
     openSegment();
     open_->text.append(c);
     open_->sourcePositions.push_back(source);
+    open_->sourceEnds.push_back(end);
   }
   // A silence stays inside the text around it, so the engine speaks across it in one breath.
   void addSilence(long ms) {
@@ -217,15 +252,19 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
         i = tag->end;
         continue;
       }
+      if (auto end = silentMarkupEnd(text, i)) {
+        i = *end;
+        continue;
+      }
     }
     if (isXml && text[i] == '&') {
       if (auto reference = characterReference(text, i)) {
-        for (QChar c : QString::fromUcs4(&reference->first, 1)) b.addChar(c, i);
+        for (QChar c : QString::fromUcs4(&reference->first, 1)) b.addChar(c, i, i + reference->second);
         i += reference->second;
         continue;
       }
     }
-    b.addChar(text[i], i);
+    b.addChar(text[i], i, i + 1);
     ++i;
   }
   return b.finish();

@@ -36,6 +36,7 @@ struct Mark {
 struct Segment {
   QString text;
   std::vector<int> sourcePositions;  // per character of text: its index in the caller's text
+  std::vector<int> sourceEnds;       // per character of text: just past it there (a reference is longer)
   MarkupState state;
   bool spell = false;
   bool emphasis = false;
@@ -49,7 +50,10 @@ struct ParsedText {
 };
 
 // With isXml false the whole text is one segment in the initial state. With it, the character
-// references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) stand for their characters.
+// references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) stand for their characters; declarations,
+// processing instructions and comments are never spoken, and a tag that cannot be read (a "<"
+// before a name, "/", "?" or "!", up to the next ">") is skipped. Attribute values may go unquoted
+// or be left out.
 ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial);
 
 // Where the sentences of a text start: at its first non-blank character, and at the first

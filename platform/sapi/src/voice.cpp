@@ -122,6 +122,9 @@ SpVoiceStatus SpVoice::Status() const {
 bool SpVoice::WaitUntilDone(long msTimeout) {
   return worker_->waitUntilIdle(msTimeout);
 }
+bool SpVoice::StreamDone(long streamNumber) const {
+  return streamNumber > 0 && worker_->waitForStream(streamNumber, 0);
+}
 
 std::vector<SpObjectToken> SpVoice::GetVoices(const QString& required, const QString& optional) const {
   return engineVoiceTokens(required, optional);

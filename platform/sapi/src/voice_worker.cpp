@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <chrono>
 
@@ -51,19 +52,34 @@ class VoiceWorker::Sink : public SynthesisSink {
   void word(int position, int length, int64_t sample) override {
     const auto& map = segment_.sourcePositions;
     if (map.empty() || length <= 0) return;  // an empty word is no word
+    const QString& text = segment_.text;
     int first = std::clamp(position, 0, int(map.size()) - 1);
     int last = std::clamp(position + length - 1, first, int(map.size()) - 1);
-    // A word ends after its last character, both halves of a surrogate pair included.
-    if (last + 1 < int(map.size()) && segment_.text[last].isHighSurrogate() &&
-        segment_.text[last + 1].isLowSurrogate())
-      ++last;
-    // The engine also reports a word on a blank now and then: nothing is said there.
-    if (std::all_of(segment_.text.begin() + first, segment_.text.begin() + last + 1,
-                    [](QChar c) { return c.isSpace(); }))
-      return;
-    const long at = map[first], len = map[last] + 1 - map[first];
+    // The engine also reports a word on a blank now and then, and its words may take in a blank
+    // beside them: nothing is said there.
+    while (first <= last && text[first].isSpace()) ++first;
+    while (last >= first && text[last].isSpace()) --last;
+    if (first > last) return;
+    // The engine's word may begin or end inside a word of the text (after an accent, inside an
+    // emoji sequence): the event covers that whole word. Punctuation ends a word, so that the
+    // numbers of "1,2,3", said one by one, stay apart.
+    if (!words_) words_.emplace(QTextBoundaryFinder::Word, text);
+    words_->setPosition(first);
+    if (!words_->isAtBoundary()) {
+      const int start = std::max<int>(int(words_->toPreviousBoundary()), 0);
+      while (first > start && !text[first - 1].isPunct()) --first;
+    }
+    words_->setPosition(last + 1);
+    if (!words_->isAtBoundary()) {
+      const int end = std::min<int>(int(words_->toNextBoundary()), int(map.size()));
+      while (last + 1 < end && !text[last + 1].isPunct()) ++last;
+    }
+    const long at = map[first], end = segment_.sourceEnds[size_t(last)];
+    // One word is told once: a report inside one already told, or over it, says nothing new.
+    if (at < worker_.wordsToldUpTo_) return;
+    worker_.wordsToldUpTo_ = end;
     sentencesUpTo(at, sample);
-    queue(sample, VoiceEvent(SVEWordBoundary, at, len));
+    queue(sample, VoiceEvent(SVEWordBoundary, at, end - at));
   }
 
   void phoneme(int current, int next, int durationMs, int64_t sample) override {
@@ -110,7 +126,8 @@ class VoiceWorker::Sink : public SynthesisSink {
   VoiceWorker& worker_;
   StreamRequest& request_;
   const Segment& segment_;
-  std::vector<Pending> pending_;  // in the order reported; those before next_ are placed
+  std::optional<QTextBoundaryFinder> words_;  // the segment's words, found at its first word event
+  std::vector<Pending> pending_;              // in the order reported; those before next_ are placed
   size_t next_ = 0;
   int64_t seen_ = 0;
 };
@@ -466,6 +483,7 @@ void VoiceWorker::playText(StreamRequest& request) {
     segment = 0;
     offset = 0;
     nextSentence_ = size_t(std::max(sentence, 0));
+    wordsToldUpTo_ = 0;
     if (sentence > 0) {
       segment = request.sentences[size_t(sentence)].segment;
       offset = request.sentences[size_t(sentence)].offset;

@@ -30,15 +30,15 @@ struct StreamRequest {
   long number = 0;
   std::shared_ptr<VoiceOutput> output;
   EngineVoice baseVoice;
-  std::vector<Segment> segments;           // for Speak
-  std::vector<EngineVoice> segmentVoices;  // per segment: the voice it is spoken with
+  std::vector<Segment> segments;             // for Speak
+  std::vector<EngineVoice> segmentVoices;    // per segment: the voice it is spoken with
   std::vector<SpObjectToken> segmentTokens;  // per segment: that voice's token
   std::vector<Sentence> sentences;
-  int startSentence = 0;                     // moved by skips made before the stream started
-  bool punctuation = false;                  // speak punctuation marks' names
-  std::optional<long> rate, volume;          // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
-  std::shared_ptr<SpBaseStream> sound;     // for SpeakStream
-  bool failed = false;                     // the engine could not speak it (the playing thread)
+  int startSentence = 0;                // moved by skips made before the stream started
+  bool punctuation = false;             // speak punctuation marks' names
+  std::optional<long> rate, volume;     // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
+  std::shared_ptr<SpBaseStream> sound;  // for SpeakStream
+  bool failed = false;  // the engine could not speak it (the playing thread)
 };
 
 class VoiceWorker {
@@ -139,10 +139,11 @@ class VoiceWorker {
   long current_ = 0;
   long wordPosition_ = 0, wordLength_ = 0;
   int pauseCount_ = 0;
-  int sentenceCount_ = 0;    // of the text stream being played; 0 when none
+  int sentenceCount_ = 0;     // of the text stream being played; 0 when none
   int playingSentence_ = -1;  // the last sentence whose start was heard
-  int skipTarget_ = -1;      // the sentence a skip asked for; -1 when none
-  size_t nextSentence_ = 0;  // the first sentence not yet placed (the playing thread)
+  int skipTarget_ = -1;       // the sentence a skip asked for; -1 when none
+  size_t nextSentence_ = 0;   // the first sentence not yet placed (the playing thread)
+  long wordsToldUpTo_ = 0;  // where the last word event placed ends in the caller's text (the playing thread)
   int marksOut_ = 0;
   long lastFailedStream_ = 0;
   long lastResult_ = kSOk;

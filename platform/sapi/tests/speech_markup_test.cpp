@@ -102,6 +102,25 @@ TEST(SpeechMarkup, UnknownAndBrokenTagsAreHandledAsTheyStand) {
   expectSegments(R"(a<RATE ABSSPEED="x"/>b)", {{"ab"}});
 }
 
+TEST(SpeechMarkup, DeclarationsCommentsAndUnreadableTagsAreNeverSpoken) {
+  expectSegments(R"(<?xml version="1.0"?>Hi)", {{"Hi", {21, 22}}});
+  expectSegments("a<!-- not said -->b<!DOCTYPE speak>c", {{"abc", {0, 18, 35}}});
+  expectSegments("a<?instruction without its end>b", {{"ab", {0, 31}}});
+  expectSegments("a<!-- never closed", {{"a", {0}}});
+  // Unquoted and valueless attributes are read; a tag that cannot be read is skipped whole.
+  expectSegments("<voice required=Gender=Female>x</voice><emph loud>y</emph>",
+                 {{"x", {30}, 0, 100, 0, "Gender=Female"}, {"y", {50}, 0, 100, 0, "", false, true}});
+  expectSegments(R"(a<rate absspeed="1>b</ rate>c)", {{"abc", {0, 19, 28}}});
+  expectSegments("1<2 and 3> 2", {{"1<2 and 3> 2"}});
+}
+
+TEST(SpeechMarkup, ACharacterFromAReferenceEndsWhereTheReferenceEnds) {
+  const ParsedText parsed = parseSpeechMarkup("caf&#233; &amp;", true, {});
+  ASSERT_EQ(parsed.segments.size(), 1u);
+  EXPECT_EQ(parsed.segments[0].sourcePositions, (std::vector<int>{0, 1, 2, 3, 9, 10}));
+  EXPECT_EQ(parsed.segments[0].sourceEnds, (std::vector<int>{1, 2, 3, 9, 10, 15}));
+}
+
 TEST(SpeechMarkup, PlainTextKeepsTagsAndTheStateCarriesAcrossCalls) {
   auto plain = parseSpeechMarkup(R"(<RATE ABSSPEED="5"/>x)", false, {});
   ASSERT_EQ(plain.segments.size(), 1u);

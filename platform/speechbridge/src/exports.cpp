@@ -44,8 +44,8 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
   }
 }
 
-MRM_EXPORT int32_t Mrm_TTSSpeak(Text text, int32_t synchronous, int32_t xmlTags, int32_t isFile, int32_t punctuate,
-                                int32_t* streamNo) {
+MRM_EXPORT int32_t Mrm_TTSSpeak(Text text, int32_t synchronous, int32_t xmlTags, int32_t isFile,
+                                int32_t punctuate, int32_t* streamNo) {
   return guarded([&](SpeechBridge& b) {
     return isFile ? b.speakFile(textOf(text), synchronous, xmlTags, punctuate, streamNo)
                   : b.speak(textOf(text), synchronous, xmlTags, punctuate, streamNo);
@@ -105,6 +105,18 @@ MRM_EXPORT int32_t Mrm_TTSSetSyncSpeakTimeout(int32_t timeout) {
 }
 MRM_EXPORT int32_t Mrm_TTSSetOutputFormat(Text formatName) {
   return guarded([&](SpeechBridge& b) { return b.setOutputFormat(textOf(formatName)); });
+}
+MRM_EXPORT void Mrm_TTSSetCaller(Window caller) {
+  guarded([&](SpeechBridge& b) {
+    b.setCaller(caller);
+    return kOk;
+  });
+}
+MRM_EXPORT void Mrm_TTSForgetCaller(Window caller) {
+  guarded([&](SpeechBridge& b) {
+    b.forgetCaller(caller);
+    return kOk;
+  });
 }
 MRM_EXPORT int32_t Mrm_TTSSetDestination(Text tokenId) {
   return guarded([&](SpeechBridge& b) { return b.setDestination(textOf(tokenId)); });

@@ -1,13 +1,13 @@
 #include "speech_bridge.h"
 
+#include <unistd.h>
 #include <QFileInfo>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+#include <set>
 
 #include "audio/audio_format.h"
 #include "core/text_codec.h"
-#include "msgwin/msgwin.h"
 #include "sapi/token_category.h"
 #include "wave_file_job.h"
 
@@ -16,126 +16,162 @@ namespace {
 
 constexpr long kSpeakFlagsAsync = sapi::SVSFlagsAsync;
 
-uint32_t packed(long high, long low) {
-  return (uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF);
-}
-
-// Phoneme and viseme notices: the stream in the top byte (so it wraps at 256), the feature in the
-// next one, the phoneme or viseme in the low word.
-intptr_t mouth(long stream, long feature, long current) {
-  return intptr_t((uint32_t(stream & 0xFF) << 24) | (uint32_t(feature & 0xFF) << 16) | (uint32_t(current) & 0xFFFF));
-}
-
 }  // namespace
 
-SpeechBridge::SpeechBridge(Window window)
-    : window_(window), voice_(std::make_unique<sapi::SpVoice>()), formatType_(audio::kFormat22kHz16BitMono) {
-  device_ = voice_->AudioOutputStream();
-  voice_->setEventInterests(sapi::SVEAllEvents);
-  // Each control hands over its settings before it speaks; a job keeps the ones it was queued with.
-  voice_->setSettingsFixedAtSpeak(true);
-  connectNotices();
+SpeechBridge::SpeechBridge(Window window) : window_(window), formatType_(audio::kFormat22kHz16BitMono) {}
+
+SpeechBridge::~SpeechBridge() {
+  // Jobs still speaking did not end whole: their files stay as they were.
+  for (const auto& [caller, v] : voices_) stopJobs(caller, false);
 }
 
-SpeechBridge::~SpeechBridge() = default;
-
-void SpeechBridge::notice(uint32_t message, uint32_t wParam, intptr_t lParam) {
-  msgwin::sendMessage(window_, message, wParam, lParam);
+SpeechBridge::CallerVoice* SpeechBridge::existingVoice(Window caller) const {
+  const auto found = voices_.find(caller);
+  return found == voices_.end() ? nullptr : found->second.get();
 }
 
-void SpeechBridge::connectNotices() {
-  sapi::SpVoice* v = voice_.get();
-  QObject::connect(v, &sapi::SpVoice::StartStream,
-                   [this](long n, qint64) { notice(kNoticeInputStreamStart, uint32_t(n), 0); });
-  // The job's wave file is in its place (or the old one kept) before anybody hears of the end.
-  QObject::connect(v, &sapi::SpVoice::EndStream, [this](long n, qint64) {
-    finishWaveFile(n);
-    notice(kNoticeInputStreamEnd, uint32_t(n), 0);
-  });
-  QObject::connect(v, &sapi::SpVoice::Word, [this](long n, qint64, long position, long length) {
-    notice(kNoticeWordBoundary, packed(n, length), position);
-  });
-  QObject::connect(v, &sapi::SpVoice::AudioLevel,
-                   [this](long n, qint64, long level) { notice(kNoticeAudioLevel, uint32_t(level), n); });
-  QObject::connect(v, &sapi::SpVoice::Sentence, [this](long n, qint64, long position, long length) {
-    notice(kNoticeSentenceBoundary, packed(n, length), position);
-  });
-  QObject::connect(v, &sapi::SpVoice::Phoneme,
-                   [this](long n, qint64, long duration, short next, long feature, short current) {
-                     notice(kNoticePhoneme, packed(duration, next), mouth(n, feature, current));
-                   });
-  QObject::connect(v, &sapi::SpVoice::Viseme,
-                   [this](long n, qint64, long duration, long next, long feature, long current) {
-                     notice(kNoticeViseme, packed(duration, next), mouth(n, feature, current));
-                   });
-  // The texts live until the window has handled the notice: sendMessage returns only then.
-  QObject::connect(v, &sapi::SpVoice::Bookmark, [this](long n, qint64, const QString& mark, long id, long) {
-    const QByteArray text = mark.toUtf8();
-    notice(kNoticeBookmark, packed(n, id), reinterpret_cast<intptr_t>(text.constData()));
-  });
-  QObject::connect(v, &sapi::SpVoice::VoiceChange, [this](long n, qint64, const sapi::SpObjectToken& voice, long) {
-    const QByteArray id = voice.Id().toUtf8();
-    notice(kNoticeVoiceChange, packed(n, 0), reinterpret_cast<intptr_t>(id.constData()));
-  });
-}
-
-int32_t SpeechBridge::bindWaveFile() {
-  if (waveFile_.isEmpty()) return kOk;
-  auto job = WaveFileJob::create(waveFile_, formatType_, writeFault_);
-  if (!job) return kFileNotFound;
-  voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
-  voice_->setAudioOutputStream(job);
-  boundJob_ = job;
-  return kOk;
-}
-
-void SpeechBridge::unbindWaveFile(long streamNumber) {
-  if (waveFile_.isEmpty()) return;
-  voice_->setAudioOutputStream(device_);
-  if (streamNumber == 0 && boundJob_) {
-    boundJob_->abandon();  // nothing was queued
-  } else if (boundJob_) {
-    waveJobs_[streamNumber] = boundJob_;
+SpeechBridge::CallerVoice& SpeechBridge::callerVoice() {
+  std::unique_ptr<CallerVoice>& v = voices_[caller_];
+  if (!v) {
+    v = std::make_unique<CallerVoice>();
+    v->voice = std::make_unique<sapi::SpVoice>();
+    v->voice->setEventInterests(sapi::SVEAllEvents);
+    // Each control hands over its settings before it speaks; a job keeps the ones it was queued with.
+    v->voice->setSettingsFixedAtSpeak(true);
+    applySettings(*v);
+    connectNotices(*v);
   }
-  boundJob_.reset();
+  return *v;
 }
 
-void SpeechBridge::finishWaveFile(long streamNumber) {
-  const auto job = waveJobs_.find(streamNumber);
-  if (job == waveJobs_.end()) return;
-  // A job that was not spoken leaves the old file as it was.
-  if (voice_->Status().LastFailedStream == streamNumber)
-    job->second->abandon();
+void SpeechBridge::applySettings(CallerVoice& v) const {
+  sapi::SpVoice& voice = *v.voice;
+  voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+  if (voiceToken_) voice.setVoice(*voiceToken_);
+  if (outputToken_) voice.setAudioOutput(*outputToken_);
+  v.device = voice.AudioOutputStream();
+  if (volume_) voice.setVolume(*volume_);
+  if (rate_) voice.setRate(*rate_);
+  if (priority_) voice.setPriority(*priority_);
+  applyFormat(v);
+}
+
+void SpeechBridge::applyFormat(CallerVoice& v) const {
+  if (!formatSet_) return;
+  v.device->Format.Type = formatType_;
+  v.voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+  v.voice->setAudioOutputStream(v.device);
+}
+
+std::shared_ptr<WaveFileJob> SpeechBridge::makeWaveFile(const CallerVoice& v, int32_t& code) const {
+  code = kOk;
+  if (waveFile_.isEmpty()) return nullptr;
+  auto file = WaveFileJob::create(waveFile_, formatType_, v.writeFault);
+  if (!file) code = kFileNotFound;
+  return file;
+}
+
+long SpeechBridge::queueJob(CallerVoice& v, const std::shared_ptr<WaveFileJob>& file,
+                            const std::function<long()>& queue) {
+  // The job holds the output it was queued with, so the voice goes back to the device at once.
+  if (file) v.voice->setAudioOutputStream(file);
+  const long voiceNumber = queue();
+  if (file) {
+    v.voice->setAudioOutputStream(v.device);
+    if (!voiceNumber) file->abandon();
+  }
+  if (!voiceNumber) return 0;
+  const long number = ++lastNumber_;
+  v.numbers[voiceNumber] = number;
+  jobs_[number] = Job{caller_, voiceNumber, false, file};
+  return number;
+}
+
+void SpeechBridge::finishEndedFiles(Window caller) {
+  const CallerVoice* v = existingVoice(caller);
+  if (!v) return;
+  for (auto& [number, job] : jobs_)
+    if (job.caller == caller && v->voice->StreamDone(job.voiceNumber)) finishFile(*v, job, true);
+}
+
+void SpeechBridge::finishFile(const CallerVoice& v, Job& job, bool whole) {
+  if (!job.file) return;
+  // A job that was cut short or could not be spoken leaves the old file as it was.
+  if (whole && v.voice->Status().LastFailedStream != job.voiceNumber)
+    job.file->finish();
   else
-    job->second->finish();
-  waveJobs_.erase(job);
+    job.file->abandon();
+  job.file.reset();
 }
 
-void SpeechBridge::finishAllWaveFiles() {
-  while (!waveJobs_.empty()) finishWaveFile(waveJobs_.begin()->first);
+void SpeechBridge::stopJobs(Window caller, bool notify) {
+  CallerVoice* v = existingVoice(caller);
+  if (!v) return;
+  std::vector<long> stopped;
+  std::set<long> whole;  // spoken to their end before the stop, their end notices on the way
+  for (const auto& [number, job] : jobs_) {
+    if (job.caller != caller) continue;
+    stopped.push_back(number);
+    if (v->voice->StreamDone(job.voiceNumber)) whole.insert(number);
+  }
+  v->voice->Speak(QString(), sapi::SVSFPurgeBeforeSpeak | kSpeakFlagsAsync);
+  // The voice writes no more: a file cut short is dropped and the old one stays.
+  for (long number : stopped) finishFile(*v, jobs_[number], whole.contains(number));
+  // What the voice still has to say of these jobs is dropped: the bridge ends them itself.
+  v->numbers.clear();
+  if (!notify) {
+    for (long number : stopped) jobs_.erase(number);
+    return;
+  }
+  // After the notices the voice has already sent on their way, in order.
+  QMetaObject::invokeMethod(
+      v->voice.get(),
+      [this, stopped] {
+        for (long number : stopped) {
+          const auto job = jobs_.find(number);
+          if (job == jobs_.end()) continue;
+          const bool hadStart = job->second.started;
+          jobs_.erase(job);
+          if (!hadStart) notice(kNoticeInputStreamStart, uint32_t(number), 0);
+          notice(kNoticeInputStreamEnd, uint32_t(number), 0);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void SpeechBridge::forgetCaller(Window caller) {
+  stopJobs(caller, false);
+  // It may be this voice's event that is being handled: nothing of it is touched afterwards.
+  voices_.erase(caller);
 }
 
 int32_t SpeechBridge::takeJobFault() {
-  const sapi::SpVoiceStatus status = voice_->Status();
-  if (status.LastFailedStream > reportedFailedStream_) {
-    reportedFailedStream_ = status.LastFailedStream;
+  CallerVoice* v = existingVoice(caller_);
+  if (!v) return kOk;
+  const sapi::SpVoiceStatus status = v->voice->Status();
+  if (status.LastFailedStream > v->reportedFailedStream) {
+    v->reportedFailedStream = status.LastFailedStream;
     return int32_t(status.LastResult);
   }
-  return writeFault_->exchange(false) ? kWriteFault : kOk;
+  return v->writeFault->exchange(false) ? kWriteFault : kOk;
 }
 
 int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate,
                             int32_t* streamNo) {
   if (int32_t fault = takeJobFault()) return fault;
   if (text.isEmpty()) return kOk;
-  voice_->setSpeakPunctuation(punctuate);
-  if (int32_t code = bindWaveFile()) return code;
+  CallerVoice& v = callerVoice();
+  v.voice->setSpeakPunctuation(punctuate);
+  int32_t code = kOk;
+  const auto file = makeWaveFile(v, code);
+  if (code) return code;
   // Queued first, so the job holds the output; a synchronous job then waits without the file.
-  const long number = voice_->Speak(text, kSpeakFlagsAsync | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML));
-  unbindWaveFile(number);
+  const long number = queueJob(v, file, [&] {
+    return v.voice->Speak(text, kSpeakFlagsAsync | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML));
+  });
   if (synchronous) {
-    voice_->WaitUntilDone(-1);
-    finishWaveFile(number);
+    v.voice->WaitUntilDone(-1);
+    finishEndedFiles(caller_);
     if (int32_t fault = takeJobFault()) return fault;
   }
   if (number == 0) return kEFail;
@@ -156,65 +192,74 @@ int32_t SpeechBridge::speakWave(const QString& path) {
   auto sound = std::make_shared<sapi::SpFileStream>();
   if (!QFileInfo(path).isFile()) return kFileNotFound;
   if (!sound->Open(path, sapi::SSFMOpenForRead)) return kSpErrUnsupportedFormat;
-  if (int32_t code = bindWaveFile()) return code;
-  long number = voice_->SpeakStream(sound, kSpeakFlagsAsync);
-  unbindWaveFile(number);
+  CallerVoice& v = callerVoice();
+  int32_t code = kOk;
+  const auto file = makeWaveFile(v, code);
+  if (code) return code;
+  const long number = queueJob(v, file, [&] { return v.voice->SpeakStream(sound, kSpeakFlagsAsync); });
   return number ? kOk : kSpErrUnsupportedFormat;
 }
 
 int32_t SpeechBridge::changeVoice(const QString& tokenId) {
-  for (const sapi::SpObjectToken& token : voice_->GetVoices())
+  for (const sapi::SpObjectToken& token : callerVoice().voice->GetVoices())
     if (token.Id().compare(tokenId, Qt::CaseInsensitive) == 0) {
-      voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
-      return voice_->setVoice(token) ? kOk : kEFail;
+      bool accepted = true;
+      for (const auto& [caller, v] : voices_) {
+        v->voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+        accepted = v->voice->setVoice(token) && accepted;
+      }
+      if (!accepted) return kEFail;
+      voiceToken_ = token;
+      return kOk;
     }
   return kSpErrNotFound;
 }
 
 int32_t SpeechBridge::waitUntilDone(int32_t ms) {
-  if (!voice_->WaitUntilDone(ms)) return kSFalse;
-  // Every job has ended, whether or not its end event was handled yet.
-  finishAllWaveFiles();
+  if (const CallerVoice* v = existingVoice(caller_); v && !v->voice->WaitUntilDone(ms)) return kSFalse;
+  // Every job of the caller has ended, whether or not its end notice was handled yet.
+  finishEndedFiles(caller_);
   return takeJobFault();
 }
 
 int32_t SpeechBridge::setVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return kEInvalidArg;
-  voice_->setVolume(volume);
+  volume_ = volume;
+  for (const auto& [caller, v] : voices_) v->voice->setVolume(volume);
   return kOk;
 }
 
 int32_t SpeechBridge::setRate(int32_t rate) {
   if (rate < -10 || rate > 10) return kEInvalidArg;
-  voice_->setRate(rate);
+  rate_ = rate;
+  for (const auto& [caller, v] : voices_) v->voice->setRate(rate);
   return kOk;
 }
 
 int32_t SpeechBridge::setPriority(int32_t priority) {
   if (priority < sapi::SVPNormal || priority > sapi::SVPOver) return kEInvalidArg;
-  voice_->setPriority(priority);
+  priority_ = priority;
+  for (const auto& [caller, v] : voices_) v->voice->setPriority(priority);
   return kOk;
 }
 
 int32_t SpeechBridge::pause() {
-  voice_->Pause();
+  callerVoice().voice->Pause();
   return kOk;
 }
 
 int32_t SpeechBridge::resume() {
-  voice_->Resume();
+  callerVoice().voice->Resume();
   return kOk;
 }
 
 int32_t SpeechBridge::stop() {
-  voice_->Speak(QString(), sapi::SVSFPurgeBeforeSpeak | kSpeakFlagsAsync);
-  // The purge ended every job: those dropped before they began get no end event to finish them.
-  finishAllWaveFiles();
+  stopJobs(caller_, true);
   return kOk;
 }
 
 int32_t SpeechBridge::skip(int32_t sentences) {
-  voice_->Skip("Sentence", sentences);
+  callerVoice().voice->Skip("Sentence", sentences);
   return kOk;
 }
 
@@ -241,29 +286,32 @@ int32_t SpeechBridge::setOutputFormat(const QString& name) {
   const std::optional<int> value = audio::streamFormatValue(name.toStdString());
   if (!value) return kEInvalidArg;
   formatType_ = audio::kFormatFirstPcm + *value;
-  applyFormat();
+  formatSet_ = true;
+  for (const auto& [caller, v] : voices_) applyFormat(*v);
   return kOk;
 }
 
-void SpeechBridge::applyFormat() {
-  device_->Format.Type = formatType_;
-  voice_->setAllowAudioOutputFormatChangesOnNextSet(false);
-  voice_->setAudioOutputStream(device_);
-}
-
 int32_t SpeechBridge::setDestination(const QString& tokenId) {
-  for (const sapi::SpObjectToken& token : voice_->GetAudioOutputs())
+  for (const sapi::SpObjectToken& token : callerVoice().voice->GetAudioOutputs())
     if (token.Id().compare(tokenId, Qt::CaseInsensitive) == 0) {
-      if (!voice_->setAudioOutput(token)) return kEFail;
-      device_ = voice_->AudioOutputStream();
-      applyFormat();
+      bool accepted = true;
+      // A new device starts in the format the wave files have.
+      formatSet_ = true;
+      for (const auto& [caller, v] : voices_) {
+        accepted = v->voice->setAudioOutput(token) && accepted;
+        v->device = v->voice->AudioOutputStream();
+        applyFormat(*v);
+      }
+      if (!accepted) return kEFail;
+      outputToken_ = token;
       return kOk;
     }
   return kSpErrNotFound;
 }
 
 int32_t SpeechBridge::status() const {
-  return int32_t(voice_->Status().RunningState);
+  const CallerVoice* v = existingVoice(caller_);
+  return v ? int32_t(v->voice->Status().RunningState) : int32_t(sapi::SRSEDone);
 }
 
 }  // namespace mrm

@@ -1,14 +1,18 @@
-// The engine behind libMrmMS5in.so: one voice of the speech API per process, its settings, the
-// wave-file redirection of the next job, and the voice's events sent as notices to the window
-// given at initialisation. Runs on the thread that initialised it (the UI thread), where the
-// voice's events arrive, so a notice's text stays valid while the window handles it.
+// The engine behind libMrmMS5in.so: a voice of the speech API for each caller (control), the
+// engine settings every voice shares, the wave-file redirection of the next job, and the voices'
+// events sent as notices to the window given at initialisation. Runs on the thread that
+// initialised it (the UI thread), where the voices' events arrive, so a notice's text stays valid
+// while the window handles it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "sapi/voice.h"
 #include "speechbridge/mrm_bridge.h"
@@ -21,6 +25,9 @@ class SpeechBridge {
  public:
   explicit SpeechBridge(Window window);
   ~SpeechBridge();
+
+  void setCaller(Window caller) { caller_ = caller; }
+  void forgetCaller(Window caller);
 
   int32_t speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate, int32_t* streamNo);
   int32_t speakFile(const QString& path, bool synchronous, bool xmlTags, bool punctuate, int32_t* streamNo);
@@ -42,32 +49,63 @@ class SpeechBridge {
   int32_t status() const;
 
  private:
-  // Points the voice at a new wave file job for the job about to be queued; kFileNotFound when
-  // its temporary file cannot be made. The queued job keeps it when the voice goes back to the
-  // device right after queueing (unbindWaveFile), which files it under the job's stream number.
-  int32_t bindWaveFile();
-  void unbindWaveFile(long streamNumber);
-  // Puts the stream's wave file in place (or keeps the old one and notes the fault).
-  void finishWaveFile(long streamNumber);
-  void finishAllWaveFiles();
-  // A job that could not be spoken (a voice the engine cannot set) or whose wave file could not be
-  // written whole is reported once, by the next speak or wait.
+  // A caller's own voice: its pauses and stops leave the other callers' jobs alone.
+  struct CallerVoice {
+    std::unique_ptr<sapi::SpVoice> voice;
+    std::shared_ptr<sapi::SpBaseStream> device;
+    std::map<long, long> numbers;  // the voice's stream numbers of jobs not yet ended, to the bridge's
+    long reportedFailedStream = 0;  // the voice's last job that could not be spoken and was reported
+    // Set by a wave file of this caller that could not be written whole.
+    std::shared_ptr<std::atomic<bool>> writeFault = std::make_shared<std::atomic<bool>>(false);
+  };
+  // A queued job until its end notice.
+  struct Job {
+    Window caller;
+    long voiceNumber;
+    bool started = false;
+    std::shared_ptr<WaveFileJob> file;  // while it is not finished; null for the device
+  };
+
+  // The caller's voice, made with the shared settings on first use.
+  CallerVoice& callerVoice();
+  CallerVoice* existingVoice(Window caller) const;
+  void applySettings(CallerVoice& v) const;
+  void applyFormat(CallerVoice& v) const;
+  // Queues a job on the caller's voice (`queue` answers the voice's number, 0 when it failed) with
+  // the wave file, when one is set; answers the bridge's stream number, 0 when nothing was queued.
+  long queueJob(CallerVoice& v, const std::shared_ptr<WaveFileJob>& file, const std::function<long()>& queue);
+  // A wave file job for the job about to be queued: null for the device, kFileNotFound in `code`
+  // when its temporary file cannot be made.
+  std::shared_ptr<WaveFileJob> makeWaveFile(const CallerVoice& v, int32_t& code) const;
+  // Puts the wave files of the caller's ended jobs in place (or keeps the old files and notes the fault).
+  void finishEndedFiles(Window caller);
+  // Puts a job's wave file in its place when the job was spoken `whole`; otherwise, or when the
+  // voice could not speak it, drops it and keeps the old file.
+  void finishFile(const CallerVoice& v, Job& job, bool whole);
+  // Ends the caller's jobs at once: a file of a job cut short never takes its file's place. With
+  // `notify`, each job that had no end notice yet gets its start (if it never had one) and its end.
+  void stopJobs(Window caller, bool notify);
+  // A job of the caller that could not be spoken (a voice the engine cannot set) or whose wave file
+  // could not be written whole is reported once, by the caller's next speak or wait.
   int32_t takeJobFault();
-  void applyFormat();
-  void connectNotices();
+  void connectNotices(CallerVoice& v);
+  // The bridge's number of a voice's stream; 0 for one that has ended.
+  static long numberOf(const CallerVoice& v, long voiceNumber);
+  void started(long number);
+  void ended(CallerVoice& v, long voiceNumber);
   void notice(uint32_t message, uint32_t wParam, intptr_t lParam);
 
   Window window_;
-  std::unique_ptr<sapi::SpVoice> voice_;
-  std::shared_ptr<sapi::SpBaseStream> device_;
-  QString waveFile_;      // the file the next job speaks into; empty for the device
-  std::shared_ptr<std::atomic<bool>> writeFault_ = std::make_shared<std::atomic<bool>>(false);
-  long reportedFailedStream_ = 0;  // the voice's last failed job that was reported
-  std::shared_ptr<WaveFileJob> boundJob_;                // between bindWaveFile and unbindWaveFile
-  // Queued jobs' files by stream number, finished here on this thread (end event, synchronous
-  // speak, wait, stop), never left to whichever thread lets go of the job last.
-  std::map<long, std::shared_ptr<WaveFileJob>> waveJobs_;
-  int formatType_;        // the audio format type of the device and of wave files
+  Window caller_ = 0;
+  std::map<Window, std::unique_ptr<CallerVoice>> voices_;
+  std::map<long, Job> jobs_;  // by the bridge's stream number
+  long lastNumber_ = 0;
+  QString waveFile_;  // the file the next job speaks into; empty for the device
+  // The engine settings, handed to each voice when it is made; unset ones stay the voice's own.
+  std::optional<sapi::SpObjectToken> voiceToken_, outputToken_;
+  std::optional<long> volume_, rate_, priority_;
+  int formatType_;  // the audio format type of wave files, and of the device once set
+  bool formatSet_ = false;
   int32_t syncSpeakTimeout_ = 0;  // kept: devices are shared through the mixer, nobody waits for one
 };
 

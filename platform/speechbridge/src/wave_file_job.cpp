@@ -21,7 +21,7 @@ std::shared_ptr<WaveFileJob> WaveFileJob::create(const QString& path, long forma
 }
 
 WaveFileJob::~WaveFileJob() {
-  finish();
+  abandon();
 }
 
 long WaveFileJob::Write(std::span<const uint8_t> bytes) {

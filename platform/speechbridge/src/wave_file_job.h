@@ -20,13 +20,14 @@ class WaveFileJob : public sapi::SpBaseStream {
   // to be whole.
   static std::shared_ptr<WaveFileJob> create(const QString& path, long formatType,
                                              std::shared_ptr<std::atomic<bool>> fault);
-  // A job that was never finished (its bridge went first) is finished here.
+  // A job that was never finished did not end whole: the old file stays.
   ~WaveFileJob() override;
 
   // Completes the file and puts it in place; false when it is not whole. Only the first call does
   // anything; later ones answer as it did.
   bool finish();
-  // For a job that was never queued: the file stays as it was, and there is nothing to report.
+  // For a job that was never queued or did not end whole: the file stays as it was, and there is
+  // nothing to report.
   void abandon();
 
   // Called by the voice's thread while it speaks.

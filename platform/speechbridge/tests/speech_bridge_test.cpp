@@ -11,6 +11,7 @@
 
 #include "core/library_loader.h"
 #include "msgwin/msgwin.h"
+#include "sapi/constants.h"
 #include "sapi/engine.h"
 #include "sapi/token.h"
 #include "speechbridge/mrm_bridge.h"
@@ -137,7 +138,9 @@ TEST_F(SpeechBridge, AJobsNoticesReachTheWindowPacked) {
 
 TEST_F(SpeechBridge, BookmarksAndVoiceChangesCarryTheirTexts) {
   ASSERT_EQ(withText(Mrm_TTSSavToWave, testmain::scratchPath("marks.wav")), kOk);
-  ASSERT_EQ(speak("A <BOOKMARK MARK=\"42\"/>b <VOICE REQUIRED=\"Name=Bruno\">c</VOICE>", false, nullptr, true), kOk);
+  ASSERT_EQ(
+      speak("A <BOOKMARK MARK=\"42\"/>b <VOICE REQUIRED=\"Name=Bruno\">c</VOICE>", false, nullptr, true),
+      kOk);
   Mrm_TTSResetSaveToWave();
   waitForEnd();
   std::vector<Notice> texts;
@@ -198,6 +201,48 @@ TEST_F(SpeechBridge, StopPurgesEveryJob) {
   EXPECT_EQ(Mrm_TTSWaitUntilDone(60000), kOk);
 }
 
+TEST_F(SpeechBridge, EachCallersStopPauseAndLeavingActOnItsOwnJobsOnly) {
+  auto setCaller = reinterpret_cast<void (*)(Window)>(dlsym(library, "Mrm_TTSSetCaller"));
+  auto forgetCaller = reinterpret_cast<void (*)(Window)>(dlsym(library, "Mrm_TTSForgetCaller"));
+  ASSERT_TRUE(setCaller && forgetCaller);
+  auto streamNotices = [&](uint32_t stream) {
+    std::vector<uint32_t> got;
+    for (const Notice& n : notices)
+      if ((n.msg == kNoticeInputStreamStart || n.msg == kNoticeInputStreamEnd) && n.w == stream)
+        got.push_back(n.msg);
+    return got;
+  };
+  const std::vector<uint32_t> startAndEnd = {kNoticeInputStreamStart, kNoticeInputStreamEnd};
+  auto waitForEndOf = [&](uint32_t stream) {
+    for (int i = 0; i < 6000 && streamNotices(stream).size() < 2; ++i) msgwin::waitMessage(10);
+    return streamNotices(stream);
+  };
+  // Caller 1 pauses before its job starts; caller 2's job is spoken meanwhile, and caller 1's
+  // Stop ends its own job with both notices. Numbers stay unique across callers.
+  int32_t first = 0, second = 0, third = 0;
+  setCaller(1);
+  Mrm_TTSPause();
+  ASSERT_EQ(speak("A text that waits.", false, &first), kOk);
+  setCaller(2);
+  ASSERT_EQ(speak("Spoken.", false, &second), kOk);
+  EXPECT_EQ(std::vector<int32_t>({first, second}), std::vector<int32_t>({1, 2}));
+  EXPECT_EQ(waitForEndOf(2), startAndEnd);
+  EXPECT_TRUE(streamNotices(1).empty());
+  EXPECT_EQ(Mrm_TTSGetStatus(), sapi::SRSEDone);
+  setCaller(1);
+  EXPECT_EQ(Mrm_TTSGetStatus(), sapi::SRSEIsSpeaking);
+  EXPECT_EQ(Mrm_TTSStop(), kOk);
+  EXPECT_EQ(waitForEndOf(1), startAndEnd);
+  // A caller that goes while paused leaves nothing paused for the others, and hears nothing more.
+  Mrm_TTSPause();
+  ASSERT_EQ(speak("Never heard.", false, &first), kOk);
+  forgetCaller(1);
+  setCaller(2);
+  ASSERT_EQ(speak("Spoken again.", false, &third), kOk);
+  EXPECT_EQ(waitForEndOf(uint32_t(third)), startAndEnd);
+  EXPECT_TRUE(streamNotices(uint32_t(first)).empty());
+}
+
 TEST_F(SpeechBridge, BadInputGetsAClearCodeAndTouchesNothing) {
   // clang-format off
   EXPECT_EQ(Mrm_TTSSetVolume(101), kEInvalidArg);
@@ -229,7 +274,10 @@ TEST_F(SpeechBridge, BadInputGetsAClearCodeAndTouchesNothing) {
 TEST_F(SpeechBridge, ATextFileIsReadAndSpokenAsText) {
   QFile file(testmain::scratchPath("in.txt"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("\xFF\xFE" "H\0i\0", 6);
+  file.write(
+      "\xFF\xFE"
+      "H\0i\0",
+      6);
   file.close();
   const QByteArray path = file.fileName().toUtf8();
   const char* p = path.constData();

@@ -1,5 +1,6 @@
-// The speech-engine bridge's contract: its nineteen C entry points, the notice messages it sends
-// to the window given at initialisation, and the result codes of its own.
+// The speech-engine bridge's contract: its nineteen C entry points, two more through which several
+// callers (controls) share it, the notice messages it sends to the window given at initialisation,
+// and the result codes of its own.
 //
 // Text arguments are a pointer to a pointer to a zero-terminated 8-bit (UTF-8) text that the
 // bridge never keeps; Booleans are 0 (false) and -1 (true); the window is a word-sized handle of
@@ -62,25 +63,35 @@ using Window = uintptr_t;
 }  // namespace mrm
 
 // The entry points, in binding order.
-#define MRM_BRIDGE_ENTRY_POINTS(X)                                                                   \
-  X(Mrm_TTSInit, int32_t, (mrm::Window window))                                                     \
-  X(Mrm_TTSSpeak, int32_t,                                                                          \
-    (mrm::Text text, int32_t synchronous, int32_t xmlTags, int32_t isFile, int32_t punctuate,       \
-     int32_t* streamNo))                                                                            \
-  X(Mrm_TTSChangeVoice, int32_t, (mrm::Text tokenId))                                               \
-  X(Mrm_TTSWaitUntilDone, int32_t, (int32_t waitTime))                                              \
-  X(Mrm_TTSCleanup, void, ())                                                                       \
-  X(Mrm_TTSSetVolume, int32_t, (int32_t volume))                                                    \
-  X(Mrm_TTSSetRate, int32_t, (int32_t rate))                                                        \
-  X(Mrm_TTSSetPriority, int32_t, (int32_t priority))                                                \
-  X(Mrm_TTSPause, int32_t, ())                                                                      \
-  X(Mrm_TTSResume, int32_t, ())                                                                     \
-  X(Mrm_TTSStop, int32_t, ())                                                                       \
-  X(Mrm_TTSSkip, int32_t, (int32_t amount))                                                         \
-  X(Mrm_TTSSpeakWave, int32_t, (mrm::Text fileName))                                                \
-  X(Mrm_TTSSavToWave, int32_t, (mrm::Text fileName))                                                \
-  X(Mrm_TTSResetSaveToWave, void, ())                                                               \
-  X(Mrm_TTSGetStatus, int32_t, ())                                                                  \
-  X(Mrm_TTSSetSyncSpeakTimeout, int32_t, (int32_t timeout))                                         \
-  X(Mrm_TTSSetOutputFormat, int32_t, (mrm::Text formatName))                                        \
+#define MRM_BRIDGE_ENTRY_POINTS(X)                                                            \
+  X(Mrm_TTSInit, int32_t, (mrm::Window window))                                               \
+  X(Mrm_TTSSpeak, int32_t,                                                                    \
+    (mrm::Text text, int32_t synchronous, int32_t xmlTags, int32_t isFile, int32_t punctuate, \
+     int32_t * streamNo))                                                                     \
+  X(Mrm_TTSChangeVoice, int32_t, (mrm::Text tokenId))                                         \
+  X(Mrm_TTSWaitUntilDone, int32_t, (int32_t waitTime))                                        \
+  X(Mrm_TTSCleanup, void, ())                                                                 \
+  X(Mrm_TTSSetVolume, int32_t, (int32_t volume))                                              \
+  X(Mrm_TTSSetRate, int32_t, (int32_t rate))                                                  \
+  X(Mrm_TTSSetPriority, int32_t, (int32_t priority))                                          \
+  X(Mrm_TTSPause, int32_t, ())                                                                \
+  X(Mrm_TTSResume, int32_t, ())                                                               \
+  X(Mrm_TTSStop, int32_t, ())                                                                 \
+  X(Mrm_TTSSkip, int32_t, (int32_t amount))                                                   \
+  X(Mrm_TTSSpeakWave, int32_t, (mrm::Text fileName))                                          \
+  X(Mrm_TTSSavToWave, int32_t, (mrm::Text fileName))                                          \
+  X(Mrm_TTSResetSaveToWave, void, ())                                                         \
+  X(Mrm_TTSGetStatus, int32_t, ())                                                            \
+  X(Mrm_TTSSetSyncSpeakTimeout, int32_t, (int32_t timeout))                                   \
+  X(Mrm_TTSSetOutputFormat, int32_t, (mrm::Text formatName))                                  \
   X(Mrm_TTSSetDestination, int32_t, (mrm::Text tokenId))
+
+// Entry points a bridge may lack (a caller then shares one queue with everyone). Mrm_TTSSetCaller
+// names the caller the calls that follow act for: the jobs it queues are its own, spoken by a
+// voice of its own, and Stop, Pause, Resume, Skip, WaitUntilDone and GetStatus concern only them;
+// settings reach every caller's voice. Stream numbers stay unique across callers. Every job gets
+// its stream start and end notices, also one that was stopped or never started. Mrm_TTSForgetCaller
+// stops the caller's jobs and lets go of its voice (a paused voice too); it sends nothing more.
+#define MRM_BRIDGE_CALLER_ENTRY_POINTS(X)         \
+  X(Mrm_TTSSetCaller, void, (mrm::Window caller)) \
+  X(Mrm_TTSForgetCaller, void, (mrm::Window caller))

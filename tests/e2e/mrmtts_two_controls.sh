@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Two speech controls in one container share the engine, and each one's Stop, Pause and release
+# act on its own jobs only: control B's job is spoken with its start and end events while A stops,
+# while A is paused, and after A was released while paused; A's stopped jobs still get both their
+# events. Run 20 times (the outer time limits only keep a hang from stalling the suite). The fake
+# engine speaks 10 ms per character to a device output that plays in real time.
+#
+#   mrmtts_two_controls.sh COM_CONTAINER LIBMRMTTSLIB
+set -u
+container=$1
+library=$2
+. "$(dirname "$0")/checks.sh"
+export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen SAPI_ENGINE=fake
+unset AUDIO_SINK_FILE
+"$container" register "$library" >/dev/null 2>&1 || fail "register failed"
+
+long="A long text for the first control, which goes on for several seconds on the device. $(printf 'And on. %.0s' {1..40})"
+speak() { printf '%s\n' "use $1" "put Text \"$2\"" "call SpeakPlus &0"; }
+script=$(
+  # A stops while B has a job: stream 1 is A's, 2 B's.
+  speak A "$long"
+  echo "wait OnInputStreamStart 30000"
+  speak B "Bee."
+  printf '%s\n' "use A" "call Stop" "wait OnInputStreamEnd 30000" "use B" "wait OnInputStreamEnd 30000"
+  # A paused in the middle of its job (3): B's job (4) is spoken all the same.
+  speak A "$long"
+  printf '%s\n' "wait OnInputStreamStart 30000" "call Pause"
+  speak B "Bee."
+  printf '%s\n' "wait OnInputStreamEnd 30000" "use A" "call Stop" "wait OnInputStreamEnd 30000"
+  # A paused before its job (5) starts, then released: B's job (6) is spoken.
+  printf '%s\n' "use A" "call Pause"
+  speak A "$long"
+  echo "release A"
+  speak B "Bee."
+  echo "wait OnInputStreamEnd 30000"
+)
+expected_events="A: event OnInputStreamStart StreamNo=1
+B: event OnInputStreamStart StreamNo=2
+B: event OnInputStreamEnd StreamNo=2
+A: event OnInputStreamEnd StreamNo=1
+A: event OnInputStreamStart StreamNo=3
+B: event OnInputStreamStart StreamNo=4
+B: event OnInputStreamEnd StreamNo=4
+A: event OnInputStreamEnd StreamNo=3
+B: event OnInputStreamStart StreamNo=6
+B: event OnInputStreamEnd StreamNo=6"
+
+for run in $(seq 1 ${RUNS:-20}); do
+  out=$(timeout 120 "$container" run MrmTTSLib.MrmTTSX <<<"$script" 2>"$work/stderr")
+  status=$?
+  if [ "$status" != 0 ]; then
+    fail "run $run: status $status: $(tail -3 <<<"$out") $(cat "$work/stderr")"
+    continue
+  fi
+  # A's end of stream 1 may come before or after B's job: the order is checked per control.
+  for control in A B; do
+    got=$(grep -E "^$control: event OnInputStream(Start|End) " <<<"$out")
+    want=$(grep "^$control: " <<<"$expected_events")
+    [ "$got" = "$want" ] || fail "run $run: control $control heard: $got"
+  done
+  [ "$(grep -c '^B: event OnWordBoundary StreamNo=[246] WordLength=4 WordOffset=0$' <<<"$out")" = 3 ] ||
+    fail "run $run: B's words: $(grep '^B: event OnWordBoundary' <<<"$out")"
+  grep -q "^A: event OnInputStreamStart StreamNo=5" <<<"$out" && fail "run $run: a released control heard of its job"
+done
+"$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
+finish "mrmtts_two_controls: all checks passed"
