@@ -73,12 +73,16 @@ TMrmTTSInf::~TMrmTTSInf() {
   if (!library_) return kEngineNotInitialized; \
   if (!name##_) return kFunctionNotSupported;
 
-int32_t TMrmTTSInf::Init(msgwin::Hwnd) {
+int32_t TMrmTTSInf::Init(msgwin::Hwnd control) {
   MRM_GUARD(Mrm_TTSInit)
-  if (initialised_) return kOk;
-  int32_t code = Mrm_TTSInit_(noticeWindow_);
-  initialised_ = code == kOk;
-  return code;
+  if (!initialised_) {
+    const int32_t code = Mrm_TTSInit_(noticeWindow_);
+    initialised_ = code == kOk;
+    if (!initialised_) return code;
+  }
+  // The settings the control hands over next make its own voice, not a voice of nobody.
+  actFor(control);
+  return kOk;
 }
 
 void TMrmTTSInf::actFor(msgwin::Hwnd control) {

@@ -145,8 +145,13 @@ class Builder {
   void addChar(QChar c, int source, int end) {
     openSegment();
     open_->text.append(c);
-    open_->sourcePositions.push_back(source);
-    open_->sourceEnds.push_back(end);
+    std::vector<int>& positions = open_->sourcePositions;
+    std::vector<int>& ends = open_->sourceEnds;
+    // Plain text needs no ends: they are kept from the first reference on.
+    if (ends.empty() && end != source + 1)
+      for (int before : positions) ends.push_back(before + 1);
+    positions.push_back(source);
+    if (!ends.empty()) ends.push_back(end);
   }
   // A silence stays inside the text around it, so the engine speaks across it in one breath.
   void addSilence(long ms) {

@@ -36,13 +36,20 @@ struct Mark {
 struct Segment {
   QString text;
   std::vector<int> sourcePositions;  // per character of text: its index in the caller's text
-  std::vector<int> sourceEnds;       // per character of text: just past it there (a reference is longer)
+  // Per character of text, once the segment holds a character reference: just past the character
+  // in the caller's text. Empty while each character stands for one there.
+  std::vector<int> sourceEnds;
   MarkupState state;
   bool spell = false;
   bool emphasis = false;
   std::vector<Break> breaks;  // from SILENCE tags; a segment may hold breaks and no text
   std::vector<Mark> marks;    // from BOOKMARK tags; a segment may hold marks and no text
 };
+
+// Just past the segment's character `index` in the caller's text.
+inline int sourceEndOf(const Segment& segment, size_t index) {
+  return segment.sourceEnds.empty() ? segment.sourcePositions[index] + 1 : segment.sourceEnds[index];
+}
 
 struct ParsedText {
   std::vector<Segment> segments;

@@ -22,9 +22,9 @@ std::vector<Sentence> planSentences(const std::vector<Segment>& segments) {
     const auto [segment, offset] = placeOf(index);
     return long(segments[segment].sourcePositions[size_t(offset)]);
   };
-  auto sourceEndOf = [&](int index) {
+  auto sourceEndAt = [&](int index) {
     const auto [segment, offset] = placeOf(index);
-    return long(segments[segment].sourceEnds[size_t(offset)]);
+    return long(sourceEndOf(segments[segment], size_t(offset)));
   };
   const std::vector<int> starts = sentenceStarts(flat);
   std::vector<Sentence> sentences;
@@ -34,7 +34,7 @@ std::vector<Sentence> planSentences(const std::vector<Segment>& segments) {
     while (end > starts[k] + 1 && flat[end - 1].isSpace()) --end;
     const long position = sourceOf(starts[k]);
     const auto [segment, offset] = placeOf(starts[k]);
-    sentences.push_back({position, sourceEndOf(end - 1) - position, segment, offset});
+    sentences.push_back({position, sourceEndAt(end - 1) - position, segment, offset});
   }
   return sentences;
 }
@@ -43,7 +43,7 @@ Segment segmentTail(const Segment& s, int from) {
   Segment tail = s;
   tail.text = s.text.mid(from);
   tail.sourcePositions.erase(tail.sourcePositions.begin(), tail.sourcePositions.begin() + from);
-  tail.sourceEnds.erase(tail.sourceEnds.begin(), tail.sourceEnds.begin() + from);
+  if (!tail.sourceEnds.empty()) tail.sourceEnds.erase(tail.sourceEnds.begin(), tail.sourceEnds.begin() + from);
   tail.breaks.clear();
   tail.marks.clear();
   for (const Break& b : s.breaks)

@@ -74,7 +74,7 @@ class VoiceWorker::Sink : public SynthesisSink {
       const int end = std::min<int>(int(words_->toNextBoundary()), int(map.size()));
       while (last + 1 < end && !text[last + 1].isPunct()) ++last;
     }
-    const long at = map[first], end = segment_.sourceEnds[size_t(last)];
+    const long at = map[first], end = sourceEndOf(segment_, size_t(last));
     // One word is told once: a report inside one already told, or over it, says nothing new.
     if (at < worker_.wordsToldUpTo_) return;
     worker_.wordsToldUpTo_ = end;

@@ -20,7 +20,9 @@ intptr_t mouth(long stream, long feature, long current) {
 }  // namespace
 
 void SpeechBridge::notice(uint32_t message, uint32_t wParam, intptr_t lParam) {
+  ++noticing_;
   msgwin::sendMessage(window_, message, wParam, lParam);
+  --noticing_;
 }
 
 long SpeechBridge::numberOf(const CallerVoice& v, long voiceNumber) {
@@ -42,7 +44,6 @@ void SpeechBridge::ended(CallerVoice& v, long voiceNumber) {
     finishFile(v, job->second, true);
     jobs_.erase(job);
   }
-  // The caller may let go of this voice while it handles the notice: nothing of it is used after.
   notice(kNoticeInputStreamEnd, uint32_t(number), 0);
 }
 

@@ -23,6 +23,7 @@ template <typename F>
 int32_t guarded(F call) {
   try {
     if (!bridge()) return kTtsNotInitialized;
+    bridge()->dropForgottenVoices();
     return call(*bridge());
   } catch (...) {
     return kEFail;

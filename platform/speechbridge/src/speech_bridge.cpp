@@ -141,8 +141,14 @@ void SpeechBridge::stopJobs(Window caller, bool notify) {
 
 void SpeechBridge::forgetCaller(Window caller) {
   stopJobs(caller, false);
-  // It may be this voice's event that is being handled: nothing of it is touched afterwards.
-  voices_.erase(caller);
+  const auto found = voices_.find(caller);
+  if (found == voices_.end()) return;
+  forgotten_.push_back(std::move(found->second));
+  voices_.erase(found);
+}
+
+void SpeechBridge::dropForgottenVoices() {
+  if (noticing_ == 0) forgotten_.clear();
 }
 
 int32_t SpeechBridge::takeJobFault() {

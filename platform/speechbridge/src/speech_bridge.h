@@ -28,6 +28,9 @@ class SpeechBridge {
 
   void setCaller(Window caller) { caller_ = caller; }
   void forgetCaller(Window caller);
+  // Lets go of the voices of forgotten callers, unless a notice is being handled: a caller may be
+  // forgotten inside its own voice's event. Called at the start of every entry point.
+  void dropForgottenVoices();
 
   int32_t speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate, int32_t* streamNo);
   int32_t speakFile(const QString& path, bool synchronous, bool xmlTags, bool punctuate, int32_t* streamNo);
@@ -98,6 +101,8 @@ class SpeechBridge {
   Window window_;
   Window caller_ = 0;
   std::map<Window, std::unique_ptr<CallerVoice>> voices_;
+  std::vector<std::unique_ptr<CallerVoice>> forgotten_;  // stopped, until no notice is being handled
+  int noticing_ = 0;                                     // notices being handled
   std::map<long, Job> jobs_;  // by the bridge's stream number
   long lastNumber_ = 0;
   QString waveFile_;  // the file the next job speaks into; empty for the device
