@@ -69,11 +69,13 @@ std::optional<Tag> parseTag(const QString& text, int start) {
       ++i;
       continue;
     }
-    // Unquoted: up to a blank or the tag's end.
+    // Unquoted: up to a blank or the tag's end. A "<" is no part of a tag: "x=<VOICE ...>" is
+    // text before a tag, not a value.
     int valueStart = i;
-    while (i < n && !text[i].isSpace() && text[i] != '>' &&
+    while (i < n && !text[i].isSpace() && text[i] != '>' && text[i] != '<' &&
            !(text[i] == '/' && i + 1 < n && text[i + 1] == '>'))
       ++i;
+    if (i == valueStart) return std::nullopt;
     value = text.mid(valueStart, i - valueStart);
   }
 }
@@ -81,7 +83,8 @@ std::optional<Tag> parseTag(const QString& text, int start) {
 // Where what starts at text[start] == '<' ends when it is markup that says nothing: a comment
 // (up to "-->", or the text's end when it is never closed), a processing instruction or the
 // declaration (up to "?>"), another "<!" declaration, or a tag that cannot be read (up to the next
-// ">"). Nothing when it is no markup at all ("a < b"), or a tag to read.
+// ">"). Nothing when it is no markup at all ("a < b", or a "<" with another "<" before its ">"),
+// or a tag to read.
 std::optional<int> silentMarkupEnd(const QString& text, int start) {
   auto endOf = [&](const char* closing) -> std::optional<int> {
     const int at = text.indexOf(QLatin1String(closing), start + 1);
@@ -95,8 +98,12 @@ std::optional<int> silentMarkupEnd(const QString& text, int start) {
   const int next = start + 1;
   if (next >= text.size()) return std::nullopt;
   const QChar c = text[next];
-  if (c == '!' || c == '/' || isNameStart(c)) return endOf(">");
-  return std::nullopt;
+  if (c == '!') return endOf(">");
+  if (c != '/' && !isNameStart(c)) return std::nullopt;
+  const std::optional<int> end = endOf(">");
+  const int nextOpening = int(text.indexOf('<', next));
+  if (end && nextOpening >= 0 && nextOpening < *end) return std::nullopt;
+  return end;
 }
 
 std::optional<long> number(const Tag& tag, const char* attr) {

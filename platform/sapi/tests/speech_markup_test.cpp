@@ -112,6 +112,11 @@ TEST(SpeechMarkup, DeclarationsCommentsAndUnreadableTagsAreNeverSpoken) {
                  {{"x", {30}, 0, 100, 0, "Gender=Female"}, {"y", {50}, 0, 100, 0, "", false, true}});
   expectSegments(R"(a<rate absspeed="1>b</ rate>c)", {{"abc", {0, 19, 28}}});
   expectSegments("1<2 and 3> 2", {{"1<2 and 3> 2"}});
+  // A "<" whose tag never ends before the next "<" starts no tag, and takes nothing of the tag after
+  // it: the quoted-text voice wraps a quote of a lower-case tag so.
+  expectSegments(R"(a <silence msec=<PITCH ABSMIDDLE="5">"3"</PITCH>/>b)",
+                 {{"a <silence msec="}, {R"("3")", {}, 0, 100, 5}, {"/>b"}});
+  expectSegments("a<silence msec=>b", {{"ab"}});
 }
 
 TEST(SpeechMarkup, ACharacterFromAReferenceEndsWhereTheReferenceEnds) {

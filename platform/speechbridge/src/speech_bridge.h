@@ -56,7 +56,7 @@ class SpeechBridge {
   struct CallerVoice {
     std::unique_ptr<sapi::SpVoice> voice;
     std::shared_ptr<sapi::SpBaseStream> device;
-    std::map<long, long> numbers;  // the voice's stream numbers of jobs not yet ended, to the bridge's
+    std::map<long, long> numbers;   // the voice's stream numbers of jobs not yet ended, to the bridge's
     long reportedFailedStream = 0;  // the voice's last job that could not be spoken and was reported
     // Set by a wave file of this caller that could not be written whole.
     std::shared_ptr<std::atomic<bool>> writeFault = std::make_shared<std::atomic<bool>>(false);
@@ -103,7 +103,7 @@ class SpeechBridge {
   std::map<Window, std::unique_ptr<CallerVoice>> voices_;
   std::vector<std::unique_ptr<CallerVoice>> forgotten_;  // stopped, until no notice is being handled
   int noticing_ = 0;                                     // notices being handled
-  std::map<long, Job> jobs_;  // by the bridge's stream number
+  std::map<long, Job> jobs_;                             // by the bridge's stream number
   long lastNumber_ = 0;
   QString waveFile_;  // the file the next job speaks into; empty for the device
   // The engine settings, handed to each voice when it is made; unset ones stay the voice's own.
