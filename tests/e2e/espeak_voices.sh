@@ -101,6 +101,16 @@ for asynchronous in false true; do
   grep -q '^event OnWordBoundary ' "$work/control.txt" && fail "asynchronous $asynchronous: a refused voice gave word events"
   [ "$(cat "$work/broken.wav")" = "an old file" ] || fail "asynchronous $asynchronous: the failed job replaced the WAV file"
 done
+# Only the control whose job failed hears of it: a second control's speak and wait succeed meanwhile.
+printf '%s\n' 'put Voice "A voice espeak-ng does not have"' "put Output 1" "put WaveFile \"$work/broken.wav\"" \
+  "put Text \"$sentence\"" "call SpeakPlus &0" "wait OnInputStreamEnd 60000" "use B" "put Output 1" \
+  "put WaveFile \"$work/other.wav\"" "put Text \"$sentence\"" "call SpeakPlus &0" "call WaitUntilDone 60000" \
+  "use main" "call WaitUntilDone 60000" >"$work/script"
+timeout 120 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr"
+grep -qE '^B: call WaitUntilDone\(60000\) = 0( |$)' "$work/control.txt" &&
+  grep -qE '^call WaitUntilDone\(60000\) = -2147200935( |$)' "$work/control.txt" ||
+  fail "the failure did not reach only its own control: $(cat "$work/control.txt")"
+longer_than "$work/other.wav" 1.0 || fail "the second control's job was not spoken"
 
 # Characters espeak-ng 1.51 reads or writes outside its memory on (Tamil digits, a Gujarati sign,
 # Hangul Jamo) reach neither program: the text around them is spoken.
