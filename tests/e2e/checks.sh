@@ -34,3 +34,11 @@ finish() {
   echo "$failures failure(s)"
   exit 1
 }
+
+# control_env [ENGINE]: the speech control runs with a registry store and data folder of its own,
+# offscreen and without a sound file sink; with ENGINE ("fake") that engine speaks, else espeak-ng.
+control_env() {
+  export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
+  unset AUDIO_SINK_FILE SAPI_ENGINE
+  if [ -n "${1:-}" ]; then export SAPI_ENGINE=$1; fi
+}

@@ -9,8 +9,7 @@ set -u
 container=$1
 library=$2
 . "$(dirname "$0")/checks.sh"
-export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen SAPI_ENGINE=fake
-unset AUDIO_SINK_FILE
+control_env fake
 # run SCRIPT_TEXT [FILE_SIZE_LIMIT_KB]: the container's transcript in $out, its status in $status,
 # stderr in $work/stderr. With a limit, the container's writes past that size fail (as on a full
 # disk). The outer time limit only keeps a hang from stalling the suite.

@@ -10,8 +10,7 @@ set -u
 container=$1
 library=$2
 . "$(dirname "$0")/checks.sh"
-export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen SAPI_ENGINE=fake
-unset AUDIO_SINK_FILE
+control_env fake
 "$container" register "$library" >/dev/null 2>&1 || fail "register failed"
 
 long="A long text for the first control, which goes on for several seconds on the device. $(printf 'And on. %.0s' {1..40})"
