@@ -2,15 +2,16 @@
 # Two speech controls in one container share the engine, and each one's Stop, Pause and release
 # act on its own jobs only: control B's job is spoken with its start and end events while A stops,
 # while A is paused, and after A was released while paused; A's stopped jobs still get both their
-# events. Run 20 times (the outer time limits only keep a hang from stalling the suite). The fake
-# engine speaks 10 ms per character to a device output that plays in real time.
+# events. Run 20 times with the fake engine (10 ms per character) and 5 with espeak-ng's voice, to a
+# device output that plays in real time (the outer time limits only keep a hang from stalling the
+# suite).
 #
 #   mrmtts_two_controls.sh COM_CONTAINER LIBMRMTTSLIB
 set -u
 container=$1
 library=$2
 . "$(dirname "$0")/checks.sh"
-control_env fake
+control_env
 "$container" register "$library" >/dev/null 2>&1 || fail "register failed"
 
 long="A long text for the first control, which goes on for several seconds on the device. $(printf 'And on. %.0s' {1..40})"
@@ -44,22 +45,29 @@ A: event OnInputStreamEnd StreamNo=3
 B: event OnInputStreamStart StreamNo=6
 B: event OnInputStreamEnd StreamNo=6"
 
-for run in $(seq 1 ${RUNS:-20}); do
-  out=$(timeout 120 "$container" run MrmTTSLib.MrmTTSX <<<"$script" 2>"$work/stderr")
-  status=$?
-  if [ "$status" != 0 ]; then
-    fail "run $run: status $status: $(tail -3 <<<"$out") $(cat "$work/stderr")"
-    continue
-  fi
-  # A's end of stream 1 may come before or after B's job: the order is checked per control.
-  for control in A B; do
-    got=$(grep -E "^$control: event OnInputStream(Start|End) " <<<"$out")
-    want=$(grep "^$control: " <<<"$expected_events")
-    [ "$got" = "$want" ] || fail "run $run: control $control heard: $got"
+# runs ENGINE COUNT WORD_LENGTH: the script COUNT times with that engine ("" for espeak-ng), whose
+# word event for "Bee." is WORD_LENGTH long.
+runs() {
+  for run in $(seq 1 "$2"); do
+    out=$(SAPI_ENGINE=$1 timeout 120 "$container" run MrmTTSLib.MrmTTSX <<<"$script" 2>"$work/stderr")
+    status=$?
+    if [ "$status" != 0 ]; then
+      fail "${1:-espeak-ng} run $run: status $status: $(tail -3 <<<"$out") $(cat "$work/stderr")"
+      continue
+    fi
+    # A's end of stream 1 may come before or after B's job: the order is checked per control.
+    for control in A B; do
+      got=$(grep -E "^$control: event OnInputStream(Start|End) " <<<"$out")
+      want=$(grep "^$control: " <<<"$expected_events")
+      [ "$got" = "$want" ] || fail "${1:-espeak-ng} run $run: control $control heard: $got"
+    done
+    [ "$(grep -c "^B: event OnWordBoundary StreamNo=[246] WordLength=$3 WordOffset=0\$" <<<"$out")" = 3 ] ||
+      fail "${1:-espeak-ng} run $run: B's words: $(grep '^B: event OnWordBoundary' <<<"$out")"
+    grep -q "^A: event OnInputStreamStart StreamNo=5" <<<"$out" &&
+      fail "${1:-espeak-ng} run $run: a released control heard of its job"
   done
-  [ "$(grep -c '^B: event OnWordBoundary StreamNo=[246] WordLength=4 WordOffset=0$' <<<"$out")" = 3 ] ||
-    fail "run $run: B's words: $(grep '^B: event OnWordBoundary' <<<"$out")"
-  grep -q "^A: event OnInputStreamStart StreamNo=5" <<<"$out" && fail "run $run: a released control heard of its job"
-done
+}
+runs fake "${RUNS:-20}" 4
+runs "" "${ESPEAK_RUNS:-5}" 3
 "$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
 finish "mrmtts_two_controls: all checks passed"
