@@ -69,16 +69,15 @@ done
 # A job that does not end whole (stopped, its control released, the container ending with it)
 # never takes the file's place: the old file stays byte for byte and no temporary file is left. The
 # control pauses before it speaks, so each job is cut in its middle on the fake engine; espeak-ng
-# speaks a long text into the file and is stopped after its first word.
+# speaks a long text into the file and is cut after its first word.
 long="$(printf 'Sentence number %d of a long text for the speech control. ' $(seq 1 300))"
-cut_job() {  # ENDING [BEFORE]
+cut_job() {  # ENDING [BEFORE_SPEAK] [AFTER_SPEAK]
   printf '%s\n' "use A" "put Output otWaveFile" "put WaveFile \"$work/keep.wav\"" "put Text \"$long\"" \
     ${2:+"$2"} "call SpeakPlus &0" ${3:+"$3"} ${1:+"$1"}
 }
 printf 'RIFF\0\0\0\0WAVE the user\x27s recording' >"$work/keep.orig"
 for ending in "call Stop" "release A" ""; do
   for engine in fake espeak; do
-    [ "$engine" = espeak ] && [ "$ending" != "call Stop" ] && continue
     cp "$work/keep.orig" "$work/keep.wav"
     if [ "$engine" = fake ]; then
       run "$(cut_job "$ending" "call Pause")"
