@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Movies of the forms recorders and discs write play whole through the demo player: a fragmented
 # MP4 (all samples in fragments, or the first second in the movie resource) plays its three seconds
-# with their pictures and sound, and an MPEG-1 program stream's sound reaches the sink with its
-# pictures; a fragmented movie that holds no sample is refused, not opened valid and empty.
+# with their pictures and its whole sound, and an MPEG-1 program stream's sound reaches the sink
+# with its pictures; a fragmented movie that holds no sample is refused, not opened valid and empty.
 set -u
 modlet_host="$1"
 library="$2"
@@ -36,9 +36,8 @@ for movie in fragmented.mp4 fragmented_moov.mp4 mpeg1_sound.mpg; do
   [ -f "$out/frame-0075.png" ] && ! "$png_equal" "$out/frame-0060.png" "$out/frame-0075.png" >/dev/null 2>&1 ||
     fail "$movie shows no new picture in its last second"
   played=$(sound_ms "$out.wav")
-  # More than the first second's (all a movie read only to its first fragment had); the sink may still
-  # drop what is queued when the host ends.
-  [ "$played" -ge 2000 ] || fail "$movie sent $played ms of sound for 3000 ms"
+  # The whole three seconds (a movie read only to its first fragment had one), nothing dropped at the end.
+  [ "$played" -ge 2990 ] && [ "$played" -le 3100 ] || fail "$movie sent $played ms of sound for 3000 ms"
   level=$(peak "$out.wav")
   [ "$level" -ge 6000 ] || fail "$movie's sound peaks at $level, where its tone reaches 8191"
 done

@@ -34,9 +34,9 @@ for mode in offscreen direct; do
     --rect 20,40,140,200 --"$mode" --out "$work/$mode" || fail "$mode play exited with $?"
   [ "$(ls "$work/$mode"/frame-*.png | wc -l)" = 30 ] || fail "$mode play did not write 30 frames"
   same_frames "$work/$mode" cinebox_play
-  # A second of play sends a second of sound, and what is queued ahead at most.
+  # A second of play records a second of sound: the sink follows the host's clock.
   played=$(sound_ms "$work/$mode.wav")
-  [ "$played" -ge 950 ] && [ "$played" -le 1300 ] || fail "$mode play sent $played ms of sound for 1000 ms"
+  [ "$played" -ge 999 ] && [ "$played" -le 1001 ] || fail "$mode play sent $played ms of sound for 1000 ms"
 done
 
 # peak WAV: the largest sample magnitude of a 16-bit WAV file written by the sink.

@@ -1,6 +1,8 @@
 // The sound mixer on the Sound Manager stand-in and the audio file sink.
 #include "sound/sound_mixer.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "sound/tests/sound_test_support.h"
@@ -143,9 +145,12 @@ TEST_F(SoundMixerTest, ARecordUsedAgainPlaysInItsNewFormat) {
   ASSERT_EQ(again, record);
   ASSERT_EQ(mixer->play(again, kChannel, false), 0);
   ASSERT_TRUE(finished(again));
+  // The second sound follows the first after the silence between their plays.
   auto sink = sinkBytes();
-  ASSERT_EQ(sink.size(), first.size() + 300 * 2);
-  std::vector<std::uint8_t> tail(sink.begin() + first.size(), sink.end());
+  ASSERT_GE(sink.size(), first.size() + 300 * 2);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), sink.begin()));
+  EXPECT_TRUE(std::all_of(sink.begin() + first.size(), sink.end() - 300 * 2, [](auto b) { return b == 0; }));
+  std::vector<std::uint8_t> tail(sink.end() - 300 * 2, sink.end());
   std::vector<std::int16_t> values(300);
   std::memcpy(values.data(), tail.data(), tail.size());
   EXPECT_EQ(values, std::vector<std::int16_t>(300, 32 << 8));

@@ -1,17 +1,16 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "audio/devices.h"
-#include "audio/sample_converter.h"
+#include "core/clock.h"
+#include "mixer_channel.h"
 #include "output_backend.h"
 
 namespace audio {
@@ -19,36 +18,16 @@ namespace {
 
 // About 21 ms at 48 kHz: the granularity at which marks follow playback.
 constexpr size_t kBlockFrames = 1024;
-
-struct Item {
-  std::vector<int16_t> samples;  // whole frames in the mix's format, channels interleaved
-  size_t offset = 0;             // in samples
-  Channel::Mark mark;            // set for a mark, empty for sound
-};
+// How often a mix that follows the clock looks at it while its channels are open.
+constexpr auto kClockLook = std::chrono::milliseconds(5);
 
 }  // namespace
-
-class ChannelImpl;
-
-// What the channels of one device share with its mixing thread. It owns no thread, so whichever
-// thread lets go of it last may destroy it.
-struct MixerState {
-  std::mutex mutex;  // guards every channel's queue too
-  std::condition_variable cv;
-  std::vector<std::weak_ptr<ChannelImpl>> channels;
-  // Counts every change that can give the mixer work (sound or a mark queued, a pause lifted), so
-  // it can tell whether to sleep without taking hold of a channel.
-  uint64_t changes = 0;
-  bool stopping = false;
-  WaveFormat format = kMixFormat;
-};
 
 // One output device in use: its backend and the thread that mixes the channels into it.
 class DeviceMixer {
  public:
-  explicit DeviceMixer(const std::string& deviceId)
-      : state_(std::make_shared<MixerState>()), backend_(openOutputBackend(deviceId)) {
-    state_->format = backend_->format();
+  explicit DeviceMixer(const std::string& deviceId) : backend_(openOutputBackend(deviceId)) {
+    state_ = std::make_shared<MixerState>(backend_->format(), backend_->followsClock());
     thread_ = std::thread([this] { run(); });
   }
   ~DeviceMixer() {
@@ -58,218 +37,143 @@ class DeviceMixer {
     }
     state_->cv.notify_all();
     thread_.join();
+    // The channels hold the state: the mixer's hold on them goes, their owners' stays.
+    std::vector<std::shared_ptr<ChannelImpl>> channels;
+    std::lock_guard lock(state_->mutex);
+    channels.swap(state_->channels);
   }
   const std::shared_ptr<MixerState>& state() const { return state_; }
 
  private:
   void run();
-  void flushDryChannels(std::vector<std::shared_ptr<ChannelImpl>>& dry);
+  size_t framesToMix(const std::vector<ChannelImpl*>& live);
+  void mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live, size_t frames,
+                std::vector<Channel::Mark>& before);
+  void writeSound(size_t frames, const SoundSpan& sounded);
 
   std::shared_ptr<MixerState> state_;
   std::unique_ptr<OutputBackend> backend_;
   std::thread thread_;
+  std::vector<int32_t> mix_;
+  std::vector<int16_t> out_;
+  // Set once stopping: the timeline's end of what was queued then, written before the thread ends.
+  int64_t drainEnd_ = -1;
+  // A silence on the clock's timeline is written only when sound follows it: the file starts with
+  // the first sound and ends with the last.
+  int64_t silenceOwed_ = 0;
+  bool wroteSound_ = false;
 };
 
-class ChannelImpl : public Channel {
- public:
-  ChannelImpl(std::shared_ptr<MixerState> mixer, const WaveFormat& format)
-      : Channel(format),
-        mixer_(std::move(mixer)),
-        converter_(format, mixer_->format, MonoToStereo::FullLevelBothSides) {}
-  ~ChannelImpl() override { clear(); }
-
-  // The producer's lock (converter_, then the mixer's mutex) is held until the sound is queued, so
-  // the resampler's tail, flushed by the mixing thread, cannot overtake it.
-  void write(std::span<const uint8_t> samples) override {
-    {
-      std::lock_guard convertLock(convertMutex_);
-      queueSound(converter_.convert(samples), converter_.holdsSamples());
-    }
-    mixer_->cv.notify_all();
+size_t DeviceMixer::framesToMix(const std::vector<ChannelImpl*>& live) {
+  MixTimeline& timeline = state_->timeline;
+  int64_t frames = 0;
+  if (drainEnd_ >= 0) {
+    frames = drainEnd_ - timeline.mixed();
+  } else if (timeline.followsClock()) {
+    frames = timeline.due();
+  } else {
+    for (ChannelImpl* ch : live) frames = std::max(frames, int64_t(ch->available()));
   }
-
-  void mark(Mark callback) override {
-    {
-      std::lock_guard convertLock(convertMutex_);
-      std::lock_guard lock(mixer_->mutex);
-      items_.push_back(Item{{}, 0, std::move(callback)});
-      ++mixer_->changes;
-    }
-    mixer_->cv.notify_all();
-  }
-
-  // Called by the mixing thread, no lock held, for a channel it found dry: a stream that stopped
-  // (or ran out) gets the last few milliseconds the resampler held back to look ahead, before the
-  // marks that follow them.
-  void flushTail() {
-    std::lock_guard convertLock(convertMutex_);
-    {
-      std::lock_guard lock(mixer_->mutex);
-      if (!dry()) return;
-    }
-    auto tail = converter_.flush();
-    converter_.reset();
-    std::lock_guard lock(mixer_->mutex);
-    tailPending_ = false;
-    if (!tail.empty()) items_.push_front(soundItem(tail));
-    ++mixer_->changes;
-  }
-
-  void setPaused(bool paused) override {
-    {
-      std::lock_guard lock(mixer_->mutex);
-      paused_ = paused;
-      ++mixer_->changes;
-    }
-    mixer_->cv.notify_all();
-  }
-
-  void clear() override {
-    std::deque<Item> dropped;
-    {
-      std::lock_guard convertLock(convertMutex_);
-      converter_.reset();
-      std::lock_guard lock(mixer_->mutex);
-      dropped.swap(items_);
-      tailPending_ = false;
-    }
-    for (Item& item : dropped)
-      if (item.mark) item.mark(false);
-  }
-
-  bool drained() const override {
-    std::lock_guard lock(mixer_->mutex);
-    return items_.empty() && !tailPending_;
-  }
-
-  // The members below are used by the mixing thread with the mixer's mutex held.
-  bool paused() const { return paused_; }
-  bool hasItems() const { return !items_.empty(); }
-  // The resampler holds the end of the sound and only marks wait behind it.
-  bool dry() const {
-    return tailPending_ &&
-           std::all_of(items_.begin(), items_.end(), [](const Item& i) { return bool(i.mark); });
-  }
-  size_t available() const {
-    size_t n = 0;
-    for (const Item& item : items_) n += item.samples.size() - item.offset;
-    return n / size_t(mixer_->format.channels);
-  }
-  void takeLeadingMarks(std::vector<Mark>& due) {
-    while (!items_.empty() && items_.front().mark && !dry()) {
-      due.push_back(std::move(items_.front().mark));
-      items_.pop_front();
-    }
-  }
-  // Adds up to frames frames into mix; marks passed on the way go to due.
-  void mixInto(std::vector<int32_t>& mix, size_t frames, std::vector<Mark>& due) {
-    const size_t wanted = frames * size_t(mixer_->format.channels);
-    size_t done = 0;
-    while (done < wanted && !items_.empty()) {
-      Item& item = items_.front();
-      if (item.mark) {
-        if (dry()) break;  // the mark waits for the resampler's tail
-        due.push_back(std::move(item.mark));
-        items_.pop_front();
-        continue;
-      }
-      size_t n = std::min(wanted - done, item.samples.size() - item.offset);
-      for (size_t i = 0; i < n; ++i) mix[done + i] += item.samples[item.offset + i];
-      done += n;
-      item.offset += n;
-      if (item.offset == item.samples.size()) items_.pop_front();
-    }
-  }
-
- private:
-  // With the converter's lock held.
-  void queueSound(std::vector<uint8_t> mixBytes, bool tailPending) {
-    std::lock_guard lock(mixer_->mutex);
-    tailPending_ = tailPending;
-    if (!mixBytes.empty()) items_.push_back(soundItem(mixBytes));
-    ++mixer_->changes;
-  }
-  static Item soundItem(const std::vector<uint8_t>& mixBytes) {
-    Item item;
-    item.samples.resize(mixBytes.size() / 2);
-    std::memcpy(item.samples.data(), mixBytes.data(), item.samples.size() * 2);
-    return item;
-  }
-
-  std::shared_ptr<MixerState> mixer_;
-  std::mutex convertMutex_;
-  SampleConverter converter_;
-  std::deque<Item> items_;
-  bool paused_ = false;
-  bool tailPending_ = false;  // the resampler holds sound of the last write
-};
-
-void DeviceMixer::flushDryChannels(std::vector<std::shared_ptr<ChannelImpl>>& dry) {
-  for (auto& ch : dry) ch->flushTail();
-  dry.clear();
+  return size_t(std::clamp<int64_t>(frames, 0, kBlockFrames));
 }
 
 void DeviceMixer::run() {
   MixerState& st = *state_;
-  std::vector<int32_t> mix;
-  std::vector<int16_t> out;
   // Channels are let go of only with the mutex unlocked: the last release of a channel runs its
   // destructor, which takes the mutex.
-  std::vector<std::shared_ptr<ChannelImpl>> held;
+  std::vector<std::shared_ptr<ChannelImpl>> finished;
   std::vector<ChannelImpl*> live;
   std::vector<std::shared_ptr<ChannelImpl>> dry;
-  const size_t channels = size_t(st.format.channels);
   std::unique_lock lock(st.mutex);
-  while (!st.stopping) {
+  for (;;) {
     const uint64_t changesSeen = st.changes;
-    std::erase_if(st.channels, [](const auto& weak) { return weak.expired(); });
-    for (auto& weak : st.channels)
-      if (auto ch = weak.lock()) held.push_back(std::move(ch));
-    live.clear();
-    for (auto& ch : held) {
-      if (ch->paused()) continue;
-      live.push_back(ch.get());
-      if (ch->dry()) dry.push_back(ch);
+    for (auto& ch : st.channels)
+      if (ch->finished()) finished.push_back(ch);
+    std::erase_if(st.channels, [](const auto& ch) { return ch->finished(); });
+    if (st.stopping && drainEnd_ < 0) {
+      // A device that plays in real time would keep the process waiting: only the file is written
+      // to its end.
+      if (!st.timeline.followsClock()) break;
+      drainEnd_ = st.timeline.mixed();
+      for (auto& ch : st.channels) drainEnd_ = std::max(drainEnd_, ch->queueEnd(st.timeline.mixed()));
     }
-    if (!dry.empty()) {
+    if (st.channels.empty()) st.timeline.hold();
+    live.clear();
+    for (auto& ch : st.channels)
+      if (!ch->paused()) live.push_back(ch.get());
+    const size_t frames = framesToMix(live);
+    for (auto& ch : st.channels)
+      if (!ch->paused() && ch->dry(frames)) dry.push_back(ch);
+    if (!dry.empty() || !finished.empty()) {
       lock.unlock();
       live.clear();
-      held.clear();
-      flushDryChannels(dry);
+      finished.clear();
+      for (auto& ch : dry) ch->flushTail(frames);
+      dry.clear();
       lock.lock();
       continue;
     }
 
-    std::vector<Channel::Mark> before, after;
-    size_t frames = 0;
-    for (ChannelImpl* ch : live) {
-      ch->takeLeadingMarks(before);
-      frames = std::max(frames, ch->available());
-    }
-    frames = std::min(frames, kBlockFrames);
+    std::vector<Channel::Mark> before;
+    for (ChannelImpl* ch : live) ch->takeLeadingMarks(before);
     if (frames == 0 && before.empty()) {
+      if (st.stopping) break;
       lock.unlock();
       live.clear();
-      held.clear();
-      backend_->idle();
+      if (!st.timeline.followsClock()) backend_->idle();
       lock.lock();
-      st.cv.wait(lock, [&] { return st.stopping || st.changes != changesSeen; });
+      const auto woken = [&] { return st.stopping || st.changes != changesSeen; };
+      if (st.timeline.followsClock() && !st.channels.empty())
+        st.cv.wait_for(lock, kClockLook, woken);
+      else
+        st.cv.wait(lock, woken);
       continue;
     }
-    mix.assign(frames * channels, 0);
-    for (ChannelImpl* ch : live) ch->mixInto(mix, frames, after);
-    lock.unlock();
-    live.clear();
-    held.clear();
-    for (auto& m : before) m(true);
-    if (frames > 0) {
-      out.resize(mix.size());
-      for (size_t i = 0; i < mix.size(); ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
-      backend_->write(out);
-    }
-    for (auto& m : after) m(true);
-    lock.lock();
+    mixBlock(lock, live, frames, before);
   }
+}
+
+// With the lock held on entry and on return; the marks are called and the mix written without it.
+void DeviceMixer::mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live,
+                           size_t frames, std::vector<Channel::Mark>& before) {
+  MixerState& st = *state_;
+  const auto channels = size_t(st.format.channels);
+  std::vector<Channel::Mark> after;
+  SoundSpan sounded;
+  mix_.assign(frames * channels, 0);
+  const int64_t start = st.timeline.mixed();
+  for (ChannelImpl* ch : live) ch->mixInto(mix_, start, frames, after, sounded);
+  st.timeline.advance(int64_t(frames));
+  lock.unlock();
+  for (auto& m : before) m(true);
+  if (frames > 0) {
+    out_.resize(mix_.size());
+    for (size_t i = 0; i < mix_.size(); ++i) out_[i] = int16_t(std::clamp(mix_[i], -32768, 32767));
+    writeSound(frames, sounded);
+  }
+  for (auto& m : after) m(true);
+  lock.lock();
+}
+
+void DeviceMixer::writeSound(size_t frames, const SoundSpan& sounded) {
+  const auto channels = size_t(state_->format.channels);
+  if (!state_->timeline.followsClock()) {
+    backend_->write(out_);
+    return;
+  }
+  if (sounded.empty()) {
+    silenceOwed_ += int64_t(frames);
+    return;
+  }
+  silenceOwed_ += int64_t(sounded.begin);
+  if (wroteSound_) {
+    const std::vector<int16_t> silence(std::min<size_t>(size_t(silenceOwed_), kBlockFrames) * channels);
+    for (int64_t left = silenceOwed_; left > 0; left -= int64_t(kBlockFrames))
+      backend_->write({silence.data(), std::min<size_t>(size_t(left), kBlockFrames) * channels});
+  }
+  backend_->write({out_.data() + sounded.begin * channels, (sounded.end - sounded.begin) * channels});
+  silenceOwed_ = int64_t(frames - sounded.end);
+  wroteSound_ = true;
 }
 
 namespace {
@@ -278,6 +182,8 @@ std::mutex& mixersMutex() {
   return m;
 }
 std::map<std::string, std::unique_ptr<DeviceMixer>>& mixers() {
+  // The clock outlives the mixers, which read it until they end.
+  core::clock();
   static std::map<std::string, std::unique_ptr<DeviceMixer>> m;
   return m;
 }
@@ -305,8 +211,15 @@ std::shared_ptr<Channel> Mixer::openChannel(const std::string& deviceId, const W
   {
     std::lock_guard lock(state->mutex);
     state->channels.push_back(channel);
+    ++state->changes;
   }
-  return channel;
+  state->cv.notify_all();
+  // The owner's handle: when it goes, the channel is closed, and the mixer lets go of it once what
+  // was already playing has been mixed.
+  return std::shared_ptr<Channel>(channel.get(), [channel](Channel*) mutable {
+    channel->close();
+    channel.reset();
+  });
 }
 
 void Mixer::shutdown() {

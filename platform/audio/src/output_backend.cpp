@@ -54,6 +54,7 @@ class FileSinkBackend : public OutputBackend {
   void write(std::span<const int16_t> samples) override {
     writer_.write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()});
   }
+  bool followsClock() const override { return true; }
 
  private:
   WavWriter writer_;

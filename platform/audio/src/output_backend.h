@@ -20,6 +20,9 @@ class OutputBackend {
   virtual void write(std::span<const int16_t> samples) = 0;
   // Called when the mix runs dry, so a paced output can restart its clock.
   virtual void idle() {}
+  // True for an output that takes frames as fast as they come: the mix follows the process clock
+  // instead (see mix_timeline.h).
+  virtual bool followsClock() const { return false; }
 
  protected:
   explicit OutputBackend(const WaveFormat& format) : format_(format) {}

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include <algorithm>
+
 #include "swresample_library.h"
 
 namespace audio {
@@ -76,6 +78,8 @@ std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
   int done = resampler_->convert(swr_, &outPtr, int(outFrames + 16), frames ? &inPtr : nullptr, int(frames));
   carry_ = std::move(rest);
   out.resize(done > 0 ? size_t(done) * to_.blockAlign() : 0);
+  framesIn_ += int64_t(frames);
+  framesOut_ += std::max(done, 0);
   return out;
 }
 
@@ -90,12 +94,28 @@ std::vector<uint8_t> SampleConverter::flush() {
   return out;
 }
 
+std::vector<uint8_t> SampleConverter::pushOutWithSilence() {
+  if (passThrough() || !swr_) return {};
+  carry_.clear();  // a partial frame is no sound
+  // Once as much silence as the resampler looks ahead has gone in, all it held has come out.
+  const int64_t frames = resampler_->getDelay(swr_, from_.sampleRate) + 1;
+  const uint8_t silence = from_.bitsPerSample == 8 ? 0x80 : 0;
+  const int64_t framesIn = framesIn_, framesOut = framesOut_;
+  auto out = convert(std::vector<uint8_t>(size_t(frames) * from_.blockAlign(), silence));
+  const int64_t owed = (framesIn * to_.sampleRate + from_.sampleRate / 2) / from_.sampleRate - framesOut;
+  out.resize(size_t(std::clamp<int64_t>(owed, 0, int64_t(out.size() / to_.blockAlign()))) * to_.blockAlign());
+  // The silence stays counted in the stream, whose next input follows it; what is cut of it is a
+  // pause that the next sound's own time replaces.
+  return out;
+}
+
 bool SampleConverter::holdsSamples() const {
   return swr_ && resampler_->getDelay(swr_, to_.sampleRate) > 0;
 }
 
 void SampleConverter::reset() {
   carry_.clear();
+  framesIn_ = framesOut_ = 0;
   // Initialising again drops the history and whatever is buffered; the settings stay.
   if (swr_ && resampler_->init(swr_) < 0) freeContext();
 }

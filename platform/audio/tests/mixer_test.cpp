@@ -1,4 +1,5 @@
-// The mixer on the file sink ($AUDIO_SINK_FILE), which takes the mix as fast as it comes.
+// The mixer on the file sink ($AUDIO_SINK_FILE), which records the mix as a device would play it, timed
+// by the process clock.
 #include "audio/mixer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "audio/sample_converter.h"
 #include "audio/tone.h"
 #include "audio/wav_file.h"
+#include "core/clock.h"
 
 namespace audio {
 namespace {
@@ -171,6 +173,34 @@ TEST_F(MixerTest, TheMixKeepsStereoAndHighTones) {
     EXPECT_NEAR(std::sqrt(sum[0] / frames), c.leftRms, 100);
     EXPECT_NEAR(std::sqrt(sum[1] / frames), c.rightRms, 100);
   }
+}
+
+// On a clock that a test steps (as the demo host's score does), what the channel is told lands in the
+// file at the clock's time, however late the mixing thread gets to it: a volume change a quarter of
+// a second in, a cut at half a second (what was playing until then is kept), half a second of
+// silence, and the sound written after it, which the mixer's shutdown still writes.
+TEST_F(MixerTest, OnTheClockASoundItsVolumeItsCutAndASilenceLandAtTheirTimes) {
+  using std::chrono::milliseconds;
+  core::FakeClock clock;
+  core::Clock* previous = core::setClock(&clock);
+  {
+    auto channel = Mixer::instance().openChannel(kFileSinkDeviceId, WaveFormat{22050, 16, 1});
+    channel->write(bytesOf(std::vector<int16_t>(22050, 1000)));  // a second
+    clock.advance(milliseconds(250));
+    channel->setVolume(0.5, 0.5);
+    clock.advance(milliseconds(250));
+    channel->clear();
+    clock.advance(milliseconds(500));
+    channel->write(bytesOf(std::vector<int16_t>(2205, -1000)));
+    clock.advance(milliseconds(100));  // it has played when the channel is let go
+  }
+  Mixer::instance().shutdown();
+  core::setClock(previous);
+  std::vector<int16_t> expected(5512, 1000);  // 250 ms at 22050 Hz, whole frames
+  expected.resize(11025, 500);
+  expected.resize(22050, 0);
+  expected.resize(22050 + 2205, -500);  // the volume stays
+  EXPECT_EQ(sinkSamples(), expected);
 }
 
 TEST_F(MixerTest, BeepPlaysAToneAndRefusesWhatThePlatformRefuses) {

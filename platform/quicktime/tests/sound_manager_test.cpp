@@ -103,6 +103,14 @@ class SoundManagerTest : public ::testing::Test {
     auto data = audio::readWavFile(callbacks.sink);
     return data ? data->samples : std::vector<uint8_t>{};
   }
+  // The sink's 16-bit samples without the silence the sink writes between two sounds (the sounds
+  // played here hold no zero sample).
+  std::vector<uint8_t> sinkSound() {
+    std::vector<uint8_t> sound, bytes = sinkBytes();
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      if (bytes[i] || bytes[i + 1]) sound.insert(sound.end(), {bytes[i], bytes[i + 1]});
+    return sound;
+  }
 
   Callbacks callbacks;
   SndChannel* chan = nullptr;
@@ -166,7 +174,7 @@ TEST_F(SoundManagerTest, FlushAndQuietDropQueuedSoundAndItsCallbacks) {
   auto kept = samples16(500, 7);
   auto twice = kept;
   twice.insert(twice.end(), kept.begin(), kept.end());
-  EXPECT_EQ(sinkBytes(), twice);
+  EXPECT_EQ(sinkSound(), twice);
 }
 
 TEST_F(SoundManagerTest, ADisposedChannelRunsNoMoreCallbacks) {
@@ -213,7 +221,7 @@ TEST_F(SoundManagerTest, EightBitAndStereoSoundsPlayInTheChannelsFormat) {
   auto hs = header(stereo, 16, 2);
   play(hs, 1);
   ASSERT_TRUE(callbacks.waitFor(2));
-  EXPECT_EQ(sinkBytes().size(), (300 + 200) * 2u);
+  EXPECT_EQ(sinkSound().size(), (300 + 200) * 2u);
 }
 
 TEST_F(SoundManagerTest, RefusesWhatItCannotPlay) {

@@ -112,11 +112,12 @@ bool openSound(AVFormatContext* out, const SoundSpec& wanted, Encoder& encoder) 
   return true;
 }
 
-// A quiet 440 Hz tone as long as the video.
-bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds) {
+// A quiet 440 Hz tone from `delay` seconds to the end of the video.
+bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds, double delay) {
   AVCodecContext* c = encoder.context;
   int perFrame = c->frame_size > 0 ? c->frame_size : 1024;
-  int64_t total = int64_t(seconds * c->sample_rate);
+  const auto first = int64_t(delay * c->sample_rate);
+  int64_t total = int64_t(seconds * c->sample_rate) - first;
   for (int64_t at = 0; at < total; at += perFrame) {
     AVFrame* frame = av_frame_alloc();
     frame->format = c->sample_fmt;
@@ -131,7 +132,7 @@ bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds) {
       else
         reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t(value * 32767);
     }
-    frame->pts = at;
+    frame->pts = first + at;
     bool ok = drain(out, encoder, frame);
     av_frame_free(&frame);
     if (!ok) return fail("sound encoding failed");
@@ -168,7 +169,9 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
     if (!ok) return fail("video encoding failed");
   }
   if (video.encoder && !drain(out, picture, nullptr)) return fail("video flush failed");
-  if (sound.encoder && !writeSound(out, tone, double(video.frames) / video.framesPerSecond)) return false;
+  if (sound.encoder &&
+      !writeSound(out, tone, double(video.frames) / video.framesPerSecond, sound.delaySeconds))
+    return false;
   return av_write_trailer(out) >= 0 || fail("cannot finish " + path);
 }
 

@@ -26,6 +26,9 @@ struct VideoSpec {
 struct SoundSpec {
   const char* encoder;  // nullptr: no sound
   int sampleRate = 22050;
+  // The sound starts this late in the movie (the muxer puts an empty edit before it) and ends with
+  // the pictures.
+  double delaySeconds = 0;
 };
 
 // Writes `path` with `format` (a libavformat muxer name) and the muxer's `options` ("movflags=..."

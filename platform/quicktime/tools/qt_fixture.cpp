@@ -176,6 +176,9 @@ bool writeOrdinaryMovies(const fs::path& dir) {
   for (int degrees : {90, 180, 270})
     ok &= writeAvMovie((dir / ("rotated_" + std::to_string(degrees) + ".mov")).string(), "mov",
                        {"png", 64, 48, 30, 3, 600, 0, 2, nullptr, degrees}, {nullptr});
+  // Three seconds of pictures whose sound starts after an empty edit of a second.
+  ok &= writeAvMovie((dir / "late_sound.mov").string(), "mov", {"png", 160, 120, 30, 90},
+                     {"pcm_s16le", 44100, 1.0});
   // Sound only: the muxer puts all four seconds in one chunk.
   ok &=
       writeAvMovie((dir / "sound_only.mov").string(), "mov", {nullptr, 0, 0, 30, 120}, {"pcm_s16le", 44100});

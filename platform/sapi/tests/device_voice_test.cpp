@@ -1,4 +1,5 @@
-// Voices playing to an audio device: here the file sink, which takes the mix as fast as it comes.
+// Voices playing to an audio device: here the file sink, which records the mix as a device plays it
+// (a pause between two sounds is silence in the file).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +27,15 @@ class DeviceVoiceTest : public ::testing::Test {
   uint64_t sinkBytes() {
     auto info = audio::readWavHeader(testing::scratchFile("sink.wav"));
     return info ? info->dataSize : 0;
+  }
+  // Samples of voiced letters in the sink (blanks and the silences between sounds are zero).
+  size_t sinkSoundSamples() {
+    auto data = audio::readWavFile(testing::scratchFile("sink.wav"));
+    if (!data) return 0;
+    size_t count = 0;
+    for (size_t i = 0; i + 1 < data->samples.size(); i += 2)
+      count += data->samples[i] || data->samples[i + 1];
+    return count;
   }
   std::unique_ptr<SpVoice> voice;
   EventLog log;
@@ -84,7 +94,7 @@ TEST_F(DeviceVoiceTest, PausedSpeechWaitsForAsManyResumesAndPurgeDropsIt) {
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);  // the blank does
   voice->Resume();
   EXPECT_TRUE(voice->WaitUntilDone(60000));
-  EXPECT_EQ(sinkBytes(), 4u * kFakeSamplesPerCharacter * 2);
+  EXPECT_EQ(sinkSoundSamples(), 3u * kFakeSamplesPerCharacter);  // the blank is silent
   ASSERT_TRUE(pumpUntil([&] { return log.has("end 4"); }));
   EXPECT_FALSE(log.has("start 3"));  // never started, so no events at all
 }
@@ -100,7 +110,7 @@ TEST_F(DeviceVoiceTest, ASecondVoicePlaysWhileTheFirstWaits) {
   EXPECT_EQ(voice->Status().RunningState, SRSEIsSpeaking);
   voice->Resume();
   EXPECT_TRUE(voice->WaitUntilDone(60000));
-  EXPECT_EQ(sinkBytes(), 6u * kFakeSamplesPerCharacter * 2);
+  EXPECT_EQ(sinkSoundSamples(), 6u * kFakeSamplesPerCharacter);
 }
 
 }  // namespace

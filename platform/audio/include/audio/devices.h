@@ -15,7 +15,7 @@ namespace audio {
 enum class DeviceKind {
   PortAudio,   // a real device
   Null,        // swallows sound at the pace a device would play it
-  FileSink,    // appends everything played to the WAV file $AUDIO_SINK_FILE, as fast as it comes
+  FileSink,    // records what is played to the WAV file $AUDIO_SINK_FILE, timed by the process clock
   FileSource,  // records from the WAV file $AUDIO_SOURCE_FILE
 };
 

@@ -38,6 +38,10 @@ class SampleConverter {
   // Converts whole frames of input; a trailing partial frame is kept for the next call.
   std::vector<uint8_t> convert(std::span<const uint8_t> input);
   std::vector<uint8_t> flush();
+  // What flush() would give, pushed out by a few milliseconds of silence fed after it instead: the
+  // stream goes on unbroken when more input follows, so a stream with pauses keeps its time. What
+  // comes out is as long as the input so far calls for, none of the silence.
+  std::vector<uint8_t> pushOutWithSilence();
   // True when flush() would give samples: converted input the resampler has not handed out yet.
   bool holdsSamples() const;
   void reset();
@@ -49,6 +53,9 @@ class SampleConverter {
   const SwresampleApi* resampler_ = nullptr;  // set when the formats differ
   SwrContext* swr_ = nullptr;
   std::vector<uint8_t> carry_;
+  // Frames of input taken and of output given since the stream began.
+  int64_t framesIn_ = 0;
+  int64_t framesOut_ = 0;
 };
 
 // Converts a whole buffer at once.

@@ -2,6 +2,7 @@
 // install a FakeClock and step time exactly.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -25,22 +26,23 @@ class SystemClock : public Clock {
   std::chrono::milliseconds steady() const override;
 };
 
-// Time stands still until a test moves it; both readings move together.
+// Time stands still until a test moves it; both readings move together. Moved by one thread, it
+// may be read by others (the audio mixer follows it).
 class FakeClock : public Clock {
  public:
   explicit FakeClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{})
       : now_(start) {}
-  std::chrono::system_clock::time_point now() const override { return now_; }
-  std::chrono::milliseconds steady() const override { return steady_; }
+  std::chrono::system_clock::time_point now() const override { return now_.load(); }
+  std::chrono::milliseconds steady() const override { return steady_.load(); }
   void advance(std::chrono::milliseconds by) {
-    now_ += by;
-    steady_ += by;
+    now_.store(now_.load() + by);
+    steady_.store(steady_.load() + by);
   }
-  void setNow(std::chrono::system_clock::time_point at) { now_ = at; }
+  void setNow(std::chrono::system_clock::time_point at) { now_.store(at); }
 
  private:
-  std::chrono::system_clock::time_point now_;
-  std::chrono::milliseconds steady_{0};
+  std::atomic<std::chrono::system_clock::time_point> now_;
+  std::atomic<std::chrono::milliseconds> steady_{std::chrono::milliseconds(0)};
 };
 
 // The clock in use (a SystemClock unless a test installed another).

@@ -153,7 +153,8 @@ class Movie {
   void setActive(bool on) { active_ = on; }
   bool active() const { return active_; }
   // Sound plays while the volume is above 0 (256 is full), the movie is active and its rate is 1.
-  void setVolume(int16_t volume) { volume_ = volume; }
+  // Takes effect at once, also on sound already queued.
+  void setVolume(int16_t volume);
   int16_t volume() const { return volume_; }
   // Services the time base, loops, keeps the sound fed, and draws the current frame into the
   // target when it changed.

@@ -193,6 +193,11 @@ void Movie::setRate(Fixed rate) {
   updateSound();
 }
 
+void Movie::setVolume(int16_t volume) {
+  volume_ = volume;
+  updateSound();
+}
+
 void Movie::updateSound() {
   const bool playing = active_ && volume_ > 0 && rate() == kFixed1;
   if (playing && !soundOpened_) {

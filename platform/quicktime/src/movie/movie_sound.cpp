@@ -22,10 +22,10 @@ constexpr size_t kMaxRunBytes = 1 << 16;  // uncompressed samples read together
 // packet with the one before, so the first packet heard needs its predecessor (its "priming").
 constexpr long kPrerollPackets = 1;
 
-// Scales 16-bit samples by volume / 256 (256 is full level; 128 half the amplitude, -6 dB).
-void applyVolume(int16_t* samples, size_t count, int volume) {
-  if (volume >= 256) return;
-  for (size_t i = 0; i < count; ++i) samples[i] = int16_t(int32_t(samples[i]) * volume / 256);
+// The movie's volume as the mixer's level: 256 is full level, 128 half the amplitude (-6 dB); the
+// sound is not made louder than it is.
+double mixLevel(int volume) {
+  return std::clamp(volume, 0, 256) / 256.0;
 }
 
 }  // namespace
@@ -43,6 +43,7 @@ struct MovieSound::State {
   TimeValue fedUntil = 0;     // media time where the queued sound ends
   TimeValue lastNow = 0;      // media time of the last play call
   TimeValue startAt = 0;      // decoded sound before this media time is not played
+  int volume = -1;            // the movie's volume the channel plays at
   ~State() {
     if (channel) channel->clear();
     swr_free(&resampler);
@@ -97,6 +98,7 @@ void MovieSound::play(TimeValue now) {
   // The first call, a jump back, or a jump or stall past what was queued: start over at the movie's time.
   if (s.nextSample < 0 || mediaNow < s.lastNow || mediaNow > s.fedUntil) restart(mediaNow);
   s.lastNow = mediaNow;
+  followVolume();
   while (s.fedUntil < mediaNow + lead && feedRun(mediaNow + lead)) {
   }
 }
@@ -124,6 +126,15 @@ bool MovieSound::feedRun(TimeValue until) {
   return true;  // an undecodable sample is silence, not the end
 }
 
+// The volume is the mixer's to apply, as the sound plays: a change is heard at once, not after the
+// sound queued ahead.
+void MovieSound::followVolume() {
+  State& s = *state_;
+  if (!s.channel || s.volume == s.movie->volume()) return;
+  s.volume = s.movie->volume();
+  s.channel->setVolume(mixLevel(s.volume), mixLevel(s.volume));
+}
+
 void MovieSound::writeFrames() {
   State& s = *state_;
   while (avcodec_receive_frame(s.context, s.frame) == 0) {
@@ -137,9 +148,12 @@ void MovieSound::writeFrames() {
           swr_init(s.resampler) < 0)
         swr_free(&s.resampler);
       av_channel_layout_uninit(&out);
-      if (s.resampler)
+      if (s.resampler) {
         s.channel = audio::Mixer::instance().openChannel(
             audio::defaultOutputDevice().id, audio::WaveFormat{s.frame->sample_rate, 16, channels});
+        s.volume = -1;
+        followVolume();
+      }
     }
     if (!s.resampler || !s.channel) continue;
     // Sound before the start time (a codec's priming, the part of a packet before the movie's time)
@@ -159,7 +173,6 @@ void MovieSound::writeFrames() {
     if (converted > skip) {
       uint8_t* from = out.data() + size_t(skip) * size_t(blockAlign);
       const size_t bytes = size_t(converted - skip) * size_t(blockAlign);
-      applyVolume(reinterpret_cast<int16_t*>(from), bytes / 2, s.movie->volume());
       s.channel->write(std::span(from, bytes));
     }
     av_frame_unref(s.frame);

@@ -1,7 +1,7 @@
 // The sound of one of a movie's sound tracks, decoded with libavcodec, converted with
-// libswresample to 16-bit samples at the movie's volume and played through the process's audio
-// mixer. Sound plays only while the movie runs forward at rate 1; any other rate, or a jump, drops
-// what was queued and starts again at the movie's time.
+// libswresample to 16-bit samples and played through the process's audio mixer, which applies the
+// movie's volume as it mixes. Sound plays only while the movie runs forward at rate 1; any other rate, or a
+// jump, drops what was queued and starts again at the movie's time.
 #pragma once
 
 #include <memory>
@@ -28,6 +28,7 @@ class MovieSound {
   void restart(TimeValue mediaTime);
   bool feedRun(TimeValue until);
   void writeFrames();
+  void followVolume();
 
   std::unique_ptr<State> state_;
 };

@@ -20,19 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The sink once it stopped growing (waiting up to 20 s for the mixer to write what it took).
-std::optional<audio::WavData> finishedSink(const std::filesystem::path& sink) {
-  uint64_t previous = UINT64_MAX;
-  for (int i = 0; i < 500; ++i) {
-    std::this_thread::sleep_for(40ms);
-    auto info = audio::readWavHeader(sink);
-    uint64_t now = info ? info->dataSize : 0;
-    if (now == previous) return audio::readWavFile(sink);
-    previous = now;
-  }
-  return std::nullopt;
-}
-
 double secondsOf(const std::optional<audio::WavData>& wav) {
   return wav ? double(wav->samples.size()) / wav->format.bytesPerSecond() : -1;
 }
@@ -45,14 +32,14 @@ struct Play {
   TimeValue start = 0;
 };
 
-// Plays the movie on a fake clock, tasking it every tick, and returns what reached the sink.
+// Plays the movie on a fake clock, tasking it every tick, then closes it and returns what reached
+// the sink, which follows that clock.
 std::optional<audio::WavData> playIntoSink(const Play& play) {
   auto sink = testmain::scratch("movie_sound.wav");
   std::filesystem::remove(sink);
   setenv("AUDIO_SINK_FILE", sink.c_str(), 1);
   core::FakeClock clock;
   core::Clock* previous = core::setClock(&clock);
-  std::optional<audio::WavData> played;
   {
     auto movie = qt::testing::openTestMovie(play.file);
     EXPECT_TRUE(movie);
@@ -61,16 +48,15 @@ std::optional<audio::WavData> playIntoSink(const Play& play) {
       movie->setVolume(play.volume);
       movie->setTime(play.start);
       movie->setRate(x2Fix(play.rate));
-      for (int tick = 0; tick < play.ticks; ++tick) {
-        clock.advance(1000ms / 60);
+      for (int tick = 1; tick <= play.ticks; ++tick) {
+        clock.advance(std::chrono::milliseconds(tick * 1000 / 60 - (tick - 1) * 1000 / 60));
         movie->task();
       }
-      played = finishedSink(sink);
     }
   }
+  audio::Mixer::instance().shutdown();  // writes what was playing when the movie closed
   core::setClock(previous);
-  audio::Mixer::instance().shutdown();
-  return played;
+  return audio::readWavFile(sink);
 }
 
 std::vector<int16_t> samplesOf(const audio::WavData& wav) {

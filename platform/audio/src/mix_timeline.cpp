@@ -1,0 +1,23 @@
+#include "mix_timeline.h"
+
+#include <algorithm>
+
+#include "core/clock.h"
+
+namespace audio {
+
+int64_t MixTimeline::now() {
+  if (!followsClock_) return last_ = std::max(last_, mixed_);
+  const core::Clock& clock = core::clock();
+  const int64_t ms = clock.steady().count();
+  if (held_ || &clock != clock_ || ms < baseMs_) {
+    clock_ = &clock;
+    baseMs_ = ms;
+    base_ = std::max(last_, mixed_);
+    held_ = false;
+  }
+  last_ = std::max({last_, mixed_, base_ + (ms - baseMs_) * rate_ / 1000});
+  return last_;
+}
+
+}  // namespace audio
