@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "clipboard_text.h"
-#include "kel_app_ex.h"
-#include "menu_choice.h"
-#include "proper_case.h"
+#include "documents/clipboard_text.h"
+#include "settings/kel_app_ex.h"
+#include "support/menu_choice.h"
+#include "support/proper_case.h"
 
 void Companions::buildControls() {
   character_.buildControls();

@@ -6,10 +6,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "chatbot/parlo.h"
 #include "companions/character_panel.h"
 #include "companions/companions_view.h"
 #include "controller/controller_ports.h"
-#include "parlo.h"
 
 class Companions : public CompanionsPort {
  public:

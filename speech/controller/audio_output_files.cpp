@@ -16,7 +16,7 @@
 #include "controller/controller_ports.h"
 #include "controller/render_names.h"
 #include "controller/render_options.h"
-#include "mp3_encoder.h"
+#include "encoder/mp3_encoder.h"
 
 // The author named in the credit of every MP3; a build may set its own.
 #ifndef ORABEL_AUTHOR_NAME

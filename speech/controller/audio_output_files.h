@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "mp3_encoder_pool.h"
+#include "encoder/mp3_encoder_pool.h"
 
 namespace sapi {
 class SpVoice;

@@ -14,9 +14,9 @@
 #include "controller/render_job.h"
 #include "controller/render_names.h"
 #include "controller/render_text_cleanup.h"
-#include "kel_path_manager.h"
-#include "mp3_encoder.h"
-#include "multi_lang.h"
+#include "encoder/mp3_encoder.h"
+#include "settings/kel_path_manager.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

@@ -18,8 +18,8 @@
 #include "controller/render_job.h"
 #include "controller/render_names.h"
 #include "controller/script_interpreter.h"
-#include "kel_path_manager.h"
-#include "multi_lang.h"
+#include "settings/kel_path_manager.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

@@ -1,8 +1,8 @@
 #include "controller/render_text_cleanup.h"
 
 #include "controller/render_options.h"
-#include "conversion_table.h"
-#include "line_break_cleanup.h"
+#include "documents/conversion_table.h"
+#include "documents/line_break_cleanup.h"
 
 void cleanUpRenderText(QString& text, const RenderOptions& options) {
   if (options.removeLineBreaks)

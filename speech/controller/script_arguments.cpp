@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kel_path_manager.h"
+#include "settings/kel_path_manager.h"
 
 namespace ScriptArguments {
 

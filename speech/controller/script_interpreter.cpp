@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "trim_blanks.h"
+#include "support/trim_blanks.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTemporaryFile>
 
 #include "controller/script_arguments.h"
-#include "kel_path_manager.h"
-#include "mp3_encoder.h"
+#include "encoder/mp3_encoder.h"
+#include "settings/kel_path_manager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sapi/voice.h>
 
 #include "controller/speech_controller.h"
-#include "trim_blanks.h"
+#include "support/trim_blanks.h"
 
 namespace {
 

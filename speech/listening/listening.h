@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "audio_recorder.h"
 #include "controller/controller_ports.h"
 #include "listening/recognition_status.h"
 #include "listening/recording_session.h"
+#include "support/audio_recorder.h"
 
 namespace forms {
 class Form;

@@ -10,7 +10,7 @@
 #include <forms/widget_events.h>
 
 #include "listening/listening.h"
-#include "window_layout.h"
+#include "support/window_layout.h"
 
 namespace {
 

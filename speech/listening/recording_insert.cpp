@@ -6,11 +6,11 @@
 
 #include <QFile>
 
-#include "kel_app_ex.h"
-#include "kel_common_dialog.h"
-#include "kel_path_manager.h"
+#include "dialogs/kel_common_dialog.h"
 #include "listening/listening.h"
-#include "multi_lang.h"
+#include "settings/kel_app_ex.h"
+#include "settings/kel_path_manager.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "listening/listening.h"
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

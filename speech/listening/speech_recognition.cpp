@@ -6,10 +6,10 @@
 
 #include <QCoreApplication>
 
-#include "form_asr_options.h"
-#include "kel_app_ex.h"
+#include "dialogs/form_asr_options.h"
 #include "listening/listening.h"
-#include "multi_lang.h"
+#include "settings/kel_app_ex.h"
+#include "support/multi_lang.h"
 
 namespace {
 

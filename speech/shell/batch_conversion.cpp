@@ -6,11 +6,11 @@
 
 #include <QElapsedTimer>
 
-#include "document_import.h"
-#include "kel_path_manager.h"
-#include "mp3_encoder.h"
-#include "multi_lang.h"
+#include "documents/document_import.h"
+#include "encoder/mp3_encoder.h"
+#include "settings/kel_path_manager.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "kel_path_manager.h"
+#include "settings/kel_path_manager.h"
 
 CommandLineRequest parseCommandLine(const QStringList& arguments) {
   CommandLineRequest request;

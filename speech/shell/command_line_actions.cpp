@@ -5,9 +5,9 @@
 // first tick after start-up takes.
 #include <forms/dialogs.h>
 
-#include "editor_capacity.h"
-#include "multi_lang.h"
 #include "shell/form1.h"
+#include "support/editor_capacity.h"
+#include "support/multi_lang.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shell/custom_tag_file.h"
 
-#include "text_file_lines.h"
+#include "documents/text_file_lines.h"
 
 namespace CustomTagFile {
 

@@ -3,8 +3,8 @@
 // belong to no group. Every item array starts with one empty item 0 that its first entry fills.
 #include <QFile>
 
-#include "kel_app_ex.h"
-#include "kel_path_manager.h"
+#include "settings/kel_app_ex.h"
+#include "settings/kel_path_manager.h"
 #include "shell/custom_tag_file.h"
 #include "shell/editor_context_menu.h"
 #include "shell/form1.h"

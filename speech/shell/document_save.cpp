@@ -7,12 +7,12 @@
 
 #include <QStringList>
 
-#include "document_converters.h"
-#include "kel_common_dialog.h"
-#include "kel_path_manager.h"
-#include "line_ends.h"
-#include "multi_lang.h"
+#include "dialogs/kel_common_dialog.h"
+#include "documents/document_converters.h"
+#include "documents/line_ends.h"
+#include "settings/kel_path_manager.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 namespace {
 

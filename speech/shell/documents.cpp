@@ -4,12 +4,12 @@
 
 #include <QStringList>
 
-#include "editor_capacity.h"
-#include "kel_common_dialog.h"
-#include "kel_path_manager.h"
-#include "multi_lang.h"
+#include "dialogs/kel_common_dialog.h"
+#include "settings/kel_path_manager.h"
 #include "shell/editor_lines.h"
 #include "shell/form1.h"
+#include "support/editor_capacity.h"
+#include "support/multi_lang.h"
 
 namespace {
 

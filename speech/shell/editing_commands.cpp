@@ -1,6 +1,6 @@
 // Hooks the editing, option, key and batch commands of the shell to their menu items, lists and
 // key events. Start-up builds the file-made submenus (tables, languages) and wires those itself.
-#include "search_target.h"
+#include "editor/search_target.h"
 #include "shell/form1.h"
 
 void Form1::connectEditingCommands() {

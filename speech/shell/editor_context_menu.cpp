@@ -1,7 +1,7 @@
 // The editor's own context menu (MenuQuickVoiceSelect, shown in place of the edit box's menu) and
 // its clipboard commands. The voice submenus by language come first; the voices code fills them.
-#include "clipboard_text.h"
 #include "shell/editor_context_menu.h"
+#include "documents/clipboard_text.h"
 #include "shell/form1.h"
 
 forms::MenuItem* EditorContextMenu::item(const QString& name, const QString& caption,

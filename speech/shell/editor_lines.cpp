@@ -1,7 +1,7 @@
 #include "shell/editor_lines.h"
 
+#include "editor/text_control.h"
 #include "shell/line_insertion.h"
-#include "text_control.h"
 
 void InsertLineAtCaret(Text& editor, const QString& text) {
   const QString current = editor.text();

@@ -3,7 +3,7 @@
 #include <QPixmap>
 
 #include "shell/form1.h"
-#include "window_layout.h"
+#include "support/window_layout.h"
 
 namespace {
 

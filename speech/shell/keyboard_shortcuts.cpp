@@ -4,9 +4,9 @@
 
 #include <QApplication>
 
-#include "form_find.h"
-#include "multi_lang.h"
+#include "dialogs/form_find.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

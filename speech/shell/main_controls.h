@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "text_control.h"
+#include "editor/text_control.h"
 
 struct MainControls {
   // ---- Controls ----------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "line_ends.h"
+#include "documents/line_ends.h"
 
 class OpenDocument {
  public:

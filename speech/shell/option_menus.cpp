@@ -4,15 +4,15 @@
 #include <forms/dialogs.h>
 #include <unistd.h>
 
-#include "form_find.h"
-#include "form_replace.h"
-#include "menu_choice.h"
-#include "multi_lang.h"
-#include "outside_programs.h"
-#include "owned_dialog.h"
-#include "search_target.h"
+#include "dialogs/form_find.h"
+#include "dialogs/form_replace.h"
+#include "editor/search_target.h"
 #include "shell/form1.h"
 #include "shell/process_priority.h"
+#include "support/menu_choice.h"
+#include "support/multi_lang.h"
+#include "support/outside_programs.h"
+#include "support/owned_dialog.h"
 
 using MultiLang::TranslateText;
 

@@ -1,10 +1,10 @@
 // What the user sees of a render: the save dialog, and the progress and shutdown windows. UI thread only.
 #include "shell/render_view.h"
 #include "controller/render_job.h"
-#include "kel_common_dialog.h"
-#include "kel_path_manager.h"
-#include "multi_lang.h"
+#include "dialogs/kel_common_dialog.h"
+#include "settings/kel_path_manager.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

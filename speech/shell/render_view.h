@@ -5,8 +5,8 @@
 #include <forms/form.h>
 
 #include "controller/controller_ports.h"
-#include "form_wait_to_saving.h"
-#include "form_wait_to_shutdown.h"
+#include "dialogs/form_wait_to_saving.h"
+#include "dialogs/form_wait_to_shutdown.h"
 #include "shell/dialog_folders.h"
 
 class Form1;

@@ -6,8 +6,8 @@
 
 #include <QRegularExpression>
 
-#include "kel_ini.h"
-#include "kel_path_manager.h"
+#include "settings/kel_ini.h"
+#include "settings/kel_path_manager.h"
 
 namespace {
 

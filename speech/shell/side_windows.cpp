@@ -2,7 +2,7 @@
 
 #include <forms/controls.h>
 
-#include "owned_dialog.h"
+#include "support/owned_dialog.h"
 
 void SideWindows::wire(forms::MenuItem& explorerIntegration, forms::MenuItem& about,
                        forms::MenuItem& donations) {

@@ -4,9 +4,9 @@
 
 #include <forms/form.h>
 
-#include "form_about.h"
-#include "form_donations.h"
-#include "form_shell_extensions.h"
+#include "dialogs/form_about.h"
+#include "dialogs/form_donations.h"
+#include "dialogs/form_shell_extensions.h"
 
 namespace forms {
 class MenuItem;

@@ -1,7 +1,7 @@
 // The buttons, menu items and keys by which the user starts, stops, pauses and resumes speech:
 // each turns the click into a call of the speech controller.
 #include "shell/form1.h"
-#include "trim_blanks.h"
+#include "support/trim_blanks.h"
 
 namespace {
 

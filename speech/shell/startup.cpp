@@ -9,13 +9,13 @@
 #include <QFileInfo>
 #include <QFontInfo>
 
-#include "kel_app_ex.h"
-#include "kel_font.h"
-#include "multi_lang.h"
-#include "proper_case.h"
+#include "editor/kel_font.h"
+#include "settings/kel_app_ex.h"
 #include "shell/command_line.h"
 #include "shell/form1.h"
 #include "shell/list_entry.h"
+#include "support/multi_lang.h"
+#include "support/proper_case.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "shell/status_display.h"
 
-#include "multi_lang.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 void StatusDisplay::showDisplayState(DisplayStateId state) {
   if (shown_ == state) return;

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "controller/sample_scripts.h"
-#include "kel_common_dialog.h"
-#include "kel_path_manager.h"
-#include "multi_lang.h"
+#include "dialogs/kel_common_dialog.h"
+#include "settings/kel_path_manager.h"
 #include "shell/editor_context_menu.h"
 #include "shell/editor_lines.h"
 #include "shell/form1.h"
+#include "support/multi_lang.h"
 
 using MultiLang::TranslateText;
 

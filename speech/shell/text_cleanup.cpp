@@ -1,12 +1,12 @@
 // The text clean-up's commands: the line-break clean-up and the conversion tables (*.tab of the
 // program folder, listed in the control array menuConversionsTableItem).
 #include "shell/text_cleanup.h"
-#include "conversion_table.h"
-#include "kel_app_ex.h"
-#include "kel_path_manager.h"
-#include "line_break_cleanup.h"
-#include "menu_choice.h"
+#include "documents/conversion_table.h"
+#include "documents/line_break_cleanup.h"
+#include "settings/kel_app_ex.h"
+#include "settings/kel_path_manager.h"
 #include "shell/form1.h"
+#include "support/menu_choice.h"
 
 void TextCleanup::wire() {
   window_.controls().menuRemoveNewLine->onClick = [this] { menuRemoveNewLine_Click(); };

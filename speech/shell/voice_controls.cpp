@@ -2,9 +2,9 @@
 #include <forms/placement.h>
 
 #include "shell/form1.h"
+#include "support/window_layout.h"
 #include "voices/flag_pictures.h"
 #include "voices/voice_language.h"
-#include "window_layout.h"
 
 void Form1::buildVoiceControls() {
   using WindowLayout::kColumnGrowth;

@@ -1,4 +1,4 @@
-#include "audio_recorder.h"
+#include "support/audio_recorder.h"
 
 #include <audio/mci.h>
 #include <forms/dialogs.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "menu_choice.h"
+#include "support/menu_choice.h"
 
 forms::MenuItem* chooseMenuItem(forms::Form& window, const QString& arrayName, int index) {
   auto* chosen = window.find<forms::MenuItem>(arrayName, index);

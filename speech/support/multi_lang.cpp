@@ -1,4 +1,4 @@
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 
 #include <core/program_folder.h>
 #include <core/text_codec.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kel_app_ex.h"
+#include "settings/kel_app_ex.h"
 
 namespace MultiLang {
 namespace {

@@ -1,4 +1,4 @@
-#include "outside_programs.h"
+#include "support/outside_programs.h"
 
 #include <core/process.h>
 #include <core/text_codec.h>

@@ -1,4 +1,4 @@
-#include "owned_dialog.h"
+#include "support/owned_dialog.h"
 
 #include <forms/form.h>
 

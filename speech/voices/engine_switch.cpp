@@ -5,7 +5,7 @@
 #include <forms/dialogs.h>
 
 #include "controller/speech_controller.h"
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 #include "voices/voice_engines.h"
 #include "voices/voice_table.h"
 

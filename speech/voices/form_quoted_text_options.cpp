@@ -2,7 +2,7 @@
 
 #include <forms/placement.h>
 
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 #include "voices/knob_scale.h"
 #include "voices/quoted_text.h"
 

@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "controller/speech_controller.h"
-#include "multi_lang.h"
-#include "owned_dialog.h"
+#include "support/multi_lang.h"
+#include "support/owned_dialog.h"
 #include "voices/form_quoted_text_options.h"
 #include "voices/quoted_text.h"
 #include "voices/voice_engines.h"

@@ -1,6 +1,6 @@
 // The engines as the speech controller's tick and speak calls use them: which engine speaks,
 // handing it text, cutting it off, pausing and resuming it, its running state and its failures.
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 #include "voices/voice_engines.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QEvent>
 #include <QMenu>
 
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 #include "voices/knob.h"
 #include "voices/quick_select.h"
 #include "voices/voice_engines.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "controller/speech_controller.h"
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 #include "voices/quick_select.h"
 #include "voices/voice_engines.h"
 #include "voices/voice_language.h"

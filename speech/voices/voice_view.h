@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "event_lock.h"
+#include "support/event_lock.h"
 #include "voices/voice_info.h"
 
 namespace forms {

@@ -20,7 +20,7 @@
 
 #include "controller/controller_ports.h"
 #include "controller/render_options.h"
-#include "outside_programs.h"
+#include "support/outside_programs.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "../../support/tests/outside_program_fakes.h"
 #include "controller/script_arguments.h"
 #include "controller/script_sound.h"
-#include "mp3_encoder.h"
+#include "encoder/mp3_encoder.h"
+#include "support/tests/outside_program_fakes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Conversion tables: reading rules from a table file and applying them, and the main window's
 // choice of table from its menu.
-#include "conversion_table.h"
+#include "documents/conversion_table.h"
 
 #include <forms/dialogs.h>
 #include <qt_scratch_files.h>

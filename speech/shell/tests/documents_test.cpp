@@ -15,7 +15,7 @@
 
 #include "shell/tests/controller_fixture.h"
 #include "shell/tests/speech_controller_test_access.h"
-#include "tests/outside_program_fakes.h"
+#include "support/tests/outside_program_fakes.h"
 
 namespace {
 

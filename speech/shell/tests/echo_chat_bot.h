@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "parlo.h"
+#include "chatbot/parlo.h"
 
 inline void loadEchoPersonality(Parlo& bot, const QStringList& keywords) {
   QByteArray phrases;

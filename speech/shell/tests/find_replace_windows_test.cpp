@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QTest>
 
-#include "form_find.h"
-#include "form_replace.h"
-#include "multi_lang.h"
+#include "dialogs/form_find.h"
+#include "dialogs/form_replace.h"
 #include "shell_fixture.h"
+#include "support/multi_lang.h"
 
 namespace {
 

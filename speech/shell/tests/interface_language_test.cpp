@@ -10,14 +10,14 @@
 #include <QRegularExpression>
 #include <set>
 
-#include "form_about.h"
-#include "form_asr_options.h"
-#include "form_donations.h"
-#include "form_shell_extensions.h"
-#include "form_wait_to_saving.h"
-#include "form_wait_to_shutdown.h"
-#include "multi_lang.h"
+#include "dialogs/form_about.h"
+#include "dialogs/form_asr_options.h"
+#include "dialogs/form_donations.h"
+#include "dialogs/form_shell_extensions.h"
+#include "dialogs/form_wait_to_saving.h"
+#include "dialogs/form_wait_to_shutdown.h"
 #include "shell/tests/startup_fixture.h"
+#include "support/multi_lang.h"
 #include "voices/form_quoted_text_options.h"
 
 namespace {

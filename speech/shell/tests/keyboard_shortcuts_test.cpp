@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "form_find.h"
+#include "dialogs/form_find.h"
 #include "shell/tests/speech_controller_test_access.h"
 #include "shell_fixture.h"
 

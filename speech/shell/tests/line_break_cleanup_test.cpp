@@ -1,7 +1,7 @@
 // Joining broken lines: which breaks are joined and which stay, in the normal and the hard form.
 #include <gtest/gtest.h>
 
-#include "line_break_cleanup.h"
+#include "documents/line_break_cleanup.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <window_screenshot.h>
 
-#include "multi_lang.h"
 #include "shell/tests/startup_fixture.h"
+#include "support/multi_lang.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <thread>
 
-#include "kel_app_ex.h"
+#include "settings/kel_app_ex.h"
 #include "shell/form1.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <deque>
 
-#include "../../support/tests/outside_program_fakes.h"
 #include "controller_fixture.h"
 #include "shell/silence_wav.h"
 #include "shell/tests/speech_controller_test_access.h"
+#include "support/tests/outside_program_fakes.h"
 
 // The built-in silence sound: a 46-byte header, then its 8-bit samples.
 inline constexpr int kSilenceSampleCount = 9492;

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "form_asr_options.h"
+#include "dialogs/form_asr_options.h"
 #include "shell/form1.h"
 #include "shell/tests/echo_chat_bot.h"
 #include "shell/tests/speech_controller_test_access.h"

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 
 #include "controller_fixture.h"
 #include "shell/tests/speech_controller_test_access.h"

@@ -1,4 +1,4 @@
-#include "audio_recorder.h"
+#include "support/audio_recorder.h"
 
 #include <gtest/gtest.h>
 #include <scratch_files.h>

@@ -1,4 +1,4 @@
-#include "multi_lang.h"
+#include "support/multi_lang.h"
 
 #include <gtest/gtest.h>
 #include <qt_scratch_files.h>

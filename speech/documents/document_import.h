@@ -1,0 +1,43 @@
+// The one document reader of the speech program: a file becomes plain text by its first bytes
+// and its extension. A file starting with "{\rtf" is rich text whatever its name; otherwise .doc
+// and .pdf go through their outside converters (document_converters.h) and every other file is
+// read as text (UTF-16LE after a leading FF FE, else the system's 8-bit text) and then, for
+// .htm/.html and .rtf, turned from markup into plain text. Only regular files are documents, and
+// a file is refused before it is read when it could not fit the editor or is plainly not text.
+// Open, append, drop, start-up, the command line and batch conversion all read through
+// ImportDocumentFile.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "documents/line_ends.h"
+#include "support/outside_programs.h"
+
+namespace DocumentImport {
+
+enum class ImportOutcome {
+  Read,             // the text is the document's
+  ConverterFailed,  // a .doc or .pdf could not be converted; the converter has said why, if anyone
+  CannotOpen,       // a plain file could not be opened
+  Refused,          // not a document: a folder, device or pipe, too large, or not text; see `refusal`
+};
+
+struct ImportedDocument {
+  ImportOutcome outcome = ImportOutcome::CannotOpen;
+  QString text;                                    // with the editor's CR LF line ends, whatever the file had
+  LineEnds::Style lineEnds = LineEnds::Style::Lf;  // the file's own, for writing it back
+  QString refusal;  // why a Refused file is no document, one sentence naming the file
+};
+
+// Does not test whether the file exists: callers decide what a missing file means. `priority`
+// is the PDF converter's. A device, pipe or folder is never opened for reading, so it cannot
+// block or run on.
+ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priority priority);
+
+// A text file's bytes as text: more than two bytes starting with FF FE are UTF-16LE after the
+// mark, starting with FE FF UTF-16BE; anything else, UTF-8 included, is the system's 8-bit text,
+// decoded whole.
+QString DecodeTextFileBytes(const QByteArray& bytes);
+
+}  // namespace DocumentImport

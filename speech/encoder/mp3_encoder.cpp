@@ -1,0 +1,49 @@
+#include "encoder/mp3_encoder.h"
+
+#include <core/process.h>
+#include <core/program_folder.h>
+#include <core/text_codec.h>
+
+namespace Mp3Encoder {
+namespace {
+
+// The encoder reads "-" as standard input and any other leading "-" as an option, so a relative
+// file name that begins with one is given with its folder.
+QString fileArgument(const QString& path) {
+  return path.startsWith(u'-') ? QStringLiteral("./") + path : path;
+}
+
+}  // namespace
+
+QString ProgramPath() {
+  return core::fromAnsi(core::findProgram(kProgramName, core::programFolder().string()));
+}
+
+bool IsPresent() {
+  return !ProgramPath().isEmpty();
+}
+
+QStringList EncodeArguments(const EncodeJob& job) {
+  QStringList arguments;
+  if (job.averageBitRate > 0) {
+    arguments << QStringLiteral("-q0") << QStringLiteral("--abr") << QString::number(job.averageBitRate);
+  }
+  arguments << QStringLiteral("--tt") << job.title << QStringLiteral("--ta") << QString::fromLatin1(kArtist)
+            << QStringLiteral("--tc") << job.comment << QStringLiteral("--id3v2-only")
+            << fileArgument(job.wavPath) << fileArgument(job.mp3Path);
+  return arguments;
+}
+
+QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath) {
+  return {QStringLiteral("--decode"), fileArgument(mp3Path), fileArgument(wavPath)};
+}
+
+bool Decode(const QString& mp3Path, const QString& wavPath) {
+  QString program = ProgramPath();
+  if (program.isEmpty()) return false;
+  return KelStartProgram::StartProgram(program, DecodeArguments(mp3Path, wavPath), /*wait=*/true,
+                                       /*show=*/false, KelStartProgram::Priority::Normal)
+      .has_value();
+}
+
+}  // namespace Mp3Encoder
