@@ -57,8 +57,22 @@ struct ChannelCore {
   std::mutex mutex;  // guards the members below
   std::shared_ptr<audio::Channel> output;
   int32_t volume = (kUnityVolume << 16) | kUnityVolume;  // right in the high half, left in the low
+  // The volume and output level the output plays at (-1: none told yet).
+  int32_t playedVolume = -1;
+  int32_t playedLevel = -1;
   bool paused = false;
   uint32_t rate = 0;  // 16.16, of the last sound queued
+
+  // The output mixes at the channel's volume times the output level: a new volume is heard at
+  // once, a new output level from the next sound queued. With the mutex held.
+  void followVolume() {
+    const int32_t level = outputLevel.load();
+    if (!output || (volume == playedVolume && level == playedLevel)) return;
+    playedVolume = volume;
+    playedLevel = level;
+    const auto side = [&](int32_t v) { return double(v) / kUnityVolume * level / kUnityVolume; };
+    output->setVolume(side(volume & 0xFFFF), side((volume >> 16) & 0xFFFF));
+  }
 
   void dropQueued() {
     std::lock_guard gateLock(gate);
@@ -81,9 +95,11 @@ struct ChannelCore {
     if (!output || (output->format() != format && output->drained())) {
       output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, format);
       output->setPaused(paused);
+      playedLevel = -1;
     } else if (output->format() != format) {
       samples = audio::convertSamples(samples, format, output->format());
     }
+    followVolume();
     return output;
   }
 
@@ -92,6 +108,8 @@ struct ChannelCore {
     if (!output) {
       output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, audio::WaveFormat{});
       output->setPaused(paused);
+      playedLevel = -1;
+      followVolume();
     }
     return output;
   }
@@ -110,17 +128,14 @@ OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
   auto format = headerFormat(*header);
   if (!format) return kBadFormat;
   if (header->numFrames > 0 && !header->samplePtr) return kParamErr;
-  int32_t volume, level = outputLevel.load();
   {
     std::lock_guard lock(core.mutex);
-    volume = core.volume;
     core.rate = header->sampleRate;
   }
-  int64_t left = int64_t(volume & 0xFFFF) * level / kUnityVolume;
-  int64_t right = int64_t((volume >> 16) & 0xFFFF) * level / kUnityVolume;
   size_t bytes = size_t(header->numFrames) * format->blockAlign();
+  // The volume is the mixer's to apply; the samples are only read in the machine's order.
   std::vector<uint8_t> samples =
-      scaleSamples({header->samplePtr, bytes}, *format, int32_t(left), int32_t(right));
+      scaleSamples({header->samplePtr, bytes}, *format, kUnityVolume, kUnityVolume);
   auto output = core.outputFor(*format, samples);
   output->write(samples);
   return kNoErr;
@@ -249,6 +264,7 @@ OSErr sndDoImmediate(SndChannel* chan, const SndCommand* cmd) {
     case kVolumeCmd: {
       std::lock_guard lock(core.mutex);
       core.volume = int32_t(cmd->param2);
+      core.followVolume();
       return kNoErr;
     }
     case kGetVolumeCmd: {

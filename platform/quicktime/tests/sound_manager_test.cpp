@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "audio/wav_file.h"
+#include "core/clock.h"
 #include "sound_samples.h"
 
 namespace qt {
@@ -207,6 +208,27 @@ TEST_F(SoundManagerTest, VolumeRoundTripsAndScalesWithTheOutputLevel) {
   ASSERT_TRUE(callbacks.waitFor(1));
   // Mono takes the mean of both sides (3/8), then half for the output level.
   EXPECT_EQ(sinkBytes(), samples16(100, 1500));
+}
+
+// A new volume is heard from the moment it is set, also on the sound queued before it (the sink
+// follows the clock, stepped here as a host's score steps it).
+TEST_F(SoundManagerTest, ANewVolumeIsHeardAtOnceOnSoundQueuedBeforeIt) {
+  core::FakeClock clock;
+  core::Clock* previous = core::setClock(&clock);
+  auto second = samples16(22050, 8000);
+  auto h = header(second);
+  play(h, 0);
+  clock.advance(250ms);
+  EXPECT_EQ(immediate(kVolumeCmd, 0x00800080), kNoErr);  // half on both sides
+  clock.advance(850ms);
+  ASSERT_TRUE(callbacks.waitFor(1));
+  EXPECT_EQ(sndDisposeChannel(chan, 1), kNoErr);
+  chan = nullptr;
+  closeSoundOutput();
+  core::setClock(previous);
+  auto expected = samples16(5512, 8000), quieter = samples16(22050 - 5512, 4000);  // 250 ms, then the rest
+  expected.insert(expected.end(), quieter.begin(), quieter.end());
+  EXPECT_EQ(sinkBytes(), expected);
 }
 
 TEST_F(SoundManagerTest, EightBitAndStereoSoundsPlayInTheChannelsFormat) {

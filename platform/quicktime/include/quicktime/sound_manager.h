@@ -5,9 +5,10 @@
 // kCallBackCmd, whose routine runs on the audio mixing thread once the sound queued before it has
 // been mixed. sndDoImmediate() acts at once: kQuietCmd and kFlushCmd drop everything queued
 // (callbacks not yet run never run), kPauseCmd/kResumeCmd (a paused channel holds back the
-// callbacks it reaches until it resumes), kVolumeCmd/kGetVolumeCmd. Channel volume and the output
-// level scale samples as they are queued. Each channel owns one audio::Channel, opened in the
-// format of its first sound and reopened when a later sound's format differs. Every call is
+// callbacks it reaches until it resumes), kVolumeCmd/kGetVolumeCmd. The mixer plays each channel
+// at its volume times the output level: a new volume is heard at once, also on sound queued before
+// it, a new output level from the next sound queued. Each channel owns one audio::Channel, opened
+// in the format of its first sound and reopened when a later sound's format differs. Every call is
 // written to a transcript that tests read.
 #pragma once
 
