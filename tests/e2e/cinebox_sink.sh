@@ -27,7 +27,8 @@ play() {
 play whole-1 sound_only.mov
 length=$(measure length "$work/whole-1.wav")
 gaps=$(measure silences "$work/whole-1.wav")
-within "$length" 3999 4001 && [ -z "$gaps" ] || fail "the sink holds $length ms of the 4000 (silences: ${gaps:-none})"
+# To the frame: a resampler started over whenever its queue ran dry would have drifted from it.
+within "$length" 3999.98 4000.02 && [ -z "$gaps" ] || fail "the sink holds $length ms of the 4000 (silences: ${gaps:-none})"
 for run in $(seq 2 20); do
   play "whole-$run" sound_only.mov
   cmp -s "$work/whole-1.wav" "$work/whole-$run.wav" ||
