@@ -101,15 +101,17 @@ for asynchronous in false true; do
   grep -q '^event OnWordBoundary ' "$work/control.txt" && fail "asynchronous $asynchronous: a refused voice gave word events"
   [ "$(cat "$work/broken.wav")" = "an old file" ] || fail "asynchronous $asynchronous: the failed job replaced the WAV file"
 done
-# Only the control whose job failed hears of it: a second control's speak and wait succeed meanwhile.
+# Three jobs that fail one after the other (queued while paused) leave the old file as it was, and
+# only their control hears of it: a second control's speak and wait succeed meanwhile.
 printf '%s\n' 'put Voice "A voice espeak-ng does not have"' "put Output 1" "put WaveFile \"$work/broken.wav\"" \
-  "put Text \"$sentence\"" "call SpeakPlus &0" "wait OnInputStreamEnd 60000" "use B" "put Output 1" \
-  "put WaveFile \"$work/other.wav\"" "put Text \"$sentence\"" "call SpeakPlus &0" "call WaitUntilDone 60000" \
-  "use main" "call WaitUntilDone 60000" >"$work/script"
+  "put Text \"$sentence\"" "call Pause" "call SpeakPlus &0" "call SpeakPlus &0" "call SpeakPlus &0" "call Resume" \
+  "use B" "put Output 1" "put WaveFile \"$work/other.wav\"" "put Text \"$sentence\"" "call SpeakPlus &0" \
+  "call WaitUntilDone 60000" "use main" "call WaitUntilDone 60000" >"$work/script"
 timeout 120 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr"
 grep -qE '^B: call WaitUntilDone\(60000\) = 0( |$)' "$work/control.txt" &&
   grep -qE '^call WaitUntilDone\(60000\) = -2147200935( |$)' "$work/control.txt" ||
   fail "the failure did not reach only its own control: $(cat "$work/control.txt")"
+[ "$(cat "$work/broken.wav")" = "an old file" ] || fail "one of three failed jobs replaced the WAV file"
 longer_than "$work/other.wav" 1.0 || fail "the second control's job was not spoken"
 
 # Characters espeak-ng 1.51 reads or writes outside its memory on (Tamil digits, a Gujarati sign,

@@ -125,6 +125,9 @@ bool SpVoice::WaitUntilDone(long msTimeout) {
 bool SpVoice::StreamDone(long streamNumber) const {
   return streamNumber > 0 && worker_->waitForStream(streamNumber, 0);
 }
+bool SpVoice::StreamFailed(long streamNumber) const {
+  return worker_->streamFailed(streamNumber);
+}
 
 std::vector<SpObjectToken> SpVoice::GetVoices(const QString& required, const QString& optional) const {
   return engineVoiceTokens(required, optional);

@@ -221,6 +221,11 @@ void VoiceWorker::resume() {
   cv_.notify_all();
 }
 
+bool VoiceWorker::streamFailed(long number) const {
+  std::lock_guard lock(mutex_);
+  return failedStreams_.contains(number);
+}
+
 SpVoiceStatus VoiceWorker::status() const {
   std::lock_guard lock(mutex_);
   SpVoiceStatus s;
@@ -454,6 +459,9 @@ void VoiceWorker::fail(StreamRequest& request, long result, const QString& voice
   request.failed = true;
   std::lock_guard lock(mutex_);
   lastFailedStream_ = request.number;
+  failedStreams_.insert(request.number);
+  // Only recent streams are asked about; an old failure keeps no memory for good.
+  if (failedStreams_.size() > kFailedStreamsKept) failedStreams_.erase(failedStreams_.begin());
   lastResult_ = result;
   lastFailedVoice_ = voiceName;
 }

@@ -38,7 +38,7 @@ struct StreamRequest {
   bool punctuation = false;             // speak punctuation marks' names
   std::optional<long> rate, volume;     // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;  // for SpeakStream
-  bool failed = false;  // the engine could not speak it (the playing thread)
+  bool failed = false;                  // the engine could not speak it (the playing thread)
 };
 
 class VoiceWorker {
@@ -57,6 +57,7 @@ class VoiceWorker {
   void resume();
   SpVoiceStatus status() const;
   bool waitForStream(long number, long msTimeout);
+  bool streamFailed(long number) const;
   bool waitUntilIdle(long msTimeout);
   // Moves the stream being played by whole sentences; answers the count moved (see SpVoice::Skip).
   long skipSentences(long count);
@@ -146,6 +147,8 @@ class VoiceWorker {
   long wordsToldUpTo_ = 0;  // where the last word event placed ends in the caller's text (the playing thread)
   int marksOut_ = 0;
   long lastFailedStream_ = 0;
+  static constexpr size_t kFailedStreamsKept = 1024;
+  std::set<long> failedStreams_;  // the latest streams that could not be spoken
   long lastResult_ = kSOk;
   QString lastFailedVoice_;
   bool busy_ = false;  // a stream is being played, on the voice's thread or a caller's

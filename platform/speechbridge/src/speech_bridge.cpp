@@ -97,7 +97,7 @@ void SpeechBridge::finishEndedFiles(Window caller) {
 void SpeechBridge::finishFile(const CallerVoice& v, Job& job, bool whole) {
   if (!job.file) return;
   // A job that was cut short or could not be spoken leaves the old file as it was.
-  if (whole && v.voice->Status().LastFailedStream != job.voiceNumber)
+  if (whole && !v.voice->StreamFailed(job.voiceNumber))
     job.file->finish();
   else
     job.file->abandon();

@@ -85,6 +85,9 @@ class SpVoice : public QObject {
   // Whether a stream of this voice has been spoken to its end or dropped; false while it is queued
   // or playing.
   bool StreamDone(long streamNumber) const;
+  // Whether a stream of this voice could not be spoken, or not to its end (see Status()); known for
+  // the latest 1,024 such streams.
+  bool StreamFailed(long streamNumber) const;
   // Moves the stream being played by whole sentences ("Sentence" is the only type): forward to the
   // start of the n-th following sentence, backward to the start of the n-th earlier one, 0 to the
   // start of the current one, clipped at the stream's ends. Answers the count moved (negative
