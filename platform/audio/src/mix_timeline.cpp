@@ -8,10 +8,10 @@ namespace audio {
 
 int64_t MixTimeline::now() {
   if (!followsClock_) return last_ = std::max(last_, mixed_);
-  const core::Clock& clock = core::clock();
-  const int64_t ms = clock.steady().count();
-  if (held_ || &clock != clock_ || ms < baseMs_) {
-    clock_ = &clock;
+  const core::SteadyReading reading = core::readSteady();
+  const int64_t ms = reading.ms.count();
+  if (held_ || reading.clock != clock_ || ms < baseMs_) {
+    clock_ = reading.clock;
     baseMs_ = ms;
     base_ = std::max(last_, mixed_);
     held_ = false;

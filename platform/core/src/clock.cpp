@@ -3,6 +3,8 @@
 #include "core/seam.h"
 
 #include <ctime>
+#include <mutex>
+#include <shared_mutex>
 
 namespace core {
 namespace {
@@ -10,6 +12,12 @@ namespace {
 Seam<Clock, SystemClock>& seam() {
   static Seam<Clock, SystemClock> instance;
   return instance;
+}
+
+// Held shared while another thread reads the clock, exclusively while it is replaced.
+std::shared_mutex& replacing() {
+  static std::shared_mutex mutex;
+  return mutex;
 }
 
 }  // namespace
@@ -38,7 +46,14 @@ Clock& clock() {
 }
 
 Clock* setClock(Clock* replacement) {
+  std::unique_lock lock(replacing());
   return seam().install(replacement);
+}
+
+SteadyReading readSteady() {
+  std::shared_lock lock(replacing());
+  const Clock& current = seam().get();
+  return {&current, current.steady()};
 }
 
 }  // namespace core

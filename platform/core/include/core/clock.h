@@ -48,6 +48,16 @@ class FakeClock : public Clock {
 // The clock in use (a SystemClock unless a test installed another).
 Clock& clock();
 // Installs `replacement` (not owned; nullptr restores the system clock) and returns the previous one.
+// It returns only once no readSteady() on another thread is still inside the clock it replaced, so
+// the caller may then destroy that clock.
 Clock* setClock(Clock* replacement);
+
+// The steady reading of the clock in use, and which clock gave it, for readers on other threads
+// (the audio mixer follows the clock while a test or the demo host replaces it).
+struct SteadyReading {
+  const Clock* clock;
+  std::chrono::milliseconds ms;
+};
+SteadyReading readSteady();
 
 }  // namespace core
