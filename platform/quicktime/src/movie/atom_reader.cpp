@@ -63,6 +63,14 @@ uint64_t readTime(BoxReader& reader, uint8_t version) {
   return version == 1 ? reader.u64() : reader.u32();
 }
 
+// A header's duration; all ones means "not known" (what a fragmented movie's live writer puts
+// there), read as 0 so that the samples the fragments add give the length.
+int64_t readDuration(BoxReader& reader, uint8_t version) {
+  const uint64_t time = readTime(reader, version);
+  const uint64_t unknown = version == 1 ? UINT64_MAX : UINT32_MAX;
+  return time == unknown ? 0 : int64_t(time & INT64_MAX);
+}
+
 bool readUserData(std::span<const uint8_t> body, UserData& userData) {
   return forEachAtom(body, [&](OSType type, std::span<const uint8_t> item) {
     userData.add(type, std::vector<uint8_t>(item.begin(), item.end()));
@@ -77,7 +85,7 @@ bool readMovieHeader(std::span<const uint8_t> body, MovieDescription& movie) {
   readTime(reader, version);
   readTime(reader, version);
   movie.timeScale = reader.u32();
-  movie.duration = int64_t(readTime(reader, version) & INT64_MAX);
+  movie.duration = readDuration(reader, version);
   reader.skip(4 + 2 + 10);  // preferred rate, volume, reserved
   movie.matrix = readMatrix(reader);
   // A header cut short after the matrix still opens, with poster time 0.
@@ -96,7 +104,7 @@ bool readTrackHeader(std::span<const uint8_t> body, TrackDescription& track) {
   readTime(reader, version);
   track.id = reader.u32();
   reader.skip(4);
-  track.duration = int64_t(readTime(reader, version) & INT64_MAX);
+  track.duration = readDuration(reader, version);
   reader.skip(8);  // reserved
   track.layer = int16_t(reader.u16());
   reader.skip(2);  // alternate group
@@ -162,7 +170,7 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBud
       readTime(reader, version);
       readTime(reader, version);
       track.mediaTimeScale = reader.u32();
-      track.mediaDuration = int64_t(readTime(reader, version) & INT64_MAX);
+      track.mediaDuration = readDuration(reader, version);
       return reader.ok() && track.mediaTimeScale > 0;
     }
     if (type == fourCharCode("hdlr")) {

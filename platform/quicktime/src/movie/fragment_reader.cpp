@@ -166,14 +166,13 @@ void finishFragmentedTracks(MovieDescription& movie) {
     if (track.edits.empty()) {
       track.duration = std::max(track.duration, mediaLength);
       // The movie resource was written before the pictures, so no edit says that reordered frames
-      // are shown from the first display time on: the track starts there, as when an edit says so.
+      // are shown from the first display time on: the track starts there, as when an edit says so,
+      // and runs as long as its media, up to the last picture shown.
       int64_t firstShown = INT64_MAX;
       for (const Sample& sample : track.samples)
         firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
-      if (!track.samples.empty() && firstShown > 0 && firstShown < track.mediaDuration) {
-        track.duration = rescaleTime(track.mediaDuration - firstShown, movie.timeScale, track.mediaTimeScale);
-        track.edits = {{track.duration, firstShown, kFixed1}};
-      }
+      if (!track.samples.empty() && firstShown > 0 && firstShown < track.mediaDuration)
+        track.edits = {{mediaLength, firstShown, kFixed1}};
     } else {
       // The edit that shows the media last runs on over what the fragments added.
       EditEntry& last = track.edits.back();

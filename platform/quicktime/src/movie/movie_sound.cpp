@@ -65,6 +65,9 @@ std::unique_ptr<MovieSound> MovieSound::create(Movie& movie, Track& track) {
   auto state = std::make_unique<State>();
   state->context = openTrackDecoder(movie, track, &state->uncompressed);
   if (!state->context) return nullptr;
+  // A codec that drops its own priming (Opus's pre-skip) moves the frame's time past what it
+  // dropped: the sound before the movie's start time is then not dropped a second time.
+  state->context->pkt_timebase = AVRational{1, int(track.media().timeScale())};
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   if (!state->frame || !state->packet) return nullptr;
