@@ -113,6 +113,17 @@ truncate -s 17M "$work/huge.score"
 grep -qF "play: $work/huge.score: the score is larger than 16 MB" "$work/huge-score.err" ||
   fail "a score over 16 MB was not explained"
 
+# A score that cannot be read is not played as an empty one: a folder (EISDIR), and a file whose
+# reading fails with EIO (the host's own memory file reads as an I/O error at its unmapped start).
+mkdir "$work/folder.score"
+for score in "$work/folder.score" /proc/self/mem; do
+  "$modlet_host" "$library" play "$media/bars.mov" --frames 1 --score "$score" --out "$work/unread" \
+    2>"$work/unread.err"
+  [ $? = 1 ] || fail "the unreadable score $score did not end with status 1"
+  grep -qE "play: cannot read the score $score: (Is a directory|Input/output error)" "$work/unread.err" ||
+    fail "the unreadable score $score was not explained: $(cat "$work/unread.err")"
+done
+
 "$modlet_host" "$library" play "$media/bars.mov" --rect 5,5,1,1 --out "$work/bad" 2>"$work/bad.err"
 [ $? = 2 ] || fail "a bad --rect did not end with status 2"
 grep -q 'play: --rect takes TOP,LEFT,BOTTOM,RIGHT' "$work/bad.err" || fail "a bad --rect was not explained"

@@ -58,4 +58,32 @@ echo "the empty edit: ${length:-?} ms of silence at ${start:-?} ms"
 within "${start:-0}" 1995 2005 && within "${length:-0}" 995 1005 ||
   fail "the empty edit left ${length:-no} ms of silence at ${start:-?} ms"
 
+# On a full disk the file keeps what was written, its header says how much, and the host says
+# why and ends with status 1.
+# full_disk DIR COMMAND...: runs COMMAND with DIR a full disk of 128 KB: a small file system of its
+# own where the test may mount one (in a user and mount namespace), else a limit on the size of the
+# files COMMAND writes. What DIR held is copied to DIR.kept; the status is COMMAND's.
+full_disk() {
+  local dir="$1"
+  shift
+  mkdir -p "$dir" "$dir.kept"
+  if unshare -rm true 2>/dev/null; then
+    unshare -rm bash -c 'mount -t tmpfs -o size=128k tmpfs "$0" || exit 99
+      "$@"; status=$?; cp -a "$0/." "$0.kept/"; exit $status' "$dir" "$@"
+  else
+    bash -c 'trap "" XFSZ; ulimit -S -f 128; "$@"; status=$?
+      ulimit -S -f unlimited; cp -a "$0/." "$0.kept/"; exit $status' "$dir" "$@"
+  fi
+}
+full_disk "$work/full" env AUDIO_SINK_FILE="$work/full/cut.wav" "$modlet_host" "$library" play \
+  "$media/sound_only.mov" --png-every 0 --out "$work/cut" 2>"$work/cut.err" >/dev/null
+status=$?
+[ "$status" = 1 ] || fail "the play that filled the disk ended with status $status: $(cat "$work/cut.err")"
+grep -q 'the sound file could not be written whole: .*cut.wav: .*' "$work/cut.err" ||
+  fail "the full disk was not reported: $(cat "$work/cut.err")"
+size=$(stat -c %s "$work/full.kept/cut.wav")
+data=$(od -An -tu4 -j40 -N4 "$work/full.kept/cut.wav" | tr -d ' ')
+[ "$data" = $((size - 44)) ] && [ "$data" -gt 0 ] && [ "$data" -lt 768000 ] ||
+  fail "the cut file holds $((size - 44)) bytes of sound and its header claims $data"
+
 finish "e2e_cinebox_sink: ok"

@@ -1,8 +1,11 @@
 #include "output_backend.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "audio/devices.h"
@@ -46,17 +49,35 @@ WaveFormat sinkFormat() {
   return kMixFormat;
 }
 
+std::mutex& sinkProblemMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& sinkProblem() {
+  static std::string problem;
+  return problem;
+}
+void noteSinkProblem(const std::string& path, int error) {
+  std::lock_guard lock(sinkProblemMutex());
+  if (sinkProblem().empty()) sinkProblem() = path + ": " + std::strerror(error);
+}
+
+// What cannot be written is said (fileSinkProblem), and the file is left as far as it was written.
 class FileSinkBackend : public OutputBackend {
  public:
-  explicit FileSinkBackend(const char* path) : OutputBackend(sinkFormat()) {
-    writer_.open(path, format_, /*keepWhole=*/true);
+  explicit FileSinkBackend(const char* path) : OutputBackend(sinkFormat()), path_(path) {
+    errno = 0;
+    if (!writer_.open(path, format_, /*keepWhole=*/true)) noteSinkProblem(path_, errno != 0 ? errno : EIO);
   }
   void write(std::span<const int16_t> samples) override {
-    writer_.write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()});
+    if (!writer_.isOpen() || writer_.writeError() != 0) return;
+    if (!writer_.write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()}))
+      noteSinkProblem(path_, writer_.writeError());
   }
   bool followsClock() const override { return true; }
 
  private:
+  std::string path_;
   WavWriter writer_;
 };
 
@@ -101,6 +122,11 @@ std::unique_ptr<OutputBackend> openPortAudio(const PortAudioApi& pa, int device)
 }
 
 }  // namespace
+
+std::string fileSinkProblem() {
+  std::lock_guard lock(sinkProblemMutex());
+  return sinkProblem();
+}
 
 std::unique_ptr<OutputBackend> openOutputBackend(const std::string& deviceId) {
   if (deviceId == kFileSinkDeviceId) {

@@ -1,5 +1,7 @@
 #include "audio/wav_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -164,11 +166,25 @@ bool WavWriter::open(std::unique_ptr<WavSink> sink, const WaveFormat& format, bo
 }
 
 bool WavWriter::write(std::span<const uint8_t> samples) {
-  if (!sink_) return false;
+  if (!sink_ || writeError_ != 0) return false;
   if (samples.empty()) return true;
-  if (!sink_->append(samples)) return false;
-  dataSize_ += samples.size();
-  return !keepWhole_ || writeSizes();
+  const bool appended = sink_->append(samples);
+  if (appended) dataSize_ += samples.size();
+  if (appended && (!keepWhole_ || writeSizes())) return true;
+  writeError_ = errno != 0 ? errno : EIO;
+  keepWritten(dataSize_ + (appended ? 0 : samples.size()));
+  return false;
+}
+
+// After a failed write: the file keeps the whole frames that reached it, and its header says how
+// many (the header's bytes are there already, so they can still be written).
+bool WavWriter::keepWritten(uint64_t mostData) {
+  const uint64_t headerSize = rf64_ ? kRf64HeaderSize : kWavHeaderSize;
+  const auto size = sink_->keepWritten(headerSize + mostData);
+  if (!size) return false;
+  const uint64_t data = *size > headerSize ? *size - headerSize : 0;
+  dataSize_ = data - data % uint64_t(std::max(format_.blockAlign(), 1));
+  return (dataSize_ == data || sink_->keepWritten(headerSize + dataSize_)) && writeSizes();
 }
 
 // Patches the sizes of the header; past the 32-bit sizes the header becomes the RF64 one, for which
@@ -194,7 +210,7 @@ bool WavWriter::close() {
   const bool sized = writeSizes();
   const bool closed = sink_->close();
   sink_.reset();
-  return sized && closed;
+  return sized && closed && writeError_ == 0;
 }
 
 }  // namespace audio

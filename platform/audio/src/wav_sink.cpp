@@ -1,5 +1,9 @@
 #include "audio/wav_sink.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -67,6 +71,20 @@ bool FileWavSink::shiftTail(uint64_t offset, uint64_t by) {
 
 bool FileWavSink::flush() {
   return file_ && std::fflush(file_) == 0;
+}
+
+std::optional<uint64_t> FileWavSink::keepWritten(uint64_t atMost) {
+  if (!file_) return std::nullopt;
+  // What the stream still holds would otherwise be tried again, and perhaps half written, at close.
+  __fpurge(file_);
+  struct stat status {};
+  const int fd = ::fileno(file_);
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  const uint64_t kept = std::min(uint64_t(status.st_size), atMost);
+  if (::ftruncate(fd, off_t(kept)) != 0) return std::nullopt;
+  size_ = kept;
+  atEnd_ = false;
+  return kept;
 }
 
 bool FileWavSink::close() {

@@ -32,6 +32,8 @@
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "member_command.h"
+#include "audio/devices.h"
+#include "audio/mixer.h"
 #include "play_command.h"
 #include "sound_command.h"
 
@@ -255,6 +257,12 @@ int main(int argc, char** argv) {
   shutDown(host, *library);
   if (!library->unload()) {
     std::fprintf(stderr, "the library still has live objects\n");
+    if (status == 0) status = 1;
+  }
+  // The sound file is whole only once the mixer has written what it held.
+  audio::Mixer::instance().shutdown();
+  if (const std::string problem = audio::fileSinkProblem(); !problem.empty()) {
+    std::fprintf(stderr, "modlet_host: the sound file could not be written whole: %s\n", problem.c_str());
     if (status == 0) status = 1;
   }
   return status;

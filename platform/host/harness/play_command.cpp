@@ -4,8 +4,10 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,12 +159,19 @@ int runPlayCommand(ModletHost& host, ModletLibrary& library, const std::vector<s
     }
     std::string text;
     char piece[65536];
+    errno = 0;
     while (file.read(piece, sizeof piece) || file.gcount() > 0) {
       text.append(piece, std::size_t(file.gcount()));
       if (std::streamsize(text.size()) > kLargestScoreBytes) {
         std::fprintf(err, "play: %s: the score is larger than 16 MB\n", o.scoreFile.c_str());
         return 1;
       }
+    }
+    // A score that could not be read (a folder, a failing disk) is not played as an empty one.
+    if (file.bad()) {
+      std::fprintf(err, "play: cannot read the score %s: %s\n", o.scoreFile.c_str(),
+                   std::strerror(errno != 0 ? errno : EIO));
+      return 1;
     }
     std::istringstream in(text);
     score = readScore(in);

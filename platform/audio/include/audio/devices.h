@@ -31,6 +31,10 @@ inline constexpr char kFileSinkDeviceId[] = "file-sink";
 inline constexpr char kFileSourceDeviceId[] = "file-source";
 
 std::vector<DeviceInfo> outputDevices();
+
+// Why the file named by $AUDIO_SINK_FILE could not be written whole ("PATH: No space left on
+// device"); empty while it could. The file then holds what was written, with a header that says so.
+std::string fileSinkProblem();
 std::vector<DeviceInfo> inputDevices();
 // The device that plays when nothing else is chosen: the first of outputDevices().
 DeviceInfo defaultOutputDevice();

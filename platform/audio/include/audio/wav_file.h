@@ -4,7 +4,8 @@
 // does not know and finds the data chunk, in RIFF files and in RF64 files (whose sizes above 4 GiB
 // are in a "ds64" chunk). WavWriter writes the canonical header (RIFF, a 16-byte fmt chunk, data)
 // and sets its sizes at close(); with keepWhole it also keeps them correct after every write, so
-// that another process can read the file while it grows. Data that outgrows the 32-bit sizes turns
+// that another process can read the file while it grows. A write that fails (a full disk) leaves
+// the file holding the frames that were written, with sizes that say so. Data that outgrows the 32-bit sizes turns
 // the file into RF64 (its data moves 36 bytes on to make room for the ds64 chunk), so nothing is
 // cut; a file below the limit stays byte for byte the canonical one.
 #pragma once
@@ -63,8 +64,12 @@ class WavWriter {
   // The same into another sink (tests use one that holds no gigabytes).
   bool open(std::unique_ptr<WavSink> sink, const WaveFormat& format, bool keepWhole = false);
   bool isOpen() const { return sink_ != nullptr; }
-  // Appends sample bytes (in the writer's format).
+  // Appends sample bytes (in the writer's format). When they cannot all be written the file keeps
+  // the whole frames it holds, its header says so, and every later write is refused: the file is
+  // cut, never left claiming sound it lacks.
   bool write(std::span<const uint8_t> samples);
+  // The system's error number of the write that failed, 0 while none did.
+  int writeError() const { return writeError_; }
   uint64_t dataSize() const { return dataSize_; }
   const WaveFormat& format() const { return format_; }
   // Sets the sizes and closes; false when the file could not be completed.
@@ -76,8 +81,10 @@ class WavWriter {
   uint64_t dataSize_ = 0;
   bool keepWhole_ = false;
   bool rf64_ = false;
+  int writeError_ = 0;
 
   bool writeSizes();
+  bool keepWritten(uint64_t mostData);
 };
 
 }  // namespace audio

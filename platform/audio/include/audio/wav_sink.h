@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace audio {
@@ -23,6 +24,13 @@ class WavSink {
   virtual bool flush() = 0;
   // Flushes and lets go; false when anything written could not be kept.
   virtual bool close() = 0;
+  // After a failed write: forgets what is still waiting to be written and cuts the file to what it
+  // really holds, but to no more than `atMost` bytes. Returns the size it is left with, or nullopt
+  // when that cannot be told.
+  virtual std::optional<uint64_t> keepWritten(uint64_t atMost) {
+    (void)atMost;
+    return std::nullopt;
+  }
 };
 
 // A file, created or replaced by open().
@@ -35,6 +43,7 @@ class FileWavSink : public WavSink {
   bool shiftTail(uint64_t offset, uint64_t by) override;
   bool flush() override;
   bool close() override;
+  std::optional<uint64_t> keepWritten(uint64_t atMost) override;
 
  private:
   std::FILE* file_ = nullptr;
