@@ -70,7 +70,21 @@ fs::path MovieFolder::below(const fs::path& reference) const {
   return relative;
 }
 
-std::unique_ptr<ByteSource> MovieFolder::openDataFile(const std::string& reference) const {
+std::shared_ptr<const ByteSource> MovieFolder::sharedSource(int fd, dev_t device, ino_t inode) const {
+  std::lock_guard lock(openFilesMutex_);
+  std::erase_if(openFiles_, [](const OpenFile& open) { return open.source.expired(); });
+  for (const OpenFile& open : openFiles_)
+    if (open.device == device && open.inode == inode)
+      if (auto source = open.source.lock()) {
+        ::close(fd);
+        return source;
+      }
+  std::shared_ptr<const ByteSource> source = fileSourceOf(fd);
+  if (source) openFiles_.push_back({device, inode, source});
+  return source;
+}
+
+std::shared_ptr<const ByteSource> MovieFolder::openDataFile(const std::string& reference) const {
   const fs::path relative = below(localPath(reference));
   if (relative.empty()) return nullptr;
   const int fd = openBeneath(fd_, relative);
@@ -82,7 +96,7 @@ std::unique_ptr<ByteSource> MovieFolder::openDataFile(const std::string& referen
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fileSourceOf(fd);
+  return sharedSource(fd, info.st_dev, info.st_ino);
 }
 
 }  // namespace qt
