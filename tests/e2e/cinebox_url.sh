@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo host plays a movie named by an http:// URL, served by a loopback web server: it plays
-# it, or ends with a message saying why not (a missing file, a server that goes silent for 30 s, a
-# download cancelled by Ctrl+C); a fast server's large file never makes the host hold it in memory.
+# it, or ends with a message saying why not (a missing file, a server that goes silent or trickles
+# for 30 s, a download cancelled by Ctrl+C or SIGTERM); a fast server's large file never makes the
+# host hold it in memory.
 set -u
 modlet_host="$1"
 library="$2"
@@ -25,21 +26,32 @@ class Silent(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         time.sleep(120)
     def log_message(self, *args): pass
+class Trickle(Silent):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", "1000000")
+        self.end_headers()
+        for _ in range(60):
+            self.wfile.write(b"\0")
+            self.wfile.flush()
+            time.sleep(5)
 class Files(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args): pass
 socketserver.TCPServer.allow_reuse_address = True
 files = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Files)
 silent = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Silent)
-silent.daemon_threads = files.daemon_threads = True
-print(files.server_address[1], silent.server_address[1], flush=True)
+trickle = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Trickle)
+silent.daemon_threads = files.daemon_threads = trickle.daemon_threads = True
+print(files.server_address[1], silent.server_address[1], trickle.server_address[1], flush=True)
 threading.Thread(target=silent.serve_forever, daemon=True).start()
+threading.Thread(target=trickle.serve_forever, daemon=True).start()
 files.serve_forever()
 PY
 python3 "$work/servers.py" >"$work/ports" 2>"$work/server.log" &
 server=$!
 on_exit "kill $server"
 for _ in $(seq 600); do [ -s "$work/ports" ] && break; sleep 0.1; done
-read -r port silent_port <"$work/ports"
+read -r port silent_port trickle_port <"$work/ports"
 url="http://127.0.0.1:$port"
 
 # A movie on a URL plays as a local one does.
@@ -69,6 +81,13 @@ limit_kb=150000
 if [[ $(ldd "$modlet_host") == *libclang_rt.asan* ]]; then limit_kb=$((1024 * 1024)); fi
 [ "$peak_kb" -lt "$limit_kb" ] || fail "the download of 200 MB peaked at $peak_kb kB"
 
+# A server that sends a byte every 5 s has stalled as much as a silent one: the member's download
+# (the host's, then the movie layer's own) fails after 30 s each, with a message and status 1. It
+# runs meanwhile.
+timeout 300 "$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/trickle.mov" --set streaming=0 \
+  --get percentStreamed >/dev/null 2>"$work/trickle.err" &
+trickling=$!
+
 # A server that goes silent: the download fails after 30 s with a message.
 timeout 200 "$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 \
   --out "$work/stall" 2>"$work/stall.err"
@@ -78,14 +97,25 @@ cat "$work/stall.err"
 grep -q 'cannot be played: the server sent nothing for 30 s' "$work/stall.err" ||
   fail "a silent server was not explained"
 
-# Ctrl+C while the download waits ends it: a message, and no cache file is left.
+wait "$trickling"
+status=$?
+cat "$work/trickle.err"
+[ "$status" = 1 ] || fail "the trickling server's member ended with status $status"
+grep -q 'member: .*trickle.mov: the download failed: the server sent only [0-9]* bytes in 30 s' \
+  "$work/trickle.err" || fail "the trickling server was not explained"
+
+# Ctrl+C while the download trickles ends the run at once (the movie layer's download too): a
+# message, and no cache file is left. SIGTERM does the same to a member's download.
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
-"$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 --out "$work/cancel" \
+cache_made() { [ -n "$(ls "$TMPDIR")" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+"$modlet_host" "$library" play "http://127.0.0.1:$trickle_port/cancel.mov" --frames 1 --out "$work/cancel" \
   2>"$work/cancel.err" &
 player=$!
-for _ in $(seq 600); do [ -n "$(ls "$TMPDIR")" ] && break; sleep 0.1; done
+wait_for 60 cache_made || fail "the play made no cache file"
 kill -INT "$player"
+wait_for 60 ended "$player" || { fail "the play went on after Ctrl+C"; kill -KILL "$player"; }
 wait "$player"
 status=$?
 cat "$work/cancel.err"
@@ -93,5 +123,17 @@ cat "$work/cancel.err"
 grep -q 'cannot be played: the download was cancelled' "$work/cancel.err" ||
   fail "a cancelled download was not explained"
 [ -z "$(ls "$TMPDIR")" ] || fail "the cancelled download left $(ls "$TMPDIR")"
+"$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/term.mov" --set streaming=0 >/dev/null \
+  2>"$work/term.err" &
+member=$!
+wait_for 60 cache_made || fail "the member made no cache file"
+kill -TERM "$member"
+wait_for 60 ended "$member" || { fail "the member went on after SIGTERM"; kill -KILL "$member"; }
+wait "$member"
+status=$?
+cat "$work/term.err"
+[ "$status" = 1 ] || fail "a member stopped by SIGTERM ended with status $status"
+grep -q 'term.mov: the download was cancelled' "$work/term.err" || fail "the member's SIGTERM was not explained"
+[ -z "$(ls "$TMPDIR")" ] || fail "the member stopped by SIGTERM left $(ls "$TMPDIR")"
 
 finish "e2e_cinebox_url: ok"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "download_interrupt.h"
 #include "gdi/gdi.h"
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
@@ -184,9 +185,24 @@ int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector
   }
   auto* asset = static_cast<modlet::Asset*>(made);
   MemberSite site;
-  site.linkFile(args[0]);
-  asset->ops->setAssetSite(asset, site.object());
-  asset->ops->mediaFileChanged(asset, 0);
+  {
+    const DownloadInterrupt interrupt;
+    site.linkFile(args[0]);
+    asset->ops->setAssetSite(asset, site.object());
+    asset->ops->mediaFileChanged(asset, 0);
+  }
+  // Ctrl+C or SIGTERM during a download ends the command; the cache file goes with the site.
+  if (DownloadInterrupt::signalled()) {
+    std::fprintf(err, "member: %s: the download was cancelled\n", args[0].c_str());
+    asset->ops->release(asset);
+    return 1;
+  }
+  // A download that did not come whole is said; the options still run on what came (an empty movie
+  // and the counts of a partial download), and the command ends with status 1.
+  const bool downloadFailed = !site.downloadProblem().empty();
+  if (downloadFailed)
+    std::fprintf(err, "member: %s: the download failed: %s\n", args[0].c_str(),
+                 site.downloadProblem().c_str());
 
   MemberSession session(host, asset, out);
   int status = 0;
@@ -223,7 +239,7 @@ int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector
     }
   }
   asset->ops->release(asset);
-  return status;
+  return status == 0 && downloadFailed ? 1 : status;
 }
 
 }  // namespace host

@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/devices.h"
+#include "audio/mixer.h"
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "member_command.h"
-#include "audio/devices.h"
-#include "audio/mixer.h"
 #include "play_command.h"
 #include "sound_command.h"
 

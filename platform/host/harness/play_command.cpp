@@ -2,8 +2,6 @@
 
 #include <QImage>
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "download_interrupt.h"
 #include "host/modlet_host.h"
 #include "host/modlet_loader.h"
 #include "host/score_member.h"
@@ -105,29 +104,6 @@ std::string readOptions(const std::vector<std::string>& args, PlayOptions& o) {
   }
   return {};
 }
-
-// Ctrl+C or SIGTERM while a URL's movie downloads ends the download: the run then ends with a
-// message and leaves no cache file behind. Afterwards the signals end the program as usual.
-class DownloadInterrupt {
- public:
-  DownloadInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = [](int) { MemberSite::cancelDownloads(); };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-  }
-  ~DownloadInterrupt() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-  }
-  DownloadInterrupt(const DownloadInterrupt&) = delete;
-  DownloadInterrupt& operator=(const DownloadInterrupt&) = delete;
-
- private:
-  struct sigaction previousInt_ {
-  }, previousTerm_{};
-};
 
 bool savePng(const SpriteStage& stage, const std::string& path) {
   const QImage image(stage.windowPixels().data(), stage.width(), stage.height(), stage.width() * 4,

@@ -5,9 +5,9 @@
 // are in a "ds64" chunk). WavWriter writes the canonical header (RIFF, a 16-byte fmt chunk, data)
 // and sets its sizes at close(); with keepWhole it also keeps them correct after every write, so
 // that another process can read the file while it grows. A write that fails (a full disk) leaves
-// the file holding the frames that were written, with sizes that say so. Data that outgrows the 32-bit sizes turns
-// the file into RF64 (its data moves 36 bytes on to make room for the ds64 chunk), so nothing is
-// cut; a file below the limit stays byte for byte the canonical one.
+// the file holding the frames that were written, with sizes that say so. Data that outgrows the 32-bit sizes
+// turns the file into RF64 (its data moves 36 bytes on to make room for the ds64 chunk), so nothing is cut; a
+// file below the limit stays byte for byte the canonical one.
 #pragma once
 
 #include <cstdint>

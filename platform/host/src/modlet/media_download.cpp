@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,6 +24,9 @@ constexpr qint64 kMostBytes = qint64(2) << 30;
 // What Qt may hold of the reply before it is written to the cache file: a fast server waits.
 constexpr qint64 kReplyBufferBytes = qint64(4) << 20;
 constexpr int kCancelCheckMs = 100;
+// A server that sends less than this while the silence limit runs has stalled: a trickle of a
+// byte every few seconds would otherwise be waited on without end.
+constexpr qint64 kLeastBytesPerWait = 1024;
 
 // Each cancel moves it on; a download in progress ends when it moved since its start.
 std::atomic<unsigned> cancelGeneration{0};
@@ -67,27 +71,41 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url,
     reply->abort();
   };
   // What cannot be kept whole (too large, a full temporary folder) ends the download as failed.
-  auto keep = [&] {
-    if (download->failed_) return;
+  auto keep = [&]() -> qint64 {
+    if (download->failed_) return 0;
     const QByteArray bytes = reply->readAll();
     if (cache.size() + bytes.size() > kMostBytes)
       stop("the movie is larger than 2 GB");
     else if (cache.write(bytes) != bytes.size())
       stop("the temporary folder is full");
+    return bytes.size();
   };
   QTimer silence;
   silence.setSingleShot(true);
-  QObject::connect(&silence, &QTimer::timeout, [&] {
-    stop("the server sent nothing for " + std::to_string(mostSilence.count() / 1000) + " s");
-  });
-  silence.start(mostSilence);
-  QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+  qint64 sentThisWait = 0;  // since the silence limit last started
+  QElapsedTimer sinceLastBytes;
+  const auto waitAgain = [&] {
+    sentThisWait = 0;
+    sinceLastBytes.start();
     silence.start(mostSilence);
-    keep();
+  };
+  QObject::connect(&silence, &QTimer::timeout, [&] {
+    const std::string seconds = std::to_string(mostSilence.count() / 1000) + " s";
+    // A few bytes at the start of a wait and then none is a silence as long as the wait.
+    const bool silent = sentThisWait == 0 || sinceLastBytes.elapsed() >= mostSilence.count() * 9 / 10;
+    stop(silent ? "the server sent nothing for " + seconds
+                : "the server sent only " + std::to_string(sentThisWait) + " bytes in " + seconds);
+  });
+  waitAgain();
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+    const qint64 kept = keep();
+    if (kept > 0) sinceLastBytes.start();
+    sentThisWait += kept;
+    if (sentThisWait >= kLeastBytesPerWait) waitAgain();
   });
   // A server that announces more than may be kept is not waited on.
   QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
-    silence.start(mostSilence);
+    waitAgain();
     if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostBytes)
       stop("the server announces more than 2 GB");
   });

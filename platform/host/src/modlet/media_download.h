@@ -10,14 +10,14 @@ namespace host {
 
 class MediaDownload {
  public:
-  // A server that sends nothing for this long has stopped answering.
+  // A server that sends nothing, or less than 1 KB, for this long has stopped answering.
   static constexpr std::chrono::milliseconds kMostSilence{30000};
 
   // Blocks until the transfer ends, on Qt's event loop (a Qt application object is made for the
   // while when there is none). A failed transfer leaves the bytes that came and a total of what
   // the server announced (0 when it announced nothing); one whose bytes could not all be kept (over
-  // 2 GB, a full temporary folder), that went silent for `mostSilence` or that the host cancelled
-  // is `failed`, and `problem` says why.
+  // 2 GB, a full temporary folder), that went silent (or sent less than 1 KB) for `mostSilence` or
+  // that the host cancelled is `failed`, and `problem` says why.
   static std::unique_ptr<MediaDownload> fetch(const std::string& url,
                                               std::chrono::milliseconds mostSilence = kMostSilence);
   // Ends every download in progress and any that starts before it returns as failed. Safe to call

@@ -27,4 +27,8 @@ OSErr newAliasMinimal(const std::string& path, Handle* alias);
 // alias), kFileNotFound (an alias of a missing file), or the error of a file that holds no movie.
 OSErr newMovieFromDataRef(std::unique_ptr<Movie>* movie, int16_t flags, Handle dataRef, OSType dataRefType);
 
+// While set, every URL download ends at once with kCouldNotResolveDataRef, those in progress
+// included (a host's Ctrl+C). Safe to call from any thread and from a signal handler.
+void setUrlDownloadsCancelled(bool cancelled);
+
 }  // namespace qt

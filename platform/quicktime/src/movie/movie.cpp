@@ -293,7 +293,8 @@ const ByteSource* Movie::fileSourceFor(const TrackDescription& track) {
   if (ownFile && description_.file)
     source = std::make_unique<SharedSource>(description_.file);
   else if (!ownFile && description_.folder)
-    if (auto file = description_.folder->openDataFile(track.dataFile)) source = std::make_unique<SharedSource>(file);
+    if (auto file = description_.folder->openDataFile(track.dataFile))
+      source = std::make_unique<SharedSource>(file);
   if (!source) return nullptr;
   sources_.emplace_back(key, std::move(source));
   return sources_.back().second.get();

@@ -9,6 +9,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@ extern "C" {
 #include <vector>
 
 #include "core/ascii.h"
+#include "quicktime/data_reference.h"
 
 namespace qt {
 namespace {
@@ -25,9 +27,34 @@ constexpr char kAllowedProtocols[] = "http,https,tcp,tls";
 // Connecting and every read give up after this long without progress (microseconds).
 constexpr char kNetworkTimeout[] = "15000000";
 
-// Ends every blocking network call once the download's deadline has passed.
-int pastDeadline(void* deadline) {
-  return std::chrono::steady_clock::now() >= *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+std::atomic<bool> downloadsCancelled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "downloads are cancelled from signal handlers");
+
+// A server that sends less than this in kStallWindow has stalled: a trickle of a byte every few
+// seconds keeps every read alive and would otherwise be waited on until the deadline.
+constexpr uint64_t kLeastBytesPerWindow = 1024;
+constexpr std::chrono::seconds kStallWindow{30};
+
+// Where one download stands, for the network calls' interrupt check.
+struct Progress {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point giveUpAt;
+  Clock::time_point windowStart = Clock::now();
+  uint64_t windowBytes = 0;
+  void add(uint64_t bytes) {
+    windowBytes += bytes;
+    if (windowBytes < kLeastBytesPerWindow) return;
+    windowStart = Clock::now();
+    windowBytes = 0;
+  }
+};
+
+// Ends every blocking network call once the download's deadline has passed, it stalled, or
+// downloads are cancelled.
+int stopDownload(void* opaque) {
+  const auto& progress = *static_cast<const Progress*>(opaque);
+  const auto now = Progress::Clock::now();
+  return downloadsCancelled.load() || now >= progress.giveUpAt || now - progress.windowStart >= kStallWindow;
 }
 
 // FFmpeg trusts any certificate unless told to check it: check against the system's authorities,
@@ -54,6 +81,10 @@ bool writeAll(int fd, const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
+void setUrlDownloadsCancelled(bool cancelled) {
+  downloadsCancelled.store(cancelled);
+}
+
 TemporaryFile::~TemporaryFile() {
   ::unlink(path_.c_str());
 }
@@ -69,8 +100,8 @@ MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFi
                        std::chrono::seconds deadline) {
   file.reset();
   if (!isFetchableUrl(url)) return kCouldNotResolveDataRef;
-  auto giveUpAt = std::chrono::steady_clock::now() + deadline;
-  const AVIOInterruptCB interrupt{pastDeadline, &giveUpAt};
+  Progress progress{std::chrono::steady_clock::now() + deadline};
+  const AVIOInterruptCB interrupt{stopDownload, &progress};
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
   av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
@@ -90,7 +121,9 @@ MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFi
   uint64_t total = 0;
   int got = 0;
   MovieError error = kNoErr;
-  while (error == kNoErr && (got = avio_read(io.get(), buffer.data(), int(buffer.size()))) > 0) {
+  // Partial reads: what comes is counted as it comes, so a trickle is seen for what it is.
+  while (error == kNoErr && (got = avio_read_partial(io.get(), buffer.data(), int(buffer.size()))) > 0) {
+    progress.add(uint64_t(got));
     total += uint64_t(got);
     if (total > kMaxDownloadBytes)
       error = kCouldNotResolveDataRef;

@@ -32,8 +32,9 @@ inline constexpr std::chrono::seconds kDownloadDeadline{600};
 bool isFetchableUrl(const std::string& url);
 
 // kCouldNotResolveDataRef for a URL that is not fetchable, cannot be reached, answers with an
-// HTTP error, breaks off, passes kMaxDownloadBytes or is not all in by `deadline`; kIoErr when the
-// temporary file cannot be written. Runs on the calling thread until the last byte is in.
+// HTTP error, breaks off, sends less than 1 KB in 30 s, passes kMaxDownloadBytes or is not all in
+// by `deadline`, or when downloads are cancelled; kIoErr when the temporary file cannot be written.
+// Runs on the calling thread until the last byte is in.
 MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file,
                        std::chrono::seconds deadline = kDownloadDeadline);
 
