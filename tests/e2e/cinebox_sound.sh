@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The host plays a sound through the media plug-in's sound engine: a one-second tone, looped to two
-# passes, lands in the sink file twice over, and every buffer the host handed in ends finished.
+# passes, lands in the sink file twice over, and every buffer the host handed in ends finished. The
+# sink follows the real clock here, yet every verdict holds on a busy machine: sound queued behind
+# sound still playing follows it, so lengths and samples do not depend on when the threads ran.
 set -u
 modlet_host="$1"
 library="$2"
@@ -49,6 +51,27 @@ grep -qx 'frames played 144000' "$work/fast_log" || fail "frames played is not 1
 [ "$(soxi -s "$work/fast_out.wav")" = 72000 ] || fail "the 96 kHz sound lasted $(soxi -D "$work/fast_out.wav") s, not 1.5 s"
 awk -v l="$(rms "$work/fast_out.wav" 1)" 'BEGIN { exit !(l > 0.34 && l < 0.37) }' ||
   fail "the 96 kHz tone came out at RMS $(rms "$work/fast_out.wav" 1)"
+
+# A sound in the sink's own format (48 kHz stereo) comes out sample for sample, its buffers joined
+# without a gap however busy the machine is: the chunk that follows a chunk still playing is queued
+# where that one ends. Three passes of 2.5 s (three buffers each), once as separate buffers and once
+# looped, give the sound itself, in order, and nothing else.
+sox -n -r 48000 -b 16 -c 2 "$work/exact.wav" synth 2.5 sine 300 sine 500 vol 0.5
+# frames WAV [TIMES]: the digest of the sample frames of a WAV file, TIMES over.
+frames() {
+  python3 -c '
+import hashlib, sys, wave
+w = wave.open(sys.argv[1])
+print(hashlib.sha256(w.readframes(w.getnframes()) * int(sys.argv[2])).hexdigest())' "$1" "${2:-1}"
+}
+AUDIO_SINK_FILE="$work/exact_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/exact.wav" \
+  >"$work/exact_log" 2>&1 || fail "modlet_host sound (48 kHz) exited with $?: $(cat "$work/exact_log")"
+[ "$(frames "$work/exact_out.wav")" = "$(frames "$work/exact.wav")" ] ||
+  fail "the 48 kHz sound came out changed ($(soxi -s "$work/exact_out.wav") frames of 120000)"
+AUDIO_SINK_FILE="$work/exact_loop.wav" timeout 60 "$modlet_host" "$library" sound "$work/exact.wav" --loop 3 \
+  >"$work/exact_loop_log" 2>&1 || fail "modlet_host sound (48 kHz, looped) exited with $?"
+[ "$(frames "$work/exact_loop.wav")" = "$(frames "$work/exact.wav" 3)" ] ||
+  fail "the looped 48 kHz sound came out changed ($(soxi -s "$work/exact_loop.wav") frames of 360000)"
 
 # A sound the engine cannot play is refused with what it holds named.
 sox -n -r 22050 -b 24 -c 1 "$work/deep.wav" synth 0.2 sine 440

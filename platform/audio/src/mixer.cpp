@@ -50,6 +50,7 @@ class DeviceMixer {
   void mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live, size_t frames,
                 std::vector<Channel::Mark>& before);
   void writeSound(size_t frames, const SoundSpan& sounded);
+  void reach(Channel::Mark& mark, int64_t at);
 
   std::shared_ptr<MixerState> state_;
   std::unique_ptr<OutputBackend> backend_;
@@ -85,6 +86,7 @@ void DeviceMixer::run() {
   std::vector<ChannelImpl*> live;
   std::vector<std::shared_ptr<ChannelImpl>> dry;
   std::unique_lock lock(st.mutex);
+  st.mixingThread = std::this_thread::get_id();
   for (;;) {
     const uint64_t changesSeen = st.changes;
     for (auto& ch : st.channels)
@@ -138,21 +140,32 @@ void DeviceMixer::mixBlock(std::unique_lock<std::mutex>& lock, const std::vector
                            size_t frames, std::vector<Channel::Mark>& before) {
   MixerState& st = *state_;
   const auto channels = size_t(st.format.channels);
-  std::vector<Channel::Mark> after;
+  std::vector<ReachedMark> after;
   SoundSpan sounded;
   mix_.assign(frames * channels, 0);
   const int64_t start = st.timeline.mixed();
   for (ChannelImpl* ch : live) ch->mixInto(mix_, start, frames, after, sounded);
   st.timeline.advance(int64_t(frames));
   lock.unlock();
-  for (auto& m : before) m(true);
+  for (auto& m : before) reach(m, start);
   if (frames > 0) {
     out_.resize(mix_.size());
     for (size_t i = 0; i < mix_.size(); ++i) out_[i] = int16_t(std::clamp(mix_[i], -32768, 32767));
     writeSound(frames, sounded);
   }
-  for (auto& m : after) m(true);
+  for (auto& m : after) reach(m.mark, m.at);
   lock.lock();
+}
+
+// Without the lock: the callback may queue sound, which takes it.
+void DeviceMixer::reach(Channel::Mark& mark, int64_t at) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->markReachedAt = at;
+  }
+  mark(true);
+  std::lock_guard lock(state_->mutex);
+  state_->markReachedAt = -1;
 }
 
 void DeviceMixer::writeSound(size_t frames, const SoundSpan& sounded) {

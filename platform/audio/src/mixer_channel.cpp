@@ -72,7 +72,7 @@ void ChannelImpl::setPaused(bool paused) {
 
 void ChannelImpl::setVolume(double left, double right) {
   std::lock_guard lock(mixer_->mutex);
-  volumeChanges_.push_back({mixer_->timeline.now(), {gainOf(left), gainOf(right)}});
+  volumeChanges_.push_back({mixer_->placeNow(), {gainOf(left), gainOf(right)}});
 }
 
 void ChannelImpl::clear() {
@@ -182,15 +182,15 @@ void ChannelImpl::applyVolumeChanges(int64_t upTo) {
   }
 }
 
-void ChannelImpl::mixInto(std::vector<int32_t>& mix, int64_t start, size_t frames, std::vector<Mark>& due,
-                          SoundSpan& sounded) {
+void ChannelImpl::mixInto(std::vector<int32_t>& mix, int64_t start, size_t frames,
+                          std::vector<ReachedMark>& due, SoundSpan& sounded) {
   const auto channels = size_t(mixer_->format.channels);
   size_t done = 0;  // frames
   while (done < frames && !items_.empty()) {
     Item& item = items_.front();
     if (item.mark) {
       if (dry()) break;  // the mark waits for the resampler's tail
-      due.push_back(std::move(item.mark));
+      due.push_back({std::move(item.mark), start + int64_t(done)});
       items_.pop_front();
       continue;
     }
@@ -215,7 +215,7 @@ void ChannelImpl::mixInto(std::vector<int32_t>& mix, int64_t start, size_t frame
 void ChannelImpl::queueSound(std::vector<uint8_t> mixBytes, bool tailPending) {
   std::lock_guard lock(mixer_->mutex);
   tailPending_ = tailPending;
-  if (!mixBytes.empty()) items_.push_back(soundItem(mixBytes, mixer_->timeline.now()));
+  if (!mixBytes.empty()) items_.push_back(soundItem(mixBytes, mixer_->placeNow()));
   ++mixer_->changes;
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -31,6 +32,24 @@ struct MixerState {
   bool stopping = false;
   WaveFormat format;
   MixTimeline timeline;
+  std::thread::id mixingThread;  // set when it starts
+  // While the mixing thread runs a mark's callback: where the mix reached the mark (else -1).
+  int64_t markReachedAt = -1;
+
+  // Where what a channel is told now takes effect on the timeline. Sound queued by a mark's callback
+  // (the next chunk of a sound card's double buffer) counts from where the mark was reached, not
+  // from when the mixing thread came to run it: on a busy machine it still follows the sound ahead
+  // of it without a gap, as on a device with a buffer. With the mutex held.
+  int64_t placeNow() {
+    if (markReachedAt >= 0 && std::this_thread::get_id() == mixingThread) return markReachedAt;
+    return timeline.now();
+  }
+};
+
+// A mark the mix passed, and where on the timeline.
+struct ReachedMark {
+  Channel::Mark mark;
+  int64_t at;
 };
 
 // Frames [begin, end) of a block that held sound of some channel.
@@ -76,7 +95,7 @@ class ChannelImpl : public Channel {
   void takeLeadingMarks(std::vector<Mark>& due);
   // Adds `frames` frames of the timeline from `start` on into mix; marks passed on the way go to
   // due; the frames that held sound are added to `sounded`.
-  void mixInto(std::vector<int32_t>& mix, int64_t start, size_t frames, std::vector<Mark>& due,
+  void mixInto(std::vector<int32_t>& mix, int64_t start, size_t frames, std::vector<ReachedMark>& due,
                SoundSpan& sounded);
 
  private:
