@@ -110,30 +110,27 @@ export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 cache_made() { [ -n "$(ls "$TMPDIR")" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
-"$modlet_host" "$library" play "http://127.0.0.1:$trickle_port/cancel.mov" --frames 1 --out "$work/cancel" \
-  2>"$work/cancel.err" &
-player=$!
-wait_for 60 cache_made || fail "the play made no cache file"
-kill -INT "$player"
-wait_for 60 ended "$player" || { fail "the play went on after Ctrl+C"; kill -KILL "$player"; }
-wait "$player"
-status=$?
-cat "$work/cancel.err"
-[ "$status" = 1 ] || fail "a cancelled download's play ended with status $status"
-grep -q 'cannot be played: the download was cancelled' "$work/cancel.err" ||
-  fail "a cancelled download was not explained"
-[ -z "$(ls "$TMPDIR")" ] || fail "the cancelled download left $(ls "$TMPDIR")"
-"$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/term.mov" --set streaming=0 >/dev/null \
-  2>"$work/term.err" &
-member=$!
-wait_for 60 cache_made || fail "the member made no cache file"
-kill -TERM "$member"
-wait_for 60 ended "$member" || { fail "the member went on after SIGTERM"; kill -KILL "$member"; }
-wait "$member"
-status=$?
-cat "$work/term.err"
-[ "$status" = 1 ] || fail "a member stopped by SIGTERM ended with status $status"
-grep -q 'term.mov: the download was cancelled' "$work/term.err" || fail "the member's SIGTERM was not explained"
-[ -z "$(ls "$TMPDIR")" ] || fail "the member stopped by SIGTERM left $(ls "$TMPDIR")"
+# interrupt NAME SIGNAL COMMAND...: runs modlet_host's COMMAND on the trickling server's NAME.mov,
+# sends SIGNAL once its download is under way, and checks that it ends at once, says why, ends with
+# status 1 and leaves no cache file.
+interrupt() {
+  local name="$1" signal="$2" command="$3"
+  shift 3
+  "$modlet_host" "$library" "$command" "http://127.0.0.1:$trickle_port/$name.mov" "$@" >/dev/null \
+    2>"$work/$name.err" &
+  local pid=$!
+  wait_for 60 cache_made || fail "$command made no cache file"
+  kill "-$signal" "$pid"
+  wait_for 60 ended "$pid" || { fail "$command went on after SIG$signal"; kill -KILL "$pid"; }
+  wait "$pid"
+  local status=$?
+  cat "$work/$name.err"
+  [ "$status" = 1 ] || fail "$command stopped by SIG$signal ended with status $status"
+  grep -q "$name.mov.*: the download was cancelled" "$work/$name.err" ||
+    fail "$command stopped by SIG$signal did not say so"
+  [ -z "$(ls "$TMPDIR")" ] || fail "$command stopped by SIG$signal left $(ls "$TMPDIR")"
+}
+interrupt cancel INT play --frames 1 --out "$work/cancel"
+interrupt term TERM member --set streaming=0
 
 finish "e2e_cinebox_url: ok"
