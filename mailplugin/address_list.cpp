@@ -3,11 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "mail_errors.h"
 #include "mail_text.h"
 #include "mail_utils.h"
 #include "mailbox.h"
-#include "message_texts.h"
 #include "mime_codec.h"
 
 namespace smtp {
@@ -20,6 +18,7 @@ struct Token {
   Kind kind;
   std::string text;          // a quoted string or comment without its delimiters and escapes
   bool spaceBefore = false;  // blanks or a comment stood before it
+  std::size_t at = 0;        // where it starts in the header value
 };
 
 bool isBlank(char c) {
@@ -70,17 +69,17 @@ std::vector<Token> tokens(std::string_view text) {
       ++pos;
       continue;
     }
-    Token token{Kind::Word, {}, space};
+    const std::size_t start = pos;
+    Token token{Kind::Word, {}, space, start};
     if (c == '"') {
-      token = {Kind::Quoted, delimited(text, pos, '"', '"'), space};
+      token = {Kind::Quoted, delimited(text, pos, '"', '"'), space, start};
     } else if (c == '(') {
-      token = {Kind::Comment, delimited(text, pos, '(', ')'), space};
+      token = {Kind::Comment, delimited(text, pos, '(', ')'), space, start};
     } else if (c == '[') {
-      const std::size_t start = pos;
       delimited(text, pos, '[', ']');
-      token = {Kind::Literal, std::string(text.substr(start, pos - start)), space};
+      token = {Kind::Literal, std::string(text.substr(start, pos - start)), space, start};
     } else if (kSpecials.find(c) != std::string_view::npos) {
-      token = {Kind::Special, std::string(1, c), space};
+      token = {Kind::Special, std::string(1, c), space, start};
       ++pos;
     } else if (const std::size_t length = encodedWordLength(text, pos); length > 0) {
       // Read whole, since the text of an encoded word may hold specials.
@@ -186,7 +185,11 @@ std::vector<TvxMailAddress> ParseAddressList(std::string_view value) {
       } else if (isSpecial(token, '<') && !angle) {
         std::size_t close = i + 1;
         while (close < list.size() && !isSpecial(list[close], '>')) ++close;
-        if (close == list.size()) throw EMailError(texts::kUnparsableAddress);
+        if (close == list.size()) {
+          // No address can be told apart: the mailbox's text, to the header's end, is its name.
+          mailboxes.emplace_back("", cutOnCharacter(trim(value.substr(list[phraseBegin].at))));
+          return mailboxes;
+        }
         address = addressOf(list, i + 1, close);
         angle = true;
         i = close;

@@ -118,7 +118,7 @@ void TkySocket::Connect() {
   if (OnOpen) OnOpen(this);
   if (Server.empty()) SocketError(strings::kServerRequired);
   ws::WSADATA data;
-  if (winsock().WSAStartup(0x0101, &data) != 0) SocketError(strings::kInvalidWinsockVersion);
+  if (winsock().WSAStartup(TkyWinsock::kVersion, &data) != 0) SocketError(strings::kInvalidWinsockVersion);
   ++startupCount_;
 
   char name[512] = {};

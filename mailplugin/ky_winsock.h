@@ -2,6 +2,7 @@
 // function looked up by name on each call, so the plug-in loads even where the library is missing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <winsock/winsock_api.h>
@@ -12,6 +13,8 @@ class TkyWinsock {
  public:
   // The library file this binding loads; tests point it elsewhere to play a missing library.
   static constexpr const char* kDefaultLibrary = "libwsock32.so";
+  // The Winsock version every start-up asks for: 1.1.
+  static constexpr std::uint16_t kVersion = 0x0101;
 
   TkyWinsock() = default;
   ~TkyWinsock();

@@ -161,6 +161,15 @@ std::string decodeWord(std::string_view inner) {
   return std::string(encoded);
 }
 
+// The word's bytes; nothing when its base64 text is not base64.
+std::optional<std::string> decodedOrNothing(std::string_view inner) {
+  try {
+    return decodeWord(inner);
+  } catch (const EMailError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeEncodedWord(std::string_view word) {
@@ -174,11 +183,7 @@ std::optional<std::string> DecodeEncodedWord(std::string_view word) {
   if (std::string_view("BbQq").find(letter) == std::string_view::npos) return std::nullopt;
   if (inner.find('?', first + 3) != std::string_view::npos) return std::nullopt;
   if (word.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
-  try {
-    return decodeWord(inner);
-  } catch (const EMailError&) {
-    return std::nullopt;  // base64 that is not: the word stands as written
-  }
+  return decodedOrNothing(inner);  // base64 that is not: the word stands as written
 }
 
 std::string DecodeWordsBetweenBlanks(std::string_view text) {
@@ -219,10 +224,12 @@ std::string DecodeEncodedWords(std::string_view text) {
       break;
     }
     const std::string_view between = text.substr(pos, start - pos);
-    // Blanks between two encoded words are no part of the text.
-    if (!wordDecoded || !trim(between).empty()) decoded.append(between);
-    decoded += decodeWord(text.substr(start + 2, end - start - 2));
-    wordDecoded = true;
+    const std::optional<std::string> word = decodedOrNothing(text.substr(start + 2, end - start - 2));
+    // Blanks between two encoded words are no part of the text; a word that does not decode is
+    // text as written, and so are the blanks beside it.
+    if (!word || !wordDecoded || !trim(between).empty()) decoded.append(between);
+    decoded += word ? *word : std::string(text.substr(start, end + 2 - start));
+    wordDecoded = word.has_value();
     pos = end + 2;
   }
   return cutOnCharacter(decoded);

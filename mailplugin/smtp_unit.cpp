@@ -1,5 +1,6 @@
 #include "smtp_unit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -52,11 +53,18 @@ std::string oneLine(const std::string& value) {
 }
 
 // A port the user wrote is a number from 1 to 65535 or a service the system knows; no port at all
-// takes the mail service's. Runs with the Winsock binding loaded.
+// takes the mail service's. Runs with the Winsock binding loaded; Winsock answers lookups only
+// between a start-up and its clean-up.
 bool usableServer(const std::string& server) {
   const std::optional<std::string> port = ServerPort(server);
   if (!port || PortNumber(*port)) return true;
-  return IsServiceName(*port) && TkyWinsock::instance().getservbyname(port->c_str(), "tcp") != nullptr;
+  if (!IsServiceName(*port)) return false;
+  TkyWinsock& winsock = TkyWinsock::instance();
+  ws::WSADATA data;
+  if (winsock.WSAStartup(TkyWinsock::kVersion, &data) != 0) return false;
+  const bool known = winsock.getservbyname(port->c_str(), "tcp") != nullptr;
+  winsock.WSACleanup();
+  return known;
 }
 
 void installPump() {
@@ -130,12 +138,16 @@ int qlAbout() {
 
 int qlSend(const host::HostContext* context, const char* server, const char* returnAddress, const char* to,
            const char* subject, const char* body, const char* variable) {
+  // A longer name would not fit the host's buffer and a cut one would set some other variable: the
+  // call sends nothing, and as no variable can say why, the error output does.
+  if (text(variable).size() >= kNameBuffer) {
+    std::fprintf(stderr, "qlSend: %s (more than %zu characters)\n", kInvalidVariable, kNameBuffer - 1);
+    return 0;
+  }
   int result = 1;
   gCall.hostWindow = context ? context->hostWindow : 0;
   gCall.variable = text(variable);
   gCall.messageSent = false;
-  // A longer name would not fit the host's buffer; a cut name would set some other variable.
-  if (gCall.variable.size() >= kNameBuffer) gCall.hostWindow = 0;
   SetVariable("");
   try {
     installPump();

@@ -23,6 +23,9 @@ inline constexpr const char* kInvalidSender = "Error. Invalid sender address";
 inline constexpr const char* kInvalidRecipient = "Error. Invalid recipient address";
 // Refused before connecting: the port is not a number from 1 to 65535 nor a service the system knows.
 inline constexpr const char* kInvalidServer = "Error. Invalid server address";
+// Refused before anything else, on the error output, since no variable of that name can be set: the
+// name is longer than 255 characters.
+inline constexpr const char* kInvalidVariable = "Error. Invalid variable name";
 
 class TMainForm : public forms::Form {
  public:

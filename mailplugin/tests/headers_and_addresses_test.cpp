@@ -72,6 +72,10 @@ TEST(ParseAddressList, Forms) {
       {"\"=?utf-8?Q?Rossi,_M.?=\" <m@x>",               {{"Rossi, M.", "m@x"}}},
       {"a@x,, ;b@x",                                    {{"", "a@x"}, {"", "b@x"}}},
       {"Empty:;, Team: (none) ;",                        {}},
+      // A "<" without its ">": no address can be told apart, the text from that mailbox on names it.
+      {"Bob <bob@example.org",                           {{"Bob <bob@example.org", ""}}},
+      {"a@x, \"C, D\" <carol@y, d@z  ",                   {{"", "a@x"}, {"\"C, D\" <carol@y, d@z", ""}}},
+      {"Team: (lead) Dan <dan@z>, <eve",                 {{"Dan", "dan@z"}, {"<eve", ""}}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -80,7 +84,6 @@ TEST(ParseAddressList, Forms) {
       parsed.emplace_back(mailbox.Name(), mailbox.Address());
     EXPECT_EQ(parsed, c.mailboxes) << c.text;
   }
-  EXPECT_THROW(ParseAddressList("Bob <bob@example.org"), EMailError);
   const std::vector<TvxMailAddress> cut = ParseAddressList("\"" + std::string(254, 'n') + "\xC3\xA8\" <a@x>");
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0].Name(), std::string(254, 'n'));  // never half a character

@@ -140,8 +140,11 @@ TEST(MailMessage, LoadFromHeaders) {
     m.LoadFromHeaders(TvxHeaders{p.value});
     EXPECT_EQ(m.Priority, p.priority) << p.value;
   }
-  TvxMessage bad;
-  EXPECT_THROW(bad.LoadFromHeaders(TvxHeaders{"To: x <y"}), EMailError);
+  TvxMessage unclosed;
+  unclosed.LoadFromHeaders(TvxHeaders{"To: x <y"});
+  ASSERT_EQ(unclosed.Recipients().Count(), 1);
+  EXPECT_EQ(unclosed.Recipients().Items(0).Name(), "x <y");
+  EXPECT_EQ(unclosed.Recipients().Items(0).Address(), "");
 }
 
 TEST(MailMessage, ClearKeepsPriorityAndReceipt) {

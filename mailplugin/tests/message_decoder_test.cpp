@@ -331,9 +331,51 @@ TEST(MessageDecoder, ReceivedFormsOfOtherMailers) {
   EXPECT_EQ(decoded.Attachments().Items(1).Data(), longParagraph + "\r\n");
 }
 
+// One broken header word or address costs only itself: the headers keep their text as written and
+// the body and the attachment are read.
+TEST(MessageDecoder, AMalformedHeaderKeepsItsTextAndTheMessage) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;  // name, address
+  auto mailboxes = [](const TvxAddressList& list) {
+    Pairs pairs;
+    for (int i = 0; i < list.Count(); ++i) pairs.emplace_back(list.Items(i).Name(), list.Items(i).Address());
+    return pairs;
+  };
+  const std::string addresses = "From: a@x\r\nTo: b@y\r\n";
+  // clang-format off
+  struct Case { std::string headers, subject, mailer; Pairs from, to, cc; TPriority priority = ptNormal; } cases[] = {
+      {addresses + "Subject: Re: =?utf-8?B?w6k*?= =?utf-8?B?w6k=?=\r\n",
+       "Re: =?utf-8?B?w6k*?= \xC3\xA9", "", {{"", "a@x"}}, {{"", "b@y"}}, {}},
+      {addresses + "X-Priority: =?us-ascii?B?MQ=!?=\r\nX-Mailer: =?utf-8?B?TXV0dA==?= =?utf-8?b?$$$$?=\r\n",
+       "", "Mutt =?utf-8?b?$$$$?=", {{"", "a@x"}}, {{"", "b@y"}}, {}},
+      {addresses + "X-Priority: =?us-ascii?B?MQ==?=\r\n", "", "", {{"", "a@x"}}, {{"", "b@y"}}, {}, ptHigh},
+      {"From: Ann Lee <ann@example.org\r\nTo: b@y\r\n",
+       "", "", {{"Ann Lee <ann@example.org", ""}}, {{"", "b@y"}}, {}},
+      {"From: a@x\r\nTo: b@y, Carl <carl@example.org\r\nCc: Team: Dee <dee@z>,\r\n <eve@example.org\r\n",
+       "", "", {{"", "a@x"}}, {{"", "b@y"}, {"Carl <carl@example.org", ""}}, {{"Dee", "dee@z"}, {"<eve@example.org", ""}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers);
+    TvxMessage message;
+    decode(message,
+           c.headers +
+               "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+               "Content-Type: text/plain\r\n\r\nHello\r\n--b\r\nContent-Type: application/octet-stream; "
+               "name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b--\r\n");
+    EXPECT_EQ(message.Subject(), c.subject);
+    EXPECT_EQ(message.Headers().GetHeader("X-Mailer"), c.mailer);
+    EXPECT_EQ(message.Priority, c.priority);
+    EXPECT_EQ(Pairs({{message.Sender().Name(), message.Sender().Address()}}), c.from);
+    EXPECT_EQ(mailboxes(message.Recipients()), c.to);
+    EXPECT_EQ(mailboxes(message.CC()), c.cc);
+    EXPECT_EQ(message.Body(), TStringList{"Hello"});
+    ASSERT_EQ(message.Attachments().Count(), 1);
+    EXPECT_EQ(message.Attachments().Items(0).FileName(), "a.bin");
+    EXPECT_EQ(message.Attachments().Items(0).Data(), std::string("\0\1\2", 3));
+  }
+}
+
 TEST(MessageDecoder, HeaderErrorsPropagate) {
-  TvxMessage badAddress;
-  EXPECT_THROW(decode(badAddress, "From: a <b\r\n\r\nbody\r\n"), EMailError);
   TvxMessage badHeaders;
   EXPECT_THROW(decode(badHeaders, "Subject: x\r\n\xFF\xFF\xFF\xFF\r\nmore\r\n\r\n"), EMessageParserError);
 }

@@ -1,10 +1,17 @@
 // The plug-in's exported functions: in-process with a host window of the test, and end to end
 // through the host harness against a loopback mail server (aiosmtpd).
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <scratch_files.h>
@@ -102,6 +109,7 @@ TEST(SmtpExports, AddressFormsTable) {
       {"me@example.org", "bob",                                             kInvalidRecipient},
       {"me@example.org", "x" + longest,                                     kInvalidRecipient},
       {"Alice Rossi alice@example.org", "you@example.net",                  kInvalidSender},
+      {"Alice Rossi <alice@example.org", "you@example.net",                 kInvalidSender},
       {"Alice\r\nBcc: eve@example.org <alice@example.org>", "you@example.net", kInvalidSender},
       {"caff\xC3\xA8@example.org", "you@example.net",                       kInvalidSender},
       {"", "you@example.net",                                               kInvalidSender},
@@ -179,12 +187,17 @@ TEST(SmtpExports, AboutShowsTheFormUntilOk) {
 // End to end: the harness loads libsmtp.so as the host does and sends to aiosmtpd on loopback.
 class SmtpEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { startSink(); }
+  void TearDown() override { stopSink(); }
+  // A fresh server with an empty folder; `options` as the server script takes them (a service whose
+  // port it listens on, what it demands before taking mail).
+  void startSink(const QStringList& options = {}) {
     folder_ = testmain::scratch("sink");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    sink_.start("/usr/bin/python3",
-                {testing::dataPath("smtp_sink.py").c_str(), QString::fromStdString(folder_)});
+    sink_.start(
+        "/usr/bin/python3",
+        QStringList{testing::dataPath("smtp_sink.py").c_str(), QString::fromStdString(folder_)} + options);
     ASSERT_TRUE(sink_.waitForStarted(60000));
     while (!sink_.canReadLine() && sink_.waitForReadyRead(60000)) {
     }
@@ -193,7 +206,6 @@ class SmtpEndToEnd : public ::testing::Test {
     ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
     server_ = "127.0.0.1:" + line.substr(5);
   }
-  void TearDown() override { stopSink(); }
   void stopSink() {
     if (sink_.state() == QProcess::NotRunning) return;
     sink_.closeWriteChannel();
@@ -201,9 +213,9 @@ class SmtpEndToEnd : public ::testing::Test {
     sink_.waitForFinished(1000);
   }
 
-  // The harness's transcript of one qlSend call.
+  // The harness's transcript of one qlSend call; what it wrote on its error output is kept in errors_.
   Lines send(const std::string& to, const std::string& body, const std::string& subject = "Greetings",
-             const std::string& from = "me@example.org") {
+             const std::string& from = "me@example.org", const std::string& variable = "Status") {
     QProcess harness;
     QStringList args = {"libsmtp.so",
                         "qlSend",
@@ -212,9 +224,10 @@ class SmtpEndToEnd : public ::testing::Test {
                         QString::fromStdString(to),
                         QString::fromStdString(subject),
                         QString::fromStdString(body),
-                        "Status"};
+                        QString::fromStdString(variable)};
     harness.start("./pfl_host", args);
     EXPECT_TRUE(harness.waitForFinished(60000));
+    errors_ = harness.readAllStandardError().toStdString();
     Lines lines;
     std::istringstream out(harness.readAllStandardOutput().toStdString());
     for (std::string l; std::getline(out, l);) lines.push_back(l);
@@ -231,6 +244,7 @@ class SmtpEndToEnd : public ::testing::Test {
   QProcess sink_;
   std::filesystem::path folder_;
   std::string server_;
+  std::string errors_;
 };
 
 TEST_F(SmtpEndToEnd, MessageArrivesAsTheEncoderWroteIt) {
@@ -306,6 +320,96 @@ TEST_F(SmtpEndToEnd, AServerPortThatIsNoPortIsRefusedBeforeConnecting) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "connections"));
   server_ = working;
   EXPECT_EQ(send("you@example.net", "text").back(), "result 1");
+  EXPECT_EQ(readFile(folder_ / "connections"), "connection\n");
+}
+
+// True when this process may listen on `port` (busy or not); the ports below 1024 need root.
+bool mayListenOn(std::uint16_t port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool refused =
+      ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EACCES;
+  ::close(probe);
+  return !refused;
+}
+
+// The first TCP service of the system's list that anyone may listen on.
+QString unprivilegedService() {
+  QString name;
+  setservent(1);
+  while (const servent* entry = getservent()) {
+    if (std::string_view(entry->s_proto) == "tcp" && ntohs(std::uint16_t(entry->s_port)) >= 1024) {
+      name = entry->s_name;
+      break;
+    }
+  }
+  endservent();
+  return name;
+}
+
+// A port written as a service name reaches the server listening on that service's port. Where the
+// mail ports cannot be listened on (they need root), an unprivileged service stands in, so that the
+// name's lookup is proven all the same.
+TEST_F(SmtpEndToEnd, AServiceNameReachesTheServerOnItsPort) {
+  stopSink();
+  const QStringList services = mayListenOn(587) && mayListenOn(25) ? QStringList{"submission", "smtp", "mail"}
+                                                                   : QStringList{unprivilegedService()};
+  for (const QString& service : services) {
+    SCOPED_TRACE(service.toStdString());
+    startSink({"--service", service});
+    server_ = "127.0.0.1:" + service.toStdString();
+    EXPECT_EQ(send("you@example.net", "text"),
+              (Lines{"variable Status = \"\"", "variable Status = \"Message sent\"", "result 1"}));
+    EXPECT_EQ(received(1, ".env"), "me@example.org\nyou@example.net\n");
+    stopSink();
+  }
+}
+
+// A variable name the host's buffer cannot hold refuses the call before anything is sent: no
+// variable of that name can be set, so the error output says why. 255 characters are taken.
+TEST_F(SmtpEndToEnd, AVariableNameLongerThan255CharactersIsRefusedBeforeSending) {
+  const std::string longest(255, 'v');
+  EXPECT_EQ(
+      send("you@example.net", "text", "Greetings", "me@example.org", longest),
+      (Lines{"variable " + longest + " = \"\"", "variable " + longest + " = \"Message sent\"", "result 1"}));
+  for (const std::size_t size : {256, 4000}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(send("you@example.net", "text", "Greetings", "me@example.org", std::string(size, 'v')),
+              Lines{"result 0"});
+    EXPECT_NE(errors_.find(kInvalidVariable), std::string::npos) << errors_;
+  }
+  EXPECT_EQ(readFile(folder_ / "connections"), "connection\n");
+}
+
+// The plug-in speaks plain SMTP with HELO over IPv4: a server that takes mail only after STARTTLS or
+// AUTH ends the send in the error text, an IPv6 literal is no server address, and a mailbox in UTF-8
+// is refused before connecting. None of them ever reports "Message sent".
+TEST_F(SmtpEndToEnd, WhatThePlugInDoesNotSpeakEndsInAnError) {
+  for (const char* demand : {"starttls", "auth"}) {
+    SCOPED_TRACE(demand);
+    stopSink();
+    startSink({"--demand", demand});
+    const Lines lines = send("you@example.net", "text");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "variable Status = \"Error. Operation cancelled\"");
+    EXPECT_EQ(lines.back(), "result 0");
+    EXPECT_EQ(readFile(folder_ / "connections"), "connection\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "1.eml"));
+  }
+  auto refusal = [](const std::string& text) {
+    return Lines{"variable Status = \"\"", "variable Status = \"" + text + "\"", "result 0"};
+  };
+  const std::string port = server_.substr(server_.find(':'));
+  for (const std::string& server : {"[::1]" + port, "::1" + port}) {
+    server_ = server;
+    EXPECT_EQ(send("you@example.net", "text"), refusal(kInvalidServer)) << server;
+  }
+  server_ = "127.0.0.1" + port;
+  EXPECT_EQ(send("pi\xC3\xB9@example.net", "text"), refusal(kInvalidRecipient));
+  EXPECT_EQ(send("you@example.net", "text", "S", "jos\xC3\xA9@example.org"), refusal(kInvalidSender));
   EXPECT_EQ(readFile(folder_ / "connections"), "connection\n");
 }
 

@@ -184,6 +184,11 @@ TEST(EncodedWords, DecodeTable) {
       {"before =?x?Q?unclosed", "before "},
       {"=?x?X?kept?= tail  ", "kept tail"},
       {std::string(300, 'a'), std::string(255, 'a')},
+      // A word whose base64 does not decode is text as written, with the blanks beside it.
+      {"Hi =?utf-8?B?w6k*?= there", "Hi =?utf-8?B?w6k*?= there"},
+      {"=?utf-8?B?w6k=?= =?utf-8?B?#?= =?utf-8?B?w6k=?=", "\xC3\xA9 =?utf-8?B?#?= \xC3\xA9"},
+      {"=?utf-8?B?w6k=?==?utf-8?B?@@?=", "\xC3\xA9=?utf-8?B?@@?="},
+      {"=?utf-8?B?!?= =?utf-8?B?w6k=?= =?utf-8?B?w6k=?= end", "=?utf-8?B?!?= \xC3\xA9\xC3\xA9 end"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeEncodedWords(c.value), c.decoded) << c.value;
 }
