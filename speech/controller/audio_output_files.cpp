@@ -92,6 +92,10 @@ bool AudioOutputFiles::isStreamOpen() const {
   return OutputFileStream != nullptr;
 }
 
+int64_t AudioOutputFiles::audioBytes() const {
+  return OutputFileStream ? OutputFileStream->Seek(0, sapi::SSSPTRelativeToEnd) : 0;
+}
+
 bool AudioOutputFiles::outputWriteFailed() const {
   return OutputFileStream && OutputFileStream->writeFailed();
 }

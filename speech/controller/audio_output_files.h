@@ -94,6 +94,8 @@ class AudioOutputFiles {
   SavedAudio ReplaceOutput(const QString& source, const QString& target);
 
   bool isStreamOpen() const;
+  // Sound bytes in the main voice's file since it was opened (0 with none open).
+  int64_t audioBytes() const;
   // Characters spoken into the main voice's file since it was opened, as the render counts them.
   void countSpoken(int64_t characters) { spokenCharacters_ += characters; }
   int64_t spokenCharacters() const { return spokenCharacters_; }

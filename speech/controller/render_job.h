@@ -76,6 +76,8 @@ class RenderJob {
   int32_t partNumber() const { return partNumber_; }
   int64_t partCharCount() const { return files_.spokenCharacters(); }
   bool breakRequested() const { return breakRequested_; }
+  // The last render ended with all its audio where it was asked to be.
+  bool wroteEverything() const { return wroteEverything_; }
 
  private:
   // render_setup.cpp
@@ -122,6 +124,8 @@ class RenderJob {
   QString title_;          // the output's name without folder and extension
   int32_t partNumber_ = 0;
   bool breakRequested_ = false;
+  bool partHasAudio_ = false;  // the current part has audio of its own, beyond its announcement
+  bool wroteEverything_ = false;
   bool sapi4LineFileOpen_ = false;
   uint8_t progressPercent_ = 0;
   bool abortedAsMp3_ = false;     // an aborted MP3 render keeps what it has as WAV

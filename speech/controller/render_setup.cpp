@@ -37,6 +37,7 @@ QString uniqueFileIn(const QString& folder, const QString& prefix) {
 }  // namespace
 
 bool RenderJob::setUp(QString text, AudioFileType& fileType) {
+  wroteEverything_ = false;
   abort_ = false;
   abortedAsMp3_ = false;
   partWriteFailed_ = false;
@@ -78,6 +79,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   currentLine_ = 0;
   partNumber_ = 1;
   breakRequested_ = false;
+  partHasAudio_ = false;
   if (target_.kind != RenderKind::Batch && !ports_.shell.hiddenRun())
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 

@@ -65,6 +65,9 @@ RenderJob::Step RenderJob::step() {
   // The older engine renders asynchronously: wait for its line at the next regular tick.
   if (sapi4 && sapi4->status() == sapi4::kStatusSpeaking) return Step::Continue;
 
+  // A BREAK before anything was rendered into the part (a second one, or one at the start) makes
+  // no part of its own.
+  if (breakRequested_ && !partHasAudio_) breakRequested_ = false;
   if (options_.splitting &&
       (currentLine_ > lineCount - 1 || partCharCount() > options_.splitSize || breakRequested_)) {
     if (!changePart()) return Step::Continue;
@@ -83,12 +86,18 @@ RenderJob::Step RenderJob::step() {
 bool RenderJob::changePart() {
   breakRequested_ = false;
   closePart(kPartEndSilenceMs);
+  // What the text leaves after its last BREAK may be no audio at all: no empty last part.
+  if (currentLine_ >= lines_.LineCount && !partHasAudio_ && !newParts_.isEmpty() && !partWriteFailed_) {
+    QFile::remove(tempWav_);
+    return true;
+  }
   KelPathManager paths;
   const QString partName = RenderNames::partFileName(partNumber_, paths.GetFileName(outputFile_));
   const QString part = paths.GetPath(outputFile_) + partName;
   partNumber_ += 1;
   newParts_ << partName;
   finishOutput(part);
+  partHasAudio_ = false;
   if (partWriteFailed_) {
     abort_ = true;
     currentLine_ = lines_.LineCount;
@@ -113,6 +122,7 @@ bool RenderJob::changePart() {
 
 void RenderJob::renderCurrentLine() {
   const QString entry = lines_.Lines[currentLine_];
+  const int64_t audioBefore = files_.audioBytes();
   if (LineQueue::isScriptLine(entry)) {
     script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
@@ -129,9 +139,11 @@ void RenderJob::renderCurrentLine() {
     }
     if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
       sapi4LineFileOpen_ = true;
+      partHasAudio_ = true;
       speech_.speakIntoOutput(entry);
     }
   }
+  if (files_.audioBytes() != audioBefore) partHasAudio_ = true;
   currentLine_ += 1;
   ports_.shell.kick();
 }
@@ -159,6 +171,7 @@ void RenderJob::end() {
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
+  wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);
 }

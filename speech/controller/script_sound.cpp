@@ -6,13 +6,18 @@
 #include <QTemporaryFile>
 
 #include "controller/script_arguments.h"
+#include "documents/document_import.h"
 #include "encoder/mp3_encoder.h"
 #include "settings/kel_path_manager.h"
 
 namespace {
 
+ScriptSound nothingToPlay(const QString& why) {
+  return {QString(), QString(), why};
+}
+
 ScriptSound nothingToPlay(const char* why) {
-  return {QString(), QString(), QString::fromUtf8(why)};
+  return nothingToPlay(QString::fromUtf8(why));
 }
 
 }  // namespace
@@ -24,6 +29,9 @@ ScriptSound ScriptSound::prepare(const QString& argument, const QString& documen
   paths.GetPathAndArguments(argument, named, ignored);
   const QString path = ScriptArguments::locatedBesideDocument(named, documentFolder);
   if (!paths.ExistPath(path)) return nothingToPlay("no such sound file");
+  // A device or pipe would never end or never start, for the player and the decoder alike.
+  if (const QString notRegular = DocumentImport::NotRegularFileReason(path); !notRegular.isEmpty())
+    return nothingToPlay(notRegular);
   if (paths.GetExtension(path).toLower() != QLatin1String(".mp3")) return {path, QString(), QString()};
   if (!Mp3Encoder::IsPresent()) return nothingToPlay("an MP3 sound needs the lame package to be decoded");
 

@@ -31,10 +31,21 @@ constexpr char16_t kVerticalTab = 11;
 constexpr char16_t kFormFeed = 12;
 constexpr int kExitSuccess = 0;
 
-void warn(const char* message) {
-  forms::msgBox(MultiLang::TranslateText(QString::fromUtf8(message)),
-                forms::kMbOkOnly | forms::kMbIconExclamation,
+void warn(const QString& message) {
+  forms::msgBox(message, forms::kMbOkOnly | forms::kMbIconExclamation,
                 MultiLang::TranslateText(QStringLiteral("Orabel")));
+}
+
+void warn(const char* message) {
+  warn(MultiLang::TranslateText(QString::fromUtf8(message)));
+}
+
+// A converter that ran and made nothing of the document: it is damaged, or no document of its type.
+int16_t unreadable(const QString& path, const QString& what) {
+  warn(QStringLiteral("\"%1\" ").arg(path) +
+       MultiLang::TranslateText(QStringLiteral("could not be read as %1; it may be damaged."))
+           .arg(MultiLang::TranslateText(what)));
+  return -1;
 }
 
 QString programPath(const char* name) {
@@ -122,9 +133,9 @@ int16_t ReadDocText(const QString& path, QString& text) {
     warn(kNoDocReaderMessage);
     return -1;
   }
-  if (child->wait() != kExitSuccess) return -1;
+  if (child->wait() != kExitSuccess) return unreadable(path, QStringLiteral("a Word document"));
   std::optional<QString> output = readAnsiFile(outputPath);
-  if (!output) return -1;
+  if (!output) return unreadable(path, QStringLiteral("a Word document"));
   // The reader ends each paragraph with LF where the document itself holds its paragraph mark CR.
   output->replace(QChar(u'\n'), QChar(u'\r'));
   text = CleanDocText(*output);
@@ -162,9 +173,8 @@ int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priorit
                               QStringLiteral("dos"),  fileArgument(path),      outputPath};
   KelStartProgram::StartProgram(converter, arguments, /*wait=*/true, /*show=*/false, priority);
   // The converter writes its output only when it could read the document.
-  if (!QFile::exists(outputPath)) return -1;
   std::optional<QString> output = readAnsiFile(outputPath);
-  if (!output) return -1;
+  if (!output) return unreadable(path, QStringLiteral("a PDF document"));
   output->remove(QChar(kFormFeed));
   text = *output;
   return 0;

@@ -19,8 +19,8 @@ inline constexpr const char* kPdfConverterName = "pdftotext";
 
 // The text of a .doc file, its paragraphs and manual line breaks ending in CR LF and its curly
 // double quotes made straight. `text` is emptied first. A word processor's .doc that holds rich
-// text (as the writer below makes them) is read as rich text. A missing reader is reported in a
-// box; a document it cannot read fails silently.
+// text (as the writer below makes them) is read as rich text. A missing reader, and a document it
+// cannot read, are reported in a box.
 int16_t ReadDocText(const QString& path, QString& text);
 
 // Writes the text as a word-processor document (rich text, which word processors open as a .doc).
@@ -29,8 +29,8 @@ int16_t ReadDocText(const QString& path, QString& text);
 int16_t SaveDocText(const QString& path, const QString& text);
 
 // The text of a PDF file without its page breaks (form feeds). `text` changes only when the
-// converter's output was read. A missing converter is reported in a box; a failed conversion is
-// silent.
+// converter's output was read. A missing converter, and a document it cannot read, are reported in
+// a box.
 int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priority priority);
 
 // The word processor's document text cleaned for speaking: LF removed, CR made CR LF, the manual

@@ -24,7 +24,7 @@ namespace {
 constexpr qsizetype kSniffedBytes = 4096;
 constexpr std::string_view kRtfSignature = "{\\rtf";
 
-enum class Kind { Text, Html, Rtf, Doc, Pdf };
+using Kind = DocumentKind;
 
 Kind kindOf(const QString& path, const QByteArray& head) {
   if (head.startsWith(QByteArray::fromRawData(kRtfSignature.data(), kRtfSignature.size()))) return Kind::Rtf;
@@ -47,24 +47,26 @@ bool hasUtf16Mark(const QByteArray& head) {
          hasUtf16BeMark(head);
 }
 
-ImportedDocument refused(const QString& path, const char* why) {
+ImportedDocument refused(const QString& path, const char* reason) {
   ImportedDocument document;
   document.outcome = ImportOutcome::Refused;
-  document.refusal = QStringLiteral("\"%1\" %2").arg(path, QString::fromUtf8(why));
+  document.reason = QString::fromUtf8(reason);
+  document.refusal = QStringLiteral("\"%1\" is %2.").arg(path, document.reason);
   return document;
 }
 
 ImportedDocument tooLarge(const QString& path) {
-  ImportedDocument document = refused(path, "is too large for the editor");
+  ImportedDocument document = refused(path, "too large for the editor");
+  document.refusal.chop(1);
   document.refusal += QStringLiteral(": it holds at most %1 characters.").arg(kLargestEditorText);
   return document;
 }
 
 const char* notRegularReason(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a folder, not a document.";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a document.";
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return "is a pipe, not a document.";
-  return "is not a regular file.";
+  if (S_ISDIR(mode)) return "a folder, not a document";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a document";
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return "a pipe, not a document";
+  return "not a regular file";
 }
 
 // An open file descriptor, closed when it goes.
@@ -134,7 +136,10 @@ QString DecodeTextFileBytes(const QByteArray& bytes) {
   return core::fromAnsi(view);
 }
 
-ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priority priority) {
+namespace {
+
+// `convert`: the file's signature and extension choose a converter; otherwise it is read as text.
+ImportedDocument readDocument(const QString& path, KelStartProgram::Priority priority, bool convert) {
   ImportedDocument document;
   // Opened without waiting, so a pipe with no writer cannot hold the program; what it is decides
   // whether anything is read from it.
@@ -145,7 +150,7 @@ ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priori
 
   QByteArray bytes;
   if (!file.readMore(kSniffedBytes, bytes)) return document;
-  const Kind kind = kindOf(path, bytes);
+  const Kind kind = convert ? kindOf(path, bytes) : Kind::Text;
 
   if (kind == Kind::Doc || kind == Kind::Pdf) {
     const int16_t result =
@@ -154,20 +159,41 @@ ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priori
       document.outcome = ImportOutcome::ConverterFailed;
       return document;
     }
-    return readText(path, document.text, document.text);
+    document = readText(path, document.text, document.text);
+    document.kind = kind;
+    return document;
   }
 
   const bool utf16 = hasUtf16Mark(bytes);
   const qint64 largest = largestFileFor(utf16);
   if (info.st_size > largest) return tooLarge(path);
-  if (!utf16 && bytes.contains('\0')) return refused(path, "is not a text document.");
+  if (!utf16 && bytes.contains('\0')) return refused(path, "not a text document");
 
   bytes.reserve(info.st_size);
   // One byte past the limit tells a file that grew since it was measured.
   if (!file.readMore(largest - bytes.size() + 1, bytes)) return document;
   if (bytes.size() > largest) return tooLarge(path);
   const QString fileText = DecodeTextFileBytes(bytes);
-  return readText(path, fileText, markupToText(kind, fileText));
+  document = readText(path, fileText, markupToText(kind, fileText));
+  document.kind = kind;
+  return document;
+}
+
+}  // namespace
+
+ImportedDocument ImportDocumentFile(const QString& path, KelStartProgram::Priority priority) {
+  return readDocument(path, priority, /*convert=*/true);
+}
+
+ImportedDocument ReadTextFile(const QString& path) {
+  return readDocument(path, KelStartProgram::Priority::Normal, /*convert=*/false);
+}
+
+QString NotRegularFileReason(const QString& path) {
+  const OpenFile file(path);
+  struct stat info {};
+  if (!file.isOpen() || !file.stat(info) || S_ISREG(info.st_mode)) return QString();
+  return QString::fromUtf8(notRegularReason(info.st_mode));
 }
 
 }  // namespace DocumentImport

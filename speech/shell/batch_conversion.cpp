@@ -9,6 +9,7 @@
 #include "documents/document_import.h"
 #include "encoder/mp3_encoder.h"
 #include "settings/kel_path_manager.h"
+#include "shell/batch_output_names.h"
 #include "shell/form1.h"
 #include "support/multi_lang.h"
 
@@ -29,15 +30,17 @@ void Form1::menuBatchConversion_Click() {
   core::beeper().beep(4000, 100);
 
   KelPathManager pathManager;
+  const QStringList outputBases = BatchOutputBases(paths);
   int16_t converted = 0;
   QStringList notRendered;
-  for (const QString& path : paths) {
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    const QString& path = paths[i];
     if (!pathManager.ExistPath(path)) return;
     const DocumentImport::ImportedDocument document = ImportDocumentFile(path);
     if (document.outcome == DocumentImport::ImportOutcome::CannotOpen) return;
     if (document.outcome != DocumentImport::ImportOutcome::Read) continue;  // the converter said why
 
-    const RenderTarget target{RenderKind::Batch, pathManager.RemoveExtension(path),
+    const RenderTarget target{RenderKind::Batch, outputBases[i],
                               Mp3Encoder::IsPresent() ? AudioFileType::Mp3 : AudioFileType::Wav};
     document_.setScriptDocument(path);
     Speech->render(document.text, target, renderMenus_.renderOptionsFromMenus());
@@ -51,9 +54,10 @@ void Form1::menuBatchConversion_Click() {
     }
     if (Speech->renderJob().target().kind == RenderKind::Interactive)
       break;  // the user aborted this render: the batch ends here
-    if (started)
+    // Counted only when its audio is where it was asked to be; a render that did not start is named.
+    if (started && Speech->renderJob().wroteEverything())
       ++converted;
-    else
+    else if (!started)
       notRendered << pathManager.GetFileName(path);
   }
   document_.setScriptDocument(QString());

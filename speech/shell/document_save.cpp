@@ -9,6 +9,7 @@
 
 #include "dialogs/kel_common_dialog.h"
 #include "documents/document_converters.h"
+#include "documents/document_import.h"
 #include "documents/line_ends.h"
 #include "settings/kel_path_manager.h"
 #include "shell/form1.h"
@@ -39,10 +40,13 @@ void reportWriteFailure(const QString& path, const QString& title) {
 void Form1::menuSaveTextFile_Click() {
   if (document_.path().isEmpty()) return;
   const QString title = QStringLiteral("Save Text File");
+  // What the document was read as decides, not its name: a .txt file that holds rich text was
+  // converted like any .rtf, and a text read as it stands is written back as it stands.
+  using Kind = DocumentImport::DocumentKind;
+  const Kind kind = document_.kind();
   const QString extension = KelPathManager().GetExtension(document_.path()).toLower();
-  const bool plainText = extension == QLatin1String(".txt");
-  const bool page = extension == QLatin1String(".htm") || extension == QLatin1String(".html");
-  const bool converted = page || extension == QLatin1String(".doc") || extension == QLatin1String(".rtf");
+  const bool plainText = kind == Kind::Text && extension == QLatin1String(".txt");
+  const bool converted = kind == Kind::Html || kind == Kind::Rtf || kind == Kind::Doc;
   if (!plainText && !converted) {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
@@ -66,9 +70,10 @@ void Form1::menuSaveTextFile_Click() {
     }
   }
   bool written = true;
+  // A word processor's .doc stays one, also when it held rich text.
   if (extension == QLatin1String(".doc")) {
     written = DocumentImport::SaveDocText(document_.path(), text) == 0;
-  } else if (!writeText(document_.path(), page ? htmlPage(text) : text, document_.lineEnds())) {
+  } else if (!writeText(document_.path(), kind == Kind::Html ? htmlPage(text) : text, document_.lineEnds())) {
     written = false;
     reportWriteFailure(document_.path(), title);
   }
@@ -127,6 +132,6 @@ void Form1::saveTextFileAs(const QString& defaultName) {
     controls().Text1->SetFocus();
     return;
   }
-  SetDocumentPath(path, document_.lineEnds());
+  SetDocumentPath(path, document_.lineEnds(), DocumentImport::DocumentKind::Text);
   controls().Text1->SetFocus();
 }

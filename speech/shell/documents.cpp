@@ -34,6 +34,10 @@ void Form1::connectDocumentCommands() {
   controls().menuSaveTextFileAs->onClick = [this] { menuSaveTextFileAs_Click(); };
   controls().menuFile->onOpening = [this] { menuFile_Click(); };
   controls().Text1->DraggedFile = [this](QString& fileName) { Text1_DraggedFile(fileName); };
+  scriptActions_.documentOpened = [this](const QString& path,
+                                         const DocumentImport::ImportedDocument& document) {
+    SetDocumentPath(path, document.lineEnds, document.kind);
+  };
 }
 
 DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) {
@@ -45,8 +49,9 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
   return document;
 }
 
-void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds) {
-  document_.open(path, lineEnds, controls().Text1->text());
+void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds,
+                            DocumentImport::DocumentKind kind) {
+  document_.open(path, lineEnds, kind, controls().Text1->text());
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
   dialogFolders_.remember(path);
 }
@@ -96,7 +101,7 @@ void Form1::menuOpen_Click() {
     controls().Text1->setText(QString());
     KelPathManager pathManager;
     bool lastRead = false;
-    LineEnds::Style lineEnds = LineEnds::Style::Lf;
+    DocumentImport::ImportedDocument last;
     for (int i = 0; i < paths.size(); ++i) {
       if (!pathManager.ExistPath(paths[i])) return;
       const DocumentImport::ImportedDocument document = ImportDocumentFile(paths[i]);
@@ -106,11 +111,11 @@ void Form1::menuOpen_Click() {
       }
       lastRead = document.outcome == DocumentImport::ImportOutcome::Read;
       if (!lastRead) continue;
-      lineEnds = document.lineEnds;
+      last = document;
       const bool isLast = i == paths.size() - 1;
       appendToEditor(isLast ? document.text : document.text + kDocumentSeparator);
     }
-    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], lineEnds);
+    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], last.lineEnds, last.kind);
   }
   controls().Text1->SetFocus();
 }
@@ -162,5 +167,5 @@ void Form1::Text1_DraggedFile(QString& FileName) {
   const DocumentImport::ImportedDocument document = ImportDocumentFile(FileName);
   if (document.outcome != DocumentImport::ImportOutcome::Read) return;
   replaceEditorText(document.text);
-  SetDocumentPath(FileName, document.lineEnds);
+  SetDocumentPath(FileName, document.lineEnds, document.kind);
 }

@@ -209,13 +209,14 @@ class Form1 : public forms::Form {
 
  public:
   // ---- Shell: documents, import and export (speech/shell) ------------------------------------
-  // The one document reader (by extension; see document_import.h). The PDF converter runs at idle
-  // priority while Run with idle priority is checked. Safe without a display: its only boxes go
-  // through the dialog service.
+  // The one document reader (by signature and extension; see document_import.h). The PDF converter runs at
+  // idle priority while Run with idle priority is checked. Safe without a display: its only boxes go through
+  // the dialog service.
   DocumentImport::ImportedDocument ImportDocumentFile(const QString& path);
   // The document and the window title that names it; "" for no document. `lineEnds` are the
-  // ones the document is saved with.
-  void SetDocumentPath(const QString& path, LineEnds::Style lineEnds = LineEnds::Style::Lf);
+  // ones the document is saved with, `kind` what it was read as, which decides how it is saved.
+  void SetDocumentPath(const QString& path, LineEnds::Style lineEnds = LineEnds::Style::Lf,
+                       DocumentImport::DocumentKind kind = DocumentImport::DocumentKind::Text);
   void menuNew_Click();
   void menuOpen_Click();
   void menuAppend_Click();

@@ -13,10 +13,12 @@ QByteArray fingerprintOf(const QString& text) {
 
 }  // namespace
 
-void OpenDocument::open(const QString& path, LineEnds::Style lineEnds, const QString& text) {
+void OpenDocument::open(const QString& path, LineEnds::Style lineEnds, DocumentImport::DocumentKind kind,
+                        const QString& text) {
   path_ = path;
   scriptDocument_.clear();
   lineEnds_ = lineEnds;
+  kind_ = kind;
   fingerprint_ = path.isEmpty() ? QByteArray() : fingerprintOf(text);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "documents/document_import.h"
 #include "documents/line_ends.h"
 
 class OpenDocument {
@@ -12,9 +13,12 @@ class OpenDocument {
   // "" while the editor holds no document.
   const QString& path() const { return path_; }
   LineEnds::Style lineEnds() const { return lineEnds_; }
-  // The editor holds the document at `path` now ("" for none), as `text`; a script's document is
-  // forgotten.
-  void open(const QString& path, LineEnds::Style lineEnds, const QString& text);
+  // What the document was read as, which decides how it is saved.
+  DocumentImport::DocumentKind kind() const { return kind_; }
+  // The editor holds the document at `path` now ("" for none), read as `kind`, as `text`; a
+  // script's document is forgotten.
+  void open(const QString& path, LineEnds::Style lineEnds, DocumentImport::DocumentKind kind,
+            const QString& text);
   // The editor's text is still the document's text as it was opened or last saved.
   bool unchanged(const QString& editorText) const;
   // The document now holds `text`.
@@ -30,5 +34,6 @@ class OpenDocument {
   QString path_;
   QString scriptDocument_;
   LineEnds::Style lineEnds_ = LineEnds::Style::Lf;
+  DocumentImport::DocumentKind kind_ = DocumentImport::DocumentKind::Text;
   QByteArray fingerprint_;  // of the text as opened, so a large document is not kept twice
 };

@@ -9,7 +9,6 @@
 #include <forms/dialogs.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <chrono>
@@ -18,7 +17,6 @@
 #include "controller/script_sound.h"
 #include "controller/speech_controller.h"
 #include "documents/document_import.h"
-#include "documents/line_ends.h"
 #include "settings/kel_path_manager.h"
 #include "shell/main_controls.h"
 #include "shell/open_document.h"
@@ -188,14 +186,17 @@ void WindowScriptActions::ScriptExecute(const QString& argument) {
   const ScriptArguments::ProgramCall call = ScriptArguments::programCall(argument, document_.scriptFolder());
   if (call.path.isEmpty()) return;
   const QString line = QStringLiteral("#EXECUTE ") + argument;
-  // A document or folder opens in the desktop's program for it; a program starts with its
-  // arguments as they stand. No shell reads the line: ";", "|", "$(...)" and ">" are plain text.
+  // A document opens in the desktop's program for it; a program starts with its arguments as
+  // they stand. No shell reads the line: ";", "|", "$(...)" and ">" are plain text.
   const QFileInfo target(call.path);
-  const bool document = target.exists() && !(target.isFile() && target.isExecutable());
-  const QString program = document ? QStringLiteral("xdg-open") : call.path;
-  const QStringList arguments = document ? QStringList{call.path} : call.arguments;
   if (!target.exists() && core::findProgram(core::toAnsi(call.path), std::string()).empty())
     return scriptLineSkipped(line, QStringLiteral("no such program or document"));
+  // Only regular files are documents: the opener would read a device or pipe for ever.
+  if (const QString notRegular = DocumentImport::NotRegularFileReason(call.path); !notRegular.isEmpty())
+    return scriptLineSkipped(line, notRegular);
+  const bool document = target.exists() && !target.isExecutable();
+  const QString program = document ? QStringLiteral("xdg-open") : call.path;
+  const QStringList arguments = document ? QStringList{call.path} : call.arguments;
   if (!KelStartProgram::StartProgram(program, arguments, /*wait=*/false, /*show=*/true,
                                      KelStartProgram::Priority::Normal))
     scriptLineSkipped(line, QStringLiteral("the program could not be started"));
@@ -207,17 +208,21 @@ void WindowScriptActions::ScriptOpen(const QString& argument) {
   const QString path = ScriptArguments::locatedBesideDocument(pathOf(argument), document_.scriptFolder());
   const QString line = QStringLiteral("#OPEN ") + argument;
   if (!KelPathManager().ExistPath(path)) return scriptLineSkipped(line, QStringLiteral("no such file"));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  // The same checks as any document: a device, pipe or folder is never read, nor a file too large
+  // for the editor; the text stands as it is in the file.
+  const DocumentImport::ImportedDocument document = DocumentImport::ReadTextFile(path);
+  if (document.outcome == DocumentImport::ImportOutcome::Refused)
+    return scriptLineSkipped(line, document.reason);
+  if (document.outcome != DocumentImport::ImportOutcome::Read)
     return scriptLineSkipped(line, QStringLiteral("the file cannot be read"));
-  const QByteArray bytes = file.readAll();
-  file.close();
-  const QString text = LineEnds::ToEditor(DocumentImport::DecodeTextFileBytes(bytes));
 
   controls_.Text1->setText(QString());
-  controls_.Text1->setBufferSize(static_cast<int>(text.size()) + kOpenedTextSpare);
-  controls_.Text1->setText(text);
-  document_.setScriptDocument(path);  // its sounds are looked up beside it
+  controls_.Text1->setBufferSize(static_cast<int>(document.text.size()) + kOpenedTextSpare);
+  controls_.Text1->setText(document.text);
+  // Save now writes this document, never the script's with another's text; its sounds are looked
+  // up beside it.
+  if (documentOpened) documentOpened(path, document);
+  document_.setScriptDocument(path);
 
   speech_->speakInstead(controls_.Text1->text());
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controller/controller_ports.h"
+#include "documents/document_import.h"
 #include "shell/script_sound_playback.h"
 
 struct MainControls;
@@ -52,6 +53,9 @@ class WindowScriptActions : public ScriptPort {
   void StopPlayOver() override;
   // Told each time the PLAYOVER sound is cut off before its end; tests watch it.
   std::function<void()> playOverStopped;
+  // Told when an OPEN line has put the document at `path` into the editor: it becomes the
+  // editor's document, which Save writes and the title names.
+  std::function<void(const QString& path, const DocumentImport::ImportedDocument& document)> documentOpened;
 
   // The script's sounds, as they play.
   const ScriptSoundPlayback& playSound() const { return playSound_; }

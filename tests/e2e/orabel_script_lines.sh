@@ -69,15 +69,19 @@ at_least "$longer" 1.9 || fail "a SILENCE tag on its own line added $longer s, n
 # --- Lines that do nothing say so on stderr; the run goes on and ends with status 0. ---
 printf 'Other text.\n' >"$work/docs/sub/other.txt"
 printf 'Found.\n' >"$work/other.txt"  # in the current folder: beside the script comes first
+# Runs a script document without a window: /play reads it aloud into the sink file, /wav renders it to OUTPUT.
+run_script() {  # SWITCH DOCUMENT OUTPUT
+  rm -f "$work/sink.wav" "$3"
+  if [ "$1" = /play ]; then
+    AUDIO_SINK_FILE="$work/sink.wav" run /hidden /play "$2"
+  else
+    run /hidden /wav "$2" "$3"
+  fi
+}
 # file|switch|line|expected stderr ("" for none)
 while IFS='|' read -r name switch content expected; do
   printf '%b' "$content" >"$work/docs/sub/$name.txt"
-  rm -f "$work/sink.wav"
-  if [ "$switch" = /play ]; then
-    AUDIO_SINK_FILE="$work/sink.wav" run /hidden /play "$work/docs/sub/$name.txt"
-  else
-    run /hidden /wav "$work/docs/sub/$name.txt" "$work/$name.wav"
-  fi
+  run_script "$switch" "$work/docs/sub/$name.txt" "$work/$name.wav"
   status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/log")"
   if [ -n "$expected" ]; then
@@ -97,6 +101,29 @@ EOF
 # The opened document was read aloud: the sink holds its speech, not silence.
 AUDIO_SINK_FILE="$work/sink.wav" run /hidden /play "$work/docs/sub/open_beside.txt"
 at_least "$(duration "$work/sink.wav")" 0.5 || fail "#OPEN other.txt did not read the document beside the script"
+
+# --- No script line reads a device, a pipe or a folder: it says why at once, and the run goes on. ---
+mkfifo "$work/docs/pipe.wav"
+mkdir -p "$work/docs/folder.wav"
+for keyword in '#OPEN' '#PLAY' '#PLAYOVER' '#EXECUTE'; do
+  for target in /dev/zero /dev/urandom "$work/docs/pipe.wav" "$work/docs/folder.wav"; do
+    case "$target" in
+      /dev/*) reason="a device, not a document" ;;
+      *pipe*) reason="a pipe, not a document" ;;
+      *) reason="a folder, not a document" ;;
+    esac
+    printf '%s %s\nAfter.\n' "$keyword" "$target" >"$work/docs/special.txt"
+    # The PLAY line also acts in a render, where its sound would go into the file.
+    for switch in /play /wav; do
+      [ "$switch" = /wav ] && [ "$keyword" != '#PLAY' ] && continue
+      run_script "$switch" "$work/docs/special.txt" "$work/special.wav"
+      status=$?
+      [ "$status" -eq 0 ] || fail "$switch '$keyword $target': exit status $status: $(cat "$work/log")"
+      grep -qxF "orabel: $keyword $target: $reason; the line was skipped" "$work/log" ||
+        fail "$switch '$keyword $target': stderr does not say why: $(cat "$work/log")"
+    done
+  done
+done
 
 # --- #EXECUTE: a program gets its arguments as plain text, once; a document goes to the opener. ---
 cat >"$work/bin/recorder" <<'EOF'

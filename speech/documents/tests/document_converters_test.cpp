@@ -86,13 +86,14 @@ TEST_F(ConverterTest, DocFailuresGiveNoText) {
   EXPECT_TRUE(text.isEmpty());
   expectOneWarning(kNoDocReader);
 
-  // A document the reader refuses fails without a word.
+  // A document the reader refuses gives no text, and the user is told it could not be read.
   dialogs.boxRequests.clear();
   writeRecordingProgram(programFolder, QStringLiteral("antiword"), "echo partial; exit 1");
   text = QStringLiteral("old");
-  EXPECT_EQ(ReadDocText(document(QStringLiteral("broken.doc")), text), -1);
+  const QString broken = document(QStringLiteral("broken.doc"));
+  EXPECT_EQ(ReadDocText(broken, text), -1);
   EXPECT_TRUE(text.isEmpty());
-  EXPECT_TRUE(dialogs.boxRequests.empty());
+  expectOneWarning("\"" + broken + "\" could not be read as a Word document; it may be damaged.");
   EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
@@ -164,12 +165,13 @@ TEST_F(ConverterTest, PdfFailuresLeaveTheTextAlone) {
   EXPECT_EQ(text, QStringLiteral("kept"));
   expectOneWarning(kNoPdfConverter);
 
-  // A converter that writes nothing failed; no message.
+  // A converter that writes nothing could not read the document, and that is said.
   dialogs.boxRequests.clear();
   writeRecordingProgram(programFolder, QStringLiteral("pdftotext"), "exit 1");
-  EXPECT_EQ(ReadPdfText(document(QStringLiteral("b.pdf")), text, Priority::Normal), -1);
+  const QString damaged = document(QStringLiteral("b.pdf"));
+  EXPECT_EQ(ReadPdfText(damaged, text, Priority::Normal), -1);
   EXPECT_EQ(text, QStringLiteral("kept"));
-  EXPECT_TRUE(dialogs.boxRequests.empty());
+  expectOneWarning("\"" + damaged + "\" could not be read as a PDF document; it may be damaged.");
   EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 

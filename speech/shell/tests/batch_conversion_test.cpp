@@ -151,4 +151,31 @@ TEST_F(BatchConversionTest, DocumentsWithLfCrOrCrLfLineEndsRenderAlike) {
   EXPECT_EQ(spokenBy[docs + "lf"], (std::vector<QString>{"Part one.", "Part two."}));
 }
 
+// Documents of one batch that share a name, one of each kind, each get an audio file of their own,
+// and the closing message counts the files written.
+TEST_F(BatchConversionTest, SameNamedDocumentsGetAnAudioFileEach) {
+  writeProgramFile("antiword", "#!/bin/sh\necho Word text.\n");
+  writeProgramFile("pdftotext", "#!/bin/sh\nfor last; do :; done; echo PDF text. > \"$last\"\n");
+  for (const char* program : {"antiword", "pdftotext"})
+    QFile::setPermissions(folder + "/" + program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  choose({document("rep.doc", "a Word document"), document("rep.rtf", "{\\rtf1 Rich text.}"),
+          document("rep.html", "<p>Web text.</p>"), document("rep.pdf", "%PDF-1.4"),
+          document("other.txt", "Other text.")});
+  form->controls().menuBatchConversion->click();
+
+  EXPECT_EQ(QDir(docs).entryList({"*.wav"}, QDir::Files),
+            (QStringList{"other.wav", "rep_doc.wav", "rep_html.wav", "rep_pdf.wav", "rep_rtf.wav"}));
+  EXPECT_EQ(messages(), QStringList{"5 Batch conversions accomplished."});
+}
+
+// A BREAK with nothing rendered before it (at the start, doubled, or at the end) makes no part.
+TEST_F(BatchConversionTest, ABreakWithNothingBeforeItMakesNoEmptyPart) {
+  choose({document("breaks.txt", "#BREAK\nPart one.\n#BREAK\n#BREAK\n\n#BREAK\nPart two.\n#BREAK\n\n")});
+  form->renderMenus().menuSplitSize_Click(5);  // a part at each BREAK
+  form->controls().menuBatchConversion->click();
+
+  EXPECT_EQ(messages(), QStringList{"1 Batch conversions accomplished."});
+  EXPECT_EQ(QDir(docs + "breaks").entryList(QDir::Files), (QStringList{"001_breaks.wav", "002_breaks.wav"}));
+}
+
 }  // namespace

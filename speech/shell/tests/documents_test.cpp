@@ -149,20 +149,22 @@ TEST_F(DocumentsTest, AppendAddsASeparatorOnlyAfterText) {
 }
 
 TEST_F(DocumentsTest, SaveWritesTheDocumentInItsOwnFormat) {
+  using Kind = DocumentImport::DocumentKind;
   const struct {
     const char* name;
+    Kind kind;
     QByteArray written;
   } cases[] = {
-      {"plain.txt", "caf\xC3\xA9 <b>\r\nend"},
-      {"rich.RTF", "caf\xC3\xA9 <b>\r\nend"},
-      {"page.html", "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
-      {"page.htm", "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
+      {"plain.txt", Kind::Text, "caf\xC3\xA9 <b>\r\nend"},
+      {"rich.RTF", Kind::Rtf, "caf\xC3\xA9 <b>\r\nend"},
+      {"page.html", Kind::Html, "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
+      {"page.htm", Kind::Html, "<html>\r\n<body>\r\ncaf\xC3\xA9 &lt;b&gt;\r\nend\r\n</body>\r\n</html>\r\n"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     dialogs.boxRequests.clear();
     form->controls().Text1->setText("previous content");
-    form->SetDocumentPath(write(row.name, "previous content"), LineEnds::Style::CrLf);
+    form->SetDocumentPath(write(row.name, "previous content"), LineEnds::Style::CrLf, row.kind);
     form->controls().Text1->setText(QString::fromUtf8("caf\u00e9 <b>\r\nend"));
     // A converted document is replaced only once the user says so.
     const bool converted = !QString(row.name).endsWith(".txt");
@@ -238,19 +240,22 @@ TEST_F(DocumentsTest, AFileThatIsNoDocumentIsRefusedInABox) {
 
 TEST_F(DocumentsTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
   form->controls().Text1->setText("new text");
+  using Kind = DocumentImport::DocumentKind;
   const struct {
     const char* name;
+    Kind kind;
     const char* prompt;
     const char* title;
   } cases[] = {
-      {"scan.pdf", "It's impossible to save this file to its original format.", "Save Text File"},
-      {"letter.doc", "If you want to save DOC files you must first install the abiword package.", "Orabel"},
+      {"scan.pdf", Kind::Pdf, "It's impossible to save this file to its original format.", "Save Text File"},
+      {"letter.doc", Kind::Doc, "If you want to save DOC files you must first install the abiword package.",
+       "Orabel"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     dialogs.boxRequests.clear();
     form->controls().Text1->setText("old text");
-    form->SetDocumentPath(write(row.name, "original"));
+    form->SetDocumentPath(write(row.name, "original"), LineEnds::Style::Lf, row.kind);
     form->controls().Text1->setText("new text");
     // The .doc asks first; Yes reaches the writer, which is missing.
     dialogs.answerMessageBox(forms::kIdYes);
@@ -285,7 +290,8 @@ TEST_F(DocumentsTest, ATextSavedAsADocOpensAgainWithTheSameText) {
 
   const QString text =
       QString::fromUtf8("Dear Anna,\r\nIn 2007 we met at the caf\u00e9.\r\n\r\n\u2014 Tom & Jerry");
-  form->SetDocumentPath(write("letter.doc", "old letter"));
+  form->SetDocumentPath(write("letter.doc", "old letter"), LineEnds::Style::Lf,
+                        DocumentImport::DocumentKind::Doc);
   form->controls().Text1->setText(text);
   dialogs.answerMessageBox(forms::kIdYes);
   form->menuSaveTextFile_Click();
@@ -348,6 +354,77 @@ TEST_F(DocumentsTest, SaveNeverFlattensAWordDocumentWithoutTheUsersSay) {
   EXPECT_EQ(dialogs.fileRequests[1].defaultFileName, "report.txt");
   EXPECT_EQ(read("report.doc"), original);
   expectDocument(path("report.doc"));
+}
+
+// Save goes by what was read, not by the name: a .txt file that holds rich text was converted, so
+// it is not flattened without a question; one read as plain text is written as it stands.
+TEST_F(DocumentsTest, SaveDecidesByWhatWasReadNotByTheName) {
+  const QByteArray rich = "{\\rtf1\\ansi {\\b Bold} words.\\par}";
+  const QString notes = write("notes.txt", rich);
+  choose({notes});
+  form->menuOpen_Click();
+  expectDocument(notes);
+  ASSERT_EQ(form->controls().Text1->text().trimmed(), "Bold words.");
+
+  // Unchanged: nothing is written and nothing asked.
+  form->menuSaveTextFile_Click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+  EXPECT_EQ(read("notes.txt"), rich);
+
+  // Changed: the question; No keeps the file and offers a text file instead.
+  form->controls().Text1->setText("Bold words, edited.");
+  dialogs.answerMessageBox(forms::kIdNo);
+  cancelDialog();
+  form->menuSaveTextFile_Click();
+  ASSERT_EQ(dialogs.boxRequests.size(), 1u);
+  EXPECT_EQ(dialogs.boxRequests[0].prompt,
+            "Saving replaces notes.txt with the editor's plain text; its formatting is lost. Replace it?");
+  EXPECT_EQ(read("notes.txt"), rich);
+  ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+  EXPECT_EQ(dialogs.fileRequests[1].defaultFileName, "notes.txt");
+
+  // Yes writes the plain text.
+  dialogs.boxRequests.clear();
+  dialogs.answerMessageBox(forms::kIdYes);
+  form->menuSaveTextFile_Click();
+  EXPECT_EQ(read("notes.txt"), "Bold words, edited.");
+
+  // Plain text named .txt is saved at once, as before.
+  dialogs.boxRequests.clear();
+  choose({write("plain.txt", "plain")});
+  form->menuOpen_Click();
+  form->controls().Text1->setText("plain, edited");
+  form->menuSaveTextFile_Click();
+  EXPECT_TRUE(dialogs.boxRequests.empty());
+  EXPECT_EQ(read("plain.txt"), "plain, edited");
+}
+
+// A damaged PDF or Word document says so, with the real converters, and leaves the editor as it was.
+TEST_F(DocumentsTest, ADamagedPdfOrWordDocumentSaysSo) {
+  const QString tools = systemDocTools();
+  const QString pdfConverter = QStandardPaths::findExecutable("pdftotext", kSystemPath);
+  ASSERT_FALSE(pdfConverter.isEmpty()) << "pdftotext is missing: run scripts/install-deps";
+  ASSERT_TRUE(QFile::link(pdfConverter, tools + "/pdftotext"));
+  outside_program_fakes::ScopedEnvironment withTools{"ORABEL_PROGRAM_DIR", tools};
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* kind;
+  } cases[] = {
+      {"cut.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog", "a PDF document"},
+      {"cut.doc", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and then nothing", "a Word document"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    dialogs.boxRequests.clear();
+    form->controls().Text1->setText("before");
+    const QString file = write(row.name, row.bytes);
+    choose({file});
+    form->menuAppend_Click();
+    EXPECT_EQ(boxPrompts(), std::vector<QString>{"\"" + file + "\" could not be read as " + row.kind +
+                                                 "; it may be damaged."});
+    EXPECT_EQ(form->controls().Text1->text(), "before");
+  }
 }
 
 TEST_F(DocumentsTest, SaveAsWritesATxtFileThatBecomesTheDocument) {

@@ -1,9 +1,14 @@
 #include <core/text_codec.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <qt_scratch_files.h>
 
 #include "script_fixture.h"
 #include "shell/tests/speech_controller_test_access.h"
@@ -260,6 +265,71 @@ TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
   runScriptLine(*form, "#OPEN \"" + folder + "/missing.txt\"");
   EXPECT_EQ(form->controls().Text1->text(), "kept");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+}
+
+// A device, a pipe or a folder named by a script line is never opened for reading nor handed on:
+// the line says why on the status line and does nothing, at once.
+TEST_F(ScriptActionsFormTest, NoScriptLineReadsADevicePipeOrFolder) {
+  const QString opener = writeRecordingProgram(folder, "xdg-open");
+  const QString pipe = folder + "/pipe.wav";
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QDir(folder).mkdir("sounds.wav");
+  const struct {
+    QString path;
+    QString reason;
+  } files[] = {
+      {"/dev/zero", "a device, not a document"},
+      {"/dev/urandom", "a device, not a document"},
+      {pipe, "a pipe, not a document"},
+      {folder + "/sounds.wav", "a folder, not a document"},
+  };
+  for (const char* keyword : {"#OPEN", "#PLAY", "#PLAYOVER", "#EXECUTE"}) {
+    for (const auto& file : files) {
+      const QString line = QString(keyword) + " \"" + file.path + "\"";
+      SCOPED_TRACE(line.toStdString());
+      form->controls().Text1->setText("the script");
+      form->controls().StatusBar[2]->setCaption(QString());
+      runScriptLine(*form, line);
+      EXPECT_EQ(form->controls().StatusBar[2]->caption().toStdString(),
+                (line + ": " + file.reason + "; the line was skipped").toStdString());
+      EXPECT_EQ(form->controls().Text1->text(), "the script");
+      EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+      EXPECT_FALSE(form->scriptActions().playSound().active());
+      EXPECT_FALSE(form->scriptActions().playOverSound().active());
+    }
+  }
+  // A file too large for the editor is refused before it is read.
+  const QString large = folder + "/large.txt";
+  ASSERT_EQ(::truncate(QFile::encodeName(writeFile("large.txt", "")).constData(), off_t(1) << 31), 0);
+  runScriptLine(*form, "#OPEN \"" + large + "\"");
+  EXPECT_EQ(form->controls().StatusBar[2]->caption().toStdString(),
+            ("#OPEN \"" + large + "\": too large for the editor; the line was skipped").toStdString());
+  EXPECT_EQ(form->controls().Text1->text(), "the script");
+  QThread::msleep(200);
+  EXPECT_FALSE(hasRun(opener));
+}
+
+// After a script's OPEN line the editor's document is the opened one: its title, and Save
+// writes it, never the script's file with the other document's text.
+TEST_F(ScriptActionsFormTest, SaveAfterAnOpenLineWritesTheOpenedDocument) {
+  forms::ScriptedDialogs dialogs;
+  const QString script = writeFile("a.txt", "Hello.\n#OPEN b.txt\n");
+  const QString opened = writeFile("b.txt", "Text of b.\n");
+  dialogs.answerFileDialog({true, {script}, 1});
+  form->menuOpen_Click();
+  ASSERT_EQ(form->document().path(), script);
+
+  const Outcome outcome = speak(form->controls().Text1->text().split("\r\n"));
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(form->controls().Text1->text(), "Text of b.\r\n");
+  EXPECT_EQ(form->document().path(), opened);
+  EXPECT_EQ(form->caption(), "Orabel (By Tobrel) - " + opened);
+
+  form->controls().Text1->setText("Text of b, edited.\r\n");
+  form->menuSaveTextFile_Click();
+  EXPECT_EQ(testmain::readAll(script), "Hello.\n#OPEN b.txt\n");
+  EXPECT_EQ(testmain::readAll(opened), "Text of b, edited.\n");
+  EXPECT_TRUE(dialogs.boxRequests.empty());
 }
 
 }  // namespace
