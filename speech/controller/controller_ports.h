@@ -27,8 +27,9 @@ class SpeechEnginesPort {
  public:
   virtual ~SpeechEnginesPort() = default;
   virtual SpeakingEngine speakingEngine() const = 0;
-  // Hands prepared text to the main voice with `flags` (the speech API's SVSF flags).
-  virtual void speakOnMainVoice(const QString& text, long flags) = 0;
+  // Hands prepared text to the main voice with `flags` (the speech API's SVSF flags); answers its
+  // stream number, or 0 when there is no main voice.
+  virtual long speakOnMainVoice(const QString& text, long flags) = 0;
   // Hands prepared text to the older engine, which takes no tags or flags and speaks without
   // waiting, after cutting off what it still speaks.
   virtual void speakOnOlderEngine(const QString& text) = 0;

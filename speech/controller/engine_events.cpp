@@ -3,10 +3,12 @@
 // and a stream the voice could not speak is told to the user.
 #include "controller/speech_controller.h"
 
-void SpeechController::wordSpoken(int32_t position, int32_t length) {
+void SpeechController::wordSpoken(long stream, int32_t position, int32_t length) {
   if (!ports_.editor.caretTracking() || !HighlightWords || LineCount <= 0) return;
-  // The tick has already moved CurrentLine past the entry it handed to the engine.
-  const int32_t entry = CurrentLine - 1;
+  // A stream the tick did not hand over is the entry before CurrentLine, which the tick has
+  // already moved past the entry it handed to the engine.
+  const auto spoken = entryOfStream_.find(stream);
+  const int32_t entry = spoken != entryOfStream_.end() ? spoken->second : CurrentLine - 1;
   if (entry < 0 || entry >= LineCount) return;
   ports_.editor.selectWord(LineStarts[entry] + position - 1, length);
 }

@@ -26,20 +26,20 @@ QString speakableCopy(const QString& text, qsizetype& trimmedLength) {
 
 }  // namespace
 
-void SpeechController::PlayTTS(const QString& text) {
-  speakPrepared(text, kSpeakAsyncXml, kSpeakAsyncPersistXml);
+long SpeechController::PlayTTS(const QString& text) {
+  return speakPrepared(text, kSpeakAsyncXml, kSpeakAsyncPersistXml).stream;
 }
 
 void SpeechController::SpeakToFile(const QString& text) {
-  render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist));
+  render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters);
   // A line the voice could not speak would be missing from the file: the render fails.
   if (!ports_.engines.takeFailedVoice().isEmpty()) render_.abort();
 }
 
-qsizetype SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {
-  qsizetype trimmedLength = 0;
-  QString copy = speakableCopy(text, trimmedLength);
-  if (trimmedLength == 0) return 0;
+SpeechController::Spoken SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {
+  Spoken spoken;
+  QString copy = speakableCopy(text, spoken.characters);
+  if (spoken.characters == 0) return spoken;
 
   switch (ports_.engines.speakingEngine()) {
     case SpeakingEngine::OlderEngine:
@@ -49,12 +49,12 @@ qsizetype SpeechController::speakPrepared(const QString& text, long flags, long 
       // Quoted passages switch voices with tags of their own, which must not stay in force.
       if (ports_.engines.WrapQuotedText(copy)) Tags.PersistTags = 0;
       if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
-      ports_.engines.speakOnMainVoice(copy, Tags.PersistTags == 1 ? persistFlags : flags);
+      spoken.stream = ports_.engines.speakOnMainVoice(copy, Tags.PersistTags == 1 ? persistFlags : flags);
       break;
     case SpeakingEngine::None:
       break;
   }
-  return trimmedLength;
+  return spoken;
 }
 
 void SpeechController::PurgeSpeech() {

@@ -25,6 +25,7 @@ void SpeechController::speakInstead(const QString& text) {
 void SpeechController::clearLineQueue() {
   PendingText.clear();
   clear();
+  entryOfStream_.clear();
   SpeakingClipboardText = false;
 }
 
@@ -183,6 +184,7 @@ void SpeechController::takeSpeakRequest() {
   PendingFromClipboard = false;
   split(PendingText);
   PendingText.clear();
+  entryOfStream_.clear();
   if (LineCount <= 0) return;
   CurrentLine = StartLine;
   StartLine = 0;
@@ -198,12 +200,14 @@ void SpeechController::speakOrExecuteCurrentLine() {
     script_.ExecuteKeywordLine(entry);
   } else {
     applyLineTags();
+    long stream = 0;
     if (StartColumn > 0) {
-      PlayTTS(entry.mid(StartColumn));
+      stream = PlayTTS(entry.mid(StartColumn));
       StartColumn = carriedStartColumn(entry);
     } else {
-      PlayTTS(entry);
+      stream = PlayTTS(entry);
     }
+    if (stream > 0) entryOfStream_[stream] = CurrentLine;
   }
   CurrentLine += 1;
   if (SpeechRequest == Request::None) setState(State::Speaking);

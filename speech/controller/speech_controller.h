@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 #include "controller/controller_ports.h"
@@ -48,8 +49,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
 
   // The speak calls (speak_calls.cpp), through which the whole program hands text to the engine
   // in use. Each speaks `text` with its TABs as blanks; a blank text is not spoken.
-  // Speaks without waiting.
-  void PlayTTS(const QString& text);
+  // Speaks without waiting; the main voice's stream number, or 0 when no stream was queued.
+  long PlayTTS(const QString& text);
   // Speaks into the engine's current output and returns when it is written. The characters go
   // into the render's count of the current part.
   void SpeakToFile(const QString& text);
@@ -111,8 +112,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   const ScriptInterpreter& script() const { return script_; }
 
   // Engine events (engine_events.cpp): the engine speaks the word at `position` of the text it
-  // was handed, `length` characters long; an engine finished what it was handed.
-  void wordSpoken(int32_t position, int32_t length);
+  // was handed as stream `stream`, `length` characters long; an engine finished what it was handed.
+  void wordSpoken(long stream, int32_t position, int32_t length);
   void streamEnded();
 
   // Asks for a render of `text`; the next regular tick starts it. Only an idle controller renders.
@@ -150,9 +151,13 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   // The tags of a line of the text stay in force after it unless only its own line is asked for.
   void applyLineTags() { Tags.PersistTags = Tags.TagsForCurrentLineOnly == 0 ? 1 : 0; }
 
-  // Speaks with `flags`, or `persistFlags` while tags stay in force; the characters it spoke
-  // without the blanks at either end.
-  qsizetype speakPrepared(const QString& text, long flags, long persistFlags);
+  // What a speak call handed to the engine in use.
+  struct Spoken {
+    qsizetype characters = 0;  // without the blanks at either end
+    long stream = 0;           // the main voice's stream number, 0 for none
+  };
+  // Speaks with `flags`, or `persistFlags` while tags stay in force.
+  Spoken speakPrepared(const QString& text, long flags, long persistFlags);
   bool takeRequestAlone();
   void takeSpeakRequest();
   void speakOrExecuteCurrentLine();
@@ -168,6 +173,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   int32_t RecognitionCountdown = 0;
   // The text posted to be spoken came from the clipboard reader.
   bool PendingFromClipboard = false;
+  // The queue entry each stream of the main voice speaks: its word events arrive after the tick
+  // may already have handed the next entry to the engine.
+  std::map<long, int32_t> entryOfStream_;
   SpeechControllerPorts ports_;
   ScriptInterpreter script_{*this, CurrentLine, *this, ports_.script};
   RenderJob render_{*this, *this, CurrentLine, script_, ports_};

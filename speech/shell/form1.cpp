@@ -36,8 +36,8 @@ void Form1::TimerSpeech_Timer() {
   Speech->tick();
 }
 
-void Form1::Voice_Word(int32_t CharacterPosition, int32_t Length) {
-  Speech->wordSpoken(CharacterPosition, Length);
+void Form1::Voice_Word(long StreamNumber, int32_t CharacterPosition, int32_t Length) {
+  Speech->wordSpoken(StreamNumber, CharacterPosition, Length);
 }
 
 void Form1::Voice_EndStream() {

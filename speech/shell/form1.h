@@ -133,7 +133,7 @@ class Form1 : public forms::Form {
   void TimerSpeech_Timer();
 
   // Engine events.
-  void Voice_Word(int32_t CharacterPosition, int32_t Length);
+  void Voice_Word(long StreamNumber, int32_t CharacterPosition, int32_t Length);
   void Voice_EndStream();
   void DSS_AudioStop();
 

@@ -132,8 +132,8 @@ void WindowVoiceView::tickNow() {
 }
 
 void WindowVoiceView::listenToMainVoice(sapi::SpVoice& voice) {
-  QObject::connect(&voice, &sapi::SpVoice::Word, &window_, [this](long, qint64, long position, long length) {
-    window_.Voice_Word(static_cast<int32_t>(position), static_cast<int32_t>(length));
+  QObject::connect(&voice, &sapi::SpVoice::Word, &window_, [this](long stream, qint64, long position, long length) {
+    window_.Voice_Word(stream, static_cast<int32_t>(position), static_cast<int32_t>(length));
   });
   QObject::connect(&voice, &sapi::SpVoice::EndStream, &window_,
                    [this](long, qint64) { window_.Voice_EndStream(); });

@@ -19,8 +19,8 @@ SpeakingEngine VoiceEngines::speakingEngine() const {
   return vars_.Voice ? SpeakingEngine::MainVoice : SpeakingEngine::None;
 }
 
-void VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
-  if (vars_.Voice) vars_.Voice->Speak(text, flags);
+long VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
+  return vars_.Voice ? vars_.Voice->Speak(text, flags) : 0;
 }
 
 void VoiceEngines::speakOnOlderEngine(const QString& text) {

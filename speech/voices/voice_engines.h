@@ -140,7 +140,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
 
   // ---- SpeechEnginesPort -----------------------------------------------------------------------
   SpeakingEngine speakingEngine() const override;
-  void speakOnMainVoice(const QString& text, long flags) override;
+  long speakOnMainVoice(const QString& text, long flags) override;
   void speakOnOlderEngine(const QString& text) override;
   void PurgeSpeech() override;
   bool WrapQuotedText(QString& text) override;

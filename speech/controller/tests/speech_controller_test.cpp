@@ -41,17 +41,19 @@ class FakePorts : public SpeechEnginesPort,
   int32_t caret = 0;
   bool tracking = true;
   std::unique_ptr<sapi::SpVoice> voice;  // the voice a render writes with; none: no render starts
+  long lastStream = 0;                   // without a voice, each speak call is a stream of its own
   QString chosenOutput;                  // the save dialog's answer; "" cancels
   std::function<void()> onAskRenderOutputFile;
 
   // The main voice's speak calls, named by their flags; a render's voice speaks them too.
   SpeakingEngine speakingEngine() const override { return SpeakingEngine::MainVoice; }
-  void speakOnMainVoice(const QString& text, long flags) override {
+  long speakOnMainVoice(const QString& text, long flags) override {
     const char* how = (flags & sapi::SVSFPurgeBeforeSpeak) ? "speak purging "
                       : (flags & sapi::SVSFlagsAsync)      ? "speak async "
                                                            : "speak ";
     log(how + text.toStdString());
-    if (voice) voice->Speak(text, flags);
+    lastStream = voice ? voice->Speak(text, flags) : lastStream + 1;
+    return lastStream;
   }
   void speakOnOlderEngine(const QString& text) override { log("speakOnOlderEngine " + text.toStdString()); }
   void PurgeSpeech() override { log("PurgeSpeech"); }
@@ -357,6 +359,24 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
   EXPECT_EQ(controller.script().ReturnLineCount(), 0);
   EXPECT_EQ(controller.state(), State::Idle);
   EXPECT_EQ(vars(controller).LineCount, 0);
+}
+
+// The engine's running state is read on the tick while its word events wait in the UI thread's
+// queue: the tick may hand the next line over before the last words of a line arrive. Each word
+// is still selected in the line its stream spoke.
+TEST_F(SpeechControllerTest, ALateWordIsSelectedInTheLineItsStreamSpoke) {
+  controller.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, true});
+  controller.tick();
+  const long firstLine = ports.lastStream;
+  ports.runningState = sapi::SRSEDone;
+  for (int tick = 0; tick < 5 && ports.lastStream == firstLine; ++tick) controller.tick();
+  const long secondLine = ports.lastStream;
+  ASSERT_NE(secondLine, firstLine) << "the second line was never handed to the engine";
+  ports.take();
+
+  controller.wordSpoken(firstLine, 0, 2);
+  controller.wordSpoken(secondLine, 0, 3);
+  EXPECT_EQ(ports.take(), (Calls{"selectWord 0 2", "selectWord 4 3"}));
 }
 
 // A script's STOP, or any other stop, ends a hidden run as the end of the text does.

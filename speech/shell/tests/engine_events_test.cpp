@@ -22,10 +22,10 @@ class WordTrackingTest : public ControllerTest {
 };
 
 TEST_F(WordTrackingTest, WordOfTheLastEntrySelectsItInTheEditor) {
-  form->Voice_Word(0, 3);
+  form->Voice_Word(0, 0, 3);
   EXPECT_EQ(form->controls().Text1->SelStart(), 9);
   EXPECT_EQ(form->controls().Text1->SelLength(), 3);
-  form->Voice_Word(4, 3);
+  form->Voice_Word(0, 4, 3);
   EXPECT_EQ(form->controls().Text1->SelStart(), 13);
 }
 
@@ -46,7 +46,7 @@ TEST_F(WordTrackingTest, NoSelectionWithoutTrackingOrAQueue) {
     prepare();
     form->controls().Text1->setSelStart(1);
     c.change(*form);
-    form->Voice_Word(0, 3);
+    form->Voice_Word(0, 0, 3);
     EXPECT_EQ(form->controls().Text1->SelStart(), 1);
     EXPECT_EQ(form->controls().Text1->SelLength(), 0);
   }

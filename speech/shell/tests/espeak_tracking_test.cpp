@@ -30,16 +30,19 @@ QStringList speakAndCollectSelections(Form1& form, const QString& text) {
   });
 
   form.SpeakButton_Click();
+  // Only an outer limit for a speak that never ends: a busy machine may take long to speak.
+  constexpr qint64 kNeverEndedMs = 600000;
   bool spoke = false;
+  bool ended = false;
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 60000) {
+  while (!ended && waited.elapsed() < kNeverEndedMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (form.Speech->state() != State::Idle) spoke = true;
-    if (spoke && form.Speech->state() == State::Idle &&
-        controllerVars(*form.Speech).SpeechRequest == Request::None)
-      break;
+    ended = spoke && form.Speech->state() == State::Idle &&
+            controllerVars(*form.Speech).SpeechRequest == Request::None;
   }
+  EXPECT_TRUE(ended) << "the speak never ended";
   return selected;
 }
 
