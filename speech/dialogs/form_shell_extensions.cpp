@@ -3,10 +3,11 @@
 #include <core/program_folder.h>
 
 #include <QFile>
+#include <QThread>
 #include <array>
 
-#include "settings/desktop_openers.h"
 #include "settings/desktop_verb_entries.h"
+#include "settings/desktop_verbs.h"
 #include "support/multi_lang.h"
 
 namespace {
@@ -80,7 +81,10 @@ FormShellExtensions::FormShellExtensions()
   CommandCancel.onClick = [this] { CommandCancel_Click(); };
 }
 
-FormShellExtensions::~FormShellExtensions() = default;
+FormShellExtensions::~FormShellExtensions() {
+  // A window closed before the desktop's change is done waits for it: the change is never cut short.
+  if (desktopWork_) desktopWork_->wait();
+}
 
 QString FormShellExtensions::ProgramPath() {
   // The running program itself: a folder named by the environment (a test's program folder) may
@@ -108,9 +112,8 @@ void FormShellExtensions::Form_Unload(int& /*cancel*/) {
 }
 
 void FormShellExtensions::CommandOk_Click() {
-  const QString ownPrefix = QString::fromLatin1(DesktopVerbEntries::kEntryPrefix);
-  const QMap<QString, QString> openersBefore = DesktopOpeners::defaultsNow(ownPrefix);
-  QStringList offered, acting;
+  if (desktopWork_) return;
+  std::vector<DesktopVerbs::Verb> desktopVerbs;
   const std::array<forms::CheckBox*, 4> boxes = {&CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3};
   for (size_t i = 0; i < kVerbs.size(); ++i) {
     const Verb& verb = kVerbs[i];
@@ -125,19 +128,18 @@ void FormShellExtensions::CommandOk_Click() {
         shellExtensions_->RemoveExplorerContextualExtension(type.extension, verb.keyName);
       }
     }
-    const QString entry = DesktopVerbEntries::entryName(verb.keyName);
-    if (verb.offer == Offer::Listed) acting << entry;
-    if (checked) {
-      DesktopVerbEntries::write(verb.keyName, MultiLang::TranslateText(verb.menuText), ProgramPath(),
-                                QString::fromLatin1(verb.programSwitch).trimmed(), verb.offer);
-      offered << entry;
-    } else {
-      DesktopVerbEntries::remove(verb.keyName);
-    }
+    desktopVerbs.push_back({QString::fromLatin1(verb.keyName), MultiLang::TranslateText(verb.menuText),
+                            QString::fromLatin1(verb.programSwitch).trimmed(), verb.offer, checked});
   }
-  DesktopVerbEntries::refreshMimeCache();
-  DesktopOpeners::offer(ownPrefix, offered, acting, openersBefore);
-  unload();
+  // The desktop's tools take seconds on a busy machine: the window stays responsive meanwhile,
+  // its boxes and buttons disabled, and closes when they are done.
+  for (forms::Control* control : std::initializer_list<forms::Control*>{
+           &CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3, &CommandOk, &CommandCancel})
+    control->setEnabled(false);
+  desktopWork_.reset(QThread::create(
+      [program = ProgramPath(), desktopVerbs] { DesktopVerbs::apply(program, desktopVerbs); }));
+  QObject::connect(desktopWork_.get(), &QThread::finished, this, [this] { unload(); });
+  desktopWork_->start();
 }
 
 void FormShellExtensions::CommandCancel_Click() {

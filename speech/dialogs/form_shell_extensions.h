@@ -1,11 +1,13 @@
 // The "Orabel Shell Extensions" window: four check boxes, one per context-menu verb (open, speak,
 // convert to WAV, convert to MP3). It opens showing the verbs installed (for "txt", or as desktop
 // entries); OK writes every checked verb and removes every unchecked one for all six document
-// types, in the registry store and as the desktop's entries; Cancel writes nothing.
+// types, in the registry store and as the desktop's entries (the window closes once the desktop's
+// tools are done); Cancel writes nothing.
 #pragma once
 
 #include <forms/form.h>
 
+#include <QThread>
 #include <memory>
 
 #include "settings/kel_shell_extensions.h"
@@ -37,4 +39,6 @@ class FormShellExtensions : public forms::Form {
   void CommandCancel_Click();
 
   std::unique_ptr<KelShellExtensions> shellExtensions_;
+  // The desktop's side of OK, on a thread of its own.
+  std::unique_ptr<QThread> desktopWork_;
 };

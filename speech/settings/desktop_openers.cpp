@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr int kQueryPatienceMs = 30000;
 
-// The defaults this program recorded for the user ("type=entry" lines), so that taking the
-// entries back removes exactly those and no choice the user made since.
+// The openers this program put ahead of its entries ("type=entry" lines), so that taking the
+// entries back removes exactly those and no choice the user made.
 QString recordPath() {
   return QFile::decodeName((core::userDataFolder() / "orabel" / "desktop-defaults.list").c_str());
 }
@@ -54,51 +55,79 @@ QStringList without(QStringList names, const QString& ownPrefix) {
   return names;
 }
 
+// The opener named on the first line `gio mime` prints: "Default application for "TYPE": ENTRY".
+QString openerOf(const QByteArray& said) {
+  const QString first = QString::fromUtf8(said).section(u'\n', 0, 0);
+  const qsizetype colon = first.lastIndexOf(QStringLiteral(": "));
+  return first.startsWith(QStringLiteral("Default application")) && colon > 0 ? first.mid(colon + 2).trimmed()
+                                                                              : QString();
+}
+
 }  // namespace
 
 QStringList mimeTypes() {
   return QString::fromLatin1(DesktopVerbEntries::kMimeTypes).split(u';', Qt::SkipEmptyParts);
 }
 
-QMap<QString, QString> defaultsNow(const QString& ownPrefix) {
-  QMap<QString, QString> defaults;
-  const std::string tool = core::findProgram("xdg-mime", std::string());
+QMap<QString, QString> openersNow(const QString& ownPrefix) {
+  QMap<QString, QString> openers;
+  const std::string tool = core::findProgram("gio", std::string());
   const QStringList types = mimeTypes();
-  // The queries run side by side: each is a script that reads the desktop's lists anew.
+  // gio's messages untranslated, so that its answer can be read.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  environment.remove(QStringLiteral("LANGUAGE"));
   std::vector<std::unique_ptr<QProcess>> queries;
   for (const QString& type : types) {
     queries.push_back(std::make_unique<QProcess>());
-    if (!tool.empty())
-      queries.back()->start(QString::fromStdString(tool),
-                            {QStringLiteral("query"), QStringLiteral("default"), type});
+    queries.back()->setProcessEnvironment(environment);
+    if (!tool.empty()) queries.back()->start(QString::fromStdString(tool), {QStringLiteral("mime"), type});
   }
   for (qsizetype i = 0; i < types.size(); ++i) {
     QProcess& query = *queries[size_t(i)];
-    QString answer;
+    QString opener;
     if (!tool.empty() && query.waitForFinished(kQueryPatienceMs) && query.exitCode() == 0)
-      answer = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-    defaults.insert(types[i], answer.startsWith(ownPrefix) ? QString() : answer);
+      opener = openerOf(query.readAllStandardOutput());
+    openers.insert(types[i], opener.startsWith(ownPrefix) ? QString() : opener);
   }
-  return defaults;
+  return openers;
 }
 
-void offer(const QString& ownPrefix, const QStringList& entries, const QStringList& acting,
-           const QMap<QString, QString>& before) {
+void takeBack(const QString& ownPrefix, const QStringList& acting) {
   MimeAppsList list(MimeAppsList::userListPath());
-  QMap<QString, QString> recorded = readRecord();
+  const QMap<QString, QString> recorded = readRecord();
   for (const QString& type : mimeTypes()) {
-    list.setEntries(MimeAppsList::kAdded, type,
-                    without(list.entries(MimeAppsList::kAdded, type), ownPrefix) + entries);
+    const QString opener = recorded.value(type);
+    QStringList added = without(list.entries(MimeAppsList::kAdded, type), ownPrefix);
+    if (!opener.isEmpty()) added.removeAll(opener);
+    list.setEntries(MimeAppsList::kAdded, type, added);
     QStringList defaults = list.entries(MimeAppsList::kDefaults, type);
     defaults.removeIf([&](const QString& name) { return acting.contains(name); });
-    if (entries.isEmpty()) {
-      if (recorded.contains(type) && defaults == QStringList{recorded.value(type)}) defaults.clear();
-      recorded.remove(type);
-    } else if (defaults.isEmpty() && !before.value(type).isEmpty()) {
-      defaults << before.value(type);
-      recorded.insert(type, before.value(type));
-    }
     list.setEntries(MimeAppsList::kDefaults, type, defaults);
+  }
+  list.save();
+  writeRecord({});
+}
+
+void offer(const QStringList& entries, const QStringList& acting, const QMap<QString, QString>& openers) {
+  MimeAppsList list(MimeAppsList::userListPath());
+  QMap<QString, QString> recorded;
+  // The entries that open the file come first; the acting ones follow an opener, never stand alone.
+  QStringList opening = entries, actingOffered;
+  opening.removeIf([&](const QString& name) { return acting.contains(name); });
+  for (const QString& name : entries)
+    if (acting.contains(name)) actingOffered << name;
+  for (const QString& type : mimeTypes()) {
+    const QString opener = openers.value(type);
+    QStringList added = list.entries(MimeAppsList::kAdded, type);
+    const bool offersActing = !actingOffered.isEmpty() && (!opener.isEmpty() || !opening.isEmpty());
+    if (offersActing && !opener.isEmpty() && !added.contains(opener)) {
+      added << opener;
+      recorded.insert(type, opener);
+    }
+    added << opening;
+    if (offersActing) added << actingOffered;
+    list.setEntries(MimeAppsList::kAdded, type, added);
   }
   list.save();
   writeRecord(recorded);

@@ -18,8 +18,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "desktop_answers.h"
 #include "settings/desktop_openers.h"
 #include "settings/desktop_verb_entries.h"
 #include "settings/kel_shell_extensions.h"
@@ -63,6 +65,8 @@ class ShellExtensionsTest : public ::testing::Test {
   ScopedEnvironment desktop{"XDG_CURRENT_DESKTOP", QString()};
 
   void SetUp() override {
+    // The machine's MIME database (aliases, parent types) without the machine's openers.
+    linkMimeDatabase(testmain::scratchPath("system-data"));
     RegistryStore& store = RegistryStore::user();
     // htm and html share a file type; pdf has a key without a file type; rtf has none at all.
     for (auto [extension, progId] : {std::pair{".txt", "txtfile"},
@@ -74,6 +78,22 @@ class ShellExtensionsTest : public ::testing::Test {
       ASSERT_TRUE(store.createKey(kRoot + "\\" + progId + "\\shell\\open\\command"));
     }
     ASSERT_TRUE(store.createKey(kRoot + "\\.pdf"));
+  }
+
+  static void linkMimeDatabase(const QString& dataFolder) {
+    QDir().mkpath(dataFolder);
+    QFile::link("/usr/share/mime", dataFolder + "/mime");
+  }
+
+  // An opener of the system (in $XDG_DATA_DIRS) for `mimeTypes`.
+  static void installSystemOpener(const QString& entry, const QByteArray& mimeTypes) {
+    const QString system = qEnvironmentVariable("XDG_DATA_DIRS") + "/applications";
+    ASSERT_TRUE(QDir().mkpath(system));
+    ASSERT_TRUE(testmain::writeAll(system + "/" + entry,
+                                   "[Desktop Entry]\nType=Application\nName=Opener\n"
+                                   "Exec=/bin/true %f\nMimeType=" +
+                                       mimeTypes + "\n"));
+    ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable("update-desktop-database"), {system}), 0);
   }
 
   enum class Hand { Mouse, Keyboard };
@@ -106,7 +126,8 @@ class ShellExtensionsTest : public ::testing::Test {
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
                     ok ? Qt::Key_Return : Qt::Key_Escape);
-    EXPECT_FALSE(slot.isLoaded());
+    // OK closes the window once the desktop's tools are done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.isLoaded(); }, 120000));
     return shown;
   }
 
@@ -200,6 +221,7 @@ TEST_F(ShellExtensionsTest, MenuTextsComeFromTheShippedLanguageFile) {
     EXPECT_EQ(slot->CommandCancel.caption(), "Annulla");
     slot->CheckSpeak.setValue(1);
     slot->CommandOk.click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.isLoaded(); }, 120000));
   }
   MultiLang::LoadLanguageFile("/nonexistent/none.lng");
   EXPECT_EQ(RegistryStore::user().stringValue(kRoot + "\\htmlfile\\shell\\Orabel Speak", ""),
@@ -222,6 +244,7 @@ TEST_F(ShellExtensionsTest, CheckedVerbsBecomeDesktopEntriesTheFileManagerReads)
   EXPECT_EQ(DesktopVerbEntries::folder(), applications);
   ASSERT_TRUE(QDir().mkpath(applications));
   ASSERT_TRUE(testmain::writeAll(applications + "/other.desktop", "someone else's"));
+  installSystemOpener("viewer.desktop", DesktopVerbEntries::kMimeTypes);
 
   EXPECT_EQ(openAndPress({0, 1, 1, 0}), (std::array<int, 4>{0, 0, 0, 0}));
   const QString speak = applications + "/orabel-speak.desktop";
@@ -236,7 +259,7 @@ TEST_F(ShellExtensionsTest, CheckedVerbsBecomeDesktopEntriesTheFileManagerReads)
   EXPECT_FALSE(text.contains("MimeType=")) << text.toStdString();
   const QString list = QString::fromUtf8(testmain::readAll(testmain::scratchPath("config/mimeapps.list")));
   for (const QString& type : DesktopOpeners::mimeTypes())
-    EXPECT_TRUE(list.contains("\n" + type + "=orabel-speak.desktop;orabel-wav.desktop;\n"))
+    EXPECT_TRUE(list.contains("\n" + type + "=viewer.desktop;orabel-speak.desktop;orabel-wav.desktop;\n"))
         << list.toStdString();
   EXPECT_TRUE(list.startsWith("[Added Associations]\n")) << list.toStdString();
 
@@ -261,67 +284,42 @@ TEST_F(ShellExtensionsTest, CheckedVerbsBecomeDesktopEntriesTheFileManagerReads)
   EXPECT_FALSE(QFile::exists(testmain::scratchPath("config/mimeapps.list")));
 }
 
-// What a desktop tool prints for a type, trimmed; "" when it is missing or fails.
-QString toolAnswer(const char* tool, const QStringList& arguments) {
-  QProcess run;
-  run.start(QStandardPaths::findExecutable(tool), arguments);
-  if (!run.waitForFinished(60000)) return "(no answer)";
-  return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
-// The opener xdg-mime answers for each document type, one "type=entry" each.
-QStringList xdgDefaults() {
-  std::vector<std::unique_ptr<QProcess>> queries;
-  for (const QString& type : DesktopOpeners::mimeTypes()) {
-    queries.push_back(std::make_unique<QProcess>());
-    queries.back()->start(QStandardPaths::findExecutable("xdg-mime"), {"query", "default", type});
-  }
-  QStringList answers;
-  for (size_t i = 0; i < queries.size(); ++i) {
-    queries[i]->waitForFinished(60000);
-    answers << DesktopOpeners::mimeTypes()[qsizetype(i)] + "=" +
-                   QString::fromUtf8(queries[i]->readAllStandardOutput()).trimmed();
-  }
-  return answers;
-}
-
-// The default gio names for a type ("" for none).
-QString gioDefault(const QString& type) {
-  const QString said = toolAnswer("gio", {"mime", type});
-  const QString line = said.section('\n', 0, 0);
-  return line.startsWith("Default application") ? line.section(": ", 1).trimmed() : QString();
-}
-
 TEST_F(ShellExtensionsTest, NoCombinationOfVerbsMakesAnActingEntryTheDesktopsDefault) {
-  ASSERT_FALSE(QStandardPaths::findExecutable("xdg-mime").isEmpty()) << "run scripts/install-deps";
+  for (const char* tool : {"xdg-mime", "gio", "update-desktop-database"})
+    ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << ": run scripts/install-deps";
+  // A generic desktop: xdg-mime reads the lists, asks no session bus.
+  ScopedEnvironment generic("XDG_CURRENT_DESKTOP", "X-Generic");
   const QStringList acting{"orabel-speak.desktop", "orabel-wav.desktop", "orabel-mp3.desktop"};
+  const QString open = "orabel-open.desktop";
   const QString userList = testmain::scratchPath("config/mimeapps.list");
-  // Every combination, each reached from the one before through the window, then none again (a
-  // mask of 16); beside another opener, the opener alone, all four and none.
+  // The system's openers: text/html and the RTF types reach a text/plain opener through their parent
+  // type; an opener naming only aliases (text/rtf, application/x-pdf, application/vnd.ms-word) is
+  // found for the types they stand for; and a desktop with no opener for any type.
   // clang-format off
-  const struct { const char* tree; bool otherOpener; std::vector<int> masks; } trees[] = {
-      {"no other opener",              false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-      {"the system offers a viewer",   true,  {1, 15, 16}},
+  const struct { const char* desktop; const char* entry; const char* mimeTypes; } desktops[] = {
+      {"an opener of text/plain only", "viewer.desktop", "text/plain;"},
+      {"an opener naming aliases",     "reader.desktop", "text/rtf;application/x-pdf;application/vnd.ms-word;"},
+      {"no opener",                    nullptr,          nullptr},
   };
   // clang-format on
-  for (const auto& tree : trees) {
-    SCOPED_TRACE(tree.tree);
-    const QString root = testmain::scratchPath(QString("tree-%1/").arg(tree.otherOpener));
+  DesktopTools tools;
+  for (const auto& desktop : desktops) {
+    SCOPED_TRACE(desktop.desktop);
+    const QString root = testmain::scratchPath(QString("desktop-%1/").arg(desktop.desktop).replace(' ', '-'));
     ScopedEnvironment dataHome("XDG_DATA_HOME", root + "data");
     ScopedEnvironment systemData("XDG_DATA_DIRS", root + "system-data");
+    linkMimeDatabase(root + "system-data");
     QFile::remove(userList);
-    if (tree.otherOpener) {
-      const QString system = root + "system-data/applications";
-      ASSERT_TRUE(QDir().mkpath(system));
-      ASSERT_TRUE(testmain::writeAll(system + "/viewer.desktop",
-                                     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %f\n"
-                                     "MimeType=text/plain;application/msword;text/html;application/rtf;"
-                                     "text/rtf;application/pdf;\n"));
-      ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable("update-desktop-database"), {system}), 0);
+    if (desktop.entry) installSystemOpener(desktop.entry, desktop.mimeTypes);
+    const DesktopAnswers before = tools.ask();
+    if (desktop.entry) {
+      // GIO finds the opener for more types than xdg-mime: the case that matters.
+      EXPECT_EQ(before.gioDefault.value("application/rtf"), desktop.entry);
+      EXPECT_EQ(before.xdgDefault.value("application/rtf"), "");
     }
-    const QStringList before = xdgDefaults();
     std::array<int, 4> boxes{};
-    for (int mask : tree.masks) {
+    // Every combination, each reached from the one before through the window, then none again.
+    for (int mask = 1; mask <= 16; ++mask) {
       const std::array<int, 4> next = {mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1};
       SCOPED_TRACE(QString("open %1 speak %2 wav %3 mp3 %4")
                        .arg(next[0])
@@ -331,27 +329,63 @@ TEST_F(ShellExtensionsTest, NoCombinationOfVerbsMakesAnActingEntryTheDesktopsDef
                        .toStdString());
       EXPECT_EQ(openAndPress(next), boxes);
       boxes = next;
-      const QStringList answers = xdgDefaults();
-      for (const QString& answer : answers) {
-        EXPECT_FALSE(acting.contains(answer.section('=', 1))) << answer.toStdString();
-        if (tree.otherOpener) {
-          EXPECT_EQ(answer.section('=', 1), "viewer.desktop");
+      const DesktopAnswers now = tools.ask();
+      for (const QString& type : DesktopOpeners::mimeTypes()) {
+        SCOPED_TRACE(type.toStdString());
+        for (const auto& [tool, said, was] :
+             {std::tuple{"gio", now.gioDefault.value(type), before.gioDefault.value(type)},
+              std::tuple{"xdg-mime", now.xdgDefault.value(type), before.xdgDefault.value(type)}}) {
+          EXPECT_TRUE(said == was || (boxes[0] == 1 && said == open))
+              << tool << " names " << said.toStdString() << ", before " << was.toStdString();
         }
-      }
-      if (tree.otherOpener || boxes[0] == 1) {
-        EXPECT_FALSE(acting.contains(gioDefault("text/plain")));
-      }
-      for (const char* verb : {"Orabel Open", "Orabel Speak", "Orabel Wav", "Orabel Mp3"}) {
-        const QString text = QString::fromUtf8(testmain::readAll(DesktopVerbEntries::entryPath(verb)));
-        if (!text.isEmpty()) {
-          EXPECT_TRUE(text.contains("\nExec=\"" + runningProgram() + "\" ")) << text.toStdString();
+        // With no opener to go first, no acting entry is offered for the type at all.
+        if (before.gioDefault.value(type).isEmpty() && boxes[0] == 0) {
+          for (const QString& entry : acting)
+            EXPECT_FALSE(now.gioListed.value(type).contains(entry))
+                << now.gioListed.value(type).toStdString();
         }
       }
     }
     EXPECT_EQ(boxes, (std::array<int, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(xdgDefaults(), before);
+    const DesktopAnswers after = tools.ask();
+    EXPECT_EQ(after.gioDefault, before.gioDefault);
+    EXPECT_EQ(after.xdgDefault, before.xdgDefault);
     EXPECT_FALSE(QFile::exists(userList));
   }
+}
+
+TEST_F(ShellExtensionsTest, TheWindowStaysResponsiveWhileTheDesktopsToolsRun) {
+  // A gio that answers only once the test lets it: OK must not wait for it on the window's thread.
+  const QString tools = testmain::scratchPath("held-tools");
+  const QString gio = QStandardPaths::findExecutable("gio");
+  ASSERT_FALSE(gio.isEmpty()) << "run scripts/install-deps";
+  ASSERT_TRUE(QDir().mkpath(tools));
+  ASSERT_TRUE(testmain::writeAll(tools + "/gio", "#!/bin/sh\n: > '" + tools.toUtf8() +
+                                                     "/asked'\n"
+                                                     "n=0\nwhile [ ! -e '" +
+                                                     tools.toUtf8() +
+                                                     "/release' ] && [ $n -lt 3000 ]; do\n"
+                                                     "  sleep 0.1; n=$((n + 1))\ndone\nexec '" +
+                                                     gio.toUtf8() + "' \"$@\"\n"));
+  ASSERT_TRUE(QFile::setPermissions(tools + "/gio", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ScopedEnvironment path("PATH", tools + ":" + qEnvironmentVariable("PATH"));
+
+  forms::FormSlot<FormShellExtensions> slot;
+  FormShellExtensions& window = slot.get();
+  OwnedDialog::Show(window, nullptr);
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+  QTest::mouseClick(window.CheckWav.widget(), Qt::LeftButton);
+  QTest::keyClick(&window, Qt::Key_Return);
+  // The event loop runs while gio is held, the window still shown with nothing to press twice.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tools + "/asked"); }, 120000));
+  EXPECT_TRUE(slot.isLoaded());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.CommandOk.widget()->isEnabled());
+  EXPECT_FALSE(window.CheckWav.widget()->isEnabled());
+  ASSERT_TRUE(testmain::writeAll(tools + "/release", ""));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.isLoaded(); }, 120000));
+  EXPECT_TRUE(DesktopVerbEntries::exists("Orabel Wav"));
 }
 
 TEST_F(ShellExtensionsTest, TheUsersOwnChoicesStayAsTheyWere) {
@@ -362,6 +396,7 @@ TEST_F(ShellExtensionsTest, TheUsersOwnChoicesStayAsTheyWere) {
       "# mine\n[Default Applications]\ntext/html=editor.desktop;\napplication/pdf=orabel-mp3.desktop;\n\n"
       "[Added Associations]\ntext/plain=editor.desktop;\n";
   ASSERT_TRUE(testmain::writeAll(userList, mine));
+  installSystemOpener("editor.desktop", "text/plain;");
   openAndPress({0, 1, 0, 0});
   const MimeAppsList list(userList);
   EXPECT_EQ(list.entries(MimeAppsList::kDefaults, "text/html"), QStringList{"editor.desktop"});
@@ -370,7 +405,7 @@ TEST_F(ShellExtensionsTest, TheUsersOwnChoicesStayAsTheyWere) {
             (QStringList{"editor.desktop", "orabel-speak.desktop"}));
   EXPECT_TRUE(QString::fromUtf8(testmain::readAll(userList)).startsWith("# mine\n"));
   openAndPress({0, 0, 0, 0});
-  EXPECT_EQ(testmain::readAll(userList),
+  EXPECT_EQ(QString::fromUtf8(testmain::readAll(userList)).toStdString(),
             "# mine\n[Default Applications]\ntext/html=editor.desktop;\n\n"
             "[Added Associations]\ntext/plain=editor.desktop;\n");
 }
