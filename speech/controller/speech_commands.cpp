@@ -69,8 +69,7 @@ void SpeechController::pauseResume() {
     case State::Listening:
       SpeechRequest = Request::Pause;
       // A highlighted word already shows the listener the place; the caret would take it away.
-      if (!(HighlightWords && ports_.editor.caretTracking()))
-        ports_.editor.placeCaretAtLine(CurrentLine - 1, false);
+      if (!keepsTrackedWord()) ports_.editor.placeCaretAtLine(CurrentLine - 1, false);
       break;
     case State::Paused:
     case State::PausedListening:

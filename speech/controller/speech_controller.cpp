@@ -156,7 +156,8 @@ bool SpeechController::takeRequestAlone() {
         ports_.status.ShowPausedState();
         setState(State::PausedListening);
       }
-      ports_.editor.placeCaretAtLine(CurrentLine, true);
+      // The highlighted word already shows the place; the caret would clear it.
+      if (!keepsTrackedWord()) ports_.editor.placeCaretAtLine(CurrentLine, true);
       return true;
 
     case Request::Resume:

@@ -159,6 +159,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   // Speaks with `flags`, or `persistFlags` while tags stay in force.
   Spoken speakPrepared(const QString& text, long flags, long persistFlags);
   bool takeRequestAlone();
+  // Whether the spoken word is marked in the editor, so that a pause leaves the caret alone.
+  bool keepsTrackedWord() const { return HighlightWords && ports_.editor.caretTracking(); }
   void takeSpeakRequest();
   void speakOrExecuteCurrentLine();
   int32_t carriedStartColumn(const QString& entry) const;

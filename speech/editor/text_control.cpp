@@ -2,10 +2,16 @@
 
 #include <forms/keys.h>
 #include <forms/units.h>
+#include <QCursor>
 #include <QResizeEvent>
 #include <cmath>
 
 #include "editor/edit_box.h"
+
+namespace {
+// The point of a context-menu message asked for from the keyboard: there is no pointer position.
+constexpr msgwin::Lparam kMenuFromKeyboard = -1;
+}  // namespace
 
 Text::Text(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 2; ++i) {
@@ -247,12 +253,18 @@ void Text::boxChanged(int index) {
 }
 
 void Text::Before(msgwin::Lresult& lHandled, msgwin::Lresult& lReturn, msgwin::Hwnd hWnd, uint32_t uMsg,
-                  msgwin::Wparam, msgwin::Lparam) {
+                  msgwin::Wparam, msgwin::Lparam lParam) {
   lReturn = 0;
   if (hWnd != currentHandle_ || uMsg != msgwin::kWmContextMenu) return;
   bool cancel = false;
+  menuFromKeyboard_ = lParam == kMenuFromKeyboard;
   if (ContextMenu) ContextMenu(cancel);
   lHandled = cancel ? 1 : 0;
+}
+
+QPoint Text::ContextMenuPoint() const {
+  if (!menuFromKeyboard_ || !current_) return QCursor::pos();
+  return current_->viewport()->mapToGlobal(current_->cursorRect().bottomLeft());
 }
 
 void Text::After(msgwin::Lresult& lReturn, msgwin::Hwnd hWnd, uint32_t uMsg, msgwin::Wparam wParam,

@@ -66,6 +66,10 @@ class Text : public QWidget, private SuperClassI {
   int FontSize() const;
   void setFontSize(double Value);
 
+  // Where the context menu being asked for belongs, in global coordinates: under the caret when
+  // the keyboard asked (the Menu key, Shift+F10), at the pointer when the mouse did.
+  QPoint ContextMenuPoint() const;
+
   // Events.
   std::function<void(bool& Cancel)> ContextMenu;
   std::function<void()> Change;
@@ -102,6 +106,7 @@ class Text : public QWidget, private SuperClassI {
   bool wordWrap_ = false;
   bool locked_ = false;
   bool disabled_ = false;
+  bool menuFromKeyboard_ = false;
   int tabIndex_ = 0;
   std::unique_ptr<SuperClassC> subclasser_;
 };

@@ -1,5 +1,7 @@
 #include "shell/form1.h"
 
+#include <QApplication>
+
 #include "shell/editor_lines.h"
 
 Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
@@ -24,13 +26,17 @@ Form1::Form1() : forms::Form(QStringLiteral("Form1")) {
   controls().Text1->KeyPress = [this](int& keyAscii) { Text1_KeyPress(keyAscii); };
   connectEditingCommands();
   controls().Text1->ContextMenu = [this](bool& cancel) {
-    popupMenu(*controls().MenuQuickVoiceSelect);
+    popupMenu(*controls().MenuQuickVoiceSelect, controls().Text1->ContextMenuPoint());
     cancel = true;
   };
   renderMenus_.wire();
+  focusFollower_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this] { showFocusFrame(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The controls go before the window: the focus they lose is no longer this window's business.
+  QObject::disconnect(focusFollower_);
+}
 
 void Form1::TimerSpeech_Timer() {
   Speech->tick();

@@ -10,6 +10,8 @@
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
 
+#include <QFocusFrame>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -278,6 +280,8 @@ class Form1 : public forms::Form {
   void tabKey(bool backwards);
   std::vector<forms::Control*> tabOrder() const;
   forms::Control* focusedTabControl(const std::vector<forms::Control*>& order) const;
+  // Puts the focus frame around the control of the tab order that has the focus.
+  void showFocusFrame();
   void startNewInstanceNow();
   void runMenuCommand(forms::MenuItem* item);
   // Processes events for that long, so timers and windows go on working.
@@ -298,4 +302,8 @@ class Form1 : public forms::Form {
   int32_t lastCursorPosition_ = 0;
   bool resizeEnabled_ = false;
   bool resolutionWarned_ = false;
+  // The window moves the focus itself, so the style draws no focus of its own; the editor and the
+  // knobs would have none anyway. Owned by the window.
+  QPointer<QFocusFrame> focusFrame_;
+  QMetaObject::Connection focusFollower_;
 };

@@ -1,6 +1,8 @@
 // The main window's tab order: the editor first (tab index 0), then every button, check box, list
-// and knob in the order the window makes them. The TAB key moves along it (see Form_KeyDown).
+// and knob in the order the window makes them. The TAB key moves along it (see Form_KeyDown), and
+// a frame shows which of them has the focus.
 #include <QApplication>
+#include <QFocusFrame>
 #include <algorithm>
 
 #include "shell/form1.h"
@@ -54,6 +56,17 @@ forms::Control* Form1::focusedTabControl(const std::vector<forms::Control*>& ord
     if (widget && (widget == focus || widget->isAncestorOf(focus))) return control;
   }
   return nullptr;
+}
+
+void Form1::showFocusFrame() {
+  if (!focusFrame_) {
+    focusFrame_ = new QFocusFrame(this);
+    QPalette look = focusFrame_->palette();
+    look.setColor(QPalette::WindowText, look.color(QPalette::Highlight));
+    focusFrame_->setPalette(look);
+  }
+  forms::Control* focused = focusedTabControl(tabOrder());
+  focusFrame_->setWidget(focused ? focused->widget() : nullptr);
 }
 
 void Form1::MoveFocusByTabIndex(bool backwards) {

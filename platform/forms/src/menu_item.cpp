@@ -94,7 +94,11 @@ void MenuItem::click() {
 }
 
 void Form::popupMenu(MenuItem& item) {
-  item.submenu()->popup(QCursor::pos());
+  popupMenu(item, QCursor::pos());
+}
+
+void Form::popupMenu(MenuItem& item, QPoint globalPoint) {
+  item.submenu()->popup(globalPoint);
 }
 
 }  // namespace forms

@@ -1,10 +1,12 @@
-// Handles for widgets: Qt's context-menu and file-drop events become kWmContextMenu and
-// kWmDropFiles sent through the widget's procedure chain. The chain's first procedure hands a
-// context menu back to the widget, so a replacer that swallows the message suppresses the menu.
+// Handles for widgets: Qt's context-menu and file-drop events (and Shift+F10, the keyboard's other
+// context-menu key) become kWmContextMenu and kWmDropFiles sent through the widget's procedure chain. The
+// chain's first procedure hands a context menu back to the widget, so a replacer that swallows the message
+// suppresses the menu.
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -63,6 +65,14 @@ class WidgetFilter : public QObject {
         menuTarget_ = watched;
         sendMessage(window_->hwnd(), kWmContextMenu, window_->hwnd(), l);
         menuTarget_ = saved;
+        return true;
+      }
+      case QEvent::KeyPress: {
+        // Shift+F10 asks for the context menu from the keyboard, as the Menu key does.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() != Qt::Key_F10 || ke->modifiers() != Qt::ShiftModifier) return false;
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        QCoreApplication::sendEvent(watched, &menu);
         return true;
       }
       case QEvent::DragEnter:

@@ -4,10 +4,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
+#include <window_screenshot.h>
+
 #include "dialogs/form_find.h"
+#include "editor/edit_box.h"
 #include "shell/tests/speech_controller_test_access.h"
 #include "shell_fixture.h"
 
@@ -42,13 +47,19 @@ class KeyboardShortcutsTest : public ShellTest {
     form->controls().Text1->setSelStart(13);
   }
 
+  // The innermost control that holds the focus (a frame holds the controls inside it).
   QString focusedName() const {
     QWidget* focus = QApplication::focusWidget();
+    QWidget* innermost = nullptr;
+    QString name = "?";
     for (int i = 0; i < form->controlCount(); ++i) {
       QWidget* widget = form->control(i).widget();
-      if (widget && (widget == focus || widget->isAncestorOf(focus))) return form->control(i).name();
+      if (!widget || !(widget == focus || widget->isAncestorOf(focus))) continue;
+      if (innermost && !innermost->isAncestorOf(widget)) continue;
+      innermost = widget;
+      name = form->control(i).name();
     }
-    return "?";
+    return name;
   }
 };
 
@@ -129,10 +140,11 @@ TEST_F(KeyboardShortcutsTest, F4KeepsTheSpokenWordHighlightedWhileTracking) {
     int tracking;
     bool highlighting;
     int32_t selStart, selLength;
+    int32_t selStartAfterTicks;  // the tick puts the caret at the start of the next line
   } const cases[] = {
-      {"tracking: the word stays marked",       1, true,  16, 3},
-      {"no tracking: the caret goes to line 1", 0, true,  11, 0},
-      {"no word events: the caret goes too",    1, false, 11, 0},
+      {"tracking: the word stays marked",       1, true,  16, 3, 16},
+      {"no tracking: the caret goes to line 1", 0, true,  11, 0, 21},
+      {"no word events: the caret goes too",    1, false, 11, 0, 21},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -147,6 +159,11 @@ TEST_F(KeyboardShortcutsTest, F4KeepsTheSpokenWordHighlightedWhileTracking) {
     press(Qt::Key_F4);
     EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::Pause) << c.name;
     EXPECT_EQ(form->controls().Text1->SelStart(), c.selStart) << c.name;
+    EXPECT_EQ(form->controls().Text1->SelLength(), c.selLength) << c.name;
+    // The tick takes the pause, the next finds nothing to do: a marked word is still marked.
+    for (int tick = 0; tick < 2; ++tick) form->TimerSpeech_Timer();
+    EXPECT_EQ(form->Speech->state(), State::Paused) << c.name;
+    EXPECT_EQ(form->controls().Text1->SelStart(), c.selStartAfterTicks) << c.name;
     EXPECT_EQ(form->controls().Text1->SelLength(), c.selLength) << c.name;
   }
   setSpeechState(*form, State::Idle);
@@ -258,6 +275,65 @@ TEST_F(KeyboardShortcutsTest, TabMovesAlongTheTabOrderOrIndentsTheEditor) {
   EXPECT_EQ(text(), "line zero\r\nli    ne one\r\nline two");
   EXPECT_EQ(caret(), 17);
   EXPECT_EQ(focusedName(), "Text1");
+}
+
+// The band just outside the widget, as the window shows it: where the focus frame goes, and where
+// neither the caret nor a control's own look can stand in for one.
+QImage bandAround(QWidget& window, const QWidget& widget) {
+  const QRect inside(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  QImage band = window.grab(inside.adjusted(-3, -3, 3, 3)).toImage().convertToFormat(QImage::Format_RGB32);
+  QPainter blank(&band);
+  blank.fillRect(QRect(QPoint(3, 3) * band.devicePixelRatio(), widget.size() * band.devicePixelRatio()),
+                 Qt::black);
+  return band;
+}
+
+TEST_F(KeyboardShortcutsTest, EveryControlTabReachesShowsAFocusFrame) {
+  QStringList reached;
+  for (int step = 0; step < 100; ++step) {
+    const QString name = focusedName();
+    if (reached.contains(name)) break;
+    reached << name;
+    QWidget& widget = *form->find(name)->widget();
+    QApplication::processEvents();
+    const QImage focused = bandAround(*form, widget);
+    if (name == "Text1" || name == "PictureVolumeButton" || name == "CommandPauseResume")
+      EXPECT_FALSE(testmain::keepScreenshot(*form, "main_window_focus_" + name).isEmpty());
+    press(Qt::Key_Tab);
+    ASSERT_NE(focusedName(), name) << "Tab stays on " << name.toStdString();
+    QApplication::processEvents();
+    EXPECT_NE(bandAround(*form, widget), focused) << name.toStdString() << " shows no focus frame";
+  }
+  EXPECT_EQ(reached.first(), "Text1");
+  for (const char* name : {"SpeakButton", "CheckTracking", "ComboFonts", "PictureVolumeButton"})
+    EXPECT_TRUE(reached.contains(name)) << reached.join(" ").toStdString();
+}
+
+TEST_F(KeyboardShortcutsTest, ShiftF10AndTheMenuKeyOpenTheEditorsMenuAtTheCaret) {
+  QMenu& menu = *form->controls().MenuQuickVoiceSelect->submenu();
+  // The X server's platform turns the Menu key into a context-menu event from the keyboard at the
+  // pointer; Shift+F10 is a key like any other there.
+  const QPoint pointer = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+  const std::function<void()> keys[] = {
+      [&] { QTest::keyClick(form->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); },
+      [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, focus->mapFromGlobal(pointer), pointer);
+        QApplication::sendEvent(focus, &menuKey);
+      },
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(&key == &keys[0] ? "Shift+F10" : "Menu");
+    QCursor::setPos(pointer);
+    form->controls().Text1->SetFocus();
+    form->controls().Text1->setSelStart(13);
+    key();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 30000));
+    const EditBox& box = form->controls().Text1->box(form->controls().Text1->currentIndex());
+    const QPoint caret = box.viewport()->mapToGlobal(box.cursorRect().bottomLeft());
+    EXPECT_EQ(menu.pos(), caret);
+    menu.hide();
+  }
 }
 
 TEST_F(KeyboardShortcutsTest, ShortcutListIsOneTranslatedMessage) {

@@ -104,8 +104,9 @@ class Form : public QMainWindow {
   // that can take the focus from the keyboard; nullptr when there is none.
   Control* nextInTabOrder(const Control& control) const;
 
-  // Shows a menu item's submenu at the pointer without waiting for a choice.
+  // Shows a menu item's submenu at the pointer (or at `globalPoint`) without waiting for a choice.
   void popupMenu(MenuItem& item);
+  void popupMenu(MenuItem& item, QPoint globalPoint);
 
   // Handlers for the form's code.
   virtual void Form_Load() {}
