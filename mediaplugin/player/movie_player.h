@@ -149,6 +149,9 @@ class MoviePlayer {
   void SetClipRect(const qt::Rect* rect);
   void SetControllerRect(const qt::Rect* rect);
   void MarkPlacementDirty();
+  // The offscreen surface is filled with the back colour again before the next drawing, so what a
+  // switched-off track drew does not stay where no other track draws.
+  void MarkBackgroundDirty() { raise(BackgroundDirty); }
   void SetMask(std::shared_ptr<qt::Region> mask);
   void SetDrawTarget(const DrawTarget& target);
   void SetBackColor(uint32_t color);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/movie_player.h"
+#include "quicktime/frame_decoder.h"
 
 namespace cinebox {
 
@@ -11,8 +12,10 @@ TrackRef::TrackRef(MoviePlayer& player, int trackNumber) : player_(&player) {
     track_ = player.movie()->track(trackNumber);
 }
 
+// A picture or sound track whose codec no installed decoder reads has no media this player can show.
 qt::OSType TrackRef::GetTrackMediaType() const {
-  return track_ ? track_->mediaType() : 0;
+  if (!track_ || !player_->movie() || !qt::missingDecoderOf(*player_->movie(), *track_).empty()) return 0;
+  return track_->mediaType();
 }
 
 int32_t TrackRef::GetTrackStartTicks() const {

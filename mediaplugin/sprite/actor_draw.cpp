@@ -90,6 +90,7 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record,
     p.SetDrawTarget(drawTargetOf(description));
 
   p.EnsurePlayerOpen();
+  const bool activated = !p.HasFlag(Active);
   p.SetPlayerActive(true);
   if (!(flags_ & kActorCursorSent)) sendCursorCommand(true);
   // A movie reopened since the player became active (the member's file changed) starts inactive.
@@ -110,6 +111,9 @@ modlet::Result QuickTimeActor::Draw(const modlet::SpriteDrawRecord& record,
                           record.rect.bottom - p.controllerBarHeight()};
     gdi::fillRect(gdi::Hdc(description.words[1]), &above, gdi::getStockObject(gdi::kBlackBrush));
   }
+  // A movie asked to play before its first drawing starts now: the cue points at its start reach
+  // scripts in this frame, not the next.
+  if (activated) p.DrainPlayerEvents();
   return modlet::kOk;
 }
 

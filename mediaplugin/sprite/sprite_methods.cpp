@@ -68,6 +68,7 @@ Result QuickTimeActor::callOwnMethod(MoviePlayer& p, int method, int32_t count, 
       if (!trackInRange(p, first)) return modlet::kArgumentOutOfRange;
       TrackRef(p, first).track()->setEnabled(on != 0);
       p.MarkPlacementDirty();
+      p.MarkBackgroundDirty();
       redraw();
       flags_ |= kActorPrivatePlayer;
       return modlet::kOk;

@@ -33,11 +33,13 @@ struct Reader {
       convert = sws_getCachedContext(convert, frame->width, frame->height, AVPixelFormat(frame->format),
                                      frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
                                      nullptr, nullptr);
-      pixels.resize(size_t(frame->width) * frame->height * 4);
+      // libswscale writes whole blocks of pixels: rows with room past the picture's width, aligned.
+      const int rowBytes = (frame->width + 64) * 4;
+      pixels.resize(size_t(rowBytes) * (frame->height + 1));
       uint8_t* planes[4] = {pixels.data()};
-      int strides[4] = {frame->width * 4};
+      int strides[4] = {rowBytes};
       sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      take(pixels.data(), frame->width, frame->height, frame->width * 4);
+      take(pixels.data(), frame->width, frame->height, rowBytes);
       ++frames;
       av_frame_unref(frame);
     }

@@ -52,4 +52,8 @@ class FrameDecoder {
 // given, tells whether the codec's samples are plain PCM. Caller frees with avcodec_free_context.
 AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed = nullptr);
 
+// The codec of a picture or sound track (its four-character code) when no installed decoder reads
+// it; empty when one does, or when the track holds neither.
+std::string missingDecoderOf(Movie& movie, Track& track);
+
 }  // namespace qt

@@ -6,10 +6,14 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "avio_source.h"
@@ -94,11 +98,34 @@ std::string localPath(const std::string& reference) {
   return reference.starts_with(kFileScheme) ? reference.substr(kFileScheme.size()) : reference;
 }
 
+namespace {
+
+// A decoder that refuses every sample says the same things again each frame: each message (by the
+// part of FFmpeg and the text it comes from) reaches stderr once.
+void logEachMessageOnce(void* part, int level, const char* format, va_list arguments) {
+  if (level > av_log_get_level()) return;
+  static std::mutex lock;
+  static std::set<std::pair<std::string, const char*>> said;
+  const AVClass* kind = part ? *static_cast<AVClass**>(part) : nullptr;
+  const std::string partName = kind && kind->class_name ? kind->class_name : "";
+  char line[1024];
+  int prefix = 1;
+  av_log_format_line2(part, level, format, arguments, line, sizeof line, &prefix);
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!said.emplace(partName, format).second) return;
+  std::fputs(line, stderr);
+}
+
+}  // namespace
+
 void quietFfmpegLog() {
   // Some decoders (MJPEG, damaged PNG frames) warn once a frame: only errors reach stderr, unless
   // QTML_DEBUG asks for FFmpeg's warnings and notes too.
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(std::getenv("QTML_DEBUG") ? AV_LOG_INFO : AV_LOG_ERROR); });
+  std::call_once(once, [] {
+    av_log_set_level(std::getenv("QTML_DEBUG") ? AV_LOG_INFO : AV_LOG_ERROR);
+    av_log_set_callback(logEachMessageOnce);
+  });
 }
 
 std::optional<MovieDescription> describeWithAvformat(const std::shared_ptr<const ByteSource>& file,

@@ -3,15 +3,19 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "avformat_movie.h"
 #include "avio_source.h"
+#include "picture_conversion.h"
 #include "quicktime/movie.h"
 #include "quicktime/picture.h"
 #include "quicktime/region.h"
@@ -136,14 +140,50 @@ AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trac
   return found;
 }
 
+AVCodecParameters* codecParametersOf(Movie& movie, Track& track) {
+  const ByteSource* file = movie.fileSourceFor(track.description());
+  return file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
+}
+
+// The codec as the file names it: its four-character code, else FFmpeg's name for it.
+std::string codecName(const Track& track, const AVCodecParameters& parameters) {
+  const auto& descriptions = track.description().descriptions;
+  if (descriptions.empty() || !descriptions.front().dataFormat) return avcodec_get_name(parameters.codec_id);
+  std::string code = fourCCText(descriptions.front().dataFormat);
+  for (char& c : code)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return "'" + code + "'";
+}
+
+// A movie played blank or silent says so: one line for each file and track whose codec no installed
+// decoder reads, however often the movie is opened.
+void reportMissingDecoder(Movie& movie, Track& track, const AVCodecParameters& parameters) {
+  static std::mutex lock;
+  static std::set<std::pair<std::string, uint32_t>> reported;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!reported.emplace(movie.path(), track.id()).second) return;
+  std::fprintf(stderr, "qtml: %s: track %d: no installed decoder reads its codec %s; its %s is left out\n",
+               movie.path().c_str(), track.index(), codecName(track, parameters).c_str(),
+               track.mediaType() == kSoundMedia ? "sound" : "picture");
+}
+
 }  // namespace
 
+std::string missingDecoderOf(Movie& movie, Track& track) {
+  const OSType type = track.mediaType();
+  if (type != kVideoMedia && type != kMpegMedia && type != kSoundMedia) return {};
+  AVCodecParameters* parameters = codecParametersOf(movie, track);
+  if (!parameters) return {};
+  const std::string missing = avcodec_find_decoder(parameters->codec_id) ? "" : codecName(track, *parameters);
+  avcodec_parameters_free(&parameters);
+  return missing;
+}
+
 AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed) {
-  const ByteSource* file = movie.fileSourceFor(track.description());
-  AVCodecParameters* parameters =
-      file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
+  AVCodecParameters* parameters = codecParametersOf(movie, track);
   if (!parameters) return nullptr;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  if (!codec) reportMissingDecoder(movie, track, *parameters);
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
   const bool ok = context && avcodec_parameters_to_context(context, parameters) >= 0;
   // A picture is never larger than one the movie layer would hold.
@@ -219,36 +259,17 @@ bool FrameDecoder::draw(const AVFrame& frame, const PixelTarget& target, const R
     setMoviesError(kMemFullErr);
     return false;
   }
-  AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
-  // One scaler per thread, made again only when the sizes or formats change (playback keeps them).
-  static thread_local std::unique_ptr<SwsContext, decltype(&sws_freeContext)> cached{nullptr,
-                                                                                     &sws_freeContext};
-  SwsContext* scaler = sws_getCachedContext(cached.release(), frame.width, frame.height,
-                                            AVPixelFormat(frame.format), rectWidth(dest), rectHeight(dest),
-                                            outFormat, SWS_POINT, nullptr, nullptr, nullptr);
-  cached.reset(scaler);
-  if (!scaler) return false;
+  // One conversion per thread, its scaler and rows kept while the sizes and formats stay (playback).
+  static thread_local PictureConversion scaled;
+  if (!scaled.convert(frame, rectWidth(dest), rectHeight(dest), target.depth)) return false;
   const int bytesPerPixel = target.depth / 8;
   const Rect whole{0, 0, int16_t(target.height), int16_t(target.width)};
-  Rect visible = commonRect(dest, whole);
-  if (!clip && rectWidth(visible) == rectWidth(dest) && rectHeight(visible) == rectHeight(dest) &&
-      target.rowBytes > 0) {
-    // The whole picture lands in the target: scale straight into it.
-    uint8_t* planes[4] = {target.base + std::ptrdiff_t(dest.top) * target.rowBytes +
-                          dest.left * bytesPerPixel};
-    int strides[4] = {target.rowBytes};
-    sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
-    return true;
-  }
-  std::vector<uint8_t> scaled(size_t(rectWidth(dest)) * rectHeight(dest) * bytesPerPixel);
-  uint8_t* planes[4] = {scaled.data()};
-  int strides[4] = {rectWidth(dest) * bytesPerPixel};
-  sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+  const Rect visible = commonRect(dest, whole);
   // Copy what falls inside the target (and the clip), a run of pixels at a time.
   const auto copyRun = [&](int y, int left, int right) {
     left = std::max(left, int(visible.left)), right = std::min(right, int(visible.right));
     if (left >= right) return;
-    const uint8_t* from = scaled.data() + (size_t(y - dest.top) * rectWidth(dest)) * bytesPerPixel;
+    const uint8_t* from = scaled.row(y - dest.top);
     uint8_t* to = target.base + std::ptrdiff_t(y) * target.rowBytes;  // rows may run bottom-up
     std::copy_n(from + (left - dest.left) * bytesPerPixel, (right - left) * bytesPerPixel,
                 to + left * bytesPerPixel);

@@ -48,6 +48,15 @@ Rect placedIn(const Rect& track, const Rect& natural, const Rect& box) {
   return Rect{v(track.top), h(track.left), v(track.bottom), h(track.right)};
 }
 
+// The media time a picture track shows at movie time `now`, or -1. A track that has ended goes on
+// showing its last picture while the movie goes on (its sound may run longer).
+TimeValue pictureTime(const Track& track, TimeValue now) {
+  const TimeValue shown = track.trackTimeToMediaTime(now);
+  const TimeValue end = addTimes(track.offset(), track.duration());
+  if (shown >= 0 || now < end || end <= track.offset()) return shown;
+  return track.trackTimeToMediaTime(end - 1);
+}
+
 }  // namespace
 
 const std::vector<uint8_t>* UserData::find(OSType type, int index) const {
@@ -243,7 +252,7 @@ bool Movie::drawFrame(TimeValue time, const PixelTarget& target, const Rect& box
   const Rect natural = naturalBox();
   bool drawn = false;
   for (Track* track : shown) {
-    TimeValue mediaTime = track->trackTimeToMediaTime(now);
+    const TimeValue mediaTime = pictureTime(*track, now);
     FrameDecoder* decoder = mediaTime >= 0 ? decoderFor(*track) : nullptr;
     const AVFrame* frame = decoder ? decoder->frameAt(mediaTime) : nullptr;
     if (!frame) continue;

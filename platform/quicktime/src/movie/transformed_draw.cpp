@@ -3,13 +3,12 @@
 // four nearest (bilinear).
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "picture_conversion.h"
 #include "quicktime/fixed_math.h"
 #include "quicktime/frame_decoder.h"
 #include "quicktime/matrix.h"
@@ -72,16 +71,10 @@ bool FrameDecoder::drawTransformed(const AVFrame& frame, const PixelTarget& targ
   const bool exact = forward.quarterTurn() || target.depth != 32;
   // The frame in the target's pixel format at its own size.
   const int bytesPerPixel = target.depth / 8;
-  const AVPixelFormat outFormat = target.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
-  SwsContext* convert = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                       frame.height, outFormat, SWS_POINT, nullptr, nullptr, nullptr);
-  if (!convert) return false;
-  const int rowBytes = frame.width * bytesPerPixel;
-  std::vector<uint8_t> pixels(size_t(rowBytes) * frame.height);
-  uint8_t* planes[4] = {pixels.data()};
-  int strides[4] = {rowBytes};
-  sws_scale(convert, frame.data, frame.linesize, 0, frame.height, planes, strides);
-  sws_freeContext(convert);
+  static thread_local PictureConversion converted;
+  if (!converted.convert(frame, frame.width, frame.height, target.depth)) return false;
+  const int rowBytes = converted.rowBytes();
+  const uint8_t* pixels = converted.row(0);
 
   const Rect whole{0, 0, int16_t(frame.height), int16_t(frame.width)};
   const Rect area =
@@ -95,10 +88,10 @@ bool FrameDecoder::drawTransformed(const AVFrame& frame, const PixelTarget& targ
       if (u < 0 || v < 0 || u >= frame.width || v >= frame.height) continue;
       uint8_t* to = row + size_t(x) * bytesPerPixel;
       if (exact) {
-        const uint8_t* from = pixels.data() + size_t(v) * rowBytes + size_t(u) * bytesPerPixel;
+        const uint8_t* from = pixels + size_t(v) * rowBytes + size_t(u) * bytesPerPixel;
         std::copy_n(from, bytesPerPixel, to);
       } else {
-        const uint32_t pixel = blend(pixels.data(), rowBytes, frame.width, frame.height, u, v);
+        const uint32_t pixel = blend(pixels, rowBytes, frame.width, frame.height, u, v);
         std::copy_n(reinterpret_cast<const uint8_t*>(&pixel), 4, to);
       }
     }

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Movies as the ffmpeg command-line encoders make them, played by qtml_play and by the host
+# (offscreen and direct to a larger stage), against FFmpeg's own decode and conversion:
+# - H.264 4:2:0 pictures of every width: each column matches (PSNR), nothing is drawn outside the
+#   sprite, every run ends well (a conversion that ran past its rows stops the program);
+# - BT.709, BT.2020 and full-range pictures in the colours the stream declares;
+# - a codec no installed decoder reads is named once, and the member calls its track #unknown; a
+#   decoder that refuses every sample says each thing once;
+# - pictures that end before the sound stay on stage direct to the stage, also after the end;
+# - a picture track switched off leaves the sprite's background, not its last picture.
+set -u
+qtml_play="$1"
+modlet_host="$2"
+library="$3"
+png_psnr="$4"
+. "$(dirname "$0")/checks.sh"
+export QT_QPA_PLATFORM=offscreen
+export AUDIO_SINK_FILE="$work/sound.wav"  # sound goes to a file, not the speakers
+
+# encode NAME SECONDS WIDTHxHEIGHT FFMPEG_OUTPUT_OPTIONS...: a test picture at 5 frames a second.
+encode() {
+  local name="$1" seconds="$2" size="$3"
+  shift 3
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=$size:r=5:d=$seconds" -c:v libx264 "$@" \
+    "$work/$name.mov" || fail "ffmpeg could not make $name"
+}
+
+# reference NAME: FFmpeg's decode of each picture of NAME.mov, as ref-NAME-1.png, ref-NAME-2.png...
+reference() {
+  ffmpeg -nostdin -loglevel error -y -i "$work/$1.mov" -f image2 "$work/ref-$1-%d.png" ||
+    fail "ffmpeg could not decode $1"
+}
+
+# qtml_frame NAME: qtml_play shows the second picture (0.2-0.4 s) at 0.3 s.
+qtml_frame() {
+  "$qtml_play" "$work/$1.mov" --ticks 18 --out "$work/qtml-$1.png" 2>"$work/qtml-$1.err" ||
+    fail "qtml_play $1 exited with $? ($(head -c 300 "$work/qtml-$1.err"))"
+  "$png_psnr" "$work/qtml-$1.png" "$work/ref-$1-2.png" || fail "qtml_play $1: the picture differs"
+}
+
+# host_frame NAME MODE WIDTH HEIGHT: the host's stage, 8 pixels larger than the sprite all round,
+# at its frame 9 (0.3 s) shows the second picture inside the sprite and its white stage outside.
+host_frame() {
+  local name="$1" mode="$2" width="$3" height="$4" out="$work/$1-$2"
+  "$modlet_host" "$library" play "$work/$name.mov" --frames 10 --png-every 9 --"$mode" \
+    --stage "$((width + 16))x$((height + 16))" --rect "8,8,$((height + 8)),$((width + 8))" --out "$out" \
+    2>"$out.err" || fail "$mode play of $name exited with $? ($(head -c 300 "$out.err"))"
+  "$png_psnr" "$out/frame-0009.png" "$work/ref-$name-2.png" --at 8,8 --background FFFFFF ||
+    fail "$mode play of $name: the picture differs or is drawn outside the sprite"
+}
+
+for width in 2 4 6 8 10 98 100 102 104 106 108 118 120 122 124 126 130 200 426 854; do
+  height=$((width < 32 ? width : 32))
+  name="w$width"
+  encode "$name" 0.6 "${width}x$height" -pix_fmt yuv420p
+  reference "$name"
+  qtml_frame "$name"
+  host_frame "$name" offscreen "$width" "$height"
+  host_frame "$name" direct "$width" "$height"
+done
+
+# The colours the stream declares: matrix and range.
+encode bt709 0.6 176x96 -vf scale=out_color_matrix=bt709 -pix_fmt yuv420p -colorspace bt709 \
+  -color_primaries bt709 -color_trc bt709
+encode bt2020 0.6 176x96 -vf scale=out_color_matrix=bt2020 -pix_fmt yuv420p -colorspace bt2020nc \
+  -color_primaries bt2020 -color_trc bt2020-10
+encode yuvj 0.6 176x96 -vf scale=out_range=full -pix_fmt yuvj420p
+encode fullrange 0.6 176x96 -vf scale=out_range=full -pix_fmt yuv420p -color_range pc
+for name in bt709 bt2020 yuvj fullrange; do
+  reference "$name"
+  qtml_frame "$name"
+  host_frame "$name" offscreen 176 96
+done
+
+# A codec no installed decoder reads: one line names it, and the member's track is #unknown.
+encode nodecoder 0.6 64x32 -pix_fmt yuv420p
+perl -pi -e 's/avc1/zqx9/g' "$work/nodecoder.mov"
+"$modlet_host" "$library" play "$work/nodecoder.mov" --frames 10 --out "$work/nodecoder" \
+  2>"$work/nodecoder.err" || fail "the play of a movie no decoder reads exited with $?"
+[ "$(grep -c "zqx9" "$work/nodecoder.err")" = 1 ] && [ "$(wc -l <"$work/nodecoder.err")" = 1 ] ||
+  fail "no single line names the codec no decoder reads: $(cat "$work/nodecoder.err")"
+"$qtml_play" "$work/nodecoder.mov" --ticks 18 --out "$work/nodecoder.png" 2>"$work/nodecoder-qtml.err" ||
+  fail "qtml_play of a movie no decoder reads exited with $?"
+grep -q "zqx9" "$work/nodecoder-qtml.err" || fail "qtml_play does not name the codec no decoder reads"
+"$modlet_host" "$library" member "$work/nodecoder.mov" --call trackType 1 >"$work/nodecoder-type.txt" \
+  2>/dev/null || fail "the member of a movie no decoder reads failed"
+grep -qx 'trackType = #unknown' "$work/nodecoder-type.txt" ||
+  fail "the member calls the unreadable track $(cat "$work/nodecoder-type.txt")"
+
+# A decoder that refuses every sample (H.264 whose samples are overwritten) says each thing once.
+encode refused 2 64x32 -pix_fmt yuv420p
+mdat=$(grep -obUa mdat "$work/refused.mov" | head -1 | cut -d: -f1)
+mdat_size=$(od -An -tu1 -j$((mdat - 4)) -N4 "$work/refused.mov" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+yes qtml | tr -d '\n' | head -c $((mdat_size - 8)) |
+  dd of="$work/refused.mov" bs=4096 seek=$((mdat + 4)) oflag=seek_bytes conv=notrunc status=none
+"$modlet_host" "$library" play "$work/refused.mov" --frames 60 --png-every 0 --out "$work/refused" \
+  2>"$work/refused.err" || fail "the play of refused samples exited with $?"
+[ -s "$work/refused.err" ] && [ "$(wc -l <"$work/refused.err")" -le 10 ] ||
+  fail "the refused samples gave $(wc -l <"$work/refused.err") log lines: $(sort "$work/refused.err" | uniq -c | head -5)"
+
+# Pictures for 0.4 s, sound for 1 s: direct to the stage the last picture stays, also after the end.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=64x32:r=5:d=0.4" -f lavfi \
+  -i "sine=frequency=440:duration=1" -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le "$work/short.mov" ||
+  fail "ffmpeg could not make short.mov"
+reference short
+"$modlet_host" "$library" play "$work/short.mov" --frames 40 --png-every 1 --direct --stage 80x48 \
+  --rect 8,8,40,72 --out "$work/short" 2>"$work/short.err" || fail "the direct play of short.mov exited with $?"
+for frame in 0020 0039; do
+  "$png_psnr" "$work/short/frame-$frame.png" "$work/ref-short-2.png" --at 8,8 --background FFFFFF ||
+    fail "direct to the stage, frame $frame after the pictures ended is not the last picture"
+done
+
+# The only picture track switched off at frame 5: the sprite shows its white background from then on.
+printf '%s\n' "5 sprite 1 call setTrackEnabled 1 0" >"$work/off.score"
+encode off 1 64x32 -pix_fmt yuv420p
+"$modlet_host" "$library" play "$work/off.mov" --frames 8 --png-every 7 --score "$work/off.score" \
+  --out "$work/off" 2>"$work/off.err" || fail "the play switching its track off exited with $?"
+ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=white:s=64x32" -frames:v 1 "$work/white.png"
+"$png_psnr" "$work/off/frame-0007.png" "$work/white.png" --min-db 99 ||
+  fail "the switched-off track still shows a picture"
+
+finish "e2e_cinebox_pictures: ok"
