@@ -34,6 +34,10 @@ orabel_add_test(mrmttsx_no_gui_tests SOURCES ${tests}/mrm_tts_x_no_gui_test.cpp 
 add_executable(mrmtts_speak_to_wave ${CMAKE_CURRENT_LIST_DIR}/examples/speak_to_wave.cpp)
 target_include_directories(mrmtts_speak_to_wave PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(mrmtts_speak_to_wave PRIVATE platform_com Qt6::Widgets)
+# A container built the same way that ends while it still holds the control.
+add_executable(mrmtts_end_with_control ${CMAKE_CURRENT_LIST_DIR}/examples/end_with_control.cpp)
+target_include_directories(mrmtts_end_with_control PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(mrmtts_end_with_control PRIVATE platform_com Qt6::Widgets)
 
 # Beside the real bridge in build/bin: the control as a container uses it.
 orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp

@@ -36,7 +36,9 @@ struct SentMessage : QEvent {
 };
 
 std::mutex tableMutex;
-std::unordered_map<Hwnd, MessageWindow*> table;
+// Never destroyed: a window may be let go of by the exit handlers, after the statics of this
+// library were destroyed (a control held in a container's static smart pointer).
+std::unordered_map<Hwnd, MessageWindow*>& table = *new std::unordered_map<Hwnd, MessageWindow*>;
 std::atomic<Hwnd> lastHandle{0x10000};
 
 }  // namespace
@@ -155,8 +157,13 @@ bool destroyWindow(Hwnd hwnd) {
   window->dispatch(kWmDestroy, 0, 0);
   window->dead = true;
   detail::unregisterWindow(hwnd);
-  // Deferred: the procedure may be the caller, and queued messages must find a dead window.
-  window->deleteLater();
+  // Deferred: the procedure may be the caller, and queued messages must find a dead window. Once
+  // the application is gone no event loop runs again to delete it: a window let go of while the
+  // process ends goes at once.
+  if (QCoreApplication::instance())
+    window->deleteLater();
+  else
+    delete window;
   return true;
 }
 

@@ -47,7 +47,9 @@ QString activeEngineName() {
 }
 
 Engine& activeEngine() {
-  static std::unique_ptr<Engine> espeak, fake;
+  // Never destroyed: a voice's thread may still speak while the process's statics are destroyed.
+  static auto& espeak = *new std::unique_ptr<Engine>;
+  static auto& fake = *new std::unique_ptr<Engine>;
   EngineKind kind = selectedEngine();
   std::lock_guard lock(engineMutex());
   auto& slot = kind == EngineKind::Fake ? fake : espeak;

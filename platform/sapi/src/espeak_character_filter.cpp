@@ -30,7 +30,8 @@ std::span<const UnsafeRange> unsafeCharacters() {
 
 const EspeakCharacterFilter& EspeakCharacterFilter::forLanguageVariant(std::string_view languageVariant) {
   static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<EspeakCharacterFilter>> filters;
+  // Never destroyed: a voice's thread may still speak while the process's statics are destroyed.
+  static auto& filters = *new std::map<std::string, std::unique_ptr<EspeakCharacterFilter>>;
   std::string language(languageVariant.substr(0, languageVariant.find('+')));
   std::transform(language.begin(), language.end(), language.begin(), lower);
   std::lock_guard lock(mutex);

@@ -24,8 +24,10 @@ std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& str
 
 }  // namespace
 
-bool SpVoice::isHeard(long interest) const {
-  static const std::map<long, QMetaMethod> signalOf = {
+// The voice's own table: its threads read it up to the voice's end, also while the process's static
+// objects are destroyed.
+std::map<long, QMetaMethod> SpVoice::signalsOfInterests() {
+  return {
       {SVEStartInputStream, QMetaMethod::fromSignal(&SpVoice::StartStream)},
       {SVEEndInputStream, QMetaMethod::fromSignal(&SpVoice::EndStream)},
       {SVEVoiceChange, QMetaMethod::fromSignal(&SpVoice::VoiceChange)},
@@ -36,11 +38,15 @@ bool SpVoice::isHeard(long interest) const {
       {SVEViseme, QMetaMethod::fromSignal(&SpVoice::Viseme)},
       {SVEAudioLevel, QMetaMethod::fromSignal(&SpVoice::AudioLevel)},
   };
-  const auto it = signalOf.find(interest);
-  return it != signalOf.end() && isSignalConnected(it->second);
 }
 
-SpVoice::SpVoice(QObject* parent) : QObject(parent), worker_(std::make_unique<VoiceWorker>(this)) {
+bool SpVoice::isHeard(long interest) const {
+  const auto it = signalOf_.find(interest);
+  return it != signalOf_.end() && isSignalConnected(it->second);
+}
+
+SpVoice::SpVoice(QObject* parent)
+    : QObject(parent), signalOf_(signalsOfInterests()), worker_(std::make_unique<VoiceWorker>(this)) {
   auto voices = engineVoiceTokens();
   if (!voices.empty()) {
     worker_->voiceToken = voices.front();

@@ -1,7 +1,8 @@
 // The bridge's C entry points: each decodes its arguments, runs on the one SpeechBridge of the
 // process and lets no exception out.
 #include <QCoreApplication>
-#include <memory>
+#include <cstdlib>
+#include <utility>
 
 #include "core/text_codec.h"
 #include "speech_bridge.h"
@@ -10,9 +11,26 @@ namespace {
 
 using namespace mrm;
 
-std::unique_ptr<SpeechBridge>& bridge() {
-  static std::unique_ptr<SpeechBridge> instance;
-  return instance;
+// A plain pointer, which no exit handler destroys: a control its container releases only while
+// the process ends (held by a static smart pointer) still calls in then, and finds no bridge.
+SpeechBridge* theBridge = nullptr;
+
+SpeechBridge* bridge() {
+  return theBridge;
+}
+
+void endBridge() {
+  delete std::exchange(theBridge, nullptr);
+}
+
+// A process that ends with the engine initialised (exit(), or main returning while a control is
+// still held) stops the jobs still speaking, whose wave files keep the old ones, and ends the voices'
+// threads before the statics they read are destroyed.
+void endWithProcess() {
+  try {
+    endBridge();
+  } catch (...) {
+  }
 }
 
 QString textOf(Text text) {
@@ -38,7 +56,9 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
   try {
     if (bridge()) return kEngineAlreadyInitialized;
     if (!QCoreApplication::instance()) return kEFail;  // notices need the UI thread's event loop
-    bridge() = std::make_unique<SpeechBridge>(window);
+    static const bool endHooked = std::atexit(endWithProcess) == 0;
+    if (!endHooked) return kEFail;
+    theBridge = new SpeechBridge(window);
     return kOk;
   } catch (...) {
     return kEFail;
@@ -61,7 +81,7 @@ MRM_EXPORT int32_t Mrm_TTSWaitUntilDone(int32_t waitTime) {
 }
 MRM_EXPORT void Mrm_TTSCleanup() {
   try {
-    bridge().reset();
+    endBridge();
   } catch (...) {
   }
 }

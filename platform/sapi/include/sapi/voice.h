@@ -41,8 +41,10 @@
 // the UI thread.
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -149,7 +151,9 @@ class SpVoice : public QObject {
   friend class VoiceWorker;
   // Some slot takes the signal of this kind of event (SVEWordBoundary...). Any thread.
   bool isHeard(long interest) const;
+  static std::map<long, QMetaMethod> signalsOfInterests();
 
+  const std::map<long, QMetaMethod> signalOf_;  // the signal of each kind of event
   std::unique_ptr<VoiceWorker> worker_;
 };
 
