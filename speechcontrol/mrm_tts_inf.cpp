@@ -97,12 +97,14 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
   actFor(control);
   lastSpeaker_ = control;  // a synchronous job's notices arrive before its number is known
   int32_t number = streamNo;
+  // The bridge takes a zero-terminated text: a NUL inside it is a blank, not the text's end.
+  const QString whole = isFile ? text : QString(text).replace(QChar(0), QChar(' '));
   int32_t code = withText(
       [&](Text t) {
         return Mrm_TTSSpeak_(t, boolean(synchronous), boolean(xmlTags), boolean(isFile), boolean(punctuate),
                              &number);
       },
-      text.toUtf8());
+      whole.toUtf8());
   streamNo = number;
   if (code == kOk) {
     jobs_.push_front({uint32_t(number), control});

@@ -7,7 +7,6 @@
 // WAV files are byte for byte the same, and the load average.
 //
 //   control_render_bench [words] [runs]
-#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 #include "com/bstr.h"
 #include "com/client.h"
 #include "com/connection_point.h"
+#include "control_registration.h"
 #include "mrm_tts_lib_typelib.h"
 #include "mrm_tts_x_interface.h"
 
@@ -175,23 +175,13 @@ std::string loadAverage() {
   return text;
 }
 
-// The control registered as a user would (com_container register), into the benchmark's own store.
-bool registerControl(const std::string& folder) {
-  void* library = dlopen((folder + "/libmrmttslib.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto registerServer =
-      library ? reinterpret_cast<HRESULT (*)()>(dlsym(library, "DllRegisterServer")) : nullptr;
-  const bool registered = registerServer && succeeded(registerServer());
-  if (library) dlclose(library);
-  return registered;
-}
-
 int compare(int words, int runs) {
   QTemporaryDir dir;
   const std::string work = dir.path().toStdString();
   setenv("REGISTRY_STORE", (work + "/registry.store").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const std::string self = ownPath();
-  if (!registerControl(self.substr(0, self.rfind('/')))) {
+  if (!bench::registerControl(self.substr(0, self.rfind('/')))) {
     std::fprintf(stderr, "control_render_bench: libmrmttslib.so cannot be registered\n");
     return 1;
   }

@@ -126,14 +126,7 @@ ImportedDocument readText(const QString& path, const QString& fileText, const QS
 }  // namespace
 
 QString DecodeTextFileBytes(const QByteArray& bytes) {
-  const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-  if (view.size() > 2 && core::hasUtf16LeBom(view)) return core::fromUtf16Le(view.substr(2));
-  if (hasUtf16BeMark(bytes)) {
-    QByteArray swapped = bytes.mid(2);
-    for (qsizetype i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
-    return core::fromUtf16Le(std::string_view(swapped.constData(), static_cast<size_t>(swapped.size())));
-  }
-  return core::fromAnsi(view);
+  return core::decodeMarkedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 namespace {

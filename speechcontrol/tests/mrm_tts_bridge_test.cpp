@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <fstream>
+#include <optional>
 
 #include "forms/dialogs.h"
 #include "mrm_tts.h"
@@ -104,6 +106,8 @@ TEST(MrmTtsEspeak, EachWordEventCoversAWholeWordOfTheText) {
       {"\u4f60\u597d \u4e16\u754c",                           false, {"\u4f60\u597d", "\u4e16\u754c"}},
       {"\u6211\u4eec\u662f\u5b66\u751f\u3002",                   false, {"\u6211\u4eec\u662f\u5b66\u751f"}},
       {"Thumbs \U0001F44D\U0001F3FD up.",                    false, {"Thumbs", "\U0001F44D\U0001F3FD", "up"}},
+      {"Thumbs \U0001F44D, up.",                             false, {"Thumbs", "\U0001F44D", "up"}},
+      {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 \u0e04\u0e23\u0e31\u0e1a",             false, {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", "\u0e04\u0e23\u0e31\u0e1a"}},
       {"Family \U0001F468\u200D\U0001F469\u200D\U0001F467 here.", false, {"Family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "here"}},
       {"caf&#233; &amp; cr&#xE8;me",                        true,  {"caf&#233;", "&amp;", "cr&#xE8;me"}},
       {"<?xml version=\"1.0\"?><!-- not said -->Hello.",     true,  {"Hello"}},
@@ -127,6 +131,101 @@ TEST(MrmTtsEspeak, EachWordEventCoversAWholeWordOfTheText) {
     ASSERT_EQ(control.Speak(), kOk);
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     EXPECT_EQ(words, std::vector<std::string>(c.words.begin(), c.words.end()));
+  }
+}
+
+// What a control heard of one job spoken into a wave file with espeak-ng: the stream number it
+// answered and, as pieces of `text`, its words and sentences.
+struct Spoken {
+  int32_t stream = 0;
+  std::vector<std::string> words, sentences;
+};
+
+Spoken speakAndHear(TMrmTTS& control, const QString& text) {
+  Spoken spoken;
+  bool ended = false;
+  control.OnWordBoundary = [&](TMrmTTS*, int, int length, int offset) {
+    spoken.words.push_back(text.mid(offset, length).toStdString());
+  };
+  control.OnSentenceBoundary = [&](TMrmTTS*, int, int length, int offset) {
+    spoken.sentences.push_back(text.mid(offset, length).toStdString());
+  };
+  control.OnInputStreamEnd = [&](TMrmTTS*, int) { ended = true; };
+  control.setOutput(otWaveFile);
+  control.setWaveFile(scratchPath("heard.wav"));
+  EXPECT_EQ(control.SpeakPlus(spoken.stream), kOk);
+  EXPECT_TRUE(pumpUntil([&] { return ended; }));
+  return spoken;
+}
+
+using Pieces = std::vector<std::string>;
+
+TEST(MrmTtsEspeak, BlockAndBreakTagsPartWordsAndSentencesInlineTagsJoinWhatTheTextJoins) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  forms::ScriptedDialogs dialogs;
+  // clang-format off
+  const struct { const char* text; Pieces words; Pieces sentences; } cases[] = {
+      {"<p>Para one.</p><p>Para two.</p>",           {"Para", "one", "Para", "two"},   {"Para one.", "Para two."}},
+      {"Hello<br>world",                             {"Hello", "world"},               {"Hello<br>world"}},
+      {"Hello<br/>world",                            {"Hello", "world"},               {"Hello<br/>world"}},
+      {"<s>Good morning</s><s>Good night</s>",       {"Good", "morning", "Good", "night"}, {"Good morning", "Good night"}},
+      {"<li>one</li><li>two</li>",                   {"one", "two"},                   {"one", "two"}},
+      {"<div>one</div>two",                          {"one", "two"},                   {"one", "two"}},
+      {"<h1>Title</h1>Text here",                    {"Title", "Text", "here"},        {"Title", "Text here"}},
+      {"<H6>Title</H6>Text",                         {"Title", "Text"},                {"Title", "Text"}},
+      {"<tr><td>a1</td><td>b2</td></tr><tr><td>c3</td></tr>", {"a1", "b2", "c3"},      {"a1</td><td>b2", "c3"}},
+      {"Hello <b>world</b>",                         {"Hello", "world"},               {"Hello <b>world"}},
+      {"wor<b>ld</b> and <i>more</i>",               {"wor<b>ld", "and", "more"},      {"wor<b>ld</b> and <i>more"}},
+      {"<span>Hi</span> there",                      {"Hi", "there"},                  {"Hi</span> there"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TMrmTTS control;
+    control.setXMLTags(true);
+    control.setText(QString::fromUtf8(c.text));
+    const Spoken spoken = speakAndHear(control, QString::fromUtf8(c.text));
+    EXPECT_EQ(spoken.words, c.words);
+    EXPECT_EQ(spoken.sentences, c.sentences);
+  }
+}
+
+// A NUL is a blank, and a text file is read by its byte-order mark: no word is lost.
+TEST(MrmTtsEspeak, NoWordIsLostToANulOrToAFilesByteOrderMark) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  forms::ScriptedDialogs dialogs;
+  const QString said = "Hello there";
+  const auto utf16 = [&](bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (QChar c : said) {
+      const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  // clang-format off
+  const struct { const char* name; QString text; std::optional<std::string> file; } cases[] = {
+      {"a NUL inside the text",       QString("Hello") + QChar(0) + "there", {}},
+      {"a NUL starting the text",     QChar(0) + said,                       {}},
+      {"a UTF-16BE file with its mark", said,                                utf16(true)},
+      {"a UTF-16LE file with its mark", said,                                utf16(false)},
+      {"a NUL inside an 8-bit file",  "Hello there",                         std::string("Hello\0there", 11)},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMrmTTS control;
+    if (c.file) {
+      const QString path = scratchPath("input.txt");
+      std::ofstream(path.toStdString(), std::ios::binary) << *c.file;
+      control.setInput(itFile);
+      control.setInputFile(path);
+    } else {
+      control.setText(c.text);
+    }
+    const Spoken spoken = speakAndHear(control, c.file ? said : QString(c.text).replace(QChar(0), ' '));
+    EXPECT_GT(spoken.stream, 0);
+    EXPECT_EQ(spoken.words, (Pieces{"Hello", "there"}));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "core/text_codec.h"
 
+#include <utility>
+
 namespace core {
 namespace {
 
@@ -87,6 +89,17 @@ bool hasUtf16LeBom(std::string_view bytes) {
 
 QString decodeTextFile(std::string_view bytes) {
   if (hasUtf16LeBom(bytes)) return fromUtf16Le(bytes.substr(2));
+  return fromAnsi(bytes);
+}
+
+QString decodeMarkedText(std::string_view bytes) {
+  if (bytes.size() <= 2) return fromAnsi(bytes);
+  if (hasUtf16LeBom(bytes)) return fromUtf16Le(bytes.substr(2));
+  if (static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
+    std::string swapped(bytes.substr(2));
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return fromUtf16Le(swapped);
+  }
   return fromAnsi(bytes);
 }
 

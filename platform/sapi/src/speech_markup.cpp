@@ -2,8 +2,10 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace sapi {
 namespace {
@@ -23,8 +25,56 @@ bool isNameStart(QChar c) {
   return c.isLetter() || c == '_' || c == ':';
 }
 
-// Parses the tag starting at text[start] == '<'; nothing when it is not a well-formed tag.
-std::optional<Tag> parseTag(const QString& text, int start) {
+// Finds a mark in the text from positions that only move forward. The last answer is kept, so a
+// text full of markup that is never closed is scanned once per mark rather than once per "<".
+class ForwardFinder {
+ public:
+  ForwardFinder(const QString& text, QLatin1String mark) : text_(text), mark_(mark) {}
+  // The first place at or after `from` where the mark stands; -1 when there is none.
+  int from(int from) {
+    if (from < searchedFrom_ || (found_ >= 0 && found_ < from)) {
+      searchedFrom_ = from;
+      found_ = int(text_.indexOf(mark_, from));
+    }
+    return found_;
+  }
+
+ private:
+  const QString& text_;
+  QLatin1String mark_;
+  int searchedFrom_ = std::numeric_limits<int>::max();
+  int found_ = -1;
+};
+
+// Reads the markup of one text from its start to its end.
+class MarkupReader {
+ public:
+  explicit MarkupReader(const QString& text) : text_(text) {}
+
+  // Parses the tag starting at text[start] == '<'; nothing when it is not a well-formed tag.
+  std::optional<Tag> parseTag(int start);
+  // Where what starts at text[start] == '<' ends when it is markup that says nothing: a comment
+  // (up to "-->", or the text's end when it is never closed), a processing instruction or the
+  // declaration (up to "?>"), another "<!" declaration, or a tag that cannot be read (up to the
+  // next ">"). Nothing when it is no markup at all ("a < b", or a "<" with another "<" before its
+  // ">"), or a tag to read.
+  std::optional<int> silentMarkupEnd(int start);
+
+ private:
+  // Just past the first `finder` mark after `start`; nothing when there is none.
+  static std::optional<int> endOf(ForwardFinder& finder, int start, int markLength) {
+    const int at = finder.from(start + 1);
+    return at < 0 ? std::nullopt : std::optional<int>(at + markLength);
+  }
+
+  const QString& text_;
+  ForwardFinder tagEnd_{text_, QLatin1String(">")}, tagStart_{text_, QLatin1String("<")};
+  ForwardFinder commentEnd_{text_, QLatin1String("-->")}, instructionEnd_{text_, QLatin1String("?>")};
+  ForwardFinder doubleQuote_{text_, QLatin1String("\"")}, singleQuote_{text_, QLatin1String("'")};
+};
+
+std::optional<Tag> MarkupReader::parseTag(int start) {
+  const QString& text = text_;
   Tag tag;
   int i = start + 1;
   const int n = int(text.size());
@@ -61,12 +111,10 @@ std::optional<Tag> parseTag(const QString& text, int start) {
     ++i;
     skipBlanks();
     if (i < n && (text[i] == '"' || text[i] == '\'')) {
-      QChar quote = text[i++];
-      int valueStart = i;
-      while (i < n && text[i] != quote) ++i;
-      if (i >= n) return std::nullopt;
-      value = text.mid(valueStart, i - valueStart);
-      ++i;
+      const int closing = (text[i] == '"' ? doubleQuote_ : singleQuote_).from(i + 1);
+      if (closing < 0) return std::nullopt;
+      value = text.mid(i + 1, closing - i - 1);
+      i = closing + 1;
       continue;
     }
     // Unquoted: up to a blank or the tag's end. A "<" is no part of a tag: "x=<VOICE ...>" is
@@ -80,28 +128,21 @@ std::optional<Tag> parseTag(const QString& text, int start) {
   }
 }
 
-// Where what starts at text[start] == '<' ends when it is markup that says nothing: a comment
-// (up to "-->", or the text's end when it is never closed), a processing instruction or the
-// declaration (up to "?>"), another "<!" declaration, or a tag that cannot be read (up to the next
-// ">"). Nothing when it is no markup at all ("a < b", or a "<" with another "<" before its ">"),
-// or a tag to read.
-std::optional<int> silentMarkupEnd(const QString& text, int start) {
-  auto endOf = [&](const char* closing) -> std::optional<int> {
-    const int at = text.indexOf(QLatin1String(closing), start + 1);
-    return at < 0 ? std::nullopt : std::optional<int>(at + int(qstrlen(closing)));
-  };
-  if (text.mid(start, 4) == "<!--") return endOf("-->").value_or(int(text.size()));
-  if (text.mid(start, 2) == "<?") {
-    if (auto end = endOf("?>")) return end;
-    return endOf(">");
+std::optional<int> MarkupReader::silentMarkupEnd(int start) {
+  const QString& text = text_;
+  if (QStringView(text).mid(start, 4) == QLatin1String("<!--"))
+    return endOf(commentEnd_, start, 3).value_or(int(text.size()));
+  if (QStringView(text).mid(start, 2) == QLatin1String("<?")) {
+    if (auto end = endOf(instructionEnd_, start, 2)) return end;
+    return endOf(tagEnd_, start, 1);
   }
   const int next = start + 1;
   if (next >= text.size()) return std::nullopt;
   const QChar c = text[next];
-  if (c == '!') return endOf(">");
+  if (c == '!') return endOf(tagEnd_, start, 1);
   if (c != '/' && !isNameStart(c)) return std::nullopt;
-  const std::optional<int> end = endOf(">");
-  const int nextOpening = int(text.indexOf('<', next));
+  const std::optional<int> end = endOf(tagEnd_, start, 1);
+  const int nextOpening = tagStart_.from(next);
   if (end && nextOpening >= 0 && nextOpening < *end) return std::nullopt;
   return end;
 }
@@ -129,8 +170,9 @@ std::optional<QString> requiredAttributes(const Tag& tag) {
 
 // The character reference at text[start] == '&' and its length; nothing when there is none.
 std::optional<std::pair<char32_t, int>> characterReference(const QString& text, int start) {
-  const int semicolon = text.indexOf(';', start + 1);
-  if (semicolon < 0 || semicolon - start > 10) return std::nullopt;
+  // The longest reference is 10 long: the search for its ";" stops there.
+  const int semicolon = int(QStringView(text).mid(start + 1, 10).indexOf(';')) + start + 1;
+  if (semicolon == start) return std::nullopt;
   const QString name = text.mid(start + 1, semicolon - start - 1);
   const int length = semicolon + 1 - start;
   static const std::map<QString, char32_t> named = {
@@ -144,6 +186,17 @@ std::optional<std::pair<char32_t, int>> characterReference(const QString& text, 
   return std::pair{char32_t(value), length};
 }
 
+// What a tag between words does to them: block and break tags part them, others join what the text
+// joins.
+enum class Separation { None, Word, Sentence };
+
+Separation separationOf(const QString& tagName) {
+  static const std::set<QString> sentenceTags = {"P",  "S",  "LI", "DIV", "H1", "H2",
+                                                 "H3", "H4", "H5", "H6",  "TR"};
+  if (tagName == "BR" || tagName == "TD") return Separation::Word;
+  return sentenceTags.contains(tagName) ? Separation::Sentence : Separation::None;
+}
+
 class Builder {
  public:
   explicit Builder(const MarkupState& initial) : state_(initial) {}
@@ -151,15 +204,26 @@ class Builder {
   // A character that stands at [source, end) of the caller's text.
   void addChar(QChar c, int source, int end) {
     openSegment();
-    open_->text.append(c);
-    std::vector<int>& positions = open_->sourcePositions;
-    std::vector<int>& ends = open_->sourceEnds;
-    // Plain text needs no ends: they are kept from the first reference on.
-    if (ends.empty() && end != source + 1)
-      for (int before : positions) ends.push_back(before + 1);
-    positions.push_back(source);
-    if (!ends.empty()) ends.push_back(end);
+    append(c, source, end);
+    said_ = true;
+    separatorLength_ = 0;
   }
+
+  // A block or break tag between words parts them as a blank or a sentence's end would. A sentence
+  // ends with a paragraph separator, which the engine pauses at and never reads out.
+  void separate(Separation kind, int source) {
+    if (!said_) return;  // nothing before it to part from
+    const QString& text = open_->text;
+    const bool sentenceEnded = text.size() >= 2 && text[text.size() - 2] == QChar::ParagraphSeparator;
+    if (sentenceEnded || (kind == Separation::Word && text.back().isSpace())) return;
+    if (kind == Separation::Sentence) {
+      append(QChar::ParagraphSeparator, source, source + 1);
+      ++separatorLength_;
+    }
+    append(' ', source, source + 1);
+    ++separatorLength_;
+  }
+
   // A silence stays inside the text around it, so the engine speaks across it in one breath.
   void addSilence(long ms) {
     openSegment();
@@ -173,7 +237,9 @@ class Builder {
 
   void apply(const Tag& tag, int source) {
     const QString& name = tag.name;
-    if (name == "BOOKMARK") {
+    if (const Separation kind = separationOf(name); kind != Separation::None) {
+      separate(kind, source);
+    } else if (name == "BOOKMARK") {
       if (!tag.closing) addMark(tag.attributes.count("MARK") ? tag.attributes.at("MARK") : QString(), source);
     } else if (name == "SILENCE") {
       if (!tag.closing) addSilence(number(tag, "MSEC").value_or(0));
@@ -201,12 +267,23 @@ class Builder {
   }
 
   ParsedText finish() {
+    dropTrailingSeparator();
     flush();
     result_.endState = state_;
     return std::move(result_);
   }
 
  private:
+  void append(QChar c, int source, int end) {
+    open_->text.append(c);
+    std::vector<int>& positions = open_->sourcePositions;
+    std::vector<int>& ends = open_->sourceEnds;
+    // Plain text needs no ends: they are kept from the first reference on.
+    if (ends.empty() && end != source + 1)
+      for (int before : positions) ends.push_back(before + 1);
+    positions.push_back(source);
+    if (!ends.empty()) ends.push_back(end);
+  }
   void openSegment() {
     if (open_ && open_->state == state_ && open_->spell == spell() && open_->emphasis == emphasis()) return;
     flush();
@@ -240,6 +317,19 @@ class Builder {
     if (name == "VOICE") s.voiceRequired = saved.voiceRequired;
     return s;
   }
+  // Nothing follows the last block tag's separator: the text ends there anyway.
+  void dropTrailingSeparator() {
+    if (!open_ || separatorLength_ == 0) return;
+    Segment& s = *open_;
+    const int kept = int(s.text.size()) - separatorLength_;
+    const bool heldThere =
+        std::any_of(s.breaks.begin(), s.breaks.end(), [&](const Break& b) { return b.at > kept; }) ||
+        std::any_of(s.marks.begin(), s.marks.end(), [&](const Mark& m) { return m.at > kept; });
+    if (heldThere) return;
+    s.text.truncate(kept);
+    s.sourcePositions.resize(size_t(kept));
+    if (!s.sourceEnds.empty()) s.sourceEnds.resize(size_t(kept));
+  }
   void flush() {
     if (open_) result_.segments.push_back(std::move(*open_));
     open_.reset();
@@ -249,6 +339,8 @@ class Builder {
   std::map<QString, std::vector<MarkupState>> stacks_;
   int spellDepth_ = 0, emphDepth_ = 0;
   std::optional<Segment> open_;
+  bool said_ = false;        // a character was added
+  int separatorLength_ = 0;  // the characters of the last separator, while nothing followed it
   ParsedText result_;
 };
 
@@ -256,15 +348,16 @@ class Builder {
 
 ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial) {
   Builder b(initial);
+  MarkupReader reader(text);
   const int n = int(text.size());
   for (int i = 0; i < n;) {
     if (isXml && text[i] == '<') {
-      if (auto tag = parseTag(text, i)) {
+      if (auto tag = reader.parseTag(i)) {
         b.apply(*tag, i);
         i = tag->end;
         continue;
       }
-      if (auto end = silentMarkupEnd(text, i)) {
+      if (auto end = reader.silentMarkupEnd(i)) {
         i = *end;
         continue;
       }
@@ -287,6 +380,7 @@ std::vector<int> sentenceStarts(const QString& text) {
   bool open = true;  // the next non-blank character starts a sentence
   for (int i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
+    if (c == QChar::ParagraphSeparator) open = true;
     if (c.isSpace()) continue;
     if (open) starts.push_back(i);
     open = (c == '.' || c == '!' || c == '?') && i + 1 < text.size() && text[i + 1].isSpace();

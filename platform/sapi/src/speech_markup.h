@@ -60,11 +60,12 @@ struct ParsedText {
 // references (&amp; &lt; &gt; &quot; &apos; &#n; &#xh;) stand for their characters; declarations,
 // processing instructions and comments are never spoken, and a tag that cannot be read (a "<"
 // before a name, "/", "?" or "!", up to the next ">") is skipped. Attribute values may go unquoted
-// or be left out.
+// or be left out. Block and break tags (P, S, LI, DIV, H1-H6, TR and their ends) end a sentence
+// where text stands before and after them, BR and TD part words; other tags join what the text joins.
 ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState& initial);
 
 // Where the sentences of a text start: at its first non-blank character, and at the first
-// non-blank character after ".", "!" or "?" and a blank.
+// non-blank character after ".", "!" or "?" and a blank, or after a paragraph separator.
 std::vector<int> sentenceStarts(const QString& text);
 
 }  // namespace sapi

@@ -25,6 +25,11 @@ bool onlySilences(const Segment& seg, bool punctuationSpoken) {
   return std::none_of(seg.text.begin(), seg.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Marks that end a clause or sentence and are never read out as words.
+bool endsClause(QChar c) {
+  return QStringView(u",.;:!?\u3001\u3002\uFF0C").contains(c);
+}
+
 }  // namespace
 
 // Receives one piece's sound and events from the engine and hands them on in order, each
@@ -60,19 +65,25 @@ class VoiceWorker::Sink : public SynthesisSink {
     while (first <= last && text[first].isSpace()) ++first;
     while (last >= first && text[last].isSpace()) --last;
     if (first > last) return;
+    // A clause's punctuation alone is no word, unless the names of marks are spoken (the engine
+    // may report a comma after an emoji as a word of its own).
+    if (!request_.punctuation && std::all_of(text.begin() + first, text.begin() + last + 1, endsClause))
+      return;
     // The engine's word may begin or end inside a word of the text (after an accent, inside an
-    // emoji sequence): the event covers that whole word. Punctuation ends a word, so that the
-    // numbers of "1,2,3", said one by one, stay apart.
+    // emoji sequence): the event covers that whole word. Punctuation and blanks end a word, so that
+    // the numbers of "1,2,3", said one by one, stay apart, and so do words of a script the word
+    // finder runs on across blanks (Thai).
+    auto inWord = [&](int i) { return !text[i].isPunct() && !text[i].isSpace(); };
     if (!words_) words_.emplace(QTextBoundaryFinder::Word, text);
     words_->setPosition(first);
     if (!words_->isAtBoundary()) {
       const int start = std::max<int>(int(words_->toPreviousBoundary()), 0);
-      while (first > start && !text[first - 1].isPunct()) --first;
+      while (first > start && inWord(first - 1)) --first;
     }
     words_->setPosition(last + 1);
     if (!words_->isAtBoundary()) {
       const int end = std::min<int>(int(words_->toNextBoundary()), int(map.size()));
-      while (last + 1 < end && !text[last + 1].isPunct()) ++last;
+      while (last + 1 < end && inWord(last + 1)) ++last;
     }
     const long at = map[first], end = sourceEndOf(segment_, size_t(last));
     // One word is told once: a report inside one already told, or over it, says nothing new.

@@ -119,6 +119,22 @@ TEST(SpeechMarkup, DeclarationsCommentsAndUnreadableTagsAreNeverSpoken) {
   expectSegments("a<silence msec=>b", {{"ab"}});
 }
 
+TEST(SpeechMarkup, MarkupNeverClosedIsSpokenAsItStandsAndWhatFollowsFindsItsOwnEnd) {
+  expectSegments("&&&;&amp;", {{"&&&;&"}});
+  expectSegments("<ab<ab<ab>c", {{"<ab<abc"}});
+  expectSegments("<?a <?b ?> <?c", {{" <?c", {10, 11, 12, 13}}});
+  expectSegments(R"(<a x='1'> <b y='2'>z <c q="never)", {{R"( z <c q="never)"}});
+}
+
+TEST(SpeechMarkup, BlockTagsBetweenWordsEndSentencesAndBreakTagsPartWords) {
+  // The sentence's end is a paragraph separator and a blank where the tag stood; none at the end.
+  expectSegments("<p>a.</p><p>b</p>", {{"a.\u2029 b", {3, 4, 5, 5, 12}}});
+  expectSegments("<s>a</s><S>b</S>", {{"a\u2029 b", {3, 4, 4, 11}}});
+  expectSegments("a<br>b<BR/>c <br>d", {{"a b c d", {0, 1, 5, 6, 11, 12, 17}}});
+  expectSegments("<b>a</b><i>b</i> <span>c</span>", {{"ab c", {3, 11, 16, 23}}});
+  EXPECT_EQ(sentenceStarts("a.\u2029 b c\u2029 d"), (std::vector<int>{0, 4, 9}));
+}
+
 TEST(SpeechMarkup, ACharacterFromAReferenceEndsWhereTheReferenceEnds) {
   const ParsedText parsed = parseSpeechMarkup("caf&#233; &amp;", true, {});
   ASSERT_EQ(parsed.segments.size(), 1u);

@@ -175,13 +175,14 @@ int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags,
   const long number = queueJob(v, file, [&] {
     return v.voice->Speak(text, kSpeakFlagsAsync | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML));
   });
+  if (number == 0) return kEFail;
+  // Also a job that failed has its number: its start and end notices carry it.
+  if (streamNo) *streamNo = int32_t(number);
   if (synchronous) {
     v.voice->WaitUntilDone(-1);
     finishEndedFiles(caller_);
     if (int32_t fault = takeJobFault()) return fault;
   }
-  if (number == 0) return kEFail;
-  if (streamNo) *streamNo = int32_t(number);
   return kOk;
 }
 
@@ -190,7 +191,9 @@ int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlT
   std::ifstream in(path.toStdString(), std::ios::binary);
   if (!in || QFileInfo(path).isDir()) return kUnableToReadInputFile;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return speak(core::decodeTextFile(bytes), synchronous, xmlTags, punctuate, streamNo);
+  // A NUL in a file is a blank: the engine would end the text there.
+  return speak(core::decodeMarkedText(bytes).replace(QChar(0), QChar(' ')), synchronous, xmlTags, punctuate,
+               streamNo);
 }
 
 int32_t SpeechBridge::speakWave(const QString& path) {

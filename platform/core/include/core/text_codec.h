@@ -19,6 +19,9 @@ std::string toAnsi(const QString& text);
 bool hasUtf16LeBom(std::string_view bytes);
 // Decodes the contents of a text file: UTF-16LE after FF FE (the mark is dropped), ANSI otherwise.
 QString decodeTextFile(std::string_view bytes);
+// Decodes a text document by its byte-order mark: more than two bytes starting with FF FE are
+// UTF-16LE after the mark, starting with FE FF UTF-16BE; anything else, UTF-8 included, is ANSI.
+QString decodeMarkedText(std::string_view bytes);
 // UTF-16LE bytes of the text, with the FF FE mark in front when `withBom`.
 std::string toUtf16Le(const QString& text, bool withBom);
 // Decodes UTF-16LE bytes (no mark expected); a lone surrogate becomes U+FFFD, an odd last byte is dropped.
