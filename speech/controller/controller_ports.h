@@ -23,6 +23,11 @@ class EngineControl;
 enum class SpeakingEngine { None, MainVoice, OlderEngine };
 
 // The engine in use (the main voice or the older engine control) and the voice for sounds over it.
+struct FailedStream {
+  QString voice;              // the Name of the voice the engine could not set; empty when none
+  bool engineFailed = false;  // the engine broke down on the stream's text
+};
+
 class SpeechEnginesPort {
  public:
   virtual ~SpeechEnginesPort() = default;
@@ -46,9 +51,10 @@ class SpeechEnginesPort {
   virtual long engineRunningState() const = 0;
   virtual bool mainVoiceDone() const = 0;
   virtual bool playOverVoiceDone() const = 0;
-  // The Name of the voice of the main voice's last stream that could not be spoken (a voice the
-  // engine cannot set), told to the user once; empty when none failed since the last call.
-  virtual QString takeFailedVoice() = 0;
+  // The main voice's last stream that could not be spoken since the last call. A voice the engine
+  // cannot set is told to the user here, once; a failure of the engine itself is left to the caller,
+  // who knows the line.
+  virtual FailedStream takeFailedStream() = 0;
 };
 
 class EditorViewPort {

@@ -65,6 +65,8 @@ class RenderJob {
 
   // Ends the render at its next step, keeping what it has rendered.
   void abort() { abort_ = true; }
+  // A line the engine broke down on is missing: the render goes on and fails at its end.
+  void lineFailed() { lineFailed_ = true; }
   bool abortRequested() const { return abort_; }
   // The script's BREAK: the current part ends before the next line.
   void breakPart() { breakRequested_ = true; }
@@ -114,6 +116,7 @@ class RenderJob {
   RenderTarget target_;
   RenderOptions options_;
   bool abort_ = false;  // an abort was asked for (Abort, a signal, or a file that cannot be written)
+  bool lineFailed_ = false;  // the engine broke down on a line
   AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 
   AudioFileType format_ = AudioFileType::Mp3;

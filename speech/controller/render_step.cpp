@@ -77,6 +77,8 @@ RenderJob::Step RenderJob::step() {
     renderCurrentLine();
     return Step::Continue;
   }
+  // Audio with a line missing replaces nothing: it is kept beside the output, as an aborted render's.
+  if (lineFailed_) abort_ = true;
   end();
   return Step::Finished;
 }

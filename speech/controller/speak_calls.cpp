@@ -3,6 +3,7 @@
 // post a request to the tick.
 #include <sapi/voice.h>
 
+#include "controller/engine_failure.h"
 #include "controller/speech_controller.h"
 #include "support/trim_blanks.h"
 
@@ -32,8 +33,16 @@ long SpeechController::PlayTTS(const QString& text) {
 
 void SpeechController::SpeakToFile(const QString& text) {
   render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters);
-  // A line the voice could not speak would be missing from the file: the render fails.
-  if (!ports_.engines.takeFailedVoice().isEmpty()) render_.abort();
+  // A line the voice could not speak would be missing from the file: the render fails. When the
+  // engine broke down on the line, the render goes on (a new engine takes the next line) so that
+  // every such line is told, and fails at its end.
+  const FailedStream failed = ports_.engines.takeFailedStream();
+  if (failed.engineFailed) {
+    ports_.script.scriptLineSkipped(text, kEngineFailedOnLine);
+    render_.lineFailed();
+  } else if (!failed.voice.isEmpty()) {
+    render_.abort();
+  }
 }
 
 SpeechController::Spoken SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {

@@ -76,14 +76,15 @@ bool VoiceEngines::playOverVoiceDone() const {
   return voiceIsDone(vars_.PlayOverVoice);
 }
 
-QString VoiceEngines::takeFailedVoice() {
+FailedStream VoiceEngines::takeFailedStream() {
   if (!vars_.Voice) return {};
   const sapi::SpVoiceStatus status = vars_.Voice->Status();
   if (status.LastFailedStream <= vars_.ReportedFailedStream) return {};
   vars_.ReportedFailedStream = status.LastFailedStream;
+  if (status.LastResult != sapi::SPERR_UNSUPPORTED_LANG) return {{}, true};
   QString name = status.LastFailedVoice;
   name.replace('_', ' ');
   view_.reportVoiceProblem(name + QStringLiteral(": ") +
                            MultiLang::TranslateText(QStringLiteral("the speech engine cannot set this voice")));
-  return name;
+  return {name, false};
 }

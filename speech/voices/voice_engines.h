@@ -150,7 +150,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   long engineRunningState() const override;
   bool mainVoiceDone() const override;
   bool playOverVoiceDone() const override;
-  QString takeFailedVoice() override;
+  FailedStream takeFailedStream() override;
 
   // ---- RenderVoicesPort ------------------------------------------------------------------------
   sapi::SpVoice* renderVoice() override;

@@ -35,6 +35,20 @@ finish() {
   exit 1
 }
 
+# speech_env: both speech programs run with espeak-ng, a registry store, data and program folder of
+# their own, offscreen, without a display or a sound file sink.
+speech_env() {
+  export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+    ORABEL_PROGRAM_DIR=$work/program
+  unset AUDIO_SINK_FILE SAPI_ENGINE DISPLAY WAYLAND_DISPLAY
+  mkdir -p "$work/program"
+}
+
+# longer_than WAV SECONDS: the WAV file lasts longer than SECONDS.
+longer_than() {
+  awk -v d="$(soxi -D "$1" 2>/dev/null || echo 0)" -v m="$2" 'BEGIN { exit !(d > m) }'
+}
+
 # control_env [ENGINE]: the speech control runs with a registry store and data folder of its own,
 # offscreen and without a sound file sink; with ENGINE ("fake") that engine speaks, else espeak-ng.
 control_env() {

@@ -10,10 +10,7 @@ orabel=$1
 container=$2
 library=$3
 . "$(dirname "$0")/checks.sh"
-export REGISTRY_STORE=$work/registry.store XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
-  ORABEL_PROGRAM_DIR=$work/program
-unset AUDIO_SINK_FILE SAPI_ENGINE DISPLAY WAYLAND_DISPLAY
-mkdir -p "$work/program"
+speech_env
 
 # The voice table: the name the speech program shows, then the control's description.
 voices=(
@@ -36,9 +33,6 @@ sentence="Hello there, this is one of our voices."
 
 render() {  # DOCUMENT OUTPUT: a hidden WAV render; its stderr in $work/log
   timeout 120 "$orabel" /hidden /wav "$1" "$2" >"$work/log" 2>&1
-}
-longer_than() {  # WAV SECONDS
-  awk -v d="$(soxi -D "$1" 2>/dev/null || echo 0)" -v m="$2" 'BEGIN { exit !(d > m) }'
 }
 control_speak() {  # VOICE WAV TEXT: the container's transcript on stdout
   {

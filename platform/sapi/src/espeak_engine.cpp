@@ -2,154 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 
 #include "audio/audio_format.h"
 #include "engine_backend.h"
-#include "espeak_character_filter.h"
+#include "engine_frames.h"
+#include "engine_worker_pool.h"
 #include "espeak_voice_catalog.h"
 #include "espeak_voice_table.h"
-#include "sapi/phonemes.h"
-#include "spoken_numbers.h"
 
 namespace sapi {
 namespace {
-
-// Each call's output goes to the sink of the request being synthesised.
-struct CallContext {
-  SynthesisSink* sink = nullptr;
-  const std::vector<int>* toRequest = nullptr;  // engine text index -> request text index, -1 for markup
-  const QString* requestText = nullptr;
-  int sampleRate = 22050;
-  bool stopped = false;
-  bool holdQuiet = false;  // only text that more text follows loses its closing pause
-  // The quiet end of what came so far. espeak-ng ends every call with a pause; between two
-  // segments of one text it would lengthen the gap (and a SILENCE tag) beyond what was asked.
-  std::vector<int16_t> quietTail;
-  // A phoneme is handed on when the next one is known (its duration and successor with it).
-  struct Held {
-    int phoneme = 0;
-    int ms = 0;
-  };
-  std::optional<Held> heldPhoneme;
-  int64_t samplesSeen = 0;
-  TextSpan lastWord{-1, 0};
-
-  int64_t sampleAt(int ms) const { return int64_t(ms) * sampleRate / 1000; }
-  void phoneme(int number, int ms) {
-    if (heldPhoneme)
-      sink->phoneme(heldPhoneme->phoneme, number, ms - heldPhoneme->ms, sampleAt(heldPhoneme->ms));
-    heldPhoneme = Held{number, ms};
-  }
-  // One event per word of the text: the later words of a spoken number fall on the number again.
-  void word(int start, int end, int ms) {
-    const TextSpan span = wholeNumberAt(*requestText, {start, std::max(end - start, 0)});
-    if (span == lastWord) return;
-    lastWord = span;
-    sink->word(span.position, span.length, sampleAt(ms));
-  }
-  void flushPhoneme() {
-    const int endMs = int(samplesSeen * 1000 / sampleRate);
-    if (heldPhoneme)
-      sink->phoneme(heldPhoneme->phoneme, 0, std::max(0, endMs - heldPhoneme->ms), sampleAt(heldPhoneme->ms));
-    heldPhoneme.reset();
-  }
-};
-
-constexpr int kQuiet = 16;
-
-// Hands on everything up to the last loud sample and keeps the quiet rest for later.
-bool deliver(CallContext& ctx, std::span<const int16_t> samples) {
-  auto lastLoud =
-      std::find_if(samples.rbegin(), samples.rend(), [](int16_t v) { return std::abs(v) > kQuiet; });
-  if (lastLoud == samples.rend()) {
-    ctx.quietTail.insert(ctx.quietTail.end(), samples.begin(), samples.end());
-    return true;
-  }
-  size_t loud = size_t(samples.rend() - lastLoud);
-  if (!ctx.quietTail.empty()) {
-    if (!ctx.sink->audio(ctx.quietTail)) return false;
-    ctx.quietTail.clear();
-  }
-  if (!ctx.sink->audio(samples.first(loud))) return false;
-  ctx.quietTail.assign(samples.begin() + long(loud), samples.end());
-  return true;
-}
-
-int mapPosition(const std::vector<int>& map, int enginePos) {
-  for (int i = std::max(enginePos, 0); i < int(map.size()); ++i)
-    if (map[i] >= 0) return map[i];
-  return map.empty() ? 0 : std::max(0, map.back());
-}
-
-int onSynth(short* wav, int count, espeak_EVENT* events) {
-  auto* ctx = static_cast<CallContext*>(events->user_data);
-  if (!ctx || ctx->stopped) return 1;
-  for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-    if (e->type == espeakEVENT_PHONEME) {
-      ctx->phoneme(
-          phonemeOfEspeak(std::string_view(e->id.string, strnlen(e->id.string, sizeof e->id.string))),
-          e->audio_position);
-    } else if (e->type == espeakEVENT_MARK && e->id.name) {
-      ctx->sink->bookmark(std::atoi(e->id.name), ctx->sampleAt(e->audio_position));
-    } else if (e->type == espeakEVENT_WORD && e->length > 0) {  // it reports empty words too
-      int start = mapPosition(*ctx->toRequest, e->text_position - 1);
-      int end = mapPosition(*ctx->toRequest, e->text_position - 1 + std::max(e->length, 1) - 1) + 1;
-      ctx->word(start, end, e->audio_position);
-    }
-  }
-  std::span<const int16_t> samples(reinterpret_cast<const int16_t*>(wav),
-                                   wav ? size_t(std::max(count, 0)) : 0);
-  ctx->samplesSeen += int64_t(samples.size());
-  if (!samples.empty() && !(ctx->holdQuiet ? deliver(*ctx, samples) : ctx->sink->audio(samples))) {
-    ctx->stopped = true;
-    return 1;
-  }
-  return 0;
-}
-
-// The engine reads whole code points; a surrogate pair maps back to its first half.
-char32_t codePointAt(const QString& text, int& i) {
-  if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-    char32_t c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-    ++i;
-    return c;
-  }
-  return text[i].unicode();
-}
-
-void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to, bool escape,
-                const EspeakCharacterFilter& filter) {
-  for (int i = from; i < to; ++i) {
-    const int start = i;
-    const char32_t c = filter(codePointAt(text, i));
-    const wchar_t* esc = !escape    ? nullptr
-                         : c == '<' ? L"&lt;"
-                         : c == '>' ? L"&gt;"
-                         : c == '&' ? L"&amp;"
-                                    : nullptr;
-    if (!esc) {
-      out.push_back(wchar_t(c));
-      map.push_back(start);
-      continue;
-    }
-    for (const wchar_t* p = esc; *p; ++p) {
-      out.push_back(*p);
-      map.push_back(start);
-    }
-  }
-}
-
-void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* markup) {
-  for (const wchar_t* p = markup; *p; ++p) {
-    out.push_back(*p);
-    map.push_back(-1);
-  }
-}
 
 VoiceGender genderOf(const QString& gender) {
   return gender.compare("Female", Qt::CaseInsensitive) == 0 ? VoiceGender::Female
@@ -169,7 +33,6 @@ class EspeakEngine : public Engine {
     runSynthesis([this] {
       sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
                                       espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
-      if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
       if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     });
     for (const EspeakTableVoice& voice : espeakVoiceTable())
@@ -187,52 +50,13 @@ class EspeakEngine : public Engine {
 
   SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
     if (sampleRate_ <= 0) return SynthesisResult::Failed;
-    if (r.voice.engineName != currentVoice_ || r.voice.gender != currentGender_) {
-      const std::string languageVariant = r.voice.engineName.toStdString();
-      const auto name = catalog_.resolve(languageVariant, genderOf(r.voice.gender));
-      if (!name || espeak_SetVoiceByName(name->c_str()) != EE_OK) return SynthesisResult::VoiceRefused;
-      currentVoice_ = r.voice.engineName;
-      currentGender_ = r.voice.gender;
-      filter_ = &EspeakCharacterFilter::forLanguageVariant(languageVariant);
-    }
-    // The speech API's rate scales the speed by three at +10 and by a third at -10.
-    int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
-    espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
-    espeak_SetParameter(espeakVOLUME, int(r.volume), 0);
-    espeak_SetParameter(espeakPITCH, int(50 + 5 * r.pitch), 0);
-    espeak_SetParameter(espeakPUNCTUATION, r.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
-
-    std::wstring text;
-    std::vector<int> map;
-    // Markup only where it is needed: the engine reads plain text faster.
-    const bool ssml = r.spell || r.emphasis || !r.breaks.empty() || !r.marks.empty();
-    if (r.emphasis) appendMarkup(text, map, L"<emphasis>");
-    if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
-    // Marks and breaks in text order; a mark is named by its index, which needs no escaping.
-    std::vector<std::pair<int, std::wstring>> inserts;
-    for (size_t i = 0; i < r.marks.size(); ++i)
-      inserts.emplace_back(r.marks[i].at, L"<mark name=\"" + std::to_wstring(i) + L"\"/>");
-    for (const Break& b : r.breaks)
-      inserts.emplace_back(b.at, L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>");
-    std::stable_sort(inserts.begin(), inserts.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    int from = 0;
-    for (const auto& [at, markup] : inserts) {
-      appendText(text, map, r.text, from, at, true, *filter_);
-      appendMarkup(text, map, markup.c_str());
-      from = at;
-    }
-    appendText(text, map, r.text, from, int(r.text.size()), ssml, *filter_);
-    if (r.spell) appendMarkup(text, map, L"</say-as>");
-    if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
-
-    CallContext ctx{&sink, &map, &r.text, sampleRate(), false, !r.endOfText, {}, {}, 0};
-    unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
-    espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
-                                    flags, nullptr, &ctx);
-    if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
-    if (!ctx.stopped) ctx.flushPhoneme();
-    return err == EE_OK || ctx.stopped ? SynthesisResult::Spoken : SynthesisResult::Failed;
+    SpeakOrder order;
+    order.languageVariant = r.voice.engineName.toStdString();
+    const auto name = catalog_.resolve(order.languageVariant, genderOf(r.voice.gender));
+    if (!name) return SynthesisResult::VoiceRefused;
+    order.engineVoice = *name;
+    order.request = r;
+    return workers_.synthesize(order, sink);
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {
@@ -259,9 +83,7 @@ class EspeakEngine : public Engine {
   int sampleRate_ = 0;
   EspeakVoiceCatalog catalog_;  // made once, read by any thread
   std::vector<QString> leftOut_;
-  QString currentVoice_, currentGender_;
-  // Until a voice is set, every character any language misreads is kept from the engine.
-  const EspeakCharacterFilter* filter_ = &EspeakCharacterFilter::forLanguageVariant("");
+  EngineWorkerPool workers_;
 };
 
 }  // namespace

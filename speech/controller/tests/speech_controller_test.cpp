@@ -64,7 +64,7 @@ class FakePorts : public SpeechEnginesPort,
   long engineRunningState() const override { return runningState; }
   bool mainVoiceDone() const override { return true; }
   bool playOverVoiceDone() const override { return true; }
-  QString takeFailedVoice() override { return {}; }
+  FailedStream takeFailedStream() override { return {}; }
   void placeCaretAtLine(int32_t line, bool) override { log("placeCaretAtLine " + std::to_string(line)); }
   void selectWord(int32_t start, int32_t length) override {
     log("selectWord " + std::to_string(start) + " " + std::to_string(length));

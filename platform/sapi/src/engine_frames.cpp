@@ -1,0 +1,309 @@
+#include "engine_frames.h"
+
+#include <cstring>
+
+namespace sapi {
+namespace {
+
+// Little-endian fields, appended in order.
+class ByteWriter {
+ public:
+  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(uint8_t(v >> (8 * i)));
+  }
+  void i32(int32_t v) { u32(uint32_t(v)); }
+  void i64(int64_t v) {
+    for (int i = 0; i < 8; ++i) bytes_.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+  }
+  void text(const std::string& s) {
+    u32(uint32_t(s.size()));
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+  }
+  // UTF-16 units as they are, so positions in the text mean the same on both sides.
+  void units(const QString& s) {
+    u32(uint32_t(s.size()));
+    for (QChar c : s) {
+      bytes_.push_back(uint8_t(c.unicode()));
+      bytes_.push_back(uint8_t(c.unicode() >> 8));
+    }
+  }
+  std::vector<uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// Reads fields from outside bytes: a read past the end yields zeros and makes ok() false for good.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  bool atEnd() const { return at_ == bytes_.size(); }
+  uint8_t u8() { return take(1) ? bytes_[at_ - 1] : 0; }
+  uint32_t u32() {
+    if (!take(4)) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(bytes_[at_ - 4 + size_t(i)]) << (8 * i);
+    return v;
+  }
+  int32_t i32() { return int32_t(u32()); }
+  int64_t i64() {
+    if (!take(8)) return 0;
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(bytes_[at_ - 8 + size_t(i)]) << (8 * i);
+    return int64_t(v);
+  }
+  std::string text() {
+    const uint32_t n = u32();
+    if (!take(n)) return {};
+    return std::string(reinterpret_cast<const char*>(bytes_.data() + at_ - n), n);
+  }
+  QString units() {
+    const uint32_t n = u32();
+    if (n > remaining() / 2 || !take(size_t(n) * 2)) {
+      ok_ = false;
+      return {};
+    }
+    QString s(qsizetype(n), Qt::Uninitialized);
+    const uint8_t* p = bytes_.data() + at_ - size_t(n) * 2;
+    for (uint32_t i = 0; i < n; ++i) s[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return s;
+  }
+  // A count of items of `itemSize` bytes each, refused when the rest cannot hold them.
+  uint32_t count(size_t itemSize) {
+    const uint32_t n = u32();
+    if (n > remaining() / itemSize) ok_ = false;
+    return ok_ ? n : 0;
+  }
+
+ private:
+  size_t remaining() const { return bytes_.size() - at_; }
+  bool take(size_t n) {
+    if (!ok_ || n > remaining()) {
+      ok_ = false;
+      return false;
+    }
+    at_ += n;
+    return true;
+  }
+
+  std::span<const uint8_t> bytes_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+template <typename T>
+std::optional<T> whole(const ByteReader& reader, T value) {
+  if (!reader.ok() || !reader.atEnd()) return std::nullopt;
+  return value;
+}
+
+enum SpeakFlag : uint8_t { kSpell = 1, kEmphasis = 2, kEndOfText = 4, kPunctuation = 8 };
+
+bool knownKind(uint8_t kind) {
+  switch (FrameKind(kind)) {
+    case FrameKind::Speak:
+    case FrameKind::Stop:
+    case FrameKind::Ready:
+    case FrameKind::Audio:
+    case FrameKind::Word:
+    case FrameKind::Phoneme:
+    case FrameKind::Bookmark:
+    case FrameKind::Done:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload) {
+  ByteWriter w;
+  w.u8(uint8_t(kind));
+  w.u32(uint32_t(payload.size()));
+  std::vector<uint8_t> frame = w.take();
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  return frame;
+}
+
+std::vector<uint8_t> encodeSpeak(const SpeakOrder& order) {
+  const SynthesisRequest& r = order.request;
+  ByteWriter w;
+  w.text(order.engineVoice);
+  w.text(order.languageVariant);
+  w.units(r.text);
+  w.i32(int32_t(r.rate));
+  w.i32(int32_t(r.volume));
+  w.i32(int32_t(r.pitch));
+  w.u8(uint8_t((r.spell ? kSpell : 0) | (r.emphasis ? kEmphasis : 0) | (r.endOfText ? kEndOfText : 0) |
+               (r.punctuation ? kPunctuation : 0)));
+  w.u32(uint32_t(r.breaks.size()));
+  for (const Break& b : r.breaks) {
+    w.i32(b.at);
+    w.i32(int32_t(b.ms));
+  }
+  w.u32(uint32_t(r.marks.size()));
+  for (const Mark& m : r.marks) w.i32(m.at);
+  return encodeFrame(FrameKind::Speak, w.take());
+}
+
+std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  SpeakOrder order;
+  order.engineVoice = r.text();
+  order.languageVariant = r.text();
+  SynthesisRequest& q = order.request;
+  q.text = r.units();
+  q.rate = r.i32();
+  q.volume = r.i32();
+  q.pitch = r.i32();
+  const uint8_t flags = r.u8();
+  q.spell = flags & kSpell;
+  q.emphasis = flags & kEmphasis;
+  q.endOfText = flags & kEndOfText;
+  q.punctuation = flags & kPunctuation;
+  for (uint32_t n = r.count(8); n > 0; --n) {
+    Break b;
+    b.at = r.i32();
+    b.ms = r.i32();
+    q.breaks.push_back(b);
+  }
+  for (uint32_t n = r.count(4); n > 0; --n) {
+    Mark m;
+    m.at = r.i32();
+    q.marks.push_back(m);
+  }
+  // Positions outside the text would send the engine's text builder past its end.
+  const int size = int(q.text.size());
+  for (const Break& b : q.breaks)
+    if (b.at < 0 || b.at > size) return std::nullopt;
+  for (const Mark& m : q.marks)
+    if (m.at < 0 || m.at > size) return std::nullopt;
+  return whole(r, std::move(order));
+}
+
+std::vector<uint8_t> encodeAudio(std::span<const int16_t> samples) {
+  std::vector<uint8_t> payload(samples.size_bytes());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    payload[2 * i] = uint8_t(uint16_t(samples[i]));
+    payload[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+  }
+  return encodeFrame(FrameKind::Audio, payload);
+}
+
+std::vector<uint8_t> encodeWord(const WordEvent& e) {
+  ByteWriter w;
+  w.i32(e.position);
+  w.i32(e.length);
+  w.i64(e.sample);
+  return encodeFrame(FrameKind::Word, w.take());
+}
+
+std::vector<uint8_t> encodePhoneme(const PhonemeEvent& e) {
+  ByteWriter w;
+  w.i32(e.current);
+  w.i32(e.next);
+  w.i32(e.durationMs);
+  w.i64(e.sample);
+  return encodeFrame(FrameKind::Phoneme, w.take());
+}
+
+std::vector<uint8_t> encodeBookmark(const BookmarkEvent& e) {
+  ByteWriter w;
+  w.i32(e.index);
+  w.i64(e.sample);
+  return encodeFrame(FrameKind::Bookmark, w.take());
+}
+
+std::vector<uint8_t> encodeDone(SynthesisResult result) {
+  const uint8_t value = uint8_t(result);
+  return encodeFrame(FrameKind::Done, std::span(&value, 1));
+}
+
+std::vector<uint8_t> encodeReady(int32_t sampleRate) {
+  ByteWriter w;
+  w.i32(sampleRate);
+  return encodeFrame(FrameKind::Ready, w.take());
+}
+
+std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload) {
+  if (payload.size() % 2 != 0) return std::nullopt;
+  std::vector<int16_t> samples(payload.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = int16_t(uint16_t(payload[2 * i] | (payload[2 * i + 1] << 8)));
+  return samples;
+}
+
+std::optional<WordEvent> decodeWord(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  WordEvent e;
+  e.position = r.i32();
+  e.length = r.i32();
+  e.sample = r.i64();
+  return whole(r, e);
+}
+
+std::optional<PhonemeEvent> decodePhoneme(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  PhonemeEvent e;
+  e.current = r.i32();
+  e.next = r.i32();
+  e.durationMs = r.i32();
+  e.sample = r.i64();
+  return whole(r, e);
+}
+
+std::optional<BookmarkEvent> decodeBookmark(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  BookmarkEvent e;
+  e.index = r.i32();
+  e.sample = r.i64();
+  return whole(r, e);
+}
+
+std::optional<SynthesisResult> decodeDone(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  const uint8_t value = r.u8();
+  if (value > uint8_t(SynthesisResult::Failed)) return std::nullopt;
+  return whole(r, SynthesisResult(value));
+}
+
+std::optional<int32_t> decodeReady(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  const int32_t rate = r.i32();
+  return whole(r, rate);
+}
+
+void FrameReader::feed(std::span<const uint8_t> bytes) {
+  // What was read already goes before the buffer grows again.
+  if (start_ > 0 && start_ >= buffer_.size() / 2) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + long(start_));
+    start_ = 0;
+  }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<Frame> FrameReader::next() {
+  if (broken_ || buffer_.size() - start_ < kFrameHeaderSize) return std::nullopt;
+  const uint8_t* header = buffer_.data() + start_;
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= uint32_t(header[1 + i]) << (8 * i);
+  if (!knownKind(header[0]) || length > maxPayload_) {
+    broken_ = true;
+    return std::nullopt;
+  }
+  if (buffer_.size() - start_ - kFrameHeaderSize < length) return std::nullopt;
+  Frame frame;
+  frame.kind = FrameKind(header[0]);
+  const auto first = buffer_.begin() + long(start_ + kFrameHeaderSize);
+  frame.payload.assign(first, first + long(length));
+  start_ += kFrameHeaderSize + length;
+  if (start_ == buffer_.size()) {
+    buffer_.clear();
+    start_ = 0;
+  }
+  return frame;
+}
+
+}  // namespace sapi

@@ -1,0 +1,95 @@
+// The frames between the speech program (or a control's host) and its synthesis worker process,
+// over a stream socket: a kind byte, the payload's length (4 bytes, little-endian) and the payload.
+// The parent sends a request and may send a stop; the worker answers with the request's sound and
+// events in order and one end frame. Each side reads the other's bytes through FrameReader, which
+// never trusts a length beyond its limit.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine_backend.h"
+
+namespace sapi {
+
+enum class FrameKind : uint8_t {
+  Speak = 1,      // parent -> worker: a SynthesisRequest
+  Stop = 2,       // parent -> worker: the request's sink wants no more
+  Ready = 16,     // worker -> parent, once at its start: the engine's sample rate (0: it could not start)
+  Audio = 17,     // 16-bit samples
+  Word = 18,      // position, length, sample
+  Phoneme = 19,   // current, next, duration in ms, sample
+  Bookmark = 20,  // mark index, sample
+  Done = 21,      // the request's SynthesisResult
+};
+
+struct Frame {
+  FrameKind kind = FrameKind::Done;
+  std::vector<uint8_t> payload;
+};
+
+constexpr size_t kFrameHeaderSize = 5;
+
+// A request as the worker needs it: the engine's own voice name (resolved by the parent) and the
+// language variant whose character filter applies.
+struct SpeakOrder {
+  std::string engineVoice;      // for espeak_SetVoiceByName
+  std::string languageVariant;  // "en-us+f3"
+  SynthesisRequest request;     // its marks carry their positions only
+};
+
+std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload = {});
+
+std::vector<uint8_t> encodeSpeak(const SpeakOrder& order);
+std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload);
+
+// The worker's events, each one frame.
+struct WordEvent {
+  int32_t position, length;
+  int64_t sample;
+};
+struct PhonemeEvent {
+  int32_t current, next, durationMs;
+  int64_t sample;
+};
+struct BookmarkEvent {
+  int32_t index;
+  int64_t sample;
+};
+std::vector<uint8_t> encodeAudio(std::span<const int16_t> samples);
+std::vector<uint8_t> encodeWord(const WordEvent& event);
+std::vector<uint8_t> encodePhoneme(const PhonemeEvent& event);
+std::vector<uint8_t> encodeBookmark(const BookmarkEvent& event);
+std::vector<uint8_t> encodeDone(SynthesisResult result);
+std::vector<uint8_t> encodeReady(int32_t sampleRate);
+
+// Payload decoders: nothing when the payload is not exactly one such value.
+std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload);
+std::optional<WordEvent> decodeWord(std::span<const uint8_t> payload);
+std::optional<PhonemeEvent> decodePhoneme(std::span<const uint8_t> payload);
+std::optional<BookmarkEvent> decodeBookmark(std::span<const uint8_t> payload);
+std::optional<SynthesisResult> decodeDone(std::span<const uint8_t> payload);
+std::optional<int32_t> decodeReady(std::span<const uint8_t> payload);
+
+// Cuts a byte stream into frames. Bytes come in any pieces; a frame of an unknown kind or longer
+// than the limit breaks the stream for good (the peer is not what it should be).
+class FrameReader {
+ public:
+  explicit FrameReader(size_t maxPayload) : maxPayload_(maxPayload) {}
+  void feed(std::span<const uint8_t> bytes);
+  // The next whole frame, if one has come.
+  std::optional<Frame> next();
+  bool broken() const { return broken_; }
+
+ private:
+  size_t maxPayload_;
+  std::vector<uint8_t> buffer_;
+  size_t start_ = 0;  // where the unread bytes of buffer_ begin
+  bool broken_ = false;
+};
+
+}  // namespace sapi

@@ -1,0 +1,28 @@
+#include "engine_worker_pool.h"
+
+namespace sapi {
+
+EngineWorkerPool::EngineWorkerPool() : spare_(EngineWorkerProcess::start()) {}
+
+std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::workerFor(const std::string& voice) {
+  std::lock_guard lock(mutex_);
+  auto& worker = workers_[voice];
+  if (worker && worker->broken()) worker.reset();
+  if (!worker) worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();
+  return worker;
+}
+
+SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
+  const auto worker = workerFor(order.engineVoice);
+  if (!worker) return SynthesisResult::Failed;
+  const SynthesisResult result = worker->synthesize(order, sink);
+  if (worker->broken()) {
+    // The broken process goes now (killed and reaped), not at the voice's next request.
+    std::lock_guard lock(mutex_);
+    auto found = workers_.find(order.engineVoice);
+    if (found != workers_.end() && found->second == worker) workers_.erase(found);
+  }
+  return result;
+}
+
+}  // namespace sapi

@@ -1,0 +1,31 @@
+// The synthesis workers of this process: one per engine voice in use, started when the voice first
+// speaks and kept warm for its next request. One worker is started with the pool, before any voice
+// is known, so the first request finds the engine already loaded. A worker that broke is let go of;
+// the voice's next request starts a new one.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine_worker_process.h"
+
+namespace sapi {
+
+class EngineWorkerPool {
+ public:
+  EngineWorkerPool();
+  // Any thread; requests of one voice run one after the other.
+  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink);
+
+ private:
+  // The worker of a voice, started (or taken from the spare) when it has none.
+  std::shared_ptr<EngineWorkerProcess> workerFor(const std::string& voice);
+
+  std::mutex mutex_;
+  std::unique_ptr<EngineWorkerProcess> spare_;
+  std::map<std::string, std::shared_ptr<EngineWorkerProcess>> workers_;
+};
+
+}  // namespace sapi

@@ -1,0 +1,157 @@
+// The frames between a process and its synthesis worker: what one side encodes the other decodes
+// as it was, however the bytes are cut, and bytes that are not a well-formed frame or payload are
+// refused, never read past their end.
+#include <gtest/gtest.h>
+
+#include "engine_frames.h"
+
+namespace sapi {
+namespace {
+
+std::vector<uint8_t> payloadOf(const std::vector<uint8_t>& frame) {
+  return {frame.begin() + long(kFrameHeaderSize), frame.end()};
+}
+
+SpeakOrder sampleOrder() {
+  SpeakOrder order;
+  order.engineVoice = "gmw/en-US+f3";
+  order.languageVariant = "en-us+f3";
+  SynthesisRequest& r = order.request;
+  r.text = QString::fromUtf8("Hello \xe1\x9e\xa2\xd4\xbc w\xc3\xb6rld \xf0\x9f\x98\x80.");
+  r.rate = -3;
+  r.volume = 70;
+  r.pitch = 4;
+  r.spell = true;
+  r.endOfText = false;
+  r.punctuation = true;
+  r.breaks = {{2, 500}, {int(r.text.size()), 30}};
+  r.marks = {{0, {}, 0}, {6, {}, 0}};
+  return order;
+}
+
+TEST(EngineFrames, ARequestComesThroughWhole) {
+  const SpeakOrder sent = sampleOrder();
+  const auto frame = encodeSpeak(sent);
+  ASSERT_EQ(frame[0], uint8_t(FrameKind::Speak));
+  const auto got = decodeSpeak(payloadOf(frame));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->engineVoice, sent.engineVoice);
+  EXPECT_EQ(got->languageVariant, sent.languageVariant);
+  const SynthesisRequest &a = got->request, &b = sent.request;
+  EXPECT_EQ(a.text, b.text);  // surrogate pairs too
+  EXPECT_EQ(std::tie(a.rate, a.volume, a.pitch), std::tie(b.rate, b.volume, b.pitch));
+  EXPECT_EQ(std::tie(a.spell, a.emphasis, a.endOfText, a.punctuation),
+            std::tie(b.spell, b.emphasis, b.endOfText, b.punctuation));
+  EXPECT_EQ(a.breaks, b.breaks);
+  EXPECT_EQ(a.marks, b.marks);
+}
+
+TEST(EngineFrames, EventsComeThroughWhole) {
+  const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
+  EXPECT_EQ(decodeAudio(payloadOf(encodeAudio(samples))), samples);
+  const auto word = decodeWord(payloadOf(encodeWord({7, 5, int64_t(1) << 40})));
+  ASSERT_TRUE(word);
+  EXPECT_EQ(std::tie(word->position, word->length, word->sample), std::make_tuple(7, 5, int64_t(1) << 40));
+  const auto phoneme = decodePhoneme(payloadOf(encodePhoneme({12, 0, 85, 22050})));
+  ASSERT_TRUE(phoneme);
+  EXPECT_EQ(std::tie(phoneme->current, phoneme->next, phoneme->durationMs, phoneme->sample),
+            std::make_tuple(12, 0, 85, int64_t(22050)));
+  const auto mark = decodeBookmark(payloadOf(encodeBookmark({3, 99})));
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(std::tie(mark->index, mark->sample), std::make_tuple(3, int64_t(99)));
+  EXPECT_EQ(decodeDone(payloadOf(encodeDone(SynthesisResult::VoiceRefused))), SynthesisResult::VoiceRefused);
+  EXPECT_EQ(decodeReady(payloadOf(encodeReady(22050))), 22050);
+}
+
+TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
+  const auto speak = payloadOf(encodeSpeak(sampleOrder()));
+  struct Case {
+    const char* what;
+    bool refused;
+  };
+  auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  auto extended = [](std::vector<uint8_t> bytes) {
+    bytes.push_back(0);
+    return bytes;
+  };
+  // The text's length field (after the two names) claims more units than the payload holds.
+  auto longText = speak;
+  const size_t textLength = 4 + sampleOrder().engineVoice.size() + 4 + sampleOrder().languageVariant.size();
+  longText[textLength + 3] = 0x7f;
+  // A break after the end of the text.
+  SpeakOrder outside = sampleOrder();
+  outside.request.breaks = {{int(outside.request.text.size()) + 1, 10}};
+  SpeakOrder negativeMark = sampleOrder();
+  negativeMark.request.marks = {{-1, {}, 0}};
+  // clang-format off
+  const std::pair<const char*, bool> cases[] = {
+      {"the whole request",           !decodeSpeak(speak).has_value()},
+      {"a request cut short",         decodeSpeak(cut(speak, speak.size() - 1)).has_value()},
+      {"a request with a byte more",  decodeSpeak(extended(speak)).has_value()},
+      {"an empty request",            decodeSpeak({}).has_value()},
+      {"a text longer than the rest", decodeSpeak(longText).has_value()},
+      {"a break past the text",       decodeSpeak(payloadOf(encodeSpeak(outside))).has_value()},
+      {"a mark before the text",      decodeSpeak(payloadOf(encodeSpeak(negativeMark))).has_value()},
+      {"an odd byte of sound",        decodeAudio(std::vector<uint8_t>(3)).has_value()},
+      {"a word cut short",            decodeWord(std::vector<uint8_t>(15)).has_value()},
+      {"a phoneme with a byte more",  decodePhoneme(std::vector<uint8_t>(21)).has_value()},
+      {"a bookmark cut short",        decodeBookmark(std::vector<uint8_t>(11)).has_value()},
+      {"an end of no known result",   decodeDone(std::vector<uint8_t>{9}).has_value()},
+      {"an empty end",                decodeDone({}).has_value()},
+  };
+  // clang-format on
+  for (const auto& [what, wrong] : cases) EXPECT_FALSE(wrong) << what;
+}
+
+TEST(FrameReader, FindsFramesHoweverTheBytesAreCut) {
+  std::vector<uint8_t> stream;
+  const std::vector<std::vector<uint8_t>> frames = {
+      encodeReady(22050), encodeAudio(std::vector<int16_t>(3000, 7)), encodeWord({1, 2, 3}),
+      encodeFrame(FrameKind::Stop), encodeDone(SynthesisResult::Spoken)};
+  for (const auto& f : frames) stream.insert(stream.end(), f.begin(), f.end());
+  for (size_t piece : {size_t(1), size_t(4), size_t(5), size_t(7), size_t(4096), stream.size()}) {
+    FrameReader reader(1 << 20);
+    std::vector<Frame> got;
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      reader.feed(std::span(stream).subspan(at, std::min(piece, stream.size() - at)));
+      while (auto f = reader.next()) got.push_back(std::move(*f));
+    }
+    ASSERT_EQ(got.size(), frames.size()) << "pieces of " << piece;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(uint8_t(got[i].kind), frames[i][0]);
+      EXPECT_EQ(got[i].payload, payloadOf(frames[i]));
+    }
+    EXPECT_FALSE(reader.broken());
+  }
+}
+
+TEST(FrameReader, AStreamWithAFrameItCannotTakeIsBrokenForGood) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"an unknown kind",          {0x63, 0, 0, 0, 0}},
+      {"a kind of zero",           {0x00, 1, 0, 0, 0, 0}},
+      {"a frame over the limit",   {uint8_t(FrameKind::Audio), 0x01, 0x01, 0, 0}},
+      {"a length of four giga",    {uint8_t(FrameKind::Audio), 0xff, 0xff, 0xff, 0xff}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    FrameReader reader(256);
+    reader.feed(c.bytes);
+    reader.feed(encodeDone(SynthesisResult::Spoken));
+    EXPECT_FALSE(reader.next()) << c.what;
+    EXPECT_TRUE(reader.broken()) << c.what;
+  }
+  FrameReader reader(256);
+  reader.feed(std::vector<uint8_t>(encodeAudio(std::vector<int16_t>(128, 1))));  // exactly the limit
+  EXPECT_TRUE(reader.next());
+}
+
+}  // namespace
+}  // namespace sapi
