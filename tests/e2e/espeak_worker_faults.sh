@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# espeak-ng speaks in a worker process of its own. A worker killed in the middle of a line, or one
-# that stops answering, fails that line only: the speech program names the line on stderr, speaks
+# espeak-ng speaks in a worker process of its own. A worker killed during a render, or one that
+# stops answering, fails the line it was to speak only: the speech program names the line on stderr, speaks
 # the rest with a new worker, fails the render and keeps the old WAV; the speech control's job ends
 # with its end event and an error, keeps the old WAV, and the next job is spoken.
 #
@@ -18,28 +18,27 @@ e_fail=-2147467259
 long_line=$(for _ in $(seq 1 60); do printf 'This long line keeps the speech engine busy for a good while. '; done)
 short_line="The next line is spoken by a new worker."
 
-# hit RUN SIGNAL: sends SIGNAL to the worker of the program that RUN (`timeout`) started once the
-# program has written a good part of the long line's sound. The worker speaks much faster than it
-# is heard, so the program's written bytes are watched without a pause.
-hit() {
-  local program key value
-  wait_for 120 pgrep -P "$1" >/dev/null || { fail "$1 started nothing"; return 1; }
+# hit RUN SIGNAL: stops the worker of the program that RUN (`timeout`) started as soon as it is
+# there, then sends it SIGNAL. The program starts it when its engine is first used and it speaks the
+# long first line (job) in a fraction of a second, so it is looked for without a pause. Once stopped,
+# it holds its line: the program waits for it, up to its bound for a silent worker.
+worker_of() {
+  local program
   program=$(pgrep -P "$1" | head -1)
-  while [ -e "/proc/$program/io" ]; do
-    value=0
-    while read -r key value; do [ "$key" = wchar: ] && break; done <"/proc/$program/io" 2>/dev/null
-    if [ "${value:-0}" -gt 1000000 ]; then
-      kill "-$2" "$(pgrep -P "$program" -x engine_worker)" && return 0
-      break
-    fi
+  [ -n "$program" ] && pgrep -P "$program" -x engine_worker
+}
+hit() {
+  local worker=""
+  while kill -0 "$1" 2>/dev/null; do
+    worker=$(worker_of "$1") && break
   done
-  fail "the program of $1 ended before its worker could be hit"
+  [ -n "$worker" ] && kill -STOP "$worker" && kill "-$2" "$worker" || fail "no worker of $1 was there to hit"
 }
 old_file() {  # WAV: it still holds what the test put there
   [ "$(cat "$1")" = "an old file" ]
 }
 
-# The speech program: a worker killed (KILL) or stopped (STOP: it hangs) in the middle of the long line.
+# The speech program: a worker killed (KILL) or stopped (STOP: it hangs) while the render runs.
 printf '%s\r\n%s\r\n' "$long_line" "$short_line" >"$work/doc.txt"
 for signal in KILL STOP; do
   echo "an old file" >"$work/out.wav"
@@ -59,7 +58,7 @@ timeout 120 "$orabel" /hidden /wav "$work/short.txt" "$work/short.wav" >"$work/l
   fail "the render after the failures failed: $(cat "$work/log")"
 longer_than "$work/short.wav" 1.0 || fail "the render after the failures is too short"
 
-# The speech control: the first job's worker is killed while it speaks; the job fails with its end
+# The speech control: the first job's worker is killed; the job fails with its end
 # event and the old file kept, and the next job of the same control is spoken.
 "$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
 echo "an old file" >"$work/job1.wav"
