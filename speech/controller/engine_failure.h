@@ -3,4 +3,7 @@
 
 #include <QString>
 
-inline const QString kEngineFailedOnLine = QStringLiteral("the speech engine failed on this line");
+#include "support/multi_lang.h"
+
+inline const QString kEngineFailedOnLine =
+    QString::fromUtf8(MultiLang::Translatable("the speech engine failed on this line"));

@@ -66,13 +66,13 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   }
 
   if (options_.splitting && !enterPartFolder()) {
-    refuse(QStringLiteral("the folder for the parts holds other files or cannot be made"),
+    refuse(MultiLang::Translatable("the folder for the parts holds other files or cannot be made"),
            paths.RemoveExtension(outputFile_));
     return false;
   }
   if (!makeTempFiles()) {
     if (madePartFolder_) QDir().rmdir(partFolder_);
-    refuse(QStringLiteral("no file can be written in this folder"), outputFolder_);
+    refuse(MultiLang::Translatable("no file can be written in this folder"), outputFolder_);
     return false;
   }
 
@@ -139,7 +139,7 @@ bool RenderJob::chooseOutputFile(AudioFileType& fileType) {
     }
     // The old file stays until the new one is complete and takes its place.
     if (QFileInfo(outputFile_).isDir()) {
-      refuse(QStringLiteral("the old file cannot be replaced"), outputFile_);
+      refuse(MultiLang::Translatable("the old file cannot be replaced"), outputFile_);
       return false;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/multi_lang.h"
 #include "support/trim_blanks.h"
 
 namespace {
@@ -52,7 +53,8 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   const QString line = trimBlanks(rawLine);
   const bool sapi4 = flow_.olderEngineInUse();
   const bool rendering = flow_.speechState() == State::Rendering;
-  if (isUnknownKeyword(line)) return actions_.scriptLineSkipped(line, QStringLiteral("no such keyword"));
+  if (isUnknownKeyword(line))
+    return actions_.scriptLineSkipped(line, MultiLang::Translatable("no such keyword"));
 
   // Longer keywords stand before their prefixes (PLAYOVER before PLAY).
   // The voice name starts after one separator character, whatever that character is.
@@ -187,15 +189,17 @@ int32_t ScriptInterpreter::findSub(const QString& name) const {
 }
 
 void ScriptInterpreter::reportMissingSub(const QString& name) {
-  actions_.scriptLineSkipped(QStringLiteral("#CALL ") + name, QStringLiteral("no #SUB of this name follows"));
+  actions_.scriptLineSkipped(QStringLiteral("#CALL ") + name,
+                             MultiLang::Translatable("no #SUB of this name follows"));
 }
 
 void ScriptInterpreter::call(const QString& name) {
   const int32_t sub = findSub(name);
   if (sub < 0) return reportMissingSub(name);
   if (ReturnLineCount() >= kMaxReturnLines) {
-    actions_.scriptError(
-        QStringLiteral("Too many nested #CALL lines (more than %1): the script stops.").arg(kMaxReturnLines));
+    actions_.scriptError(MultiLang::TranslateText(
+                             QStringLiteral("Too many nested #CALL lines (more than %1): the script stops."))
+                             .arg(kMaxReturnLines));
     flow_.postRequest(Request::Stop);
     return;
   }

@@ -23,10 +23,10 @@ struct Verb {
 
 // In the order of the check boxes.
 constexpr std::array<Verb, 4> kVerbs = {{
-    {"Orabel Open", "Orabel Open", " ", Offer::AsOpener},
-    {"Orabel Speak", "Orabel Speak Aloud", " /Play ", Offer::Listed},
-    {"Orabel Wav", "Orabel Convert To Wav", " /Wav ", Offer::Listed},
-    {"Orabel Mp3", "Orabel Convert To Mp3", " /Mp3 ", Offer::Listed},
+    {"Orabel Open", MultiLang::Translatable("Orabel Open"), " ", Offer::AsOpener},
+    {"Orabel Speak", MultiLang::Translatable("Orabel Speak Aloud"), " /Play ", Offer::Listed},
+    {"Orabel Wav", MultiLang::Translatable("Orabel Convert To Wav"), " /Wav ", Offer::Listed},
+    {"Orabel Mp3", MultiLang::Translatable("Orabel Convert To Mp3"), " /Mp3 ", Offer::Listed},
 }};
 
 struct DocumentType {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "support/multi_lang.h"
+
 namespace {
 
 QList<forms::FileFilter> parseFilter(const QString& filter) {
@@ -13,7 +15,8 @@ QList<forms::FileFilter> parseFilter(const QString& filter) {
     if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;
     filters.append({parts[i], parts[i + 1]});
   }
-  if (filters.isEmpty()) filters.append({QStringLiteral("All files (*.*)"), QStringLiteral("*.*")});
+  if (filters.isEmpty())
+    filters.append({MultiLang::TranslateText(QStringLiteral("All files (*.*)")), QStringLiteral("*.*")});
   return filters;
 }
 

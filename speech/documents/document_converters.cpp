@@ -18,14 +18,14 @@ namespace DocumentImport {
 namespace {
 
 const char* const kNoDocReaderMessage =
-    "If you want to open DOC files you must first install the antiword package.";
+    MultiLang::Translatable("If you want to open DOC files you must first install the antiword package.");
 const char* const kNoDocWriterMessage =
-    "If you want to save DOC files you must first install the abiword package.";
-const char* const kDocNotWrittenMessage = "could not be written.";
+    MultiLang::Translatable("If you want to save DOC files you must first install the abiword package.");
+const char* const kDocNotWrittenMessage = MultiLang::Translatable("could not be written.");
 // What a rich-text file begins with, whatever its name.
 const char* const kRtfSignature = "{\\rtf";
-const char* const kNoPdfConverterMessage =
-    "If you want to open PDF files you need to install the poppler-utils package (pdftotext).";
+const char* const kNoPdfConverterMessage = MultiLang::Translatable(
+    "If you want to open PDF files you need to install the poppler-utils package (pdftotext).");
 
 constexpr char16_t kVerticalTab = 11;
 constexpr char16_t kFormFeed = 12;
@@ -133,9 +133,9 @@ int16_t ReadDocText(const QString& path, QString& text) {
     warn(kNoDocReaderMessage);
     return -1;
   }
-  if (child->wait() != kExitSuccess) return unreadable(path, QStringLiteral("a Word document"));
+  if (child->wait() != kExitSuccess) return unreadable(path, MultiLang::Translatable("a Word document"));
   std::optional<QString> output = readAnsiFile(outputPath);
-  if (!output) return unreadable(path, QStringLiteral("a Word document"));
+  if (!output) return unreadable(path, MultiLang::Translatable("a Word document"));
   // The reader ends each paragraph with LF where the document itself holds its paragraph mark CR.
   output->replace(QChar(u'\n'), QChar(u'\r'));
   text = CleanDocText(*output);
@@ -174,7 +174,7 @@ int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priorit
   KelStartProgram::StartProgram(converter, arguments, /*wait=*/true, /*show=*/false, priority);
   // The converter writes its output only when it could read the document.
   std::optional<QString> output = readAnsiFile(outputPath);
-  if (!output) return unreadable(path, QStringLiteral("a PDF document"));
+  if (!output) return unreadable(path, MultiLang::Translatable("a PDF document"));
   output->remove(QChar(kFormFeed));
   text = *output;
   return 0;

@@ -15,6 +15,7 @@
 #include "documents/rtf_to_text.h"
 #include "settings/kel_path_manager.h"
 #include "support/editor_capacity.h"
+#include "support/multi_lang.h"
 
 namespace DocumentImport {
 namespace {
@@ -51,22 +52,24 @@ ImportedDocument refused(const QString& path, const char* reason) {
   ImportedDocument document;
   document.outcome = ImportOutcome::Refused;
   document.reason = QString::fromUtf8(reason);
-  document.refusal = QStringLiteral("\"%1\" is %2.").arg(path, document.reason);
+  document.refusal = MultiLang::TranslateText(QStringLiteral("\"%1\" is %2."))
+                         .arg(path, MultiLang::TranslateText(document.reason));
   return document;
 }
 
 ImportedDocument tooLarge(const QString& path) {
-  ImportedDocument document = refused(path, "too large for the editor");
+  ImportedDocument document = refused(path, MultiLang::Translatable("too large for the editor"));
   document.refusal.chop(1);
-  document.refusal += QStringLiteral(": it holds at most %1 characters.").arg(kLargestEditorText);
+  document.refusal +=
+      MultiLang::TranslateText(QStringLiteral(": it holds at most %1 characters.")).arg(kLargestEditorText);
   return document;
 }
 
 const char* notRegularReason(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder, not a document";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a document";
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return "a pipe, not a document";
-  return "not a regular file";
+  if (S_ISDIR(mode)) return MultiLang::Translatable("a folder, not a document");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return MultiLang::Translatable("a device, not a document");
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return MultiLang::Translatable("a pipe, not a document");
+  return MultiLang::Translatable("not a regular file");
 }
 
 // An open file descriptor, closed when it goes.
@@ -160,7 +163,7 @@ ImportedDocument readDocument(const QString& path, KelStartProgram::Priority pri
   const bool utf16 = hasUtf16Mark(bytes);
   const qint64 largest = largestFileFor(utf16);
   if (info.st_size > largest) return tooLarge(path);
-  if (!utf16 && bytes.contains('\0')) return refused(path, "not a text document");
+  if (!utf16 && bytes.contains('\0')) return refused(path, MultiLang::Translatable("not a text document"));
 
   bytes.reserve(info.st_size);
   // One byte past the limit tells a file that grew since it was measured.

@@ -73,7 +73,7 @@ int32_t Listening::cannotListen(const QString& why) {
 }
 
 int32_t Listening::LoadKeywordGrammar(QStringList& keywords) {
-  const QString kNoInput = QStringLiteral("no audio input device");
+  const QString kNoInput = QString::fromUtf8(MultiLang::Translatable("no audio input device"));
   if (!recognitionStatus_.available()) return cannotListen(kNoInput);
 
   // A failure while the keyword grammar is built leaves recognition off.

@@ -39,7 +39,7 @@ void reportWriteFailure(const QString& path, const QString& title) {
 
 void Form1::menuSaveTextFile_Click() {
   if (document_.path().isEmpty()) return;
-  const QString title = QStringLiteral("Save Text File");
+  const QString title = QString::fromUtf8(MultiLang::Translatable("Save Text File"));
   // What the document was read as decides, not its name: a .txt file that holds rich text was
   // converted like any .rtf, and a text read as it stands is written back as it stands.
   using Kind = DocumentImport::DocumentKind;
@@ -101,7 +101,8 @@ void Form1::menuSaveTextFileAs_Click() {
 
 void Form1::saveTextFileAs(const QString& defaultName) {
   KelPathManager pathManager;
-  const QString filter = QStringLiteral("Txt File (*.txt)") + QChar(0) + QStringLiteral("*.txt") + QChar(0);
+  const QString filter = MultiLang::TranslateText(QStringLiteral("Txt File (*.txt)")) + QChar(0) +
+                         QStringLiteral("*.txt") + QChar(0);
   // The dialog starts from the remembered audio file type, but choosing a text file must not
   // change which audio type is remembered.
   int16_t filterIndex = static_cast<int16_t>(Speech->outputFileType());
@@ -117,7 +118,7 @@ void Form1::saveTextFileAs(const QString& defaultName) {
   QString path = paths[0];
   if (pathManager.GetExtension(path).toLower() != QLatin1String(".txt")) path += QStringLiteral(".txt");
 
-  const QString title = QStringLiteral("Save Text File as");
+  const QString title = QString::fromUtf8(MultiLang::Translatable("Save Text File as"));
   if (pathManager.ExistPath(path)) {
     const QString question =
         path + QStringLiteral(" ") +

@@ -13,8 +13,8 @@ namespace {
 // Each part "NUL"-closed, as the file dialog reads its filters.
 QString audioFileFilter() {
   const QChar nul(u'\0');
-  return QStringLiteral("Wav File (*.wav)") + nul + QStringLiteral("*.wav") + nul +
-         QStringLiteral("Mp3 File (*.mp3)") + nul + QStringLiteral("*.mp3") + nul;
+  return MultiLang::TranslateText(QStringLiteral("Wav File (*.wav)")) + nul + QStringLiteral("*.wav") + nul +
+         MultiLang::TranslateText(QStringLiteral("Mp3 File (*.mp3)")) + nul + QStringLiteral("*.mp3") + nul;
 }
 
 }  // namespace

@@ -190,8 +190,9 @@ void Form1::chooseEngine(const SettingsFile& settings) {
 // run ends. False when start-up cannot go on.
 bool Form1::haveVoicesAndOutputs(const CommandLineRequest& request) {
   if (voices_.voiceCount() == 0 || !voices_.hasAudioOutputs()) {
-    const QString message = voices_.voiceCount() == 0 ? QStringLiteral("No voices actually installed")
-                                                      : QStringLiteral("No audio devices available");
+    const QString message = voices_.voiceCount() == 0
+                                ? MultiLang::Translatable("No voices actually installed")
+                                : MultiLang::Translatable("No audio devices available");
     forms::msgBox(MultiLang::TranslateText(message), forms::kMbOkOnly | forms::kMbIconExclamation,
                   QStringLiteral("Orabel"));
     DisableAllControls();

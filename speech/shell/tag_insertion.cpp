@@ -99,17 +99,18 @@ void EditorContextMenu::menuOpenSelectedFile_Click() {
 }
 
 void EditorContextMenu::menuSpeechSelectedFile_Click() {
-  const QString path =
-      chooseFileToInsert(TranslateText(QStringLiteral("Open File...")),
-                         dialogFilter(QStringLiteral("Txt File (*.txt)"), QStringLiteral("*.txt")));
+  const QString path = chooseFileToInsert(
+      TranslateText(QStringLiteral("Open File...")),
+      dialogFilter(TranslateText(QStringLiteral("Txt File (*.txt)")), QStringLiteral("*.txt")));
   if (!path.isEmpty())
     InsertLineAtCaret(*window_.controls().Text1, QStringLiteral("#OPEN ") + quoted(path) + kLineBreak);
 }
 
 void EditorContextMenu::menuPlaySoundFile_Click() {
-  const QString path = chooseFileToInsert(
-      QStringLiteral("Open Sound File..."),
-      dialogFilter(QStringLiteral("Sound Files (*.wav, *.mp3)"), QStringLiteral("*.wav;*.mp3")));
+  const QString path =
+      chooseFileToInsert(TranslateText(QStringLiteral("Open Sound File...")),
+                         dialogFilter(TranslateText(QStringLiteral("Sound Files (*.wav, *.mp3)")),
+                                      QStringLiteral("*.wav;*.mp3")));
   if (path.isEmpty()) return;
   const QString extension = KelPathManager().GetExtension(path).toLower();
   if (extension != QLatin1String(".wav") && extension != QLatin1String(".mp3")) return;

@@ -98,7 +98,8 @@ std::shared_ptr<sapi::SpFileStream> WindowScriptActions::openScriptSound(const Q
   std::shared_ptr<sapi::SpFileStream> stream = openSound(sound.playPath, voice);
   if (!stream) {
     sound.removeTemporary();
-    scriptLineSkipped(line, QStringLiteral("the sound file cannot be played (only PCM WAV and MP3 can)"));
+    scriptLineSkipped(line,
+                      MultiLang::Translatable("the sound file cannot be played (only PCM WAV and MP3 can)"));
   }
   return stream;
 }
@@ -146,7 +147,8 @@ void WindowScriptActions::ScriptBreak() {
 
 void WindowScriptActions::ScriptWait(const QString& argument) {
   if (!ScriptArguments::hasLeadingNumber(argument))
-    return scriptLineSkipped(QStringLiteral("#WAIT ") + argument, QStringLiteral("no number of seconds"));
+    return scriptLineSkipped(QStringLiteral("#WAIT ") + argument,
+                             MultiLang::Translatable("no number of seconds"));
   const int16_t seconds = ScriptArguments::waitSeconds(argument);
   if (seconds < 1) return;
   if (speech_->state() != State::Rendering) {
@@ -190,7 +192,7 @@ void WindowScriptActions::ScriptExecute(const QString& argument) {
   // they stand. No shell reads the line: ";", "|", "$(...)" and ">" are plain text.
   const QFileInfo target(call.path);
   if (!target.exists() && core::findProgram(core::toAnsi(call.path), std::string()).empty())
-    return scriptLineSkipped(line, QStringLiteral("no such program or document"));
+    return scriptLineSkipped(line, MultiLang::Translatable("no such program or document"));
   // Only regular files are documents: the opener would read a device or pipe for ever.
   if (const QString notRegular = DocumentImport::NotRegularFileReason(call.path); !notRegular.isEmpty())
     return scriptLineSkipped(line, notRegular);
@@ -199,7 +201,7 @@ void WindowScriptActions::ScriptExecute(const QString& argument) {
   const QStringList arguments = document ? QStringList{call.path} : call.arguments;
   if (!KelStartProgram::StartProgram(program, arguments, /*wait=*/false, /*show=*/true,
                                      KelStartProgram::Priority::Normal))
-    scriptLineSkipped(line, QStringLiteral("the program could not be started"));
+    scriptLineSkipped(line, MultiLang::Translatable("the program could not be started"));
 }
 
 void WindowScriptActions::ScriptOpen(const QString& argument) {
@@ -207,14 +209,15 @@ void WindowScriptActions::ScriptOpen(const QString& argument) {
   if (speech_->speakingClipboardText()) return;
   const QString path = ScriptArguments::locatedBesideDocument(pathOf(argument), document_.scriptFolder());
   const QString line = QStringLiteral("#OPEN ") + argument;
-  if (!KelPathManager().ExistPath(path)) return scriptLineSkipped(line, QStringLiteral("no such file"));
+  if (!KelPathManager().ExistPath(path))
+    return scriptLineSkipped(line, MultiLang::Translatable("no such file"));
   // The same checks as any document: a device, pipe or folder is never read, nor a file too large
   // for the editor; the text stands as it is in the file.
   const DocumentImport::ImportedDocument document = DocumentImport::ReadTextFile(path);
   if (document.outcome == DocumentImport::ImportOutcome::Refused)
     return scriptLineSkipped(line, document.reason);
   if (document.outcome != DocumentImport::ImportOutcome::Read)
-    return scriptLineSkipped(line, QStringLiteral("the file cannot be read"));
+    return scriptLineSkipped(line, MultiLang::Translatable("the file cannot be read"));
 
   controls_.Text1->setText(QString());
   controls_.Text1->setBufferSize(static_cast<int>(document.text.size()) + kOpenedTextSpare);

@@ -163,13 +163,17 @@ QString AudioRecorder::GetStatistics() {
     QString answer;
     return query("status " + kAlias + " " + item, failMessage, &answer) ? answer.toLongLong() : 0;
   };
-  query("set " + kAlias + " time format ms", "Setting time format in milliseconds failed!");
-  double seconds = double(number("length", "Finding length recording in milliseconds failed!")) / 1000;
-  query("set " + kAlias + " time format bytes", "Setting time format in bytes failed!");
-  qlonglong bytes = number("length", "Finding length recording in bytes failed!");
-  qlonglong channels = number("channels", "Finding number of channels failed!");
-  qlonglong bits = number("bitspersample", "Finding resolution failed!");
-  qlonglong rate = number("samplespersec", "Finding sample rate failed!");
+  query("set " + kAlias + " time format ms",
+        MultiLang::Translatable("Setting time format in milliseconds failed!"));
+  double seconds =
+      double(number("length", MultiLang::Translatable("Finding length recording in milliseconds failed!"))) /
+      1000;
+  query("set " + kAlias + " time format bytes",
+        MultiLang::Translatable("Setting time format in bytes failed!"));
+  qlonglong bytes = number("length", MultiLang::Translatable("Finding length recording in bytes failed!"));
+  qlonglong channels = number("channels", MultiLang::Translatable("Finding number of channels failed!"));
+  qlonglong bits = number("bitspersample", MultiLang::Translatable("Finding resolution failed!"));
+  qlonglong rate = number("samplespersec", MultiLang::Translatable("Finding sample rate failed!"));
 
   QString text = "Length recording " + QString::number(seconds, 'g', 15) + " s" + " (" +
                  QString::number(bytes) + " bytes)" + "\r\n";

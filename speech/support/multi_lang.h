@@ -22,6 +22,11 @@ void LoadLanguageFile(const QString& filePath);
 void TranslateForm(forms::Form& form);
 // The translation of the text, or the text itself.
 QString TranslateText(const QString& text);
+// Marks a text handed on to be translated where it is shown, so that the language file can be
+// checked for it; the text itself.
+constexpr const char* Translatable(const char* text) {
+  return text;
+}
 QString CollapseSpaces(const QString& text);
 
 int entryCount();

@@ -2,7 +2,7 @@
 // entry in Italiano.lng. The texts are listed two ways: each window of the program is loaded in
 // Italian while the lookups are watched (captions, menus, tool tips, the status captions and the
 // shortcut list), and the program's sources are read for the texts written into its translation
-// calls (the messages).
+// calls and for the texts marked as translated where they are shown (the messages).
 #include <forms/dialogs.h>
 
 #include <QCoreApplication>
@@ -41,13 +41,13 @@ QString literalText(const QString& code) {
   return text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
 }
 
-// Every text written as it stands into a translation call of the program's sources.
+// Every text written as it stands into a translation call, or marked for one, in the program's sources.
 std::set<QString> textsInTranslationCalls() {
   static const QRegularExpression call(QStringLiteral(
-      R"re(TranslateText\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|QString::fromLatin1\()?\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+      R"re((?:TranslateText|Translatable)\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|QString::fromLatin1\()?\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
   std::set<QString> texts;
   const QString sources = QDir::cleanPath(QStringLiteral(ORABEL_TEST_DATA_DIR "/../.."));
-  for (QDirIterator it(sources, {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+  for (QDirIterator it(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
     const QString path = it.next();
     if (path.contains(QStringLiteral("/tests/"))) continue;
     QFile file(path);
@@ -76,6 +76,17 @@ class InterfaceLanguageTest : public StartupTest {
     MultiLang::LoadLanguageFile("/nonexistent/none.lng");
   }
 
+  // The main window, started in Italian.
+  Form1& startInItalian() {
+    QFile::remove(programFolder + "/" + kLanguageFile);
+    EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + kLanguageFile,
+                            programFolder + "/" + kLanguageFile));
+    writeSettings({{"FileLNGForTranslate", kLanguageFile}});
+    Form1& f = start();
+    EXPECT_GT(MultiLang::entryCount(), 0) << "the language was not loaded";
+    return f;
+  }
+
   // Opens the main window in Italian and every other window of the program, noting each text
   // looked up that has no entry.
   std::set<QString> untranslatedWindowTexts() {
@@ -83,13 +94,8 @@ class InterfaceLanguageTest : public StartupTest {
     MultiLang::ObserveLookups([&](const QString& text, bool found) {
       if (!found && hasWords(text)) missing.insert(text);
     });
-    QFile::remove(programFolder + "/" + kLanguageFile);
-    EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + kLanguageFile,
-                            programFolder + "/" + kLanguageFile));
-    writeSettings({{"FileLNGForTranslate", kLanguageFile}});
     forms::ScriptedDialogs dialogs;
-    Form1& f = start();
-    EXPECT_GT(MultiLang::entryCount(), 0) << "the language was not loaded";
+    Form1& f = startInItalian();
     for (DisplayStateId state : {DisplayStateId::Saving, DisplayStateId::Paused, DisplayStateId::Speaking,
                                  DisplayStateId::Recognizing, DisplayStateId::Ready})
       f.status().showDisplayState(state);
@@ -123,6 +129,30 @@ TEST_F(InterfaceLanguageTest, EveryWindowTextHasAnItalianEntry) {
   for (const QString& text : missing)
     if (!isData(*form, programFolder, text)) shown << "1" + text;
   EXPECT_TRUE(shown.isEmpty()) << shown.size() << " texts have no entry:\n" << shown.join("\n").toStdString();
+}
+
+// Each file dialog the menus open (all answered with Cancel) is titled and filtered in Italian: a
+// text still in English would translate to something else.
+TEST_F(InterfaceLanguageTest, EveryFileDialogSpeaksItalian) {
+  Form1& f = startInItalian();
+  f.controls().Text1->setText("Ciao");
+  f.menuOpen_Click();
+  f.menuSaveTextFileAs_Click();
+  f.renderMenus().menuSaveAudioFileAs_Click();
+  f.TimerSpeech_Timer();  // the render asks for its file at the next tick
+  f.contextMenu().menuOpenSelectedFile->click();
+  f.contextMenu().menuSpeechSelectedFile->click();
+  f.contextMenu().menuPlaySoundFile->click();
+  ASSERT_EQ(dialogs.fileRequests.size(), 6u);
+  QStringList english;
+  const auto check = [&](const QString& shown) {
+    if (MultiLang::TranslateText(shown) != shown) english << shown;
+  };
+  for (const forms::FileDialogRequest& request : dialogs.fileRequests) {
+    check(request.title);
+    for (const forms::FileFilter& filter : request.filters) check(filter.description);
+  }
+  EXPECT_TRUE(english.isEmpty()) << "shown in English:\n" << english.join("\n").toStdString();
 }
 
 TEST_F(InterfaceLanguageTest, EveryMessageOfTheProgramHasAnItalianEntry) {
