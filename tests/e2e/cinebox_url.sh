@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo host plays a movie named by an http:// URL, served by a loopback web server: it plays
 # it, or ends with a message saying why not (a missing file, a server that goes silent or trickles
-# for 30 s, a download cancelled by Ctrl+C or SIGTERM); a fast server's large file never makes the
-# host hold it in memory.
+# for 30 s, a download cancelled by Ctrl+C or SIGTERM); a fast server's large file, or a chunk
+# declared 2^63-1 bytes long, never makes the host hold it in memory.
 set -u
 modlet_host="$1"
 library="$2"
@@ -35,23 +35,37 @@ class Trickle(Silent):
             self.wfile.write(b"\0")
             self.wfile.flush()
             time.sleep(5)
+class Chunk(http.server.BaseHTTPRequestHandler):
+    # One chunk declared 2^63-1 bytes long; 256 MB of it come as fast as the loopback goes, then the
+    # connection ends.
+    def do_GET(self):
+        self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7fffffffffffffff\r\n")
+        block = b"\0" * (1 << 20)
+        try:
+            for _ in range(256):
+                self.wfile.write(block)
+        except OSError:
+            pass
+    def log_message(self, *args): pass
 class Files(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args): pass
 socketserver.TCPServer.allow_reuse_address = True
 files = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Files)
 silent = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Silent)
 trickle = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Trickle)
-silent.daemon_threads = files.daemon_threads = trickle.daemon_threads = True
-print(files.server_address[1], silent.server_address[1], trickle.server_address[1], flush=True)
-threading.Thread(target=silent.serve_forever, daemon=True).start()
-threading.Thread(target=trickle.serve_forever, daemon=True).start()
+chunk = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Chunk)
+silent.daemon_threads = files.daemon_threads = trickle.daemon_threads = chunk.daemon_threads = True
+print(files.server_address[1], silent.server_address[1], trickle.server_address[1], chunk.server_address[1],
+      flush=True)
+for server in (silent, trickle, chunk):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
 files.serve_forever()
 PY
 python3 "$work/servers.py" >"$work/ports" 2>"$work/server.log" &
 server=$!
 on_exit "kill $server"
 for _ in $(seq 600); do [ -s "$work/ports" ] && break; sleep 0.1; done
-read -r port silent_port trickle_port <"$work/ports"
+read -r port silent_port trickle_port chunk_port <"$work/ports"
 url="http://127.0.0.1:$port"
 
 # A movie on a URL plays as a local one does.
@@ -67,19 +81,38 @@ cat "$work/gone.err"
 grep -q "play: $url/gone.mov cannot be played: .*server replied: File not found" "$work/gone.err" ||
   fail "a missing URL was not explained"
 
-# 200 MB from a fast server: the host writes it to its cache as it comes, holding a few MB.
-peak_kb=$(python3 - "$modlet_host" "$library" "$url/large.bin" "$work/large" <<'PY'
+# peak_kb ERRORS ARGUMENTS...: runs modlet_host with ARGUMENTS, its stderr to ERRORS, and prints
+# its peak resident size in kB and its status.
+peak_kb() {
+  python3 - "$modlet_host" "$library" "$@" <<'PY'
 import resource, subprocess, sys
-subprocess.run([sys.argv[1], sys.argv[2], "play", sys.argv[3], "--frames", "1", "--out", sys.argv[4]],
-               stderr=subprocess.DEVNULL, timeout=300)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+with open(sys.argv[3], "w") as errors:
+    run = subprocess.run([sys.argv[1], sys.argv[2]] + sys.argv[4:], stdout=subprocess.DEVNULL, stderr=errors,
+                         timeout=300)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, run.returncode)
 PY
-)
-echo "peak while downloading 200 MB: $peak_kb kB"
+}
 # Under the sanitizers freed blocks wait in a quarantine of a few hundred MB: the bound is for the real build.
 limit_kb=150000
 if [[ $(ldd "$modlet_host") == *libclang_rt.asan* ]]; then limit_kb=$((1024 * 1024)); fi
-[ "$peak_kb" -lt "$limit_kb" ] || fail "the download of 200 MB peaked at $peak_kb kB"
+
+# 200 MB from a fast server: the host writes it to its cache as it comes, holding a few MB.
+read -r peak status < <(peak_kb /dev/null play "$url/large.bin" --frames 1 --out "$work/large")
+echo "peak while downloading 200 MB: $peak kB"
+[ "$peak" -lt "$limit_kb" ] || fail "the download of 200 MB peaked at $peak kB"
+
+# A chunk declared 2^63-1 bytes long, of which 256 MB come before the connection ends: the host
+# writes them to its cache as they come, says the download failed and removes its cache file.
+mkdir "$work/chunk-tmp"
+read -r peak status < <(TMPDIR="$work/chunk-tmp" peak_kb "$work/chunk.err" member \
+  "http://127.0.0.1:$chunk_port/chunk.mov" --set streaming=0)
+cat "$work/chunk.err"
+echo "peak while downloading a chunk declared 2^63-1 bytes long: $peak kB"
+[ "$peak" -lt "$limit_kb" ] || fail "the chunk declared 2^63-1 bytes long peaked at $peak kB"
+[ "$status" = 1 ] || fail "the member of a broken-off chunk ended with status $status"
+grep -q 'member: .*chunk.mov: the download failed: the transfer broke off' "$work/chunk.err" ||
+  fail "the broken-off chunk was not explained"
+[ -z "$(ls "$work/chunk-tmp")" ] || fail "the broken-off chunk left $(ls "$work/chunk-tmp")"
 
 # A server that sends a byte every 5 s has stalled as much as a silent one: the member's download
 # (the host's, then the movie layer's own) fails after 30 s each, with a message and status 1. It

@@ -1,6 +1,5 @@
 #include "member_command.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <cstdlib>
@@ -168,13 +167,6 @@ class MemberSession {
 int runMemberCommand(ModletHost& host, ModletLibrary& library, const std::vector<std::string>& args,
                      std::FILE* out, std::FILE* err) {
   if (args.empty()) return 2;
-  // Downloads of URL members run on Qt's event loop.
-  static int argc = 1;
-  static char name[] = "modlet_host";
-  static char* argv[] = {name, nullptr};
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-
   const auto assetClass = library.classOffering(host, modlet::kIidAsset);
   void* made = nullptr;
   const modlet::Result r = assetClass ? library.createInterface(host, *assetClass, modlet::kIidAsset, &made)

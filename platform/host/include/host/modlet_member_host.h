@@ -5,8 +5,8 @@
 //   MemberSite        change flags (get/set), media-box-changed count, the member's cast library
 //                     and member numbers, and the media file: set/name/local path/streaming,
 //                     the value of slot 7, a download object.
-//                     Local files are complete at once; http:// URLs are read start to end with
-//                     Qt Network into a temporary cache file (a Qt application object must exist).
+//                     Local files are complete at once; http:// URLs are read start to end into
+//                     a temporary cache file, one read buffer at a time.
 //   RecordingActors   answers create-instance of an actor class with actors that keep the
 //                     notices they get.
 //   RecordingEditors  member editors that record their two calls.

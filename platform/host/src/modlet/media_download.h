@@ -1,7 +1,6 @@
 // A URL read start to end into a temporary cache file, as the host downloads a member's movie.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,16 +9,12 @@ namespace host {
 
 class MediaDownload {
  public:
-  // A server that sends nothing, or less than 1 KB, for this long has stopped answering.
-  static constexpr std::chrono::milliseconds kMostSilence{30000};
-
-  // Blocks until the transfer ends, on Qt's event loop (a Qt application object is made for the
-  // while when there is none). A failed transfer leaves the bytes that came and a total of what
-  // the server announced (0 when it announced nothing); one whose bytes could not all be kept (over
-  // 2 GB, a full temporary folder), that went silent (or sent less than 1 KB) for `mostSilence` or
-  // that the host cancelled is `failed`, and `problem` says why.
-  static std::unique_ptr<MediaDownload> fetch(const std::string& url,
-                                              std::chrono::milliseconds mostSilence = kMostSilence);
+  // Blocks until the transfer ends, holding no more of it than one read buffer whatever the server
+  // declares. A failed transfer leaves the bytes that came and a total of what the server
+  // announced (0 when it announced nothing); one whose bytes could not all be kept (over 2 GB, a
+  // full temporary folder), that went silent (or sent less than 1 KB) for 30 s or that the host
+  // cancelled is `failed`, and `problem` says why.
+  static std::unique_ptr<MediaDownload> fetch(const std::string& url);
   // Ends every download in progress and any that starts before it returns as failed. Safe to call
   // from any thread and from a signal handler.
   static void cancelAll();
@@ -35,7 +30,6 @@ class MediaDownload {
 
  private:
   MediaDownload() = default;
-  void fail(std::string why);
   std::string cachePath_;
   std::uint32_t total_ = 0, received_ = 0;
   bool failed_ = false;

@@ -23,17 +23,12 @@ class TemporaryFile {
   std::string path_;
 };
 
-// Sanity limit on what one URL may fill the temporary folder with.
-inline constexpr uint64_t kMaxDownloadBytes = 2ull << 30;
 // How long one download may take in all, however steadily a server trickles its bytes.
 inline constexpr std::chrono::seconds kDownloadDeadline{600};
 
-// An http:// or https:// URL without spaces or control characters (which would reach the request).
-bool isFetchableUrl(const std::string& url);
-
 // kCouldNotResolveDataRef for a URL that is not fetchable, cannot be reached, answers with an
-// HTTP error, breaks off, sends less than 1 KB in 30 s, passes kMaxDownloadBytes or is not all in
-// by `deadline`, or when downloads are cancelled; kIoErr when the temporary file cannot be written.
+// HTTP error, breaks off, sends less than 1 KB in 30 s, passes 2 GB or is not all in by
+// `deadline`, or when downloads are cancelled; kIoErr when the temporary file cannot be written.
 // Runs on the calling thread until the last byte is in.
 MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFile>& file,
                        std::chrono::seconds deadline = kDownloadDeadline);
