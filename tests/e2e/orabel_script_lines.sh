@@ -103,8 +103,14 @@ AUDIO_SINK_FILE="$work/sink.wav" run /hidden /play "$work/docs/sub/open_beside.t
 at_least "$(duration "$work/sink.wav")" 0.5 || fail "#OPEN other.txt did not read the document beside the script"
 
 # --- No script line reads a device, a pipe or a folder: it says why at once, and the run goes on. ---
+# One document holds every refused line, so each line after the first shows that the run went on;
+# a render holds only the PLAY lines, which also act there, where their sound would go into the file.
 mkfifo "$work/docs/pipe.wav"
 mkdir -p "$work/docs/folder.wav"
+: >"$work/docs/special-play.txt"
+: >"$work/docs/special-wav.txt"
+: >"$work/special-play.expected"
+: >"$work/special-wav.expected"
 for keyword in '#OPEN' '#PLAY' '#PLAYOVER' '#EXECUTE'; do
   for target in /dev/zero /dev/urandom "$work/docs/pipe.wav" "$work/docs/folder.wav"; do
     case "$target" in
@@ -112,17 +118,20 @@ for keyword in '#OPEN' '#PLAY' '#PLAYOVER' '#EXECUTE'; do
       *pipe*) reason="a pipe, not a document" ;;
       *) reason="a folder, not a document" ;;
     esac
-    printf '%s %s\nAfter.\n' "$keyword" "$target" >"$work/docs/special.txt"
-    # The PLAY line also acts in a render, where its sound would go into the file.
-    for switch in /play /wav; do
-      [ "$switch" = /wav ] && [ "$keyword" != '#PLAY' ] && continue
-      run_script "$switch" "$work/docs/special.txt" "$work/special.wav"
-      status=$?
-      [ "$status" -eq 0 ] || fail "$switch '$keyword $target': exit status $status: $(cat "$work/log")"
-      grep -qxF "orabel: $keyword $target: $reason; the line was skipped" "$work/log" ||
-        fail "$switch '$keyword $target': stderr does not say why: $(cat "$work/log")"
+    for switch in play wav; do
+      [ "$switch" = wav ] && [ "$keyword" != '#PLAY' ] && continue
+      printf '%s %s\n' "$keyword" "$target" >>"$work/docs/special-$switch.txt"
+      printf 'orabel: %s %s: %s; the line was skipped\n' "$keyword" "$target" "$reason" >>"$work/special-$switch.expected"
     done
   done
+done
+for switch in play wav; do
+  printf 'After.\n' >>"$work/docs/special-$switch.txt"
+  run_script "/$switch" "$work/docs/special-$switch.txt" "$work/special.wav"
+  status=$?
+  [ "$status" -eq 0 ] || fail "/$switch of the refused lines: exit status $status: $(cat "$work/log")"
+  unsaid=$(grep -vxFf "$work/log" "$work/special-$switch.expected")
+  [ -z "$unsaid" ] || fail "/$switch of the refused lines: stderr does not say: $unsaid; it says: $(cat "$work/log")"
 done
 
 # --- #EXECUTE: a program gets its arguments as plain text, once; a document goes to the opener. ---
