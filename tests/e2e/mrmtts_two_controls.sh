@@ -2,8 +2,8 @@
 # Two speech controls in one container share the engine, and each one's Stop, Pause and release
 # act on its own jobs only: control B's job is spoken with its start and end events while A stops,
 # while A is paused, and after A was released while paused; A's stopped jobs still get both their
-# events. Run 20 times with the fake engine (10 ms per character) and 5 with espeak-ng's voice, to a
-# device output that plays in real time (the outer time limits only keep a hang from stalling the
+# events. Run 20 times with the fake engine (10 ms per character) and 5 with espeak-ng's voice, side by
+# side, to a device output that plays in real time (the outer time limits only keep a hang from stalling the
 # suite).
 #
 #   mrmtts_two_controls.sh COM_CONTAINER LIBMRMTTSLIB
@@ -45,29 +45,46 @@ A: event OnInputStreamEnd StreamNo=3
 B: event OnInputStreamStart StreamNo=6
 B: event OnInputStreamEnd StreamNo=6"
 
-# runs ENGINE COUNT WORD_LENGTH: the script COUNT times with that engine ("" for espeak-ng), whose
-# word event for "Bee." is WORD_LENGTH long.
-runs() {
-  for run in $(seq 1 "$2"); do
-    out=$(SAPI_ENGINE=$1 timeout 120 "$container" run MrmTTSLib.MrmTTSX <<<"$script" 2>"$work/stderr")
-    status=$?
+# check ENGINE RUN WORD_LENGTH: one run of the script with that engine ("" for espeak-ng), whose word
+# event for "Bee." is WORD_LENGTH long; what went wrong goes to the run's own "failed" file.
+check() {
+  local name="${1:-espeak-ng} run $2" dir="$work/${1:-espeak-ng}-$2" out status control got want
+  mkdir -p "$dir"
+  out=$(SAPI_ENGINE=$1 timeout 120 "$container" run MrmTTSLib.MrmTTSX <<<"$script" 2>"$dir/stderr")
+  status=$?
+  {
     if [ "$status" != 0 ]; then
-      fail "${1:-espeak-ng} run $run: status $status: $(tail -3 <<<"$out") $(cat "$work/stderr")"
-      continue
+      echo "$name: status $status: $(tail -3 <<<"$out") $(cat "$dir/stderr")"
+      return
     fi
     # A's end of stream 1 may come before or after B's job: the order is checked per control.
     for control in A B; do
       got=$(grep -E "^$control: event OnInputStream(Start|End) " <<<"$out")
       want=$(grep "^$control: " <<<"$expected_events")
-      [ "$got" = "$want" ] || fail "${1:-espeak-ng} run $run: control $control heard: $got"
+      [ "$got" = "$want" ] || echo "$name: control $control heard: $got"
     done
     [ "$(grep -c "^B: event OnWordBoundary StreamNo=[246] WordLength=$3 WordOffset=0\$" <<<"$out")" = 3 ] ||
-      fail "${1:-espeak-ng} run $run: B's words: $(grep '^B: event OnWordBoundary' <<<"$out")"
-    grep -q "^A: event OnInputStreamStart StreamNo=5" <<<"$out" &&
-      fail "${1:-espeak-ng} run $run: a released control heard of its job"
+      echo "$name: B's words: $(grep '^B: event OnWordBoundary' <<<"$out")"
+    grep -q "^A: event OnInputStreamStart StreamNo=5" <<<"$out" && echo "$name: a released control heard of its job"
+  } >"$dir/failed"
+}
+# The runs are separate containers that only read the store: half the processors' worth run side by side.
+side_by_side=$(($(nproc) / 2 > 1 ? $(nproc) / 2 : 1))
+runs=0
+# runs ENGINE COUNT WORD_LENGTH: COUNT runs with that engine.
+runs() {
+  for run in $(seq 1 "$2"); do
+    [ "$(jobs -pr | wc -l)" -ge "$side_by_side" ] && wait -n
+    check "$1" "$run" "$3" &
+    runs=$((runs + 1))
   done
 }
 runs fake "${RUNS:-20}" 4
 runs "" "${ESPEAK_RUNS:-5}" 3
+wait
+for failed in "$work"/*/failed; do
+  [ -s "$failed" ] && fail "$(cat "$failed")"
+done
+[ "$(ls "$work"/*/failed | wc -l)" -eq "$runs" ] || fail "not every run reported: $(ls "$work")"
 "$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
 finish "mrmtts_two_controls: all checks passed"

@@ -87,8 +87,13 @@ for left in "$work"/k/*; do
   echo "$name" | grep -Eq '^([0-9]{3}_k\.mp3|orabel_temp_([0-9]{3}_)?k_[A-Za-z0-9]{6}\.(wav|mp3))$' ||
     fail "kill -9 left a file whose name does not say what it holds: $name"
 done
-# The next run takes over the folder: parts and temporaries of this document are replaced.
-start "SplitMp3Size=5" /mp3 "$work/parts.txt" "$work/k.mp3"
+# The next run into the same output takes over the folder: parts and temporaries are replaced. Its
+# parts are short, as the folder's takeover does not depend on their length.
+for part in $(seq 1 8); do
+  [ "$part" -gt 1 ] && printf '#BREAK\n'
+  printf 'Part %d.\n' "$part"
+done >"$work/short.txt"
+start "SplitMp3Size=5" /mp3 "$work/short.txt" "$work/k.mp3"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "the run after kill -9 was refused or failed ($status): $(cat "$work/log")"
@@ -96,7 +101,7 @@ status=$?
 [ "$(ls "$work/k" | wc -l)" -eq 8 ] || fail "the re-run left other files: $(ls "$work/k")"
 # A folder that holds anything else is the user's: it is not written into.
 touch "$work/k/notes.txt"
-start "SplitMp3Size=5" /mp3 "$work/parts.txt" "$work/k.mp3"
+start "SplitMp3Size=5" /mp3 "$work/short.txt" "$work/k.mp3"
 wait "$pid"
 [ $? -eq 1 ] || fail "a part folder holding another file was written into"
 
