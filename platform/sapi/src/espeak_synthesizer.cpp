@@ -147,10 +147,14 @@ void appendMarkup(std::wstring& out, std::vector<int>& map, const wchar_t* marku
   }
 }
 
+// Sound per engine callback: a few callbacks per line, each cheap to hand on. Much longer buffers
+// cost the engine more per call than they save.
+constexpr int kCallbackMs = 200;
+
 }  // namespace
 
 EspeakSynthesizer::EspeakSynthesizer() {
-  sampleRate_ = std::max(0, espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
+  sampleRate_ = std::max(0, espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kCallbackMs, nullptr,
                                               espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS));
   if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine_frames.h"
@@ -16,6 +17,11 @@ namespace sapi {
 namespace {
 
 constexpr int kSocket = 3;
+// Sound is held back until this much is due or the oldest of it waited this long: each send wakes
+// the caller, and a wake-up costs more than the engine needs for a second of sound. A line is then
+// sent whole, with its end; a long text still starts sounding at once.
+constexpr size_t kMostHeldBytes = size_t(256) << 10;
+constexpr auto kMostHeldTime = std::chrono::milliseconds(20);
 // A request is one piece of a caller's text: a whole book's line fits many times over.
 constexpr size_t kMaxRequestFrame = size_t(256) << 20;
 // espeak-ng needs a few tens of megabytes; a runaway fault meets this limit instead of the machine's.
@@ -47,15 +53,16 @@ bool readSome(FrameReader& reader) {
   }
 }
 
-// Hands the engine's output to the parent, one send per engine callback, and asks between two
-// callbacks whether the parent wants the rest.
+// Hands the engine's output to the parent in few sends, and asks between two callbacks whether the
+// parent wants the rest.
 class FrameSink : public SynthesisSink {
  public:
   explicit FrameSink(FrameReader& reader) : reader_(reader) {}
 
   bool audio(std::span<const int16_t> samples) override {
     append(encodeAudio(samples));
-    flush();
+    if (out_.size() >= kMostHeldBytes || std::chrono::steady_clock::now() - heldSince_ >= kMostHeldTime)
+      flush();
     return !stopAsked();
   }
   void word(int position, int length, int64_t sample) override {
@@ -72,7 +79,10 @@ class FrameSink : public SynthesisSink {
   }
 
  private:
-  void append(const std::vector<uint8_t>& frame) { out_.insert(out_.end(), frame.begin(), frame.end()); }
+  void append(const std::vector<uint8_t>& frame) {
+    if (out_.empty()) heldSince_ = std::chrono::steady_clock::now();
+    out_.insert(out_.end(), frame.begin(), frame.end());
+  }
   void flush() {
     sendAll(out_);
     out_.clear();
@@ -90,6 +100,7 @@ class FrameSink : public SynthesisSink {
 
   FrameReader& reader_;
   std::vector<uint8_t> out_;
+  std::chrono::steady_clock::time_point heldSince_;
   bool stopped_ = false;
 };
 
