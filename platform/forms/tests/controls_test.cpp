@@ -137,8 +137,15 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {
   EXPECT_GE(ticks, 2);
   timer.setEnabled(false);
   int stopped = ticks;
+  // A second timer of the same interval, started after the first stopped: by its second tick the
+  // first would have ticked too, however busy the machine.
+  auto& marker = form.add<Timer>("TimerMarker");
+  int markerTicks = 0;
+  marker.onTimer = [&] { ++markerTicks; };
+  marker.setInterval(1);
   clock.restart();
-  while (clock.elapsed() < 20) doEvents();
+  while (markerTicks < 2 && clock.elapsed() < 60000) doEvents();
+  EXPECT_GE(markerTicks, 2);
   EXPECT_EQ(ticks, stopped);
 }
 
@@ -157,13 +164,6 @@ TEST(Timer, FireSoonTicksOnceAfterTheQueuedEvents) {
     while (order.size() < count && clock.elapsed() < 60000) doEvents();
     doEvents();
   };
-  // Handles the events of a short while: nothing is to come.
-  auto spin = [] {
-    QElapsedTimer clock;
-    clock.start();
-    do doEvents();
-    while (clock.elapsed() < 50);
-  };
 
   QMetaObject::invokeMethod(
       form.clientArea(), [&] { order.push_back("queued event"); }, Qt::QueuedConnection);
@@ -178,8 +178,13 @@ TEST(Timer, FireSoonTicksOnceAfterTheQueuedEvents) {
   timer.fireSoon();
   timer.setEnabled(false);
   timer.fireSoon();
-  spin();
-  EXPECT_TRUE(order.empty());
+  // Another timer kicked after them: a kicked tick left over would come before its own.
+  auto& marker = form.add<Timer>("TimerMarker");
+  marker.onTimer = [&] { order.push_back("marker"); };
+  marker.setInterval(60000);
+  marker.fireSoon();
+  spinUntil(1);
+  EXPECT_EQ(order, std::vector<std::string>{"marker"});
 }
 
 }  // namespace

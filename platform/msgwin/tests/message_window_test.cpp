@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <thread>
 #include <vector>
 
@@ -100,8 +99,17 @@ TEST(MessageWindow, TimerPostsItsIdUntilKilled) {
   EXPECT_TRUE(killTimer(h, 77));
   EXPECT_FALSE(killTimer(h, 77));
   int after = timerCount();
-  QThread::msleep(20);
-  processMessages();
+  // A timer of the same period set after the kill: by its second tick the killed one would have
+  // posted again, however busy the machine.
+  ASSERT_TRUE(setTimer(h, 78, 5));
+  auto markerCount = [&] {
+    int n = 0;
+    for (const auto& s : r.seen) n += s.msg == kWmTimer && s.w == 78;
+    return n;
+  };
+  clock.restart();
+  while (markerCount() < 2 && clock.elapsed() < 60000) waitMessage(50);
+  EXPECT_GE(markerCount(), 2);
   EXPECT_EQ(timerCount(), after);
   destroyWindow(h);
 }
