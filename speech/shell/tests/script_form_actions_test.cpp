@@ -47,6 +47,15 @@ class ScriptActionsFormTest : public ScriptTest {
   }
 
   bool tempFolderIsEmpty() const { return QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+  // Whether the lines run so far started `program`: a program an #EXECUTE line starts after them
+  // is waited for first, so a start they made has come by then however busy the machine.
+  bool startedByTheLinesBefore(const QString& program) {
+    const QString marker = writeRecordingProgram(folder, "marker");
+    runScriptLine(*form, "#EXECUTE \"" + marker + "\"");
+    EXPECT_TRUE(ranSoon(marker));
+    return hasRun(program);
+  }
 };
 
 TEST_F(ScriptActionsFormTest, RenderedWaitWritesOneSilenceSoundPerSecond) {
@@ -222,10 +231,10 @@ TEST_F(ScriptActionsFormTest, ClipboardTextNeitherRunsProgramsNorOpensFiles) {
   controllerVars(*form->Speech).SpeakingClipboardText = true;
   runScriptLine(*form, "#EXECUTE \"" + tool + "\"");
   runScriptLine(*form, "#OPEN \"" + text + "\"");
-  QThread::msleep(200);
-  EXPECT_FALSE(hasRun(tool));
   EXPECT_EQ(form->controls().Text1->text(), "mine");
   EXPECT_EQ(controllerVars(*form->Speech).SpeechRequest, Request::None);
+  controllerVars(*form->Speech).SpeakingClipboardText = false;
+  EXPECT_FALSE(startedByTheLinesBefore(tool));
 }
 
 TEST_F(ScriptActionsFormTest, OpenShowsAndSpeaksATextFile) {
@@ -305,8 +314,7 @@ TEST_F(ScriptActionsFormTest, NoScriptLineReadsADevicePipeOrFolder) {
   EXPECT_EQ(form->controls().StatusBar[2]->caption().toStdString(),
             ("#OPEN \"" + large + "\": too large for the editor; the line was skipped").toStdString());
   EXPECT_EQ(form->controls().Text1->text(), "the script");
-  QThread::msleep(200);
-  EXPECT_FALSE(hasRun(opener));
+  EXPECT_FALSE(startedByTheLinesBefore(opener));
 }
 
 // After a script's OPEN line the editor's document is the opened one: its title, and Save
