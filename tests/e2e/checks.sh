@@ -20,6 +20,11 @@ wait_for() {
   return 1
 }
 
+# at_most JOBS: waits until fewer than JOBS of this shell's background jobs run.
+at_most() {
+  while [ "$(jobs -rp | wc -l)" -ge "$1" ]; do wait -n; done
+}
+
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))

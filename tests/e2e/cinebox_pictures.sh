@@ -25,10 +25,15 @@ encode() {
     "$work/$name.mov" || fail "ffmpeg could not make $name"
 }
 
-# reference NAME: FFmpeg's decode of each picture of NAME.mov, as ref-NAME-1.png, ref-NAME-2.png...
+# reference NAME...: FFmpeg's decode of the second picture of each NAME.mov, as ref-NAME-2.png.
 reference() {
-  ffmpeg -nostdin -loglevel error -y -i "$work/$1.mov" -f image2 "$work/ref-$1-%d.png" ||
-    fail "ffmpeg could not decode $1"
+  local inputs=() outputs=() index=0 name
+  for name in "$@"; do
+    inputs+=(-i "$work/$name.mov")
+    outputs+=(-map "$index:v" -vf 'select=eq(n\,1)' -frames:v 1 -update 1 "$work/ref-$name-2.png")
+    index=$((index + 1))
+  done
+  ffmpeg -nostdin -loglevel error -y "${inputs[@]}" "${outputs[@]}" || fail "ffmpeg could not decode $*"
 }
 
 # qtml_frame NAME: qtml_play shows the second picture (0.2-0.4 s) at 0.3 s.
@@ -39,24 +44,48 @@ qtml_frame() {
 }
 
 # host_frame NAME MODE WIDTH HEIGHT: the host's stage, 8 pixels larger than the sprite all round,
-# at its frame 9 (0.3 s) shows the second picture inside the sprite and its white stage outside.
+# at its frame 3 at 10 frames a second (0.3 s) shows the second picture inside the sprite and its
+# white stage outside.
 host_frame() {
   local name="$1" mode="$2" width="$3" height="$4" out="$work/$1-$2"
-  "$modlet_host" "$library" play "$work/$name.mov" --frames 10 --png-every 9 --"$mode" \
+  "$modlet_host" "$library" play "$work/$name.mov" --fps 10 --frames 4 --png-every 3 --"$mode" \
     --stage "$((width + 16))x$((height + 16))" --rect "8,8,$((height + 8)),$((width + 8))" --out "$out" \
     2>"$out.err" || fail "$mode play of $name exited with $? ($(head -c 300 "$out.err"))"
-  "$png_psnr" "$out/frame-0009.png" "$work/ref-$name-2.png" --at 8,8 --background FFFFFF ||
+  "$png_psnr" "$out/frame-0003.png" "$work/ref-$name-2.png" --at 8,8 --background FFFFFF ||
     fail "$mode play of $name: the picture differs or is drawn outside the sprite"
 }
 
-for width in 2 4 6 8 10 98 100 102 104 106 108 118 120 122 124 126 130 200 426 854; do
-  height=$((width < 32 ? width : 32))
-  name="w$width"
-  encode "$name" 0.6 "${width}x$height" -pix_fmt yuv420p
-  reference "$name"
-  qtml_frame "$name"
-  host_frame "$name" offscreen "$width" "$height"
-  host_frame "$name" direct "$width" "$height"
+# check_width WIDTH: qtml_play and the host in both modes draw the movie WIDTH pixels wide (run
+# in a subshell: it ends with the verdict on its own checks).
+check_width() {
+  local height=$(($1 < 32 ? $1 : 32))
+  failures=0
+  qtml_frame "w$1"
+  host_frame "w$1" offscreen "$1" "$height"
+  host_frame "w$1" direct "$1" "$height"
+  finish "width $1: ok"
+}
+
+# The movies of every width, made by one ffmpeg and decoded by another.
+widths=(2 4 6 8 10 98 100 102 104 106 108 118 120 122 124 126 130 200 426 854)
+inputs=() outputs=() names=()
+for index in "${!widths[@]}"; do
+  width=${widths[$index]}
+  inputs+=(-f lavfi -i "testsrc2=s=${width}x$((width < 32 ? width : 32)):r=5:d=0.6")
+  outputs+=(-map "$index:v" -c:v libx264 -pix_fmt yuv420p "$work/w$width.mov")
+  names+=("w$width")
+done
+ffmpeg -nostdin -loglevel error -y "${inputs[@]}" "${outputs[@]}" || fail "ffmpeg could not make the movies"
+reference "${names[@]}"
+# Four widths at a time, each in a subshell of its own that reports its failures.
+for width in "${widths[@]}"; do
+  at_most 4
+  (check_width "$width") >"$work/width-$width.log" 2>&1 &
+done
+wait
+for width in "${widths[@]}"; do
+  cat "$work/width-$width.log"
+  grep -q "^width $width: ok$" "$work/width-$width.log" || fail "width $width did not pass"
 done
 
 # The colours the stream declares: matrix and range.
@@ -66,8 +95,8 @@ encode bt2020 0.6 176x96 -vf scale=out_color_matrix=bt2020 -pix_fmt yuv420p -col
   -color_primaries bt2020 -color_trc bt2020-10
 encode yuvj 0.6 176x96 -vf scale=out_range=full -pix_fmt yuvj420p
 encode fullrange 0.6 176x96 -vf scale=out_range=full -pix_fmt yuv420p -color_range pc
+reference bt709 bt2020 yuvj fullrange
 for name in bt709 bt2020 yuvj fullrange; do
-  reference "$name"
   qtml_frame "$name"
   host_frame "$name" offscreen 176 96
 done

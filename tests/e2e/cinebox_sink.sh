@@ -29,8 +29,12 @@ length=$(measure length "$work/whole-1.wav")
 gaps=$(measure silences "$work/whole-1.wav")
 # To the frame: a resampler started over whenever its queue ran dry would have drifted from it.
 within "$length" 3999.98 4000.02 && [ -z "$gaps" ] || fail "the sink holds $length ms of the 4000 (silences: ${gaps:-none})"
+for run in $(seq 2 20); do  # four at a time
+  at_most 4
+  play "whole-$run" sound_only.mov &
+done
+wait
 for run in $(seq 2 20); do
-  play "whole-$run" sound_only.mov
   cmp -s "$work/whole-1.wav" "$work/whole-$run.wav" ||
     fail "run $run of 20 wrote another file than run 1 ($(measure length "$work/whole-$run.wav") ms)"
 done

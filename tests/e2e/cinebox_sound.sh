@@ -3,27 +3,51 @@
 # passes, lands in the sink file twice over, and every buffer the host handed in ends finished. The
 # sink follows the real clock here, yet every verdict holds on a busy machine: sound queued behind
 # sound still playing follows it, so lengths and samples do not depend on when the threads ran.
+# The sounds play on the real clock, so they all play at once, each into a sink file of its own.
 set -u
 modlet_host="$1"
 library="$2"
 . "$(dirname "$0")/checks.sh"
 
+# sound NAME SOURCE ARGS...: plays SOURCE.wav with the host's sound command into NAME_out.wav, in the
+# background, its output in NAME_log and its status in NAME_status.
+sound() {
+  local name="$1" source="$2"
+  shift 2
+  AUDIO_SINK_FILE="$work/${name}_out.wav" timeout 300 "$modlet_host" "$library" sound "$work/$source.wav" "$@" \
+    >"$work/${name}_log" 2>&1
+  echo $? >"$work/${name}_status"
+}
+# played NAME: the sound command NAME ended well.
+played() {
+  [ "$(cat "$work/${1}_status")" = 0 ] || fail "modlet_host sound ($1) exited with $(cat "$work/${1}_status"): $(cat "$work/${1}_log")"
+}
+
 sox -n -r 22050 -b 16 -c 1 "$work/tone.wav" synth 1 sine 440 vol 0.5
-AUDIO_SINK_FILE="$work/out.wav" timeout 60 "$modlet_host" "$library" sound "$work/tone.wav" --loop 2 --chunk-log \
-  >"$work/log" 2>&1 || fail "modlet_host sound exited with $?"
-cat "$work/log"
+sox -n -r 11025 -b 8 -c 2 "$work/long.wav" synth 2.5 sine 300 vol 0.5
+sox -n -r 44100 -b 16 -c 2 "$work/left.wav" synth 1 sine 15000 sine 15000 vol 0.5 remix 1 0
+sox -n -r 96000 -b 16 -c 2 "$work/fast.wav" synth 1.5 sine 1000 vol 0.5
+sox -n -r 48000 -b 16 -c 2 "$work/exact.wav" synth 2.5 sine 300 sine 500 vol 0.5
+sound tone tone --loop 2 --chunk-log &
+sound long long --channel 5 &
+sound left left &
+sound fast fast &
+sound exact exact &
+sound exact_loop exact --loop 3 &
+wait
+
+played tone
+cat "$work/tone_log"
 
 tone="$(soxi -D "$work/tone.wav")"
-out="$(soxi -D "$work/out.wav" 2>/dev/null || echo 0)"
+out="$(soxi -D "$work/tone_out.wav" 2>/dev/null || echo 0)"
 awk -v tone="$tone" -v out="$out" 'BEGIN { exit !(out == 2 * tone) }' ||
   fail "the sink holds $out s, not twice the tone's $tone s"
-[ "$(grep '^buffer ' "$work/log" | tail -1)" = "buffer 0 state 2" ] || fail "the last buffer state is not 2"
-grep -qx 'frames played 44100' "$work/log" || fail "frames played is not two passes of 22050"
+[ "$(grep '^buffer ' "$work/tone_log" | tail -1)" = "buffer 0 state 2" ] || fail "the last buffer state is not 2"
+grep -qx 'frames played 44100' "$work/tone_log" || fail "frames played is not two passes of 22050"
 
 # A sound longer than a second goes in as several buffers, played one after the other.
-sox -n -r 11025 -b 8 -c 2 "$work/long.wav" synth 2.5 sine 300 vol 0.5
-AUDIO_SINK_FILE="$work/long_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/long.wav" --channel 5 \
-  >"$work/long_log" 2>&1 || fail "modlet_host sound (several buffers) exited with $?"
+played long
 cat "$work/long_log"
 for i in 0 1 2; do
   grep -qx "buffer $i state 2" "$work/long_log" || fail "buffer $i did not finish"
@@ -37,16 +61,12 @@ rms() {
 
 # The sink is a 48 kHz stereo device: a stereo sound keeps its sides, a 15 kHz tone keeps its
 # level, and a 96 kHz sound plays for as long as it lasts.
-sox -n -r 44100 -b 16 -c 2 "$work/left.wav" synth 1 sine 15000 sine 15000 vol 0.5 remix 1 0
-AUDIO_SINK_FILE="$work/left_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/left.wav" \
-  >"$work/left_log" 2>&1 || fail "modlet_host sound (stereo) exited with $?: $(cat "$work/left_log")"
+played left
 [ "$(soxi -r "$work/left_out.wav")/$(soxi -c "$work/left_out.wav")" = 48000/2 ] || fail "the sink is not 48 kHz stereo"
 awk -v l="$(rms "$work/left_out.wav" 1)" -v r="$(rms "$work/left_out.wav" 2)" \
   'BEGIN { exit !(l > 0.34 && l < 0.37 && r < 0.001) }' ||
   fail "the 15 kHz tone on the left came out at RMS $(rms "$work/left_out.wav" 1) left, $(rms "$work/left_out.wav" 2) right"
-sox -n -r 96000 -b 16 -c 2 "$work/fast.wav" synth 1.5 sine 1000 vol 0.5
-AUDIO_SINK_FILE="$work/fast_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/fast.wav" \
-  >"$work/fast_log" 2>&1 || fail "modlet_host sound (96 kHz) exited with $?: $(cat "$work/fast_log")"
+played fast
 grep -qx 'frames played 144000' "$work/fast_log" || fail "frames played is not 1.5 s at 96 kHz"
 [ "$(soxi -s "$work/fast_out.wav")" = 72000 ] || fail "the 96 kHz sound lasted $(soxi -D "$work/fast_out.wav") s, not 1.5 s"
 awk -v l="$(rms "$work/fast_out.wav" 1)" 'BEGIN { exit !(l > 0.34 && l < 0.37) }' ||
@@ -56,22 +76,17 @@ awk -v l="$(rms "$work/fast_out.wav" 1)" 'BEGIN { exit !(l > 0.34 && l < 0.37) }
 # without a gap however busy the machine is: the chunk that follows a chunk still playing is queued
 # where that one ends. Three passes of 2.5 s (three buffers each), once as separate buffers and once
 # looped, give the sound itself, in order, and nothing else.
-sox -n -r 48000 -b 16 -c 2 "$work/exact.wav" synth 2.5 sine 300 sine 500 vol 0.5
 # frames WAV [TIMES]: the digest of the sample frames of a WAV file, TIMES over.
 frames() {
-  python3 -c '
-import hashlib, sys, wave
-w = wave.open(sys.argv[1])
-print(hashlib.sha256(w.readframes(w.getnframes()) * int(sys.argv[2])).hexdigest())' "$1" "${2:-1}"
+  local pass
+  for ((pass = 0; pass < ${2:-1}; pass++)); do sox "$1" -t raw -; done | sha256sum
 }
-AUDIO_SINK_FILE="$work/exact_out.wav" timeout 60 "$modlet_host" "$library" sound "$work/exact.wav" \
-  >"$work/exact_log" 2>&1 || fail "modlet_host sound (48 kHz) exited with $?: $(cat "$work/exact_log")"
+played exact
 [ "$(frames "$work/exact_out.wav")" = "$(frames "$work/exact.wav")" ] ||
   fail "the 48 kHz sound came out changed ($(soxi -s "$work/exact_out.wav") frames of 120000)"
-AUDIO_SINK_FILE="$work/exact_loop.wav" timeout 60 "$modlet_host" "$library" sound "$work/exact.wav" --loop 3 \
-  >"$work/exact_loop_log" 2>&1 || fail "modlet_host sound (48 kHz, looped) exited with $?"
-[ "$(frames "$work/exact_loop.wav")" = "$(frames "$work/exact.wav" 3)" ] ||
-  fail "the looped 48 kHz sound came out changed ($(soxi -s "$work/exact_loop.wav") frames of 360000)"
+played exact_loop
+[ "$(frames "$work/exact_loop_out.wav")" = "$(frames "$work/exact.wav" 3)" ] ||
+  fail "the looped 48 kHz sound came out changed ($(soxi -s "$work/exact_loop_out.wav") frames of 360000)"
 
 # A sound the engine cannot play is refused with what it holds named.
 sox -n -r 22050 -b 24 -c 1 "$work/deep.wav" synth 0.2 sine 440

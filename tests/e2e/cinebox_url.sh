@@ -117,12 +117,12 @@ grep -q 'member: .*chunk.mov: the download failed: the transfer broke off' "$wor
 # A server that sends a byte every 5 s has stalled as much as a silent one: the member's download
 # (the host's, then the movie layer's own) fails after 30 s each, with a message and status 1. It
 # runs meanwhile.
-timeout 300 "$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/trickle.mov" --set streaming=0 \
+timeout 600 "$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/trickle.mov" --set streaming=0 \
   --get percentStreamed >/dev/null 2>"$work/trickle.err" &
 trickling=$!
 
 # A server that goes silent: the download fails after 30 s with a message.
-timeout 200 "$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 \
+timeout 300 "$modlet_host" "$library" play "http://127.0.0.1:$silent_port/stall.mov" --frames 1 \
   --out "$work/stall" 2>"$work/stall.err"
 status=$?
 cat "$work/stall.err"

@@ -167,7 +167,13 @@ TEST_F(SoundMixerTest, FramesPlayedCountOnlyCompletedChunks) {
   ASSERT_EQ(mixer->pause(kChannel), 0);
   void* second = make(big);
   ASSERT_EQ(mixer->play(second, kChannel, false), 0);  // 8000 frames handed over, none played
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Another channel plays twice as long to its end meanwhile: the paused one plays nothing.
+  ASSERT_EQ(mixer->openChannel(kChannel + 1), 0);
+  auto longer = rampSamples(20000);
+  void* other = make(longer);
+  ASSERT_EQ(mixer->play(other, kChannel + 1, false), 0);
+  ASSERT_TRUE(finished(other));
+  ASSERT_TRUE(waitUntil([&] { return mixer->framesPlayed(kChannel + 1) == 20000; }));
   EXPECT_EQ(mixer->framesPlayed(kChannel), 10u);
   EXPECT_EQ(mixer->busy(kChannel), 1);
   ASSERT_EQ(mixer->resume(kChannel), 0);

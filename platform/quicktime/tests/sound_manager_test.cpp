@@ -185,9 +185,16 @@ TEST_F(SoundManagerTest, ADisposedChannelRunsNoMoreCallbacks) {
   play(h, 0);
   EXPECT_EQ(sndDisposeChannel(chan, 1), kNoErr);
   chan = nullptr;
-  std::this_thread::sleep_for(50ms);
+  // A longer sound on a new channel plays to its callback: had the disposed channel's queue gone
+  // on playing, its callback would have come first.
+  ASSERT_EQ(sndNewChannel(&chan, kSampledSynth, kInitStereo, routine), kNoErr);
+  chan->userInfo = reinterpret_cast<intptr_t>(&callbacks);
+  auto later = samples16(2000, 2);
+  auto hl = header(later);
+  play(hl, 7);
+  ASSERT_TRUE(callbacks.waitFor(1));
   std::lock_guard lock(callbacks.mutex);
-  EXPECT_TRUE(callbacks.slots.empty());
+  EXPECT_EQ(callbacks.slots, std::vector<int16_t>{7});
 }
 
 TEST_F(SoundManagerTest, VolumeRoundTripsAndScalesWithTheOutputLevel) {
