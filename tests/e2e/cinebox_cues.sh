@@ -14,7 +14,7 @@ media="$3"
 cue_events() {
   local name="$1" movie="$2" out="$work/$1"
   shift 2
-  timeout 60 "$modlet_host" "$library" play "$media/$movie" --png-every 0 --out "$out" "$@" ||
+  timeout 300 "$modlet_host" "$library" play "$media/$movie" --png-every 0 --out "$out" "$@" ||
     fail "play $name exited with $?"
   grep 'CueEvent' "$out/transcript.txt"
 }

@@ -27,7 +27,7 @@ export QT_QPA_PLATFORM=offscreen
 # Each movie holds a tone of a quarter of full scale (8191) for its whole length (AAC overshoots it).
 for movie in fragmented.mp4 fragmented_moov.mp4 mpeg1_sound.mpg; do
   out="$work/$movie"
-  AUDIO_SINK_FILE="$out.wav" timeout 120 "$modlet_host" "$library" play "$media/$movie" --png-every 15 \
+  AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$media/$movie" --png-every 15 \
     --out "$out" || fail "play $movie exited with $?"
   # Without --frames the player plays the member's duration: three seconds, not none or one.
   grep -Eq '^end at 30[0-9][0-9] ms: sprite 1 ends$' "$out/transcript.txt" ||

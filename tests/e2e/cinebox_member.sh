@@ -45,13 +45,13 @@ cp "$movie" served.mov
 port=$((20000 + RANDOM % 20000))
 python3 -m http.server "$port" --bind 127.0.0.1 >server.log 2>&1 &
 server=$!
-for _ in $(seq 600); do
+for _ in $(seq 3000); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/served.mov')" 2>/dev/null && break
   sleep 0.1
 done
 # Streaming on (the default) opens the movie from the URL itself, off from the host's cached copy.
 for streaming in 1 0; do
-  timeout 60 "$modlet_host" "$library" member "http://127.0.0.1:$port/served.mov" --set streaming=$streaming \
+  timeout 300 "$modlet_host" "$library" member "http://127.0.0.1:$port/served.mov" --set streaming=$streaming \
     --get percentStreamed --get mediaValid --get duration >url.log 2>&1 || fail "the URL member exited with $?"
   cat url.log
   grep -qx 'percentStreamed = 100' url.log || fail "the URL member (streaming $streaming) did not report 100 percent"

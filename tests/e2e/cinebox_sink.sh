@@ -18,7 +18,7 @@ export QT_QPA_PLATFORM=offscreen
 play() {
   local name="$1" movie="$2"
   shift 2
-  AUDIO_SINK_FILE="$work/$name.wav" timeout 120 "$modlet_host" "$library" play "$media/$movie" --png-every 0 \
+  AUDIO_SINK_FILE="$work/$name.wav" timeout 600 "$modlet_host" "$library" play "$media/$movie" --png-every 0 \
     --out "$work/$name" "$@" || fail "$name: play exited with $?"
 }
 

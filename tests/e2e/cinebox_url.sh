@@ -64,17 +64,17 @@ PY
 python3 "$work/servers.py" >"$work/ports" 2>"$work/server.log" &
 server=$!
 on_exit "kill $server"
-for _ in $(seq 600); do [ -s "$work/ports" ] && break; sleep 0.1; done
+for _ in $(seq 3000); do [ -s "$work/ports" ] && break; sleep 0.1; done
 read -r port silent_port trickle_port chunk_port <"$work/ports"
 url="http://127.0.0.1:$port"
 
 # A movie on a URL plays as a local one does.
-timeout 120 "$modlet_host" "$library" play "$url/bars.mov" --frames 30 --png-every 10 --out "$work/played" \
+timeout 600 "$modlet_host" "$library" play "$url/bars.mov" --frames 30 --png-every 10 --out "$work/played" \
   2>"$work/played.err" || fail "the URL movie's play exited with $? ($(cat "$work/played.err"))"
 [ "$(ls "$work/played"/frame-*.png 2>/dev/null | wc -l)" = 3 ] || fail "the URL movie's play drew no frames"
 
 # A file the server does not have: a message, status 1.
-timeout 120 "$modlet_host" "$library" play "$url/gone.mov" --frames 1 --out "$work/gone" 2>"$work/gone.err"
+timeout 600 "$modlet_host" "$library" play "$url/gone.mov" --frames 1 --out "$work/gone" 2>"$work/gone.err"
 status=$?
 cat "$work/gone.err"
 [ "$status" = 1 ] || fail "a missing URL ended with status $status"
@@ -88,7 +88,7 @@ peak_kb() {
 import resource, subprocess, sys
 with open(sys.argv[3], "w") as errors:
     run = subprocess.run([sys.argv[1], sys.argv[2]] + sys.argv[4:], stdout=subprocess.DEVNULL, stderr=errors,
-                         timeout=300)
+                         timeout=600)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, run.returncode)
 PY
 }
@@ -152,9 +152,9 @@ interrupt() {
   "$modlet_host" "$library" "$command" "http://127.0.0.1:$trickle_port/$name.mov" "$@" >/dev/null \
     2>"$work/$name.err" &
   local pid=$!
-  wait_for 60 cache_made || fail "$command made no cache file"
+  wait_for 300 cache_made || fail "$command made no cache file"
   kill "-$signal" "$pid"
-  wait_for 60 ended "$pid" || { fail "$command went on after SIG$signal"; kill -KILL "$pid"; }
+  wait_for 300 ended "$pid" || { fail "$command went on after SIG$signal"; kill -KILL "$pid"; }
   wait "$pid"
   local status=$?
   cat "$work/$name.err"

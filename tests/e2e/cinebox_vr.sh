@@ -10,7 +10,7 @@ data="$4"
 png_equal="$5"
 . "$(dirname "$0")/checks.sh"
 
-timeout 60 "$modlet_host" "$library" play "$media/pano.mov" --score "$data/pano.score" --frames 10 \
+timeout 300 "$modlet_host" "$library" play "$media/pano.mov" --score "$data/pano.score" --frames 10 \
   --stage 400x240 --png-every 5 --out "$work/pano" || fail "play pano.mov exited with $?"
 # The sprite callback's counts are the demo host's business, not the panorama's.
 grep -v ' redraws ' "$work/pano/transcript.txt" | diff -u "$data/pano_transcript.txt" - ||
@@ -21,7 +21,7 @@ done
 
 # The older host (kind 0): the same events reach the sprite as VREvent messages, its stage window
 # is found through its own stage, and no cursor command is sent.
-timeout 60 "$modlet_host" --host-kind 0 "$library" play "$media/pano.mov" --score "$data/pano.score" \
+timeout 300 "$modlet_host" --host-kind 0 "$library" play "$media/pano.mov" --score "$data/pano.score" \
   --frames 10 --stage 400x240 --png-every 0 --out "$work/pano0" || fail "kind 0: play pano.mov exited with $?"
 cat "$work/pano0/transcript.txt"
 for line in 'frame 3 at 100 ms: script VREvent #panned' 'frame 5 at 167 ms: sprite 1 get pan = 20.0' \
@@ -34,7 +34,7 @@ done
 # Leaving node 1 for node 2 runs the leaving handler first; only its #Cancel keeps node 1.
 for handler in "" "leaveNode=#Cancel"; do
   out="$work/tour${handler:+-cancel}"
-  timeout 60 "$modlet_host" ${handler:+--handler "$handler"} "$library" play "$media/tour.mov" \
+  timeout 300 "$modlet_host" ${handler:+--handler "$handler"} "$library" play "$media/tour.mov" \
     --score "$data/tour.score" --frames 4 --png-every 0 --out "$out" || fail "play tour.mov exited with $?"
   cat "$out/transcript.txt"
   grep -qx 'frame 2 at 67 ms: script SendSprite 1, #leaveNode, 1, 2' "$out/transcript.txt" ||

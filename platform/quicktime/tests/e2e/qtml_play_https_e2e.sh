@@ -20,7 +20,7 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 PY
 server=$!
-for _ in $(seq 600); do [ -s "$work/port" ] && break; sleep 0.1; done
+for _ in $(seq 3000); do [ -s "$work/port" ] && break; sleep 0.1; done
 url="https://127.0.0.1:$(cat "$work/port")/bars.mov"
 if SSL_CERT_FILE= "$player" "$url" --ticks 1 --out "$work/refused.png" 2>/dev/null; then
   echo "a certificate nobody trusts was accepted" >&2

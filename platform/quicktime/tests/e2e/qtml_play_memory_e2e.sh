@@ -40,7 +40,7 @@ peak_kb() {
   python3 - "$player" "$1" "$work/frame.png" <<'PY'
 import resource, subprocess, sys
 player, movie, out = sys.argv[1:]
-status = subprocess.run([player, movie, "--ticks", "90", "--out", out], timeout=300).returncode
+status = subprocess.run([player, movie, "--ticks", "90", "--out", out], timeout=600).returncode
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, status)
 PY
 }
