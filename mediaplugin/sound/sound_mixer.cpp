@@ -247,8 +247,6 @@ int SoundMixer::openChannel(int index) {
 int SoundMixer::stop(int index) {
   Channel* ch = channel(index);
   if (!ch) return kMixerRefused;
-  // A callback that cut its chunk before the flush hands it over before the flush, not after it.
-  std::lock_guard order(ch->sendOrder);
   qt::SndChannel* soundChannel = soundChannelOf(index);
   const qt::SndCommand flush{qt::kFlushCmd, 0, 0}, quiet{qt::kQuietCmd, 0, 0};
   if (soundChannel) qt::sndDoImmediate(soundChannel, &flush);
