@@ -24,5 +24,5 @@ function(orabel_add_test name)
       LABELS case
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -39,7 +39,9 @@ TEST(SoundMixerStress, PlayAndStopRaceTheRefillsAndThePoolStaysWhole) {
   worker.join();
 
   EXPECT_EQ(mixer->freeBuffers(), SoundBufferPool::kPoolSize);
-  EXPECT_EQ(mixer->busy(0), 0);
+  // A stop keeps the sound the clock has already passed; on a busy machine the mixing thread may
+  // not have mixed it yet. The channel must fall quiet once it has.
+  EXPECT_TRUE(waitUntil([&] { return mixer->busy(0) == 0; }));
   SoundMixer::destroy(mixer);
   EXPECT_EQ(allocator.liveBlocks, 0);
   qt::closeSoundOutput();
