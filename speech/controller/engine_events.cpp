@@ -5,12 +5,13 @@
 #include "controller/speech_controller.h"
 
 void SpeechController::wordSpoken(long stream, int32_t position, int32_t length) {
-  if (!ports_.editor.caretTracking() || !HighlightWords || LineCount <= 0) return;
+  if (!ports_.editor.caretTracking() || !HighlightWords) return;
+  const auto spoken = startOfStream_.find(stream);
+  if (spoken != startOfStream_.end()) return ports_.editor.selectWord(spoken->second + position - 1, length);
   // A stream the tick did not hand over is the entry before CurrentLine, which the tick has
   // already moved past the entry it handed to the engine.
-  const auto spoken = entryOfStream_.find(stream);
-  const int32_t entry = spoken != entryOfStream_.end() ? spoken->second : CurrentLine - 1;
-  if (entry < 0 || entry >= LineCount) return;
+  const int32_t entry = CurrentLine - 1;
+  if (LineCount <= 0 || entry < 0 || entry >= LineCount) return;
   ports_.editor.selectWord(LineStarts[entry] + position - 1, length);
 }
 

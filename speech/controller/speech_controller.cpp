@@ -25,7 +25,6 @@ void SpeechController::speakInstead(const QString& text) {
 void SpeechController::clearLineQueue() {
   PendingText.clear();
   clear();
-  entryOfStream_.clear();
   SpeakingClipboardText = false;
 }
 
@@ -134,6 +133,7 @@ bool SpeechController::takeRequestAlone() {
       script_.ClearReturnLines();
       ports_.status.ShowReadyState();
       clearLineQueue();
+      startOfStream_.clear();  // a stopped stream's late words select nothing
       WaitPending = 0;
       if (ports_.script.playSoundActive()) ports_.script.EndPlaySound();
       if (ports_.script.playOverSoundActive()) ports_.script.StopPlayOver();
@@ -185,7 +185,7 @@ void SpeechController::takeSpeakRequest() {
   PendingFromClipboard = false;
   split(PendingText);
   PendingText.clear();
-  entryOfStream_.clear();
+  startOfStream_.clear();
   if (LineCount <= 0) return;
   CurrentLine = StartLine;
   StartLine = 0;
@@ -208,7 +208,7 @@ void SpeechController::speakOrExecuteCurrentLine() {
     } else {
       stream = PlayTTS(entry);
     }
-    if (stream > 0) entryOfStream_[stream] = CurrentLine;
+    if (stream > 0) startOfStream_[stream] = LineStarts[CurrentLine];
   }
   CurrentLine += 1;
   if (SpeechRequest == Request::None) setState(State::Speaking);

@@ -175,9 +175,10 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   int32_t RecognitionCountdown = 0;
   // The text posted to be spoken came from the clipboard reader.
   bool PendingFromClipboard = false;
-  // The queue entry each stream of the main voice speaks: its word events arrive after the tick
-  // may already have handed the next entry to the engine.
-  std::map<long, int32_t> entryOfStream_;
+  // Where in the editor the text each stream of the main voice speaks begins: its word events
+  // arrive after the tick may already have handed the next entry to the engine, or, for a stream
+  // spoken into memory, after the tick saw the voice done and let go of the queue.
+  std::map<long, int32_t> startOfStream_;
   SpeechControllerPorts ports_;
   ScriptInterpreter script_{*this, CurrentLine, *this, ports_.script};
   RenderJob render_{*this, *this, CurrentLine, script_, ports_};

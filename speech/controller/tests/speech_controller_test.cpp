@@ -362,8 +362,8 @@ TEST_F(SpeechControllerTest, SpeaksEachLineThenEndsAndAHiddenRunCloses) {
 }
 
 // The engine's running state is read on the tick while its word events wait in the UI thread's
-// queue: the tick may hand the next line over before the last words of a line arrive. Each word
-// is still selected in the line its stream spoke.
+// queue: the tick may hand the next line over, or end the speech, before the last words of a line
+// arrive. Each word is still selected in the line its stream spoke; a stop drops what is late.
 TEST_F(SpeechControllerTest, ALateWordIsSelectedInTheLineItsStreamSpoke) {
   controller.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, true});
   controller.tick();
@@ -377,6 +377,21 @@ TEST_F(SpeechControllerTest, ALateWordIsSelectedInTheLineItsStreamSpoke) {
   controller.wordSpoken(firstLine, 0, 2);
   controller.wordSpoken(secondLine, 0, 3);
   EXPECT_EQ(ports.take(), (Calls{"selectWord 0 2", "selectWord 4 3"}));
+
+  for (int tick = 0; tick < 5 && controller.state() != State::Idle; ++tick) controller.tick();
+  ASSERT_EQ(vars(controller).LineCount, 0) << "the speech never ended";
+  ports.take();
+  controller.wordSpoken(secondLine, 1, 2);
+  EXPECT_EQ(ports.take(), (Calls{"selectWord 5 2"})) << "a word that came after the end";
+
+  controller.speak(QStringLiteral("fg"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, true});
+  controller.tick();
+  const long stopped = ports.lastStream;
+  vars(controller).SpeechRequest = Request::Stop;
+  controller.tick();
+  ports.take();
+  controller.wordSpoken(stopped, 0, 2);
+  EXPECT_EQ(ports.take(), Calls{}) << "a word of a stopped stream";
 }
 
 // A script's STOP, or any other stop, ends a hidden run as the end of the text does.
