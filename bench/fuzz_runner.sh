@@ -35,7 +35,9 @@ start_fuzzer() {
   (
     export REGISTRY_STORE="$run/registry.store" XDG_DATA_HOME="$run/xdg"
     status=0
-    "$fuzz_build_dir/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # One input running a minute has hung: the largest picture a header may declare takes well under
+    # a second, and a few on a machine three times busier than its cores.
+    "$fuzz_build_dir/bin/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" >"$run/log" 2>&1 || status=$?
     echo "$status" >"$run/status"
   ) &

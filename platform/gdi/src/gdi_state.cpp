@@ -1,6 +1,7 @@
 #include "gdi_state.h"
 
-#include <new>
+#include <algorithm>
+#include <cstdlib>
 
 namespace gdi {
 
@@ -35,7 +36,9 @@ DibLayout monochromeLayout(int width, int height) {
 
 std::optional<Bitmap> makeBitmap(DibLayout layout) {
   Bitmap bitmap;
-  bitmap.pixels.reset(new (std::nothrow) std::uint8_t[layout.imageBytes()]());
+  // Zeroed pages the system hands out as they are first touched: a large bitmap costs memory and
+  // time only for the rows that are drawn or read.
+  bitmap.pixels.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(layout.imageBytes(), 1), 1)));
   if (!bitmap.pixels) return std::nullopt;
   bitmap.layout = std::move(layout);
   return bitmap;

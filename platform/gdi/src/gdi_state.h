@@ -2,6 +2,7 @@
 // state's lock for its whole run.
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,9 +16,14 @@
 
 namespace gdi {
 
+// Pixel memory comes from calloc.
+struct FreeBytes {
+  void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+
 struct Bitmap {
   DibLayout layout;
-  std::unique_ptr<std::uint8_t[]> pixels;
+  std::unique_ptr<std::uint8_t[], FreeBytes> pixels;
   bool stock = false;
   Hdc selectedInto = 0;
 
