@@ -35,6 +35,9 @@ class SpeechEnginesPort {
   // Hands prepared text to the main voice with `flags` (the speech API's SVSF flags); answers its
   // stream number, or 0 when there is no main voice.
   virtual long speakOnMainVoice(const QString& text, long flags) = 0;
+  // The prepared text and flags the main voice will likely be given by the call after its next
+  // one: its engine may start on them while that call's sound is being written.
+  virtual void expectOnMainVoice(const QString& text, long flags) = 0;
   // Hands prepared text to the older engine, which takes no tags or flags and speaks without
   // waiting, after cutting off what it still speaks.
   virtual void speakOnOlderEngine(const QString& text) = 0;

@@ -31,7 +31,8 @@ class RenderSpeech {
   // Speaks `text` into the current output with the tags as they are (a part's announcement).
   virtual void speakIntoOutput(const QString& text) = 0;
   // Speaks a line of the text into the current output, its tags kept or not as the option says.
-  virtual void speakLineIntoOutput(const QString& entry) = 0;
+  // `nextEntry` is the line to be spoken after it, when the next line of the queue is text to speak.
+  virtual void speakLineIntoOutput(const QString& entry, const QString& nextEntry) = 0;
   // The render starts from the knobs' prosody, with no tags of earlier texts in force.
   virtual void startFromFreshProsody() = 0;
 };
@@ -91,6 +92,8 @@ class RenderJob {
   // render_step.cpp
   bool changePart();
   void renderCurrentLine();
+  // The queue's next line when it is text to speak, else "".
+  QString nextTextLine() const;
   void end();
   void reportEncodingProgress(const Mp3Encoder::EncodingProgress& progress);
   void closePart(int finalSilenceMs);
@@ -115,7 +118,7 @@ class RenderJob {
   SpeechControllerPorts ports_;
   RenderTarget target_;
   RenderOptions options_;
-  bool abort_ = false;  // an abort was asked for (Abort, a signal, or a file that cannot be written)
+  bool abort_ = false;       // an abort was asked for (Abort, a signal, or a file that cannot be written)
   bool lineFailed_ = false;  // the engine broke down on a line
   AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 

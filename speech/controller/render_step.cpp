@@ -129,7 +129,7 @@ void RenderJob::renderCurrentLine() {
     script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry);
+    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, nextTextLine());
     // A full disk ends the render; what was written before stays, the old output too.
     if (files_.outputWriteFailed()) abort_ = true;
   } else {
@@ -148,6 +148,13 @@ void RenderJob::renderCurrentLine() {
   if (files_.audioBytes() != audioBefore) partHasAudio_ = true;
   currentLine_ += 1;
   ports_.shell.kick();
+}
+
+QString RenderJob::nextTextLine() const {
+  const int32_t next = currentLine_ + 1;
+  if (next >= lines_.LineCount) return {};
+  const QString& entry = lines_.Lines[next];
+  return LineQueue::isScriptLine(entry) || entry.trimmed().isEmpty() ? QString() : entry;
 }
 
 void RenderJob::end() {

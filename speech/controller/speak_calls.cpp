@@ -66,6 +66,16 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
   return spoken;
 }
 
+void SpeechController::expectLineIntoOutput(const QString& entry) {
+  if (ports_.engines.speakingEngine() != SpeakingEngine::MainVoice) return;
+  qsizetype characters = 0;
+  QString copy = speakableCopy(entry, characters);
+  if (characters == 0) return;
+  // As speakPrepared will prepare it; the line's applyLineTags sets the persistence as it is now.
+  const bool persist = !ports_.engines.WrapQuotedText(copy) && Tags.PersistTags == 1;
+  ports_.engines.expectOnMainVoice(copy, persist ? kSpeakXmlPersist : kSpeakXml);
+}
+
 void SpeechController::PurgeSpeech() {
   ports_.engines.PurgeSpeech();
 }

@@ -238,8 +238,9 @@ void SpeechController::stepRender() {
   ports_.shell.kick();
 }
 
-void SpeechController::speakLineIntoOutput(const QString& entry) {
+void SpeechController::speakLineIntoOutput(const QString& entry, const QString& nextEntry) {
   applyLineTags();
+  if (!nextEntry.isEmpty()) expectLineIntoOutput(nextEntry);
   SpeakToFile(entry);
 }
 

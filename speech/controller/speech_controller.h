@@ -145,7 +145,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
 
   // What the render speaks through.
   void speakIntoOutput(const QString& text) override { SpeakToFile(text); }
-  void speakLineIntoOutput(const QString& entry) override;
+  void speakLineIntoOutput(const QString& entry, const QString& nextEntry) override;
   void startFromFreshProsody() override { ResetProsody(); }
   void stepRender();
   // The tags of a line of the text stay in force after it unless only its own line is asked for.
@@ -158,6 +158,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   };
   // Speaks with `flags`, or `persistFlags` while tags stay in force.
   Spoken speakPrepared(const QString& text, long flags, long persistFlags);
+  // Tells the main voice the line a render will likely speak after the next one, prepared as the
+  // speak call will prepare it, so that its engine can start on it early.
+  void expectLineIntoOutput(const QString& entry);
   bool takeRequestAlone();
   // Whether the spoken word is marked in the editor, so that a pause leaves the caret alone.
   bool keepsTrackedWord() const { return HighlightWords && ports_.editor.caretTracking(); }

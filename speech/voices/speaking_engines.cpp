@@ -23,6 +23,10 @@ long VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
   return vars_.Voice ? vars_.Voice->Speak(text, flags) : 0;
 }
 
+void VoiceEngines::expectOnMainVoice(const QString& text, long flags) {
+  if (vars_.Voice) vars_.Voice->expectSpeak(text, flags);
+}
+
 void VoiceEngines::speakOnOlderEngine(const QString& text) {
   if (olderEngineSpeaking()) PurgeSpeech();
   if (vars_.DSS) vars_.DSS->speak(text.toStdString());
@@ -84,7 +88,8 @@ FailedStream VoiceEngines::takeFailedStream() {
   if (status.LastResult != sapi::SPERR_UNSUPPORTED_LANG) return {{}, true};
   QString name = status.LastFailedVoice;
   name.replace('_', ' ');
-  view_.reportVoiceProblem(name + QStringLiteral(": ") +
-                           MultiLang::TranslateText(QStringLiteral("the speech engine cannot set this voice")));
+  view_.reportVoiceProblem(
+      name + QStringLiteral(": ") +
+      MultiLang::TranslateText(QStringLiteral("the speech engine cannot set this voice")));
   return {name, false};
 }

@@ -141,6 +141,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   // ---- SpeechEnginesPort -----------------------------------------------------------------------
   SpeakingEngine speakingEngine() const override;
   long speakOnMainVoice(const QString& text, long flags) override;
+  void expectOnMainVoice(const QString& text, long flags) override;
   void speakOnOlderEngine(const QString& text) override;
   void PurgeSpeech() override;
   bool WrapQuotedText(QString& text) override;

@@ -15,7 +15,7 @@ namespace sapi {
 
 // What the engine needs to know of a voice token.
 struct EngineVoice {
-  QString name;  // the token's Name attribute
+  QString name;        // the token's Name attribute
   QString engineName;  // the engine's own voice name (espeak-ng: "en-us+f3")
   QString gender;      // the token's Gender attribute
 };
@@ -38,6 +38,9 @@ struct SynthesisRequest {
   bool punctuation = false;   // speak the punctuation marks' names
   std::vector<Break> breaks;  // silences inside the text
   std::vector<Mark> marks;    // bookmarks inside the text, in order
+  // The request the caller expects to make after this one (none when it does not know): an engine
+  // may start on it early. Only a guess: what comes next is spoken as it comes.
+  std::shared_ptr<const SynthesisRequest> next;
 };
 
 // Receives an engine's output on the thread that runs the synthesis.

@@ -105,6 +105,7 @@ bool knownKind(uint8_t kind) {
   switch (FrameKind(kind)) {
     case FrameKind::Speak:
     case FrameKind::Stop:
+    case FrameKind::Ahead:
     case FrameKind::Ready:
     case FrameKind::Audio:
     case FrameKind::Word:
@@ -127,7 +128,9 @@ std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payloa
   return frame;
 }
 
-std::vector<uint8_t> encodeSpeak(const SpeakOrder& order) {
+namespace {
+
+std::vector<uint8_t> speakPayload(const SpeakOrder& order) {
   const SynthesisRequest& r = order.request;
   ByteWriter w;
   w.text(order.engineVoice);
@@ -145,7 +148,17 @@ std::vector<uint8_t> encodeSpeak(const SpeakOrder& order) {
   }
   w.u32(uint32_t(r.marks.size()));
   for (const Mark& m : r.marks) w.i32(m.at);
-  return encodeFrame(FrameKind::Speak, w.take());
+  return w.take();
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeSpeak(const SpeakOrder& order) {
+  return encodeFrame(FrameKind::Speak, speakPayload(order));
+}
+
+std::vector<uint8_t> encodeAhead(const SpeakOrder& order) {
+  return encodeFrame(FrameKind::Ahead, speakPayload(order));
 }
 
 std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload) {

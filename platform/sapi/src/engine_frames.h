@@ -1,8 +1,9 @@
 // The frames between the speech program (or a control's host) and its synthesis worker process,
 // over a stream socket: a kind byte, the payload's length (4 bytes, little-endian) and the payload.
 // The parent sends a request and may send a stop; the worker answers with the request's sound and
-// events in order and one end frame. Each side reads the other's bytes through FrameReader, which
-// never trusts a length beyond its limit.
+// events in order and one end frame. After a request the parent may send the one it expects next:
+// the worker speaks it while the parent writes the sound, and answers it at once when it comes. Each side
+// reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,7 @@ namespace sapi {
 enum class FrameKind : uint8_t {
   Speak = 1,      // parent -> worker: a SynthesisRequest
   Stop = 2,       // parent -> worker: the request's sink wants no more
+  Ahead = 3,      // parent -> worker: the request likely to come next, to be spoken meanwhile
   Ready = 16,     // worker -> parent, once at its start: the engine's sample rate (0: it could not start)
   Audio = 17,     // 16-bit samples
   Word = 18,      // position, length, sample
@@ -45,6 +47,8 @@ struct SpeakOrder {
 std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload = {});
 
 std::vector<uint8_t> encodeSpeak(const SpeakOrder& order);
+// The same order as an Ahead frame: its payload is the Speak frame's, byte for byte.
+std::vector<uint8_t> encodeAhead(const SpeakOrder& order);
 std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload);
 
 // The worker's events, each one frame.

@@ -12,10 +12,20 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::workerFor(const std::stri
   return worker;
 }
 
-SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
+SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink,
+                                             const SpeakOrder* next) {
+  bool lostToAnotherOrder = false;
+  const SynthesisResult result = synthesizeOnce(order, sink, next, lostToAnotherOrder);
+  if (!lostToAnotherOrder) return result;
+  return synthesizeOnce(order, sink, next, lostToAnotherOrder);
+}
+
+SynthesisResult EngineWorkerPool::synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink,
+                                                 const SpeakOrder* next, bool& lostToAnotherOrder) {
   const auto worker = workerFor(order.engineVoice);
   if (!worker) return SynthesisResult::Failed;
-  const SynthesisResult result = worker->synthesize(order, sink);
+  const SynthesisResult result = worker->synthesize(order, sink, next);
+  lostToAnotherOrder = worker->lostToAnotherOrder();
   if (worker->broken()) {
     // The broken process goes now (killed and reaped), not at the voice's next request.
     std::lock_guard lock(mutex_);

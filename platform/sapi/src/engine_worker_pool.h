@@ -1,7 +1,8 @@
 // The synthesis workers of this process: one per engine voice in use, started when the voice first
-// speaks and kept warm for its next request. One worker is started with the pool, before any voice
-// is known, so the first request finds the engine already loaded. A worker that broke is let go of;
-// the voice's next request starts a new one.
+// speaks and kept warm for its next request. A worker lost while it spoke ahead an order that was
+// not asked for is the guess's failure, not the request's: the request goes to a new worker. One worker is
+// started with the pool, before any voice is known, so the first request finds the engine already loaded. A
+// worker that broke is let go of; the voice's next request starts a new one.
 #pragma once
 
 #include <map>
@@ -16,10 +17,13 @@ namespace sapi {
 class EngineWorkerPool {
  public:
   EngineWorkerPool();
-  // Any thread; requests of one voice run one after the other.
-  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink);
+  // Any thread; requests of one voice run one after the other. `next` is the order likely to come
+  // after this one (nothing when none is known): the voice's worker speaks it meanwhile.
+  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
 
  private:
+  SynthesisResult synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
+                                 bool& lostToAnotherOrder);
   // The worker of a voice, started (or taken from the spare) when it has none.
   std::shared_ptr<EngineWorkerProcess> workerFor(const std::string& voice);
 

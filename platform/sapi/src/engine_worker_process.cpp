@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -119,10 +120,28 @@ SynthesisResult EngineWorkerProcess::fail() {
   return SynthesisResult::Failed;
 }
 
-SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
-  if (broken_ || !awaitReady() || !send(encodeSpeak(order))) return fail();
+SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, SynthesisSink& sink,
+                                                const SpeakOrder* next) {
+  if (broken_) return fail();
+  std::vector<uint8_t> request = encodeSpeak(order);
+  const bool askedAhead =
+      !aheadSent_.empty() && std::ranges::equal(aheadSent_, std::span(request).subspan(kFrameHeaderSize));
+  const bool anotherAhead = !aheadSent_.empty() && !askedAhead;
+  aheadSent_.clear();
+  if (next) {
+    std::vector<uint8_t> ahead = encodeAhead(*next);
+    aheadSent_.assign(ahead.begin() + long(kFrameHeaderSize), ahead.end());
+    request.insert(request.end(), ahead.begin(), ahead.end());
+  }
+  bool answered = false;
+  const auto lost = [&] {
+    lostToAnotherOrder_ = anotherAhead && !answered;
+    return fail();
+  };
+  if (!awaitReady() || !send(request)) return lost();
   bool stopping = false;
   while (auto frame = receive()) {
+    answered = true;
     const std::span<const uint8_t> payload = frame->payload;
     switch (frame->kind) {
       case FrameKind::Audio: {
@@ -161,7 +180,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
         return fail();
     }
   }
-  return fail();
+  return lost();
 }
 
 }  // namespace sapi

@@ -25,8 +25,12 @@ class EngineWorkerProcess {
 
   // Runs the order in the worker (on the calling thread) and hands what comes back to the sink.
   // A sink that answers false stops the worker's synthesis; the request then counts as spoken.
-  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink);
+  // `next`, when given, is the order likely to come after this one: the worker speaks it meanwhile.
+  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
   bool broken() const { return broken_; }
+  // The worker was gone before it said anything of the last request, while it was speaking another
+  // order ahead: that order's text, not the request's, may have broken it.
+  bool lostToAnotherOrder() const { return lostToAnotherOrder_; }
 
  private:
   EngineWorkerProcess(pid_t pid, int socket);
@@ -41,6 +45,8 @@ class EngineWorkerProcess {
   FrameReader reader_;
   bool ready_ = false;
   bool broken_ = false;
+  std::vector<uint8_t> aheadSent_;  // the payload of the last order sent ahead, until it is asked for
+  bool lostToAnotherOrder_ = false;
 };
 
 }  // namespace sapi

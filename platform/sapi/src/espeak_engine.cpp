@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "audio/audio_format.h"
@@ -50,13 +51,12 @@ class EspeakEngine : public Engine {
 
   SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
     if (sampleRate_ <= 0) return SynthesisResult::Failed;
-    SpeakOrder order;
-    order.languageVariant = r.voice.engineName.toStdString();
-    const auto name = catalog_.resolve(order.languageVariant, genderOf(r.voice.gender));
-    if (!name) return SynthesisResult::VoiceRefused;
-    order.engineVoice = *name;
-    order.request = r;
-    return workers_.synthesize(order, sink);
+    const auto order = orderOf(r);
+    if (!order) return SynthesisResult::VoiceRefused;
+    // The next request goes ahead to this voice's worker only when that worker would speak it.
+    const auto next = r.next ? orderOf(*r.next) : std::nullopt;
+    const bool sameWorker = next && next->engineVoice == order->engineVoice;
+    return workers_.synthesize(*order, sink, sameWorker ? &*next : nullptr);
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {
@@ -80,6 +80,18 @@ class EspeakEngine : public Engine {
   std::vector<QString> voicesLeftOut() const override { return leftOut_; }
 
  private:
+  // The request as the worker takes it; nothing when the engine has no such voice.
+  std::optional<SpeakOrder> orderOf(const SynthesisRequest& r) const {
+    SpeakOrder order;
+    order.languageVariant = r.voice.engineName.toStdString();
+    const auto name = catalog_.resolve(order.languageVariant, genderOf(r.voice.gender));
+    if (!name) return std::nullopt;
+    order.engineVoice = *name;
+    order.request = r;
+    order.request.next.reset();
+    return order;
+  }
+
   int sampleRate_ = 0;
   EspeakVoiceCatalog catalog_;  // made once, read by any thread
   std::vector<QString> leftOut_;

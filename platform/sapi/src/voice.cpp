@@ -22,6 +22,33 @@ std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& str
   return std::make_shared<StreamOutput>(stream, *format);
 }
 
+// A Speak call's text as the voice's thread plays it; `persisted` is the state of the tags before
+// it, and after it when the call keeps its tags.
+StreamRequest textRequest(const VoiceWorker& worker, const QString& text, long flags,
+                          MarkupState& persisted) {
+  const bool isXml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
+  ParsedText parsed = parseSpeechMarkup(text, isXml, persisted);
+  if (flags & SVSFPersistXML) persisted = parsed.endState;
+
+  StreamRequest request;
+  request.output = worker.output;
+  request.baseVoice = worker.voiceEngine;
+  for (const Segment& seg : parsed.segments) {
+    SpObjectToken named =
+        seg.state.voiceRequired.isEmpty() ? SpObjectToken() : voiceTokenRequired(seg.state.voiceRequired);
+    request.segmentVoices.push_back(named.isNull() ? request.baseVoice : engineVoiceOf(named));
+    request.segmentTokens.push_back(named.isNull() ? worker.voiceToken : named);
+  }
+  request.sentences = planSentences(parsed.segments);
+  request.punctuation = worker.punctuation;
+  if (worker.fixSettingsAtSpeak) {
+    request.rate = worker.rate.load();
+    request.volume = worker.volume.load();
+  }
+  request.segments = std::move(parsed.segments);
+  return request;
+}
+
 }  // namespace
 
 // The voice's own table: its threads read it up to the voice's end, also while the process's static
@@ -61,33 +88,24 @@ SpVoice::~SpVoice() {
 }
 
 long SpVoice::Speak(const QString& text, long flags) {
+  const std::optional<ExpectedSpeak> expected = std::exchange(worker_->expected, std::nullopt);
   if (flags & SVSFPurgeBeforeSpeak) {
     worker_->purge();
     if (text.isEmpty()) return 0;  // a purge alone: no stream, no events
   }
   if (!worker_->output) return 0;
-  const bool isXml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
-  ParsedText parsed = parseSpeechMarkup(text, isXml, worker_->persisted);
-  if (flags & SVSFPersistXML) worker_->persisted = parsed.endState;
-
-  StreamRequest request;
-  request.output = worker_->output;
-  request.baseVoice = worker_->voiceEngine;
-  for (const Segment& seg : parsed.segments) {
-    SpObjectToken named =
-        seg.state.voiceRequired.isEmpty() ? SpObjectToken() : voiceTokenRequired(seg.state.voiceRequired);
-    request.segmentVoices.push_back(named.isNull() ? request.baseVoice : engineVoiceOf(named));
-    request.segmentTokens.push_back(named.isNull() ? worker_->voiceToken : named);
+  StreamRequest request = textRequest(*worker_, text, flags, worker_->persisted);
+  if (expected) {
+    // The call after this one starts where this one leaves the tags.
+    MarkupState persisted = worker_->persisted;
+    request.next = worker_->firstSynthesis(textRequest(*worker_, expected->text, expected->flags, persisted));
   }
-  request.sentences = planSentences(parsed.segments);
-  request.punctuation = worker_->punctuation;
-  if (worker_->fixSettingsAtSpeak) {
-    request.rate = worker_->rate.load();
-    request.volume = worker_->volume.load();
-  }
-  request.segments = std::move(parsed.segments);
   if (flags & SVSFlagsAsync) return worker_->enqueue(std::move(request));
   return worker_->speakAndWait(std::move(request));
+}
+
+void SpVoice::expectSpeak(const QString& text, long flags) {
+  worker_->expected = ExpectedSpeak{text, flags};
 }
 
 long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {

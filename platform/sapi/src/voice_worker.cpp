@@ -434,8 +434,22 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
                                    request.segmentTokens[index].Id()));
   }
   Engine& engine = activeEngine();
+  SynthesisRequest r = synthesisRequest(request, seg, index);
+  // The stream's last words: the engine may go on with what the caller expects next.
+  if (r.endOfText) r.next = request.next;
+  Sink sink(*this, request, seg);
+  SynthesisResult result = SynthesisResult::Spoken;
+  runSynthesis([&] { result = engine.synthesize(r, sink); });
+  if (aborting() || skipPending()) return;
+  sink.finish();
+  if (result != SynthesisResult::Spoken)
+    fail(request, result == SynthesisResult::VoiceRefused ? SPERR_UNSUPPORTED_LANG : kEFail, voice.name);
+}
+
+SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, const Segment& seg,
+                                               size_t index) const {
   SynthesisRequest r;
-  r.voice = voice;
+  r.voice = request.segmentVoices[index];
   r.text = seg.text;
   r.rate = std::clamp(request.rate.value_or(rate.load()) + seg.state.rate, -10L, 10L);
   r.volume = std::clamp(request.volume.value_or(volume.load()) * seg.state.volume / 100, 0L, 100L);
@@ -447,13 +461,16 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   r.marks = seg.marks;
   r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
                             [](const Segment& s) { return s.text.isEmpty(); });
-  Sink sink(*this, request, seg);
-  SynthesisResult result = SynthesisResult::Spoken;
-  runSynthesis([&] { result = engine.synthesize(r, sink); });
-  if (aborting() || skipPending()) return;
-  sink.finish();
-  if (result != SynthesisResult::Spoken)
-    fail(request, result == SynthesisResult::VoiceRefused ? SPERR_UNSUPPORTED_LANG : kEFail, voice.name);
+  return r;
+}
+
+std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const StreamRequest& request) const {
+  for (size_t i = 0; i < request.segments.size(); ++i) {
+    const Segment& seg = request.segments[i];
+    if (!onlySilences(seg, request.punctuation))
+      return std::make_shared<const SynthesisRequest>(synthesisRequest(request, seg, i));
+  }
+  return nullptr;
 }
 
 bool VoiceWorker::voicesAvailable(StreamRequest& request) {

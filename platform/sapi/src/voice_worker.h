@@ -39,6 +39,14 @@ struct StreamRequest {
   std::optional<long> rate, volume;     // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;  // for SpeakStream
   bool failed = false;                  // the engine could not speak it (the playing thread)
+  // What the caller expects to speak after this stream: the engine may start on it early.
+  std::shared_ptr<const SynthesisRequest> next;
+};
+
+// A Speak call the caller expects to make next (SpVoice::expectSpeak).
+struct ExpectedSpeak {
+  QString text;
+  long flags = 0;
 };
 
 class VoiceWorker {
@@ -61,6 +69,9 @@ class VoiceWorker {
   bool waitUntilIdle(long msTimeout);
   // Moves the stream being played by whole sentences; answers the count moved (see SpVoice::Skip).
   long skipSentences(long count);
+  // What the engine is asked for the stream's first spoken piece, as it would be asked now; nothing
+  // when no piece of it goes to the engine.
+  std::shared_ptr<const SynthesisRequest> firstSynthesis(const StreamRequest& request) const;
   // Keeps the pause state of every device output the voice has used.
   void track(const std::shared_ptr<VoiceOutput>& output);
 
@@ -82,6 +93,7 @@ class VoiceWorker {
   bool allowFormatChanges = true;
   long priority = SVPNormal;
   MarkupState persisted;
+  std::optional<ExpectedSpeak> expected;
 
  private:
   class Sink;
@@ -98,6 +110,8 @@ class VoiceWorker {
   void playSound(StreamRequest& request);
   void playText(StreamRequest& request);
   void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
+  // What the engine is asked for a segment of the request.
+  SynthesisRequest synthesisRequest(const StreamRequest& request, const Segment& segment, size_t index) const;
   void playSilence(StreamRequest& request, const Segment& segment);
   // Checks that the engine can set every voice of the stream before any of it is spoken.
   bool voicesAvailable(StreamRequest& request);

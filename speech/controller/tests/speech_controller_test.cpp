@@ -55,6 +55,9 @@ class FakePorts : public SpeechEnginesPort,
     lastStream = voice ? voice->Speak(text, flags) : lastStream + 1;
     return lastStream;
   }
+  void expectOnMainVoice(const QString& text, long flags) override {
+    if (voice) voice->expectSpeak(text, flags);
+  }
   void speakOnOlderEngine(const QString& text) override { log("speakOnOlderEngine " + text.toStdString()); }
   void PurgeSpeech() override { log("PurgeSpeech"); }
   bool WrapQuotedText(QString&) override { return false; }

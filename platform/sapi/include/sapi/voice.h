@@ -77,6 +77,10 @@ class SpVoice : public QObject {
   ~SpVoice() override;
 
   long Speak(const QString& text, long flags = SVSFDefault);
+  // The text (and flags) the caller expects to give the Speak call after the next one: the engine
+  // may start on it while that call's sound is still being written. Only a guess, used by the next
+  // Speak call alone; what the call after it is given is spoken as given.
+  void expectSpeak(const QString& text, long flags = SVSFDefault);
   // Plays the sound of a stream opened for reading, from its current position to its end.
   long SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags = SVSFDefault);
   void Pause();

@@ -1,0 +1,179 @@
+// The engine speaks the text its caller expects next while the caller writes the last sound: what
+// is heard never depends on the guess, and a worker lost to a guess fails no other text.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "sapi/engine.h"
+#include "sapi/voice.h"
+#include "voice_test_support.h"
+
+namespace sapi {
+namespace {
+
+using testing::EventLog;
+using testing::pumpUntil;
+
+struct Spoken {
+  QByteArray sound;
+  std::vector<std::string> words;  // "position length"
+  bool failed = false;
+};
+
+// The live synthesis workers this process started.
+std::vector<pid_t> workers() {
+  std::vector<pid_t> found;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ..."
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < 0) continue;
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (line.mid(open + 1, close - open - 1) == "engine_worker" && rest.size() > 1 && rest[0] != "Z" &&
+        rest[1].toInt() == ::getpid())
+      found.push_back(entry.toInt());
+  }
+  return found;
+}
+
+class EspeakAheadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::isolate();
+    selectEngine(EngineKind::EspeakNg);
+    newVoice();
+  }
+  void newVoice() {
+    voice = std::make_unique<SpVoice>();
+    log = EventLog();
+    log.attach(*voice);
+    memory->Format.Type = audio::kFormat22kHz16BitMono;
+    ASSERT_TRUE(voice->setAudioOutputStream(memory));
+  }
+  // The next request goes to a worker of its own that has spoken nothing yet.
+  void startNewWorker() {
+    // The voice's worker is found gone by the request it is handed (a first request may also
+    // have started one).
+    for (int tries = 0; tries < 2; ++tries) {
+      for (pid_t pid : workers()) ::kill(pid, SIGKILL);
+      if (say("Nobody hears this.").failed) return;
+    }
+    FAIL() << "no worker was found gone";
+  }
+  Spoken say(const QString& text, long flags = SVSFIsXML) {
+    memory->SetData({});
+    log.events.clear();
+    const long n = voice->Speak(text, flags);
+    EXPECT_TRUE(pumpUntil([&] { return log.has("end " + std::to_string(n)); })) << text.toStdString();
+    Spoken spoken;
+    const auto data = memory->GetData();
+    spoken.sound = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    const std::string prefix = "word " + std::to_string(n) + " ";
+    for (const std::string& e : log.events)
+      if (e.starts_with(prefix)) spoken.words.push_back(e.substr(prefix.size()));
+    spoken.failed = voice->StreamFailed(n);
+    return spoken;
+  }
+
+  std::shared_ptr<SpMemoryStream> memory = std::make_shared<SpMemoryStream>();
+  std::unique_ptr<SpVoice> voice;
+  EventLog log;
+};
+
+// The engine's voice moves on from one text to the next (its tremble goes on where it left off):
+// a sound repeats byte for byte only when everything before it was spoken alike by a new worker.
+TEST_F(EspeakAheadTest, ATextGuessedRightSoundsByteForByteAsWithoutTheGuess) {
+  struct Line {
+    QString text;
+    long flags;
+  };
+  const std::vector<Line> lines = {
+      {"The first line of the page.", SVSFIsXML},
+      // Its tag stays in force: the next line's guess is made with it.
+      {R"(A second line, <RATE ABSSPEED="4"/>faster.)", SVSFIsXML | SVSFPersistXML},
+      {"The third line keeps the speed.", SVSFIsXML},
+      {"And the last line.", SVSFIsXML},
+  };
+  const auto speakAll = [&](bool guessing) {
+    newVoice();
+    startNewWorker();
+    std::vector<Spoken> spoken;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (guessing && i + 1 < lines.size()) voice->expectSpeak(lines[i + 1].text, lines[i + 1].flags);
+      spoken.push_back(say(lines[i].text, lines[i].flags));
+    }
+    return spoken;
+  };
+  const std::vector<Spoken> guessed = speakAll(true);
+  const std::vector<Spoken> plain = speakAll(false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].text.toStdString());
+    EXPECT_FALSE(guessed[i].failed);
+    EXPECT_GT(guessed[i].sound.size(), 11025);
+    EXPECT_TRUE(guessed[i].sound == plain[i].sound);
+    EXPECT_EQ(guessed[i].words, plain[i].words);
+  }
+}
+
+// A guess that does not come true is dropped: the text given is spoken, with the settings of the
+// moment it is given.
+TEST_F(EspeakAheadTest, AWrongGuessSpeaksWhatIsGiven) {
+  const QString given = "The line that really comes next.";
+  const Spoken alone = say(given);
+  voice->setRate(4);
+  const Spoken faster = say(given);
+  voice->setRate(0);
+  const struct {
+    const char* what;
+    QString guess;
+    long rate;  // set after the guess
+    const Spoken& like;
+  } cases[] = {
+      {"another text", "Something nobody will say.", 0, alone},
+      {"the rate changed after the guess", given, 4, faster},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    voice->setRate(0);
+    voice->expectSpeak(c.guess, SVSFIsXML);
+    ASSERT_FALSE(say("A line before it.").failed);
+    voice->setRate(c.rate);
+    const Spoken next = say(given);
+    EXPECT_FALSE(next.failed);
+    EXPECT_EQ(next.words, c.like.words);
+    EXPECT_NEAR(double(next.sound.size()), double(c.like.sound.size()), 0.03 * double(c.like.sound.size()));
+  }
+}
+
+// A worker killed after a line, while it speaks the guess of the next: only the guessed text fails
+// (that text may be what broke it); any other text goes to a new worker and is spoken.
+TEST_F(EspeakAheadTest, AWorkerLostToAGuessFailsOnlyTheGuessedText) {
+  const QString guess = "The line that was guessed.";
+  const struct {
+    QString next;
+    bool fails;
+  } cases[] = {{guess, true}, {"A line nobody guessed.", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next.toStdString());
+    voice->expectSpeak(guess, SVSFIsXML);
+    ASSERT_FALSE(say("The first line.").failed);
+    const std::vector<pid_t> running = workers();
+    ASSERT_FALSE(running.empty());
+    for (pid_t pid : running) ::kill(pid, SIGKILL);
+    const Spoken next = say(c.next);
+    EXPECT_EQ(next.failed, c.fails);
+    EXPECT_EQ(next.sound.isEmpty(), c.fails);
+    const Spoken after = say("The voice speaks on.");
+    EXPECT_FALSE(after.failed);
+    EXPECT_FALSE(after.sound.isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace sapi

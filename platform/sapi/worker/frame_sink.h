@@ -1,0 +1,53 @@
+// Hands the engine's output of one order to the parent. A live order's output goes in few sends.
+// An order spoken ahead is kept until the parent asks for it; when the parent asks while it is
+// still being spoken, what is kept goes at once and the rest follows live. Anything else the parent
+// sends meanwhile makes the guess worthless: it is given up.
+#pragma once
+
+#include <chrono>
+#include <span>
+#include <vector>
+
+#include "engine_backend.h"
+#include "parent_link.h"
+
+namespace sapi {
+
+class FrameSink : public SynthesisSink {
+ public:
+  // A live order's sink.
+  explicit FrameSink(ParentLink& parent) : parent_(parent) {}
+  // The sink of an order spoken ahead: `order` is its payload, which the parent's request repeats.
+  FrameSink(ParentLink& parent, std::span<const uint8_t> order)
+      : parent_(parent), order_(order), ahead_(true) {}
+
+  bool audio(std::span<const int16_t> samples) override;
+  void word(int position, int length, int64_t sample) override;
+  void phoneme(int current, int next, int durationMs, int64_t sample) override;
+  void bookmark(int index, int64_t sample) override;
+
+  // The order's end: sent when live, else kept with the rest.
+  void finish(SynthesisResult result);
+  // Still ahead at the end (not asked for meanwhile, not given up): what the order's request is
+  // answered with.
+  bool kept() const { return ahead_ && !givenUp_; }
+  std::vector<uint8_t> takeKept() { return std::move(out_); }
+
+ private:
+  void append(const std::vector<uint8_t>& frame);
+  void flush();
+  // Live: whether the parent asked to stop.
+  bool stopAsked();
+  // Ahead: false when the guess is given up; goes live when the parent asks for the order.
+  bool goOnAhead();
+
+  ParentLink& parent_;
+  std::span<const uint8_t> order_;
+  bool ahead_ = false;
+  bool givenUp_ = false;
+  bool stopped_ = false;
+  std::vector<uint8_t> out_;
+  std::chrono::steady_clock::time_point heldSince_;
+};
+
+}  // namespace sapi
