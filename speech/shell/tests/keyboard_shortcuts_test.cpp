@@ -297,8 +297,9 @@ TEST_F(KeyboardShortcutsTest, EveryControlTabReachesShowsAFocusFrame) {
     QWidget& widget = *form->find(name)->widget();
     QApplication::processEvents();
     const QImage focused = bandAround(*form, widget);
-    if (name == "Text1" || name == "PictureVolumeButton" || name == "CommandPauseResume")
+    if (name == "Text1" || name == "PictureVolumeButton" || name == "CommandPauseResume") {
       EXPECT_FALSE(testmain::keepScreenshot(*form, "main_window_focus_" + name).isEmpty());
+    }
     press(Qt::Key_Tab);
     ASSERT_NE(focusedName(), name) << "Tab stays on " << name.toStdString();
     QApplication::processEvents();
