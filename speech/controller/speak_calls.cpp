@@ -54,12 +54,13 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
     case SpeakingEngine::OlderEngine:
       ports_.engines.speakOnOlderEngine(copy);
       break;
-    case SpeakingEngine::MainVoice:
-      // Quoted passages switch voices with tags of their own, which must not stay in force.
-      if (ports_.engines.WrapQuotedText(copy)) Tags.PersistTags = 0;
+    case SpeakingEngine::MainVoice: {
+      const MainVoiceText prepared = forMainVoice(copy, flags, persistFlags);
+      if (prepared.wrapped) Tags.PersistTags = 0;
       if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
-      spoken.stream = ports_.engines.speakOnMainVoice(copy, Tags.PersistTags == 1 ? persistFlags : flags);
+      spoken.stream = ports_.engines.speakOnMainVoice(prepared.text, prepared.flags);
       break;
+    }
     case SpeakingEngine::None:
       break;
   }
@@ -69,11 +70,17 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
 void SpeechController::expectLineIntoOutput(const QString& entry) {
   if (ports_.engines.speakingEngine() != SpeakingEngine::MainVoice) return;
   qsizetype characters = 0;
-  QString copy = speakableCopy(entry, characters);
+  const QString copy = speakableCopy(entry, characters);
   if (characters == 0) return;
   // As speakPrepared will prepare it; the line's applyLineTags sets the persistence as it is now.
-  const bool persist = !ports_.engines.WrapQuotedText(copy) && Tags.PersistTags == 1;
-  ports_.engines.expectOnMainVoice(copy, persist ? kSpeakXmlPersist : kSpeakXml);
+  const MainVoiceText prepared = forMainVoice(copy, kSpeakXml, kSpeakXmlPersist);
+  ports_.engines.expectOnMainVoice(prepared.text, prepared.flags);
+}
+
+SpeechController::MainVoiceText SpeechController::forMainVoice(QString text, long flags, long persistFlags) {
+  // Quoted passages switch voices with tags of their own, which must not stay in force.
+  const bool wrapped = ports_.engines.WrapQuotedText(text);
+  return {text, !wrapped && Tags.PersistTags == 1 ? persistFlags : flags, wrapped};
 }
 
 void SpeechController::PurgeSpeech() {

@@ -161,6 +161,14 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   // Tells the main voice the line a render will likely speak after the next one, prepared as the
   // speak call will prepare it, so that its engine can start on it early.
   void expectLineIntoOutput(const QString& entry);
+  // A prepared text as the main voice is handed it, with `flags`, or `persistFlags` while tags stay
+  // in force; `wrapped` when quoted passages got the quoted-text voice's tags.
+  struct MainVoiceText {
+    QString text;
+    long flags;
+    bool wrapped;
+  };
+  MainVoiceText forMainVoice(QString text, long flags, long persistFlags);
   bool takeRequestAlone();
   // Whether the spoken word is marked in the editor, so that a pause leaves the caret alone.
   bool keepsTrackedWord() const { return HighlightWords && ports_.editor.caretTracking(); }

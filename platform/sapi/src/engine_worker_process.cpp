@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/library_loader.h"
+#include "socket_send.h"
 
 namespace sapi {
 namespace {
@@ -77,17 +78,6 @@ EngineWorkerProcess::~EngineWorkerProcess() {
   waitGone(pid_);
 }
 
-bool EngineWorkerProcess::send(const std::vector<uint8_t>& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += size_t(n);
-  }
-  return true;
-}
-
 std::optional<Frame> EngineWorkerProcess::receive() {
   while (!broken_) {
     if (auto frame = reader_.next()) return frame;
@@ -138,7 +128,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
     lostToAnotherOrder_ = anotherAhead && !answered;
     return fail();
   };
-  if (!awaitReady() || !send(request)) return lost();
+  if (!awaitReady() || !sendWhole(socket_, request)) return lost();
   bool stopping = false;
   while (auto frame = receive()) {
     answered = true;
@@ -149,7 +139,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
         if (!samples) return fail();
         if (!stopping && !sink.audio(*samples)) {
           stopping = true;
-          if (!send(encodeFrame(FrameKind::Stop))) return fail();
+          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop))) return fail();
         }
         break;
       }

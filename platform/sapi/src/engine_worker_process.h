@@ -34,7 +34,6 @@ class EngineWorkerProcess {
 
  private:
   EngineWorkerProcess(pid_t pid, int socket);
-  bool send(const std::vector<uint8_t>& bytes);
   // The next frame; nothing (and broken) when the worker ended, broke the protocol or kept silent.
   std::optional<Frame> receive();
   bool awaitReady();

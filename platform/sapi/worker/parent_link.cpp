@@ -1,10 +1,11 @@
 #include "parent_link.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "socket_send.h"
 
 namespace sapi {
 
@@ -13,13 +14,7 @@ void parentGone() {
 }
 
 void ParentLink::send(const std::vector<uint8_t>& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) parentGone();
-    sent += size_t(n);
-  }
+  if (!sendWhole(socket_, bytes)) parentGone();
 }
 
 bool ParentLink::readSome(bool wait) {
