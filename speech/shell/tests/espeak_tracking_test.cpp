@@ -5,12 +5,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <string>
 
 #include "shell/form1.h"
 #include "shell/tests/speech_controller_test_access.h"
 #include "voices/tests/voice_engines_test_access.h"
 
 namespace {
+
+// The words selected, one string: a failure shows them readably.
+std::string spokenWords(const QStringList& words) {
+  return words.join(QLatin1Char('|')).toStdString();
+}
 
 // Speaks `text` from the editor with tracking on and answers the words selected, in order, once
 // the speak has ended.
@@ -29,17 +35,25 @@ QStringList speakAndCollectSelections(Form1& form, const QString& text) {
                                                   form.controls().Text1->SelLength());
   });
 
+  // The speak has ended once the controller is idle again and every stream the voice started has
+  // ended. A short text may be spoken whole between two looks at the state, and the tick may see
+  // the voice done before the last words' events have reached the window.
+  int streamsStarted = 0;
+  int streamsEnded = 0;
+  QObject::connect(voicesVars(form.voices()).Voice.get(), &sapi::SpVoice::StartStream, &form,
+                   [&] { ++streamsStarted; });
+  QObject::connect(voicesVars(form.voices()).Voice.get(), &sapi::SpVoice::EndStream, &form,
+                   [&] { ++streamsEnded; });
+
   form.SpeakButton_Click();
   // Only an outer limit for a speak that never ends: a busy machine may take long to speak.
   constexpr qint64 kNeverEndedMs = 600000;
-  bool spoke = false;
   bool ended = false;
   QElapsedTimer waited;
   waited.start();
   while (!ended && waited.elapsed() < kNeverEndedMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (form.Speech->state() != State::Idle) spoke = true;
-    ended = spoke && form.Speech->state() == State::Idle &&
+    ended = streamsStarted > 0 && streamsEnded == streamsStarted && form.Speech->state() == State::Idle &&
             controllerVars(*form.Speech).SpeechRequest == Request::None;
   }
   EXPECT_TRUE(ended) << "the speak never ended";
@@ -51,7 +65,7 @@ TEST(SpeakingWithEspeakTest, SelectsEachSpokenWordInOrderAndEndsReady) {
   Form1 form;
   const QStringList selected = speakAndCollectSelections(form, "one two\r\nthree\r\nfour five");
 
-  EXPECT_EQ(selected, (QStringList{"one", "two", "three", "four", "five"}));
+  EXPECT_EQ(spokenWords(selected), "one|two|three|four|five");
   EXPECT_EQ(form.controls().StatusBar[1]->caption(), "Ready");
   EXPECT_EQ(controllerVars(*form.Speech).LineCount, 0);
   EXPECT_FALSE(form.controls().Text1->Locked());
@@ -64,7 +78,7 @@ TEST(SpeakingWithEspeakTest, NumbersAreSelectedWhole) {
   Form1 form;
   const QStringList selected = speakAndCollectSelections(form, "In 2007 we paid 1,000 for 3.5 kilos");
 
-  EXPECT_EQ(selected, (QStringList{"In", "2007", "we", "paid", "1,000", "for", "3.5", "kilos"}));
+  EXPECT_EQ(spokenWords(selected), "In|2007|we|paid|1,000|for|3.5|kilos");
 }
 
 // A paragraph longer than one queue entry is cut between words, so every word is spoken whole and
@@ -78,7 +92,7 @@ TEST(SpeakingWithEspeakTest, ALongParagraphIsSpokenAndSelectedWordByWord) {
 
   QStringList expected = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   expected << QStringLiteral("end");
-  EXPECT_EQ(selected, expected);
+  EXPECT_EQ(spokenWords(selected), spokenWords(expected));
 }
 
 }  // namespace
