@@ -16,9 +16,14 @@ void SpeechController::wordSpoken(long stream, int32_t position, int32_t length)
 }
 
 void SpeechController::streamEnded() {
+  reportFailedLine();
+  ports_.shell.kick();
+}
+
+// Told once, by the end event or by the tick that sees the engine done, whichever comes first.
+void SpeechController::reportFailedLine() {
   // The tick has already moved CurrentLine past the entry it handed to the engine.
   const int32_t entry = CurrentLine - 1;
   if (ports_.engines.takeFailedStream().engineFailed && entry >= 0 && entry < LineCount)
     ports_.script.scriptLineSkipped(Lines[entry], kEngineFailedOnLine);
-  ports_.shell.kick();
 }

@@ -278,6 +278,9 @@ void SpeechController::watchKeywordWait() {
 // True when the tick must end here (the next line is due, or a hidden run has ended).
 bool SpeechController::pollLineDone() {
   if (ports_.engines.engineRunningState() != sapi::SRSEDone) return false;
+  // The line's end event may still wait in the queue: a line the engine failed on is told while
+  // CurrentLine still names it, before the next line is handed over or a hidden run ends.
+  reportFailedLine();
   if (CurrentLine < LineCount && CurrentLine != StopLine) {
     SpeechRequest = Request::NextLine;
     setState(State::Idle);

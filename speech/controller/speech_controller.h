@@ -178,6 +178,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   void takeListenRequest();
   void watchKeywordWait();
   bool pollLineDone();
+  void reportFailedLine();
   void readClipboard();
 
   // The stop in progress makes way for something else: it does not end a hidden run.

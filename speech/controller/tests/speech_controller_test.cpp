@@ -67,7 +67,8 @@ class FakePorts : public SpeechEnginesPort,
   long engineRunningState() const override { return runningState; }
   bool mainVoiceDone() const override { return true; }
   bool playOverVoiceDone() const override { return true; }
-  FailedStream takeFailedStream() override { return {}; }
+  FailedStream failedStream;  // what the engine tells of the last stream, once
+  FailedStream takeFailedStream() override { return std::exchange(failedStream, {}); }
   void placeCaretAtLine(int32_t line, bool) override { log("placeCaretAtLine " + std::to_string(line)); }
   void selectWord(int32_t start, int32_t length) override {
     log("selectWord " + std::to_string(start) + " " + std::to_string(length));
@@ -395,6 +396,27 @@ TEST_F(SpeechControllerTest, ALateWordIsSelectedInTheLineItsStreamSpoke) {
   ports.take();
   controller.wordSpoken(stopped, 0, 2);
   EXPECT_EQ(ports.take(), Calls{}) << "a word of a stopped stream";
+}
+
+// The end event of a line the engine broke down on may come after the tick has handed over the next
+// line, or ended a hidden run: the line is named as soon as the tick sees the engine done, once.
+TEST_F(SpeechControllerTest, ALineTheEngineFailedOnIsNamedBeforeTheSpeechGoesOn) {
+  const std::string failed = ": the speech engine failed on this line";
+  ports.hidden = true;
+  controller.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, false});
+  controller.tick();
+  ports.take();
+
+  ports.runningState = sapi::SRSEDone;
+  ports.failedStream.engineFailed = true;
+  for (int tick = 0; tick < 5 && vars(controller).CurrentLine < 2; ++tick) controller.tick();
+  EXPECT_EQ(ports.take(), (Calls{"scriptLineSkipped ab" + failed, "kick", "speak async cde", "kick"}));
+  controller.streamEnded();  // the first line's end event, late
+  EXPECT_EQ(ports.take(), Calls{"kick"});
+
+  ports.failedStream.engineFailed = true;
+  controller.tick();
+  EXPECT_EQ(ports.take(), (Calls{"scriptLineSkipped cde" + failed, "Ready", "closeMainWindow"}));
 }
 
 // A script's STOP, or any other stop, ends a hidden run as the end of the text does.
