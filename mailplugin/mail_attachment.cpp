@@ -11,7 +11,7 @@ void TvxAttItem::SetContentType(std::string_view type) {
 }
 
 void TvxAttItem::SetFileName(std::string_view name) {
-  fileName_ = cut255(name);
+  fileName_ = cutFileName(name);
   if (fileName_.empty()) return;
   SetContentType(MimeTypeOfFile(fileName_));
   std::string upper = upperCase(contentType_);

@@ -24,9 +24,9 @@ class TvxAttItem {
   void SetContentType(std::string_view type);
   void SetEncoding(TAttEncoding encoding) { encoding_ = encoding; }
 
-  // Stores the name (cut to 255); a non-empty name also sets the MIME type of its extension and the
-  // encoding that suits it: quoted-printable for plain, rich and HTML text, 7bit for a message,
-  // base64 for everything else.
+  // Stores the name (cut to 255 bytes on a character, keeping its extension); a non-empty name also sets the
+  // MIME type of its extension and the encoding that suits it: quoted-printable for plain, rich and HTML
+  // text, 7bit for a message, base64 for everything else.
   void SetFileName(std::string_view name);
 
   // The last path component of FileName, as written in headers; the short name is its lower case.

@@ -18,6 +18,18 @@ std::string cutOnCharacter(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, cut));
 }
 
+std::string cutFileName(std::string_view name, std::size_t limit) {
+  constexpr std::size_t kMaxKeptExtension = 16;
+  if (name.size() <= limit) return std::string(name);
+  const std::size_t dot = name.find_last_of("./");
+  const std::string_view extension =
+      dot == std::string_view::npos || name[dot] != '.' ? "" : name.substr(dot);
+  if (extension.size() < 2 || extension.size() > kMaxKeptExtension || extension.size() >= limit ||
+      extension.find_first_of(" \t") != std::string_view::npos)
+    return cutOnCharacter(name, limit);
+  return cutOnCharacter(name.substr(0, dot), limit - extension.size()) + std::string(extension);
+}
+
 std::string trimLeft(std::string_view text) {
   return std::string(core::trimmedLeft(text, core::kSpaceAndControls));
 }

@@ -49,11 +49,14 @@ std::string bareVersion(std::string_view text) {
 }
 
 // The file name a part's headers give: the "name" parameter of its type, else the "filename" of its
-// disposition; encoded words in it decoded, as mailers write them.
+// disposition; encoded words in it decoded, as mailers write them. Both come from the whole header,
+// continuations joined, and the name is decoded whole: only the attachment's field cuts it.
 std::string attachmentName(const TvxHeaders& headers, const std::string& type) {
-  std::string name = GetHeaderParam("name", type);
-  if (name.empty()) name = GetHeaderParam("filename", headers.GetHeader("Content-Disposition"));
-  return cutOnCharacter(DecodeWordsBetweenBlanks(name));
+  const std::string name = GetHeaderParam("name", type);
+  if (!name.empty()) return DecodeWordsBetweenBlanks(name);
+  const TStringList disposition = headers.FieldBodies("Content-Disposition");
+  if (disposition.empty()) return {};
+  return DecodeEncodedWords(GetHeaderParam("filename", disposition.front()), kNoLimit);
 }
 
 // The ISO-8859 sets, the only 8-bit sets the message's CharSet can name.
@@ -362,7 +365,7 @@ void TvxCustomDecoder::ReadPart(const std::string& boundary, bool alternative, D
   auto item = std::make_unique<TvxAttItem>();
   end = Delimiter::None;
   guardAttachment([&] {
-    std::string type = cut255(partHeaders_.GetHeader("Content-Type"));
+    std::string type = partHeaders_.GetHeader("Content-Type");
     if (type.empty()) type = "text/plain";
     const PartEncoding encoding = partEncoding(partHeaders_);
     NameAttachment(*item, attachmentName(partHeaders_, type), type, encoding.encoding,
@@ -392,7 +395,7 @@ void TvxCustomDecoder::ReadPart(const std::string& boundary, bool alternative, D
 }
 
 void TvxCustomDecoder::DecodeAttachmentMessage() {
-  const std::string type = cut255(messageHeaders_.GetHeader("Content-Type"));
+  const std::string type = messageHeaders_.GetHeader("Content-Type");
   if (type.empty()) throw EMessageParserError(LoadStr(strings::kMissingContentType));
   TvxAttList& attachments = Message().Attachments();
   auto item = std::make_unique<TvxAttItem>();

@@ -207,7 +207,7 @@ std::string DecodeWordsBetweenBlanks(std::string_view text) {
   return decoded;
 }
 
-std::string DecodeEncodedWords(std::string_view text) {
+std::string DecodeEncodedWords(std::string_view text, std::size_t limit) {
   // One pass from left to right over the whole value: decoded text is never read again (it may
   // itself hold "=?"), and the cut comes after decoding, so long encoded values arrive whole.
   std::string decoded;
@@ -232,7 +232,7 @@ std::string DecodeEncodedWords(std::string_view text) {
     wordDecoded = word.has_value();
     pos = end + 2;
   }
-  return cutOnCharacter(decoded);
+  return cutOnCharacter(decoded, limit);
 }
 
 }  // namespace smtp

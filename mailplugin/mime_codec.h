@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail_text.h"
+
 namespace smtp {
 
 inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
@@ -37,9 +39,9 @@ std::optional<std::string> DecodeEncodedWord(std::string_view word);
 std::string DecodeWordsBetweenBlanks(std::string_view text);
 
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, then cut to
-// 255 bytes on a character. A word whose base64 text does not decode stays as written; a word without
-// its closing "?=" cuts the value before it.
-std::string DecodeEncodedWords(std::string_view text);
+// `limit` bytes on a character. A word whose base64 text does not decode stays as written; a word
+// without its closing "?=" cuts the value before it.
+std::string DecodeEncodedWords(std::string_view text, std::size_t limit = kMaxFieldLength);
 
 // The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each at most 66 characters, so
 // that one fits a 76-character header line after a label of ten columns; with "utf-8" no character is

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "mail_message.h"
 #include "mail_test_support.h"
 
 namespace smtp::testing {
@@ -42,15 +45,20 @@ inline std::string fromHex(const QString& hex) {
   return QByteArray::fromHex(hex.toLatin1()).toStdString();
 }
 
-inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem::path>& files) {
-  QStringList args = {QString::fromStdString(dataPath("mail_oracle.py"))};
-  for (const auto& f : files) args << QString::fromStdString(f.string());
+// What a script of tests/data printed, run with `args`; a failing run fails the test.
+inline QByteArray runPythonScript(std::string_view script, const QStringList& args) {
   QProcess python;
-  python.start("/usr/bin/python3", args);
+  python.start("/usr/bin/python3", QStringList{QString::fromStdString(dataPath(script))} + args);
   EXPECT_TRUE(python.waitForFinished(60000));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return python.readAllStandardOutput();
+}
+
+inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem::path>& files) {
+  QStringList args;
+  for (const auto& f : files) args << QString::fromStdString(f.string());
   std::vector<OracleView> views;
-  for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+  for (const QByteArray& line : runPythonScript("mail_oracle.py", args).split('\n')) {
     if (line.isEmpty()) continue;
     const QJsonObject o = QJsonDocument::fromJson(line).object();
     OracleView view;
@@ -80,6 +88,14 @@ inline std::vector<OracleView> readWithPython(const std::vector<std::filesystem:
 
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline void decodeFile(TvxMessage& message, const std::filesystem::path& file) {
+  (void)kFixtureMimeTypes;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  message.DecodeFromStream(text);
 }
 
 }  // namespace smtp::testing

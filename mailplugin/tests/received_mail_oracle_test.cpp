@@ -35,13 +35,10 @@ std::string normalized(std::string text) {
 }
 
 std::vector<fs::path> makeFixtures(const fs::path& folder) {
-  QProcess python;
-  python.start("/usr/bin/python3", {QString::fromStdString(testing::dataPath("make_decoder_fixtures.py")),
-                                    QString::fromStdString(folder.string())});
-  EXPECT_TRUE(python.waitForFinished(60000));
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   std::vector<fs::path> files;
-  std::istringstream out(python.readAllStandardOutput().toStdString());
+  std::istringstream out(
+      testing::runPythonScript("make_decoder_fixtures.py", {QString::fromStdString(folder.string())})
+          .toStdString());
   for (std::string line; std::getline(out, line);) files.emplace_back(line);
   return files;
 }
@@ -138,20 +135,12 @@ void expectMailboxes(const TvxAddressList& ours, const std::vector<std::pair<QSt
   }
 }
 
-void decodeFile(TvxMessage& message, const fs::path& file) {
-  (void)testing::kFixtureMimeTypes;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  message.DecodeFromStream(text);
-}
-
 // What the decoder makes of one file, against Python's reading of it.
 void expectReadAsPythonDoes(const fs::path& file, const testing::OracleView& python) {
   SCOPED_TRACE(file.filename().string());
   EXPECT_TRUE(python.defects.empty()) << python.defects.front();
   TvxMessage message;
-  decodeFile(message, file);
+  testing::decodeFile(message, file);
 
   EXPECT_EQ(message.Subject(), python.subjectBytes);
   ASSERT_EQ(python.from.size(), 1u);
