@@ -67,6 +67,22 @@ std::string unquotedName(std::string_view text) {
   return plain;
 }
 
+// The position of the first `wanted` outside double-quoted strings ("\" escaping one character in
+// them); npos when there is none, or it stands only in a quoted string left open.
+std::size_t findUnquoted(std::string_view text, char wanted) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (quoted && text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && text[i] == wanted) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool holdsControl(std::string_view text) {
   for (char c : text) {
     if (isControl(c)) return true;
@@ -95,12 +111,14 @@ bool IsMailbox(std::string_view address) {
 std::optional<TvxMailAddress> ParseUserAddress(std::string_view text) {
   const std::string written = trim(text);
   std::string name, address;
-  const std::size_t open = written.find('<');
-  const std::size_t paren = written.find('(');
+  // Brackets and parentheses inside a quoted name belong to the name.
+  const std::size_t open = findUnquoted(written, '<');
+  const std::size_t paren = findUnquoted(written, '(');
   if (open != std::string::npos) {
     // "Name <address>": the brackets close the text, and nothing else is bracketed.
     if (written.back() != '>' || written.find('<', open + 1) != std::string::npos ||
-        written.find('>') != written.size() - 1)
+        written.find('>', open) != written.size() - 1 ||
+        findUnquoted(written.substr(0, open), '>') != std::string::npos)
       return std::nullopt;
     name = unquotedName(std::string_view(written).substr(0, open));
     address = written.substr(open + 1, written.size() - open - 2);

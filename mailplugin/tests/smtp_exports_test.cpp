@@ -99,6 +99,7 @@ TEST(SmtpExports, AddressFormsTable) {
       {"Alice Rossi <alice@example.org>",     "Bob <bob@example.org>",    kMessageSent, "<alice@example.org>", "From:     Alice Rossi <alice@example.org>",   "<bob@example.org>", "To:       Bob <bob@example.org>"},
       {"\"Rossi, Alice\" <alice@example.org>", "bob@example.org (Bob R.)", kMessageSent, "<alice@example.org>", "From:     \"Rossi, Alice\" <alice@example.org>", "<bob@example.org>", "To:       \"Bob R.\" <bob@example.org>"},
       {" <alice@example.org> ",               "Ann \"Nan\" Lee <ann@[192.0.2.1]>", kMessageSent, "<alice@example.org>", "From:      <alice@example.org>", "<ann@[192.0.2.1]>", "To:       \"Ann \\\"Nan\\\" Lee\" <ann@[192.0.2.1]>"},
+      {"\"Alice <x@y>\" <alice@example.org>", "\"(Bob) <b>\" <bob@example.org>", kMessageSent, "<alice@example.org>", "From:     \"Alice <x@y>\" <alice@example.org>", "<bob@example.org>", "To:       \"(Bob) <b>\" <bob@example.org>"},
       {"Alice Ross\xC3\xAC <alice@example.org>", "=?x?= <bob@example.org>", kMessageSent, "<alice@example.org>", "From:     =?utf-8?B?QWxpY2UgUm9zc8Os?= <alice@example.org>", "<bob@example.org>", "To:       =?utf-8?B?PT94Pz0=?= <bob@example.org>"},
       {longest,                               "\"o'neil\"@example.org",   kMessageSent, "<" + longest + ">",  "From:      <" + longest + ">",                "<\"o'neil\"@example.org>", "To:        <\"o'neil\"@example.org>"},
       {"me@example.org", "bob@example.org> NOTIFY=SUCCESS ORCPT=rfc822;x@y", kInvalidRecipient},
@@ -110,11 +111,18 @@ TEST(SmtpExports, AddressFormsTable) {
       {"me@example.org", "x" + longest,                                     kInvalidRecipient},
       {"Alice Rossi alice@example.org", "you@example.net",                  kInvalidSender},
       {"Alice Rossi <alice@example.org", "you@example.net",                 kInvalidSender},
+      {"\"Alice <alice@example.org>", "you@example.net",                  kInvalidSender},
+      {"Alice > <alice@example.org>", "you@example.net",                    kInvalidSender},
+      {"\"Alice\" <x@y> <alice@example.org>", "you@example.net",           kInvalidSender},
       {"Alice\r\nBcc: eve@example.org <alice@example.org>", "you@example.net", kInvalidSender},
       {"caff\xC3\xA8@example.org", "you@example.net",                       kInvalidSender},
       {"", "you@example.net",                                               kInvalidSender},
   };
   // clang-format on
+  const std::filesystem::path folder = testmain::scratch("address-forms");
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> sent;
+  std::vector<std::string> sentFrom;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " / " + c.to);
     TestHost host;
@@ -126,13 +134,25 @@ TEST(SmtpExports, AddressFormsTable) {
     }
     LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"});
     const std::string server = peer.server();
-    EXPECT_EQ(qlSend(&host.context, server.c_str(), c.from.c_str(), c.to.c_str(), "S", "B", "V"), 1);
+    // A refusal never connects, and the peer would wait for a connection.
+    ASSERT_EQ(qlSend(&host.context, server.c_str(), c.from.c_str(), c.to.c_str(), "S", "B", "V"), 1);
     const Lines transcript = peer.transcript();
     ASSERT_GE(transcript.size(), 3u);
     EXPECT_EQ(transcript[1], "MAIL FROM:" + c.mailFrom);
     EXPECT_EQ(transcript[2], "RCPT TO:" + c.rcptTo);
     EXPECT_NE(peer.data().find("\r\n" + c.toHeader + "\r\n"), std::string::npos) << peer.data();
     EXPECT_EQ(peer.data().rfind(c.fromHeader + "\r\n", 0), 0u) << peer.data();
+    sent.push_back(folder / (std::to_string(sent.size() + 1) + ".eml"));
+    testing::writeFile(sent.back(), testing::unstuff(peer.data()));
+    sentFrom.push_back(c.mailFrom);
+  }
+  // Python's parser reads every message sent without a defect, the sender's mailbox as sent.
+  const std::vector<testing::OracleView> views = testing::readWithPython(sent);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(sent[i].filename().string());
+    EXPECT_TRUE(views[i].defects.empty()) << views[i].defects.front();
+    ASSERT_EQ(views[i].from.size(), 1u);
+    EXPECT_EQ("<" + views[i].from[0].second.toStdString() + ">", sentFrom[i]);
   }
 }
 
@@ -284,6 +304,7 @@ TEST_F(SmtpEndToEnd, DisplayNamesArriveWholeBesideTheirAddresses) {
       {"Alice Rossi <alice@example.org>",                "bob@example.org",                    "Alice Rossi",                  ""},
       {"\"Rossi, Alice\" <alice@example.org>",           "Bob \"the Builder\" <bob@example.org>", "Rossi, Alice",                 "Bob \"the Builder\""},
       {"Alice Ross\xC3\xAC, Dr. <alice@example.org>",      "=?utf-8?B?w6k=?= <bob@example.org>",  QString::fromUtf8("Alice Ross\xC3\xAC, Dr."), "=?utf-8?B?w6k=?="},
+      {"\"Alice <x@y>\" <alice@example.org>",            "\"Bob (b@x)\" <bob@example.org>",      "Alice <x@y>",                  "Bob (b@x)"},
   };
   // clang-format on
   std::vector<std::filesystem::path> files;
