@@ -1,9 +1,9 @@
-// A read-write file stream on a fresh temporary file (prefix "vx" in the system's temporary folder)
-// that is deleted when the stream is destroyed. The message is encoded into one before sending.
+// A read-write file stream on a fresh temporary file in the system's temporary folder that has no
+// name there: nothing of what it holds outlives the process, however the process ends. The message
+// is encoded into one before sending.
 #pragma once
 
 #include <fstream>
-#include <string>
 
 namespace smtp {
 
@@ -11,12 +11,6 @@ class TTempFileStream : public std::fstream {
  public:
   // Throws std::runtime_error when the file cannot be created or opened.
   TTempFileStream();
-  ~TTempFileStream() override;
-
-  const std::string& FileName() const { return fileName_; }
-
- private:
-  std::string fileName_;
 };
 
 }  // namespace smtp

@@ -4,7 +4,9 @@
 // answered with the next reply. Special replies: "<close>" closes the connection, "<reset>" resets
 // it, "<silence>" sends nothing and waits for the client to go, "<hold>" does the same for up to a
 // minute, however long the client is silent (clientLeft() tells whether it went first), "<endless>"
-// sends "250-more" lines until the client goes (at most 30 seconds).
+// sends "250-more" lines until the client goes (at most 30 seconds). "<stall>" after a "354" reply
+// reads none of the message text and waits (at most a minute) for the client to go; waitForStall()
+// waits for that moment.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,8 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +63,11 @@ class LoopbackPeer {
     if (thread_.joinable()) thread_.join();
     return clientLeft_;
   }
+  // True once the peer stalls in the message text, false when `limit` passes first.
+  bool waitForStall(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return stallSeen_.wait_for(lock, limit, [this] { return stalled_; });
+  }
 
  private:
   void serve() {
@@ -69,6 +79,10 @@ class LoopbackPeer {
     bool inData = false;
     std::string line;
     while (next < replies_.size() && answer(fd, replies_[next++], inData)) {
+      if (inData && next < replies_.size() && replies_[next] == "<stall>") {
+        stall(fd);
+        break;
+      }
       do {
         if (!readLine(fd, line)) {
           ::close(fd);
@@ -123,6 +137,18 @@ class LoopbackPeer {
     return true;
   }
 
+  void stall(int fd) {
+    {
+      std::lock_guard lock(mutex_);
+      stalled_ = true;
+    }
+    stallSeen_.notify_all();
+    pollfd gone{fd, POLLRDHUP, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && ::poll(&gone, 1, 1000) == 0) {
+    }
+  }
+
   bool readLine(int fd, std::string& line) {
     line.clear();
     char byte;
@@ -143,6 +169,9 @@ class LoopbackPeer {
   std::vector<std::string> received_;
   std::string data_;
   bool clientLeft_ = false;
+  std::mutex mutex_;
+  std::condition_variable stallSeen_;
+  bool stalled_ = false;
 };
 
 }  // namespace smtp::testing

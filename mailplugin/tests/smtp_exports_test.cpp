@@ -503,6 +503,37 @@ TEST_F(SmtpEndToEnd, LongHeadersAreFoldedWithinTheLineLimits) {
   }
 }
 
+// The host killed in the middle of the message text (the server has asked for it and reads none)
+// leaves nothing of the message in its temporary folder.
+TEST(SmtpKilledSend, LeavesNothingInTheTemporaryFolder) {
+  const std::filesystem::path temporary = testmain::scratch("killed-send"),
+                              runtime = testmain::scratch("runtime");
+  for (const auto& folder : {temporary, runtime}) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  // Qt would make its runtime folder in the temporary folder when none is given.
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "<stall>"});
+  QProcess harness;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TMPDIR", QString::fromStdString(temporary.string()));
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+  harness.setProcessEnvironment(environment);
+  harness.start("./pfl_host",
+                {"libsmtp.so", "qlSend", QString::fromStdString(peer.server()), "me@example.org",
+                 "you@example.net", "Private", "Nobody else may read this.", "Status"});
+  ASSERT_TRUE(harness.waitForStarted(60000));
+  ASSERT_TRUE(peer.waitForStall(std::chrono::seconds(60))) << harness.readAllStandardError().toStdString();
+  harness.kill();
+  ASSERT_TRUE(harness.waitForFinished(60000));
+  EXPECT_EQ(harness.exitStatus(), QProcess::CrashExit);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary))
+    left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST_F(SmtpEndToEnd, RejectedRecipientAndStoppedServerFail) {
   Lines rejected = send("reject@example.net", "text");
   ASSERT_GE(rejected.size(), 3u);

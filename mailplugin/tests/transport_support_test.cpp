@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <scratch_files.h>
+#include <QtGlobal>
 
 #include <msgwin/msgwin.h>
 
@@ -66,20 +68,30 @@ TEST(LineStream, ResetStartsOver) {
   EXPECT_FALSE(stream.EndOfInput());
 }
 
-TEST(TempFileStream, LivesExactlyAsLongAsTheStream) {
-  std::string name;
+// The spooled message has no name in the temporary folder at any time, so a killed process leaves
+// nothing of it behind.
+TEST(TempFileStream, HoldsWhatIsWrittenWithoutANameInTheTemporaryFolder) {
+  const std::filesystem::path folder = testmain::scratch("spool");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(folder.string()));
   {
     TTempFileStream stream;
-    name = stream.FileName();
-    EXPECT_EQ(std::filesystem::path(name).filename().string().rfind("vx", 0), 0u);
     stream << "hello";
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
     stream.seekg(0);
     std::string word;
     stream >> word;
     EXPECT_EQ(word, "hello");
-    EXPECT_TRUE(std::filesystem::exists(name));
   }
-  EXPECT_FALSE(std::filesystem::exists(name));
+  if (wasSet) {
+    qputenv("TMPDIR", previous);
+  } else {
+    qunsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST(TimeCounter, ExpiresAfterTimeOutTicksAndStaysExpired) {
