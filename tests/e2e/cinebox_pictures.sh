@@ -3,7 +3,8 @@
 # (offscreen and direct to a larger stage), against FFmpeg's own decode and conversion:
 # - H.264 4:2:0 pictures of every width: each column matches (PSNR), nothing is drawn outside the
 #   sprite, every run ends well (a conversion that ran past its rows stops the program);
-# - BT.709, BT.2020 and full-range pictures in the colours the stream declares;
+# - BT.709, BT.2020 and full-range pictures in the colours the stream declares, 4:4:4 pictures on
+#   every frame;
 # - a codec no installed decoder reads is named once, and the member calls its track #unknown; a
 #   decoder that refuses every sample says each thing once;
 # - pictures that end before the sound stay on stage direct to the stage, also after the end;
@@ -99,6 +100,37 @@ reference bt709 bt2020 yuvj fullrange
 for name in bt709 bt2020 yuvj fullrange; do
   qtml_frame "$name"
   host_frame "$name" offscreen 176 96
+done
+
+# 4:4:4 pictures keep the colours the stream declares on every frame, offscreen and direct to the
+# stage: H.264 High 4:4:4 and DNxHR 444 tagged BT.709, and an untagged H.264 4:4:4 picture above
+# 1024x576, which is BT.709 as encoders write it (FFmpeg is told so for its reference).
+# every_frame NAME MODE WIDTH HEIGHT: the host's frames 1, 3, ... 9 at 10 frames a second show the
+# movie's pictures 1-5 (one each 0.2 s) inside the sprite.
+every_frame() {
+  local name="$1" mode="$2" width="$3" height="$4" out="$work/$1-$2" picture
+  "$modlet_host" "$library" play "$work/$name.mov" --fps 10 --frames 10 --png-every 1 --"$mode" \
+    --stage "$((width + 16))x$((height + 16))" --rect "8,8,$((height + 8)),$((width + 8))" --out "$out" \
+    2>"$out.err" || fail "$mode play of $name exited with $? ($(head -c 300 "$out.err"))"
+  for picture in 1 2 3 4 5; do
+    "$png_psnr" "$out/frame-000$((2 * picture - 1)).png" "$work/ref-$name-$picture.png" --at 8,8 \
+      --background FFFFFF || fail "$mode play of $name: picture $picture differs"
+  done
+}
+tagged=(-colorspace bt709 -color_primaries bt709 -color_trc bt709)
+ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=176x96:r=5:d=1" -f lavfi -i "testsrc2=s=256x128:r=5:d=1" \
+  -f lavfi -i "testsrc2=s=1040x592:r=5:d=1" -filter_complex \
+  "[0]scale=out_color_matrix=bt709[a];[1]scale=out_color_matrix=bt709[b];[2]scale=out_color_matrix=bt709[c]" \
+  -map '[a]' -c:v libx264 -pix_fmt yuv444p "${tagged[@]}" "$work/h264_444.mov" \
+  -map '[b]' -c:v dnxhd -profile:v dnxhr_444 -pix_fmt yuv444p10le "${tagged[@]}" "$work/dnxhr_444.mov" \
+  -map '[c]' -c:v libx264 -pix_fmt yuv444p "$work/untagged_444.mov" || fail "ffmpeg could not make the 4:4:4 movies"
+ffmpeg -nostdin -loglevel error -y -i "$work/h264_444.mov" -i "$work/dnxhr_444.mov" -i "$work/untagged_444.mov" \
+  -map 0:v "$work/ref-h264_444-%d.png" -map 1:v "$work/ref-dnxhr_444-%d.png" \
+  -map 2:v -vf scale=in_color_matrix=bt709,format=rgb24 "$work/ref-untagged_444-%d.png" ||
+  fail "ffmpeg could not decode the 4:4:4 movies"
+for movie in h264_444:176:96 dnxhr_444:256:128 untagged_444:1040:592; do
+  IFS=: read -r name width height <<<"$movie"
+  for mode in offscreen direct; do every_frame "$name" "$mode" "$width" "$height"; done
 done
 
 # A codec no installed decoder reads: one line names it, and the member's track is #unknown.

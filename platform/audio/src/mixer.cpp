@@ -47,8 +47,7 @@ class DeviceMixer {
  private:
   void run();
   size_t framesToMix(const std::vector<ChannelImpl*>& live);
-  void mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live, size_t frames,
-                std::vector<Channel::Mark>& before);
+  void mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live, size_t frames);
   void writeSound(size_t frames, const SoundSpan& sounded);
   void reach(Channel::Mark& mark, int64_t at);
 
@@ -103,7 +102,21 @@ void DeviceMixer::run() {
     live.clear();
     for (auto& ch : st.channels)
       if (!ch->paused()) live.push_back(ch.get());
-    const size_t frames = framesToMix(live);
+    // Marks the mix has reached are called before it goes on: a callback that queues the next
+    // chunk (a double buffer's refill) has it follow the sound ahead sample for sample, also when
+    // the sound ahead is shorter than a block or still in the resampler.
+    std::vector<Channel::Mark> reached;
+    for (ChannelImpl* ch : live) ch->takeLeadingMarks(reached);
+    if (!reached.empty()) {
+      const int64_t at = st.timeline.mixed();
+      lock.unlock();
+      live.clear();
+      for (auto& m : reached) reach(m, at);
+      reached.clear();
+      lock.lock();
+      continue;
+    }
+    size_t frames = framesToMix(live);
     for (auto& ch : st.channels)
       if (!ch->paused() && ch->dry(frames)) dry.push_back(ch);
     if (!dry.empty() || !finished.empty()) {
@@ -115,10 +128,13 @@ void DeviceMixer::run() {
       lock.lock();
       continue;
     }
+    // A block ends at the first mark of any channel, which is then called before the next block.
+    for (ChannelImpl* ch : live)
+      if (const int64_t untilMark = ch->queueEnd(st.timeline.mixed(), true) - st.timeline.mixed();
+          untilMark > 0)
+        frames = std::min(frames, size_t(untilMark));
 
-    std::vector<Channel::Mark> before;
-    for (ChannelImpl* ch : live) ch->takeLeadingMarks(before);
-    if (frames == 0 && before.empty()) {
+    if (frames == 0) {
       if (st.stopping) break;
       lock.unlock();
       live.clear();
@@ -131,13 +147,13 @@ void DeviceMixer::run() {
         st.cv.wait(lock, woken);
       continue;
     }
-    mixBlock(lock, live, frames, before);
+    mixBlock(lock, live, frames);
   }
 }
 
 // With the lock held on entry and on return; the marks are called and the mix written without it.
 void DeviceMixer::mixBlock(std::unique_lock<std::mutex>& lock, const std::vector<ChannelImpl*>& live,
-                           size_t frames, std::vector<Channel::Mark>& before) {
+                           size_t frames) {
   MixerState& st = *state_;
   const auto channels = size_t(st.format.channels);
   std::vector<ReachedMark> after;
@@ -147,12 +163,9 @@ void DeviceMixer::mixBlock(std::unique_lock<std::mutex>& lock, const std::vector
   for (ChannelImpl* ch : live) ch->mixInto(mix_, start, frames, after, sounded);
   st.timeline.advance(int64_t(frames));
   lock.unlock();
-  for (auto& m : before) reach(m, start);
-  if (frames > 0) {
-    out_.resize(mix_.size());
-    for (size_t i = 0; i < mix_.size(); ++i) out_[i] = int16_t(std::clamp(mix_[i], -32768, 32767));
-    writeSound(frames, sounded);
-  }
+  out_.resize(mix_.size());
+  for (size_t i = 0; i < mix_.size(); ++i) out_[i] = int16_t(std::clamp(mix_[i], -32768, 32767));
+  writeSound(frames, sounded);
   for (auto& m : after) reach(m.mark, m.at);
   lock.lock();
 }

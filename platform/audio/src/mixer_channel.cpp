@@ -141,8 +141,12 @@ std::vector<Channel::Mark> ChannelImpl::cutAt(int64_t at) {
 
 bool ChannelImpl::dry(size_t frames) const {
   if (!tailPending_) return false;
-  if (mixer_->timeline.followsClock() && available() < frames) return true;
-  return std::all_of(items_.begin(), items_.end(), [](const Item& i) { return bool(i.mark); });
+  // Where a mark is queued, the mix stops at it and calls it first: its callback may queue what
+  // follows the sound, which then pushes the tail out sample for sample.
+  const auto marks =
+      size_t(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return bool(i.mark); }));
+  if (marks == items_.size()) return true;
+  return marks == 0 && mixer_->timeline.followsClock() && available() < frames;
 }
 
 size_t ChannelImpl::framesLeft(const Item& item) const {
@@ -155,12 +159,14 @@ size_t ChannelImpl::available() const {
   return n;
 }
 
-int64_t ChannelImpl::queueEnd(int64_t from) const {
-  if (paused_) return from;
+int64_t ChannelImpl::queueEnd(int64_t from, bool toFirstMark) const {
+  if (paused_) return toFirstMark ? -1 : from;
   int64_t cursor = from;
-  for (const Item& item : items_)
+  for (const Item& item : items_) {
+    if (item.mark && toFirstMark) return cursor;
     if (!item.mark) cursor = std::max(cursor, item.notBefore) + int64_t(framesLeft(item));
-  return cursor;
+  }
+  return toFirstMark ? -1 : cursor;
 }
 
 void ChannelImpl::takeLeadingMarks(std::vector<Mark>& due) {

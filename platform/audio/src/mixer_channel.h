@@ -86,12 +86,13 @@ class ChannelImpl : public Channel {
   bool paused() const { return paused_; }
   bool finished() const { return closed_ && items_.empty(); }
   // The resampler holds the end of the sound, and only marks wait behind it, or (on the clock's
-  // timeline, where the mix does not wait for more) less sound than the next `frames`.
+  // timeline, where the mix does not wait for more) less sound than the next `frames` and no mark.
   bool dry(size_t frames = 0) const;
   // Frames of sound queued.
   size_t available() const;
-  // Where the sound queued now ends on the timeline when it plays on from `from`.
-  int64_t queueEnd(int64_t from) const;
+  // Where the sound queued now ends on the timeline when it plays on from `from`; with
+  // `toFirstMark`, where the first mark is (-1 when none is queued).
+  int64_t queueEnd(int64_t from, bool toFirstMark = false) const;
   void takeLeadingMarks(std::vector<Mark>& due);
   // Adds `frames` frames of the timeline from `start` on into mix; marks passed on the way go to
   // due; the frames that held sound are added to `sounded`.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -201,6 +202,52 @@ TEST_F(MixerTest, OnTheClockASoundItsVolumeItsCutAndASilenceLandAtTheirTimes) {
   expected.resize(22050, 0);
   expected.resize(22050 + 2205, -500);  // the volume stays
   EXPECT_EQ(sinkSamples(), expected);
+}
+
+// A double buffer refilled from its marks, as the Sound Manager's callbacks do, in a format the
+// mixer converts: each chunk follows the one before it sample for sample, also a chunk shorter
+// than what the mixing thread mixes at once when it runs late, and the file holds the one stream
+// the converter makes of them all.
+TEST_F(MixerTest, ChunksRefilledFromTheirMarksFollowSampleForSample) {
+  core::FakeClock clock;
+  core::Clock* previous = core::setClock(&clock);
+  const WaveFormat source{44100, 16, 1};
+  const auto tone = makeTone(440, 400, source.sampleRate, 8000);
+  std::vector<std::vector<int16_t>> chunks;
+  for (size_t at = 0, n = 0; at < tone.size(); at += chunks.back().size(), ++n) {
+    const size_t frames = std::min<size_t>(n % 2 ? 100 : 4000, tone.size() - at);
+    chunks.emplace_back(tone.begin() + std::ptrdiff_t(at), tone.begin() + std::ptrdiff_t(at + frames));
+  }
+  SampleConverter reference(source, WaveFormat{22050, 16, 1});
+  std::vector<uint8_t> expected;
+  for (const auto& chunk : chunks) {
+    const auto converted = reference.convert(bytesOf(chunk));
+    expected.insert(expected.end(), converted.begin(), converted.end());
+  }
+  const auto tail = reference.pushOutWithSilence();
+  expected.insert(expected.end(), tail.begin(), tail.end());
+
+  auto channel = Mixer::instance().openChannel(kFileSinkDeviceId, source);
+  std::promise<void> played;
+  size_t queued = 0, reached = 0;
+  std::function<void()> queueNext = [&] {
+    channel->write(bytesOf(chunks[queued++]));
+    channel->mark([&](bool r) {
+      if (r && queued < chunks.size()) queueNext();
+      if (r && ++reached == chunks.size()) played.set_value();
+    });
+  };
+  queueNext();
+  queueNext();
+  clock.advance(std::chrono::seconds(2));  // the mixing thread finds the whole sound due at once
+  auto future = played.get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the mixer is stuck";
+  channel.reset();
+  Mixer::instance().shutdown();
+  core::setClock(previous);
+  std::vector<int16_t> expectedSamples(expected.size() / 2);
+  std::memcpy(expectedSamples.data(), expected.data(), expectedSamples.size() * 2);
+  EXPECT_EQ(sinkSamples(), expectedSamples);
 }
 
 TEST_F(MixerTest, BeepPlaysAToneAndRefusesWhatThePlatformRefuses) {

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -36,7 +37,14 @@ struct MovieSound::State {
   AVCodecContext* context = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
+  // Converts decoded frames into the channel's format; made again whenever the frames' channel
+  // layout, sample format or rate changes (joined material, a broadcast's 5.1 and 2.0 parts).
   SwrContext* resampler = nullptr;
+  AVChannelLayout resampledLayout{};
+  int resampledFormat = -1;
+  int resampledRate = 0;
+  // Opened in the first frame's rate and channels (two at most); later parts are converted to it,
+  // so the sound queued ahead of a change plays on.
   std::shared_ptr<audio::Channel> channel;
   bool uncompressed = false;  // one tiny sample per sound frame: read runs of them at once
   long nextSample = -1;       // -1: stopped
@@ -47,6 +55,7 @@ struct MovieSound::State {
   ~State() {
     if (channel) channel->clear();
     swr_free(&resampler);
+    av_channel_layout_uninit(&resampledLayout);
     avcodec_free_context(&context);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -82,6 +91,7 @@ void MovieSound::stop() {
   s.nextSample = -1;
   if (s.channel) s.channel->clear();
   avcodec_flush_buffers(s.context);
+  swr_free(&s.resampler);  // what it holds belongs to the sound dropped
 }
 
 void MovieSound::restart(TimeValue mediaTime) {
@@ -141,45 +151,78 @@ void MovieSound::followVolume() {
 void MovieSound::writeFrames() {
   State& s = *state_;
   while (avcodec_receive_frame(s.context, s.frame) == 0) {
-    const int channels = std::min(2, s.frame->ch_layout.nb_channels);
-    if (!s.resampler && channels > 0) {
-      AVChannelLayout out{};
-      av_channel_layout_default(&out, channels);
-      if (swr_alloc_set_opts2(&s.resampler, &out, AV_SAMPLE_FMT_S16, s.frame->sample_rate,
-                              &s.frame->ch_layout, AVSampleFormat(s.frame->format), s.frame->sample_rate, 0,
-                              nullptr) < 0 ||
-          swr_init(s.resampler) < 0)
-        swr_free(&s.resampler);
-      av_channel_layout_uninit(&out);
-      if (s.resampler) {
-        s.channel = audio::Mixer::instance().openChannel(
-            audio::defaultOutputDevice().id, audio::WaveFormat{s.frame->sample_rate, 16, channels});
-        s.volume = -1;
-        followVolume();
-      }
-    }
-    if (!s.resampler || !s.channel) continue;
-    // Sound before the start time (a codec's priming, the part of a packet before the movie's time)
-    // is decoded but not played.
-    int skip = 0;
-    if (s.frame->pts != AV_NOPTS_VALUE && s.frame->pts < s.startAt)
-      skip = int(std::min<int64_t>(
-          s.frame->nb_samples,
-          av_rescale(s.startAt - s.frame->pts, s.frame->sample_rate, s.track->media().timeScale())));
-    const int blockAlign = s.channel->format().blockAlign();
-    const int capacity = swr_get_out_samples(s.resampler, s.frame->nb_samples);
-    std::vector<uint8_t> out(size_t(std::max(capacity, 0)) * size_t(blockAlign));
-    uint8_t* planes[1] = {out.data()};
-    const int converted =
-        swr_convert(s.resampler, planes, capacity, const_cast<const uint8_t**>(s.frame->extended_data),
-                    s.frame->nb_samples);
-    if (converted > skip) {
-      uint8_t* from = out.data() + size_t(skip) * size_t(blockAlign);
-      const size_t bytes = size_t(converted - skip) * size_t(blockAlign);
-      s.channel->write(std::span(from, bytes));
+    const AVFrame& frame = *s.frame;
+    if (followFormat()) {
+      // Sound before the start time (a codec's priming, the part of a packet before the movie's
+      // time) is decoded but not played.
+      int skip = 0;
+      if (frame.pts != AV_NOPTS_VALUE && frame.pts < s.startAt)
+        skip = int(std::min<int64_t>(frame.nb_samples, av_rescale(s.startAt - frame.pts, frame.sample_rate,
+                                                                  s.track->media().timeScale())));
+      const auto format = AVSampleFormat(frame.format);
+      const bool planar = av_sample_fmt_is_planar(format);
+      const int channels = frame.ch_layout.nb_channels;
+      const size_t skipBytes =
+          size_t(skip) * size_t(av_get_bytes_per_sample(format)) * size_t(planar ? 1 : channels);
+      std::vector<const uint8_t*> planes(size_t(planar ? channels : 1));
+      for (size_t p = 0; p < planes.size(); ++p) planes[p] = frame.extended_data[p] + skipBytes;
+      convertAndWrite(planes.data(), frame.nb_samples - skip);
     }
     av_frame_unref(s.frame);
   }
+}
+
+// Makes the channel at the first frame, and the resampler again when the frame's layout, sample
+// format or rate is not the one it converts; false when the frame cannot be played.
+bool MovieSound::followFormat() {
+  State& s = *state_;
+  AVFrame& frame = *s.frame;  // libswresample takes the layout without const
+  if (frame.ch_layout.nb_channels <= 0 || frame.sample_rate <= 0) return false;
+  if (s.resampler && frame.format == s.resampledFormat && frame.sample_rate == s.resampledRate &&
+      av_channel_layout_compare(&frame.ch_layout, &s.resampledLayout) == 0)
+    return true;
+  convertAndWrite(nullptr, 0);  // the end of the part before, which the resampler still holds
+  swr_free(&s.resampler);
+  av_channel_layout_uninit(&s.resampledLayout);
+  if (!s.channel) {
+    s.channel = audio::Mixer::instance().openChannel(
+        audio::defaultOutputDevice().id,
+        audio::WaveFormat{frame.sample_rate, 16, std::min(2, frame.ch_layout.nb_channels)});
+    s.volume = -1;
+    followVolume();
+  }
+  const audio::WaveFormat& to = s.channel->format();
+  AVChannelLayout out{};
+  av_channel_layout_default(&out, to.channels);
+  bool made = swr_alloc_set_opts2(&s.resampler, &out, AV_SAMPLE_FMT_S16, to.sampleRate, &frame.ch_layout,
+                                  AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) >= 0;
+  av_channel_layout_uninit(&out);
+  // A mono part of a stereo sound plays at full level on both sides, as a mono sound does.
+  const double bothSides[2] = {1.0, 1.0};
+  if (made && frame.ch_layout.nb_channels == 1 && to.channels == 2)
+    made = swr_set_matrix(s.resampler, bothSides, 1) >= 0;
+  if (!made || swr_init(s.resampler) < 0 ||
+      av_channel_layout_copy(&s.resampledLayout, &frame.ch_layout) < 0) {
+    swr_free(&s.resampler);
+    return false;
+  }
+  s.resampledFormat = frame.format;
+  s.resampledRate = frame.sample_rate;
+  return true;
+}
+
+// Converts `samples` frames of input (none: what the resampler holds) into the channel.
+void MovieSound::convertAndWrite(const uint8_t* const* planes, int samples) {
+  State& s = *state_;
+  if (!s.resampler || !s.channel) return;
+  const int blockAlign = s.channel->format().blockAlign();
+  const int capacity = swr_get_out_samples(s.resampler, samples);
+  if (capacity <= 0) return;
+  std::vector<uint8_t> out(size_t(capacity) * size_t(blockAlign));
+  uint8_t* outPlanes[1] = {out.data()};
+  const int converted = swr_convert(s.resampler, outPlanes, capacity, const_cast<const uint8_t**>(planes),
+                                    planes ? samples : 0);
+  if (converted > 0) s.channel->write(std::span(out.data(), size_t(converted) * size_t(blockAlign)));
 }
 
 }  // namespace qt

@@ -1,9 +1,12 @@
 // The sound of one of a movie's sound tracks, decoded with libavcodec, converted with
 // libswresample to 16-bit samples and played through the process's audio mixer, which applies the
-// movie's volume as it mixes. Sound plays only while the movie runs forward at rate 1; any other rate, or a
-// jump, drops what was queued and starts again at the movie's time.
+// movie's volume as it mixes. Each decoded frame is converted from its own channel layout, sample
+// format and rate, so a sound whose format changes part-way plays whole and in tune. Sound plays only while
+// the movie runs forward at rate 1; any other rate, or a jump, drops what was queued and starts again at the
+// movie's time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "quicktime/movie.h"
@@ -28,6 +31,8 @@ class MovieSound {
   void restart(TimeValue mediaTime);
   bool feedRun(TimeValue until);
   void writeFrames();
+  bool followFormat();
+  void convertAndWrite(const uint8_t* const* planes, int samples);
   void followVolume();
 
   std::unique_ptr<State> state_;

@@ -94,12 +94,17 @@ void PictureConversion::checkCanary() const {
 bool PictureConversion::convert(const AVFrame& frame, int width, int height, int depth) {
   const AVPixelFormat source = AVPixelFormat(frame.format);
   const AVPixelFormat target = depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB555;
-  // A scaler made again (another size or format) starts from libswscale's colours.
+  // The scaler is kept for as long as the sizes and formats stay. Not libswscale's cache: it
+  // compares the flags the scaler ended up with (full chroma interpolation is added for 4:4:4
+  // sources), so it would make a fresh scaler, in libswscale's default colours, for every frame.
   const std::array<int, 6> shape{frame.width, frame.height, int(source), width, height, int(target)};
-  if (shape != shape_) colorspace_ = range_ = -1;
-  shape_ = shape;
-  scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, source, width, height, target, SWS_POINT,
-                                 nullptr, nullptr, nullptr);
+  if (!scaler_ || shape != shape_) {
+    sws_freeContext(scaler_);
+    scaler_ = sws_getContext(frame.width, frame.height, source, width, height, target, SWS_POINT, nullptr,
+                             nullptr, nullptr);
+    shape_ = shape;
+    colorspace_ = range_ = -1;
+  }
   if (!scaler_ || !reserve(width, height, depth / 8)) return false;
   if (isYuv(source)) {
     const int colorspace = colorspaceOf(frame);

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Sound whose format changes part-way, as FFmpeg joins material with -c copy: MP3 from stereo to
+# mono and back, AC-3 from 5.1 to 2.0 and from 2.0 to 5.1, MP3 from 44.1 to 22.05 to 48 kHz; each
+# in .mov and .mp4, with and without pictures. Every player (the host offscreen and direct, and
+# qtml_play for a movie with pictures) plays it to the end, and the sound it sends holds each part
+# as FFmpeg's own decode does: at its own frequency, for as long, as loud.
+set -u
+modlet_host="$1"
+library="$2"
+qtml_play="$3"
+. "$(dirname "$0")/checks.sh"
+export QT_QPA_PLATFORM=offscreen
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+parts() { python3 "$(dirname "$0")/sound_parts.py" "$@"; }
+
+# part NAME HZ RATE LAYOUT CODEC: a second of an HZ tone in NAME, its layout "mono", "stereo" or
+# "5.1" (the tone in the centre, as dialogue is).
+part() {
+  local name="$1" hz="$2" rate="$3" layout="$4" codec="$5" pan
+  case "$layout" in
+    mono) pan="mono|c0=c0" ;;
+    stereo) pan="stereo|c0=c0|c1=c0" ;;
+    5.1) pan="5.1|FC=c0" ;;
+  esac
+  ff -f lavfi -i "sine=frequency=$hz:sample_rate=$rate:duration=1" -af "pan=$pan" -c:a "$codec" "$work/$name" ||
+    fail "ffmpeg could not make $name"
+}
+
+# Each movie: its codec and, per part, "HZ:RATE:LAYOUT". A mono part plays at full level on both
+# sides, as the mixer plays any mono sound, where FFmpeg's stereo decode puts it 3 dB lower.
+# clang-format off
+movies=(
+  "layout  libmp3lame 440:44100:stereo 660:44100:mono   990:44100:stereo"
+  "down    ac3        440:48000:5.1    660:48000:stereo"
+  "up      ac3        440:48000:stereo 660:48000:5.1"
+  "rate    libmp3lame 440:44100:mono   660:22050:mono   990:48000:mono"
+)
+# clang-format on
+
+# tones SPECS: the frequencies of the parts.
+tones() {
+  local spec
+  for spec in $1; do echo "${spec%%:*}"; done
+}
+
+ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3.2" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
+  fail "ffmpeg could not make the pictures"
+for movie in "${movies[@]}"; do
+  read -r name codec specs <<<"$movie"
+  extension=$([ "$codec" = ac3 ] && echo ac3 || echo mp3)
+  : >"$work/$name.list"
+  index=0
+  for spec in $specs; do
+    IFS=: read -r hz rate layout <<<"$spec"
+    part "$name-$index.$extension" "$hz" "$rate" "$layout" "$codec"
+    echo "file '$work/$name-$index.$extension'" >>"$work/$name.list"
+    index=$((index + 1))
+  done
+  for container in mov mp4; do
+    ff -f concat -safe 0 -i "$work/$name.list" -c copy "$work/$name-sound.$container" ||
+      fail "ffmpeg could not join $name.$container"
+    ff -i "$work/pictures.mp4" -f concat -safe 0 -i "$work/$name.list" -map 0:v -map 1:a -c copy \
+      "$work/$name-pictures.$container" || fail "ffmpeg could not join $name with pictures.$container"
+  done
+  # FFmpeg's decode, in the sink's format, and its parts.
+  ff -i "$work/$name-sound.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/$name-ffmpeg.wav" ||
+    fail "ffmpeg could not decode $name"
+  parts "$work/$name-ffmpeg.wav" $(tones "$specs") >"$work/$name-ffmpeg.parts"
+done
+
+# compare SINK NAME SPECS: the parts of the sink against FFmpeg's decode of NAME.
+compare() {
+  local sink="$1" name="$2" specs="$3" spec
+  paste -d' ' <(parts "$sink" $(tones "$specs")) "$work/$name-ffmpeg.parts" \
+    <(for spec in $specs; do [ "${spec##*:}" = mono ] && echo 1.4142 || echo 1; done) |
+    awk -v what="$sink" '
+      function off(a, b, by) { return a < b - by || a > b + by }
+      function ratio(a, b, gain) { return b > 0 ? a / (b * gain) : 0 }
+      {
+        ok = $2 != "-" && !off($2, $8, 40) && !off($3, $9, 40) && !off($4, $10, $10 * 0.015)
+        for (side = 5; side <= 6; side++) ok = ok && !off(ratio($side, $(side + 6), $13), 1, 0.05)
+        if (!ok) { printf "FAIL: %s: the %s Hz part: at %s ms for %s ms, %s Hz, RMS %s/%s; FFmpeg: at %s ms for %s ms, %s Hz, RMS %s/%s (x%s)\n", what, $1, $2, $3, $4, $5, $6, $8, $9, $10, $11, $12, $13; bad = 1 }
+      }
+      END { exit bad }'
+}
+
+# check MOVIE NAME SPECS: each player plays MOVIE to its end with the sound FFmpeg decodes.
+check() {
+  local movie="$1" name="$2" specs="$3" mode out
+  failures=0
+  for mode in offscreen direct; do
+    out="$work/$movie-$mode"
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames 100 \
+      --png-every 0 --"$mode" --out "$out" 2>"$out.err" ||
+      fail "$mode play of $movie exited with $? ($(head -c 300 "$out.err"))"
+    compare "$out.wav" "$name" "$specs" || failures=$((failures + 1))
+  done
+  if [[ "$movie" == *-pictures.* ]]; then
+    out="$work/$movie-qtml"
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks 200 --out "$out.png" \
+      2>"$out.err" || fail "qtml_play of $movie exited with $? ($(head -c 300 "$out.err"))"
+    compare "$out.wav" "$name" "$specs" || failures=$((failures + 1))
+  fi
+  finish "$movie: ok"
+}
+
+checked=()
+for movie in "${movies[@]}"; do
+  read -r name codec specs <<<"$movie"
+  for file in "$name"-{sound,pictures}.{mov,mp4}; do
+    at_most 4
+    (check "$file" "$name" "$specs") >"$work/$file.log" 2>&1 &
+    checked+=("$file")
+  done
+done
+wait
+for file in "${checked[@]}"; do
+  cat "$work/$file.log"
+  grep -qx "$file: ok" "$work/$file.log" || fail "$file did not pass"
+done
+
+finish "e2e_cinebox_sound_changes: ok"
