@@ -67,7 +67,7 @@ class RenderJob {
   // Ends the render at its next step, keeping what it has rendered.
   void abort() { abort_ = true; }
   // A line the engine broke down on is missing: the render goes on and fails at its end.
-  void lineFailed() { lineFailed_ = true; }
+  void lineFailed() { failedLines_ += 1; }
   bool abortRequested() const { return abort_; }
   // The script's BREAK: the current part ends before the next line.
   void breakPart() { breakRequested_ = true; }
@@ -101,6 +101,8 @@ class RenderJob {
   void reportFailures();
   void reportWriteFailure();
   void reportAbort();
+  // The start of reportAbort()'s line: why the render did not replace its output.
+  QString whyNotWhole() const;
   void tidyPartFolder();
   // With splitting, what the part folder holds of this output: "3 parts are kept in book/", or that
   // the empty folder was removed.
@@ -119,7 +121,8 @@ class RenderJob {
   RenderTarget target_;
   RenderOptions options_;
   bool abort_ = false;       // an abort was asked for (Abort, a signal, or a file that cannot be written)
-  bool lineFailed_ = false;  // the engine broke down on a line
+  int32_t failedLines_ = 0;  // lines the engine broke down on
+  bool endedWithFailedLines_ = false;  // the render reached its end, but without those lines
   AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 
   AudioFileType format_ = AudioFileType::Mp3;

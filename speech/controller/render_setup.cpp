@@ -39,7 +39,8 @@ QString uniqueFileIn(const QString& folder, const QString& prefix) {
 bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   wroteEverything_ = false;
   abort_ = false;
-  lineFailed_ = false;
+  failedLines_ = 0;
+  endedWithFailedLines_ = false;
   abortedAsMp3_ = false;
   partWriteFailed_ = false;
   failures_.clear();

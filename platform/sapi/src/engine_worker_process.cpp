@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/library_loader.h"
+#include "sapi/engine.h"
 #include "socket_send.h"
 
 namespace sapi {
@@ -27,10 +28,6 @@ constexpr int kSilenceBoundMs = 30000;
 // What a worker may send in one frame: a callback's sound is a few thousand samples.
 constexpr size_t kMaxWorkerFrame = size_t(1) << 20;
 
-std::filesystem::path workerProgram() {
-  return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
-}
-
 void waitGone(pid_t pid) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -38,10 +35,18 @@ void waitGone(pid_t pid) {
 
 }  // namespace
 
+std::filesystem::path engineWorkerProgram() {
+  return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
+}
+
+bool EngineWorkerProcess::programMissing() {
+  return ::access(engineWorkerProgram().c_str(), X_OK) != 0;
+}
+
 std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-  const std::string program = workerProgram().string();
+  const std::string program = engineWorkerProgram().string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kWorkerSocket);
