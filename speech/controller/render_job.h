@@ -4,9 +4,12 @@
 // files it writes, its options and its abort flag. UI thread only.
 #pragma once
 
+#include <core/file_lock.h>
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "controller/audio_output_files.h"
 #include "controller/controller_ports.h"
@@ -87,6 +90,7 @@ class RenderJob {
   bool chooseOutputFile(AudioFileType& fileType);
   bool enterPartFolder();
   bool takeOverPartFolder(const QString& folder);
+  void removeLeftoverTemporaries();
   bool makeTempFiles();
   void openFirstPart();
   // render_step.cpp
@@ -147,4 +151,7 @@ class RenderJob {
   QStringList newParts_;          // names of the parts this render finished
   QString keptAudio_;             // without splitting, where an aborted render kept its audio
   QStringList failures_;          // parts whose audio could not go where it was asked to
+  // Held on the first part's WAV while the render lives, which tells a later render of this output
+  // that the temporary files beside it are not left over by a render that was killed.
+  std::unique_ptr<core::FileLock> tempHold_;
 };

@@ -189,6 +189,7 @@ void RenderJob::end() {
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
+  tempHold_.reset();
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);
