@@ -24,8 +24,9 @@ enum class SpeakingEngine { None, MainVoice, OlderEngine };
 
 // The engine in use (the main voice or the older engine control) and the voice for sounds over it.
 struct FailedStream {
-  QString voice;              // the Name of the voice the engine could not set; empty when none
-  bool engineFailed = false;  // the engine broke down on the stream's text
+  QString voice;               // the Name of the voice the engine could not set; empty when none
+  bool engineFailed = false;   // the engine broke down on the stream's text
+  bool engineMissing = false;  // ... because its worker program is missing, which was told already
 };
 
 class SpeechEnginesPort {
@@ -55,8 +56,8 @@ class SpeechEnginesPort {
   virtual bool mainVoiceDone() const = 0;
   virtual bool playOverVoiceDone() const = 0;
   // The main voice's last stream that could not be spoken since the last call. A voice the engine
-  // cannot set is told to the user here, once; a failure of the engine itself is left to the caller,
-  // who knows the line.
+  // cannot set is told to the user here, once, and so is a missing engine program; a failure of the
+  // engine itself is left to the caller, who knows the line.
   virtual FailedStream takeFailedStream() = 0;
 };
 

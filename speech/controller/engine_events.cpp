@@ -24,6 +24,12 @@ void SpeechController::streamEnded() {
 void SpeechController::reportFailedLine() {
   // The tick has already moved CurrentLine past the entry it handed to the engine.
   const int32_t entry = CurrentLine - 1;
-  if (ports_.engines.takeFailedStream().engineFailed && entry >= 0 && entry < LineCount)
-    ports_.script.scriptLineSkipped(Lines[entry], kEngineFailedOnLine);
+  const FailedStream failed = ports_.engines.takeFailedStream();
+  if (!failed.engineFailed || entry < 0 || entry >= LineCount) return;
+  linesFailed_ += 1;
+  tellFailedLine(Lines[entry], failed);
+}
+
+void SpeechController::tellFailedLine(const QString& line, const FailedStream& failed) {
+  if (!failed.engineMissing) ports_.script.scriptLineSkipped(line, kEngineFailedOnLine);
 }

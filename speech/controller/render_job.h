@@ -4,9 +4,12 @@
 // files it writes, its options and its abort flag. UI thread only.
 #pragma once
 
+#include <core/file_lock.h>
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "controller/audio_output_files.h"
 #include "controller/controller_ports.h"
@@ -67,7 +70,7 @@ class RenderJob {
   // Ends the render at its next step, keeping what it has rendered.
   void abort() { abort_ = true; }
   // A line the engine broke down on is missing: the render goes on and fails at its end.
-  void lineFailed() { lineFailed_ = true; }
+  void lineFailed() { failedLines_ += 1; }
   bool abortRequested() const { return abort_; }
   // The script's BREAK: the current part ends before the next line.
   void breakPart() { breakRequested_ = true; }
@@ -87,6 +90,7 @@ class RenderJob {
   bool chooseOutputFile(AudioFileType& fileType);
   bool enterPartFolder();
   bool takeOverPartFolder(const QString& folder);
+  void removeLeftoverTemporaries();
   bool makeTempFiles();
   void openFirstPart();
   // render_step.cpp
@@ -101,6 +105,8 @@ class RenderJob {
   void reportFailures();
   void reportWriteFailure();
   void reportAbort();
+  // The start of reportAbort()'s line: why the render did not replace its output.
+  QString whyNotWhole() const;
   void tidyPartFolder();
   // With splitting, what the part folder holds of this output: "3 parts are kept in book/", or that
   // the empty folder was removed.
@@ -119,7 +125,8 @@ class RenderJob {
   RenderTarget target_;
   RenderOptions options_;
   bool abort_ = false;       // an abort was asked for (Abort, a signal, or a file that cannot be written)
-  bool lineFailed_ = false;  // the engine broke down on a line
+  int32_t failedLines_ = 0;  // lines the engine broke down on
+  bool endedWithFailedLines_ = false;  // the render reached its end, but without those lines
   AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 
   AudioFileType format_ = AudioFileType::Mp3;
@@ -144,4 +151,7 @@ class RenderJob {
   QStringList newParts_;          // names of the parts this render finished
   QString keptAudio_;             // without splitting, where an aborted render kept its audio
   QStringList failures_;          // parts whose audio could not go where it was asked to
+  // Held on the first part's WAV while the render lives, which tells a later render of this output
+  // that the temporary files beside it are not left over by a render that was killed.
+  std::unique_ptr<core::FileLock> tempHold_;
 };

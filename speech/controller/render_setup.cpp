@@ -39,7 +39,8 @@ QString uniqueFileIn(const QString& folder, const QString& prefix) {
 bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   wroteEverything_ = false;
   abort_ = false;
-  lineFailed_ = false;
+  failedLines_ = 0;
+  endedWithFailedLines_ = false;
   abortedAsMp3_ = false;
   partWriteFailed_ = false;
   failures_.clear();
@@ -70,6 +71,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
            paths.RemoveExtension(outputFile_));
     return false;
   }
+  if (!options_.splitting) removeLeftoverTemporaries();
   if (!makeTempFiles()) {
     if (madePartFolder_) QDir().rmdir(partFolder_);
     refuse(MultiLang::Translatable("no file can be written in this folder"), outputFolder_);
@@ -188,9 +190,26 @@ bool RenderJob::takeOverPartFolder(const QString& folder) {
   return true;
 }
 
+// The temporary files a render of this output left beside it when it was killed go, unless a live
+// render of it holds its WAV: the encoder's files beside that WAV are not held themselves, so then
+// none goes.
+void RenderJob::removeLeftoverTemporaries() {
+  std::vector<std::pair<QString, std::unique_ptr<core::FileLock>>> leftovers;
+  for (const QFileInfo& entry :
+       QDir(outputFolder_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (entry.isSymLink() || !RenderNames::isTemporaryOf(entry.fileName(), title_)) continue;
+    auto lock = std::make_unique<core::FileLock>(
+        entry.filePath().toStdString(), core::FileLock::Mode::Exclusive, std::chrono::milliseconds(0));
+    if (lock->timedOut()) return;
+    if (lock->locked()) leftovers.emplace_back(entry.filePath(), std::move(lock));
+  }
+  for (const auto& leftover : leftovers) QFile::remove(leftover.first);
+}
+
 bool RenderJob::makeTempFiles() {
   tempWav_ = uniqueFileIn(outputFolder_, RenderNames::temporaryPrefix(title_));
   if (tempWav_.isEmpty()) return false;
+  tempHold_ = std::make_unique<core::FileLock>(tempWav_.toStdString(), core::FileLock::Mode::Shared);
   sapi4LineFile_.clear();
   if (!sapi4InUse()) return true;
   sapi4LineFile_ =

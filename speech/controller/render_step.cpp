@@ -78,7 +78,10 @@ RenderJob::Step RenderJob::step() {
     return Step::Continue;
   }
   // Audio with a line missing replaces nothing: it is kept beside the output, as an aborted render's.
-  if (lineFailed_) abort_ = true;
+  if (failedLines_ > 0 && !abort_) {
+    endedWithFailedLines_ = true;
+    abort_ = true;
+  }
   end();
   return Step::Finished;
 }
@@ -88,8 +91,10 @@ RenderJob::Step RenderJob::step() {
 bool RenderJob::changePart() {
   breakRequested_ = false;
   closePart(kPartEndSilenceMs);
-  // What the text leaves after its last BREAK may be no audio at all: no empty last part.
-  if (currentLine_ >= lines_.LineCount && !partHasAudio_ && !newParts_.isEmpty() && !partWriteFailed_) {
+  // What the text leaves after its last BREAK may be no audio at all: no empty last part. A render
+  // that failed or was aborted before any audio of the part keeps no empty part either.
+  if (currentLine_ >= lines_.LineCount && !partHasAudio_ && (!newParts_.isEmpty() || abort_) &&
+      !partWriteFailed_) {
     QFile::remove(tempWav_);
     return true;
   }
@@ -160,7 +165,11 @@ QString RenderJob::nextTextLine() const {
 void RenderJob::end() {
   if (!options_.splitting) {
     closePart(kFinalSilenceMs);
-    finishOutput(outputFile_);
+    // A render that failed or was aborted before any audio keeps no empty file.
+    if (abort_ && !partHasAudio_ && !partWriteFailed_)
+      QFile::remove(tempWav_);
+    else
+      finishOutput(outputFile_);
   }
   const auto progressed = [this](const Mp3Encoder::EncodingProgress& progress) {
     reportEncodingProgress(progress);
@@ -180,6 +189,7 @@ void RenderJob::end() {
     QThread::msleep(kEndBeepGapMs);
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
+  tempHold_.reset();
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);
@@ -234,16 +244,25 @@ void RenderJob::reportAbort() {
     const double seconds = info && info->format.bytesPerSecond() > 0
                                ? double(info->dataSize) / double(info->format.bytesPerSecond())
                                : 0.0;
-    kept = TranslateText(QStringLiteral("the audio rendered so far")) + QStringLiteral(" (") +
-           QString::number(seconds, 'f', 1) + QStringLiteral(" s) ") +
-           TranslateText(QStringLiteral("is kept in")) + QStringLiteral(" ") + keptAudio_;
+    const QString audio = endedWithFailedLines_ ? QStringLiteral("the rest of the audio")
+                                                : QStringLiteral("the audio rendered so far");
+    kept = TranslateText(audio) + QStringLiteral(" (") + QString::number(seconds, 'f', 1) +
+           QStringLiteral(" s) ") + TranslateText(QStringLiteral("is kept in")) + QStringLiteral(" ") +
+           keptAudio_;
   } else {
     kept = TranslateText(QStringLiteral("nothing had been rendered, so nothing was kept"));
   }
   const QString subject = partFolder_.isEmpty() ? requestedOutput_ : partFolder_;
-  forms::msgBox(subject + QStringLiteral(": ") + TranslateText(QStringLiteral("the render was aborted;")) +
-                    QStringLiteral(" ") + kept,
+  forms::msgBox(subject + QStringLiteral(": ") + whyNotWhole() + QStringLiteral(" ") + kept,
                 forms::kMbIconExclamation, QStringLiteral("Orabel"));
+}
+
+QString RenderJob::whyNotWhole() const {
+  if (!endedWithFailedLines_) return TranslateText(QStringLiteral("the render was aborted;"));
+  const QString lines = failedLines_ == 1 ? TranslateText(QStringLiteral("line, which is missing;"))
+                                          : TranslateText(QStringLiteral("lines, which are missing;"));
+  return TranslateText(QStringLiteral("the render reached its end, but the speech engine failed on")) +
+         QStringLiteral(" ") + QString::number(failedLines_) + QStringLiteral(" ") + lines;
 }
 
 // Ends the part's file: the older engine's last line goes in first, then the closing silence when

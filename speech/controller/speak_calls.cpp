@@ -3,7 +3,6 @@
 // post a request to the tick.
 #include <sapi/voice.h>
 
-#include "controller/engine_failure.h"
 #include "controller/speech_controller.h"
 #include "support/trim_blanks.h"
 
@@ -38,7 +37,7 @@ void SpeechController::SpeakToFile(const QString& text) {
   // every such line is told, and fails at its end.
   const FailedStream failed = ports_.engines.takeFailedStream();
   if (failed.engineFailed) {
-    ports_.script.scriptLineSkipped(text, kEngineFailedOnLine);
+    tellFailedLine(text, failed);
     render_.lineFailed();
   } else if (!failed.voice.isEmpty()) {
     render_.abort();

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "controller/exit_status.h"
+
 SpeechController::SpeechController(const SpeechControllerPorts& ports) : ports_(ports) {}
 
 void SpeechController::stop() {
@@ -208,7 +210,10 @@ void SpeechController::speakOrExecuteCurrentLine() {
     } else {
       stream = PlayTTS(entry);
     }
-    if (stream > 0) startOfStream_[stream] = LineStarts[CurrentLine];
+    if (stream > 0) {
+      startOfStream_[stream] = LineStarts[CurrentLine];
+      linesHanded_ += 1;
+    }
   }
   CurrentLine += 1;
   if (SpeechRequest == Request::None) setState(State::Speaking);
@@ -293,6 +298,7 @@ bool SpeechController::pollLineDone() {
   clearLineQueue();
   setState(State::Idle);
   if (ports_.shell.hiddenRun()) {
+    if (linesHanded_ > 0 && linesFailed_ == linesHanded_) ports_.shell.reportExitStatus(kExitRenderFailed);
     ports_.shell.closeMainWindow();
     return true;
   }

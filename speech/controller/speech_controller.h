@@ -179,6 +179,9 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   void watchKeywordWait();
   bool pollLineDone();
   void reportFailedLine();
+  // Names on stderr or the status line a line the engine broke down on (a missing engine program
+  // was told once already).
+  void tellFailedLine(const QString& line, const FailedStream& failed);
   void readClipboard();
 
   // The stop in progress makes way for something else: it does not end a hidden run.
@@ -191,6 +194,10 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   // arrive after the tick may already have handed the next entry to the engine, or, for a stream
   // spoken into memory, after the tick saw the voice done and let go of the queue.
   std::map<long, int32_t> startOfStream_;
+  // Lines read aloud in this run handed to the engine, and those it broke down on: a hidden run
+  // in which it spoke none of them failed.
+  int64_t linesHanded_ = 0;
+  int64_t linesFailed_ = 0;
   SpeechControllerPorts ports_;
   ScriptInterpreter script_{*this, CurrentLine, *this, ports_.script};
   RenderJob render_{*this, *this, CurrentLine, script_, ports_};

@@ -1,5 +1,7 @@
 // The engines as the speech controller's tick and speak calls use them: which engine speaks,
 // handing it text, cutting it off, pausing and resuming it, its running state and its failures.
+#include <sapi/engine.h>
+
 #include "support/multi_lang.h"
 #include "voices/voice_engines.h"
 
@@ -85,6 +87,12 @@ FailedStream VoiceEngines::takeFailedStream() {
   const sapi::SpVoiceStatus status = vars_.Voice->Status();
   if (status.LastFailedStream <= vars_.ReportedFailedStream) return {};
   vars_.ReportedFailedStream = status.LastFailedStream;
+  if (status.LastResult == sapi::kEFileNotFound) {
+    view_.reportVoiceProblem(
+        MultiLang::TranslateText(QStringLiteral("the speech engine's worker program is missing:")) +
+        QStringLiteral(" ") + QString::fromStdString(sapi::engineWorkerProgram().string()));
+    return {{}, true, true};
+  }
   if (status.LastResult != sapi::SPERR_UNSUPPORTED_LANG) return {{}, true};
   QString name = status.LastFailedVoice;
   name.replace('_', ' ');

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # espeak-ng speaks in a worker process of its own. A worker killed during a render, or one that
 # stops answering, fails the line it was to speak only: the speech program names the line on stderr, speaks
-# the rest with a new worker, fails the render and keeps the old WAV; the speech control's job ends
-# with its end event and an error, keeps the old WAV, and the next job is spoken.
+# the rest with a new worker, fails the render, keeps the old WAV and says in its last line where the
+# rest of the audio is; the speech control's job ends with its end event and an error, keeps the old
+# WAV, and the next job is spoken. Without the worker program the speech program says so once: a
+# read-aloud that spoke nothing fails, and a render that rendered nothing writes no file.
 #
 #   espeak_worker_faults.sh ORABEL COM_CONTAINER LIBMRMTTSLIB
 set -u
@@ -51,12 +53,39 @@ for signal in KILL STOP; do
   [ "$(grep -c "$engine_failed" "$work/log")" = 1 ] && grep -q "^orabel: This long line.*: $engine_failed" "$work/log" ||
     fail "$signal: the failed line was not named once: $(cat "$work/log")"
   old_file "$work/out.wav" || fail "$signal: the failed render replaced the WAV"
+  tail -1 "$work/log" | grep -qE "^orabel: $work/out\.wav: the render reached its end, but the speech engine failed on 1 line, which is missing; the rest of the audio \([0-9.]+ s\) is kept in $work/out \(2\)\.wav\$" ||
+    fail "$signal: the last line does not say what happened: $(cat "$work/log")"
+  longer_than "$work/out (2).wav" 1.0 || fail "$signal: the rest of the audio is not where the line says"
+  rm -f "$work/out (2).wav"
 done
 # The same program renders the next document whole.
 printf '%s\r\n' "$short_line" >"$work/short.txt"
 timeout 120 "$orabel" /hidden /wav "$work/short.txt" "$work/short.wav" >"$work/log" 2>&1 ||
   fail "the render after the failures failed: $(cat "$work/log")"
 longer_than "$work/short.wav" 1.0 || fail "the render after the failures is too short"
+
+# The speech program without its worker program (its speech library alone in a folder): said once,
+# whatever the switch; a read-aloud that spoke nothing and a render that rendered nothing fail, and
+# the render writes no file.
+mkdir -p "$work/alone"
+cp "$(dirname "$orabel")/libplatform_sapi.so" "$work/alone/"
+missing="^orabel: the speech engine's worker program is missing: $work/alone/engine_worker\$"
+printf 'One line.\r\nAnother line.\r\nA third line.\r\n' >"$work/three.txt"
+for switch in /play /wav /mp3; do
+  rm -f "$work"/three-out.*
+  output=()
+  [ "$switch" = /play ] || output=("$work/three-out.${switch#/}")
+  LD_LIBRARY_PATH="$work/alone" timeout 120 "$orabel" /hidden $switch "$work/three.txt" "${output[@]}" >"$work/log" 2>&1
+  status=$?
+  [ $status = 2 ] || fail "no worker program, $switch: status $status: $(cat "$work/log")"
+  [ "$(grep -c "$missing" "$work/log")" = 1 ] || fail "no worker program, $switch: not said once: $(cat "$work/log")"
+  grep -q "$engine_failed" "$work/log" && fail "no worker program, $switch: a line was named: $(cat "$work/log")"
+  [ "$switch" = /play ] && continue
+  [ "$(grep -c . "$work/log")" = 2 ] && tail -1 "$work/log" | grep -q "^orabel: $work/three-out\.${switch#/}: the render reached its end, but the speech engine failed on 3 lines, which are missing; nothing had been rendered, so nothing was kept\$" ||
+    fail "no worker program, $switch: the last line does not say what happened: $(cat "$work/log")"
+  left=$(ls "$work" | grep -E '^(three-out|orabel_temp_)')
+  [ -z "$left" ] || fail "no worker program, $switch: files were written: $left"
+done
 
 # The speech control: the first job's worker is killed; the job fails with its end
 # event and the old file kept, and the next job of the same control is spoken.

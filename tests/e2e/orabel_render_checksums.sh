@@ -72,4 +72,33 @@ for row in "${rows[@]}"; do
   fi
 done
 
+# A longer document renders to the same bytes run after run, whenever the engine's worker gets
+# each request: it speaks the line it expects next while the program writes the last one's sound,
+# and a guess that does not come true must leave no trace in what follows. Its lines are plain
+# sentences, paragraphs longer than one piece of 1024 characters, quoted text, numbers, tags that
+# stay in force and blank lines.
+for paragraph in $(seq 1 5); do
+  printf 'Chapter %d. The river ran past the mill, and the miller counted %d sacks before noon.\n' "$paragraph" $((paragraph * 37))
+  printf '"Is it late?" asked the child. <RATE SPEED="%d"/>Nobody answered, and the wind went on.\n' $((paragraph % 3))
+  for sentence in $(seq 1 14); do
+    printf 'Sentence %d of paragraph %d goes on about fields, roads and weather, never in a hurry. ' "$sentence" "$paragraph"
+  done
+  printf '\n\n'
+done >"$work/docs/book.txt"
+words=$(wc -w <"$work/docs/book.txt")
+[ "$words" -ge 1000 ] || fail "the long document has only $words words"
+printf '[Settings]\r\nTAGValidityOnlyForCurrentLine=False\r\n' >"$work/book.ini"
+digests=()
+for run in 1 2 3; do
+  rm -rf "$work/program" "$work/out"
+  mkdir -p "$work/program" "$work/out"
+  cp "$work/book.ini" "$work/program/orabel.ini"
+  (cd "$work/out" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE=espeak-ng "$timeout_bin" 600 "$orabel" /hidden /wav "$work/docs/book.txt" "$work/out/book.wav" \
+    >"$work/log" 2>&1) || fail "run $run of the long document failed: $(cat "$work/log")"
+  digests+=("$(md5sum <"$work/out/book.wav" | cut -d' ' -f1) $(stat -c %s "$work/out/book.wav")")
+done
+[ "$(printf '%s\n' "${digests[@]}" | sort -u | wc -l)" = 1 ] ||
+  fail "three renders of the long document differ: $(printf '%s; ' "${digests[@]}")"
+
 finish "all renders gave the recorded bytes"

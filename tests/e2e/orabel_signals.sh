@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT during a command-line render (WAV, MP3, MP3 in parts) end it as its Abort
-# button does: the program ends with status 2 and one line on stderr naming what it kept, which is
-# there; no temporary file is left behind. Two SIGTERMs at once (as `timeout` sends them: to the
-# program, then to its group) end it the same way. A render killed outright leaves no encoder
-# running, its temporary files say which part they hold, and the next run replaces them. A full
-# disk during a split render leaves no empty part folder, and a retry works.
+# SIGTERM, SIGINT and SIGHUP during a command-line render (WAV, MP3, MP3 in parts) end it as its
+# Abort button does: the program ends with status 2 and one line on stderr naming what it kept,
+# which is there; no temporary file is left behind. Two SIGTERMs at once (as `timeout` sends them:
+# to the program, then to its group) end it the same way, and so do a Ctrl+C and a hang-up of the
+# terminal, which signal the whole process group: the engine's worker and the encoders are not hit,
+# so no line is named as one the engine failed on. A render killed outright leaves no encoder
+# running, its temporary files say which part they hold, and the next run replaces them; the next
+# render of a single file removes what a killed one left beside it, but never the files of a render
+# still running. A full disk during a split render leaves no empty part folder, and a retry works.
 set -u
 orabel="$1"
 . "$(dirname "$0")/checks.sh"
@@ -13,13 +16,14 @@ mkdir -p "$work/program"
 # Long enough that the render is still going when the signal comes: it would take minutes.
 for i in $(seq 1 3000); do printf 'Line %d of a long book that takes a while to render.\r\n' "$i"; done >"$work/book.txt"
 
-# start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid); SETTINGS as "Key=Value".
+# start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid), the leader of a
+# process group of its own as a terminal's job is; SETTINGS as "Key=Value".
 start() {
   local settings="$1"
   shift
   rm -f "$work/program/orabel.ini"
   [ -n "$settings" ] && printf '[Settings]\r\n%s\r\n' "$settings" >"$work/program/orabel.ini"
-  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+  (cd "$work" && exec setsid env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
     SAPI_ENGINE=espeak-ng "$orabel" /hidden "$@" >"$work/log" 2>&1) &
   pid=$!
 }
@@ -37,13 +41,26 @@ ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # kind|switch|output|settings|what the line says it kept
 while IFS='|' read -r kind switch output settings kept_pattern; do
-  for signals in TERM INT "TERM TERM"; do
+  # "group" sends to the whole process group, as a terminal's Ctrl+C and hang-up do.
+  for signals in TERM INT "TERM TERM" HUP "group INT" "group HUP"; do
     what="$kind, SIG$signals"
     rm -rf "$work"/book.wav "$work"/book.mp3 "$work"/book "$work/log"
     start "$settings" "$switch" "$work/book.txt" "$work/$output"
     wait_for 60 writing_sound || fail "$what: the render wrote no sound: $(cat "$work/log")"
     # Back to back, as `timeout` sends them: the second comes while the first is being handled.
-    for signal in $signals; do kill -s "$signal" "$pid"; done
+    target=$pid
+    for signal in $signals; do
+      if [ "$signal" = group ]; then
+        # Never this script's own group.
+        if [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" = "$pid" ]; then
+          target=-$pid
+        else
+          fail "$what: the program leads no process group of its own"
+        fi
+        continue
+      fi
+      kill -s "$signal" -- "$target"
+    done
     if ! wait_for 60 ended; then
       fail "$what: the program did not end"
       kill -KILL "$pid"
@@ -68,6 +85,37 @@ wav|/wav|book.wav||the audio rendered so far \([0-9.]+ s\) is kept in $work/book
 mp3|/mp3|book.mp3||the audio rendered so far \([0-9.]+ s\) is kept in $work/book.wav\$
 parts|/mp3|book.mp3|SplitMp3Size=5|[0-9]+ finished parts are kept in $work/book\$
 EOF
+
+# --- kill -9 during a render to one file: the next render of that output removes what it left. ---
+temporaries() { find "$work" -maxdepth 1 -name 'orabel_temp_*'; }
+printf 'A short book.\r\n' >"$work/short-book.txt"
+for switch in /wav /mp3; do
+  rm -f "$work"/book.wav "$work"/book.mp3
+  start "" "$switch" "$work/book.txt" "$work/book.${switch#/}"
+  wait_for 60 writing_sound || fail "kill -9 of $switch: the render wrote no sound: $(cat "$work/log")"
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  [ -n "$(temporaries)" ] || fail "kill -9 of $switch left no temporary file to clean up"
+  # Any render of an output of that name (the other format too) takes them away.
+  start "" /wav "$work/short-book.txt" "$work/book.wav"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the render after kill -9 of $switch failed ($status): $(cat "$work/log")"
+  left=$(temporaries)
+  [ -z "$left" ] || fail "the render after kill -9 of $switch left: $left"
+done
+# A render still running holds its files: a second render of the same output leaves them alone.
+rm -f "$work"/book.wav
+start "" /wav "$work/book.txt" "$work/book.wav"
+first=$pid
+wait_for 60 writing_sound || fail "the first of two renders wrote no sound: $(cat "$work/log")"
+held=$(temporaries)
+start "" /wav "$work/short-book.txt" "$work/book.wav"
+wait "$pid" || fail "the second of two renders failed: $(cat "$work/log")"
+[ -n "$held" ] && [ "$(temporaries)" = "$held" ] || fail "the second render took the first one's file: $held"
+kill -TERM "$first"
+wait "$first"
+[ -z "$(temporaries)" ] || fail "the first render, aborted, left: $(temporaries)"
 
 # --- kill -9 during an MP3 render in parts. ---
 # Eight parts of two minutes of speech each: an encoder is at work on one part while the next renders.

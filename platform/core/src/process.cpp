@@ -47,6 +47,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
   // The parent may already be gone when the request is made: then end at once.
   if (options.endWithParent && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
     ::_exit(127);
+  if (options.endWithParent) ::setpgid(0, 0);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

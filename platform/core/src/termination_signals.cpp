@@ -9,7 +9,7 @@
 namespace core {
 namespace {
 
-constexpr int kWatched[] = {SIGINT, SIGTERM};
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> signalPipe{-1};
 
 // Runs in the signal handler: only async-signal-safe calls.
@@ -39,6 +39,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
   setHandler(SIGINT, forwardSignal, SA_RESTART | SA_RESETHAND);
   setHandler(SIGTERM, forwardSignal, SA_RESTART);
+  setHandler(SIGHUP, forwardSignal, SA_RESTART);
 }
 
 TerminationSignals::~TerminationSignals() {

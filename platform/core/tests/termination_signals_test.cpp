@@ -52,21 +52,28 @@ TEST_F(TerminationSignalsRepeatTest, ASecondSigintEndsTheProcess) {
       ::testing::KilledBySignal(SIGINT), "");
 }
 
-// `timeout` and systemd send SIGTERM more than once: each arrives as a call, none ends the process.
-TEST_F(TerminationSignalsRepeatTest, RepeatedSigtermsAllArriveAsCalls) {
+// `timeout` and systemd send SIGTERM more than once, and a hang-up may follow a SIGTERM: each
+// arrives as a call, none ends the process.
+class TerminationSignalsStayCaughtTest : public TerminationSignalsRepeatTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminationSignalsStayCaughtTest, RepeatedSignalsAllArriveAsCalls) {
+  const int signalNumber = GetParam();
   EXPECT_EXIT(
       {
         std::vector<int> received;
         TerminationSignals watch([&](int number) { received.push_back(number); });
-        ::raise(SIGTERM);
-        ::raise(SIGTERM);
+        ::raise(signalNumber);
+        ::raise(signalNumber);
         if (!receivedWithin(received, 2)) _exit(3);
-        ::raise(SIGTERM);
+        ::raise(signalNumber);
         if (!receivedWithin(received, 3)) _exit(3);
         _exit(4);
       },
       ::testing::ExitedWithCode(4), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsStayCaughtTest, ::testing::Values(SIGTERM, SIGHUP));
 
 TEST_P(TerminationSignalsTest, EndingByDefaultEndsByThatSignal) {
   const int signalNumber = GetParam();
@@ -92,7 +99,7 @@ TEST_P(TerminationSignalsTest, AfterTheWatchTheDefaultIsBack) {
       ::testing::KilledBySignal(signalNumber), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace
 }  // namespace core

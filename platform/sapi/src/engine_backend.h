@@ -24,6 +24,7 @@ enum class SynthesisResult {
   Spoken,
   VoiceRefused,  // the engine has no such voice, or cannot set it
   Failed,
+  WorkerMissing,  // the engine's worker program is not there (never sent by a worker)
 };
 
 struct SynthesisRequest {

@@ -23,7 +23,8 @@ SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisS
 SynthesisResult EngineWorkerPool::synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink,
                                                  const SpeakOrder* next, bool& lostToAnotherOrder) {
   const auto worker = workerFor(order.engineVoice);
-  if (!worker) return SynthesisResult::Failed;
+  if (!worker)
+    return EngineWorkerProcess::programMissing() ? SynthesisResult::WorkerMissing : SynthesisResult::Failed;
   const SynthesisResult result = worker->synthesize(order, sink, next);
   lostToAnotherOrder = worker->lostToAnotherOrder();
   if (worker->broken()) {

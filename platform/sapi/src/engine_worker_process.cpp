@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/library_loader.h"
+#include "sapi/engine.h"
 #include "socket_send.h"
 
 namespace sapi {
@@ -27,10 +28,6 @@ constexpr int kSilenceBoundMs = 30000;
 // What a worker may send in one frame: a callback's sound is a few thousand samples.
 constexpr size_t kMaxWorkerFrame = size_t(1) << 20;
 
-std::filesystem::path workerProgram() {
-  return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
-}
-
 void waitGone(pid_t pid) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -38,10 +35,18 @@ void waitGone(pid_t pid) {
 
 }  // namespace
 
+std::filesystem::path engineWorkerProgram() {
+  return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
+}
+
+bool EngineWorkerProcess::programMissing() {
+  return ::access(engineWorkerProgram().c_str(), X_OK) != 0;
+}
+
 std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-  const std::string program = workerProgram().string();
+  const std::string program = engineWorkerProgram().string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kWorkerSocket);
@@ -55,7 +60,11 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own: the terminal's Ctrl+C or hang-up and `timeout`'s signal to the group are for
+  // the program, which ends its work in order; the worker ends when the program closes its socket.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = -1;
   const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);

@@ -19,6 +19,8 @@ class EngineWorkerProcess {
  public:
   // The worker program next to this library; nothing when it could not be started.
   static std::unique_ptr<EngineWorkerProcess> start();
+  // The worker program is not there to start (as against one that could not be started this time).
+  static bool programMissing();
   ~EngineWorkerProcess();
   EngineWorkerProcess(const EngineWorkerProcess&) = delete;
   EngineWorkerProcess& operator=(const EngineWorkerProcess&) = delete;

@@ -13,6 +13,18 @@
 namespace sapi {
 namespace {
 
+// A stream's outcome (SpVoiceStatus::LastResult) when the engine did not speak a segment of it.
+long failureResult(SynthesisResult result) {
+  switch (result) {
+    case SynthesisResult::VoiceRefused:
+      return SPERR_UNSUPPORTED_LANG;
+    case SynthesisResult::WorkerMissing:
+      return kEFileNotFound;
+    default:
+      return kEFail;
+  }
+}
+
 std::span<const uint8_t> asBytes(std::span<const int16_t> samples) {
   return {reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes()};
 }
@@ -442,8 +454,7 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   runSynthesis([&] { result = engine.synthesize(r, sink); });
   if (aborting() || skipPending()) return;
   sink.finish();
-  if (result != SynthesisResult::Spoken)
-    fail(request, result == SynthesisResult::VoiceRefused ? SPERR_UNSUPPORTED_LANG : kEFail, voice.name);
+  if (result != SynthesisResult::Spoken) fail(request, failureResult(result), voice.name);
 }
 
 SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, const Segment& seg,

@@ -151,6 +151,45 @@ TEST_F(EspeakAheadTest, AWrongGuessSpeaksWhatIsGiven) {
   }
 }
 
+// A worker waits for its next request: its guess is spoken (to its end, or not at all). A process
+// at work is running or runnable; one that waits for its socket sleeps.
+bool workersWaiting() {
+  for (pid_t pid : workers()) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    if (line.mid(line.lastIndexOf(')') + 2, 1) != "S") return false;
+  }
+  return true;
+}
+
+// A guess that does not come true leaves the sound of what follows as it would be anyway, whether
+// the next request comes while the guess is being spoken or after it was spoken whole.
+TEST_F(EspeakAheadTest, AWrongGuessChangesNothingThatFollowsWhateverItsTiming) {
+  QString guess;
+  for (int i = 0; i < 40; ++i)
+    guess += "A long guess that does not come true, spoken sentence after sentence. ";
+  const std::vector<QString> following = {"The line that comes instead.", "And one more line after it."};
+  const auto speakAfterTheGuess = [&](bool waitForTheGuess) {
+    newVoice();
+    startNewWorker();
+    voice->expectSpeak(guess, SVSFIsXML);
+    EXPECT_FALSE(say("The line before the guess.").failed);
+    // Twice in a row, so that a worker between two pieces of its work is not taken for a waiting one.
+    if (waitForTheGuess) EXPECT_TRUE(pumpUntil([] { return workersWaiting() && workersWaiting(); }));
+    std::vector<QByteArray> sounds;
+    for (const QString& line : following) sounds.push_back(say(line).sound);
+    return sounds;
+  };
+  const std::vector<QByteArray> atOnce = speakAfterTheGuess(false);
+  const std::vector<QByteArray> afterIt = speakAfterTheGuess(true);
+  for (size_t i = 0; i < following.size(); ++i) {
+    SCOPED_TRACE(following[i].toStdString());
+    EXPECT_GT(atOnce[i].size(), 11025);
+    EXPECT_TRUE(atOnce[i] == afterIt[i]);
+  }
+}
+
 // A worker killed after a line, while it speaks the guess of the next: only the guessed text fails
 // (that text may be what broke it); any other text goes to a new worker and is spoken.
 TEST_F(EspeakAheadTest, AWorkerLostToAGuessFailsOnlyTheGuessedText) {

@@ -43,6 +43,7 @@ void FrameSink::finish(SynthesisResult result) {
 }
 
 void FrameSink::append(const std::vector<uint8_t>& frame) {
+  if (givenUp_) return;
   if (out_.empty()) heldSince_ = std::chrono::steady_clock::now();
   out_.insert(out_.end(), frame.begin(), frame.end());
 }
@@ -66,8 +67,10 @@ bool FrameSink::stopAsked() {
 }
 
 bool FrameSink::goOnAhead() {
+  if (givenUp_) return true;
+  // Cut off after as many bytes in every run: the engine is left the same.
   if (out_.size() > kMostKeptBytes) {
-    givenUp_ = true;
+    giveUp();
     return false;
   }
   parent_.poll();
@@ -77,14 +80,20 @@ bool FrameSink::goOnAhead() {
   if (inbox.empty()) return true;
   const Frame& first = inbox.front();
   if (first.kind != FrameKind::Speak || !std::ranges::equal(first.payload, order_)) {
-    givenUp_ = true;
-    return false;
+    giveUp();
+    return true;
   }
   // The parent asks for this very order: it is live from here on.
   inbox.pop_front();
   ahead_ = false;
   flush();
   return true;
+}
+
+void FrameSink::giveUp() {
+  givenUp_ = true;
+  out_.clear();
+  out_.shrink_to_fit();
 }
 
 }  // namespace sapi

@@ -1,7 +1,9 @@
 // Hands the engine's output of one order to the parent. A live order's output goes in few sends.
 // An order spoken ahead is kept until the parent asks for it; when the parent asks while it is
 // still being spoken, what is kept goes at once and the rest follows live. Anything else the parent
-// sends meanwhile makes the guess worthless: it is given up.
+// sends meanwhile makes the guess worthless: it is given up, but still spoken to its end, since the
+// engine's sound depends on all it spoke before: a guess cut off at whatever moment the parent's
+// request came would make the same requests sound different from run to run.
 #pragma once
 
 #include <chrono>
@@ -38,8 +40,9 @@ class FrameSink : public SynthesisSink {
   void flush();
   // Live: whether the parent asked to stop.
   bool stopAsked();
-  // Ahead: false when the guess is given up; goes live when the parent asks for the order.
+  // Ahead: goes live when the parent asks for the order; false when the guess grew too large to keep.
   bool goOnAhead();
+  void giveUp();
 
   ParentLink& parent_;
   std::span<const uint8_t> order_;

@@ -416,7 +416,44 @@ TEST_F(SpeechControllerTest, ALineTheEngineFailedOnIsNamedBeforeTheSpeechGoesOn)
 
   ports.failedStream.engineFailed = true;
   controller.tick();
-  EXPECT_EQ(ports.take(), (Calls{"scriptLineSkipped cde" + failed, "Ready", "closeMainWindow"}));
+  EXPECT_EQ(ports.take(),
+            (Calls{"scriptLineSkipped cde" + failed, "Ready", "reportExitStatus 2", "closeMainWindow"}));
+}
+
+// A hidden read-aloud in which the engine spoke no line did not do what was asked; a missing engine
+// program was told once by the engines, so no line is named.
+TEST_F(SpeechControllerTest, AHiddenReadAloudInWhichTheEngineSpokeNoLineFails) {
+  // clang-format off
+  const struct {
+    const char* what;
+    bool firstFails, secondFails, missing;
+    long linesNamed;
+    bool fails;
+  } cases[] = {
+      {"every line failed",        true,  true,  false, 2, true},
+      {"one line was spoken",      true,  false, false, 1, false},
+      {"no engine program",        true,  true,  true,  0, true},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePorts run;
+    SpeechController reader{SpeechControllerPorts{run, run, run, run, run, run, run, run, run}};
+    run.hidden = true;
+    reader.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, false});
+    reader.tick();
+    run.runningState = sapi::SRSEDone;
+    run.failedStream = {{}, c.firstFails, c.missing && c.firstFails};
+    for (int tick = 0; tick < 5 && vars(reader).CurrentLine < 2; ++tick) reader.tick();
+    run.failedStream = {{}, c.secondFails, c.missing && c.secondFails};
+    for (int tick = 0; tick < 5 && vars(reader).LineCount > 0; ++tick) reader.tick();
+    const Calls calls = run.take();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.starts_with("scriptLineSkipped"); }),
+              c.linesNamed);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "reportExitStatus 2"), c.fails ? 1 : 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "closeMainWindow"), 1);
+  }
 }
 
 // A script's STOP, or any other stop, ends a hidden run as the end of the text does.

@@ -23,7 +23,9 @@ struct StartOptions {
   // The same for the child's standard error, for tools that report their progress there.
   std::string standardErrorFile;
   // The child is killed when this process ends, however it ends (also by SIGKILL): a helper
-  // working for it (an encoder) never runs on as an orphan.
+  // working for it (an encoder) never runs on as an orphan. Such a helper gets a process group of
+  // its own: the terminal's Ctrl+C or hang-up, or a signal to this process's group, is for this
+  // process, which ends its helpers in order.
   bool endWithParent = false;
 };
 

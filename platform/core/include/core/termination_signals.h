@@ -1,8 +1,9 @@
-// SIGINT and SIGTERM handed to the event loop: the handler only writes the signal's number into a
+// SIGINT, SIGTERM and SIGHUP handed to the event loop: the handler only writes the signal's number into a
 // pipe, and the thread that made the watch gets it as a call, so it can end its work in order.
 // SIGINT's handler goes back to the default at once, so a second Ctrl+C ends the process even while
 // the thread is busy. SIGTERM stays caught: `timeout` sends it to the process and then to its
-// group, and systemd may repeat it, so a second one must not cut the orderly end short.
+// group, and systemd may repeat it, so a second one must not cut the orderly end short. SIGHUP (the
+// terminal closed, a remote session dropped) is caught as SIGTERM is: nobody is there to press twice.
 #pragma once
 
 #include <QSocketNotifier>
@@ -13,7 +14,7 @@ namespace core {
 
 class TerminationSignals {
  public:
-  // Watches SIGINT and SIGTERM until destroyed; `onSignal` runs on the creating thread's event loop.
+  // Watches SIGINT, SIGTERM and SIGHUP until destroyed; `onSignal` runs on the creating thread's event loop.
   explicit TerminationSignals(std::function<void(int signalNumber)> onSignal);
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;

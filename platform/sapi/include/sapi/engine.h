@@ -4,14 +4,15 @@
 // kFakeSamplesPerCharacter samples for every character of a segment, a square wave whose amplitude
 // is 32767 x volume / 100 (so its audio level equals the volume) and whose half-period shrinks as
 // the pitch rises, with a word boundary at each run of non-blank characters, one phoneme of 10 ms
-// per letter (sapi/phonemes.h) and each bookmark just before the character it stands before. Every call is recorded
-// with the parameters it was given. The engine is chosen once per process, before the first voice:
+// per letter (sapi/phonemes.h) and each bookmark just before the character it stands before. Every call is
+// recorded with the parameters it was given. The engine is chosen once per process, before the first voice:
 // by selectEngine(), else by $SAPI_ENGINE ("fake" or "espeak-ng", the default). Each engine
 // registers its own voice tokens; GetVoices lists those of the engine in use. The fake engine cannot
 // set a voice whose VoiceSpec is kFakeRefusedVoiceSpec, as espeak-ng cannot set one it does not have.
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <vector>
 
 namespace sapi {
@@ -37,6 +38,10 @@ struct FakeEngineCall {
   bool punctuation = false;
   bool operator==(const FakeEngineCall&) const = default;
 };
+
+// The program that runs espeak-ng for this process, beside the speech library. While it is missing
+// every stream of that engine fails with kEFileNotFound.
+std::filesystem::path engineWorkerProgram();
 
 std::vector<FakeEngineCall> fakeEngineTranscript();
 void clearFakeEngineTranscript();

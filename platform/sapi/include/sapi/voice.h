@@ -61,7 +61,8 @@ struct SpVoiceStatus {
   long InputWordPosition = 0;  // last word reported, in the caller's text
   long InputWordLength = 0;
   // The last stream that could not be spoken (0: none yet), why (SPERR_UNSUPPORTED_LANG: a voice
-  // the engine cannot set; kEFail: the engine failed), and the Name of the voice it was spoken with.
+  // the engine cannot set; kEFail: the engine failed; kEFileNotFound: its worker program is
+  // missing), and the Name of the voice it was spoken with.
   long LastFailedStream = 0;
   long LastResult = kSOk;
   QString LastFailedVoice;
