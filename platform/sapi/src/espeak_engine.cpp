@@ -30,12 +30,12 @@ void sayLeftOut(const EspeakTableVoice& voice) {
 
 class EspeakEngine : public Engine {
  public:
+  // Made once per process (activeEngine), the only use of espeak-ng in it: the engine's own
+  // catalogue of voices. Every synthesis runs in a worker.
   EspeakEngine() {
-    runSynthesis([this] {
-      sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
-                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
-      if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
-    });
+    sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
+                                    espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
+    if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     for (const EspeakTableVoice& voice : espeakVoiceTable())
       if (!catalog_.resolve(voice.languageVariant, genderOf(voice.gender))) {
         leftOut_.push_back(voice.token);
