@@ -12,6 +12,7 @@
 #include "engine_worker_pool.h"
 #include "espeak_voice_catalog.h"
 #include "espeak_voice_table.h"
+#include "mark_keeper.h"
 
 namespace sapi {
 namespace {
@@ -56,7 +57,10 @@ class EspeakEngine : public Engine {
     // The next request goes ahead to this voice's worker only when that worker would speak it.
     const auto next = r.next ? orderOf(*r.next) : std::nullopt;
     const bool sameWorker = next && next->engineVoice == order->engineVoice;
-    return workers_.synthesize(*order, sink, sameWorker ? &*next : nullptr);
+    MarkKeeper marks(r.marks, sink);
+    const SynthesisResult result = workers_.synthesize(*order, marks, sameWorker ? &*next : nullptr);
+    marks.finish(result);
+    return result;
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {
