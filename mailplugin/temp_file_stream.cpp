@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QDir>
 
@@ -10,8 +11,8 @@ namespace smtp {
 
 TTempFileStream::TTempFileStream() {
   fileName_ = QDir::tempPath().toStdString() + "/vxXXXXXX";
-  // mkstemp both picks the unique name and creates the empty file, so no other process can take it.
-  int fd = mkstemp(fileName_.data());
+  // mkostemp both picks the unique name and creates the empty file, so no other process can take it.
+  int fd = mkostemp(fileName_.data(), O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("Cannot create file \"" + fileName_ + "\"");
   ::close(fd);
   open(fileName_, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
