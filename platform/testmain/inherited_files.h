@@ -21,10 +21,15 @@ inline std::vector<std::string> filesAProgramInherits() {
   const std::string listing = scratch("inherited-files.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   // find prints where each of its own descriptors leads.
-  char* const argv[] = {const_cast<char*>("find"), const_cast<char*>("/proc/self/fd/"), const_cast<char*>("-type"),
-                        const_cast<char*>("l"),    const_cast<char*>("-printf"),        const_cast<char*>("%l\n"),
+  char* const argv[] = {const_cast<char*>("find"),
+                        const_cast<char*>("/proc/self/fd/"),
+                        const_cast<char*>("-type"),
+                        const_cast<char*>("l"),
+                        const_cast<char*>("-printf"),
+                        const_cast<char*>("%l\n"),
                         nullptr};
   pid_t pid = -1;
   const int error = ::posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);

@@ -220,7 +220,9 @@ TEST(MrmTtsEspeak, EachBookmarkIsHeardOnceInOrderBeforeTheWordAfterIt) {
       while (end < text.size() && text[end].isLetter()) ++end;
       heard.push_back(text.mid(offset, end - offset).toStdString());
     };
-    control.OnBookMark = [&](TMrmTTS*, int, int, const QString& mark) { heard.push_back("#" + mark.toStdString()); };
+    control.OnBookMark = [&](TMrmTTS*, int, int, const QString& mark) {
+      heard.push_back("#" + mark.toStdString());
+    };
     control.OnInputStreamEnd = [&](TMrmTTS*, int) { ended = true; };
     control.setOutput(otWaveFile);
     control.setWaveFile(scratchPath("marks.wav"));

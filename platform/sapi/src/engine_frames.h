@@ -3,9 +3,9 @@
 // request the frame belongs to (4 bytes, little-endian) and the payload. The parent numbers each
 // request and may send a stop with its number; the worker answers with the request's sound and
 // events in order and one end frame, all with the request's number, so the parent can drop an
-// answer that belongs to no request it waits for. After a request the parent may send the one it expects next:
-// the worker speaks it while the parent writes the sound, and answers it at once when it comes. Each side
-// reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
+// answer that belongs to no request it waits for. After a request the parent may send the one it expects
+// next: the worker speaks it while the parent writes the sound, and answers it at once when it comes. Each
+// side reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
 #pragma once
 
 #include <QString>

@@ -19,7 +19,9 @@ std::chrono::steady_clock::duration idleLimitSetting() {
 }  // namespace
 
 EngineWorkerPool::EngineWorkerPool(std::optional<Clock::duration> idleLimit)
-    : idleLimit_(idleLimit.value_or(idleLimitSetting())), spare_(EngineWorkerProcess::start()), spareSince_(Clock::now()) {
+    : idleLimit_(idleLimit.value_or(idleLimitSetting())),
+      spare_(EngineWorkerProcess::start()),
+      spareSince_(Clock::now()) {
   retirer_ = std::thread([this] { retireIdle(); });
 }
 

@@ -108,10 +108,12 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
 
 TEST(FrameReader, FindsFramesHoweverTheBytesAreCut) {
   std::vector<uint8_t> stream;
-  std::vector<std::vector<uint8_t>> frames = {
-      encodeReady(22050), encodeAudio(std::vector<int16_t>(3000, 7)), encodeWord({1, 2, 3}),
-      encodeFrame(FrameKind::Stop, {}, 0x01020304), encodeDone(SynthesisResult::Spoken),
-      encodeSpeak(sampleOrder(), 0xfffffffe)};
+  std::vector<std::vector<uint8_t>> frames = {encodeReady(22050),
+                                              encodeAudio(std::vector<int16_t>(3000, 7)),
+                                              encodeWord({1, 2, 3}),
+                                              encodeFrame(FrameKind::Stop, {}, 0x01020304),
+                                              encodeDone(SynthesisResult::Spoken),
+                                              encodeSpeak(sampleOrder(), 0xfffffffe)};
   // Each frame carries the number of its request, the first (Ready) none.
   const std::vector<uint32_t> requests = {0, 7, 7, 0x01020304, 7, 0xfffffffe};
   for (size_t i = 1; i < 3; ++i) numberFrame(frames[i], 7);

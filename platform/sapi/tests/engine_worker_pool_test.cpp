@@ -31,7 +31,8 @@ SpeakOrder englishOrder(const QString& text) {
   activeEngine();  // the engine's catalogue needs it started
   SpeakOrder order;
   order.languageVariant = "en-us";
-  order.engineVoice = EspeakVoiceCatalog::fromEngine().resolve(order.languageVariant, VoiceGender::Male).value_or("");
+  order.engineVoice =
+      EspeakVoiceCatalog::fromEngine().resolve(order.languageVariant, VoiceGender::Male).value_or("");
   order.request.text = text;
   return order;
 }
@@ -57,7 +58,8 @@ TEST(EngineWorkerPool, AnIdleWorkerIsEndedAndTheVoicesNextRequestStartsOne) {
   const std::vector<pid_t> used = pool.workerProcesses();
   ASSERT_FALSE(used.empty());
   ASSERT_TRUE(waitFor([&] { return pool.workerProcesses().empty(); }));
-  for (pid_t pid : used) EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; })) << "worker " << pid << " was not reaped";
+  for (pid_t pid : used)
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; })) << "worker " << pid << " was not reaped";
   CountingSink again;
   ASSERT_EQ(pool.synthesize(order, again), SynthesisResult::Spoken);
   EXPECT_EQ(again.samples, first.samples);

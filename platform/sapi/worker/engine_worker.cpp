@@ -63,7 +63,8 @@ class Worker {
  private:
   void answer(const Frame& order) {
     const std::optional<KeptAnswer> kept = std::exchange(kept_, std::nullopt);
-    if (kept && kept->order == order.payload && kept->request == order.request) return parent_.send(kept->answer);
+    if (kept && kept->order == order.payload && kept->request == order.request)
+      return parent_.send(kept->answer);
     FrameSink sink(parent_, order.request);
     sink.finish(speak(order.payload, sink));
   }

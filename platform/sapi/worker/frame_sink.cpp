@@ -78,7 +78,8 @@ bool FrameSink::goOnAhead() {
   while (!inbox.empty() && inbox.front().kind == FrameKind::Stop) inbox.pop_front();
   if (inbox.empty()) return true;
   const Frame& first = inbox.front();
-  if (first.kind != FrameKind::Speak || first.request != request_ || !std::ranges::equal(first.payload, order_)) {
+  if (first.kind != FrameKind::Speak || first.request != request_ ||
+      !std::ranges::equal(first.payload, order_)) {
     givenUp_ = true;
     return false;
   }
