@@ -62,15 +62,21 @@ longer_than "$work/short.wav" 1.0 || fail "the render after the failures is too 
 # The speech control: the first job's worker is killed; the job fails with its end
 # event and the old file kept, and the next job of the same control is spoken.
 "$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
-echo "an old file" >"$work/job1.wav"
-printf '%s\n' "put Output 1" "put WaveFile \"$work/job1.wav\"" "put Text \"$long_line\"" "put ASynchronous true" \
-  "call SpeakPlus &0" "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" \
-  "put WaveFile \"$work/job2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
-  "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
-timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
-control=$!
-hit $control KILL
-wait $control
+# two_jobs [STEP]: the control speaks the long line into job1.wav, whose worker this test kills, waits
+# for its end (then takes STEP), and speaks the short line into job2.wav; the transcript is control.txt.
+two_jobs() {
+  echo "an old file" >"$work/job1.wav"
+  rm -f "$work/job2.wav"
+  printf '%s\n' "put Output 1" "put WaveFile \"$work/job1.wav\"" "put Text \"$long_line\"" \
+    "put ASynchronous true" "call SpeakPlus &0" "wait OnInputStreamEnd 120000" ${1:+"$1"} \
+    "put WaveFile \"$work/job2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
+    "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
+  timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
+  local control=$!
+  hit $control KILL
+  wait $control
+}
+two_jobs "call WaitUntilDone 120000"
 waits=$(grep -E '^call WaitUntilDone\(' "$work/control.txt")
 [ "$(sed -n 1p <<<"$waits")" = "call WaitUntilDone(120000) = $e_fail" ] ||
   fail "the killed job did not fail: $(cat "$work/control.txt")"
@@ -83,16 +89,7 @@ longer_than "$work/job2.wav" 1.0 || fail "the next job was not spoken"
 # The container only pumps events after the failed job's end, then speaks its next text: that job
 # is spoken into its WAV (its SpeakPlus may report the failed job's error). Three runs.
 for run in 1 2 3; do
-  echo "an old file" >"$work/job1.wav"
-  rm -f "$work/job2.wav"
-  printf '%s\n' "put Output 1" "put WaveFile \"$work/job1.wav\"" "put Text \"$long_line\"" \
-    "put ASynchronous true" "call SpeakPlus &0" "wait OnInputStreamEnd 120000" \
-    "put WaveFile \"$work/job2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
-    "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
-  timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
-  control=$!
-  hit $control KILL
-  wait $control
+  two_jobs
   [ "$(grep -c '^event OnInputStreamEnd ' "$work/control.txt")" = 2 ] ||
     fail "run $run: a job had no end event: $(cat "$work/control.txt")"
   old_file "$work/job1.wav" || fail "run $run: the failed job replaced the WAV file"
