@@ -53,7 +53,7 @@ void EngineWorkerPool::done(const std::string& voice, const std::shared_ptr<Engi
   auto found = workers_.find(voice);
   if (found == workers_.end()) return;
   Kept& kept = found->second;
-  if (kept.worker == worker) --kept.requests;
+  --kept.requests;  // also when a newer worker took the broken one's place meanwhile
   kept.idleSince = Clock::now();
   // A broken process goes now, not at the voice's next request.
   if (kept.worker == worker && worker->broken()) gone = std::exchange(kept.worker, nullptr);

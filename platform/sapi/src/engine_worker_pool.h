@@ -35,7 +35,7 @@ class EngineWorkerPool {
   std::vector<pid_t> workerProcesses();
 
  private:
-  // A voice's worker, the requests that use it now and when the last of them ended.
+  // A voice's worker, the voice's requests under way and when the last of them ended.
   struct Kept {
     std::shared_ptr<EngineWorkerProcess> worker;
     int requests = 0;
