@@ -7,10 +7,13 @@
 #                                                      vs  espeak-ng -w, then lame on each part in turn
 #                                                          with the program's own options
 # and the peak memory of the book's WAV render; beside each ratio, the same ratio of processor time
-# (user + system) of the medians.
+# (user + system) of the medians. Each figure is that of the program together with every process it
+# started (process_tree_time): the speech program's synthesis workers, which it never waits for,
+# are counted with it.
 #
 #   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words]
-# The build folder (default build-release, else build) needs the targets orabel and orabel_bench_book.
+# The build folder (default build-release, else build) needs the targets orabel, orabel_bench_book and
+# process_tree_time.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,11 +25,11 @@ fi
 runs=${2:-5}
 words=${3:-20000}
 bin=$(cd "$build/bin" && pwd)
-for tool in espeak-ng lame /usr/bin/time; do
+for tool in espeak-ng lame; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-[[ -x $bin/orabel && -x $bin/orabel_bench_book ]] || {
-  echo "build the targets orabel and orabel_bench_book in $build first" >&2
+[[ -x $bin/orabel && -x $bin/orabel_bench_book && -x $bin/process_tree_time ]] || {
+  echo "build the targets orabel, orabel_bench_book and process_tree_time in $build first" >&2
   exit 1
 }
 
@@ -57,13 +60,13 @@ echo "The voice reads this one line of a short announcement." >"$work/line.txt"
 timed() {
   local record=$1
   shift
-  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  "$bin/process_tree_time" "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time" >"$work/time.sum"
   mv "$work/time.sum" "$work/time"
   cat "$work/time" >>"$record"
 }
 
-# Commands, as argument lists for /usr/bin/time.
+# Commands, as argument lists for process_tree_time.
 program_render() {  # program-folder switch text output
   echo env ORABEL_PROGRAM_DIR="$1" QT_QPA_PLATFORM=offscreen "$bin/orabel" /hidden "$2" "$3" "$4"
 }
@@ -115,4 +118,4 @@ ratio WAV wav "espeak-ng -w"
 ratio "one line" line "espeak-ng -w"
 ratio MP3 mp3 "espeak-ng -w + lame per part"
 awk -v w="$(median "$work/wav.program" 2)" -v m="$(median "$work/mp3.program" 2)" \
-  'BEGIN { printf "peak memory: %.0f MB for the book to WAV, %.0f MB to MP3\n", w / 1024, m / 1024 }'
+  'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to WAV, %.0f MB to MP3\n", w / 1024, m / 1024 }'

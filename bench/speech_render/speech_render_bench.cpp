@@ -1,5 +1,6 @@
 // Renders the same text to a WAV file twice, through SpVoice (espeak-ng behind the speech API
-// layer) and through the espeak-ng program, and prints both times and their ratio.
+// layer) and through the espeak-ng program, and prints both times and their ratio. The layer's
+// processor time counts its synthesis worker's with this process's.
 #include <sys/resource.h>
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include "bench_text.h"
 #include "sapi/engine.h"
 #include "sapi/voice.h"
+#include "worker_usage.h"
 
 namespace {
 
@@ -49,12 +51,12 @@ void renderThroughVoice(const std::string& text, const std::string& wav, Timing&
   file->Open(QString::fromStdString(wav), sapi::SSFMCreateForWrite);
   voice.setAllowAudioOutputFormatChangesOnNextSet(false);
   voice.setAudioOutputStream(file);
-  const double cpu0 = cpuSeconds(RUSAGE_SELF);
+  const double cpu0 = cpuSeconds(RUSAGE_SELF) + bench::workersProcessorSeconds();
   const auto start = std::chrono::steady_clock::now();
   voice.Speak(QString::fromStdString(text), sapi::SVSFDefault);
   file->Close();
   t.wall = std::min(t.wall, seconds(std::chrono::steady_clock::now() - start));
-  t.cpu = std::min(t.cpu, cpuSeconds(RUSAGE_SELF) - cpu0);
+  t.cpu = std::min(t.cpu, cpuSeconds(RUSAGE_SELF) + bench::workersProcessorSeconds() - cpu0);
   QCoreApplication::processEvents();  // deliver the queued events, outside the timing
 }
 

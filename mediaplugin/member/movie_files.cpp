@@ -1,5 +1,6 @@
 #include "member/movie_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,7 +150,7 @@ modlet::Result CreateEmptyMovieFile(const std::string& path) {
   // Written beside the target and renamed over it only when complete.
   const std::string temporary = path + ".new-XXXXXX";
   std::string name = temporary;
-  const int fd = ::mkstemp(name.data());
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return qt::kPermissionErr;
   ::close(fd);
   auto movie = qt::Movie::newEmpty();

@@ -190,6 +190,51 @@ TEST(MrmTtsEspeak, BlockAndBreakTagsPartWordsAndSentencesInlineTagsJoinWhatTheTe
   }
 }
 
+// espeak-ng drops a mark after a full stop and a blank, yet every bookmark is heard once, in order,
+// before the first word after it (or at the end of the text). A word is told by the letters at its
+// offset: the engine may count a full stop before a mark into the word.
+TEST(MrmTtsEspeak, EachBookmarkIsHeardOnceInOrderBeforeTheWordAfterIt) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  forms::ScriptedDialogs dialogs;
+  // clang-format off
+  const struct { const char* place; const char* text; Pieces heard; } cases[] = {
+      {"after a full stop and a blank", "One two. <bookmark mark=\"5\"/>Three four.",  {"One", "two", "#5", "Three", "four"}},
+      {"after a full stop and a line",  "One two.\n<bookmark mark=\"5\"/>Three four.", {"One", "two", "#5", "Three", "four"}},
+      {"after an exclamation mark",     "One two! <bookmark mark=\"5\"/>Three four.",  {"One", "two", "#5", "Three", "four"}},
+      {"after a comma",                 "One two, <bookmark mark=\"5\"/>three four.",  {"One", "two", "#5", "three", "four"}},
+      {"at the start",                  "<bookmark mark=\"5\"/>One two.",              {"#5", "One", "two"}},
+      {"at the end",                    "One two.<bookmark mark=\"5\"/>",              {"One", "two", "#5"}},
+      {"at the end after a blank",      "One two. <bookmark mark=\"5\"/>",             {"One", "two", "#5"}},
+      {"between three sentences",       "One. <bookmark mark=\"1\"/>Two. <bookmark mark=\"2\"/>Three.", {"One", "#1", "Two", "#2", "Three"}},
+      {"two in one place",              "One. <bookmark mark=\"1\"/><bookmark mark=\"2\"/>Two.", {"One", "#1", "#2", "Two"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    const QString text = QString::fromUtf8(c.text);
+    TMrmTTS control;
+    Pieces heard;
+    bool ended = false;
+    control.OnWordBoundary = [&](TMrmTTS*, int, int, int offset) {
+      int end = offset;
+      while (end < text.size() && text[end].isLetter()) ++end;
+      heard.push_back(text.mid(offset, end - offset).toStdString());
+    };
+    control.OnBookMark = [&](TMrmTTS*, int, int, const QString& mark) {
+      heard.push_back("#" + mark.toStdString());
+    };
+    control.OnInputStreamEnd = [&](TMrmTTS*, int) { ended = true; };
+    control.setOutput(otWaveFile);
+    control.setWaveFile(scratchPath("marks.wav"));
+    control.setXMLTags(true);
+    control.setText(text);
+    int32_t stream = 0;
+    ASSERT_EQ(control.SpeakPlus(stream), kOk);
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 // A NUL is a blank, and a text file is read by its byte-order mark: no word is lost.
 TEST(MrmTtsEspeak, NoWordIsLostToANulOrToAFilesByteOrderMark) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);

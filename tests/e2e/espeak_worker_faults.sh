@@ -3,8 +3,9 @@
 # stops answering, fails the line it was to speak only: the speech program names the line on stderr, speaks
 # the rest with a new worker, fails the render, keeps the old WAV and says in its last line where the
 # rest of the audio is; the speech control's job ends with its end event and an error, keeps the old
-# WAV, and the next job is spoken. Without the worker program the speech program says so once: a
-# read-aloud that spoke nothing fails, and a render that rendered nothing writes no file.
+# WAV, and the next job is spoken, also when the container only pumped events after the failed one;
+# another voice's worker speaks on meanwhile. Without the worker program the speech program says so
+# once: a read-aloud that spoke nothing fails, and a render that rendered nothing writes no file.
 #
 #   espeak_worker_faults.sh ORABEL COM_CONTAINER LIBMRMTTSLIB
 set -u
@@ -90,15 +91,21 @@ done
 # The speech control: the first job's worker is killed; the job fails with its end
 # event and the old file kept, and the next job of the same control is spoken.
 "$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
-echo "an old file" >"$work/job1.wav"
-printf '%s\n' "put Output 1" "put WaveFile \"$work/job1.wav\"" "put Text \"$long_line\"" "put ASynchronous true" \
-  "call SpeakPlus &0" "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" \
-  "put WaveFile \"$work/job2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
-  "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
-timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
-control=$!
-hit $control KILL
-wait $control
+# two_jobs [STEP]: the control speaks the long line into job1.wav, whose worker this test kills, waits
+# for its end (then takes STEP), and speaks the short line into job2.wav; the transcript is control.txt.
+two_jobs() {
+  echo "an old file" >"$work/job1.wav"
+  rm -f "$work/job2.wav"
+  printf '%s\n' "put Output 1" "put WaveFile \"$work/job1.wav\"" "put Text \"$long_line\"" \
+    "put ASynchronous true" "call SpeakPlus &0" "wait OnInputStreamEnd 120000" ${1:+"$1"} \
+    "put WaveFile \"$work/job2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
+    "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
+  timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
+  local control=$!
+  hit $control KILL
+  wait $control
+}
+two_jobs "call WaitUntilDone 120000"
 waits=$(grep -E '^call WaitUntilDone\(' "$work/control.txt")
 [ "$(sed -n 1p <<<"$waits")" = "call WaitUntilDone(120000) = $e_fail" ] ||
   fail "the killed job did not fail: $(cat "$work/control.txt")"
@@ -107,6 +114,49 @@ old_file "$work/job1.wav" || fail "the failed job replaced the WAV file"
 grep -qE '^call WaitUntilDone\(120000\) = 0( |$)' <<<"$(sed -n 2p <<<"$waits")" ||
   fail "the next job failed: $(cat "$work/control.txt")"
 longer_than "$work/job2.wav" 1.0 || fail "the next job was not spoken"
+
+# The container only pumps events after the failed job's end, then speaks its next text: that job
+# is spoken into its WAV (its SpeakPlus may report the failed job's error). Three runs.
+for run in 1 2 3; do
+  two_jobs
+  [ "$(grep -c '^event OnInputStreamEnd ' "$work/control.txt")" = 2 ] ||
+    fail "run $run: a job had no end event: $(cat "$work/control.txt")"
+  old_file "$work/job1.wav" || fail "run $run: the failed job replaced the WAV file"
+  grep -qE '^call SpeakPlus\(.*StreamNo=2$' <<<"$(sed -n '/^event OnInputStreamEnd StreamNo=1/,$p' "$work/control.txt")" ||
+    fail "run $run: the next job had no stream number: $(cat "$work/control.txt")"
+  grep -qE '^call WaitUntilDone\(120000\) = 0( |$)' "$work/control.txt" ||
+    fail "run $run: the next job failed: $(cat "$work/control.txt")"
+  longer_than "$work/job2.wav" 1.0 || fail "run $run: the next job was not spoken into its WAV"
+done
+
+# Two controls with two voices, so two workers: the first control's worker (the one started with
+# the engine) is stopped as soon as it is there. The second control's job is spoken whole and ends
+# before the first one's, which fails alone when its worker has been silent for the bound.
+control_job() {  # CONTROL VOICE WAV TEXT
+  printf '%s\n' "use $1" "put Voice \"$2\"" "put Output 1" "put WaveFile \"$3\"" "put Text \"$4\"" \
+    "put ASynchronous true" "call SpeakPlus &0"
+}
+{
+  control_job A "eSpeak NG English (America), male" "$work/a.wav" "$long_line"
+  # A has taken the first worker before B speaks and needs one of its own.
+  printf '%s\n' "wait OnInputStreamStart 120000" "pump 1000"
+  control_job B "eSpeak NG English (America), female" "$work/b.wav" "$short_line"
+  printf '%s\n' "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000"
+  printf '%s\n' "use A" "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000"
+} >"$work/script"
+echo "an old file" >"$work/a.wav"
+timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
+control=$!
+hit $control STOP
+wait $control
+ends=$(grep -E '^[AB]: event OnInputStreamEnd ' "$work/control.txt" | cut -c1 | tr -d '\n')
+[ "$ends" = BA ] || fail "B's job did not end before the stopped one: $(grep -v ': event On[PVAWS]' "$work/control.txt")"
+grep -qE '^B: call WaitUntilDone\(120000\) = 0( |$)' "$work/control.txt" ||
+  fail "B's job failed beside a stopped worker: $(grep -v ': event On[PVAWS]' "$work/control.txt")"
+grep -qxF "A: call WaitUntilDone(120000) = $e_fail" "$work/control.txt" ||
+  fail "the job of the stopped worker did not fail: $(grep -v ': event On[PVAWS]' "$work/control.txt")"
+longer_than "$work/b.wav" 1.0 || fail "B's job was not spoken into its WAV"
+old_file "$work/a.wav" || fail "the stopped job replaced its WAV"
 "$container" unregister "$library" >/dev/null 2>&1
 
-finish "a worker killed or hung fails its line or job only: it is reported, the old WAV kept, and the rest is spoken"
+finish "a worker killed or hung fails its line or job only: it is reported, the old WAV kept, and the rest (and the other voices) spoken"

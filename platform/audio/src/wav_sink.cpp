@@ -25,7 +25,7 @@ FileWavSink::~FileWavSink() {
 
 bool FileWavSink::open(const std::filesystem::path& file) {
   close();
-  file_ = std::fopen(file.c_str(), "w+b");
+  file_ = std::fopen(file.c_str(), "w+be");
   size_ = 0;
   atEnd_ = true;
   if (!file_) return false;

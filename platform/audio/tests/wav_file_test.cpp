@@ -1,6 +1,7 @@
 #include "audio/wav_file.h"
 
 #include <gtest/gtest.h>
+#include <inherited_files.h>
 #include <scratch_files.h>
 
 #include <cstdlib>
@@ -11,6 +12,16 @@ namespace {
 
 using testmain::fileBytes;
 using testmain::scratch;
+
+// A program started while a WAV is written (the sound file sink's, a job's) does not hold it.
+TEST(WavWriter, AProgramStartedMeanwhileDoesNotHoldTheFile) {
+  const auto path = scratch("held.wav");
+  WavWriter w;
+  ASSERT_TRUE(w.open(path, WaveFormat{11025, 16, 1}, /*keepWhole=*/true));
+  const std::vector<std::string> inherited = testmain::filesAProgramInherits();
+  ASSERT_FALSE(inherited.empty()) << "the program's own descriptors were not listed";
+  for (const std::string& file : inherited) EXPECT_NE(file, path.string());
+}
 
 TEST(WavWriter, WritesExactHeaderThatStaysCorrectWhileTheFileGrows) {
   auto path = scratch("out.wav");

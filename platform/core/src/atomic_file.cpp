@@ -79,7 +79,7 @@ void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::p
 FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {
   removeStaleTemporaries(target_);
   std::string pattern = target_.string() + ".tmp.XXXXXX";
-  fd_ = ::mkstemp(pattern.data());
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return;
   temporary_ = pattern;
   struct stat old {};
@@ -131,7 +131,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,
                                                       std::string_view prefix, std::string_view suffix) {
   std::string pattern = (folder / prefix).string() + "XXXXXX" + std::string(suffix);
-  const int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+  const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   const bool ok = ::fchmod(fd, newFileMode()) == 0;
   ::close(fd);

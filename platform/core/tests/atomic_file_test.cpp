@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <inherited_files.h>
 #include <scratch_files.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,15 @@ TEST(AtomicFile, AFileWrittenPieceByPieceReplacesTheTargetOnlyWhenCommitted) {
     ASSERT_TRUE(replacement.commit());
   }
   EXPECT_EQ(readWholeFile(file), expected);
+}
+
+// A program started while a file is written (a speech job's, say) holds none of its files.
+TEST(AtomicFile, AProgramStartedMeanwhileHoldsNoneOfTheFilesBeingWritten) {
+  FileReplacement replacement(testmain::scratch("written.bin"));
+  ASSERT_TRUE(replacement.ok());
+  const std::vector<std::string> inherited = testmain::filesAProgramInherits();
+  ASSERT_FALSE(inherited.empty()) << "the program's own descriptors were not listed";
+  for (const std::string& file : inherited) EXPECT_NE(file, replacement.temporary().string());
 }
 
 // A writer killed before its rename leaves "<file>.tmp.XXXXXX"; the next write of that file

@@ -1,8 +1,7 @@
-// The engines behind the voices, and the lock that lets one synthesis at a time use them.
+// The engines behind the voices.
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -64,7 +63,8 @@ class Engine {
  public:
   virtual ~Engine() = default;
   virtual int sampleRate() const = 0;
-  // Runs inside runSynthesis only. A request stopped by its sink counts as spoken.
+  // Any thread, on the calling thread: requests to different voices may run at once. A request
+  // stopped by its sink counts as spoken.
   virtual SynthesisResult synthesize(const SynthesisRequest& request, SynthesisSink& sink) = 0;
   // Whether the engine can speak with the voice (any thread).
   virtual bool hasVoice(const EngineVoice& voice) const = 0;
@@ -78,9 +78,6 @@ class Engine {
 // The engine of the process (selectEngine / $SAPI_ENGINE), made on first use.
 Engine& activeEngine();
 QString activeEngineName();
-
-// Runs a job on the calling thread with the engines to itself: no other synthesis runs meanwhile.
-void runSynthesis(const std::function<void()>& job);
 
 std::unique_ptr<Engine> makeEspeakEngine();
 std::unique_ptr<Engine> makeFakeEngine();

@@ -1,6 +1,5 @@
-// Which engine speaks (chosen once per process), and the lock that runs one synthesis at a time.
+// Which engine speaks (chosen once per process).
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -8,14 +7,6 @@
 
 namespace sapi {
 namespace {
-
-// espeak-ng keeps global state and is not re-entrant, so one synthesis at a time holds the engine.
-// It runs on the thread that asks for it: that spares two thread switches per call and keeps the
-// engine's tables warm in that thread's cache from one line to the next.
-std::recursive_mutex& synthesisMutex() {
-  static auto* mutex = new std::recursive_mutex;  // never destroyed: voices may outlive statics
-  return *mutex;
-}
 
 std::mutex& engineMutex() {
   static std::mutex m;
@@ -55,11 +46,6 @@ Engine& activeEngine() {
   auto& slot = kind == EngineKind::Fake ? fake : espeak;
   if (!slot) slot = kind == EngineKind::Fake ? makeFakeEngine() : makeEspeakEngine();
   return *slot;
-}
-
-void runSynthesis(const std::function<void()>& job) {
-  std::lock_guard lock(synthesisMutex());
-  job();
 }
 
 }  // namespace sapi

@@ -119,13 +119,19 @@ bool knownKind(uint8_t kind) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload) {
+std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload, uint32_t request) {
   ByteWriter w;
   w.u8(uint8_t(kind));
   w.u32(uint32_t(payload.size()));
+  w.u32(request);
   std::vector<uint8_t> frame = w.take();
   frame.insert(frame.end(), payload.begin(), payload.end());
   return frame;
+}
+
+void numberFrame(std::vector<uint8_t>& frame, uint32_t request) {
+  if (frame.size() < kFrameHeaderSize) return;
+  for (int i = 0; i < 4; ++i) frame[5 + size_t(i)] = uint8_t(request >> (8 * i));
 }
 
 namespace {
@@ -153,12 +159,12 @@ std::vector<uint8_t> speakPayload(const SpeakOrder& order) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeSpeak(const SpeakOrder& order) {
-  return encodeFrame(FrameKind::Speak, speakPayload(order));
+std::vector<uint8_t> encodeSpeak(const SpeakOrder& order, uint32_t request) {
+  return encodeFrame(FrameKind::Speak, speakPayload(order), request);
 }
 
-std::vector<uint8_t> encodeAhead(const SpeakOrder& order) {
-  return encodeFrame(FrameKind::Ahead, speakPayload(order));
+std::vector<uint8_t> encodeAhead(const SpeakOrder& order, uint32_t request) {
+  return encodeFrame(FrameKind::Ahead, speakPayload(order), request);
 }
 
 std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload) {
@@ -309,6 +315,7 @@ std::optional<Frame> FrameReader::next() {
   if (buffer_.size() - start_ - kFrameHeaderSize < length) return std::nullopt;
   Frame frame;
   frame.kind = FrameKind(header[0]);
+  for (int i = 0; i < 4; ++i) frame.request |= uint32_t(header[5 + i]) << (8 * i);
   const auto first = buffer_.begin() + long(start_ + kFrameHeaderSize);
   frame.payload.assign(first, first + long(length));
   start_ += kFrameHeaderSize + length;

@@ -1,9 +1,11 @@
 // The frames between the speech program (or a control's host) and its synthesis worker process,
-// over a stream socket: a kind byte, the payload's length (4 bytes, little-endian) and the payload.
-// The parent sends a request and may send a stop; the worker answers with the request's sound and
-// events in order and one end frame. After a request the parent may send the one it expects next:
-// the worker speaks it while the parent writes the sound, and answers it at once when it comes. Each side
-// reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
+// over a stream socket: a kind byte, the payload's length (4 bytes, little-endian), the number of the
+// request the frame belongs to (4 bytes, little-endian) and the payload. The parent numbers each
+// request and may send a stop with its number; the worker answers with the request's sound and
+// events in order and one end frame, all with the request's number, so the parent can drop an
+// answer that belongs to no request it waits for. After a request the parent may send the one it expects
+// next: the worker speaks it while the parent writes the sound, and answers it at once when it comes. Each
+// side reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
 #pragma once
 
 #include <QString>
@@ -31,10 +33,11 @@ enum class FrameKind : uint8_t {
 
 struct Frame {
   FrameKind kind = FrameKind::Done;
+  uint32_t request = 0;  // the number of the request it belongs to (0: none, as Ready)
   std::vector<uint8_t> payload;
 };
 
-constexpr size_t kFrameHeaderSize = 5;
+constexpr size_t kFrameHeaderSize = 9;
 
 // A request as the worker needs it: the engine's own voice name (resolved by the parent) and the
 // language variant whose character filter applies.
@@ -44,11 +47,13 @@ struct SpeakOrder {
   SynthesisRequest request;     // its marks carry their positions only
 };
 
-std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload = {});
+std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload = {}, uint32_t request = 0);
+// Gives a whole encoded frame the number of the request it belongs to.
+void numberFrame(std::vector<uint8_t>& frame, uint32_t request);
 
-std::vector<uint8_t> encodeSpeak(const SpeakOrder& order);
+std::vector<uint8_t> encodeSpeak(const SpeakOrder& order, uint32_t request = 0);
 // The same order as an Ahead frame: its payload is the Speak frame's, byte for byte.
-std::vector<uint8_t> encodeAhead(const SpeakOrder& order);
+std::vector<uint8_t> encodeAhead(const SpeakOrder& order, uint32_t request = 0);
 std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload);
 
 // The worker's events, each one frame.

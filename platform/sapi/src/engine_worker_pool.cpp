@@ -1,15 +1,72 @@
 #include "engine_worker_pool.h"
 
+#include <cstdlib>
+
 namespace sapi {
+namespace {
 
-EngineWorkerPool::EngineWorkerPool() : spare_(EngineWorkerProcess::start()) {}
+constexpr double kDefaultIdleSeconds = 60;
 
-std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::workerFor(const std::string& voice) {
+std::chrono::steady_clock::duration idleLimitSetting() {
+  const char* text = std::getenv("SAPI_WORKER_IDLE_SECONDS");
+  char* end = nullptr;
+  const double seconds = text && *text ? std::strtod(text, &end) : kDefaultIdleSeconds;
+  const bool valid = !end || (*end == '\0' && seconds > 0 && seconds < 1e6);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(valid ? seconds : kDefaultIdleSeconds));
+}
+
+}  // namespace
+
+EngineWorkerPool::EngineWorkerPool(std::optional<Clock::duration> idleLimit)
+    : idleLimit_(idleLimit.value_or(idleLimitSetting())),
+      spare_(EngineWorkerProcess::start()),
+      spareSince_(Clock::now()) {
+  retirer_ = std::thread([this] { retireIdle(); });
+}
+
+EngineWorkerPool::~EngineWorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    end_ = true;
+  }
+  ending_.notify_all();
+  retirer_.join();
+}
+
+std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& voice) {
   std::lock_guard lock(mutex_);
-  auto& worker = workers_[voice];
-  if (worker && worker->broken()) worker.reset();
-  if (!worker) worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();
-  return worker;
+  Kept& kept = workers_[voice];
+  if (kept.worker && kept.worker->broken()) kept.worker.reset();
+  if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();
+  if (!kept.worker) {
+    if (kept.requests == 0) workers_.erase(voice);
+    return nullptr;
+  }
+  ++kept.requests;
+  return kept.worker;
+}
+
+void EngineWorkerPool::done(const std::string& voice, const std::shared_ptr<EngineWorkerProcess>& worker) {
+  std::shared_ptr<EngineWorkerProcess> gone;  // ended (killed and reaped) after the lock
+  std::lock_guard lock(mutex_);
+  auto found = workers_.find(voice);
+  if (found == workers_.end()) return;
+  Kept& kept = found->second;
+  --kept.requests;  // also when a newer worker took the broken one's place meanwhile
+  kept.idleSince = Clock::now();
+  // A broken process goes now, not at the voice's next request.
+  if (kept.worker == worker && worker->broken()) gone = std::exchange(kept.worker, nullptr);
+  if (!kept.worker && kept.requests == 0) workers_.erase(found);
+}
+
+std::vector<pid_t> EngineWorkerPool::workerProcesses() {
+  std::lock_guard lock(mutex_);
+  std::vector<pid_t> pids;
+  if (spare_) pids.push_back(spare_->pid());
+  for (const auto& [voice, kept] : workers_)
+    if (kept.worker) pids.push_back(kept.worker->pid());
+  return pids;
 }
 
 SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink,
@@ -22,18 +79,42 @@ SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisS
 
 SynthesisResult EngineWorkerPool::synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink,
                                                  const SpeakOrder* next, bool& lostToAnotherOrder) {
-  const auto worker = workerFor(order.engineVoice);
+  lostToAnotherOrder = false;
+  const auto worker = take(order.engineVoice);
   if (!worker)
     return EngineWorkerProcess::programMissing() ? SynthesisResult::WorkerMissing : SynthesisResult::Failed;
-  const SynthesisResult result = worker->synthesize(order, sink, next);
-  lostToAnotherOrder = worker->lostToAnotherOrder();
-  if (worker->broken()) {
-    // The broken process goes now (killed and reaped), not at the voice's next request.
-    std::lock_guard lock(mutex_);
-    auto found = workers_.find(order.engineVoice);
-    if (found != workers_.end() && found->second == worker) workers_.erase(found);
-  }
+  const SynthesisResult result = worker->synthesize(order, sink, next, lostToAnotherOrder);
+  done(order.engineVoice, worker);
   return result;
+}
+
+void EngineWorkerPool::retireIdle() {
+  std::unique_lock lock(mutex_);
+  while (!end_) {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point nextLook = now + idleLimit_;
+    std::vector<std::shared_ptr<EngineWorkerProcess>> retired;
+    const auto idleFor = [&](Clock::time_point since) {
+      if (now - since >= idleLimit_) return true;
+      nextLook = std::min(nextLook, since + idleLimit_);
+      return false;
+    };
+    if (spare_ && idleFor(spareSince_)) retired.emplace_back(std::move(spare_));
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      Kept& kept = it->second;
+      if (kept.requests == 0 && idleFor(kept.idleSince)) {
+        retired.push_back(std::move(kept.worker));
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Ending a worker waits for it to be reaped: not while a request waits for the lock.
+    lock.unlock();
+    retired.clear();
+    lock.lock();
+    ending_.wait_until(lock, nextLook, [&] { return end_; });
+  }
 }
 
 }  // namespace sapi

@@ -2,13 +2,20 @@
 // speaks and kept warm for its next request. A worker lost while it spoke ahead an order that was
 // not asked for is the guess's failure, not the request's: the request goes to a new worker. One worker is
 // started with the pool, before any voice is known, so the first request finds the engine already loaded. A
-// worker that broke is let go of; the voice's next request starts a new one.
+// worker that broke is let go of; the voice's next request starts a new one. A worker idle for the
+// idle limit ($SAPI_WORKER_IDLE_SECONDS, a minute by default) is ended too, so the memory held
+// follows the voices in use; its voice's next request starts it again.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine_worker_process.h"
 
@@ -16,20 +23,42 @@ namespace sapi {
 
 class EngineWorkerPool {
  public:
-  EngineWorkerPool();
-  // Any thread; requests of one voice run one after the other. `next` is the order likely to come
-  // after this one (nothing when none is known): the voice's worker speaks it meanwhile.
+  using Clock = std::chrono::steady_clock;
+  // The idle limit: the setting's, unless one is given.
+  explicit EngineWorkerPool(std::optional<Clock::duration> idleLimit = std::nullopt);
+  ~EngineWorkerPool();
+  // Any thread; requests of one voice run one after the other, those of different voices at once.
+  // `next` is the order likely to come after this one (nothing when none is known): the voice's
+  // worker speaks it meanwhile.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
+  // The processes of the workers held now, the spare's included.
+  std::vector<pid_t> workerProcesses();
 
  private:
+  // A voice's worker, the voice's requests under way and when the last of them ended.
+  struct Kept {
+    std::shared_ptr<EngineWorkerProcess> worker;
+    int requests = 0;
+    Clock::time_point idleSince;
+  };
+
   SynthesisResult synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
                                  bool& lostToAnotherOrder);
-  // The worker of a voice, started (or taken from the spare) when it has none.
-  std::shared_ptr<EngineWorkerProcess> workerFor(const std::string& voice);
+  // The worker of a voice, started (or taken from the spare) when it has none; counted as in use
+  // until done() is called for it.
+  std::shared_ptr<EngineWorkerProcess> take(const std::string& voice);
+  void done(const std::string& voice, const std::shared_ptr<EngineWorkerProcess>& worker);
+  // The retiring thread: ends the workers idle for the limit until the pool goes.
+  void retireIdle();
 
   std::mutex mutex_;
+  std::condition_variable ending_;
+  bool end_ = false;
+  const Clock::duration idleLimit_;
   std::unique_ptr<EngineWorkerProcess> spare_;
-  std::map<std::string, std::shared_ptr<EngineWorkerProcess>> workers_;
+  Clock::time_point spareSince_;
+  std::map<std::string, Kept> workers_;
+  std::thread retirer_;
 };
 
 }  // namespace sapi

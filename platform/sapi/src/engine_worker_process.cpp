@@ -120,26 +120,36 @@ SynthesisResult EngineWorkerProcess::fail() {
 }
 
 SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, SynthesisSink& sink,
-                                                const SpeakOrder* next) {
+                                                const SpeakOrder* next, bool& lostToAnotherOrder) {
+  std::lock_guard turn(turn_);
+  lostToAnotherOrder = false;
   if (broken_) return fail();
   std::vector<uint8_t> request = encodeSpeak(order);
   const bool askedAhead =
       !aheadSent_.empty() && std::ranges::equal(aheadSent_, std::span(request).subspan(kFrameHeaderSize));
   const bool anotherAhead = !aheadSent_.empty() && !askedAhead;
+  // The order spoken ahead is answered under the number it was sent with.
+  const uint32_t number = askedAhead ? aheadRequest_ : ++lastRequest_;
+  numberFrame(request, number);
   aheadSent_.clear();
   if (next) {
-    std::vector<uint8_t> ahead = encodeAhead(*next);
+    aheadRequest_ = ++lastRequest_;
+    std::vector<uint8_t> ahead = encodeAhead(*next, aheadRequest_);
     aheadSent_.assign(ahead.begin() + long(kFrameHeaderSize), ahead.end());
     request.insert(request.end(), ahead.begin(), ahead.end());
   }
   bool answered = false;
-  const auto lost = [&] {
-    lostToAnotherOrder_ = anotherAhead && !answered;
-    return fail();
-  };
-  if (!awaitReady() || !sendWhole(socket_, request)) return lost();
+  const SynthesisResult result =
+      awaitReady() && sendWhole(socket_, request) ? relay(number, sink, answered) : fail();
+  lostToAnotherOrder = broken_ && anotherAhead && !answered;
+  return result;
+}
+
+SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink, bool& answered) {
   bool stopping = false;
   while (auto frame = receive()) {
+    // What is left of a request nobody waits for any more says nothing of this one.
+    if (frame->request != request) continue;
     answered = true;
     const std::span<const uint8_t> payload = frame->payload;
     switch (frame->kind) {
@@ -148,7 +158,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
         if (!samples) return fail();
         if (!stopping && !sink.audio(*samples)) {
           stopping = true;
-          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop))) return fail();
+          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request))) return fail();
         }
         break;
       }
@@ -179,7 +189,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
         return fail();
     }
   }
-  return lost();
+  return fail();
 }
 
 }  // namespace sapi

@@ -12,6 +12,7 @@
 #include "engine_worker_pool.h"
 #include "espeak_voice_catalog.h"
 #include "espeak_voice_table.h"
+#include "mark_keeper.h"
 
 namespace sapi {
 namespace {
@@ -30,12 +31,12 @@ void sayLeftOut(const EspeakTableVoice& voice) {
 
 class EspeakEngine : public Engine {
  public:
+  // Made once per process (activeEngine), the only use of espeak-ng in it: the engine's own
+  // catalogue of voices. Every synthesis runs in a worker.
   EspeakEngine() {
-    runSynthesis([this] {
-      sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
-                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
-      if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
-    });
+    sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
+                                    espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
+    if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     for (const EspeakTableVoice& voice : espeakVoiceTable())
       if (!catalog_.resolve(voice.languageVariant, genderOf(voice.gender))) {
         leftOut_.push_back(voice.token);
@@ -56,7 +57,10 @@ class EspeakEngine : public Engine {
     // The next request goes ahead to this voice's worker only when that worker would speak it.
     const auto next = r.next ? orderOf(*r.next) : std::nullopt;
     const bool sameWorker = next && next->engineVoice == order->engineVoice;
-    return workers_.synthesize(*order, sink, sameWorker ? &*next : nullptr);
+    MarkKeeper marks(r.marks, sink);
+    const SynthesisResult result = workers_.synthesize(*order, marks, sameWorker ? &*next : nullptr);
+    marks.finish(result);
+    return result;
   }
 
   std::vector<std::pair<QString, TokenData>> voiceTokens() const override {

@@ -26,7 +26,7 @@ bool SpFileStream::Open(const QString& path, long mode, bool) {
   if (mode != SSFMOpenForRead) return false;  // the voices never update a file in place
   auto info = audio::readWavHeader(file);
   if (!info || info->formatTag != audio::kWaveFormatPcm) return false;
-  readFile_ = std::fopen(file.c_str(), "rb");
+  readFile_ = std::fopen(file.c_str(), "rbe");
   if (!readFile_) return false;
   readInfo_ = *info;
   readPos_ = 0;

@@ -450,8 +450,7 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   // The stream's last words: the engine may go on with what the caller expects next.
   if (r.endOfText) r.next = request.next;
   Sink sink(*this, request, seg);
-  SynthesisResult result = SynthesisResult::Spoken;
-  runSynthesis([&] { result = engine.synthesize(r, sink); });
+  const SynthesisResult result = engine.synthesize(r, sink);
   if (aborting() || skipPending()) return;
   sink.finish();
   if (result != SynthesisResult::Spoken) fail(request, failureResult(result), voice.name);

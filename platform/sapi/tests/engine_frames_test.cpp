@@ -108,9 +108,16 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
 
 TEST(FrameReader, FindsFramesHoweverTheBytesAreCut) {
   std::vector<uint8_t> stream;
-  const std::vector<std::vector<uint8_t>> frames = {
-      encodeReady(22050), encodeAudio(std::vector<int16_t>(3000, 7)), encodeWord({1, 2, 3}),
-      encodeFrame(FrameKind::Stop), encodeDone(SynthesisResult::Spoken)};
+  std::vector<std::vector<uint8_t>> frames = {encodeReady(22050),
+                                              encodeAudio(std::vector<int16_t>(3000, 7)),
+                                              encodeWord({1, 2, 3}),
+                                              encodeFrame(FrameKind::Stop, {}, 0x01020304),
+                                              encodeDone(SynthesisResult::Spoken),
+                                              encodeSpeak(sampleOrder(), 0xfffffffe)};
+  // Each frame carries the number of its request, the first (Ready) none.
+  const std::vector<uint32_t> requests = {0, 7, 7, 0x01020304, 7, 0xfffffffe};
+  for (size_t i = 1; i < 3; ++i) numberFrame(frames[i], 7);
+  numberFrame(frames[4], 7);
   for (const auto& f : frames) stream.insert(stream.end(), f.begin(), f.end());
   for (size_t piece : {size_t(1), size_t(4), size_t(5), size_t(7), size_t(4096), stream.size()}) {
     FrameReader reader(1 << 20);
@@ -122,6 +129,7 @@ TEST(FrameReader, FindsFramesHoweverTheBytesAreCut) {
     ASSERT_EQ(got.size(), frames.size()) << "pieces of " << piece;
     for (size_t i = 0; i < frames.size(); ++i) {
       EXPECT_EQ(uint8_t(got[i].kind), frames[i][0]);
+      EXPECT_EQ(got[i].request, requests[i]);
       EXPECT_EQ(got[i].payload, payloadOf(frames[i]));
     }
     EXPECT_FALSE(reader.broken());
@@ -135,10 +143,10 @@ TEST(FrameReader, AStreamWithAFrameItCannotTakeIsBrokenForGood) {
   };
   // clang-format off
   const Case cases[] = {
-      {"an unknown kind",          {0x63, 0, 0, 0, 0}},
-      {"a kind of zero",           {0x00, 1, 0, 0, 0, 0}},
-      {"a frame over the limit",   {uint8_t(FrameKind::Audio), 0x01, 0x01, 0, 0}},
-      {"a length of four giga",    {uint8_t(FrameKind::Audio), 0xff, 0xff, 0xff, 0xff}},
+      {"an unknown kind",          {0x63, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a kind of zero",           {0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a frame over the limit",   {uint8_t(FrameKind::Audio), 0x01, 0x01, 0, 0, 1, 0, 0, 0}},
+      {"a length of four giga",    {uint8_t(FrameKind::Audio), 0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0}},
   };
   // clang-format on
   for (const Case& c : cases) {

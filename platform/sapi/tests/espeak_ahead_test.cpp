@@ -4,10 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
 #include <functional>
 
+#include "child_processes.h"
 #include "sapi/engine.h"
 #include "sapi/voice.h"
 #include "voice_test_support.h"
@@ -26,20 +25,7 @@ struct Spoken {
 
 // The live synthesis workers this process started.
 std::vector<pid_t> workers() {
-  std::vector<pid_t> found;
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-    QFile stat("/proc/" + entry + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ppid ..."
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < 0) continue;
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (line.mid(open + 1, close - open - 1) == "engine_worker" && rest.size() > 1 && rest[0] != "Z" &&
-        rest[1].toInt() == ::getpid())
-      found.push_back(entry.toInt());
-  }
-  return found;
+  return testmain::childProcesses("engine_worker");
 }
 
 class EspeakAheadTest : public ::testing::Test {

@@ -29,9 +29,10 @@ void limitMemory() {
 #endif
 }
 
-// An order spoken ahead, and its whole answer.
+// An order spoken ahead, its number, and its whole answer.
 struct KeptAnswer {
   std::vector<uint8_t> order;
+  uint32_t request = 0;
   std::vector<uint8_t> answer;
 };
 
@@ -47,10 +48,10 @@ class Worker {
         case FrameKind::Stop:  // a stop that crossed the end of its request
           break;
         case FrameKind::Speak:
-          answer(frame->payload);
+          answer(*frame);
           break;
         case FrameKind::Ahead:
-          speakAhead(frame->payload);
+          speakAhead(*frame);
           break;
         default:
           return 1;
@@ -60,18 +61,19 @@ class Worker {
   }
 
  private:
-  void answer(const std::vector<uint8_t>& order) {
+  void answer(const Frame& order) {
     const std::optional<KeptAnswer> kept = std::exchange(kept_, std::nullopt);
-    if (kept && kept->order == order) return parent_.send(kept->answer);
-    FrameSink sink(parent_);
-    sink.finish(speak(order, sink));
+    if (kept && kept->order == order.payload && kept->request == order.request)
+      return parent_.send(kept->answer);
+    FrameSink sink(parent_, order.request);
+    sink.finish(speak(order.payload, sink));
   }
 
-  void speakAhead(const std::vector<uint8_t>& order) {
+  void speakAhead(const Frame& order) {
     kept_.reset();
-    FrameSink sink(parent_, order);
-    sink.finish(speak(order, sink));
-    if (sink.kept()) kept_ = KeptAnswer{order, sink.takeKept()};
+    FrameSink sink(parent_, order.request, order.payload);
+    sink.finish(speak(order.payload, sink));
+    if (sink.kept()) kept_ = KeptAnswer{order.payload, order.request, sink.takeKept()};
   }
 
   SynthesisResult speak(std::span<const uint8_t> payload, FrameSink& sink) {

@@ -42,8 +42,9 @@ void FrameSink::finish(SynthesisResult result) {
   if (!ahead_) flush();
 }
 
-void FrameSink::append(const std::vector<uint8_t>& frame) {
+void FrameSink::append(std::vector<uint8_t> frame) {
   if (givenUp_) return;
+  numberFrame(frame, request_);
   if (out_.empty()) heldSince_ = std::chrono::steady_clock::now();
   out_.insert(out_.end(), frame.begin(), frame.end());
 }
@@ -58,8 +59,9 @@ bool FrameSink::stopAsked() {
   parent_.poll();
   // Every frame before this order's request was handled before it: a stop here is this order's.
   auto& inbox = parent_.inbox();
-  const auto stop =
-      std::find_if(inbox.begin(), inbox.end(), [](const Frame& f) { return f.kind == FrameKind::Stop; });
+  const auto stop = std::find_if(inbox.begin(), inbox.end(), [this](const Frame& f) {
+    return f.kind == FrameKind::Stop && f.request == request_;
+  });
   if (stop == inbox.end()) return false;
   inbox.erase(stop);
   stopped_ = true;
@@ -79,7 +81,8 @@ bool FrameSink::goOnAhead() {
   while (!inbox.empty() && inbox.front().kind == FrameKind::Stop) inbox.pop_front();
   if (inbox.empty()) return true;
   const Frame& first = inbox.front();
-  if (first.kind != FrameKind::Speak || !std::ranges::equal(first.payload, order_)) {
+  if (first.kind != FrameKind::Speak || first.request != request_ ||
+      !std::ranges::equal(first.payload, order_)) {
     giveUp();
     return true;
   }

@@ -17,11 +17,12 @@ namespace sapi {
 
 class FrameSink : public SynthesisSink {
  public:
-  // A live order's sink.
-  explicit FrameSink(ParentLink& parent) : parent_(parent) {}
-  // The sink of an order spoken ahead: `order` is its payload, which the parent's request repeats.
-  FrameSink(ParentLink& parent, std::span<const uint8_t> order)
-      : parent_(parent), order_(order), ahead_(true) {}
+  // A live order's sink; its frames carry the order's number.
+  FrameSink(ParentLink& parent, uint32_t request) : parent_(parent), request_(request) {}
+  // The sink of an order spoken ahead: `order` is its payload, which the parent's request repeats
+  // with the same number.
+  FrameSink(ParentLink& parent, uint32_t request, std::span<const uint8_t> order)
+      : parent_(parent), request_(request), order_(order), ahead_(true) {}
 
   bool audio(std::span<const int16_t> samples) override;
   void word(int position, int length, int64_t sample) override;
@@ -36,7 +37,7 @@ class FrameSink : public SynthesisSink {
   std::vector<uint8_t> takeKept() { return std::move(out_); }
 
  private:
-  void append(const std::vector<uint8_t>& frame);
+  void append(std::vector<uint8_t> frame);
   void flush();
   // Live: whether the parent asked to stop.
   bool stopAsked();
@@ -45,6 +46,7 @@ class FrameSink : public SynthesisSink {
   void giveUp();
 
   ParentLink& parent_;
+  uint32_t request_;
   std::span<const uint8_t> order_;
   bool ahead_ = false;
   bool givenUp_ = false;

@@ -164,13 +164,14 @@ int32_t SpeechBridge::takeJobFault() {
 
 int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags, bool punctuate,
                             int32_t* streamNo) {
-  if (int32_t fault = takeJobFault()) return fault;
-  if (text.isEmpty()) return kOk;
+  // An earlier job's fault is reported by this call, but this job is spoken all the same.
+  const int32_t earlierFault = takeJobFault();
+  if (text.isEmpty()) return earlierFault;
   CallerVoice& v = callerVoice();
   v.voice->setSpeakPunctuation(punctuate);
   int32_t code = kOk;
   const auto file = makeWaveFile(v, code);
-  if (code) return code;
+  if (code) return earlierFault ? earlierFault : code;
   // Queued first, so the job holds the output; a synchronous job then waits without the file.
   const long number = queueJob(v, file, [&] {
     return v.voice->Speak(text, kSpeakFlagsAsync | (xmlTags ? sapi::SVSFIsXML : sapi::SVSFIsNotXML));
@@ -181,9 +182,10 @@ int32_t SpeechBridge::speak(const QString& text, bool synchronous, bool xmlTags,
   if (synchronous) {
     v.voice->WaitUntilDone(-1);
     finishEndedFiles(caller_);
-    if (int32_t fault = takeJobFault()) return fault;
+    // Its own fault waits for the next call when an earlier one is reported now.
+    if (!earlierFault) return takeJobFault();
   }
-  return kOk;
+  return earlierFault;
 }
 
 int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlTags, bool punctuate,
@@ -197,16 +199,17 @@ int32_t SpeechBridge::speakFile(const QString& path, bool synchronous, bool xmlT
 }
 
 int32_t SpeechBridge::speakWave(const QString& path) {
-  if (int32_t fault = takeJobFault()) return fault;
+  const int32_t earlierFault = takeJobFault();
   auto sound = std::make_shared<sapi::SpFileStream>();
-  if (!QFileInfo(path).isFile()) return kFileNotFound;
-  if (!sound->Open(path, sapi::SSFMOpenForRead)) return kSpErrUnsupportedFormat;
+  if (!QFileInfo(path).isFile()) return earlierFault ? earlierFault : kFileNotFound;
+  if (!sound->Open(path, sapi::SSFMOpenForRead)) return earlierFault ? earlierFault : kSpErrUnsupportedFormat;
   CallerVoice& v = callerVoice();
   int32_t code = kOk;
   const auto file = makeWaveFile(v, code);
-  if (code) return code;
+  if (code) return earlierFault ? earlierFault : code;
   const long number = queueJob(v, file, [&] { return v.voice->SpeakStream(sound, kSpeakFlagsAsync); });
-  return number ? kOk : kSpErrUnsupportedFormat;
+  if (!number) return earlierFault ? earlierFault : kSpErrUnsupportedFormat;
+  return earlierFault;
 }
 
 int32_t SpeechBridge::changeVoice(const QString& tokenId) {

@@ -89,7 +89,8 @@ class SpeechBridge {
   // `notify`, each job that had no end notice yet gets its start (if it never had one) and its end.
   void stopJobs(Window caller, bool notify);
   // A job of the caller that could not be spoken (a voice the engine cannot set) or whose wave file
-  // could not be written whole is reported once, by the caller's next speak or wait.
+  // could not be written whole is reported once, by the caller's next speak or wait; a speak that
+  // reports it queues its own job all the same.
   int32_t takeJobFault();
   void connectNotices(CallerVoice& v);
   // The bridge's number of a voice's stream; 0 for one that has ended.

@@ -36,7 +36,7 @@ modlet::Result streamOpen(modlet::HostStream* self, std::int32_t mode, std::uint
   StreamObject* stream = streamOf(self);
   if (stream->file || stream->faults.failOpen) return modlet::kBadArgument;
   if (mode != modlet::kStreamRead && mode != modlet::kStreamWrite) return modlet::kBadArgument;
-  stream->file = std::fopen(stream->path.c_str(), mode == modlet::kStreamWrite ? "wb" : "rb");
+  stream->file = std::fopen(stream->path.c_str(), mode == modlet::kStreamWrite ? "wbe" : "rbe");
   stream->transferred = 0;
   return stream->file ? modlet::kOk : modlet::kBadArgument;
 }

@@ -1,5 +1,6 @@
 #include "media_download.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::unique_ptr<MediaDownload> MediaDownload::fetch(const std::string& url) {
   std::unique_ptr<MediaDownload> download(new MediaDownload);
   std::error_code ignored;
   std::string name = (std::filesystem::temp_directory_path(ignored) / "modlet-download-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     download->failed_ = true;
     download->problem_ = "the temporary folder takes no file";

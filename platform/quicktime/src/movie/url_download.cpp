@@ -1,5 +1,6 @@
 #include "url_download.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,7 +31,7 @@ MovieError downloadUrl(const std::string& url, std::shared_ptr<const TemporaryFi
   if (!isFetchableUrl(url)) return kCouldNotResolveDataRef;
   std::error_code ignored;
   std::string name = (std::filesystem::temp_directory_path(ignored) / "qtml-url-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return kIoErr;
   auto made = std::make_shared<const TemporaryFile>(name);
   UrlFetchLimits limits;

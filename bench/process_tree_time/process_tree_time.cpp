@@ -1,0 +1,123 @@
+// Runs a command and writes to REPORT, on one line: the wall time in seconds, the peak memory (kB)
+// of the command and every process it started, as the most their peaks came to together while
+// they ran side by side, their processor time (user and system seconds), the number of processes,
+// and the command's own peak and processor time.
+//
+//   process_tree_time REPORT COMMAND [ARGUMENTS...]
+//
+// /usr/bin/time sees only the processes the command waited for; a program that leaves a helper
+// behind (the speech library's synthesis workers end only with their host) hides the helper's
+// share. Here this process is the subreaper of the command's whole tree: every orphan comes back
+// to it and is reaped with its own processor time. A peak is read from each process's VmHWM while
+// it runs, because a process started by vfork-style spawning (posix_spawn) carries its parent's
+// peak in its own resource count past the exec.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// How often the peaks are read: a process's last growth before it ends may be missed by as much.
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
+
+long fieldOf(const std::string& file, const std::string& name) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
+  return -1;
+}
+
+// Every live descendant of this process: the children of this process and of theirs, from /proc.
+std::set<pid_t> descendants() {
+  std::map<pid_t, pid_t> parents;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      const long parent = fieldOf(std::string("/proc/") + entry->d_name + "/status", "PPid:");
+      if (parent > 0) parents[pid] = pid_t(parent);
+    }
+    closedir(proc);
+  }
+  std::set<pid_t> found = {::getpid()};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parents)
+      if (found.contains(parent) && found.insert(pid).second) grew = true;
+  }
+  found.erase(::getpid());
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: process_tree_time REPORT COMMAND [ARGUMENTS...]\n");
+    return 2;
+  }
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return 2;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t command = 0;
+  if (posix_spawnp(&command, argv[2], nullptr, nullptr, argv + 2, environ) != 0) {
+    std::fprintf(stderr, "process_tree_time: cannot start %s\n", argv[2]);
+    return 127;
+  }
+  std::map<pid_t, long> peaks;  // kB, by process, the ended ones included
+  long together = 0;            // the most the peaks of the processes alive at one look came to
+  double user = 0, system = 0, commandProcessor = 0;
+  int status = 0;
+  bool commandEnded = false;
+  while (true) {
+    long alive = 0;
+    for (pid_t pid : descendants()) {
+      const long peak = fieldOf("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+      if (peak > peaks[pid]) peaks[pid] = peak;
+      alive += peaks[pid];
+    }
+    together = std::max(together, alive);
+    int childStatus = 0;
+    rusage usage{};
+    pid_t ended = 0;
+    while ((ended = ::wait4(-1, &childStatus, WNOHANG, &usage)) > 0) {
+      user += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+      system += double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+      if (peaks[ended] == 0) {  // ended before it was looked at
+        peaks[ended] = usage.ru_maxrss;
+        together = std::max(together, usage.ru_maxrss);
+      }
+      if (ended == command) {
+        commandProcessor = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        status = childStatus;
+        commandEnded = true;
+      }
+    }
+    if (ended < 0 && errno == ECHILD) break;
+    std::this_thread::sleep_for(kLookEvery);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  FILE* report = std::fopen(argv[1], "we");
+  if (!report) return 2;
+  std::fprintf(report, "%.2f %ld %.2f %.2f %zu %ld %.2f\n", wall, together, user, system, peaks.size(),
+               peaks[command], commandProcessor);
+  std::fclose(report);
+  if (!commandEnded) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
