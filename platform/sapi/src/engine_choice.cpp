@@ -1,6 +1,9 @@
 // Which engine speaks (chosen once per process), and the lock that runs one synthesis at a time.
+#include <pthread.h>
+
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -9,17 +12,33 @@
 namespace sapi {
 namespace {
 
-// espeak-ng keeps global state and is not re-entrant, so one synthesis at a time holds the engine.
-// It runs on the thread that asks for it: that spares two thread switches per call and keeps the
-// engine's tables warm in that thread's cache from one line to the next.
+// What every voice of the process shares. Never destroyed: a voice's thread may still speak while
+// the process's statics are destroyed. A forked child has none of its parent's threads, so a lock
+// one of them held would stay held, and the engines' workers are the parent's: the child starts
+// over with its own and lets go of the parent's without destroying them.
+struct EngineShare {
+  // espeak-ng keeps global state and is not re-entrant, so one synthesis at a time holds the
+  // engine. It runs on the thread that asks for it: that spares two thread switches per call and
+  // keeps the engine's tables warm in that thread's cache from one line to the next.
+  std::recursive_mutex synthesis;
+  std::mutex engines;
+  std::unique_ptr<Engine> espeak, fake;
+};
+
+EngineShare*& share() {
+  static EngineShare* current = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { share() = new EngineShare; });
+    return new EngineShare;
+  }();
+  return current;
+}
+
 std::recursive_mutex& synthesisMutex() {
-  static auto* mutex = new std::recursive_mutex;  // never destroyed: voices may outlive statics
-  return *mutex;
+  return share()->synthesis;
 }
 
 std::mutex& engineMutex() {
-  static std::mutex m;
-  return m;
+  return share()->engines;
 }
 std::optional<EngineKind>& chosenKind() {
   static std::optional<EngineKind> kind;
@@ -47,14 +66,17 @@ QString activeEngineName() {
 }
 
 Engine& activeEngine() {
-  // Never destroyed: a voice's thread may still speak while the process's statics are destroyed.
-  static auto& espeak = *new std::unique_ptr<Engine>;
-  static auto& fake = *new std::unique_ptr<Engine>;
   EngineKind kind = selectedEngine();
   std::lock_guard lock(engineMutex());
-  auto& slot = kind == EngineKind::Fake ? fake : espeak;
+  auto& slot = kind == EngineKind::Fake ? share()->fake : share()->espeak;
   if (!slot) slot = kind == EngineKind::Fake ? makeFakeEngine() : makeEspeakEngine();
   return *slot;
+}
+
+void endEngineWorkers() {
+  std::lock_guard lock(engineMutex());
+  for (auto* engine : {share()->espeak.get(), share()->fake.get()})
+    if (engine) engine->endWorkers();
 }
 
 void runSynthesis(const std::function<void()>& job) {

@@ -12,6 +12,12 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::workerFor(const std::stri
   return worker;
 }
 
+void EngineWorkerPool::endAll() {
+  std::lock_guard lock(mutex_);
+  workers_.clear();
+  spare_.reset();
+}
+
 SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink,
                                              const SpeakOrder* next) {
   bool lostToAnotherOrder = false;

@@ -20,6 +20,9 @@ class EngineWorkerPool {
   // Any thread; requests of one voice run one after the other. `next` is the order likely to come
   // after this one (nothing when none is known): the voice's worker speaks it meanwhile.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
+  // Ends every worker (killed and reaped), the spare too; a later request starts a new one. Only
+  // while no request runs.
+  void endAll();
 
  private:
   SynthesisResult synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,

@@ -14,6 +14,7 @@
 
 #include "core/library_loader.h"
 #include "socket_send.h"
+#include "worker_sockets.h"
 
 namespace sapi {
 namespace {
@@ -66,6 +67,7 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
     ::close(ends[0]);
     return nullptr;
   }
+  keepWorkerSocket(ends[0]);
   return std::unique_ptr<EngineWorkerProcess>(new EngineWorkerProcess(pid, ends[0]));
 }
 
@@ -73,6 +75,7 @@ EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket)
     : pid_(pid), socket_(socket), reader_(kMaxWorkerFrame) {}
 
 EngineWorkerProcess::~EngineWorkerProcess() {
+  dropWorkerSocket(socket_);
   ::close(socket_);
   ::kill(pid_, SIGKILL);
   waitGone(pid_);
