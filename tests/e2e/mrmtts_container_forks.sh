@@ -12,6 +12,9 @@ library=$2
 forker=$3
 . "$(dirname "$0")/checks.sh"
 control_env fake
+# In a sanitized build a forked child's leak check would count what the parent's threads held as
+# lost: those threads are not copied into the child, so their stacks are never looked at.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$container" register "$library" >/dev/null 2>&1 || fail "register failed"
 
 # in_own_folder FOLDER COMMAND...: runs the forker in a folder of its own, with its own copy of the

@@ -9,6 +9,9 @@ set -u
 library=$1
 host=$2
 . "$(dirname "$0")/checks.sh"
+# In a sanitized build the unloaded libraries take the memory they keep for the process's life out of
+# the leak check's sight; what unloading must end (processes, descriptors, threads) the host counts.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for engine in fake espeak; do
   control_env "$([ "$engine" = fake ] && echo fake)"
   timeout 600 "$host" "$library" "$work/$engine.wav" 10 >"$work/$engine.out" 2>&1 ||
