@@ -38,6 +38,13 @@ target_link_libraries(mrmtts_speak_to_wave PRIVATE platform_com Qt6::Widgets)
 add_executable(mrmtts_end_with_control ${CMAKE_CURRENT_LIST_DIR}/examples/end_with_control.cpp)
 target_include_directories(mrmtts_end_with_control PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(mrmtts_end_with_control PRIVATE platform_com Qt6::Widgets)
+# One that forks after using the control, and a host that loads and unloads the library itself.
+add_executable(mrmtts_fork_with_control ${CMAKE_CURRENT_LIST_DIR}/examples/fork_with_control.cpp)
+target_include_directories(mrmtts_fork_with_control PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(mrmtts_fork_with_control PRIVATE platform_com Qt6::Widgets)
+add_executable(mrmtts_unload_rounds ${CMAKE_CURRENT_LIST_DIR}/examples/unload_rounds.cpp)
+target_include_directories(mrmtts_unload_rounds PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(mrmtts_unload_rounds PRIVATE platform_com Qt6::Widgets)
 
 # Beside the real bridge in build/bin: the control as a container uses it.
 orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp

@@ -30,14 +30,22 @@ int32_t withText(Fn fn, const QByteArray& text) {
 
 }  // namespace
 
+std::weak_ptr<TMrmTTSInf>& TMrmTTSInf::current() {
+  static std::weak_ptr<TMrmTTSInf> binding;
+  return binding;
+}
+
 std::shared_ptr<TMrmTTSInf> TMrmTTSInf::acquire() {
-  static std::weak_ptr<TMrmTTSInf> current;
-  auto binding = current.lock();
+  auto binding = current().lock();
   if (!binding) {
     binding = std::make_shared<TMrmTTSInf>();
-    current = binding;
+    current() = binding;
   }
   return binding;
+}
+
+bool TMrmTTSInf::alive() {
+  return !current().expired();
 }
 
 TMrmTTSInf::TMrmTTSInf() {

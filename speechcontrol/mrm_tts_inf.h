@@ -33,6 +33,8 @@ class TMrmTTSInf {
  public:
   // The binding of the process, made by its first user and destroyed with its last.
   static std::shared_ptr<TMrmTTSInf> acquire();
+  // The binding of the process is still there: its last release may wait for the event loop.
+  static bool alive();
 
   TMrmTTSInf();
   ~TMrmTTSInf();
@@ -71,6 +73,8 @@ class TMrmTTSInf {
   static void release(std::shared_ptr<TMrmTTSInf> binding);
 
  private:
+  static std::weak_ptr<TMrmTTSInf>& current();
+
 #define MRM_DECLARE_POINTER(name, result, args) result(*name##_) args = nullptr;
   MRM_BRIDGE_ENTRY_POINTS(MRM_DECLARE_POINTER)
   MRM_BRIDGE_CALLER_ENTRY_POINTS(MRM_DECLARE_POINTER)

@@ -6,6 +6,8 @@
 //   exit-idle       the control speaks the text whole (synchronously), then exit(0)
 //   exit-speaking   exit(0) while the control speaks the text into the file
 //   after-main      the control in a global smart pointer, released after main returned while it speaks
+//   exit-thread     another thread calls exit(0) while the control speaks the text into the file and
+//                   the GUI thread handles events (a thread that waits for SIGTERM does this)
 //
 // With "paused" the control is paused before it speaks: its job waits in its middle however fast
 // the engine is.
@@ -13,9 +15,11 @@
 // The control must be registered first (com_container register libmrmttslib.so).
 #include <QApplication>
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "com/bstr.h"
 #include "com/client.h"
@@ -82,6 +86,11 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(ending, "exit-speaking") == 0) {
     if (int failure = speak(local, argv[2], argv[3], false)) return failure;
     std::exit(0);
+  } else if (std::strcmp(ending, "exit-thread") == 0) {
+    if (int failure = speak(local, argv[2], argv[3], false)) return failure;
+    // Once the event loop runs, so that the exit meets the control's events being handled.
+    QTimer::singleShot(0, [] { std::thread([] { std::exit(0); }).detach(); });
+    return app.exec();
   } else if (std::strcmp(ending, "after-main") == 0) {
     status = speak(globalControl, argv[2], argv[3], false);
   } else {

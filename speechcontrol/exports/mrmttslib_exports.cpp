@@ -1,6 +1,7 @@
 // The five exports of libmrmttslib.so: the in-process server entry points and the type library.
 // Nothing else is exported (see mrmttslib.map), and no exception leaves an export.
 #include "class_factory.h"
+#include "mrm_tts_inf.h"
 #include "mrm_tts_lib_typelib.h"
 
 using com::HRESULT;
@@ -16,6 +17,8 @@ HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** o
 }
 
 HRESULT DllCanUnloadNow() {
+  // A binding released inside a notice goes when the event loop is back, with code of this library.
+  if (mrm::TMrmTTSInf::alive()) return com::S_FALSE;
   return mrm::serverModule().canUnloadNow();
 }
 

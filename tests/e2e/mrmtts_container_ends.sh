@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A container that ends while it still holds a speech control (a static or global smart pointer
-# released by the exit handlers, exit() idle or while a job writes a WAV) exits with status 0,
+# released by the exit handlers, exit() idle or while a job writes a WAV, exit() on another thread
+# while the GUI thread handles the control's events) exits with status 0,
 # leaves no temporary file, and a job cut short leaves the old WAV byte for byte. Twenty runs of
 # each ending on the fake engine, its job paused in its middle, and a few with espeak-ng speaking.
 #
@@ -41,7 +42,7 @@ end() {
 }
 # The runs are separate processes that share nothing: half the processors' worth run side by side.
 side_by_side=$(($(nproc) / 2 > 1 ? $(nproc) / 2 : 1))
-for ending in return-static exit-idle exit-speaking after-main; do
+for ending in return-static exit-idle exit-speaking after-main exit-thread; do
   for run in $(seq 1 20) espeak-1 espeak-2 espeak-3; do
     [ "$(jobs -pr | wc -l)" -ge "$side_by_side" ] && wait -n
     case $run in
@@ -54,6 +55,6 @@ wait
 for failed in "$work"/*/failed; do
   [ -s "$failed" ] && fail "$(cat "$failed")"
 done
-[ "$(ls "$work"/*/failed | wc -l)" -eq 92 ] || fail "not every run reported: $(ls "$work")"
+[ "$(ls "$work"/*/failed | wc -l)" -eq 115 ] || fail "not every run reported: $(ls "$work")"
 "$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
 finish "mrmtts_container_ends: all checks passed"

@@ -1,5 +1,7 @@
 #include "audio/mixer.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -207,11 +209,24 @@ std::mutex& mixersMutex() {
   static std::mutex m;
   return m;
 }
-std::map<std::string, std::unique_ptr<DeviceMixer>>& mixers() {
+using DeviceMixers = std::map<std::string, std::unique_ptr<DeviceMixer>>;
+// A forked child has none of its parent's mixing threads: it lets go of the parent's mixers without
+// stopping them (never destroyed there) and opens devices of its own. The table's lock is held
+// across the fork, so the child finds the table whole.
+void leaveMixersToParent();
+DeviceMixers& mixers() {
   // The clock outlives the mixers, which read it until they end.
   core::clock();
-  static std::map<std::string, std::unique_ptr<DeviceMixer>> m;
+  static DeviceMixers m;
+  static const bool forkHandled = ::pthread_atfork([] { mixersMutex().lock(); },
+                                                   [] { mixersMutex().unlock(); }, leaveMixersToParent) == 0;
+  (void)forkHandled;
   return m;
+}
+void leaveMixersToParent() {
+  new DeviceMixers(std::move(mixers()));
+  mixers().clear();
+  mixersMutex().unlock();
 }
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "swresample_library.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
+#include <mutex>
 #include <string>
 
 #include <core/library_loader.h>
@@ -25,9 +27,19 @@ const SwresampleApi* load() {
   return nullptr;
 }
 
+// The library is loaded under a lock a fork waits for: a forked child must not inherit a load
+// another thread had half done, which it would wait for forever.
+std::mutex& loading() {
+  static std::mutex mutex;
+  return mutex;
+}
+[[maybe_unused]] const int forkWaitsForLoading =
+    ::pthread_atfork([] { loading().lock(); }, [] { loading().unlock(); }, [] { loading().unlock(); });
+
 }  // namespace
 
 const SwresampleApi* swresample() {
+  std::lock_guard lock(loading());
   static const SwresampleApi* api = load();
   return api;
 }

@@ -156,6 +156,10 @@ bool destroyWindow(Hwnd hwnd) {
   if (!window || window->widget()) return false;
   window->dispatch(kWmDestroy, 0, 0);
   window->dead = true;
+  // The procedure goes now, while its code is surely loaded: a library that made the window may be
+  // unloaded before the event loop deletes it. A procedure that destroys its own window runs on
+  // from the copy dispatch holds.
+  window->replaceProc(nullptr);
   detail::unregisterWindow(hwnd);
   // Deferred: the procedure may be the caller, and queued messages must find a dead window. Once
   // the application is gone no event loop runs again to delete it: a window let go of while the

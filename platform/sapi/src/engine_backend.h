@@ -73,11 +73,16 @@ class Engine {
   // The token names of this engine's own voices that it cannot offer on this machine: they are
   // left out of the lists, also where an earlier start registered them.
   virtual std::vector<QString> voicesLeftOut() const { return {}; }
+  // No voice of the process is left: the engine ends the processes it started for them (a host
+  // may unload the library next). The next request starts them again.
+  virtual void endWorkers() {}
 };
 
 // The engine of the process (selectEngine / $SAPI_ENGINE), made on first use.
 Engine& activeEngine();
 QString activeEngineName();
+// Has the engines made so far end their workers (Engine::endWorkers).
+void endEngineWorkers();
 
 std::unique_ptr<Engine> makeEspeakEngine();
 std::unique_ptr<Engine> makeFakeEngine();

@@ -1,5 +1,8 @@
 // Which engine speaks (chosen once per process).
+#include <pthread.h>
+
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -8,9 +11,25 @@
 namespace sapi {
 namespace {
 
+// What every voice of the process shares. Never destroyed: a voice's thread may still speak while
+// the process's statics are destroyed. A forked child has none of its parent's threads, so a lock
+// one of them held would stay held, and the engines' workers are the parent's: the child starts
+// over with its own and lets go of the parent's without destroying them.
+struct EngineShare {
+  std::mutex engines;
+  std::unique_ptr<Engine> espeak, fake;
+};
+
+EngineShare*& share() {
+  static EngineShare* current = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { share() = new EngineShare; });
+    return new EngineShare;
+  }();
+  return current;
+}
+
 std::mutex& engineMutex() {
-  static std::mutex m;
-  return m;
+  return share()->engines;
 }
 std::optional<EngineKind>& chosenKind() {
   static std::optional<EngineKind> kind;
@@ -38,14 +57,17 @@ QString activeEngineName() {
 }
 
 Engine& activeEngine() {
-  // Never destroyed: a voice's thread may still speak while the process's statics are destroyed.
-  static auto& espeak = *new std::unique_ptr<Engine>;
-  static auto& fake = *new std::unique_ptr<Engine>;
   EngineKind kind = selectedEngine();
   std::lock_guard lock(engineMutex());
-  auto& slot = kind == EngineKind::Fake ? fake : espeak;
+  auto& slot = kind == EngineKind::Fake ? share()->fake : share()->espeak;
   if (!slot) slot = kind == EngineKind::Fake ? makeFakeEngine() : makeEspeakEngine();
   return *slot;
+}
+
+void endEngineWorkers() {
+  std::lock_guard lock(engineMutex());
+  for (auto* engine : {share()->espeak.get(), share()->fake.get()})
+    if (engine) engine->endWorkers();
 }
 
 }  // namespace sapi

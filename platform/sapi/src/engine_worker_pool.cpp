@@ -22,20 +22,36 @@ EngineWorkerPool::EngineWorkerPool(std::optional<Clock::duration> idleLimit)
     : idleLimit_(idleLimit.value_or(idleLimitSetting())),
       spare_(EngineWorkerProcess::start()),
       spareSince_(Clock::now()) {
-  retirer_ = std::thread([this] { retireIdle(); });
+  std::lock_guard lock(mutex_);
+  startRetirer();
 }
 
 EngineWorkerPool::~EngineWorkerPool() {
+  endAll();
+}
+
+void EngineWorkerPool::startRetirer() {
+  if (!retirer_.joinable() && !end_) retirer_ = std::thread([this] { retireIdle(); });
+}
+
+void EngineWorkerPool::endAll() {
+  std::thread retirer;
   {
     std::lock_guard lock(mutex_);
+    workers_.clear();
+    spare_.reset();
     end_ = true;
+    retirer = std::move(retirer_);
   }
   ending_.notify_all();
-  retirer_.join();
+  if (retirer.joinable()) retirer.join();
+  std::lock_guard lock(mutex_);
+  end_ = false;
 }
 
 std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& voice) {
   std::lock_guard lock(mutex_);
+  startRetirer();
   Kept& kept = workers_[voice];
   if (kept.worker && kept.worker->broken()) kept.worker.reset();
   if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();

@@ -33,6 +33,9 @@ class EngineWorkerPool {
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
   // The processes of the workers held now, the spare's included.
   std::vector<pid_t> workerProcesses();
+  // Ends every worker (killed and reaped), the spare too, and the retiring thread, so no code of the
+  // pool runs until the next request, which starts them again. Only while no request runs.
+  void endAll();
 
  private:
   // A voice's worker, the voice's requests under way and when the last of them ended.
@@ -48,7 +51,9 @@ class EngineWorkerPool {
   // until done() is called for it.
   std::shared_ptr<EngineWorkerProcess> take(const std::string& voice);
   void done(const std::string& voice, const std::shared_ptr<EngineWorkerProcess>& worker);
-  // The retiring thread: ends the workers idle for the limit until the pool goes.
+  // The retiring thread: ends the workers idle for the limit until the pool ends them all. Started
+  // with the pool and again by the first request after endAll(); with the lock held.
+  void startRetirer();
   void retireIdle();
 
   std::mutex mutex_;

@@ -15,6 +15,7 @@
 #include "core/library_loader.h"
 #include "sapi/engine.h"
 #include "socket_send.h"
+#include "worker_sockets.h"
 
 namespace sapi {
 namespace {
@@ -75,6 +76,7 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
     ::close(ends[0]);
     return nullptr;
   }
+  keepWorkerSocket(ends[0]);
   return std::unique_ptr<EngineWorkerProcess>(new EngineWorkerProcess(pid, ends[0]));
 }
 
@@ -82,6 +84,7 @@ EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket)
     : pid_(pid), socket_(socket), reader_(kMaxWorkerFrame) {}
 
 EngineWorkerProcess::~EngineWorkerProcess() {
+  dropWorkerSocket(socket_);
   ::close(socket_);
   ::kill(pid_, SIGKILL);
   waitGone(pid_);

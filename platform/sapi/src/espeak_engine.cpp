@@ -83,6 +83,8 @@ class EspeakEngine : public Engine {
 
   std::vector<QString> voicesLeftOut() const override { return leftOut_; }
 
+  void endWorkers() override { workers_.endAll(); }
+
  private:
   // The request as the worker takes it; nothing when the engine has no such voice.
   std::optional<SpeakOrder> orderOf(const SynthesisRequest& r) const {

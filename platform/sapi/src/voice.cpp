@@ -2,6 +2,7 @@
 
 #include <QMetaMethod>
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "audio/devices.h"
@@ -10,6 +11,9 @@
 
 namespace sapi {
 namespace {
+
+// The voices alive in this process, on any thread.
+std::atomic<int> liveVoices{0};
 
 std::shared_ptr<VoiceOutput> makeOutput(const std::shared_ptr<SpBaseStream>& stream) {
   if (auto* device = dynamic_cast<SpMMAudioOut*>(stream.get())) {
@@ -74,6 +78,7 @@ bool SpVoice::isHeard(long interest) const {
 
 SpVoice::SpVoice(QObject* parent)
     : QObject(parent), signalOf_(signalsOfInterests()), worker_(std::make_unique<VoiceWorker>(this)) {
+  ++liveVoices;
   auto voices = engineVoiceTokens();
   if (!voices.empty()) {
     worker_->voiceToken = voices.front();
@@ -85,6 +90,8 @@ SpVoice::SpVoice(QObject* parent)
 
 SpVoice::~SpVoice() {
   worker_.reset();
+  // The last voice: nothing is spoken until the next one, and a host may unload the library now.
+  if (--liveVoices == 0) endEngineWorkers();
 }
 
 long SpVoice::Speak(const QString& text, long flags) {

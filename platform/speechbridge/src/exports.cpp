@@ -1,11 +1,19 @@
 // The bridge's C entry points: each decodes its arguments, runs on the one SpeechBridge of the
 // process and lets no exception out.
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <utility>
+#include <memory>
+#include <mutex>
 
 #include "core/text_codec.h"
 #include "speech_bridge.h"
+#include "wave_file_job.h"
 
 namespace {
 
@@ -13,22 +21,68 @@ using namespace mrm;
 
 // A plain pointer, which no exit handler destroys: a control its container releases only while
 // the process ends (held by a static smart pointer) still calls in then, and finds no bridge.
-SpeechBridge* theBridge = nullptr;
+// Atomic: a thread that ends the process looks at it too.
+std::atomic<SpeechBridge*> theBridge{nullptr};
+pid_t bridgeProcess = 0;                      // the process the bridge was made in
+std::atomic<QThread*> bridgeThread{nullptr};  // the thread that initialised it, where it runs
+// How long a thread that ends the process waits for the bridge's thread to end the bridge.
+constexpr auto kBridgeThreadBound = std::chrono::seconds(10);
 
 SpeechBridge* bridge() {
+  // A forked child inherits its parent's bridge, whose voices, threads, jobs and files are the
+  // parent's: the child goes on with a bridge of its own and leaves that one as it is.
+  if (theBridge && bridgeProcess != ::getpid()) {
+    theBridge = theBridge.load()->forChild();
+    bridgeProcess = ::getpid();
+    bridgeThread = QThread::currentThread();  // the child's only thread
+  }
   return theBridge;
 }
 
 void endBridge() {
-  delete std::exchange(theBridge, nullptr);
+  bridge();
+  delete theBridge.exchange(nullptr);
+}
+
+// Another thread ends the process while the bridge's thread may be handling the voices' events:
+// the bridge is ended there, between two events, and the ending thread waits for that. A bridge
+// thread that does not come back to its event loop in time (it speaks a long text synchronously)
+// is not waited for further: its jobs' files are abandoned then, from the ending thread.
+void endOnBridgeThread() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || application->thread() != bridgeThread) return;
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto handoff = std::make_shared<Handoff>();
+  QMetaObject::invokeMethod(
+      application,
+      [handoff] {
+        try {
+          endBridge();
+        } catch (...) {
+        }
+        std::lock_guard lock(handoff->mutex);
+        handoff->done = true;
+        handoff->ended.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(handoff->mutex);
+  handoff->ended.wait_for(lock, kBridgeThreadBound, [&] { return handoff->done; });
 }
 
 // A process that ends with the engine initialised (exit(), or main returning while a control is
 // still held) stops the jobs still speaking, whose wave files keep the old ones, and ends the voices'
-// threads before the statics they read are destroyed.
+// threads before the statics they read are destroyed. No job's file takes its place after that.
 void endWithProcess() {
   try {
-    endBridge();
+    if (bridge() && QThread::currentThread() != bridgeThread)
+      endOnBridgeThread();
+    else
+      endBridge();
+    WaveFileJob::abandonAll();
   } catch (...) {
   }
 }
@@ -59,6 +113,8 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
     static const bool endHooked = std::atexit(endWithProcess) == 0;
     if (!endHooked) return kEFail;
     theBridge = new SpeechBridge(window);
+    bridgeProcess = ::getpid();
+    bridgeThread = QThread::currentThread();
     return kOk;
   } catch (...) {
     return kEFail;

@@ -25,6 +25,22 @@ SpeechBridge::~SpeechBridge() {
   for (const auto& [caller, v] : voices_) stopJobs(caller, false);
 }
 
+SpeechBridge* SpeechBridge::forChild() const {
+  auto* child = new SpeechBridge(window_);
+  child->caller_ = caller_;
+  child->lastNumber_ = lastNumber_;  // the control's notice routing still knows the parent's numbers
+  child->waveFile_ = waveFile_;
+  child->voiceToken_ = voiceToken_;
+  child->outputToken_ = outputToken_;
+  child->volume_ = volume_;
+  child->rate_ = rate_;
+  child->priority_ = priority_;
+  child->formatType_ = formatType_;
+  child->formatSet_ = formatSet_;
+  child->syncSpeakTimeout_ = syncSpeakTimeout_;
+  return child;
+}
+
 SpeechBridge::CallerVoice* SpeechBridge::existingVoice(Window caller) const {
   const auto found = voices_.find(caller);
   return found == voices_.end() ? nullptr : found->second.get();

@@ -26,6 +26,10 @@ class SpeechBridge {
   explicit SpeechBridge(Window window);
   ~SpeechBridge();
 
+  // The bridge a forked child goes on with: this one's window and engine settings, none of its
+  // voices and jobs. Those are the parent's: the child lets go of this bridge without destroying it.
+  SpeechBridge* forChild() const;
+
   void setCaller(Window caller) { caller_ = caller; }
   void forgetCaller(Window caller);
   // Lets go of the voices of forgotten callers, unless a notice is being handled: a caller may be

@@ -29,21 +29,26 @@ class WaveFileJob : public sapi::SpBaseStream {
   // For a job that was never queued or did not end whole: the file stays as it was, and there is
   // nothing to report.
   void abandon();
+  // The process ends: every job of it not finished yet is abandoned, and none is finished from now
+  // on, whichever thread ends it. Any thread.
+  static void abandonAll();
 
   // Called by the voice's thread while it speaks.
   long Write(std::span<const uint8_t> bytes) override;
   long Read(std::span<uint8_t>) override { return 0; }
-  int64_t Seek(int64_t position, long origin) override { return file_.Seek(position, origin); }
+  int64_t Seek(int64_t position, long origin) override;
 
  private:
   WaveFileJob(const QString& path, std::shared_ptr<std::atomic<bool>> fault);
+  // Closes and discards the temporary file; finishing_ held.
+  void drop();
 
   core::FileReplacement replacement_;
   sapi::SpFileStream file_;
   std::shared_ptr<std::atomic<bool>> fault_;
-  std::mutex finishing_;
-  std::optional<bool> whole_;  // set by the first finish()
-  uint64_t written_ = 0;       // bytes the voice wrote (its thread only)
+  std::mutex finishing_;       // also held by writes: the process's end may abandon the job meanwhile
+  std::optional<bool> whole_;  // set by the first finish() or abandon()
+  uint64_t written_ = 0;
 };
 
 }  // namespace mrm
