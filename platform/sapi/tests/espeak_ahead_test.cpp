@@ -1,5 +1,6 @@
 // The engine speaks the text its caller expects next while the caller writes the last sound: what
 // is heard never depends on the guess, and a worker lost to a guess fails no other text.
+#include <QFile>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
