@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,32 @@ TEST(MessageWindow, DestroyedWindowTakesNoMessages) {
   EXPECT_FALSE(postMessage(h, kWmUser, 0, 0));
   EXPECT_EQ(sendMessage(h, kWmUser, 5, 0), 0);
   EXPECT_FALSE(destroyWindow(h));
+}
+
+// A library that made the window may be unloaded before the event loop deletes it: what the
+// procedure holds (its code's state) goes with destroyWindow, also when the procedure destroys its
+// own window and runs on.
+TEST(MessageWindow, DestroyLetsGoOfTheProcedureAtOnce) {
+  for (bool fromInside : {false, true}) {
+    SCOPED_TRACE(fromInside ? "destroyed by its own procedure" : "destroyed from outside");
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    bool ranOn = false;
+    Hwnd h = createWindow([held = std::move(held), &ranOn](Hwnd self, uint32_t m, Wparam, Lparam) -> Lresult {
+      if (m != kWmUser) return 0;
+      destroyWindow(self);
+      ranOn = *held == 0;  // the procedure's own state is still there until it returns
+      return 0;
+    });
+    if (fromInside)
+      sendMessage(h, kWmUser, 0, 0);
+    else
+      ASSERT_TRUE(destroyWindow(h));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(ranOn, fromInside);
+    EXPECT_FALSE(isWindow(h));
+    processMessages();
+  }
 }
 
 TEST(MessageWindow, SendFromAnotherThreadBlocksUntilHandledOnTheOwner) {
