@@ -244,11 +244,10 @@ void RenderJob::reportAbort() {
     const double seconds = info && info->format.bytesPerSecond() > 0
                                ? double(info->dataSize) / double(info->format.bytesPerSecond())
                                : 0.0;
-    const QString audio = endedWithFailedLines_ ? QStringLiteral("the rest of the audio")
-                                                : QStringLiteral("the audio rendered so far");
-    kept = TranslateText(audio) + QStringLiteral(" (") + QString::number(seconds, 'f', 1) +
-           QStringLiteral(" s) ") + TranslateText(QStringLiteral("is kept in")) + QStringLiteral(" ") +
-           keptAudio_;
+    const QString audio = endedWithFailedLines_ ? TranslateText(QStringLiteral("the rest of the audio"))
+                                                : TranslateText(QStringLiteral("the audio rendered so far"));
+    kept = audio + QStringLiteral(" (") + QString::number(seconds, 'f', 1) + QStringLiteral(" s) ") +
+           TranslateText(QStringLiteral("is kept in")) + QStringLiteral(" ") + keptAudio_;
   } else {
     kept = TranslateText(QStringLiteral("nothing had been rendered, so nothing was kept"));
   }
