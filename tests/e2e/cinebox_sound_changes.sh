@@ -39,19 +39,19 @@ movies=(
 
 # tones SPECS: the frequencies of the parts.
 tones() {
-  local spec
-  for spec in $1; do echo "${spec%%:*}"; done
+  local piece
+  for piece in $1; do echo "${piece%%:*}"; done
 }
 
 ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3.2" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
   fail "ffmpeg could not make the pictures"
 for movie in "${movies[@]}"; do
-  read -r name codec specs <<<"$movie"
+  read -r name codec pieces <<<"$movie"
   extension=$([ "$codec" = ac3 ] && echo ac3 || echo mp3)
   : >"$work/$name.list"
   index=0
-  for spec in $specs; do
-    IFS=: read -r hz rate layout <<<"$spec"
+  for piece in $pieces; do
+    IFS=: read -r hz rate layout <<<"$piece"
     part "$name-$index.$extension" "$hz" "$rate" "$layout" "$codec"
     echo "file '$work/$name-$index.$extension'" >>"$work/$name.list"
     index=$((index + 1))
@@ -65,14 +65,14 @@ for movie in "${movies[@]}"; do
   # FFmpeg's decode, in the sink's format, and its parts.
   ff -i "$work/$name-sound.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/$name-ffmpeg.wav" ||
     fail "ffmpeg could not decode $name"
-  parts "$work/$name-ffmpeg.wav" $(tones "$specs") >"$work/$name-ffmpeg.parts"
+  parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
 done
 
 # compare SINK NAME SPECS: the parts of the sink against FFmpeg's decode of NAME.
 compare() {
-  local sink="$1" name="$2" specs="$3" spec
-  paste -d' ' <(parts "$sink" $(tones "$specs")) "$work/$name-ffmpeg.parts" \
-    <(for spec in $specs; do [ "${spec##*:}" = mono ] && echo 1.4142 || echo 1; done) |
+  local sink="$1" name="$2" pieces="$3" piece
+  paste -d' ' <(parts "$sink" $(tones "$pieces")) "$work/$name-ffmpeg.parts" \
+    <(for piece in $pieces; do [ "${piece##*:}" = mono ] && echo 1.4142 || echo 1; done) |
     awk -v what="$sink" '
       function off(a, b, by) { return a < b - by || a > b + by }
       function ratio(a, b, gain) { return b > 0 ? a / (b * gain) : 0 }
@@ -86,30 +86,30 @@ compare() {
 
 # check MOVIE NAME SPECS: each player plays MOVIE to its end with the sound FFmpeg decodes.
 check() {
-  local movie="$1" name="$2" specs="$3" mode out
+  local movie="$1" name="$2" pieces="$3" mode out
   failures=0
   for mode in offscreen direct; do
     out="$work/$movie-$mode"
     AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames 100 \
       --png-every 0 --"$mode" --out "$out" 2>"$out.err" ||
       fail "$mode play of $movie exited with $? ($(head -c 300 "$out.err"))"
-    compare "$out.wav" "$name" "$specs" || failures=$((failures + 1))
+    compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   done
   if [[ "$movie" == *-pictures.* ]]; then
     out="$work/$movie-qtml"
     AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks 200 --out "$out.png" \
       2>"$out.err" || fail "qtml_play of $movie exited with $? ($(head -c 300 "$out.err"))"
-    compare "$out.wav" "$name" "$specs" || failures=$((failures + 1))
+    compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   fi
   finish "$movie: ok"
 }
 
 checked=()
 for movie in "${movies[@]}"; do
-  read -r name codec specs <<<"$movie"
+  read -r name codec pieces <<<"$movie"
   for file in "$name"-{sound,pictures}.{mov,mp4}; do
     at_most 4
-    (check "$file" "$name" "$specs") >"$work/$file.log" 2>&1 &
+    (check "$file" "$name" "$pieces") >"$work/$file.log" 2>&1 &
     checked+=("$file")
   done
 done
