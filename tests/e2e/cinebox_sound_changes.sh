@@ -37,7 +37,7 @@ movies=(
 )
 # clang-format on
 
-# tones SPECS: the frequencies of the parts.
+# tones PARTS: the frequencies of the parts.
 tones() {
   local piece
   for piece in $1; do echo "${piece%%:*}"; done
@@ -68,7 +68,7 @@ for movie in "${movies[@]}"; do
   parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
 done
 
-# compare SINK NAME SPECS: the parts of the sink against FFmpeg's decode of NAME.
+# compare SINK NAME PARTS: the parts of the sink against FFmpeg's decode of NAME.
 compare() {
   local sink="$1" name="$2" pieces="$3" piece
   paste -d' ' <(parts "$sink" $(tones "$pieces")) "$work/$name-ffmpeg.parts" \
@@ -84,7 +84,7 @@ compare() {
       END { exit bad }'
 }
 
-# check MOVIE NAME SPECS: each player plays MOVIE to its end with the sound FFmpeg decodes.
+# check MOVIE NAME PARTS: each player plays MOVIE to its end with the sound FFmpeg decodes.
 check() {
   local movie="$1" name="$2" pieces="$3" mode out
   failures=0
