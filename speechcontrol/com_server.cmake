@@ -29,22 +29,20 @@ orabel_add_test(mrmtts_about_tests GUI
   LIBS mrmtts_core platform_core Qt6::Test)
 orabel_add_test(mrmttsx_no_gui_tests SOURCES ${tests}/mrm_tts_x_no_gui_test.cpp LIBS mrmttsx)
 
-# The container of the README's walk-through. It links only the component layer: the control comes
+# Containers built as a user builds them: each links only the component layer, and the control comes
 # from the registered libmrmttslib.so.
-add_executable(mrmtts_speak_to_wave ${CMAKE_CURRENT_LIST_DIR}/examples/speak_to_wave.cpp)
-target_include_directories(mrmtts_speak_to_wave PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mrmtts_speak_to_wave PRIVATE platform_com Qt6::Widgets)
-# A container built the same way that ends while it still holds the control.
-add_executable(mrmtts_end_with_control ${CMAKE_CURRENT_LIST_DIR}/examples/end_with_control.cpp)
-target_include_directories(mrmtts_end_with_control PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mrmtts_end_with_control PRIVATE platform_com Qt6::Widgets)
+function(mrmtts_example name source)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/examples/${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(${name} PRIVATE platform_com Qt6::Widgets)
+endfunction()
+# The container of the README's walk-through.
+mrmtts_example(mrmtts_speak_to_wave speak_to_wave.cpp)
+# One that ends while it still holds the control.
+mrmtts_example(mrmtts_end_with_control end_with_control.cpp)
 # One that forks after using the control, and a host that loads and unloads the library itself.
-add_executable(mrmtts_fork_with_control ${CMAKE_CURRENT_LIST_DIR}/examples/fork_with_control.cpp)
-target_include_directories(mrmtts_fork_with_control PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mrmtts_fork_with_control PRIVATE platform_com Qt6::Widgets)
-add_executable(mrmtts_unload_rounds ${CMAKE_CURRENT_LIST_DIR}/examples/unload_rounds.cpp)
-target_include_directories(mrmtts_unload_rounds PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mrmtts_unload_rounds PRIVATE platform_com Qt6::Widgets)
+mrmtts_example(mrmtts_fork_with_control fork_with_control.cpp)
+mrmtts_example(mrmtts_unload_rounds unload_rounds.cpp)
 
 # Beside the real bridge in build/bin: the control as a container uses it.
 orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp
