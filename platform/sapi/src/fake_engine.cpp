@@ -8,13 +8,14 @@
 namespace sapi {
 namespace {
 
+// Never destroyed: a voice's thread may still speak while the process's statics are destroyed.
 std::mutex& transcriptMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::vector<FakeEngineCall>& transcript() {
-  static std::vector<FakeEngineCall> t;
-  return t;
+  static auto* t = new std::vector<FakeEngineCall>;
+  return *t;
 }
 
 class FakeEngine : public Engine {

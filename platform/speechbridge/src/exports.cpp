@@ -15,6 +15,9 @@
 #include "speech_bridge.h"
 #include "wave_file_job.h"
 
+extern "C" void* __dso_handle;
+extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
+
 namespace {
 
 using namespace mrm;
@@ -110,7 +113,10 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
   try {
     if (bridge()) return kEngineAlreadyInitialized;
     if (!QCoreApplication::instance()) return kEFail;  // notices need the UI thread's event loop
-    static const bool endHooked = std::atexit(endWithProcess) == 0;
+    // Tied to this library: unloading it runs the handler and takes it off the list. A plain atexit
+    // that a sanitizer's runtime intercepts is registered for the process and would outlive the code.
+    static const bool endHooked =
+        __cxa_atexit([](void*) { endWithProcess(); }, nullptr, &__dso_handle) == 0;
     if (!endHooked) return kEFail;
     theBridge = new SpeechBridge(window);
     bridgeProcess = ::getpid();
