@@ -26,6 +26,20 @@ LiveJobs*& liveJobs() {
   return current;
 }
 
+// Lets go of the table when the library is unloaded, or the process ends, with no job in it (after
+// the exit handler abandoned the jobs): a host that loads and unloads the library loses nothing. A
+// job still in it keeps it, since its voice's thread may end the job after the statics are gone.
+struct LiveJobsRelease {
+  ~LiveJobsRelease() {
+    LiveJobs* table = liveJobs();
+    {
+      std::lock_guard lock(table->mutex);
+      if (!table->jobs.empty()) return;
+    }
+    delete table;
+  }
+} releaseLiveJobs;
+
 }  // namespace
 
 WaveFileJob::WaveFileJob(const QString& path, std::shared_ptr<std::atomic<bool>> fault)
