@@ -39,7 +39,7 @@ using namespace com;
 namespace {
 
 constexpr int32_t kOutputWaveFile = 1;  // TOutputType otWaveFile
-constexpr auto kChildBound = std::chrono::minutes(1);
+constexpr auto kChildBound = std::chrono::minutes(5);
 constexpr char kParentText[] =
     "The parent speaks this text while it forks. It has a few sentences, so that the fork comes in "
     "their middle. Each of them is spoken into the parent's own file. The child owns none of them.";

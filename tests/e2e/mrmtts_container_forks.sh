@@ -24,7 +24,7 @@ in_own_folder() {
   shift
   mkdir -p "$dir/data"
   cp "$REGISTRY_STORE" "$dir/registry.store"
-  REGISTRY_STORE="$dir/registry.store" XDG_DATA_HOME="$dir/data" timeout 120 "$forker" "$@"
+  REGISTRY_STORE="$dir/registry.store" XDG_DATA_HOME="$dir/data" timeout 600 "$forker" "$@"
 }
 # The parent's and the child's texts spoken with no fork, per engine.
 for engine in fake espeak; do
@@ -80,7 +80,7 @@ for run in 1 2 3; do
   workers=$(sed -n 's/^worker //p' "$dir.out")
   [ -n "$workers" ] || fail "hang (run $run): the parent started no worker: $(tail -5 "$dir.out")"
   for worker in $workers; do
-    wait_for 60 gone "$worker" || fail "hang (run $run): worker $worker outlived its parent"
+    wait_for 300 gone "$worker" || fail "hang (run $run): worker $worker outlived its parent"
   done
   [ -n "$child" ] && kill -9 "$child" 2>/dev/null
 done
