@@ -137,7 +137,8 @@ control_job() {  # CONTROL VOICE WAV TEXT
     "put ASynchronous true" "call SpeakPlus &0"
 }
 {
-  control_job A "eSpeak NG English (America), male" "$work/a.wav" "$long_line"
+  # Long enough that the stop reaches the worker before it is done, also on a busy machine.
+  control_job A "eSpeak NG English (America), male" "$work/a.wav" "$(for _ in $(seq 1 40); do printf '%s ' "$long_line"; done)"
   # A has taken the first worker before B speaks and needs one of its own.
   printf '%s\n' "wait OnInputStreamStart 120000" "pump 1000"
   control_job B "eSpeak NG English (America), female" "$work/b.wav" "$short_line"
