@@ -143,7 +143,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
   }
   bool answered = false;
   const SynthesisResult result =
-      awaitReady() && sendWhole(socket_, request) ? relay(number, sink, answered) : fail();
+      awaitReady() && sendWhole(socket_, request, kSilenceBoundMs) ? relay(number, sink, answered) : fail();
   lostToAnotherOrder = broken_ && anotherAhead && !answered;
   return result;
 }
@@ -161,7 +161,7 @@ SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink
         if (!samples) return fail();
         if (!stopping && !sink.audio(*samples)) {
           stopping = true;
-          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request))) return fail();
+          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request), kSilenceBoundMs)) return fail();
         }
         break;
       }

@@ -6,7 +6,8 @@
 
 namespace sapi {
 
-// False when the peer is gone (never a SIGPIPE).
-bool sendWhole(int socket, std::span<const uint8_t> bytes);
+// False when the peer is gone (never a SIGPIPE), or when it has taken no byte for `silenceBoundMs`
+// (a peer that stopped reading: its buffer is full); a negative bound waits as long as it takes.
+bool sendWhole(int socket, std::span<const uint8_t> bytes, int silenceBoundMs = -1);
 
 }  // namespace sapi
