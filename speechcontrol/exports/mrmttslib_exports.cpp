@@ -3,6 +3,7 @@
 #include "class_factory.h"
 #include "mrm_tts_inf.h"
 #include "mrm_tts_lib_typelib.h"
+#include "msgwin/msgwin.h"
 
 using com::HRESULT;
 
@@ -18,7 +19,8 @@ HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** o
 
 HRESULT DllCanUnloadNow() {
   // A binding released inside a notice goes when the event loop is back, with code of this library.
-  if (mrm::TMrmTTSInf::alive()) return com::S_FALSE;
+  // So does a notice window destroyed with it: its class is code the library brought in.
+  if (mrm::TMrmTTSInf::alive() || msgwin::deletionsPending()) return com::S_FALSE;
   return mrm::serverModule().canUnloadNow();
 }
 

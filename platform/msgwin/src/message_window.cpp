@@ -40,6 +40,8 @@ std::mutex tableMutex;
 // library were destroyed (a control held in a container's static smart pointer).
 std::unordered_map<Hwnd, MessageWindow*>& table = *new std::unordered_map<Hwnd, MessageWindow*>;
 std::atomic<Hwnd> lastHandle{0x10000};
+// Destroyed windows the event loop has yet to delete: their code must stay loaded until then.
+std::atomic<int> awaitingDeletion{0};
 
 }  // namespace
 
@@ -48,6 +50,7 @@ MessageWindow::MessageWindow(Hwnd hwnd, WindowProc proc, QWidget* widget)
 
 MessageWindow::~MessageWindow() {
   unregisterWindow(hwnd_);
+  if (deferredDeletion) --awaitingDeletion;
 }
 
 WindowProc MessageWindow::proc() const {
@@ -164,11 +167,18 @@ bool destroyWindow(Hwnd hwnd) {
   // Deferred: the procedure may be the caller, and queued messages must find a dead window. Once
   // the application is gone no event loop runs again to delete it: a window let go of while the
   // process ends goes at once.
-  if (QCoreApplication::instance())
+  if (QCoreApplication::instance()) {
+    window->deferredDeletion = true;
+    ++detail::awaitingDeletion;
     window->deleteLater();
-  else
+  } else {
     delete window;
+  }
   return true;
+}
+
+bool deletionsPending() {
+  return detail::awaitingDeletion > 0;
 }
 
 bool isWindow(Hwnd hwnd) {

@@ -29,6 +29,7 @@ class MessageWindow : public QObject {
 
   uint32_t exStyle = 0;
   bool dead = false;
+  bool deferredDeletion = false;  // destroyed, left to the event loop to delete
 
  protected:
   bool event(QEvent* e) override;

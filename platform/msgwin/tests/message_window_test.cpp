@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -86,6 +88,26 @@ TEST(MessageWindow, DestroyLetsGoOfTheProcedureAtOnce) {
     EXPECT_FALSE(isWindow(h));
     processMessages();
   }
+}
+
+// A pass of the event loop, which deletes what was let go of.
+void eventLoopPass() {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The window itself goes when the event loop is back: until then the library that made it must not
+// be unloaded, and the window says so.
+TEST(MessageWindow, ADestroyedWindowIsPendingUntilTheEventLoopDeletesIt) {
+  eventLoopPass();  // windows destroyed earlier in this process
+  ASSERT_FALSE(deletionsPending());
+  Hwnd h = createWindow([](Hwnd, uint32_t, Wparam, Lparam) -> Lresult { return 0; });
+  EXPECT_FALSE(deletionsPending());
+  ASSERT_TRUE(destroyWindow(h));
+  EXPECT_TRUE(deletionsPending());
+  eventLoopPass();
+  EXPECT_FALSE(deletionsPending());
 }
 
 TEST(MessageWindow, SendFromAnotherThreadBlocksUntilHandledOnTheOwner) {

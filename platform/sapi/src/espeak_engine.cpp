@@ -1,3 +1,4 @@
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
@@ -23,6 +24,22 @@ VoiceGender genderOf(const QString& gender) {
                                                             : VoiceGender::Unknown;
 }
 
+// The rate espeak-ng's data is made for (what espeak-ng's initialisation answers): the second
+// little-endian word of its phoneme data. 0 when the data is missing.
+int dataSampleRate() {
+  const char* folder = nullptr;
+  espeak_Info(&folder);
+  if (!folder) return 0;
+  FILE* data = std::fopen((std::string(folder) + "/phondata").c_str(), "rbe");
+  if (!data) return 0;
+  unsigned char header[8];
+  const bool read = std::fread(header, 1, sizeof header, data) == sizeof header;
+  std::fclose(data);
+  if (!read) return 0;
+  const int rate = header[4] | header[5] << 8 | header[6] << 16 | header[7] << 24;
+  return rate > 0 ? rate : 0;
+}
+
 // One line on stderr after the program's name, as the programs write their own.
 void sayLeftOut(const EspeakTableVoice& voice) {
   std::fprintf(stderr, "%s: espeak-ng offers no voice for %s (%s): it is left out\n",
@@ -31,11 +48,12 @@ void sayLeftOut(const EspeakTableVoice& voice) {
 
 class EspeakEngine : public Engine {
  public:
-  // Made once per process (activeEngine), the only use of espeak-ng in it: the engine's own
-  // catalogue of voices. Every synthesis runs in a worker.
+  // Made once per process (activeEngine): the engine's own catalogue of voices, read from espeak-ng's
+  // data without starting espeak-ng in this process, whose threads would outlive a host's unloading
+  // of this library and not survive its fork. Every synthesis runs in a worker.
   EspeakEngine() {
-    sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr,
-                                    espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
+    espeak_ng_InitializePath(nullptr);
+    sampleRate_ = dataSampleRate();
     if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
     for (const EspeakTableVoice& voice : espeakVoiceTable())
       if (!catalog_.resolve(voice.languageVariant, genderOf(voice.gender))) {

@@ -30,7 +30,7 @@ class EspeakVoiceCatalog {
  public:
   EspeakVoiceCatalog() = default;
   EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices, std::vector<EspeakVariantEntry> variants);
-  // The installed espeak-ng's lists. The engine must be initialised; call it where synthesis runs.
+  // The installed espeak-ng's lists. espeak-ng's data folder must be set (its initialisation does).
   static EspeakVoiceCatalog fromEngine();
 
   // The name to hand espeak_SetVoiceByName for `languageVariant`, nothing when this espeak-ng has no such

@@ -1,5 +1,6 @@
 // The workers of a pool with a short idle limit: an idle worker is ended, its process reaped, and
 // the voice's next request starts a new one that speaks as the first did.
+#include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,8 +28,7 @@ class CountingSink : public SynthesisSink {
 };
 
 SpeakOrder englishOrder(const QString& text) {
-  selectEngine(EngineKind::EspeakNg);
-  activeEngine();  // the engine's catalogue needs it started
+  espeak_ng_InitializePath(nullptr);
   SpeakOrder order;
   order.languageVariant = "en-us";
   order.engineVoice =

@@ -54,6 +54,9 @@ Hwnd createWindow(WindowProc proc);
 // away with its widget.
 bool destroyWindow(Hwnd hwnd);
 bool isWindow(Hwnd hwnd);
+// True while a destroyed window waits for the owning thread's event loop to delete it: until then
+// code of this library still runs, so no library that uses it may be unloaded.
+bool deletionsPending();
 
 // A handle for a widget (the same handle on every call for one widget). Its first procedure does
 // the widget's own handling: for kWmContextMenu the widget's own menu. The handle goes away with
