@@ -17,8 +17,9 @@ speech_env
 engine_failed="the speech engine failed on this line"
 e_fail=-2147467259
 
-# A line that keeps a worker busy for a while, then a short one.
-long_line=$(for _ in $(seq 1 60); do printf 'This long line keeps the speech engine busy for a good while. '; done)
+# A line that keeps a worker busy far longer than the test takes to hit it, also on a busy machine
+# (a worker hit only after it answered the whole line would fail the next one instead), then a short one.
+long_line=$(for _ in $(seq 1 2400); do printf 'This long line keeps the speech engine busy for a good while. '; done)
 short_line="The next line is spoken by a new worker."
 
 # hit RUN SIGNAL: stops the worker of the program that RUN (`timeout`) started as soon as it is
@@ -137,8 +138,7 @@ control_job() {  # CONTROL VOICE WAV TEXT
     "put ASynchronous true" "call SpeakPlus &0"
 }
 {
-  # Long enough that the stop reaches the worker before it is done, also on a busy machine.
-  control_job A "eSpeak NG English (America), male" "$work/a.wav" "$(for _ in $(seq 1 40); do printf '%s ' "$long_line"; done)"
+  control_job A "eSpeak NG English (America), male" "$work/a.wav" "$long_line"
   # A has taken the first worker before B speaks and needs one of its own.
   printf '%s\n' "wait OnInputStreamStart 120000" "pump 1000"
   control_job B "eSpeak NG English (America), female" "$work/b.wav" "$short_line"
