@@ -1,10 +1,13 @@
 #include "audio/wav_sink.h"
 
+#include <pthread.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace audio {
@@ -16,6 +19,39 @@ constexpr uint64_t kShiftBlock = 1 << 20;
 // Sound comes in blocks of a few kilobytes, an hour of it in a few hundred megabytes: the file is
 // written in pieces of this size rather than of the system's default (a page).
 constexpr size_t kWriteBuffer = size_t(64) << 10;
+
+// A forked child holds copies of the parent's open files' streams, with what their buffers have not
+// yet written: its exit() would write that into the parent's files a second time, at the offset
+// both processes share. The child empties its copies' buffers at the fork.
+class OpenStreams {
+ public:
+  // Never destroyed: a file may be closed by an exit handler after the statics are gone.
+  static OpenStreams& instance() {
+    static OpenStreams& streams = *new OpenStreams;
+    return streams;
+  }
+  void add(std::FILE* stream) {
+    std::lock_guard lock(mutex_);
+    streams_.insert(stream);
+  }
+  void remove(std::FILE* stream) {
+    std::lock_guard lock(mutex_);
+    streams_.erase(stream);
+  }
+
+ private:
+  OpenStreams() {
+    ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                     [] { instance().forgetBuffersInChild(); });
+  }
+  void forgetBuffersInChild() {
+    for (std::FILE* stream : streams_) __fpurge(stream);
+    mutex_.unlock();
+  }
+
+  std::mutex mutex_;
+  std::set<std::FILE*> streams_;
+};
 
 }  // namespace
 
@@ -31,6 +67,7 @@ bool FileWavSink::open(const std::filesystem::path& file) {
   if (!file_) return false;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kWriteBuffer);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
+  OpenStreams::instance().add(file_);
   return true;
 }
 
@@ -89,6 +126,7 @@ std::optional<uint64_t> FileWavSink::keepWritten(uint64_t atMost) {
 
 bool FileWavSink::close() {
   if (!file_) return true;
+  OpenStreams::instance().remove(file_);
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
