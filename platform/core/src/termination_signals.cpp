@@ -43,7 +43,10 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
 }
 
 TerminationSignals::~TerminationSignals() {
-  for (int signalNumber : kWatched) setHandler(signalNumber, SIG_DFL, 0);
+  // A program ending in order on a signal is not cut short in its last steps by the same request sent
+  // again (`timeout` sends SIGTERM twice); a second Ctrl+C still ends it.
+  for (int signalNumber : kWatched)
+    setHandler(signalNumber, received_ && signalNumber != SIGINT ? SIG_IGN : SIG_DFL, 0);
   signalPipe = -1;
   notifier_.reset();
   for (int fd : pipe_)
@@ -52,7 +55,10 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::readSignals() {
   unsigned char number = 0;
-  while (::read(pipe_[0], &number, 1) == 1) onSignal_(number);
+  while (::read(pipe_[0], &number, 1) == 1) {
+    received_ = true;
+    onSignal_(number);
+  }
 }
 
 void TerminationSignals::endByDefault(int signalNumber) {

@@ -99,6 +99,26 @@ TEST_P(TerminationSignalsTest, AfterTheWatchTheDefaultIsBack) {
       ::testing::KilledBySignal(signalNumber), "");
 }
 
+// The program ends in order on the first SIGTERM or SIGHUP: the same sent again after the watch
+// went (`timeout` sends two) does not cut its last steps short. A second Ctrl+C still ends it.
+TEST_P(TerminationSignalsTest, AfterAHandledSignalTheWatchLeavesARepeatedOneToTheOrderlyEnd) {
+  const int signalNumber = GetParam();
+  const auto ending = [signalNumber] {
+    std::vector<int> received;
+    {
+      TerminationSignals watch([&](int number) { received.push_back(number); });
+      ::raise(signalNumber);
+      if (!receivedWithin(received, 1)) _exit(3);
+    }
+    ::raise(signalNumber);
+    _exit(4);
+  };
+  if (signalNumber == SIGINT)
+    EXPECT_EXIT(ending(), ::testing::KilledBySignal(SIGINT), "");
+  else
+    EXPECT_EXIT(ending(), ::testing::ExitedWithCode(4), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

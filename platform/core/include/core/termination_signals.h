@@ -4,6 +4,8 @@
 // the thread is busy. SIGTERM stays caught: `timeout` sends it to the process and then to its
 // group, and systemd may repeat it, so a second one must not cut the orderly end short. SIGHUP (the
 // terminal closed, a remote session dropped) is caught as SIGTERM is: nobody is there to press twice.
+// Once the watch goes, the defaults are back, but a SIGTERM or SIGHUP is ignored from then on when
+// one was already handled: the program is ending on it.
 #pragma once
 
 #include <QSocketNotifier>
@@ -29,6 +31,7 @@ class TerminationSignals {
   std::function<void(int)> onSignal_;
   int pipe_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
+  bool received_ = false;  // a signal was handed on
 };
 
 }  // namespace core
