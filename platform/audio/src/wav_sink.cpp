@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
-#include <set>
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace audio {
@@ -22,7 +22,9 @@ constexpr size_t kWriteBuffer = size_t(64) << 10;
 
 // A forked child holds copies of the parent's open files' streams, with what their buffers have not
 // yet written: its exit() would write that into the parent's files a second time, at the offset
-// both processes share. The child empties its copies' buffers at the fork.
+// both processes share. The child empties its copies' buffers at the fork. The streams are kept in
+// slots that need no lock, so the fork takes none (a lock here would meet the other libraries' fork
+// locks in both orders); a stream that finds no free slot is written unbuffered instead.
 class OpenStreams {
  public:
   // Never destroyed: a file may be closed by an exit handler after the statics are gone.
@@ -30,27 +32,28 @@ class OpenStreams {
     static OpenStreams& streams = *new OpenStreams;
     return streams;
   }
-  void add(std::FILE* stream) {
-    std::lock_guard lock(mutex_);
-    streams_.insert(stream);
+  bool add(std::FILE* stream) {
+    for (auto& slot : slots_) {
+      std::FILE* empty = nullptr;
+      if (slot.compare_exchange_strong(empty, stream)) return true;
+    }
+    return false;
   }
   void remove(std::FILE* stream) {
-    std::lock_guard lock(mutex_);
-    streams_.erase(stream);
+    for (auto& slot : slots_) {
+      std::FILE* held = stream;
+      if (slot.compare_exchange_strong(held, nullptr)) return;
+    }
   }
 
  private:
-  OpenStreams() {
-    ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
-                     [] { instance().forgetBuffersInChild(); });
-  }
+  OpenStreams() { ::pthread_atfork(nullptr, nullptr, [] { instance().forgetBuffersInChild(); }); }
   void forgetBuffersInChild() {
-    for (std::FILE* stream : streams_) __fpurge(stream);
-    mutex_.unlock();
+    for (auto& slot : slots_)
+      if (std::FILE* stream = slot.load()) __fpurge(stream);
   }
 
-  std::mutex mutex_;
-  std::set<std::FILE*> streams_;
+  std::array<std::atomic<std::FILE*>, 256> slots_{};
 };
 
 }  // namespace
@@ -66,8 +69,10 @@ bool FileWavSink::open(const std::filesystem::path& file) {
   atEnd_ = true;
   if (!file_) return false;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kWriteBuffer);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
-  OpenStreams::instance().add(file_);
+  if (OpenStreams::instance().add(file_))
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
+  else
+    std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
 }
 
@@ -126,8 +131,9 @@ std::optional<uint64_t> FileWavSink::keepWritten(uint64_t atMost) {
 
 bool FileWavSink::close() {
   if (!file_) return true;
-  OpenStreams::instance().remove(file_);
+  // Flushed while still listed: a fork after that finds nothing left to write twice.
   const bool flushed = std::fflush(file_) == 0;
+  OpenStreams::instance().remove(file_);
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   return flushed && closed;
