@@ -1,10 +1,12 @@
 // The real engine: each tag must change what espeak-ng says, measurably.
+#include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine_backend.h"
 #include "espeak_voice_table.h"
 #include "sapi/engine.h"
 #include "sapi/token_category.h"
@@ -158,6 +160,14 @@ std::vector<std::string> speakAndLog(SpVoice& voice, EventLog& log, const QStrin
 
 size_t wordCount(const std::vector<std::string>& events) {
   return size_t(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("word "); }));
+}
+
+// The engine reads espeak-ng's rate from its data without starting it: the rate espeak-ng itself
+// answers, which its workers speak at.
+TEST(EspeakEngine, ItsRateIsTheOneEspeakNgSpeaksAt) {
+  selectEngine(EngineKind::EspeakNg);
+  const int engineRate = activeEngine().sampleRate();
+  EXPECT_EQ(engineRate, espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_DONT_EXIT));
 }
 
 TEST_F(EspeakVoiceTest, EveryVoiceOfTheTableSpeaks) {
