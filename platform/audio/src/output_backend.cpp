@@ -133,11 +133,9 @@ std::unique_ptr<OutputBackend> openOutputBackend(const std::string& deviceId) {
     const char* path = std::getenv("AUDIO_SINK_FILE");
     if (path && *path) return std::make_unique<FileSinkBackend>(path);
   }
-  if (deviceId.rfind("pa:", 0) == 0) {
-    int index = portAudioDeviceIndex(deviceId, false);
-    if (index >= 0)
-      if (auto backend = openPortAudio(*portAudioForStreams(), index)) return backend;
-  }
+  int index = portAudioDeviceIndex(deviceId, false);
+  if (index >= 0)
+    if (auto backend = openPortAudio(*portAudioForStreams(), index)) return backend;
   return std::make_unique<NullBackend>();
 }
 

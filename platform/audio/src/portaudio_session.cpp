@@ -79,8 +79,10 @@ class PortAudioLibrary {
   bool started_ = false;
 };
 
+constexpr char kIdPrefix[] = "pa:";
+
 std::string deviceId(const PortAudioApi& pa, const PaDeviceInfo& info) {
-  return std::string("pa:") + pa.hostApiInfo(info.hostApi)->name + ":" + info.name;
+  return kIdPrefix + std::string(pa.hostApiInfo(info.hostApi)->name) + ":" + info.name;
 }
 
 std::vector<PortAudioDevice> listDevices() {
@@ -123,6 +125,9 @@ const PortAudioApi* portAudioForStreams() {
 }
 
 int portAudioDeviceIndex(const std::string& id, bool input) {
+  // Any other device (a file, the null device) must not load and start the library: starting it
+  // opens clients of every sound server.
+  if (id.rfind(kIdPrefix, 0) != 0) return -1;
   const PortAudioApi* pa = portAudioForStreams();
   if (!pa) return -1;
   for (PaDeviceIndex i = 0; i < pa->deviceCount(); ++i) {

@@ -45,7 +45,8 @@ const std::vector<PortAudioDevice>& portAudioDevices();
 const PortAudioApi* portAudioForStreams();
 // Serialises calls into PortAudio that are not thread-safe (starting it, opening and closing streams).
 std::mutex& portAudioMutex();
-// The index of a "pa:" device id among the devices of portAudioForStreams(), or -1.
+// The index of a "pa:" device id among the devices of portAudioForStreams(), or -1. Starts
+// PortAudio only for a "pa:" id.
 int portAudioDeviceIndex(const std::string& deviceId, bool input);
 
 }  // namespace audio

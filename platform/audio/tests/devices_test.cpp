@@ -1,6 +1,6 @@
 // The device layer loads the sound library only for a real device (listing the devices lets go of
-// it again, and playing to the file sink never loads it), and the resampling library only for sound
-// that changes format.
+// it again, and playing to the file sink or capturing from the file source never loads it), and the
+// resampling library only for sound that changes format.
 #include "audio/devices.h"
 
 #include <dlfcn.h>
@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <future>
 
+#include "audio/capture.h"
 #include "audio/mixer.h"
+#include "audio/wav_file.h"
 
 namespace audio {
 namespace {
@@ -41,13 +43,58 @@ bool loaded(const char* library) {
   std::exit(listedAlike && reached && outputs.front().id == kFileSinkDeviceId && unloaded ? 0 : 1);
 }
 
-TEST(Devices, ListingThemAndPlayingToTheFileSinkInItsFormatLoadNeitherSoundNorResamplingLibrary) {
-  const auto sink = std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "unloaded-sink.wav";
-  // A process of its own, so that no other case has loaded the libraries before.
+// Captures a file through the file source, then asks to capture from and play to devices that are
+// not the sound library's, and exits 0 when the sound library was never loaded.
+[[noreturn]] void captureFromTheFileSourceAndUseOtherDevices(const std::filesystem::path& source) {
+  const WaveFormat format{16000, 16, 1};
+  {
+    WavWriter w;
+    if (!w.open(source, format)) std::exit(2);
+    w.write(std::vector<uint8_t>(3200, 1));
+  }
+  setenv("AUDIO_SOURCE_FILE", source.c_str(), 1);
+  size_t captured = 0;
+  if (auto capture = CaptureStream::open(kFileSourceDeviceId, format, /*paced=*/false)) {
+    std::vector<uint8_t> buffer(1024);
+    while (size_t n = capture->read(buffer)) captured += n;
+  }
+  bool refused = !CaptureStream::open("no-such-device", format);
+  unsetenv("AUDIO_SOURCE_FILE");
+  refused = refused && !CaptureStream::open(kFileSourceDeviceId, format);
+  // Played to nothing, at a device's pace.
+  auto channel = Mixer::instance().openChannel("no-such-device", format);
+  channel->write(std::vector<uint8_t>(320, 0x10));
+  std::promise<bool> played;
+  channel->mark([&](bool reached) { played.set_value(reached); });
+  const bool reached = played.get_future().get();
+  channel.reset();
+  Mixer::instance().shutdown();
+  std::exit(captured == 3200 && refused && reached && !loaded("libportaudio.so.2") ? 0 : 1);
+}
+
+// Runs a check in a process of its own, so that no other case has loaded the libraries before.
+template <typename Check>
+void expectExitsCleanInAProcessOfItsOwn(Check check) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(listAndPlayToTheFileSink(sink), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+std::filesystem::path scratchFile(const char* name) {
+  return std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / name;
+}
+
+TEST(Devices, ListingThemAndPlayingToTheFileSinkInItsFormatLoadNeitherSoundNorResamplingLibrary) {
+  const auto sink = scratchFile("unloaded-sink.wav");
+  expectExitsCleanInAProcessOfItsOwn([&] { listAndPlayToTheFileSink(sink); });
+}
+
+// Starting the sound library starts clients of every sound server, which may fail on what other
+// programs left behind; a device that is not the library's must not depend on that.
+TEST(Devices, CapturingFromTheFileSourceAndUsingDevicesNotTheSoundLibrarysLoadNoSoundLibrary) {
+  const auto source = scratchFile("unloaded-source.wav");
+  expectExitsCleanInAProcessOfItsOwn([&] { captureFromTheFileSourceAndUseOtherDevices(source); });
 }
 
 }  // namespace
