@@ -48,7 +48,7 @@ tones() {
 
 ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3.2" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
   fail "ffmpeg could not make the pictures"
-checked_movies=()  # "FILE NAME PIECES" of each movie to play
+checked_movies=()  # "FRAMES FILE NAME PIECES" of each movie to play
 for movie in "${movies[@]}"; do
   read -r name codec pieces <<<"$movie"
   extension=$([ "$codec" = ac3 ] && echo ac3 || echo mp3)
@@ -65,7 +65,7 @@ for movie in "${movies[@]}"; do
       fail "ffmpeg could not join $name.$container"
     ff -i "$work/pictures.mp4" -f concat -safe 0 -i "$work/$name.list" -map 0:v -map 1:a -c copy \
       "$work/$name-pictures.$container" || fail "ffmpeg could not join $name with pictures.$container"
-    checked_movies+=("$name-sound.$container $name $pieces" "$name-pictures.$container $name $pieces")
+    checked_movies+=("100 $name-sound.$container $name $pieces" "100 $name-pictures.$container $name $pieces")
   done
   # FFmpeg's decode, in the sink's format, and its parts.
   ff -i "$work/$name-sound.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/$name-ffmpeg.wav" ||
@@ -75,7 +75,8 @@ done
 
 # Joined tracks, each part "HZ:RATE:LAYOUT:CODEC"; a CODEC of "unknown" is 16-bit PCM whose
 # four-character code no decoder reads, heard as silence (and left out of the parts compared). Each
-# part fades in and out, so the priming and padding of an AAC part, played here, are quiet as well.
+# part's tone has 0.1 s of silence before and after it, so the priming and padding of an AAC part,
+# played here, are silence as well.
 # clang-format off
 joined=(
   "formats   440:44100:stereo:pcm_s16le 880:44100:stereo:pcm_f32le 660:44100:stereo:aac"
@@ -84,7 +85,7 @@ joined=(
   "unknown   440:44100:stereo:pcm_s16le 880:44100:stereo:unknown    660:44100:stereo:aac"
 )
 # clang-format on
-fades=",adelay=delays=100:all=1,apad=pad_dur=0.1"
+margins=",adelay=delays=100:all=1,apad=pad_dur=0.1"
 for movie in "${joined[@]}"; do
   read -r name specs <<<"$movie"
   files=()
@@ -95,11 +96,11 @@ for movie in "${joined[@]}"; do
     IFS=: read -r hz rate layout codec <<<"$spec"
     file="$work/$name-$index.mov"
     if [ "$codec" = unknown ]; then
-      part "$name-$index.mov" "$hz" "$rate" "$layout" pcm_s16le "$fades"
+      part "$name-$index.mov" "$hz" "$rate" "$layout" pcm_s16le "$margins"
       perl -pi -e 's/sowt/zqx9/g' "$file"
-      ff -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not make silence"
+      ff -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1.2 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not make silence"
     else
-      part "$name-$index.mov" "$hz" "$rate" "$layout" "$codec" "$fades"
+      part "$name-$index.mov" "$hz" "$rate" "$layout" "$codec" "$margins"
       pieces+="$hz:$rate:$layout "
       # The joined track plays every sample of a part, its priming too.
       ff -ignore_editlist 1 -i "$file" -ac 2 -ar 48000 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not decode $file"
@@ -113,7 +114,7 @@ for movie in "${joined[@]}"; do
       --beside "$work/pictures.mp4" || fail "could not join $name"
   ff -f concat -safe 0 -i "$work/$name.list" -c copy "$work/$name-ffmpeg.wav" || fail "ffmpeg could not join $name"
   parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
-  checked_movies+=("joined-$name-sound.mov $name $pieces" "joined-$name-pictures.mov $name $pieces")
+  checked_movies+=("130 joined-$name-sound.mov $name $pieces" "130 joined-$name-pictures.mov $name $pieces")
 done
 
 # compare SINK NAME PARTS: the parts of the sink against FFmpeg's decode of NAME.
@@ -132,20 +133,21 @@ compare() {
       END { exit bad }'
 }
 
-# check MOVIE NAME PARTS: each player plays MOVIE to its end with the sound FFmpeg decodes.
+# check MOVIE NAME PARTS [FRAMES]: each player plays MOVIE to its end (FRAMES at 30 a second, 100 by
+# default) with the sound FFmpeg decodes.
 check() {
-  local movie="$1" name="$2" pieces="$3" mode out
+  local movie="$1" name="$2" pieces="$3" frames="${4:-100}" mode out
   failures=0
   for mode in offscreen direct; do
     out="$work/$movie-$mode"
-    AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames 100 \
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames "$frames" \
       --png-every 0 --"$mode" --out "$out" 2>"$out.err" ||
       fail "$mode play of $movie exited with $? ($(head -c 300 "$out.err"))"
     compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   done
   if [[ "$movie" == *-pictures.* ]]; then
     out="$work/$movie-qtml"
-    AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks 200 --out "$out.png" \
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks $((2 * frames)) --out "$out.png" \
       2>"$out.err" || fail "qtml_play of $movie exited with $? ($(head -c 300 "$out.err"))"
     compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   fi
@@ -154,9 +156,9 @@ check() {
 
 checked=()
 for movie in "${checked_movies[@]}"; do
-  read -r file name pieces <<<"$movie"
+  read -r frames file name pieces <<<"$movie"
   at_most 4
-  (check "$file" "$name" "$pieces") >"$work/$file.log" 2>&1 &
+  (check "$file" "$name" "$pieces" "$frames") >"$work/$file.log" 2>&1 &
   checked+=("$file")
 done
 wait
