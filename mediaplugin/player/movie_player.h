@@ -293,6 +293,7 @@ class MoviePlayer {
   int16_t controllerBarHeight_ = 16;
   std::unique_ptr<DrawTarget> drawTarget_;
   std::unique_ptr<PlayerSurface> surface_;
+  bool surfaceHoldsPicture_ = false;  // the movie drew a picture into `surface_` at its last draw
   uintptr_t window_ = 0;
   std::unique_ptr<qt::WindowPortRecord, decltype(&qt::destroyPortAssociation)> windowPort_{
       nullptr, &qt::destroyPortAssociation};

@@ -173,6 +173,7 @@ void MoviePlayer::BackgroundStep() {
   if (!HasFlag(Active)) return;
   step(PlayerStep::Background);
   if (surface_) surface_->fill(backColor_);
+  surfaceHoldsPicture_ = false;
 }
 
 void MoviePlayer::PortStep() {
@@ -272,7 +273,14 @@ void MoviePlayer::DrawController() {
     if (pixels.base != current.base || pixels.width != current.width || pixels.height != current.height)
       controller_->setPort(pixels);
   }
-  controller_->draw();
+  const bool drawn = controller_->draw();
+  // A time without a picture (an empty edit) leaves an offscreen surface as it was made, so the sprite
+  // shows there what it shows drawn directly: nothing, not the last picture drawn.
+  if (!drawn && surfaceHoldsPicture_ && surface_ && !HasFlag(DirectToStage)) {
+    surface_->fill(backColor_);
+    controller_->draw();  // its bar, when it shows one
+  }
+  surfaceHoldsPicture_ = drawn;
   if (HasFlag(ControllerRectSet) && movie_) movie_->task();
 }
 

@@ -4,6 +4,9 @@
 # in .mov and .mp4, with and without pictures. Every player (the host offscreen and direct, and
 # qtml_play for a movie with pictures) plays it to the end, and the sound it sends holds each part
 # as FFmpeg's own decode does: at its own frequency, for as long, as loud.
+# Also tracks joined from clips of other formats with one sample description per part (16-bit, float
+# and AAC; AAC of other rates and channel counts; PCM stereo then mono), each part against FFmpeg's
+# decode of its own clip; a part whose codec no decoder reads is as long a silence, named once.
 set -u
 modlet_host="$1"
 library="$2"
@@ -13,16 +16,16 @@ export QT_QPA_PLATFORM=offscreen
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 parts() { python3 "$(dirname "$0")/sound_parts.py" "$@"; }
 
-# part NAME HZ RATE LAYOUT CODEC: a second of an HZ tone in NAME, its layout "mono", "stereo" or
-# "5.1" (the tone in the centre, as dialogue is).
+# part NAME HZ RATE LAYOUT CODEC [FILTERS]: a second of an HZ tone in NAME, its layout "mono", "stereo" or
+# "5.1" (the tone in the centre, as dialogue is), through the audio FILTERS after that.
 part() {
-  local name="$1" hz="$2" rate="$3" layout="$4" codec="$5" pan
+  local name="$1" hz="$2" rate="$3" layout="$4" codec="$5" filters="${6:-}" pan
   case "$layout" in
     mono) pan="mono|c0=c0" ;;
     stereo) pan="stereo|c0=c0|c1=c0" ;;
     5.1) pan="5.1|FC=c0" ;;
   esac
-  ff -f lavfi -i "sine=frequency=$hz:sample_rate=$rate:duration=1" -af "pan=$pan" -c:a "$codec" "$work/$name" ||
+  ff -f lavfi -i "sine=frequency=$hz:sample_rate=$rate:duration=1" -af "pan=$pan$filters" -c:a "$codec" "$work/$name" ||
     fail "ffmpeg could not make $name"
 }
 
@@ -45,6 +48,7 @@ tones() {
 
 ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3.2" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
   fail "ffmpeg could not make the pictures"
+checked_movies=()  # "FRAMES FILE NAME PIECES" of each movie to play
 for movie in "${movies[@]}"; do
   read -r name codec pieces <<<"$movie"
   extension=$([ "$codec" = ac3 ] && echo ac3 || echo mp3)
@@ -61,11 +65,56 @@ for movie in "${movies[@]}"; do
       fail "ffmpeg could not join $name.$container"
     ff -i "$work/pictures.mp4" -f concat -safe 0 -i "$work/$name.list" -map 0:v -map 1:a -c copy \
       "$work/$name-pictures.$container" || fail "ffmpeg could not join $name with pictures.$container"
+    checked_movies+=("100 $name-sound.$container $name $pieces" "100 $name-pictures.$container $name $pieces")
   done
   # FFmpeg's decode, in the sink's format, and its parts.
   ff -i "$work/$name-sound.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/$name-ffmpeg.wav" ||
     fail "ffmpeg could not decode $name"
   parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
+done
+
+# Joined tracks, each part "HZ:RATE:LAYOUT:CODEC"; a CODEC of "unknown" is 16-bit PCM whose
+# four-character code no decoder reads, heard as silence (and left out of the parts compared). Each
+# part's tone has 0.1 s of silence before and after it, so the priming and padding of an AAC part,
+# played here, are silence as well.
+# clang-format off
+joined=(
+  "formats   440:44100:stereo:pcm_s16le 880:44100:stereo:pcm_f32le 660:44100:stereo:aac"
+  "aacrates  440:44100:stereo:aac       880:22050:mono:aac          660:48000:stereo:aac"
+  "pcmlayout 440:44100:stereo:pcm_s16le 660:44100:mono:pcm_s16le"
+  "unknown   440:44100:stereo:pcm_s16le 880:44100:stereo:unknown    660:44100:stereo:aac"
+)
+# clang-format on
+margins=",adelay=delays=100:all=1,apad=pad_dur=0.1"
+for movie in "${joined[@]}"; do
+  read -r name specs <<<"$movie"
+  files=()
+  pieces=""
+  : >"$work/$name.list"
+  index=0
+  for spec in $specs; do
+    IFS=: read -r hz rate layout codec <<<"$spec"
+    file="$work/$name-$index.mov"
+    if [ "$codec" = unknown ]; then
+      part "$name-$index.mov" "$hz" "$rate" "$layout" pcm_s16le "$margins"
+      perl -pi -e 's/sowt/zqx9/g' "$file"
+      ff -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1.2 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not make silence"
+    else
+      part "$name-$index.mov" "$hz" "$rate" "$layout" "$codec" "$margins"
+      pieces+="$hz:$rate:$layout "
+      # The joined track plays every sample of a part, its priming too.
+      ff -ignore_editlist 1 -i "$file" -ac 2 -ar 48000 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not decode $file"
+    fi
+    files+=("$file")
+    echo "file '$file.wav'" >>"$work/$name.list"
+    index=$((index + 1))
+  done
+  python3 "$(dirname "$0")/join_parts.py" "$work/joined-$name-sound.mov" "${files[@]}" &&
+    python3 "$(dirname "$0")/join_parts.py" "$work/joined-$name-pictures.mov" "${files[@]}" \
+      --beside "$work/pictures.mp4" || fail "could not join $name"
+  ff -f concat -safe 0 -i "$work/$name.list" -c copy "$work/$name-ffmpeg.wav" || fail "ffmpeg could not join $name"
+  parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
+  checked_movies+=("130 joined-$name-sound.mov $name $pieces" "130 joined-$name-pictures.mov $name $pieces")
 done
 
 # compare SINK NAME PARTS: the parts of the sink against FFmpeg's decode of NAME.
@@ -84,20 +133,21 @@ compare() {
       END { exit bad }'
 }
 
-# check MOVIE NAME PARTS: each player plays MOVIE to its end with the sound FFmpeg decodes.
+# check MOVIE NAME PARTS [FRAMES]: each player plays MOVIE to its end (FRAMES at 30 a second, 100 by
+# default) with the sound FFmpeg decodes.
 check() {
-  local movie="$1" name="$2" pieces="$3" mode out
+  local movie="$1" name="$2" pieces="$3" frames="${4:-100}" mode out
   failures=0
   for mode in offscreen direct; do
     out="$work/$movie-$mode"
-    AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames 100 \
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$modlet_host" "$library" play "$work/$movie" --frames "$frames" \
       --png-every 0 --"$mode" --out "$out" 2>"$out.err" ||
       fail "$mode play of $movie exited with $? ($(head -c 300 "$out.err"))"
     compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   done
   if [[ "$movie" == *-pictures.* ]]; then
     out="$work/$movie-qtml"
-    AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks 200 --out "$out.png" \
+    AUDIO_SINK_FILE="$out.wav" timeout 600 "$qtml_play" "$work/$movie" --ticks $((2 * frames)) --out "$out.png" \
       2>"$out.err" || fail "qtml_play of $movie exited with $? ($(head -c 300 "$out.err"))"
     compare "$out.wav" "$name" "$pieces" || failures=$((failures + 1))
   fi
@@ -105,18 +155,21 @@ check() {
 }
 
 checked=()
-for movie in "${movies[@]}"; do
-  read -r name codec pieces <<<"$movie"
-  for file in "$name"-{sound,pictures}.{mov,mp4}; do
-    at_most 4
-    (check "$file" "$name" "$pieces") >"$work/$file.log" 2>&1 &
-    checked+=("$file")
-  done
+for movie in "${checked_movies[@]}"; do
+  read -r frames file name pieces <<<"$movie"
+  at_most 4
+  (check "$file" "$name" "$pieces" "$frames") >"$work/$file.log" 2>&1 &
+  checked+=("$file")
 done
 wait
 for file in "${checked[@]}"; do
   cat "$work/$file.log"
   grep -qx "$file: ok" "$work/$file.log" || fail "$file did not pass"
+done
+
+# The part no decoder reads is named once a run, in one line.
+for err in "$work"/joined-unknown-*.err; do
+  [ "$(grep -c "zqx9" "$err")" = 1 ] || fail "$err does not name the unreadable part once: $(head -c 300 "$err")"
 done
 
 finish "e2e_cinebox_sound_changes: ok"

@@ -47,7 +47,7 @@ qt::Rect boxToDraw(Movie& movie, const std::string& name) {
     qt::Track& track = *movie.track(n);
     if (!track.enabled() || (track.mediaType() != qt::kVideoMedia && track.mediaType() != qt::kMpegMedia))
       continue;
-    const auto [width, height] = qt::FrameDecoder::firstPictureSize(movie, track);
+    const auto [width, height] = qt::FrameDecoder::largestPictureSize(movie, track);
     held = std::max(held, (long long)width * height);
   }
   const long long declared = (long long)rectWidth(box) * rectHeight(box);

@@ -11,10 +11,12 @@ extern "C" {
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "avformat_movie.h"
 #include "avio_source.h"
+#include "description_parameters.h"
 #include "picture_conversion.h"
 #include "quicktime/movie.h"
 #include "quicktime/picture.h"
@@ -25,7 +27,7 @@ namespace qt {
 // Frames come out of the decoder in display order, some packets after their own (B-frames wait
 // for the frame after them). Playing forward therefore keeps feeding where the last call stopped and
 // takes the frames the decoder still holds; only a jump back, or past the next key frame, starts
-// again from a key frame.
+// again from a key frame. Samples of another sample description go to a decoder opened for it.
 struct FrameDecoder::State {
   Movie* movie = nullptr;
   Track* track = nullptr;
@@ -33,10 +35,11 @@ struct FrameDecoder::State {
   AVFrame* frame = nullptr;
   AVFrame* scratch = nullptr;
   AVPacket* packet = nullptr;
-  long lastFed = -1;      // index of the last sample sent to the decoder; -1: nothing since a restart
-  bool drained = false;   // the end of the samples was sent: only frames still held remain
-  long frameSample = -1;  // sample whose picture `frame` holds
-  int64_t framePts = 0;   // its presentation time
+  uint32_t description = 0;  // the sample description `context` decodes (null context: none can)
+  long lastFed = -1;         // index of the last sample sent to the decoder; -1: nothing since a restart
+  bool drained = false;      // the end of the samples was sent: only frames still held remain
+  long frameSample = -1;     // sample whose picture `frame` holds
+  int64_t framePts = 0;      // its presentation time
   long restarts = 0;
   ~State() {
     avcodec_free_context(&context);
@@ -48,6 +51,16 @@ struct FrameDecoder::State {
   const std::vector<Sample>& samples() const { return track->description().samples; }
   static int64_t presentationTime(const Sample& sample) {
     return sample.decodeTime + sample.compositionOffset;
+  }
+
+  // Decodes the samples of `index` from now on: a new decoder, nothing fed, no picture held.
+  void useDescription(uint32_t index) {
+    avcodec_free_context(&context);
+    context = openTrackDecoder(*movie, *track, index);
+    description = index;
+    lastFed = -1;
+    drained = false;
+    frameSample = -1;
   }
 
   // Empties the decoder so that decoding can begin again at sample `first`.
@@ -77,10 +90,10 @@ struct FrameDecoder::State {
     return false;
   }
 
-  // Sends the next sample (or the end of the samples); false when it cannot be read.
+  // Sends the next sample (or the end of the samples of this description); false when it cannot be read.
   bool feedNext(const ByteSource& source) {
     const long index = lastFed + 1;
-    if (index >= long(samples().size())) {
+    if (index >= long(samples().size()) || samples()[size_t(index)].descriptionIndex != description) {
       avcodec_send_packet(context, nullptr);
       drained = true;
       return true;
@@ -145,25 +158,36 @@ AVCodecParameters* codecParametersOf(Movie& movie, Track& track) {
   return file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
 }
 
+// A track of one description is described by libavformat's stream; each description of a track
+// joined from several formats is read on its own.
+AVCodecParameters* codecParametersOf(Movie& movie, Track& track, uint32_t description) {
+  if (track.description().descriptions.size() <= 1 || !movie.description().fromAtoms)
+    return description <= 1 ? codecParametersOf(movie, track) : nullptr;
+  return descriptionParameters(track.description(), description);
+}
+
 // The codec as the file names it: its four-character code, else FFmpeg's name for it.
-std::string codecName(const Track& track, const AVCodecParameters& parameters) {
+std::string codecName(const Track& track, uint32_t description, const AVCodecParameters& parameters) {
   const auto& descriptions = track.description().descriptions;
-  if (descriptions.empty() || !descriptions.front().dataFormat) return avcodec_get_name(parameters.codec_id);
-  std::string code = fourCCText(descriptions.front().dataFormat);
+  const OSType format = description >= 1 && description <= descriptions.size()
+                            ? descriptions[description - 1].dataFormat
+                            : OSType(0);
+  if (!format) return avcodec_get_name(parameters.codec_id);
+  std::string code = fourCCText(format);
   for (char& c : code)
     if (c < 0x20 || c > 0x7E) c = '?';
   return "'" + code + "'";
 }
 
-// A movie played blank or silent says so: one line for each file and track whose codec no installed
+// A movie played blank or silent says so: one line for each file, track and codec that no installed
 // decoder reads, however often the movie is opened.
-void reportMissingDecoder(Movie& movie, Track& track, const AVCodecParameters& parameters) {
+void reportMissingDecoder(Movie& movie, Track& track, const std::string& codec) {
   static std::mutex lock;
-  static std::set<std::pair<std::string, uint32_t>> reported;
+  static std::set<std::tuple<std::string, uint32_t, std::string>> reported;
   const std::lock_guard<std::mutex> hold(lock);
-  if (!reported.emplace(movie.path(), track.id()).second) return;
+  if (!reported.emplace(movie.path(), track.id(), codec).second) return;
   std::fprintf(stderr, "qtml: %s: track %d: no installed decoder reads its codec %s; its %s is left out\n",
-               movie.path().c_str(), track.index(), codecName(track, parameters).c_str(),
+               movie.path().c_str(), track.index(), codec.c_str(),
                track.mediaType() == kSoundMedia ? "sound" : "picture");
 }
 
@@ -174,16 +198,17 @@ std::string missingDecoderOf(Movie& movie, Track& track) {
   if (type != kVideoMedia && type != kMpegMedia && type != kSoundMedia) return {};
   AVCodecParameters* parameters = codecParametersOf(movie, track);
   if (!parameters) return {};
-  const std::string missing = avcodec_find_decoder(parameters->codec_id) ? "" : codecName(track, *parameters);
+  const std::string missing =
+      avcodec_find_decoder(parameters->codec_id) ? "" : codecName(track, 1, *parameters);
   avcodec_parameters_free(&parameters);
   return missing;
 }
 
-AVCodecContext* openTrackDecoder(Movie& movie, Track& track, bool* uncompressed) {
-  AVCodecParameters* parameters = codecParametersOf(movie, track);
+AVCodecContext* openTrackDecoder(Movie& movie, Track& track, uint32_t description, bool* uncompressed) {
+  AVCodecParameters* parameters = codecParametersOf(movie, track, description);
   if (!parameters) return nullptr;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-  if (!codec) reportMissingDecoder(movie, track, *parameters);
+  if (!codec) reportMissingDecoder(movie, track, codecName(track, description, *parameters));
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
   const bool ok = context && avcodec_parameters_to_context(context, parameters) >= 0;
   // A picture is never larger than one the movie layer would hold.
@@ -202,14 +227,16 @@ FrameDecoder::~FrameDecoder() = default;
 
 std::unique_ptr<FrameDecoder> FrameDecoder::create(Movie& movie, Track& track) {
   auto state = std::make_unique<State>();
-  state->context = openTrackDecoder(movie, track);
-  if (!state->context) return nullptr;
+  state->movie = &movie;
+  state->track = &track;
+  const auto& samples = track.description().samples;
+  state->useDescription(samples.empty() ? 1 : samples.front().descriptionIndex);
+  // A track of several descriptions may still decode the others.
+  if (!state->context && track.description().descriptions.size() <= 1) return nullptr;
   state->frame = av_frame_alloc();
   state->scratch = av_frame_alloc();
   state->packet = av_packet_alloc();
   if (!state->frame || !state->scratch || !state->packet) return nullptr;
-  state->movie = &movie;
-  state->track = &track;
   return std::unique_ptr<FrameDecoder>(new FrameDecoder(std::move(state)));
 }
 
@@ -219,13 +246,20 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
   long target = s.track->media().sampleAt(mediaTime);
   if (target < 0) return nullptr;
   if (target == s.frameSample) return s.frame;
+  const uint32_t description = samples[size_t(target)].descriptionIndex;
+  if (description != s.description) s.useDescription(description);
+  if (!s.context) return nullptr;  // a part no decoder here reads shows no picture
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
   if (!source) return nullptr;
   // Decoding starts at a key frame shown no later than the target: B-frames that follow a key frame
   // but are shown before it (an open GOP, as MPEG writes them) need the frames before that key frame.
+  // It never starts in the part of another description.
+  long partStart = target;
+  while (partStart > 0 && samples[size_t(partStart - 1)].descriptionIndex == description) --partStart;
   const int64_t shown = State::presentationTime(samples[size_t(target)]);
   long sync = target;
-  while (sync > 0 && !(samples[size_t(sync)].sync && State::presentationTime(samples[size_t(sync)]) <= shown))
+  while (sync > partStart &&
+         !(samples[size_t(sync)].sync && State::presentationTime(samples[size_t(sync)]) <= shown))
     --sync;
   const bool forward = s.frameSample < 0 || shown > s.framePts;
   const bool goOn = (s.lastFed >= 0 || s.drained) && forward && sync <= s.lastFed + 1;
@@ -239,12 +273,18 @@ const AVFrame* FrameDecoder::frameAt(TimeValue mediaTime) {
   return nullptr;
 }
 
-std::pair<int, int> FrameDecoder::firstPictureSize(Movie& movie, Track& track) {
+std::pair<int, int> FrameDecoder::largestPictureSize(Movie& movie, Track& track) {
   FrameDecoder* decoder = movie.decoderFor(track);
   const auto& samples = track.description().samples;
-  const AVFrame* frame =
-      decoder && !samples.empty() ? decoder->frameAt(State::presentationTime(samples.front())) : nullptr;
-  return frame ? std::pair{frame->width, frame->height} : std::pair{0, 0};
+  std::pair<int, int> largest{0, 0};
+  // The first picture of each part: a track joined from clips of other sizes holds one per description.
+  for (size_t i = 0; decoder && i < samples.size(); ++i) {
+    if (i > 0 && samples[i].descriptionIndex == samples[i - 1].descriptionIndex) continue;
+    const AVFrame* frame = decoder->frameAt(State::presentationTime(samples[i]));
+    if (frame && (long long)frame->width * frame->height > (long long)largest.first * largest.second)
+      largest = {frame->width, frame->height};
+  }
+  return largest;
 }
 
 long FrameDecoder::restarts() const {

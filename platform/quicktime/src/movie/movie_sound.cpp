@@ -35,6 +35,7 @@ struct MovieSound::State {
   Movie* movie = nullptr;
   Track* track = nullptr;
   AVCodecContext* context = nullptr;
+  uint32_t description = 0;  // the sample description `context` decodes (null context: none can)
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   // Converts decoded frames into the channel's format; made again whenever the frames' channel
@@ -47,6 +48,10 @@ struct MovieSound::State {
   // so the sound queued ahead of a change plays on.
   std::shared_ptr<audio::Channel> channel;
   bool uncompressed = false;  // one tiny sample per sound frame: read runs of them at once
+  // Media time of silence owed to the channel before its next sound (a part that cannot be
+  // decoded, heard before the channel was made).
+  TimeValue owedSilence = 0;
+  int64_t silenceFrames = 0;  // frames of silence written for `owedSilence` so far
   long nextSample = -1;       // -1: stopped
   TimeValue fedUntil = 0;     // media time where the queued sound ends
   TimeValue lastNow = 0;      // media time of the last play call
@@ -72,17 +77,31 @@ Track& MovieSound::track() const {
 std::unique_ptr<MovieSound> MovieSound::create(Movie& movie, Track& track) {
   if (track.mediaType() != kSoundMedia || track.media().sampleCount() == 0) return nullptr;
   auto state = std::make_unique<State>();
-  state->context = openTrackDecoder(movie, track, &state->uncompressed);
-  if (!state->context) return nullptr;
-  // A codec that drops its own priming (Opus's pre-skip) moves the frame's time past what it
-  // dropped: the sound before the movie's start time is then not dropped a second time.
-  state->context->pkt_timebase = AVRational{1, int(track.media().timeScale())};
+  state->movie = &movie;
+  state->track = &track;
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   if (!state->frame || !state->packet) return nullptr;
-  state->movie = &movie;
-  state->track = &track;
-  return std::unique_ptr<MovieSound>(new MovieSound(std::move(state)));
+  std::unique_ptr<MovieSound> sound(new MovieSound(std::move(state)));
+  // A track of several descriptions may still decode the others.
+  const bool opened = sound->useDescription(track.description().samples.front().descriptionIndex);
+  return opened || track.description().descriptions.size() > 1 ? std::move(sound) : nullptr;
+}
+
+// Decodes the samples of `index` from now on: what the decoder before still holds is played first,
+// then a decoder opened for this description; false when none reads it.
+bool MovieSound::useDescription(uint32_t index) {
+  State& s = *state_;
+  if (index == s.description) return s.context != nullptr;
+  if (s.context && s.nextSample >= 0 && avcodec_send_packet(s.context, nullptr) >= 0) writeFrames();
+  avcodec_free_context(&s.context);
+  s.description = index;
+  s.context = openTrackDecoder(*s.movie, *s.track, index, &s.uncompressed);
+  if (!s.context) return false;
+  // A codec that drops its own priming (Opus's pre-skip) moves the frame's time past what it
+  // dropped: the sound before the movie's start time is then not dropped a second time.
+  s.context->pkt_timebase = AVRational{1, int(s.track->media().timeScale())};
+  return true;
 }
 
 void MovieSound::stop() {
@@ -90,15 +109,25 @@ void MovieSound::stop() {
   if (s.nextSample < 0) return;
   s.nextSample = -1;
   if (s.channel) s.channel->clear();
-  avcodec_flush_buffers(s.context);
+  if (s.context) avcodec_flush_buffers(s.context);
   swr_free(&s.resampler);  // what it holds belongs to the sound dropped
+  s.owedSilence = 0;
+  s.silenceFrames = 0;
 }
 
 void MovieSound::restart(TimeValue mediaTime) {
   stop();
   State& s = *state_;
+  const auto& samples = s.track->description().samples;
   const long under = std::max(0L, s.track->media().sampleAt(mediaTime));
-  s.nextSample = s.uncompressed ? under : std::max(0L, under - kPrerollPackets);
+  const uint32_t description = samples[size_t(under)].descriptionIndex;
+  const bool decodable = useDescription(description);
+  // Priming comes from the packets before in the same part only.
+  long first = under;
+  while (decodable && !s.uncompressed && first > 0 && under - first < kPrerollPackets &&
+         samples[size_t(first - 1)].descriptionIndex == description)
+    --first;
+  s.nextSample = first;
   s.fedUntil = s.track->description().samples[size_t(s.nextSample)].decodeTime;
   s.startAt = mediaTime;
 }
@@ -123,8 +152,22 @@ bool MovieSound::feedRun(TimeValue until) {
   const auto& samples = s.track->description().samples;
   if (s.nextSample < 0 || size_t(s.nextSample) >= samples.size()) return false;
   size_t first = size_t(s.nextSample), end = first + 1;
+  const uint32_t description = samples[first].descriptionIndex;
+  if (!useDescription(description)) {
+    // A part no decoder here reads is as long a silence: the parts after it keep their time.
+    while (end < samples.size() && samples[end].descriptionIndex == description &&
+           samples[end].decodeTime < until)
+      ++end;
+    const TimeValue from = std::max<TimeValue>(samples[first].decodeTime, s.startAt);
+    const TimeValue to = samples[end - 1].decodeTime + samples[end - 1].duration;
+    if (to > from) writeSilence(to - from);
+    s.nextSample = long(end);
+    s.fedUntil = to;
+    return true;
+  }
   uint64_t bytes = samples[first].size;
-  while (s.uncompressed && end < samples.size() && samples[end].decodeTime < until &&
+  while (s.uncompressed && end < samples.size() && samples[end].descriptionIndex == description &&
+         samples[end].decodeTime < until &&
          samples[end].offset == samples[end - 1].offset + samples[end - 1].size &&
          bytes + samples[end].size <= kMaxRunBytes)
     bytes += samples[end++].size;
@@ -172,6 +215,31 @@ void MovieSound::writeFrames() {
   }
 }
 
+// Owes `mediaTime` of silence to the channel, written at once when it is there: after what the
+// resampler still holds of the sound before.
+void MovieSound::writeSilence(TimeValue mediaTime) {
+  State& s = *state_;
+  s.owedSilence += mediaTime;
+  if (!s.channel) return;
+  endConversion();
+  const audio::WaveFormat& format = s.channel->format();
+  // Counted from the first silence owed, so the rounding of many short parts does not add up.
+  const int64_t frames = av_rescale(s.owedSilence, format.sampleRate, s.track->media().timeScale());
+  if (frames > s.silenceFrames) {
+    const std::vector<uint8_t> zeros(size_t(frames - s.silenceFrames) * size_t(format.blockAlign()), 0);
+    s.channel->write(std::span(zeros.data(), zeros.size()));
+  }
+  s.silenceFrames = frames;
+}
+
+// Plays what the resampler still holds and lets it go: the next frame makes another.
+void MovieSound::endConversion() {
+  State& s = *state_;
+  convertAndWrite(nullptr, 0);
+  swr_free(&s.resampler);
+  av_channel_layout_uninit(&s.resampledLayout);
+}
+
 // Makes the channel at the first frame, and the resampler again when the frame's layout, sample
 // format or rate is not the one it converts; false when the frame cannot be played.
 bool MovieSound::followFormat() {
@@ -181,15 +249,14 @@ bool MovieSound::followFormat() {
   if (s.resampler && frame.format == s.resampledFormat && frame.sample_rate == s.resampledRate &&
       av_channel_layout_compare(&frame.ch_layout, &s.resampledLayout) == 0)
     return true;
-  convertAndWrite(nullptr, 0);  // the end of the part before, which the resampler still holds
-  swr_free(&s.resampler);
-  av_channel_layout_uninit(&s.resampledLayout);
+  endConversion();  // the end of the part before, which the resampler still holds
   if (!s.channel) {
     s.channel = audio::Mixer::instance().openChannel(
         audio::defaultOutputDevice().id,
         audio::WaveFormat{frame.sample_rate, 16, std::min(2, frame.ch_layout.nb_channels)});
     s.volume = -1;
     followVolume();
+    writeSilence(0);  // what a part before, heard as silence, owes
   }
   const audio::WaveFormat& to = s.channel->format();
   AVChannelLayout out{};
