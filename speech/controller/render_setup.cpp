@@ -87,6 +87,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
   speech_.startFromFreshProsody();
+  holdEngine(true);
   openFirstPart();
   ports_.status.ShowSavingState();
   return true;
