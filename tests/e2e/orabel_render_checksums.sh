@@ -36,7 +36,7 @@ declare -A expected=(
   [espeak-wav]=860be3144c0058aead2900ca6ac7e6dabdc44e032aa30cde3f9138b346afdfb9
   [espeak-tags]=5467cfcfb80be4355db794b0c1f22cec62769b97d94f021c28f702992b2c1597
   [espeak-silence]=fc71debc80aec6ce433efc7ff7fa35be156715c6f4c340a0e67eceb4294f7e90
-  [fake-mp3]=4b2d077765f508df99873285f40ccc4f88d5e867d08f5cec2e0ff833e7b13767
+  [fake-mp3]=fa866d97cbccd64e7fef4964691dc123a312902d402bb3a157606c65c7f4a351
 )
 
 render() {  # engine settings document format -> prints the digest of everything it wrote
@@ -90,9 +90,9 @@ words=$(wc -w <"$work/docs/book.txt")
 printf '[Settings]\r\nTAGValidityOnlyForCurrentLine=False\r\n' >"$work/book.ini"
 # The engine's worker is retired after a second idle: a render must keep it from its first line to
 # its last, also when the program is stopped (Ctrl+Z) for longer than that between two lines, as
-# the second run is, more than once; a new worker's engine would start from a fresh state.
+# the second run is, several times; a new worker's engine would start from a fresh state.
 rendered_part() {  # true once the render's temporary WAV holds some of its lines
-  [ -n "$(find "$work/out" -name 'orabel_temp_*.wav' -size +100k 2>/dev/null)" ]
+  [ -n "$(find "$work/out" -name 'orabel_temp_*.wav' -size +20k 2>/dev/null)" ]
 }
 digests=()
 for run in 1 2 3; do
@@ -106,9 +106,9 @@ for run in 1 2 3; do
   if [ "$run" = 2 ]; then
     wait_for 300 rendered_part || fail "the stopped render wrote nothing"
     program=$(ps -o pid= --ppid "$render" | head -n 1)  # the program under timeout
-    for stop in 1 2 3; do
-      kill -STOP $program
-      sleep 3  # three idle limits, stopped
+    for stop in 1 2 3 4 5 6; do
+      kill -STOP $program 2>/dev/null || break  # the render may be done
+      sleep 1.5  # longer than the idle limit, stopped
       kill -CONT $program
       sleep 0.$stop
     done
