@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
   std::printf("espeak-ng -w: %.2f s (processor %.2f s) for %.1f s of sound\n", programWall, programCpu,
               wavSeconds(cliWav));
   std::printf("ratio: %.3f (processor time: %.3f)\n", layerWall / programWall, layerCpu / programCpu);
-  std::printf(
-      "engine syntheses per line of the text: %.3f\n",
-      double(synthesesIn(trace)) / double(std::max(1, runs)) / double(std::max(1L, linesOf(textFile))));
+  // One Speak of the whole text: its lines are no requests of their own.
+  const double syntheses = double(synthesesIn(trace)) / double(std::max(1, runs));
+  std::printf("engine syntheses per run: %.1f for the %ld lines (%.3f per line)\n", syntheses,
+              linesOf(textFile), syntheses / double(std::max(1L, linesOf(textFile))));
   return 0;
 }
