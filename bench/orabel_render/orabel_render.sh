@@ -3,11 +3,14 @@
 # run, taking turns so that a busy machine weighs on both alike, and prints the median ratios:
 #   WAV       orabel /hidden /wav book.txt             vs  espeak-ng -w on the same text and voice
 #   one line  orabel /hidden /wav line.txt             vs  espeak-ng -w
-#   MP3       orabel /hidden /mp3 book.txt, 5-minute parts
+#   MP3       orabel /hidden /mp3 book.txt, one file   vs  espeak-ng --stdout | lame, the program's options
+#   MP3 parts orabel /hidden /mp3 book.txt, 5-minute parts
 #                                                      vs  espeak-ng -w, then lame on each part in turn
 #                                                          with the program's own options
 # and the peak memory of the book's WAV render; beside each ratio, the same ratio of processor time
-# (user + system) of the medians. Each figure is that of the program together with every process it
+# (user + system) of the medians. The synthesis workers' trace ($SAPI_WORKER_TRACE) of the book's
+# WAV renders tells how many times the engine synthesised a line of the book: 1 when no line is
+# spoken twice (a guess of the next line that does not come true costs one more). Each figure is that of the program together with every process it
 # started (process_tree_time): the speech program's synthesis workers, which it never waits for,
 # are counted with it.
 #
@@ -51,6 +54,7 @@ program_folder() {  # name split-choice
   echo "$folder"
 }
 whole=$(program_folder whole 0)
+whole_mp3=$(program_folder whole_mp3 0)
 parts=$(program_folder parts 1)
 
 "$bin/orabel_bench_book" "$words" >"$work/book.txt"
@@ -67,8 +71,9 @@ timed() {
 }
 
 # Commands, as argument lists for process_tree_time.
-program_render() {  # program-folder switch text output
-  echo env ORABEL_PROGRAM_DIR="$1" QT_QPA_PLATFORM=offscreen "$bin/orabel" /hidden "$2" "$3" "$4"
+program_render() {  # program-folder switch text output [worker-trace]
+  echo env ORABEL_PROGRAM_DIR="$1" QT_QPA_PLATFORM=offscreen SAPI_WORKER_TRACE="${5:-/dev/null}" \
+    "$bin/orabel" /hidden "$2" "$3" "$4"
 }
 engine_render() {  # text output
   echo espeak-ng -v en-us -w "$2" -f "$1"
@@ -85,15 +90,19 @@ mapfile -t part_wavs < <(find "$work/wavparts" -name '*.wav' | sort)
       "$abr" "$(basename "$wav" .wav)" "$credit" "$wav" "$work/ref.mp3"
   done
 } >"$work/engine_then_lame.sh"
+printf 'espeak-ng -v en-us --stdout -f %q | lame --silent -q0 --abr %q --tt book --ta Orabel-TTS --tc %q --id3v2-only - %q\n' \
+  "$work/book.txt" "$abr" "$credit" "$work/ref.mp3" >"$work/engine_into_lame.sh"
 
 for ((run = 1; run <= runs; ++run)); do
   rm -rf "$work/out" && mkdir -p "$work/out"
-  timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav")
+  timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav" "$work/wav.trace")
   timed "$work/wav.engine" $(engine_render "$work/book.txt" "$work/ref.wav")
   timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
   timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref.wav")
-  timed "$work/mp3.program" $(program_render "$parts" /mp3 "$work/book.txt" "$work/out/book.mp3")
-  timed "$work/mp3.engine" bash "$work/engine_then_lame.sh"
+  timed "$work/mp3.program" $(program_render "$whole_mp3" /mp3 "$work/book.txt" "$work/out/book.mp3")
+  timed "$work/mp3.engine" bash "$work/engine_into_lame.sh"
+  timed "$work/mp3parts.program" $(program_render "$parts" /mp3 "$work/book.txt" "$work/out/book.mp3")
+  timed "$work/mp3parts.engine" bash "$work/engine_then_lame.sh"
 done
 
 median() {  # file column
@@ -108,7 +117,7 @@ ratio() {  # label scenario reference-label
   program_cpu=$(median "$work/$2.program" 3)
   engine_cpu=$(median "$work/$2.engine" 3)
   awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" -v pc="$program_cpu" -v ec="$engine_cpu" \
-    'BEGIN { printf "%-9s orabel %7.2f s   %-30s %7.2f s   ratio %.3f   (processor time %s)\n",
+    'BEGIN { printf "%-10s orabel %7.2f s   %-30s %7.2f s   ratio %.3f   (processor time %s)\n",
              l, p, r, e, p / e, (ec > 0 ? sprintf("%.3f", pc / ec) : "-") }'
 }
 
@@ -116,6 +125,11 @@ echo "book: $(wc -w <"$work/book.txt") words, ${#part_wavs[@]} parts of 5 minute
   "median of $runs runs; $(nproc) cores"
 ratio WAV wav "espeak-ng -w"
 ratio "one line" line "espeak-ng -w"
-ratio MP3 mp3 "espeak-ng -w + lame per part"
+ratio MP3 mp3 "espeak-ng --stdout | lame"
+ratio "MP3 parts" mp3parts "espeak-ng -w + lame per part"
+lines=$(grep -c . "$work/book.txt")
+awk -v lines="$lines" -v runs="$runs" '$0 == "asked" || $0 == "guess" { n++ } $0 == "guess dropped" { d++ }
+  END { printf "engine syntheses per line of the book (WAV): %.3f; guesses of the next line dropped: %d per run\n",
+        n / runs / lines, d / runs }' "$work/wav.trace"
 awk -v w="$(median "$work/wav.program" 2)" -v m="$(median "$work/mp3.program" 2)" \
   'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to WAV, %.0f MB to MP3\n", w / 1024, m / 1024 }'

@@ -1,15 +1,19 @@
 // Renders the same text to a WAV file twice, through SpVoice (espeak-ng behind the speech API
-// layer) and through the espeak-ng program, and prints both times and their ratio. The layer's
-// processor time counts its synthesis worker's with this process's.
+// layer) and through the espeak-ng program, taking turns, and prints the medians of both times and
+// their ratios. The layer's processor time counts its synthesis worker's with this process's; the
+// worker's trace tells how many times the engine synthesised a piece of the text per line of it
+// (1 when nothing is spoken twice).
 #include <sys/resource.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "audio/wav_file.h"
 #include "bench_text.h"
@@ -28,10 +32,32 @@ double wavSeconds(const std::string& path) {
   return info ? double(info->dataSize) / info->format.bytesPerSecond() : 0;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
 struct Timing {
-  double wall = 1e300;  // the fastest of the runs
-  double cpu = 1e300;   // processor time of that kind of run, also the fastest
+  std::vector<double> wall, cpu;  // of each run
 };
+
+// Lines of a file: those of the text, or the engine's syntheses in the worker's trace.
+long linesOf(const std::string& path) {
+  std::ifstream in(path);
+  long lines = 0;
+  for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+  return lines;
+}
+
+// The engine's syntheses in the worker's trace: one line each, asked for or guessed.
+long synthesesIn(const std::string& trace) {
+  std::ifstream in(trace);
+  long count = 0;
+  for (std::string line; std::getline(in, line);) count += line == "asked" || line == "guess" ? 1 : 0;
+  return count;
+}
 
 double cpuSeconds(int who) {
   rusage u{};
@@ -55,8 +81,8 @@ void renderThroughVoice(const std::string& text, const std::string& wav, Timing&
   const auto start = std::chrono::steady_clock::now();
   voice.Speak(QString::fromStdString(text), sapi::SVSFDefault);
   file->Close();
-  t.wall = std::min(t.wall, seconds(std::chrono::steady_clock::now() - start));
-  t.cpu = std::min(t.cpu, cpuSeconds(RUSAGE_SELF) + bench::workersProcessorSeconds() - cpu0);
+  t.wall.push_back(seconds(std::chrono::steady_clock::now() - start));
+  t.cpu.push_back(cpuSeconds(RUSAGE_SELF) + bench::workersProcessorSeconds() - cpu0);
   QCoreApplication::processEvents();  // deliver the queued events, outside the timing
 }
 
@@ -65,8 +91,8 @@ void renderThroughProgram(const std::string& textFile, const std::string& wav, T
   const auto start = std::chrono::steady_clock::now();
   QProcess::execute("espeak-ng", {"-v", "en-us", "-w", QString::fromStdString(wav), "-f",
                                   QString::fromStdString(textFile)});
-  t.wall = std::min(t.wall, seconds(std::chrono::steady_clock::now() - start));
-  t.cpu = std::min(t.cpu, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+  t.wall.push_back(seconds(std::chrono::steady_clock::now() - start));
+  t.cpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu0);
 }
 
 }  // namespace
@@ -77,6 +103,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   QTemporaryDir dir;
   qputenv("REGISTRY_STORE", (dir.path() + "/registry.store").toUtf8());
+  // Read by the workers, which inherit it: set before the first one starts.
+  const std::string trace = (dir.path() + "/worker.trace").toStdString();
+  qputenv("SAPI_WORKER_TRACE", QByteArray::fromStdString(trace));
   const std::string text = bench::makeText(words);
   const std::string textFile = (dir.path() + "/text.txt").toStdString();
   std::ofstream(textFile) << text;
@@ -91,11 +120,17 @@ int main(int argc, char** argv) {
     renderThroughProgram(textFile, cliWav, program);
   }
 
-  std::printf("words: %d, runs: %d (fastest shown)\n", words, runs);
-  std::printf("SpVoice:      %.2f s (processor %.2f s) for %.1f s of sound\n", layer.wall, layer.cpu,
+  const double layerWall = median(layer.wall), layerCpu = median(layer.cpu);
+  const double programWall = median(program.wall), programCpu = median(program.cpu);
+  std::printf("words: %d, lines: %ld, runs: %d (medians shown)\n", words, linesOf(textFile), runs);
+  std::printf("SpVoice:      %.2f s (processor %.2f s) for %.1f s of sound\n", layerWall, layerCpu,
               wavSeconds(layerWav));
-  std::printf("espeak-ng -w: %.2f s (processor %.2f s) for %.1f s of sound\n", program.wall, program.cpu,
+  std::printf("espeak-ng -w: %.2f s (processor %.2f s) for %.1f s of sound\n", programWall, programCpu,
               wavSeconds(cliWav));
-  std::printf("ratio: %.3f (processor time: %.3f)\n", layer.wall / program.wall, layer.cpu / program.cpu);
+  std::printf("ratio: %.3f (processor time: %.3f)\n", layerWall / programWall, layerCpu / programCpu);
+  // One Speak of the whole text: its lines are no requests of their own.
+  const double syntheses = double(synthesesIn(trace)) / double(std::max(1, runs));
+  std::printf("engine syntheses per run: %.1f for the %ld lines (%.3f per line)\n", syntheses,
+              linesOf(textFile), syntheses / double(std::max(1L, linesOf(textFile))));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "controller/render_names.h"
 #include "controller/render_options.h"
 #include "encoder/mp3_encoder.h"
+#include "encoder/streamed_encoding.h"
 
 // The author named in the credit of every MP3; a build may set its own.
 #ifndef ORABEL_AUTHOR_NAME
@@ -66,6 +67,21 @@ std::optional<QString> renameToUniqueFile(const QString& path, const QString& pr
   return std::nullopt;
 }
 
+// The main voice's file; its sound also goes to an encoder as it is written, when one is fed.
+class FileStreamIntoEncoder : public sapi::SpFileStream {
+ public:
+  void feed(std::shared_ptr<Mp3Encoder::StreamedEncoding> encoding) { encoding_ = std::move(encoding); }
+  // The voice's thread, or the one that writes a silence.
+  long Write(std::span<const uint8_t> bytes) override {
+    const long written = SpFileStream::Write(bytes);
+    if (encoding_) encoding_->write(bytes.first(size_t(written)));
+    return written;
+  }
+
+ private:
+  std::shared_ptr<Mp3Encoder::StreamedEncoding> encoding_;
+};
+
 }  // namespace
 
 AudioOutputFiles::AudioOutputFiles(RenderVoicesPort& voices, const RenderOptions& options, bool& abort)
@@ -76,6 +92,7 @@ AudioOutputFiles::AudioOutputFiles(RenderVoicesPort& voices, const RenderOptions
           [this](const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end) { mp3Encoded(job, end); }) {}
 
 AudioOutputFiles::~AudioOutputFiles() {
+  dropStreamedEncoding();
   encoders_.stop();
   if (OutputFileStream) OutputFileStream->Close();
 }
@@ -121,13 +138,22 @@ QString AudioOutputFiles::CreditText() {
 
 bool AudioOutputFiles::openVoiceStream(const QString& path) {
   sapi::SpVoice& voice = this->voice();
-  auto stream = std::make_shared<sapi::SpFileStream>();
+  const QString mp3Path = std::exchange(streamTarget_, QString());
+  // A file made again is fed again.
+  if (streamed_ && streamed_->job().wavPath == path) dropStreamedEncoding();
+  auto stream = std::make_shared<FileStreamIntoEncoder>();
   if (auto current = voice.AudioOutputStream()) stream->Format.Type = current->Format.Type;
   if (!stream->Open(path, sapi::SSFMCreateForWrite, false)) return false;
+  if (!mp3Path.isEmpty()) {
+    const std::optional<audio::WaveFormat> format = stream->waveFormat();
+    if (format && format->bitsPerSample == 16) startStreamedEncoding(path, mp3Path, *format);
+    stream->feed(streamed_);
+  }
   voice.setAllowAudioOutputFormatChangesOnNextSet(false);
   if (!voice.setAudioOutputStream(stream)) {
     stream->Close();
     QFile::remove(path);
+    dropStreamedEncoding();
     return false;
   }
   if (OutputFileStream) OutputFileStream->Close();
@@ -140,6 +166,7 @@ bool AudioOutputFiles::closeVoiceStream() {
   voices_.restoreAudioOutput();
   if (!OutputFileStream) return true;  // an open that failed left nothing to close
   const bool whole = OutputFileStream->Close();
+  if (streamed_) streamed_->endInput();
   OutputFileStream.reset();
   return whole;
 }
@@ -235,21 +262,18 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
     if (!abort_) unencoded_[order] = {mp3Path, QString()};
     return;
   }
-  Mp3Encoder::EncodeJob job;
-  job.averageBitRate = AverageBitRate(options_.mp3Quality, sapi4Engine() != nullptr);
-  job.title = QFileInfo(mp3Path).completeBaseName();
-  job.comment = CreditText();
-  job.wavPath = wavPath;
-  job.mp3Path = mp3Path;
-  if (abort_) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
-  // The encoder writes beside the MP3, so that an old file of that name stays until the new one is
-  // whole. The temporary names say which part they hold.
-  const QString prefix = RenderNames::temporaryPrefix(QFileInfo(mp3Path).completeBaseName());
-  if (auto temporary = core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(),
-                                              prefix.toStdString(), ".mp3")) {
-    job.mp3Path = QString::fromStdString(temporary->string());
-    mp3Targets_[job.mp3Path] = mp3Path;
+  // Fed while the file was written: only the encoder's end is left to wait for.
+  if (!abort_ && streamed_ && streamed_->job().wavPath == wavPath) {
+    const auto target = mp3Targets_.find(streamed_->job().mp3Path);
+    if (target != mp3Targets_.end() && target->second == mp3Path) {
+      const std::shared_ptr<Mp3Encoder::StreamedEncoding> streamed = std::exchange(streamed_, nullptr);
+      streamed->endInput();
+      return encoders_.adopt(streamed->job(), streamed->takeProcess());
+    }
   }
+  Mp3Encoder::EncodeJob job = encodeJob(wavPath, mp3Path);
+  if (abort_) return mp3Encoded(job, Mp3Encoder::EncodeEnd::NotStarted);
+  const QString prefix = RenderNames::temporaryPrefix(QFileInfo(mp3Path).completeBaseName());
 
   // The part gets a name of its own, so that the next one can be written meanwhile; without one,
   // this part is encoded before the render goes on.
@@ -262,12 +286,54 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
   }
 }
 
+void AudioOutputFiles::EncodeMp3WhileWriting(const QString& mp3Path) {
+  streamTarget_ = mp3Path;
+}
+
+Mp3Encoder::EncodeJob AudioOutputFiles::encodeJob(const QString& wavPath, const QString& mp3Path) {
+  Mp3Encoder::EncodeJob job;
+  job.averageBitRate = AverageBitRate(options_.mp3Quality, sapi4Engine() != nullptr);
+  job.title = QFileInfo(mp3Path).completeBaseName();
+  job.comment = CreditText();
+  job.wavPath = wavPath;
+  job.mp3Path = mp3Path;
+  // The encoder writes beside the MP3, so that an old file of that name stays until the new one is
+  // whole. The temporary names say which part they hold.
+  const QString prefix = RenderNames::temporaryPrefix(QFileInfo(mp3Path).completeBaseName());
+  if (abort_) return job;
+  if (auto temporary = core::createUniqueFile(QFileInfo(mp3Path).absolutePath().toStdString(),
+                                              prefix.toStdString(), ".mp3")) {
+    job.mp3Path = QString::fromStdString(temporary->string());
+    mp3Targets_[job.mp3Path] = mp3Path;
+  }
+  return job;
+}
+
+void AudioOutputFiles::startStreamedEncoding(const QString& wavPath, const QString& mp3Path,
+                                             const audio::WaveFormat& format) {
+  const Mp3Encoder::EncodeJob job = encodeJob(wavPath, mp3Path);
+  if (job.mp3Path == mp3Path) return;  // no room beside it: encoded once whole, as before
+  streamed_ = Mp3Encoder::StreamedEncoding::start(job, format.sampleRate, format.channels, encoderPriority());
+  if (streamed_) return;
+  mp3Targets_.erase(job.mp3Path);
+  QFile::remove(job.mp3Path);
+}
+
+void AudioOutputFiles::dropStreamedEncoding() {
+  if (!streamed_) return;
+  streamed_->stop();
+  mp3Targets_.erase(streamed_->job().mp3Path);
+  QFile::remove(streamed_->job().mp3Path);
+  streamed_.reset();
+}
+
 KelStartProgram::Priority AudioOutputFiles::encoderPriority() {
   return options_.idlePriority ? KelStartProgram::Priority::Idle : KelStartProgram::Priority::Normal;
 }
 
 std::vector<UnencodedPart> AudioOutputFiles::FinishMp3Encoding(
     const std::function<void(const Mp3Encoder::EncodingProgress&)>& progressed) {
+  dropStreamedEncoding();  // its file was never handed over
   encoders_.waitForAll([this] { return abort_; }, progressed);
   std::vector<UnencodedPart> parts;
   for (auto& [order, part] : unencoded_) parts.push_back(std::move(part));

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_format.h"
 #include "encoder/mp3_encoder_pool.h"
+#include "encoder/streamed_encoding.h"
 
 namespace sapi {
 class SpVoice;
@@ -78,6 +80,10 @@ class AudioOutputFiles {
   // file that replaces an old `mp3Path` only when it is complete. When the encoder is missing,
   // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
   void EncodeMp3(const QString& wavPath, const QString& mp3Path);
+  // The main voice's next file (OpenAudioOutputFile) is to become `mp3Path`: an encoder is fed its
+  // sound as it is written, and EncodeMp3 of that file then only waits for the encoder's end.
+  // Without an encoder, or for sound that is not 16-bit, the file is encoded once it is whole.
+  void EncodeMp3WhileWriting(const QString& mp3Path);
   // Waits, events processed, until every part handed to the encoders is done; an abort stops
   // those still running. `progressed` is told how far the encoders have come, at the start, on
   // each change and at the end. The result: the parts that could not be encoded, in the order
@@ -115,6 +121,13 @@ class AudioOutputFiles {
   sapi4::EngineControl* sapi4Engine();
   KelStartProgram::Priority encoderPriority();
   void mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::EncodeEnd end);
+  // The job of an MP3 the encoder writes beside `mp3Path`, so that an old file of that name stays
+  // until the new one is whole.
+  Mp3Encoder::EncodeJob encodeJob(const QString& wavPath, const QString& mp3Path);
+  // Starts the encoder fed by the file of that format being opened at `wavPath`, when it can.
+  void startStreamedEncoding(const QString& wavPath, const QString& mp3Path, const audio::WaveFormat& format);
+  // An encoder fed as its file was written, and not handed over, is ended and its file goes.
+  void dropStreamedEncoding();
 
   RenderVoicesPort& voices_;
   const RenderOptions& options_;
@@ -128,4 +141,6 @@ class AudioOutputFiles {
   std::map<int, UnencodedPart> unencoded_;
   std::vector<QString> keptOnAbort_;
   Mp3Encoder::EncoderPool encoders_;
+  QString streamTarget_;  // the MP3 of the next file, when it is encoded as it is written
+  std::shared_ptr<Mp3Encoder::StreamedEncoding> streamed_;
 };

@@ -98,6 +98,9 @@ class RenderJob {
   void renderCurrentLine();
   // The queue's next line when it is text to speak, else "".
   QString nextTextLine() const;
+  // The engine's state is part of the render's sound: from the render's start to its end the
+  // engine's processes stay as the last line left them, however long the program was stopped.
+  void holdEngine(bool held);
   void end();
   void reportEncodingProgress(const Mp3Encoder::EncodingProgress& progress);
   void closePart(int finalSilenceMs);

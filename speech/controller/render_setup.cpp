@@ -87,6 +87,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
   speech_.startFromFreshProsody();
+  holdEngine(true);
   openFirstPart();
   ports_.status.ShowSavingState();
   return true;
@@ -232,6 +233,9 @@ void RenderJob::openFirstPart() {
     }
     return;
   }
+  // One MP3 is encoded as its sound comes; parts are each encoded once whole, while the next is
+  // rendered.
+  if (format_ == AudioFileType::Mp3 && !options_.splitting) files_.EncodeMp3WhileWriting(outputFile_);
   // Not even the header fits: the abort it posts ends the render as failed.
   if (!files_.OpenAudioOutputFile(tempWav_)) partWriteFailed_ = true;
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);

@@ -155,6 +155,10 @@ void RenderJob::renderCurrentLine() {
   ports_.shell.kick();
 }
 
+void RenderJob::holdEngine(bool held) {
+  if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice()) voice->holdEngine(held);
+}
+
 QString RenderJob::nextTextLine() const {
   const int32_t next = currentLine_ + 1;
   if (next >= lines_.LineCount) return {};
@@ -190,6 +194,7 @@ void RenderJob::end() {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   tempHold_.reset();
+  holdEngine(false);
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);

@@ -23,15 +23,37 @@ bool IsPresent() {
   return !ProgramPath().isEmpty();
 }
 
-QStringList EncodeArguments(const EncodeJob& job) {
+namespace {
+
+// The quality and the ID3 tags of every MP3 the program writes.
+QStringList qualityAndTags(const EncodeJob& job) {
   QStringList arguments;
   if (job.averageBitRate > 0) {
     arguments << QStringLiteral("-q0") << QStringLiteral("--abr") << QString::number(job.averageBitRate);
   }
   arguments << QStringLiteral("--tt") << job.title << QStringLiteral("--ta") << QString::fromLatin1(kArtist)
-            << QStringLiteral("--tc") << job.comment << QStringLiteral("--id3v2-only")
-            << fileArgument(job.wavPath) << fileArgument(job.mp3Path);
+            << QStringLiteral("--tc") << job.comment << QStringLiteral("--id3v2-only");
   return arguments;
+}
+
+}  // namespace
+
+QStringList EncodeArguments(const EncodeJob& job) {
+  return qualityAndTags(job) << fileArgument(job.wavPath) << fileArgument(job.mp3Path);
+}
+
+QStringList StreamEncodeArguments(const EncodeJob& job, int sampleRate, int channels) {
+  // Raw samples as a WAV file of that format holds them; the encoder's choices then are the same,
+  // and so is its sound.
+  QStringList arguments{QStringLiteral("-r"),
+                        QStringLiteral("-s"),
+                        QString::number(sampleRate / 1000.0),
+                        QStringLiteral("--bitwidth"),
+                        QStringLiteral("16"),
+                        QStringLiteral("--signed"),
+                        QStringLiteral("--little-endian")};
+  if (channels == 1) arguments << QStringLiteral("-m") << QStringLiteral("m");
+  return arguments << qualityAndTags(job) << QStringLiteral("-") << fileArgument(job.mp3Path);
 }
 
 QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath) {

@@ -27,6 +27,9 @@ bool IsPresent();
 
 // The encoder's arguments, each file as one argument.
 QStringList EncodeArguments(const EncodeJob& job);
+// The arguments of an encoder that reads 16-bit little-endian samples of that rate and count of
+// channels from its standard input (job.wavPath is not read) and writes job.mp3Path.
+QStringList StreamEncodeArguments(const EncodeJob& job, int sampleRate, int channels);
 QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath);
 
 // Decodes hidden and returns when the decoder has ended (events keep being processed meanwhile;

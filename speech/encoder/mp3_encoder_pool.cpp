@@ -54,6 +54,11 @@ void EncoderPool::add(const EncodeJob& job, KelStartProgram::Priority priority) 
   startWaiting();
 }
 
+void EncoderPool::adopt(const EncodeJob& job, core::ChildProcess process) {
+  running_.push_back({job, std::move(process), QString()});
+  if (!poll_.isActive()) poll_.start();
+}
+
 void EncoderPool::startWaiting() {
   while (!waiting_.empty() && static_cast<int>(running_.size()) < maxRunning_) {
     Waiting next = std::move(waiting_.front());

@@ -45,6 +45,8 @@ class EncoderPool {
   EncoderPool& operator=(const EncoderPool&) = delete;
 
   void add(const EncodeJob& job, KelStartProgram::Priority priority);
+  // Watches an encoder already running for `job` (one fed as its sound is made) as one of its own.
+  void adopt(const EncodeJob& job, core::ChildProcess process);
   // Jobs running or waiting.
   bool busy() const { return !running_.empty() || !waiting_.empty(); }
   EncodingProgress progress() const;

@@ -24,7 +24,8 @@ void WaitForProgram(core::ChildProcess& child) {
 }
 
 std::optional<core::ChildProcess> start(const QString& program, const QStringList& arguments, bool show,
-                                        Priority priority, const QString& errorFile = {}) {
+                                        Priority priority, const QString& errorFile = {},
+                                        int standardInput = -1) {
   if (program.isEmpty()) return std::nullopt;
   std::vector<std::string> argv{core::toAnsi(program)};
   for (const QString& argument : arguments) argv.push_back(core::toAnsi(argument));
@@ -35,6 +36,7 @@ std::optional<core::ChildProcess> start(const QString& program, const QStringLis
   // program is the user's and runs on.
   options.endWithParent = !show;
   options.standardErrorFile = core::toAnsi(errorFile);
+  options.standardInput = standardInput;
   return core::ChildProcess::start(argv, options);
 }
 
@@ -51,8 +53,9 @@ std::optional<qint64> StartProgram(const QString& program, const QStringList& ar
 }
 
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
-                                                     Priority priority, const QString& errorFile) {
-  return start(program, arguments, /*show=*/false, priority, errorFile);
+                                                     Priority priority, const QString& errorFile,
+                                                     int standardInput) {
+  return start(program, arguments, /*show=*/false, priority, errorFile, standardInput);
 }
 
 void KillStartedProgram() {

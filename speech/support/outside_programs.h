@@ -30,10 +30,12 @@ std::optional<qint64> StartProgram(const QString& program, const QStringList& ar
                                    Priority priority);
 
 // Starts `program` hidden and leaves it running (until this program ends): the caller owns it,
-// watches for its end and may end it. Its standard error goes to `errorFile` when one is named. Nothing when it could not be
+// watches for its end and may end it. Its standard error goes to `errorFile` when one is named; it
+// reads its standard input from `standardInput` when that is not -1. Nothing when it could not be
 // started.
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,
-                                                     Priority priority, const QString& errorFile = {});
+                                                     Priority priority, const QString& errorFile = {},
+                                                     int standardInput = -1);
 
 // Ends the program that StartProgram is waiting for, so that its wait returns; nothing when none.
 void KillStartedProgram();

@@ -43,6 +43,27 @@ if command -v lame >/dev/null; then
   run /hidden /mp3 "$docs/doc.txt"
   [ -s "$docs/doc.mp3" ] || fail "MP3 render with lame gave no doc.mp3"
   rm -f "$docs/doc.mp3"
+
+  # One MP3 is encoded while its sound is written, not after: its encoder runs while the render's WAV
+  # still grows, and the MP3 holds every sample of the WAV the same document renders to.
+  for line in $(seq 1 40); do
+    printf 'Line %d of a document that takes the engine a while to speak, sentence after sentence.\n' "$line"
+  done >"$docs/long.txt"
+  ENGINE=espeak-ng run /hidden /mp3 "$docs/long.txt" "$work/long.mp3" &
+  renderer=$!
+  fed_while_written() {
+    [ -n "$(find "$work" -maxdepth 1 -name 'orabel_temp_long_*.wav' -size +10k)" ] &&
+      pgrep -f "lame .* - $work/orabel_temp_long_" >/dev/null
+  }
+  wait_for 120 fed_while_written || fail "no encoder was fed while the MP3's sound was written"
+  wait "$renderer" || fail "the MP3 render failed: $(cat "$work/log")"
+  ENGINE=espeak-ng run /hidden /wav "$docs/long.txt" "$work/long.wav" || fail "the WAV render failed"
+  lame --quiet --decode "$work/long.mp3" "$work/long-decoded.wav"
+  samples() { python3 -c 'import sys, wave; print(wave.open(sys.argv[1]).getnframes())' "$1"; }
+  [ -s "$work/long.mp3" ] && [ "$(samples "$work/long-decoded.wav")" = "$(samples "$work/long.wav")" ] ||
+    fail "the MP3 does not hold the render's sound whole: $(ls -l "$work"/long*)"
+  [ -z "$(find "$work" -maxdepth 1 -name 'orabel_temp_long_*')" ] || fail "the MP3 render left its temporary files"
+  rm -f "$work"/long*
 fi
 # Without an encoder the render cannot start, and the program ends all the same.
 mkdir -p "$work/empty-path"

@@ -36,7 +36,7 @@ declare -A expected=(
   [espeak-wav]=860be3144c0058aead2900ca6ac7e6dabdc44e032aa30cde3f9138b346afdfb9
   [espeak-tags]=5467cfcfb80be4355db794b0c1f22cec62769b97d94f021c28f702992b2c1597
   [espeak-silence]=fc71debc80aec6ce433efc7ff7fa35be156715c6f4c340a0e67eceb4294f7e90
-  [fake-mp3]=4b2d077765f508df99873285f40ccc4f88d5e867d08f5cec2e0ff833e7b13767
+  [fake-mp3]=fa866d97cbccd64e7fef4964691dc123a312902d402bb3a157606c65c7f4a351
 )
 
 render() {  # engine settings document format -> prints the digest of everything it wrote
@@ -88,17 +88,42 @@ done >"$work/docs/book.txt"
 words=$(wc -w <"$work/docs/book.txt")
 [ "$words" -ge 1000 ] || fail "the long document has only $words words"
 printf '[Settings]\r\nTAGValidityOnlyForCurrentLine=False\r\n' >"$work/book.ini"
+# The engine's worker is retired after a second idle: a render must keep it from its first line to
+# its last, also when the program is stopped (Ctrl+Z) for longer than that between two lines, as
+# the second run is, several times; a new worker's engine would start from a fresh state.
+rendered_part() {  # true once the render's temporary WAV holds some of its lines
+  [ -n "$(find "$work/out" -name 'orabel_temp_*.wav' -size +20k 2>/dev/null)" ]
+}
 digests=()
 for run in 1 2 3; do
   rm -rf "$work/program" "$work/out"
   mkdir -p "$work/program" "$work/out"
   cp "$work/book.ini" "$work/program/orabel.ini"
-  (cd "$work/out" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng "$timeout_bin" 600 "$orabel" /hidden /wav "$work/docs/book.txt" "$work/out/book.wav" \
-    >"$work/log" 2>&1) || fail "run $run of the long document failed: $(cat "$work/log")"
+  (cd "$work/out" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE=espeak-ng SAPI_WORKER_IDLE_SECONDS=1 SAPI_WORKER_TRACE="$work/trace.$run" "$timeout_bin" 600 "$orabel" /hidden /wav \
+    "$work/docs/book.txt" "$work/out/book.wav" >"$work/log" 2>&1) &
+  render=$!
+  if [ "$run" = 2 ]; then
+    wait_for 300 rendered_part || fail "the stopped render wrote nothing"
+    program=$(ps -o pid= --ppid "$render" | head -n 1)  # the program under timeout
+    for stop in 1 2 3 4 5 6; do
+      kill -STOP $program 2>/dev/null || break  # the render may be done
+      sleep 1.5  # longer than the idle limit, stopped
+      kill -CONT $program
+      sleep 0.$stop
+    done
+  fi
+  wait "$render" || fail "run $run of the long document failed: $(cat "$work/log")"
   digests+=("$(md5sum <"$work/out/book.wav" | cut -d' ' -f1) $(stat -c %s "$work/out/book.wav")")
 done
 [ "$(printf '%s\n' "${digests[@]}" | sort -u | wc -l)" = 1 ] ||
-  fail "three renders of the long document differ: $(printf '%s; ' "${digests[@]}")"
+  fail "three renders of the long document differ (the second stopped meanwhile): $(printf '%s; ' "${digests[@]}")"
+# Each line is synthesised once: the engine's guess of the next line is the line the render asks
+# for next (same text, voice, rate, volume, pitch and marks), so none is spoken for nothing.
+for run in 1 2 3; do
+  grep -qx 'guess taken' "$work/trace.$run" || fail "run $run never used the guess of its next line"
+  dropped=$(grep -cx 'guess dropped' "$work/trace.$run")
+  [ "$dropped" = 0 ] || fail "run $run spoke $dropped guesses of its next line for nothing"
+done
 
 finish "all renders gave the recorded bytes"

@@ -65,6 +65,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
       if (devNull > STDERR_FILENO) ::close(devNull);
     }
   }
+  if (options.standardInput >= 0) ::dup2(options.standardInput, STDIN_FILENO);
   if (outputFile >= 0) ::dup2(outputFile, STDOUT_FILENO);
   if (errorFile >= 0) ::dup2(errorFile, STDERR_FILENO);
   ::execvp(argv[0], argv);

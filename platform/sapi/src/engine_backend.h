@@ -76,6 +76,10 @@ class Engine {
   // No voice of the process is left: the engine ends the processes it started for them (a host
   // may unload the library next). The next request starts them again.
   virtual void endWorkers() {}
+  // Held (counted, any thread), the engine keeps the processes it speaks with however long nothing
+  // is asked of them: their sound depends on all they spoke before, so a caller whose sound must
+  // not depend on the time between its requests holds the engine meanwhile.
+  virtual void holdWorkers(bool /*held*/) {}
 };
 
 // The engine of the process (selectEngine / $SAPI_ENGINE), made on first use.

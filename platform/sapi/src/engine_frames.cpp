@@ -203,12 +203,26 @@ std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload) {
 }
 
 std::vector<uint8_t> encodeAudio(std::span<const int16_t> samples) {
-  std::vector<uint8_t> payload(samples.size_bytes());
+  std::vector<uint8_t> frame;
+  appendAudioFrame(frame, samples, 0);
+  return frame;
+}
+
+void appendAudioFrame(std::vector<uint8_t>& out, std::span<const int16_t> samples, uint32_t request) {
+  const size_t at = out.size();
+  out.resize(at + kFrameHeaderSize + samples.size_bytes());
+  uint8_t* frame = out.data() + at;
+  const auto put32 = [](uint8_t* to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to[i] = uint8_t(v >> (8 * i));
+  };
+  frame[0] = uint8_t(FrameKind::Audio);
+  put32(frame + 1, uint32_t(samples.size_bytes()));
+  put32(frame + 5, request);
+  uint8_t* payload = frame + kFrameHeaderSize;
   for (size_t i = 0; i < samples.size(); ++i) {
     payload[2 * i] = uint8_t(uint16_t(samples[i]));
     payload[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
   }
-  return encodeFrame(FrameKind::Audio, payload);
 }
 
 std::vector<uint8_t> encodeWord(const WordEvent& e) {

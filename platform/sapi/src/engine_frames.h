@@ -70,6 +70,9 @@ struct BookmarkEvent {
   int64_t sample;
 };
 std::vector<uint8_t> encodeAudio(std::span<const int16_t> samples);
+// The same frame, numbered, written at the end of `out`: a line's sound goes into one buffer with
+// no copy on the way.
+void appendAudioFrame(std::vector<uint8_t>& out, std::span<const int16_t> samples, uint32_t request);
 std::vector<uint8_t> encodeWord(const WordEvent& event);
 std::vector<uint8_t> encodePhoneme(const PhonemeEvent& event);
 std::vector<uint8_t> encodeBookmark(const BookmarkEvent& event);

@@ -49,6 +49,15 @@ void EngineWorkerPool::endAll() {
   end_ = false;
 }
 
+void EngineWorkerPool::hold(bool held) {
+  std::lock_guard lock(mutex_);
+  holds_ += held ? 1 : -1;
+  if (holds_ > 0) return;
+  holds_ = 0;
+  const Clock::time_point now = Clock::now();
+  for (auto& [voice, kept] : workers_) kept.idleSince = now;
+}
+
 std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& voice) {
   std::lock_guard lock(mutex_);
   startRetirer();
@@ -118,7 +127,7 @@ void EngineWorkerPool::retireIdle() {
     if (spare_ && idleFor(spareSince_)) retired.emplace_back(std::move(spare_));
     for (auto it = workers_.begin(); it != workers_.end();) {
       Kept& kept = it->second;
-      if (kept.requests == 0 && idleFor(kept.idleSince)) {
+      if (holds_ == 0 && kept.requests == 0 && idleFor(kept.idleSince)) {
         retired.push_back(std::move(kept.worker));
         it = workers_.erase(it);
       } else {

@@ -4,7 +4,9 @@
 // started with the pool, before any voice is known, so the first request finds the engine already loaded. A
 // worker that broke is let go of; the voice's next request starts a new one. A worker idle for the
 // idle limit ($SAPI_WORKER_IDLE_SECONDS, a minute by default) is ended too, so the memory held
-// follows the voices in use; its voice's next request starts it again.
+// follows the voices in use; its voice's next request starts it again. While the pool is held (a
+// render or a voice's stream is open) no worker is retired, however long the process was stopped:
+// a new worker's engine would start from a fresh state and the same text would sound different.
 #pragma once
 
 #include <chrono>
@@ -36,6 +38,9 @@ class EngineWorkerPool {
   // Ends every worker (killed and reaped), the spare too, and the retiring thread, so no code of the
   // pool runs until the next request, which starts them again. Only while no request runs.
   void endAll();
+  // Counted holds, any thread: while one is held no worker is retired; a worker's idle time counts
+  // from the last release.
+  void hold(bool held);
 
  private:
   // A voice's worker, the voice's requests under way and when the last of them ended.
@@ -63,6 +68,7 @@ class EngineWorkerPool {
   std::unique_ptr<EngineWorkerProcess> spare_;
   Clock::time_point spareSince_;
   std::map<std::string, Kept> workers_;
+  int holds_ = 0;
   std::thread retirer_;
 };
 

@@ -102,6 +102,7 @@ class EspeakEngine : public Engine {
   std::vector<QString> voicesLeftOut() const override { return leftOut_; }
 
   void endWorkers() override { workers_.endAll(); }
+  void holdWorkers(bool held) override { workers_.hold(held); }
 
  private:
   // The request as the worker takes it; nothing when the engine has no such voice.

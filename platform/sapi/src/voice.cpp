@@ -115,6 +115,10 @@ void SpVoice::expectSpeak(const QString& text, long flags) {
   worker_->expected = ExpectedSpeak{text, flags};
 }
 
+void SpVoice::holdEngine(bool held) {
+  worker_->holdEngine(held);
+}
+
 long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {
   if (flags & SVSFPurgeBeforeSpeak) worker_->purge();
   if (!stream || !worker_->output || !stream->waveFormat()) return 0;

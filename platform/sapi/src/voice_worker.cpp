@@ -165,6 +165,7 @@ VoiceWorker::~VoiceWorker() {
   stopping_ = true;
   cv_.notify_all();
   cv_.wait(lock, [&] { return marksOut_ == 0; });
+  holdEngineWhileInUse();  // let go of, as the voice is
   lock.unlock();
   thread_.join();
 }
@@ -172,7 +173,25 @@ VoiceWorker::~VoiceWorker() {
 long VoiceWorker::assignNumber(StreamRequest& request) {
   request.number = ++lastQueued_;
   unfinished_.insert(request.number);
+  holdEngineWhileInUse();
   return request.number;
+}
+
+void VoiceWorker::holdEngine(bool held) {
+  std::lock_guard lock(mutex_);
+  callerHolds_ = held;
+  holdEngineWhileInUse();
+}
+
+void VoiceWorker::holdEngineWhileInUse() {
+  const bool inUse = !stopping_ && (callerHolds_ || !unfinished_.empty());
+  if (inUse == (heldEngine_ != nullptr)) return;
+  if (inUse) {
+    heldEngine_ = &activeEngine();
+    heldEngine_->holdWorkers(true);
+  } else {
+    std::exchange(heldEngine_, nullptr)->holdWorkers(false);
+  }
 }
 
 long VoiceWorker::enqueue(StreamRequest request) {
@@ -286,6 +305,7 @@ bool VoiceWorker::waitUntilIdle(long msTimeout) {
 void VoiceWorker::finish(long number) {
   std::lock_guard lock(mutex_);
   unfinished_.erase(number);
+  holdEngineWhileInUse();
   cv_.notify_all();
 }
 

@@ -72,6 +72,8 @@ class VoiceWorker {
   // What the engine is asked for the stream's first spoken piece, as it would be asked now; nothing
   // when no piece of it goes to the engine.
   std::shared_ptr<const SynthesisRequest> firstSynthesis(const StreamRequest& request) const;
+  // The caller holds the engine's workers (SpVoice::holdEngine); an unfinished stream holds them too.
+  void holdEngine(bool held);
   // Keeps the pause state of every device output the voice has used.
   void track(const std::shared_ptr<VoiceOutput>& output);
 
@@ -101,6 +103,9 @@ class VoiceWorker {
 
   void run();
   long assignNumber(StreamRequest& request);  // mutex_ held
+  // Holds the engine's workers while the caller does or a stream is unfinished, and lets go of
+  // them when neither is so (mutex_ held).
+  void holdEngineWhileInUse();
   // Plays the request on this thread as the voice's current stream; `lock` holds mutex_ before
   // and after, not meanwhile.
   void playAsCurrent(StreamRequest& request, std::unique_lock<std::mutex>& lock);
@@ -166,6 +171,8 @@ class VoiceWorker {
   long lastResult_ = kSOk;
   QString lastFailedVoice_;
   bool busy_ = false;  // a stream is being played, on the voice's thread or a caller's
+  bool callerHolds_ = false;
+  Engine* heldEngine_ = nullptr;  // the engine whose workers this voice holds
   bool stopping_ = false;
   std::atomic<bool> aborting_{false};
 

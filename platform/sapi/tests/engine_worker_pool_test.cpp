@@ -1,5 +1,6 @@
 // The workers of a pool with a short idle limit: an idle worker is ended, its process reaped, and
-// the voice's next request starts a new one that speaks as the first did.
+// the voice's next request starts a new one that speaks as the first did; a held pool keeps its
+// workers however long they are idle.
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,6 +65,26 @@ TEST(EngineWorkerPool, AnIdleWorkerIsEndedAndTheVoicesNextRequestStartsOne) {
   ASSERT_EQ(pool.synthesize(order, again), SynthesisResult::Spoken);
   EXPECT_EQ(again.samples, first.samples);
   EXPECT_EQ(again.words, 3);
+}
+
+// A render holds the pool from its first line to its last: a stop of the program between two lines
+// (Ctrl+Z) must not hand the next line to a new worker, whose engine starts from a fresh state.
+TEST(EngineWorkerPool, AHeldPoolRetiresNoWorkerUntilReleased) {
+  const SpeakOrder order = englishOrder("One two three.");
+  ASSERT_FALSE(order.engineVoice.empty());
+  const auto idleLimit = std::chrono::milliseconds(100);
+  EngineWorkerPool pool(idleLimit);
+  pool.hold(true);
+  CountingSink sink;
+  ASSERT_EQ(pool.synthesize(order, sink), SynthesisResult::Spoken);
+  const std::vector<pid_t> used = pool.workerProcesses();
+  ASSERT_EQ(used.size(), 1u);
+  // Many idle limits pass; the retiring thread looks at the worker each time.
+  std::this_thread::sleep_for(idleLimit * 10);
+  EXPECT_EQ(pool.workerProcesses(), used);
+  // The idle time counts from the release, and then the worker goes as any idle one.
+  pool.hold(false);
+  EXPECT_TRUE(waitFor([&] { return pool.workerProcesses().empty(); }));
 }
 
 }  // namespace

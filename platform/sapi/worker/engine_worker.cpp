@@ -12,6 +12,7 @@
 #include "espeak_synthesizer.h"
 #include "frame_sink.h"
 #include "parent_link.h"
+#include "worker_trace.h"
 
 namespace sapi {
 namespace {
@@ -62,18 +63,42 @@ class Worker {
 
  private:
   void answer(const Frame& order) {
-    const std::optional<KeptAnswer> kept = std::exchange(kept_, std::nullopt);
-    if (kept && kept->order == order.payload && kept->request == order.request)
-      return parent_.send(kept->answer);
-    FrameSink sink(parent_, order.request);
+    std::optional<KeptAnswer> kept = std::exchange(kept_, std::nullopt);
+    if (kept && kept->order == order.payload && kept->request == order.request) {
+      trace_.note("guess taken");
+      parent_.send(kept->answer);
+      reuse(kept->answer);
+      return;
+    }
+    if (kept) {
+      trace_.note("guess dropped");
+      reuse(kept->answer);
+    }
+    FrameSink sink(parent_, buffer_, order.request);
     sink.finish(speak(order.payload, sink));
+    trace_.note("asked");
   }
 
   void speakAhead(const Frame& order) {
-    kept_.reset();
-    FrameSink sink(parent_, order.request, order.payload);
+    if (kept_) {
+      trace_.note("guess dropped");
+      reuse(kept_->answer);
+      kept_.reset();
+    }
+    FrameSink sink(parent_, buffer_, order.request, order.payload);
     sink.finish(speak(order.payload, sink));
-    if (sink.kept()) kept_ = KeptAnswer{order.payload, order.request, sink.takeKept()};
+    trace_.note("guess");
+    if (sink.kept())
+      kept_ = KeptAnswer{order.payload, order.request, std::exchange(buffer_, {})};
+    else
+      trace_.note(sink.givenUp() ? "guess dropped" : "guess taken");
+    buffer_.clear();
+  }
+
+  // A kept answer's room serves the next order.
+  void reuse(std::vector<uint8_t>& answer) {
+    if (answer.capacity() > buffer_.capacity()) buffer_ = std::move(answer);
+    buffer_.clear();
   }
 
   SynthesisResult speak(std::span<const uint8_t> payload, FrameSink& sink) {
@@ -84,6 +109,8 @@ class Worker {
   ParentLink parent_;
   EspeakSynthesizer engine_;
   std::optional<KeptAnswer> kept_;
+  std::vector<uint8_t> buffer_;  // the frames of the order being spoken, until they are sent
+  WorkerTrace trace_;
 };
 
 int run() {

@@ -18,7 +18,10 @@ constexpr size_t kMostKeptBytes = size_t(32) << 20;
 }  // namespace
 
 bool FrameSink::audio(std::span<const int16_t> samples) {
-  append(encodeAudio(samples));
+  if (!givenUp_) {
+    noteHeld();
+    appendAudioFrame(out_, samples, request_);
+  }
   if (ahead_) return goOnAhead();
   if (out_.size() >= kMostHeldBytes || std::chrono::steady_clock::now() - heldSince_ >= kMostHeldTime)
     flush();
@@ -45,8 +48,12 @@ void FrameSink::finish(SynthesisResult result) {
 void FrameSink::append(std::vector<uint8_t> frame) {
   if (givenUp_) return;
   numberFrame(frame, request_);
-  if (out_.empty()) heldSince_ = std::chrono::steady_clock::now();
+  noteHeld();
   out_.insert(out_.end(), frame.begin(), frame.end());
+}
+
+void FrameSink::noteHeld() {
+  if (out_.empty()) heldSince_ = std::chrono::steady_clock::now();
 }
 
 void FrameSink::flush() {
@@ -96,7 +103,8 @@ bool FrameSink::goOnAhead() {
 void FrameSink::giveUp() {
   givenUp_ = true;
   out_.clear();
-  out_.shrink_to_fit();
+  // Room for a line or so stays for the next order; a runaway guess's goes.
+  if (out_.capacity() > kMostKeptBytes) out_.shrink_to_fit();
 }
 
 }  // namespace sapi

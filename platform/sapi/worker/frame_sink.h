@@ -17,12 +17,15 @@ namespace sapi {
 
 class FrameSink : public SynthesisSink {
  public:
-  // A live order's sink; its frames carry the order's number.
-  FrameSink(ParentLink& parent, uint32_t request) : parent_(parent), request_(request) {}
+  // A live order's sink; its frames carry the order's number. `buffer` (empty) holds them until
+  // they are sent: the worker's one buffer, whose room is kept from order to order.
+  FrameSink(ParentLink& parent, std::vector<uint8_t>& buffer, uint32_t request)
+      : parent_(parent), request_(request), out_(buffer) {}
   // The sink of an order spoken ahead: `order` is its payload, which the parent's request repeats
   // with the same number.
-  FrameSink(ParentLink& parent, uint32_t request, std::span<const uint8_t> order)
-      : parent_(parent), request_(request), order_(order), ahead_(true) {}
+  FrameSink(ParentLink& parent, std::vector<uint8_t>& buffer, uint32_t request,
+            std::span<const uint8_t> order)
+      : parent_(parent), request_(request), order_(order), ahead_(true), out_(buffer) {}
 
   bool audio(std::span<const int16_t> samples) override;
   void word(int position, int length, int64_t sample) override;
@@ -31,13 +34,16 @@ class FrameSink : public SynthesisSink {
 
   // The order's end: sent when live, else kept with the rest.
   void finish(SynthesisResult result);
-  // Still ahead at the end (not asked for meanwhile, not given up): what the order's request is
-  // answered with.
+  // Still ahead at the end (not asked for meanwhile, not given up): the buffer holds what the
+  // order's request is answered with.
   bool kept() const { return ahead_ && !givenUp_; }
-  std::vector<uint8_t> takeKept() { return std::move(out_); }
+  // Spoken ahead, and something else asked for meanwhile (or it grew too large to keep).
+  bool givenUp() const { return givenUp_; }
 
  private:
   void append(std::vector<uint8_t> frame);
+  // Before a frame is added: when the oldest frame held came.
+  void noteHeld();
   void flush();
   // Live: whether the parent asked to stop.
   bool stopAsked();
@@ -51,7 +57,7 @@ class FrameSink : public SynthesisSink {
   bool ahead_ = false;
   bool givenUp_ = false;
   bool stopped_ = false;
-  std::vector<uint8_t> out_;
+  std::vector<uint8_t>& out_;
   std::chrono::steady_clock::time_point heldSince_;
 };
 

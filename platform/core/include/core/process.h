@@ -22,6 +22,9 @@ struct StartOptions {
   std::string standardOutputFile;
   // The same for the child's standard error, for tools that report their progress there.
   std::string standardErrorFile;
+  // When not -1, the child reads its standard input from this descriptor (which the caller keeps,
+  // and should open close-on-exec), for a tool that is fed while it runs.
+  int standardInput = -1;
   // The child is killed when this process ends, however it ends (also by SIGKILL): a helper
   // working for it (an encoder) never runs on as an orphan. Such a helper gets a process group of
   // its own: the terminal's Ctrl+C or hang-up, or a signal to this process's group, is for this

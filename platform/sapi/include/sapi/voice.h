@@ -82,6 +82,11 @@ class SpVoice : public QObject {
   // may start on it while that call's sound is still being written. Only a guess, used by the next
   // Speak call alone; what the call after it is given is spoken as given.
   void expectSpeak(const QString& text, long flags = SVSFDefault);
+  // While held, the engine's processes stay as they are between Speak calls however long the caller
+  // (or the whole process, stopped) waits: their sound depends on all they spoke before, so a series
+  // of calls that must sound the same every time (a render) holds the voice from its first call to
+  // its last. A queued or unfinished stream holds it anyway.
+  void holdEngine(bool held);
   // Plays the sound of a stream opened for reading, from its current position to its end.
   long SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags = SVSFDefault);
   void Pause();

@@ -1,0 +1,51 @@
+// An MP3 encoded while its sound is being made: the encoder reads the samples from a socket as
+// they are written, so a render's MP3 is done moments after its last line instead of after a
+// second pass over the whole WAV. Started on the user-interface thread; write() and endInput() on
+// the thread that writes the sound (one at a time).
+#pragma once
+
+#include <core/process.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "encoder/mp3_encoder.h"
+#include "support/outside_programs.h"
+
+namespace Mp3Encoder {
+
+class StreamedEncoding {
+ public:
+  // Starts the encoder for 16-bit samples of `sampleRate` and `channels`, writing job.mp3Path;
+  // nothing when it is missing or could not be started.
+  static std::unique_ptr<StreamedEncoding> start(const EncodeJob& job, int sampleRate, int channels,
+                                                 KelStartProgram::Priority priority);
+  // An encoder not taken over is ended.
+  ~StreamedEncoding();
+  StreamedEncoding(const StreamedEncoding&) = delete;
+  StreamedEncoding& operator=(const StreamedEncoding&) = delete;
+
+  // Hands samples to the encoder, waiting while it is behind; once it takes no more (it ended or
+  // failed) the rest is dropped, and its end says so.
+  void write(std::span<const uint8_t> bytes);
+  // The sound is complete: the encoder finishes the MP3 and ends.
+  void endInput();
+  // Ends the encoder at once (UI thread); what is written after is dropped.
+  void stop();
+  const EncodeJob& job() const { return job_; }
+  // The encoder's process, for the caller to wait for; this object no longer ends it.
+  core::ChildProcess takeProcess();
+
+ private:
+  StreamedEncoding(const EncodeJob& job, core::ChildProcess process, int socket);
+
+  EncodeJob job_;
+  std::optional<core::ChildProcess> process_;
+  std::mutex mutex_;  // the socket's writer and its end
+  int socket_;        // -1 once the input ended
+};
+
+}  // namespace Mp3Encoder
