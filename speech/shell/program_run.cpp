@@ -21,6 +21,11 @@ void ProgramRun::closeMainWindow() {
   window_.unload();
 }
 
+void ProgramRun::closeUnasked() {
+  unasked_ = true;
+  window_.unload();
+}
+
 void ProgramRun::reportExitStatus(int status) {
   exitCode_ = std::max(exitCode_, status);
 }
