@@ -177,7 +177,7 @@ TEST_F(UnsavedTextTest, ASaveThatDoesNotHappenKeepsTheWindowOpen) {
   QTest::keyClicks(QApplication::focusWidget(), "Fresh text");
   dialogs.answerMessageBox(forms::kIdYes);
   dialogs.answerFileDialog({false, {}, 0});
-  EXPECT_FALSE(f.close());
+  ASSERT_FALSE(f.close());
   EXPECT_EQ(dialogs.boxRequests.back().prompt, "The text has not been saved. Do you want to save it?");
   EXPECT_EQ(dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(f.controls().Text1->text(), "Fresh text");
@@ -197,7 +197,7 @@ TEST_F(UnsavedTextTest, ASaveThatDoesNotHappenKeepsTheWindowOpen) {
   ASSERT_TRUE(QDir(programFolder + "/docs").removeRecursively());
   dialogs.boxRequests.clear();
   dialogs.answerMessageBox(forms::kIdYes);
-  EXPECT_FALSE(g.close());
+  ASSERT_FALSE(g.close());
   ASSERT_EQ(dialogs.boxRequests.size(), 2u);
   EXPECT_TRUE(dialogs.boxRequests[1].prompt.endsWith("could not be written."));
   EXPECT_EQ(g.controls().Text1->text(), "New Old words.\r\n");
