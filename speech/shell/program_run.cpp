@@ -17,8 +17,8 @@ void ProgramRun::restoreTickInterval() {
     window_.controls().TimerSpeech->setInterval(kTickIntervalMs);
 }
 
-void ProgramRun::closeMainWindow() {
-  window_.unload();
+bool ProgramRun::closeMainWindow() {
+  return window_.unload();
 }
 
 void ProgramRun::closeUnasked() {

@@ -16,7 +16,7 @@ class ProgramRun : public ShellPort {
   void kick() override;
   void restoreTickInterval() override;
   bool hiddenRun() const override { return hidden_; }
-  void closeMainWindow() override;
+  bool closeMainWindow() override;
   // Keeps the worst status reported.
   void reportExitStatus(int status) override;
 

@@ -128,6 +128,23 @@ TEST_F(UnsavedTextTest, EveryCommandThatDropsTheTextAsksFirstAndCancelKeepsIt) {
   }
 }
 
+// A script's CLOSE line in typed text asks too, from inside the tick; Cancel lets the reading go on.
+TEST_F(UnsavedTextTest, AScriptsCloseLineAsksAndCancelReadsOn) {
+  Form1& f = startTyping("Old words.\n", "#CLOSE\r");
+  dialogs.answerMessageBox(forms::kIdCancel);
+  f.SpeakButton_Click();
+  for (int tick = 0; tick < 50 && questionsAsked() == 0; ++tick) {
+    f.TimerSpeech_Timer();
+    QTest::qWait(1);
+  }
+  ASSERT_EQ(questionsAsked(), 1u);
+  EXPECT_FALSE(f.isUnloaded());
+  EXPECT_EQ(f.controls().Text1->text(), "#CLOSE\r\nOld words.\r\n");
+  EXPECT_EQ(f.Speech->state(), State::Speaking) << "the next line is read";
+  dialogs.answerMessageBox(forms::kIdNo);
+  EXPECT_TRUE(f.close());
+}
+
 TEST_F(UnsavedTextTest, NothingIsAskedWhenNothingWouldBeLost) {
   const struct {
     const char* name;
