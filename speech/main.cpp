@@ -3,6 +3,7 @@
 #include <core/random.h>
 
 #include <QApplication>
+#include <csignal>
 
 #include "controller/exit_status.h"
 #include "shell/command_line.h"
@@ -25,6 +26,9 @@ void platformMessages(QtMsgType, const QMessageLogContext&, const QString& messa
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) fails as on a full disk, which the program reports
+  // and cleans up after, rather than killing it with its temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Without a display (a command-line render on a server) the windows live off
   // screen and every message box answers with its default button instead of
   // waiting for a click.

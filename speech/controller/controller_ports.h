@@ -173,7 +173,8 @@ class ShellPort {
   virtual bool hiddenRun() const = 0;
   // Somebody sees the window: the run is not hidden and has a display.
   virtual bool windowSeen() const = 0;
-  virtual void closeMainWindow() = 0;
+  // False when the window stays open: the user kept edited text.
+  virtual bool closeMainWindow() = 0;
   // The run did not do what was asked: the program ends with `status` (exit_status.h) unless a
   // worse one was reported. Say why with forms::msgBox, which a run without a visible window also
   // writes to stderr.

@@ -71,6 +71,8 @@ class RenderJob {
   void abort() { abort_ = true; }
   // A line the engine broke down on is missing: the render goes on and fails at its end.
   void lineFailed() { failedLines_ += 1; }
+  // A line the engine spoke into the file: only audio with speech in it is worth keeping.
+  void lineSpoken() { spokenLines_ += 1; }
   bool abortRequested() const { return abort_; }
   // The script's BREAK: the current part ends before the next line.
   void breakPart() { breakRequested_ = true; }
@@ -102,6 +104,9 @@ class RenderJob {
   // engine's processes stay as the last line left them, however long the program was stopped.
   void holdEngine(bool held);
   void end();
+  // A render that failed or was aborted keeps no part without speech: none before any audio, and
+  // none of silence alone (a WAIT line) when the engine spoke no line.
+  bool nothingToKeep() const;
   void reportEncodingProgress(const Mp3Encoder::EncodingProgress& progress);
   void closePart(int finalSilenceMs);
   void finishOutput(const QString& target);
@@ -129,6 +134,7 @@ class RenderJob {
   RenderOptions options_;
   bool abort_ = false;       // an abort was asked for (Abort, a signal, or a file that cannot be written)
   int32_t failedLines_ = 0;  // lines the engine broke down on
+  int32_t spokenLines_ = 0;  // lines the engine spoke
   bool endedWithFailedLines_ = false;  // the render reached its end, but without those lines
   AudioOutputFiles files_{ports_.renderVoices, options_, abort_};
 

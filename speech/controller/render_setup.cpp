@@ -40,6 +40,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   wroteEverything_ = false;
   abort_ = false;
   failedLines_ = 0;
+  spokenLines_ = 0;
   endedWithFailedLines_ = false;
   abortedAsMp3_ = false;
   partWriteFailed_ = false;

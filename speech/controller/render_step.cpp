@@ -93,8 +93,8 @@ bool RenderJob::changePart() {
   closePart(kPartEndSilenceMs);
   // What the text leaves after its last BREAK may be no audio at all: no empty last part. A render
   // that failed or was aborted before any audio of the part keeps no empty part either.
-  if (currentLine_ >= lines_.LineCount && !partHasAudio_ && (!newParts_.isEmpty() || abort_) &&
-      !partWriteFailed_) {
+  if (currentLine_ >= lines_.LineCount &&
+      ((!partHasAudio_ && !newParts_.isEmpty() && !partWriteFailed_) || nothingToKeep())) {
     QFile::remove(tempWav_);
     return true;
   }
@@ -147,6 +147,7 @@ void RenderJob::renderCurrentLine() {
     if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
       sapi4LineFileOpen_ = true;
       partHasAudio_ = true;
+      spokenLines_ += 1;
       speech_.speakIntoOutput(entry);
     }
   }
@@ -166,11 +167,14 @@ QString RenderJob::nextTextLine() const {
   return LineQueue::isScriptLine(entry) || entry.trimmed().isEmpty() ? QString() : entry;
 }
 
+bool RenderJob::nothingToKeep() const {
+  return abort_ && (!partHasAudio_ || spokenLines_ == 0) && !partWriteFailed_;
+}
+
 void RenderJob::end() {
   if (!options_.splitting) {
     closePart(kFinalSilenceMs);
-    // A render that failed or was aborted before any audio keeps no empty file.
-    if (abort_ && !partHasAudio_ && !partWriteFailed_)
+    if (nothingToKeep())
       QFile::remove(tempWav_);
     else
       finishOutput(outputFile_);

@@ -31,7 +31,8 @@ long SpeechController::PlayTTS(const QString& text) {
 }
 
 void SpeechController::SpeakToFile(const QString& text) {
-  render_.countSpoken(speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters);
+  const qsizetype characters = speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters;
+  render_.countSpoken(characters);
   // A line the voice could not speak would be missing from the file: the render fails. When the
   // engine broke down on the line, the render goes on (a new engine takes the next line) so that
   // every such line is told, and fails at its end.
@@ -41,6 +42,8 @@ void SpeechController::SpeakToFile(const QString& text) {
     render_.lineFailed();
   } else if (!failed.voice.isEmpty()) {
     render_.abort();
+  } else if (characters > 0) {
+    render_.lineSpoken();
   }
 }
 

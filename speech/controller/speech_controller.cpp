@@ -122,7 +122,12 @@ bool SpeechController::takeRequestAlone() {
   switch (SpeechRequest) {
     case Request::Close:
       SpeechRequest = Request::None;
-      ports_.shell.closeMainWindow();
+      // Kept open (the user kept the edited text): the reading goes on after the CLOSE line, or ends
+      // as at the last line.
+      if (!ports_.shell.closeMainWindow() && state() == State::Idle && CurrentLine > 0) {
+        setState(State::Speaking);
+        ports_.shell.kick();
+      }
       return true;
 
     case Request::Stop:
@@ -239,7 +244,10 @@ void SpeechController::stepRender() {
   ports_.status.ShowReadyState();
   clearLineQueue();
   render_.reportEnd();
-  if (render_.target().kind == RenderKind::CommandLine) return ports_.shell.closeMainWindow();
+  if (render_.target().kind == RenderKind::CommandLine) {
+    ports_.shell.closeMainWindow();
+    return;
+  }
   ports_.shell.kick();
 }
 

@@ -48,6 +48,12 @@ bool hasUtf16Mark(const QByteArray& head) {
          hasUtf16BeMark(head);
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool hasUtf8Mark(const QByteArray& head) {
+  return head.startsWith(QByteArray::fromRawData(kUtf8Mark.data(), kUtf8Mark.size()));
+}
+
 ImportedDocument refused(const QString& path, const char* reason) {
   ImportedDocument document;
   document.outcome = ImportOutcome::Refused;
@@ -146,6 +152,10 @@ ImportedDocument readDocument(const QString& path, KelStartProgram::Priority pri
 
   QByteArray bytes;
   if (!file.readMore(kSniffedBytes, bytes)) return document;
+  // The UTF-8 mark says how the text is written, as the UTF-16 ones do: it is no part of it, and
+  // the signature of rich text follows it.
+  const bool utf8Mark = hasUtf8Mark(bytes);
+  if (utf8Mark) bytes.remove(0, kUtf8Mark.size());
   const Kind kind = convert ? kindOf(path, bytes) : Kind::Text;
 
   if (kind == Kind::Doc || kind == Kind::Pdf) {
@@ -162,7 +172,7 @@ ImportedDocument readDocument(const QString& path, KelStartProgram::Priority pri
 
   const bool utf16 = hasUtf16Mark(bytes);
   const qint64 largest = largestFileFor(utf16);
-  if (info.st_size > largest) return tooLarge(path);
+  if (info.st_size - (utf8Mark ? qint64(kUtf8Mark.size()) : 0) > largest) return tooLarge(path);
   if (!utf16 && bytes.contains('\0')) return refused(path, MultiLang::Translatable("not a text document"));
 
   bytes.reserve(info.st_size);
@@ -172,6 +182,7 @@ ImportedDocument readDocument(const QString& path, KelStartProgram::Priority pri
   const QString fileText = DecodeTextFileBytes(bytes);
   document = readText(path, fileText, markupToText(kind, fileText));
   document.kind = kind;
+  document.utf8Mark = utf8Mark;
   return document;
 }
 

@@ -1,7 +1,8 @@
 // The one document reader of the speech program: a file becomes plain text by its first bytes
 // and its extension. A file starting with "{\rtf" is rich text whatever its name; otherwise .doc
 // and .pdf go through their outside converters (document_converters.h) and every other file is
-// read as text (UTF-16LE after a leading FF FE, else the system's 8-bit text) and then, for
+// read as text (UTF-16LE after a leading FF FE, else the system's 8-bit text, after a UTF-8 mark
+// EF BB BF if there is one: the mark is no character of the text) and then, for
 // .htm/.html and .rtf, turned from markup into plain text. Only regular files are documents, and
 // a file is refused before it is read when it could not fit the editor or is plainly not text.
 // Open, append, drop, start-up, the command line and batch conversion all read through
@@ -32,8 +33,9 @@ struct ImportedDocument {
   DocumentKind kind = DocumentKind::Text;
   QString text;                                    // with the editor's CR LF line ends, whatever the file had
   LineEnds::Style lineEnds = LineEnds::Style::Lf;  // the file's own, for writing it back
-  QString refusal;  // why a Refused file is no document, one sentence naming the file
-  QString reason;   // the same without the file's name and untranslated: "a pipe, not a document"
+  bool utf8Mark = false;  // the file began with the UTF-8 byte-order mark, dropped from `text`
+  QString refusal;        // why a Refused file is no document, one sentence naming the file
+  QString reason;         // the same without the file's name and untranslated: "a pipe, not a document"
 };
 
 // Does not test whether the file exists: callers decide what a missing file means. `priority`
@@ -53,7 +55,7 @@ QString NotRegularFileReason(const QString& path);
 
 // A text file's bytes as text: more than two bytes starting with FF FE are UTF-16LE after the
 // mark, starting with FE FF UTF-16BE; anything else, UTF-8 included, is the system's 8-bit text,
-// decoded whole.
+// decoded whole (the caller takes a UTF-8 mark off first).
 QString DecodeTextFileBytes(const QByteArray& bytes);
 
 }  // namespace DocumentImport

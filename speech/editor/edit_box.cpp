@@ -51,6 +51,19 @@ EditBox::EditBox(bool wordWrap, QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int /*removed*/, int added) { keepLongLineLayouts(position, added); });
+}
+
+void EditBox::keepLongLineLayouts(int position, int added) {
+  // A line's layout drops its shaped text once it is laid out, and then shapes the whole line again
+  // for every caret or selection placed in it and every caret drawn: on a long line (a web page's
+  // paragraph is one) each spoken word would cost as much as the line. Long lines keep theirs.
+  const QTextBlock last = document()->findBlock(position + added);
+  for (QTextBlock b = document()->findBlock(position); b.isValid(); b = b.next()) {
+    if (b.length() > kKeptLayoutLength && b.layout()) b.layout()->setCacheEnabled(true);
+    if (b == last) break;
+  }
 }
 
 QString EditBox::text() const {

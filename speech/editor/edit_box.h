@@ -47,6 +47,10 @@ class EditBox : public QPlainTextEdit {
 
  private:
   int room() const;  // characters that may still be added in place of the selection
+  // Lines longer than this keep their shaped text between uses.
+  static constexpr int kKeptLayoutLength = 4096;
+  // Has the long lines among those the change touched keep their layouts.
+  void keepLongLineLayouts(int position, int added);
   int limit_ = kDefaultLimit;
 };
 

@@ -23,6 +23,8 @@ void Form1::sleepProcessingMessages(int milliseconds) {
 }
 
 void Form1::menuBatchConversion_Click() {
+  // The batch empties the editor.
+  if (!MayDropEditedText()) return;
   SetDocumentPath(QString());
   const QStringList paths = AskForDocuments(/*several=*/true);
   if (paths.isEmpty()) return;

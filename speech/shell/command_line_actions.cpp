@@ -33,7 +33,7 @@ bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise, bool repor
   controls().Text1->setText(text);
   if (minimise) setWindowState(forms::WindowState::Minimized);
   if (!text.isEmpty()) {
-    SetDocumentPath(path, document.lineEnds, document.kind);
+    SetDocumentPath(path, document.lineEnds, document.kind, document.utf8Mark);
     controls().menuSaveTextFile->setEnabled(true);
   }
   return true;

@@ -25,8 +25,10 @@ QString htmlPage(const QString& text) {
          QStringLiteral("</body>") + kCrLf + QStringLiteral("</html>") + kCrLf;
 }
 
-bool writeText(const QString& path, const QString& content, LineEnds::Style lineEnds) {
-  return core::writeFileAtomically(core::toAnsi(path), core::toAnsi(LineEnds::FromEditor(content, lineEnds)));
+// The file keeps the form it was read in: its line ends, and the UTF-8 mark in front if it had one.
+bool writeText(const QString& path, const QString& content, const OpenDocument& form) {
+  const std::string text = core::toAnsi(LineEnds::FromEditor(content, form.lineEnds()));
+  return core::writeFileAtomically(core::toAnsi(path), form.utf8Mark() ? "\xEF\xBB\xBF" + text : text);
 }
 
 void reportWriteFailure(const QString& path, const QString& title) {
@@ -37,17 +39,32 @@ void reportWriteFailure(const QString& path, const QString& title) {
 
 }  // namespace
 
+namespace {
+
+using Kind = DocumentImport::DocumentKind;
+
+bool isConverted(Kind kind) {
+  return kind == Kind::Html || kind == Kind::Rtf || kind == Kind::Doc;
+}
+
+}  // namespace
+
+// What the document was read as decides, not its name: a .txt file that holds rich text was
+// converted like any .rtf, and a text read as it stands is written back as it stands.
+bool Form1::savesInPlace() const {
+  if (document_.path().isEmpty()) return false;
+  const QString extension = KelPathManager().GetExtension(document_.path()).toLower();
+  return (document_.kind() == Kind::Text && extension == QLatin1String(".txt")) ||
+         isConverted(document_.kind());
+}
+
 void Form1::menuSaveTextFile_Click() {
   if (document_.path().isEmpty()) return;
   const QString title = QString::fromUtf8(MultiLang::Translatable("Save Text File"));
-  // What the document was read as decides, not its name: a .txt file that holds rich text was
-  // converted like any .rtf, and a text read as it stands is written back as it stands.
-  using Kind = DocumentImport::DocumentKind;
   const Kind kind = document_.kind();
   const QString extension = KelPathManager().GetExtension(document_.path()).toLower();
-  const bool plainText = kind == Kind::Text && extension == QLatin1String(".txt");
-  const bool converted = kind == Kind::Html || kind == Kind::Rtf || kind == Kind::Doc;
-  if (!plainText && !converted) {
+  const bool converted = isConverted(kind);
+  if (!savesInPlace()) {
     forms::msgBox(
         MultiLang::TranslateText(QStringLiteral("It's impossible to save this file to its original format.")),
         forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
@@ -73,7 +90,7 @@ void Form1::menuSaveTextFile_Click() {
   // A word processor's .doc stays one, also when it held rich text.
   if (extension == QLatin1String(".doc")) {
     written = DocumentImport::SaveDocText(document_.path(), text) == 0;
-  } else if (!writeText(document_.path(), kind == Kind::Html ? htmlPage(text) : text, document_.lineEnds())) {
+  } else if (!writeText(document_.path(), kind == Kind::Html ? htmlPage(text) : text, document_)) {
     written = false;
     reportWriteFailure(document_.path(), title);
   }
@@ -128,11 +145,11 @@ void Form1::saveTextFileAs(const QString& defaultName) {
       return;
     }
   }
-  if (!writeText(path, controls().Text1->text(), document_.lineEnds())) {
+  if (!writeText(path, controls().Text1->text(), document_)) {
     reportWriteFailure(path, title);
     controls().Text1->SetFocus();
     return;
   }
-  SetDocumentPath(path, document_.lineEnds(), DocumentImport::DocumentKind::Text);
+  SetDocumentPath(path, document_.lineEnds(), DocumentImport::DocumentKind::Text, document_.utf8Mark());
   controls().Text1->SetFocus();
 }

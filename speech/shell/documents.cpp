@@ -36,7 +36,7 @@ void Form1::connectDocumentCommands() {
   controls().Text1->DraggedFile = [this](QString& fileName) { Text1_DraggedFile(fileName); };
   scriptActions_.documentOpened = [this](const QString& path,
                                          const DocumentImport::ImportedDocument& document) {
-    SetDocumentPath(path, document.lineEnds, document.kind);
+    SetDocumentPath(path, document.lineEnds, document.kind, document.utf8Mark);
   };
 }
 
@@ -49,9 +49,9 @@ DocumentImport::ImportedDocument Form1::ImportDocumentFile(const QString& path) 
   return document;
 }
 
-void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds,
-                            DocumentImport::DocumentKind kind) {
-  document_.open(path, lineEnds, kind, controls().Text1->text());
+void Form1::SetDocumentPath(const QString& path, LineEnds::Style lineEnds, DocumentImport::DocumentKind kind,
+                            bool utf8Mark) {
+  document_.open(path, lineEnds, kind, controls().Text1->text(), utf8Mark);
   setCaption(path.isEmpty() ? kPlainTitle : kPlainTitle + QStringLiteral(" - ") + path);
   dialogFolders_.remember(path);
 }
@@ -89,12 +89,15 @@ QStringList Form1::AskForDocuments(bool several) {
 }
 
 void Form1::menuNew_Click() {
+  if (!MayDropEditedText()) return;
   SetDocumentPath(QString());
   controls().menuSaveTextFile->setEnabled(false);
   controls().Text1->setText(QString());
+  document_.loaded(QString());
 }
 
 void Form1::menuOpen_Click() {
+  if (!MayDropEditedText()) return;
   SetDocumentPath(QString());
   const QStringList paths = AskForDocuments(/*several=*/true);
   if (!paths.isEmpty()) {
@@ -115,7 +118,9 @@ void Form1::menuOpen_Click() {
       const bool isLast = i == paths.size() - 1;
       appendToEditor(isLast ? document.text : document.text + kDocumentSeparator);
     }
-    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], last.lineEnds, last.kind);
+    // Documents joined in the editor are no document of their own, but their files keep them.
+    document_.loaded(controls().Text1->text());
+    if (paths.size() == 1 && lastRead) SetDocumentPath(paths[0], last.lineEnds, last.kind, last.utf8Mark);
   }
   controls().Text1->SetFocus();
 }
@@ -164,8 +169,9 @@ void Form1::Text1_DraggedFile(QString& FileName) {
                      extension == QLatin1String(".html") || extension == QLatin1String(".rtf");
   if (!plain && !isConvertedByOutsideProgram(extension)) return;
   if (plain && !pathManager.ExistPath(FileName)) return;
+  if (!MayDropEditedText()) return;
   const DocumentImport::ImportedDocument document = ImportDocumentFile(FileName);
   if (document.outcome != DocumentImport::ImportOutcome::Read) return;
   replaceEditorText(document.text);
-  SetDocumentPath(FileName, document.lineEnds, document.kind);
+  SetDocumentPath(FileName, document.lineEnds, document.kind, document.utf8Mark);
 }

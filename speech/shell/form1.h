@@ -177,6 +177,8 @@ class Form1 : public forms::Form {
   // Start-up: brings the program into its working state and acts on the command line.
   void Form_Load() override;
   // Shutdown: stops speech, writes the settings, releases the engines and the secondary windows.
+  // Asks before edited text goes with the window, unless the program ends itself on a signal.
+  void Form_QueryUnload(int& cancel, int unloadMode) override;
   void Form_Unload(int& cancel) override;
   void Form_Resize() override;
   // Disables every control and menu item of the window (start-up cannot go on).
@@ -216,9 +218,15 @@ class Form1 : public forms::Form {
   // the dialog service.
   DocumentImport::ImportedDocument ImportDocumentFile(const QString& path);
   // The document and the window title that names it; "" for no document. `lineEnds` are the
-  // ones the document is saved with, `kind` what it was read as, which decides how it is saved.
+  // ones the document is saved with, `kind` what it was read as, which decides how it is saved,
+  // `utf8Mark` whether it is saved with the UTF-8 mark in front.
   void SetDocumentPath(const QString& path, LineEnds::Style lineEnds = LineEnds::Style::Lf,
-                       DocumentImport::DocumentKind kind = DocumentImport::DocumentKind::Text);
+                       DocumentImport::DocumentKind kind = DocumentImport::DocumentKind::Text,
+                       bool utf8Mark = false);
+  // True when the editor's text may go (closing the window, another document): nothing was
+  // edited, nobody sees the window, or the user answered the question with Don't Save, or with
+  // Save and the text was saved. Cancel, or a save that did not happen, answers false.
+  bool MayDropEditedText();
   void menuNew_Click();
   void menuOpen_Click();
   void menuAppend_Click();
@@ -294,6 +302,10 @@ class Form1 : public forms::Form {
   void saveTextFileAs(const QString& defaultName);
   // Asks before a converted document is replaced by the editor's plain text.
   bool userAllowsFlattening(const QString& title);
+  // Save text file writes the document in its own format (or asks to flatten a converted one).
+  bool savesInPlace() const;
+  // The question's Save: Save text file where the document can be written in place, else Save as.
+  void saveEditedText();
 
   OpenDocument document_;
   ControlEvents controlEvents_;

@@ -14,16 +14,29 @@ QByteArray fingerprintOf(const QString& text) {
 }  // namespace
 
 void OpenDocument::open(const QString& path, LineEnds::Style lineEnds, DocumentImport::DocumentKind kind,
-                        const QString& text) {
+                        const QString& text, bool utf8Mark) {
   path_ = path;
   scriptDocument_.clear();
   lineEnds_ = lineEnds;
   kind_ = kind;
+  utf8Mark_ = utf8Mark;
   fingerprint_ = path.isEmpty() ? QByteArray() : fingerprintOf(text);
+  if (!path.isEmpty()) kept_ = fingerprint_;
 }
 
 void OpenDocument::saved(const QString& text) {
-  if (!path_.isEmpty()) fingerprint_ = fingerprintOf(text);
+  if (path_.isEmpty()) return;
+  fingerprint_ = fingerprintOf(text);
+  kept_ = fingerprint_;
+}
+
+void OpenDocument::loaded(const QString& text) {
+  kept_ = fingerprintOf(text);
+}
+
+bool OpenDocument::edited(const QString& editorText) const {
+  if (path_.isEmpty() && editorText.isEmpty()) return false;
+  return kept_ != fingerprintOf(editorText);
 }
 
 bool OpenDocument::unchanged(const QString& editorText) const {

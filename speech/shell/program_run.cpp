@@ -17,7 +17,12 @@ void ProgramRun::restoreTickInterval() {
     window_.controls().TimerSpeech->setInterval(kTickIntervalMs);
 }
 
-void ProgramRun::closeMainWindow() {
+bool ProgramRun::closeMainWindow() {
+  return window_.unload();
+}
+
+void ProgramRun::closeUnasked() {
+  unasked_ = true;
   window_.unload();
 }
 

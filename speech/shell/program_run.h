@@ -16,7 +16,7 @@ class ProgramRun : public ShellPort {
   void kick() override;
   void restoreTickInterval() override;
   bool hiddenRun() const override { return hidden_; }
-  void closeMainWindow() override;
+  bool closeMainWindow() override;
   // Keeps the worst status reported.
   void reportExitStatus(int status) override;
 
@@ -25,6 +25,9 @@ class ProgramRun : public ShellPort {
   // The windows live off screen (a platform without a display): nobody sees them.
   void setNoDisplay(bool noDisplay) { noDisplay_ = noDisplay; }
   bool windowSeen() const override { return !hidden_ && !noDisplay_; }
+  // Closes the window without asking about edited text: the program ends on a signal.
+  void closeUnasked();
+  bool closingUnasked() const { return unasked_; }
   // The window is closing; set once, by its unload.
   void startClosing() { closing_ = true; }
   bool closing() const { return closing_; }
@@ -35,5 +38,6 @@ class ProgramRun : public ShellPort {
   bool hidden_ = false;
   bool noDisplay_ = false;
   bool closing_ = false;
+  bool unasked_ = false;
   int exitCode_ = kExitDone;
 };

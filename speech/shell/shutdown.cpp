@@ -1,7 +1,8 @@
 // Shutdown: whatever closes the main window ends here. Speech in progress is
 // stopped, the settings file is written (every option only when saving on exit
 // is chosen; never by a hidden run), recognition is stopped, the engines are released and the
-// secondary windows unloaded. Closing cannot be cancelled.
+// secondary windows unloaded. Only the question about edited text before it (unsaved_text.cpp)
+// can keep the window open; once here, closing cannot be cancelled.
 #include "shell/form1.h"
 
 namespace {

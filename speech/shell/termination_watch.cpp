@@ -35,5 +35,5 @@ void TerminationWatch::signalled(int signalNumber) {
 void TerminationWatch::closeOnceTheRenderEnded() {
   if (form_.Speech->state() == State::Rendering) return;
   renderEnd_.stop();
-  if (!form_.isUnloaded()) form_.run().closeMainWindow();
+  if (!form_.isUnloaded()) form_.run().closeUnasked();
 }

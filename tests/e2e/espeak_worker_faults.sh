@@ -68,25 +68,28 @@ longer_than "$work/short.wav" 1.0 || fail "the render after the failures is too 
 
 # The speech program without its worker program (its speech library alone in a folder): said once,
 # whatever the switch; a read-aloud that spoke nothing and a render that rendered nothing fail, and
-# the render writes no file.
+# the render writes no file, also when a #WAIT line gave it silence.
 mkdir -p "$work/alone"
 cp "$(dirname "$orabel")/libplatform_sapi.so" "$work/alone/"
 missing="^orabel: the speech engine's worker program is missing: $work/alone/engine_worker\$"
-printf 'One line.\r\nAnother line.\r\nA third line.\r\n' >"$work/three.txt"
+printf 'One line.\r\nAnother line.\r\nA third line.\r\n' >"$work/three-plain.txt"
+printf '#WAIT 1\r\nOne line.\r\nAnother line.\r\nA third line.\r\n' >"$work/three-waiting.txt"
+for document in three-plain three-waiting; do
 for switch in /play /wav /mp3; do
   rm -f "$work"/three-out.*
   output=()
   [ "$switch" = /play ] || output=("$work/three-out.${switch#/}")
-  LD_LIBRARY_PATH="$work/alone" timeout 120 "$orabel" /hidden $switch "$work/three.txt" "${output[@]}" >"$work/log" 2>&1
+  LD_LIBRARY_PATH="$work/alone" timeout 120 "$orabel" /hidden $switch "$work/$document.txt" "${output[@]}" >"$work/log" 2>&1
   status=$?
-  [ $status = 2 ] || fail "no worker program, $switch: status $status: $(cat "$work/log")"
+  [ $status = 2 ] || fail "no worker program, $document, $switch: status $status: $(cat "$work/log")"
   [ "$(grep -c "$missing" "$work/log")" = 1 ] || fail "no worker program, $switch: not said once: $(cat "$work/log")"
   grep -q "$engine_failed" "$work/log" && fail "no worker program, $switch: a line was named: $(cat "$work/log")"
   [ "$switch" = /play ] && continue
   [ "$(grep -c . "$work/log")" = 2 ] && tail -1 "$work/log" | grep -q "^orabel: $work/three-out\.${switch#/}: the render reached its end, but the speech engine failed on 3 lines, which are missing; nothing had been rendered, so nothing was kept\$" ||
     fail "no worker program, $switch: the last line does not say what happened: $(cat "$work/log")"
   left=$(ls "$work" | grep -E '^(three-out|orabel_temp_)')
-  [ -z "$left" ] || fail "no worker program, $switch: files were written: $left"
+  [ -z "$left" ] || fail "no worker program, $document, $switch: files were written: $left"
+done
 done
 
 # The speech control: the first job's worker is killed; the job fails with its end

@@ -165,6 +165,23 @@ expected="$(printf '%s\n' 'one;two' '$(touch' "$work/made1)" 'a b' '>' "$work/ma
 for made in made1 made2 made3; do [ -e "$work/$made" ] && fail "shell syntax was run: $made was created"; done
 [ "$(cat "$work/records/opened")" = "$work/docs/notes.odt" ] || fail "xdg-open got: $(cat "$work/records/opened")"
 
+# --- A UTF-8 byte-order mark is no text: a script's first line runs, and the audio is the same as
+# without the mark, for a script and for plain text. ---
+printf '#VOICE Italian Male\nBuongiorno a tutti.\n' >"$work/docs/voice.txt"
+printf 'Buongiorno a tutti.\n' >"$work/docs/english.txt"
+printf 'Hello there.\n' >"$work/docs/plain-text.txt"
+for name in voice plain-text; do
+  { printf '\xEF\xBB\xBF'; cat "$work/docs/$name.txt"; } >"$work/docs/$name-marked.txt"
+done
+for name in voice voice-marked english plain-text plain-text-marked; do
+  run /hidden /wav "$work/docs/$name.txt" "$work/$name.wav"
+  [ $? -eq 0 ] || fail "$name.txt did not render: $(cat "$work/log")"
+  [ -s "$work/log" ] && fail "$name.txt: the render said: $(cat "$work/log")"
+done
+cmp -s "$work/voice.wav" "$work/english.wav" && fail "the #VOICE line did not change the voice"
+cmp -s "$work/voice.wav" "$work/voice-marked.wav" || fail "the mark changed the script's audio (its #VOICE line did not run)"
+cmp -s "$work/plain-text.wav" "$work/plain-text-marked.wav" || fail "the mark reached the engine in a plain document"
+
 # --- Without a display and without /hidden, only a render runs; the rest says why at once. ---
 printf 'Hello.\n' >"$work/docs/hello.txt"
 while IFS='|' read -r arguments expected_status; do

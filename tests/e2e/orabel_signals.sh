@@ -7,7 +7,8 @@
 # so no line is named as one the engine failed on. A render killed outright leaves no encoder
 # running, its temporary files say which part they hold, and the next run replaces them; the next
 # render of a single file removes what a killed one left beside it, but never the files of a render
-# still running. A full disk during a split render leaves no empty part folder, and a retry works.
+# still running. A full disk during a split render leaves no empty part folder, and a retry works;
+# the file size limit (ulimit -f) is such a full disk.
 set -u
 orabel="$1"
 . "$(dirname "$0")/checks.sh"
@@ -170,5 +171,20 @@ grep -q "^orabel: $work/full: the audio could not be written whole.*the empty fo
 limited unlimited
 [ $? -eq 0 ] || fail "the retry after a full disk failed: $(cat "$work/log")"
 [ -f "$work/full/001_full.wav" ] && [ -f "$work/full/002_full.wav" ] || fail "the retry made no parts: $(ls "$work")"
+
+# --- The file size limit alone (ulimit -f, without ignoring SIGXFSZ) acts as a full disk: one line,
+# status 2, the old output as it was and no temporary file left. ---
+printf 'An old render.\n' >"$work/old.wav"
+cp "$work/old.wav" "$work/old.before"
+rm -f "$work/program/orabel.ini"
+(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+  SAPI_ENGINE=espeak-ng bash -c 'ulimit -f 100 && exec "$@"' limit "$orabel" /hidden /wav "$work/book.txt" \
+  "$work/old.wav" >"$work/log" 2>&1)
+status=$?
+[ "$status" -eq 2 ] || fail "the file size limit: exit status $status, not 2: $(cat "$work/log")"
+[ "$(wc -l <"$work/log")" -eq 1 ] && grep -q "^orabel: $work/old.wav: the audio could not be written whole" "$work/log" ||
+  fail "the file size limit: not one line saying so: $(cat "$work/log")"
+cmp -s "$work/old.wav" "$work/old.before" || fail "the file size limit: the old output was changed"
+compgen -G "$work/orabel_temp_*" >/dev/null && fail "the file size limit left a temporary file: $(ls "$work")"
 
 finish "all signal checks passed"

@@ -52,6 +52,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);  // the speech program ignores it; the programs it starts get their own
   if (options.niceIncrement != 0) {
     errno = 0;
     int current = ::getpriority(PRIO_PROCESS, 0);

@@ -65,11 +65,13 @@ class PlatformDialogs : public DialogService {
         break;
     }
     int defaultId = defaultMessageBoxAnswer(r.style);
-    for (int id : buttonsOf(r.style)) {
+    const QList<int> ids = buttonsOf(r.style);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
       for (const auto& b : kButtons) {
-        if (b.id != id) continue;
+        if (b.id != ids[i]) continue;
         QAbstractButton* added = box.addButton(b.button);
-        if (id == defaultId) box.setDefaultButton(static_cast<QPushButton*>(added));
+        if (i < r.buttonCaptions.size()) added->setText(r.buttonCaptions[i]);
+        if (ids[i] == defaultId) box.setDefaultButton(static_cast<QPushButton*>(added));
       }
     }
     box.exec();
@@ -125,6 +127,10 @@ void setDialogs(DialogService* service) {
 
 int msgBox(const QString& prompt, int style, const QString& title) {
   return dialogs().messageBox({prompt, style, title});
+}
+
+int msgBox(const MessageBoxRequest& request) {
+  return dialogs().messageBox(request);
 }
 
 ScriptedDialogs::ScriptedDialogs() : previous_(current) {

@@ -144,7 +144,10 @@ class FakePorts : public SpeechEnginesPort,
   void restoreTickInterval() override {}
   bool hiddenRun() const override { return hidden; }
   bool windowSeen() const override { return !hidden; }
-  void closeMainWindow() override { log("closeMainWindow"); }
+  bool closeMainWindow() override {
+    log("closeMainWindow");
+    return true;
+  }
   void reportExitStatus(int status) override { log("reportExitStatus " + std::to_string(status)); }
 
   Calls take() { return std::exchange(calls, {}); }
@@ -403,7 +406,8 @@ TEST_F(SpeechControllerTest, ALateWordIsSelectedInTheLineItsStreamSpoke) {
 TEST_F(SpeechControllerTest, ALineTheEngineFailedOnIsNamedBeforeTheSpeechGoesOn) {
   const std::string failed = ": the speech engine failed on this line";
   ports.hidden = true;
-  controller.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd, EditorFollow{false, 0, false});
+  controller.speak(QStringLiteral("ab\r\ncde"), 0, SpeechController::kToTheEnd,
+                   EditorFollow{false, 0, false});
   controller.tick();
   ports.take();
 

@@ -54,6 +54,7 @@ TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
     const char* name;
     QByteArray bytes;
     QString text;
+    bool utf8Mark = false;
   } cases[] = {
       {"utf16.txt",
        QByteArray("\xFF\xFE"
@@ -64,8 +65,13 @@ TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
       // Just the mark is no UTF-16 text: its two bytes are ordinary characters.
       {"mark-only.txt", QByteArray("\xFF\xFE"), QStringLiteral("\u00FF\u00FE")},
       {"utf8.txt", QByteArray("caf\xC3\xA9 \xE2\x82\xAC"), QStringLiteral("caf\u00E9 \u20AC")},
-      // A UTF-8 mark is decoded with the text, as its first character.
-      {"utf8-mark.txt", QByteArray("\xEF\xBB\xBFok"), QStringLiteral("\uFEFFok")},
+      // A UTF-8 mark says how the text is written and is none of it, also before markup.
+      {"utf8-mark.txt", QByteArray("\xEF\xBB\xBF#VOICE x\nok"), QStringLiteral("#VOICE x\r\nok"), true},
+      {"utf8-mark-only.txt", QByteArray("\xEF\xBB\xBF"), QString(), true},
+      {"utf8-mark-rich.txt", QByteArray("\xEF\xBB\xBF{\\rtf1 plain}"), QStringLiteral("plain"), true},
+      {"utf8-mark.html", QByteArray("\xEF\xBB\xBF<p>caf\xC3\xA9</p>"), QStringLiteral("caf\u00E9"), true},
+      // Only at the start: elsewhere it is a character like any other.
+      {"utf8-late-mark.txt", QByteArray("a\xEF\xBB\xBF"), QStringLiteral("a\uFEFF")},
       {"cp1252.txt", QByteArray("caf\xE9 \x93q\x94 \x80"), QStringLiteral("caf\u00E9 \u201Cq\u201D \u20AC")},
       {"empty.txt", QByteArray(), QString()},
       {"UPPER.TXT", QByteArray("as is <b>"), QStringLiteral("as is <b>")},
@@ -81,7 +87,12 @@ TEST(DocumentImport, PlainFilesAreDecodedByTheirFirstBytes) {
     const ImportedDocument document = import(writeFile(folder, QString::fromUtf8(c.name), c.bytes));
     EXPECT_EQ(document.outcome, ImportOutcome::Read) << c.name;
     EXPECT_EQ(document.text, c.text) << c.name;
+    EXPECT_EQ(document.utf8Mark, c.utf8Mark) << c.name;
   }
+  // A script's OPEN reads the file as it stands, but without the mark.
+  const ImportedDocument opened = ReadTextFile(writeFile(folder, "opened.txt", "\xEF\xBB\xBF<p>x</p>"));
+  EXPECT_EQ(opened.text, "<p>x</p>");
+  EXPECT_TRUE(opened.utf8Mark);
 }
 
 TEST(DocumentImport, FilesThatCannotBeOpenedSaySo) {

@@ -187,6 +187,9 @@ TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved)
       {"cr.txt",       "one\rtwo\r\r#BREAK\rthree"},
       {"crlf.txt",     "one\r\ntwo\r\n\r\n#BREAK\r\nthree"},
       {"lf-page.html", "<p>one</p>\n<p>two</p>"},
+      // The UTF-8 mark is not in the editor, and the file keeps it.
+      {"mark-lf.txt",  "\xEF\xBB\xBFone\ntwo\n\n#BREAK\nthree"},
+      {"mark-crlf.txt", "\xEF\xBB\xBFone\r\ntwo\r\n\r\n#BREAK\r\nthree"},
   };
   // clang-format on
   for (const auto& row : cases) {
@@ -203,6 +206,11 @@ TEST_F(DocumentsTest, LineEndsAreTheEditorsWhileEditingAndTheDocumentsWhenSaved)
     EXPECT_EQ(page ? QByteArray(read(row.name).contains('\r') ? "CR" : "no CR") : read(row.name),
               page ? QByteArray("no CR") : row.file);
   }
+
+  // Saved as another file, the document keeps its mark there too.
+  dialogs.answerFileDialog({true, {path("copy.txt")}, 1});
+  form->menuSaveTextFileAs_Click();
+  EXPECT_EQ(read("copy.txt"), cases[std::size(cases) - 1].file);
 
   // A new document, and one read from several files, are saved with this system's LF.
   form->menuNew_Click();

@@ -41,6 +41,7 @@ TEST_F(StartupTest, ClosingWhileSpeakingStopsFirstAndForgetsTheDocumentWithoutAu
   f.SpeakButton_Click();
   f.TimerSpeech_Timer();
   ASSERT_EQ(f.Speech->state(), State::Speaking);
+  dialogs.answerMessageBox(forms::kIdNo);  // the typed text is not saved
   f.unload();
   EXPECT_EQ(f.Speech->state(), State::Idle);
   EXPECT_FALSE(f.controls().TimerSpeech->enabled());

@@ -44,6 +44,9 @@ struct MessageBoxRequest {
   QString prompt;
   int style = kMbOkOnly;
   QString title;
+  // Captions in place of the buttons' own, in the style's order ("&Save", "Do&n't Save",
+  // "Cancel" for Yes, No, Cancel); an "&" marks the key that presses the button. Empty: their own.
+  QStringList buttonCaptions = {};
 };
 
 // The answer a box gives when nobody is there to click: its default button.
@@ -85,6 +88,7 @@ DialogService& dialogs();
 void setDialogs(DialogService* service);
 
 int msgBox(const QString& prompt, int style = kMbOkOnly, const QString& title = {});
+int msgBox(const MessageBoxRequest& request);
 
 class ScriptedDialogs : public DialogService {
  public:
