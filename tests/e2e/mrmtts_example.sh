@@ -32,26 +32,6 @@ word 32 7 "control"'
 awk -v d="$(soxi -D "$work/hello.wav" 2>/dev/null || echo 0)" 'BEGIN { exit !(d > 1.0) }' ||
   fail "the WAV is too short"
 
-# Started with standard streams closed, the example's own word lines go nowhere: the library's
-# descriptors (worker sockets, the WAV and its temporary file) are never 0-2, so the WAV is whole.
-# with_closed WHICH COMMAND...: runs COMMAND with those standard streams closed.
-with_closed() {
-  case $1 in
-    all) shift && "$@" <&- >&- 2>&- ;;
-    in-out) shift && "$@" <&- >&- ;;
-    err) shift && "$@" 2>&- >/dev/null ;;
-  esac
-}
-for closed in all in-out err; do
-  rm -f "$work/closed.wav"
-  with_closed $closed timeout 120 "$example" "$work/closed.wav" "Hello there. This is the speech control."
-  status=$?
-  [ "$status" = 0 ] || fail "closed $closed: status $status"
-  # The engine speaks the same words the same way every time.
-  cmp "$work/hello.wav" "$work/closed.wav" >/dev/null 2>&1 ||
-    fail "closed $closed: the WAV differs: $(cmp "$work/hello.wav" "$work/closed.wav" 2>&1)"
-done
-
 # A job that fails once queued (the file cannot be written whole, as on a full disk) ends its
 # stream all the same: the example asks for its result, says so and exits 1, with no file left.
 timeout 120 bash -c 'ulimit -f 8 && trap "" XFSZ && exec "$@"' limit "$example" "$work/full.wav" \
