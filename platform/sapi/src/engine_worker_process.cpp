@@ -173,7 +173,12 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
   std::unique_lock turn(turn_, std::defer_lock);
   while (!turn.try_lock_for(kLookSlice))
     if (sink.cancelled()) return SynthesisResult::Spoken;
-  if (broken_) return fail();
+  // The request before this one broke the worker (or had it killed for a stop it did not take):
+  // this one was never sent, and goes to a new worker.
+  if (broken_) {
+    lostToAnotherOrder = true;
+    return fail();
+  }
   if (!awaitReady(sink)) return sink.cancelled() ? SynthesisResult::Spoken : fail();
   std::vector<uint8_t> request = encodeSpeak(order);
   const bool askedAhead =

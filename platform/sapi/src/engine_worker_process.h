@@ -37,7 +37,8 @@ class EngineWorkerProcess {
   // synthesis; the request then counts as spoken. `next`, when given, is the order likely to come
   // after this one: the worker speaks it meanwhile. `lostToAnotherOrder` is set when the worker was
   // gone before it said anything of the request, while it was speaking another order ahead: that
-  // order's text, not the request's, may have broken it.
+  // order's text, not the request's, may have broken it; also when another request broke the
+  // worker before this one was sent.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
                              bool& lostToAnotherOrder);
   // Any thread.
