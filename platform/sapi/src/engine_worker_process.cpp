@@ -199,8 +199,14 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
   const Clock::time_point now = Clock::now();
   Bounds bounds{now, now + kWholeBoundBase + kWholeBoundPerByte * long(work), std::nullopt};
   bool answered = false;
-  const SynthesisResult result =
-      sendWhole(socket_, request, kSilenceBoundMs) ? relay(number, sink, bounds, answered) : fail();
+  // A worker stopped before it read the request takes no more than its socket holds: a caller that
+  // gives up meanwhile leaves it with part of a frame, so it is replaced.
+  const bool sent = sendWhole(socket_, request, kSilenceBoundMs, [&] { return sink.cancelled(); });
+  if (!sent && sink.cancelled()) {
+    fail();
+    return SynthesisResult::Spoken;
+  }
+  const SynthesisResult result = sent ? relay(number, sink, bounds, answered) : fail();
   lostToAnotherOrder = broken_ && anotherAhead && !answered;
   return result;
 }
