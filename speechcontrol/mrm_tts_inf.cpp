@@ -86,6 +86,9 @@ int32_t TMrmTTSInf::Init(msgwin::Hwnd control) {
   if (!initialised_) {
     const int32_t code = Mrm_TTSInit_(noticeWindow_);
     initialised_ = code == kOk;
+    // Another copy of this library (loaded under another name) holds the engine and its notices:
+    // this copy has none, and says so with a failure rather than the bridge's success-coded answer.
+    if (code == kEngineAlreadyInitialized) return kEngineNotInitialized;
     if (!initialised_) return code;
   }
   // The settings the control hands over next make its own voice, not a voice of nobody.

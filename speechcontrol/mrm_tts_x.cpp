@@ -215,6 +215,7 @@ HRESULT TMrmTTSX::get_Rate(int32_t* Value) {
   return getter(Value, [&] { return int32_t(control_->Rate()); });
 }
 HRESULT TMrmTTSX::put_Rate(int32_t Value) {
+  if (Value < -10 || Value > 10) return E_INVALIDARG;
   return member([&] { control_->setRate(Value); });
 }
 HRESULT TMrmTTSX::get_SyncSpeakTimeout(int32_t* Value) {
@@ -245,6 +246,7 @@ HRESULT TMrmTTSX::get_Volume(int32_t* Value) {
   return getter(Value, [&] { return int32_t(control_->Volume()); });
 }
 HRESULT TMrmTTSX::put_Volume(int32_t Value) {
+  if (Value < 0 || Value > 100) return E_INVALIDARG;
   return member([&] { control_->setVolume(Value); });
 }
 HRESULT TMrmTTSX::get_WaveFile(BSTR* Value) {

@@ -111,7 +111,13 @@ int speak(const char* waveFile, const QString& text) {
   QCoreApplication::exec();
 
   point->Unadvise(cookie);
-  return gaveUp ? fail("the stream did not end", E_FAIL) : 0;
+  if (gaveUp) return fail("the stream did not end", E_FAIL);
+  // A job that could not be spoken whole (a full disk, a failed engine) still ends its stream: its
+  // result is asked for, and a failure leaves no file behind.
+  int32_t done = 0;
+  if (HRESULT hr = control->WaitUntilDone(kGiveUpAfterMs, &done); failed(hr) || done != 0)
+    return fail("the job failed", failed(hr) ? hr : HRESULT(done));
+  return 0;
 }
 
 }  // namespace

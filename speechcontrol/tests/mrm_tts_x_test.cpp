@@ -50,6 +50,20 @@ TEST_F(MrmTtsXTest, MembersForwardAndHandTheControlsCodesBack) {
   int32_t format = 0;
   control->get_OutputFormat(&format);
   EXPECT_EQ(format, 6);
+
+  // Volume and rate outside their ranges are refused, and the values held stay.
+  int32_t volume = 0, rate = 0;
+  control->get_Volume(&volume);
+  control->get_Rate(&rate);
+  for (int32_t wrong : {101, -1}) EXPECT_EQ(control->put_Volume(wrong), E_INVALIDARG) << wrong;
+  for (int32_t wrong : {11, -11}) EXPECT_EQ(control->put_Rate(wrong), E_INVALIDARG) << wrong;
+  int32_t volumeAfter = -5, rateAfter = -5;
+  control->get_Volume(&volumeAfter);
+  control->get_Rate(&rateAfter);
+  EXPECT_EQ(volumeAfter, volume);
+  EXPECT_EQ(rateAfter, rate);
+  EXPECT_EQ(control->put_Volume(100), S_OK);
+  EXPECT_EQ(control->put_Rate(-10), S_OK);
 }
 
 TEST_F(MrmTtsXTest, AnExceptionBecomesEUnexpectedWithItsMessage) {

@@ -22,17 +22,25 @@ e_fail=-2147467259
 long_line=$(for _ in $(seq 1 2400); do printf 'This long line keeps the speech engine busy for a good while. '; done)
 short_line="The next line is spoken by a new worker."
 
-# hit RUN SIGNAL: stops the worker of the program that RUN (`timeout`) started as soon as it is
-# there, then sends it SIGNAL. The program starts it when its engine is first used and it speaks the
-# long first line (job) in a fraction of a second, so it is looked for without a pause. Once stopped,
-# it holds its line: the program waits for it, up to its bound for a silent worker.
+# hit RUN SIGNAL [FILES]: stops the worker of the program that RUN (`timeout`) started as soon as it
+# is there, then sends it SIGNAL. The program starts it when its engine is first used and it speaks
+# the long first line (job) in a fraction of a second, so it is looked for without a pause. Once
+# stopped, it holds its line: the program waits for it, up to its bound for a silent worker. With
+# FILES (a pattern), the worker is hit only once the line's sound reaches one of those files: a
+# worker that ended before its line was sent to it is replaced, and the line is spoken all the same.
 worker_of() {
   local program
   program=$(pgrep -P "$1" | head -1)
   [ -n "$program" ] && pgrep -P "$program" -x engine_worker
 }
+speaking() {  # FILES: one of them has sound in it
+  local file
+  for file in $1; do [ -s "$file" ] && return 0; done
+  return 1
+}
 hit() {
   local worker=""
+  [ -z "${3:-}" ] || wait_for 120 speaking "$3" || fail "the line's sound never reached $3"
   while kill -0 "$1" 2>/dev/null; do
     worker=$(worker_of "$1") && break
   done
@@ -48,7 +56,7 @@ for signal in KILL STOP; do
   echo "an old file" >"$work/out.wav"
   timeout 300 "$orabel" /hidden /wav "$work/doc.txt" "$work/out.wav" >"$work/log" 2>&1 &
   render=$!
-  hit $render "$signal"
+  hit $render "$signal" "$work/orabel_temp_*"
   wait $render
   status=$?
   [ $status = 2 ] || fail "$signal: the render ended with status $status: $(cat "$work/log")"
@@ -106,7 +114,7 @@ two_jobs() {
     "wait OnInputStreamEnd 120000" "call WaitUntilDone 120000" >"$work/script"
   timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
   local control=$!
-  hit $control KILL
+  hit $control KILL "$work/job1.wav.tmp.*"
   wait $control
 }
 two_jobs "call WaitUntilDone 120000"

@@ -31,5 +31,16 @@ word 32 7 "control"'
 [ "$(soxi -r "$work/hello.wav" 2>/dev/null)" = 11025 ] || fail "the WAV is not the control's 11 kHz"
 awk -v d="$(soxi -D "$work/hello.wav" 2>/dev/null || echo 0)" 'BEGIN { exit !(d > 1.0) }' ||
   fail "the WAV is too short"
+
+# A job that fails once queued (the file cannot be written whole, as on a full disk) ends its
+# stream all the same: the example asks for its result, says so and exits 1, with no file left.
+timeout 120 bash -c 'ulimit -f 8 && trap "" XFSZ && exec "$@"' limit "$example" "$work/full.wav" \
+  "$(printf 'A line long enough to fill more than eight kilobytes of sound. %.0s' {1..4})" \
+  >"$work/out.txt" 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] && grep -q "the job failed (0x8003001D)" "$work/stderr" ||
+  fail "a failed job: status $status: $(cat "$work/stderr")"
+[ -e "$work/full.wav" ] && fail "a failed job left a file"
+
 "$container" unregister "$library" >/dev/null || fail "unregister failed"
 finish "mrmtts_example: all checks passed"

@@ -20,7 +20,7 @@ constexpr char kLibraryName[] = "libportaudio.so.2";
 class StderrMute {
  public:
   StderrMute() {
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) close(null);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <vector>
 
+#include "core/descriptor_floor.h"
+
 namespace audio {
 namespace {
 
@@ -64,7 +66,7 @@ FileWavSink::~FileWavSink() {
 
 bool FileWavSink::open(const std::filesystem::path& file) {
   close();
-  file_ = std::fopen(file.c_str(), "w+be");
+  file_ = core::openFileAboveStandardStreams(file, "w+b");
   size_ = 0;
   atEnd_ = true;
   if (!file_) return false;

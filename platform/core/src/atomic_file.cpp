@@ -10,6 +10,8 @@
 #include <iterator>
 #include <utility>
 
+#include "core/descriptor_floor.h"
+
 namespace core {
 namespace {
 
@@ -70,16 +72,23 @@ void syncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+std::filesystem::path absoluteName(std::filesystem::path name) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+  return ec ? name : absolute;
+}
+
 }  // namespace
 
 void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::path&)> hook) {
   interruptHook() = std::move(hook);
 }
 
-FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {
+// The names are fixed now: a later change of the working folder must not move them.
+FileReplacement::FileReplacement(std::filesystem::path target) : target_(absoluteName(std::move(target))) {
   removeStaleTemporaries(target_);
   std::string pattern = target_.string() + ".tmp.XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  fd_ = aboveStandardStreams(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd_ < 0) return;
   temporary_ = pattern;
   struct stat old {};

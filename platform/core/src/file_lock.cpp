@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/descriptor_floor.h"
+
 namespace core {
 
 namespace {
@@ -28,9 +30,10 @@ FileLock::FileLock(const std::filesystem::path& lockFile, Mode mode,
     if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), ec);
     flags |= O_CREAT;
   }
-  fd_ = ::open(lockFile.c_str(), flags, 0666);
+  fd_ = aboveStandardStreams(::open(lockFile.c_str(), flags, 0666));
   // A reader in a read-only folder may still open an existing lock file for reading.
-  if (fd_ < 0 && mode == Mode::Shared) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0 && mode == Mode::Shared)
+    fd_ = aboveStandardStreams(::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd_ < 0) return;
   const int op = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | (patience ? LOCK_NB : 0);
   const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));

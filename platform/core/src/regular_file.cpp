@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/descriptor_floor.h"
+
 namespace core {
 namespace {
 
@@ -46,7 +48,8 @@ std::string RegularFileRead::reason() const {
 RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t largest, struct stat* opened) {
   using Outcome = RegularFileRead::Outcome;
   RegularFileRead result;
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor fd(
+      aboveStandardStreams(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
   if (fd.get() < 0) {
     result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
     return result;
@@ -77,7 +80,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& file, uint64_t larg
 }
 
 int openRegularFileForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = aboveStandardStreams(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "core/descriptor_floor.h"
+
 namespace core {
 namespace {
 
@@ -34,6 +36,7 @@ void setHandler(int signalNumber, void (*handler)(int), int flags) {
 
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  for (int& end : pipe_) end = aboveStandardStreams(end);
   signalPipe = pipe_[1];
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });

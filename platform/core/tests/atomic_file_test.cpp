@@ -67,6 +67,33 @@ TEST(AtomicFile, AFileWrittenPieceByPieceReplacesTheTargetOnlyWhenCommitted) {
   EXPECT_EQ(readWholeFile(file), expected);
 }
 
+// A relative name is taken from the working folder when the replacement starts: a program that
+// changes folder meanwhile still gets its file, and no temporary file is left anywhere.
+TEST(AtomicFile, ARelativeNameKeepsItsFolderWhenTheProgramChangesFolder) {
+  const fs::path first = testmain::scratch("relative/first"), second = testmain::scratch("relative/second");
+  fs::create_directories(first);
+  fs::create_directories(second);
+  const fs::path before = fs::current_path();
+  fs::current_path(first);
+  {
+    FileReplacement replacement("spoken.wav");
+    ASSERT_TRUE(replacement.ok());
+    ASSERT_EQ(::write(replacement.fd(), "RIFF", 4), 4);
+    fs::current_path(second);
+    EXPECT_TRUE(replacement.commit());
+  }
+  fs::current_path(first);
+  {
+    FileReplacement dropped("dropped.wav");
+    fs::current_path(second);
+    dropped.discard();
+  }
+  fs::current_path(before);
+  EXPECT_EQ(readWholeFile(first / "spoken.wav"), "RIFF");
+  EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(second));
+}
+
 // A program started while a file is written (a speech job's, say) holds none of its files.
 TEST(AtomicFile, AProgramStartedMeanwhileHoldsNoneOfTheFilesBeingWritten) {
   FileReplacement replacement(testmain::scratch("written.bin"));

@@ -57,6 +57,10 @@ class SynthesisSink {
   virtual void phoneme(int current, int next, int durationMs, int64_t sample) = 0;
   // The request's marks[index] was reached at a sample.
   virtual void bookmark(int index, int64_t sample) = 0;
+  // The caller gave the request up (a stop or a skip): an engine that waits for anything (its turn,
+  // a worker) looks at this now and then and ends the request at once; it then counts as spoken.
+  // Any thread.
+  virtual bool cancelled() const { return false; }
 };
 
 class Engine {

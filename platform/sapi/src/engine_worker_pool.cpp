@@ -62,7 +62,10 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& v
   std::lock_guard lock(mutex_);
   startRetirer();
   Kept& kept = workers_[voice];
-  if (kept.worker && kept.worker->broken()) kept.worker.reset();
+  // A worker that ended while idle (a user's kill) would fail the request: a new one takes its place.
+  if (kept.worker && (kept.worker->broken() || (kept.requests == 0 && !kept.worker->alive())))
+    kept.worker.reset();
+  if (spare_ && !spare_->alive()) spare_.reset();
   if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();
   if (!kept.worker) {
     if (kept.requests == 0) workers_.erase(voice);

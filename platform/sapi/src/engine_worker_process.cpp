@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/descriptor_floor.h"
 #include "core/library_loader.h"
 #include "sapi/engine.h"
 #include "socket_send.h"
@@ -23,9 +24,20 @@ namespace {
 constexpr char kWorkerProgram[] = "engine_worker";
 // The worker's end of the socket pair is this descriptor; 0-2 are /dev/null and nothing else is open.
 constexpr int kWorkerSocket = 3;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 // A worker busy speaking sends sound many times a second, and starts in well under a second even
 // on a sanitized build: one this long silent has hung.
+constexpr auto kSilenceBound = seconds(30);
 constexpr int kSilenceBoundMs = 30000;
+// A request's whole length: espeak-ng speaks thousands of characters a second, so a worker that
+// takes this long (a minute and 20 ms per byte of the request) keeps sending without getting on.
+constexpr auto kWholeBoundBase = seconds(60);
+constexpr auto kWholeBoundPerByte = milliseconds(20);
+// A worker looks for a stop at every piece of sound it makes, many times a second.
+constexpr auto kStopBound = milliseconds(500);
+// How often a request that waits looks whether its caller gave it up.
+constexpr auto kLookSlice = milliseconds(100);
 // What a worker may send in one frame: a callback's sound is a few thousand samples.
 constexpr size_t kMaxWorkerFrame = size_t(1) << 20;
 
@@ -47,6 +59,12 @@ bool EngineWorkerProcess::programMissing() {
 std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+  for (int& end : ends) end = core::aboveStandardStreams(end);
+  if (ends[0] < 0 || ends[1] < 0) {
+    for (int end : ends)
+      if (end >= 0) ::close(end);
+    return nullptr;
+  }
   const std::string program = engineWorkerProgram().string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -83,6 +101,11 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
 EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket)
     : pid_(pid), socket_(socket), reader_(kMaxWorkerFrame) {}
 
+bool EngineWorkerProcess::alive() const {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 EngineWorkerProcess::~EngineWorkerProcess() {
   dropWorkerSocket(socket_);
   ::close(socket_);
@@ -90,14 +113,23 @@ EngineWorkerProcess::~EngineWorkerProcess() {
   waitGone(pid_);
 }
 
-std::optional<Frame> EngineWorkerProcess::receive() {
+bool EngineWorkerProcess::Bounds::passed(Clock::time_point now) const {
+  return now >= heard + kSilenceBound || now >= wholeEnds || (stopEnds && now >= *stopEnds);
+}
+
+std::optional<Frame> EngineWorkerProcess::receive(Clock::duration slice) {
+  // The slice is not renewed by bytes that make no frame: a trickle must not hold its reader.
+  const Clock::time_point until = Clock::now() + slice;
   while (!broken_) {
     if (auto frame = reader_.next()) return frame;
     if (reader_.broken()) break;
+    const auto left = std::chrono::ceil<milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
     pollfd p{socket_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, kSilenceBoundMs);
+    const int ready = ::poll(&p, 1, int(left.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready == 0) return std::nullopt;
+    if (ready < 0) break;
     uint8_t buffer[65536];
     const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
@@ -108,13 +140,25 @@ std::optional<Frame> EngineWorkerProcess::receive() {
   return std::nullopt;
 }
 
-bool EngineWorkerProcess::awaitReady() {
-  if (ready_) return true;
-  auto frame = receive();
-  const auto rate = frame && frame->kind == FrameKind::Ready ? decodeReady(frame->payload) : std::nullopt;
-  ready_ = rate && *rate > 0;
-  if (!ready_) broken_ = true;
-  return ready_;
+bool EngineWorkerProcess::awaitReady(SynthesisSink& sink) {
+  const Clock::time_point since = Clock::now();
+  while (!ready_ && !broken_) {
+    // A worker not ready when its first request is given up may never be: the next request
+    // starts a new one rather than wait for it.
+    if (sink.cancelled()) {
+      broken_ = true;
+      return false;
+    }
+    auto frame = receive(kLookSlice);
+    if (!frame) {
+      if (Clock::now() >= since + kSilenceBound) broken_ = true;
+      continue;
+    }
+    const auto rate = frame->kind == FrameKind::Ready ? decodeReady(frame->payload) : std::nullopt;
+    ready_ = rate && *rate > 0;
+    if (!ready_) broken_ = true;
+  }
+  return ready_ && !broken_;
 }
 
 SynthesisResult EngineWorkerProcess::fail() {
@@ -124,13 +168,24 @@ SynthesisResult EngineWorkerProcess::fail() {
 
 SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, SynthesisSink& sink,
                                                 const SpeakOrder* next, bool& lostToAnotherOrder) {
-  std::lock_guard turn(turn_);
   lostToAnotherOrder = false;
-  if (broken_) return fail();
+  // Another request may hold the worker for long (a book's chapter): a stop ends the wait.
+  std::unique_lock turn(turn_, std::defer_lock);
+  while (!turn.try_lock_for(kLookSlice))
+    if (sink.cancelled()) return SynthesisResult::Spoken;
+  // The request before this one broke the worker (or had it killed for a stop it did not take):
+  // this one was never sent, and goes to a new worker.
+  if (broken_) {
+    lostToAnotherOrder = true;
+    return fail();
+  }
+  if (!awaitReady(sink)) return sink.cancelled() ? SynthesisResult::Spoken : fail();
   std::vector<uint8_t> request = encodeSpeak(order);
   const bool askedAhead =
       !aheadSent_.empty() && std::ranges::equal(aheadSent_, std::span(request).subspan(kFrameHeaderSize));
   const bool anotherAhead = !aheadSent_.empty() && !askedAhead;
+  // The worker speaks an order ahead that is not asked for to its end before this one.
+  const size_t work = request.size() + (anotherAhead ? aheadSent_.size() : 0);
   // The order spoken ahead is answered under the number it was sent with.
   const uint32_t number = askedAhead ? aheadRequest_ : ++lastRequest_;
   numberFrame(request, number);
@@ -141,28 +196,57 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
     aheadSent_.assign(ahead.begin() + long(kFrameHeaderSize), ahead.end());
     request.insert(request.end(), ahead.begin(), ahead.end());
   }
+  const Clock::time_point now = Clock::now();
+  Bounds bounds{now, now + kWholeBoundBase + kWholeBoundPerByte * long(work), std::nullopt};
   bool answered = false;
-  const SynthesisResult result =
-      awaitReady() && sendWhole(socket_, request, kSilenceBoundMs) ? relay(number, sink, answered) : fail();
+  // A worker stopped before it read the request takes no more than its socket holds: a caller that
+  // gives up meanwhile leaves it with part of a frame, so it is replaced.
+  const bool sent = sendWhole(socket_, request, kSilenceBoundMs, [&] { return sink.cancelled(); });
+  if (!sent && sink.cancelled()) {
+    fail();
+    return SynthesisResult::Spoken;
+  }
+  const SynthesisResult result = sent ? relay(number, sink, bounds, answered) : fail();
   lostToAnotherOrder = broken_ && anotherAhead && !answered;
   return result;
 }
 
-SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink, bool& answered) {
+bool EngineWorkerProcess::sendStop(uint32_t request, Bounds& bounds) {
+  bounds.stopEnds = Clock::now() + kStopBound;
+  const auto boundMs = std::chrono::duration_cast<milliseconds>(kStopBound).count();
+  return sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request), int(boundMs));
+}
+
+SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink, Bounds& bounds,
+                                           bool& answered) {
   bool stopping = false;
-  while (auto frame = receive()) {
+  while (!broken_) {
+    if (!stopping && sink.cancelled()) {
+      stopping = true;
+      if (!sendStop(request, bounds)) break;
+    }
+    auto frame = receive(kLookSlice);
+    const Clock::time_point now = Clock::now();
     // What is left of a request nobody waits for any more says nothing of this one.
-    if (frame->request != request) continue;
+    const bool own = frame && frame->request == request;
+    if (own) bounds.heard = now;
+    // A worker that keeps silent, keeps sending what nobody waits for, goes on past the request's
+    // whole length or does not take a stop has hung.
+    if (bounds.passed(now)) break;
+    if (!own) continue;
     answered = true;
     const std::span<const uint8_t> payload = frame->payload;
     switch (frame->kind) {
       case FrameKind::Audio: {
         auto samples = decodeAudio(payload);
         if (!samples) return fail();
+        // The time the sink takes (a file's disk) is not the worker's.
+        const Clock::time_point handed = Clock::now();
         if (!stopping && !sink.audio(*samples)) {
           stopping = true;
-          if (!sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request), kSilenceBoundMs)) return fail();
+          if (!sendStop(request, bounds)) broken_ = true;
         }
+        bounds.wholeEnds += Clock::now() - handed;
         break;
       }
       case FrameKind::Word: {
@@ -192,7 +276,9 @@ SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink
         return fail();
     }
   }
-  return fail();
+  // A worker that ends or hangs while it stops the request leaves it stopped all the same.
+  fail();
+  return stopping ? SynthesisResult::Spoken : SynthesisResult::Failed;
 }
 
 }  // namespace sapi

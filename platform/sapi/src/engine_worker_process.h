@@ -1,13 +1,17 @@
 // One synthesis worker process as its parent sees it: started beside this library with nothing but
 // its end of a socket pair, sent a request at a time, its frames handed to the request's sink. A
-// worker that ends, sends what it should not or stays silent beyond a generous bound is broken: its
-// request failed, and the process is killed and never asked again. Requests to one worker run one
-// after the other; each waits for its own worker only.
+// worker that ends, sends what it should not, stays silent beyond a generous bound or takes longer
+// than a bound for its request's whole length is broken: its request failed, and the process is
+// killed and never asked again. Requests to one worker run one after the other; each waits for its
+// own worker only. A request its caller gives up (SynthesisSink::cancelled) ends within a second:
+// one still waiting for its turn leaves the queue, and a worker that does not acknowledge its stop
+// promptly is killed.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,25 +37,42 @@ class EngineWorkerProcess {
   // synthesis; the request then counts as spoken. `next`, when given, is the order likely to come
   // after this one: the worker speaks it meanwhile. `lostToAnotherOrder` is set when the worker was
   // gone before it said anything of the request, while it was speaking another order ahead: that
-  // order's text, not the request's, may have broken it.
+  // order's text, not the request's, may have broken it; also when another request broke the
+  // worker before this one was sent.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
                              bool& lostToAnotherOrder);
   // Any thread.
   bool broken() const { return broken_; }
+  // The process has not ended (killed while idle, by the OOM killer or a user); it is not reaped.
+  bool alive() const;
   pid_t pid() const { return pid_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // What a request may still wait for its worker.
+  struct Bounds {
+    Clock::time_point heard;      // the last frame of the request (when it was sent, before any)
+    Clock::time_point wholeEnds;  // its whole length: whatever the worker sends, past this it hung
+    std::optional<Clock::time_point> stopEnds;  // a stop sent must be acknowledged by then
+    bool passed(Clock::time_point now) const;
+  };
+
   EngineWorkerProcess(pid_t pid, int socket);
-  // The next frame; nothing (and broken) when the worker ended, broke the protocol or kept silent.
-  std::optional<Frame> receive();
-  bool awaitReady();
+  // The next frame if one comes within `slice`; nothing when none came (the worker stays whole), or
+  // when the worker ended or broke the protocol (then broken).
+  std::optional<Frame> receive(Clock::duration slice);
+  // Waits for the worker's first frame; false (and broken) when it broke, or when the sink gave the
+  // request up first.
+  bool awaitReady(SynthesisSink& sink);
   SynthesisResult fail();
   // The request's frames to the sink until its end; frames of another request are dropped.
-  SynthesisResult relay(uint32_t request, SynthesisSink& sink, bool& answered);
+  SynthesisResult relay(uint32_t request, SynthesisSink& sink, Bounds& bounds, bool& answered);
+  // Asks the worker to end the request early; false when it cannot be told.
+  bool sendStop(uint32_t request, Bounds& bounds);
 
   pid_t pid_;
   int socket_;
-  std::mutex turn_;  // held by the request being answered; what follows is the holder's
+  std::timed_mutex turn_;  // held by the request being answered; what follows is the holder's
   FrameReader reader_;
   bool ready_ = false;
   std::atomic<bool> broken_ = false;

@@ -25,7 +25,8 @@ void MarkKeeper::bookmark(int index, int64_t sample) {
 }
 
 void MarkKeeper::finish(SynthesisResult result) {
-  if (result == SynthesisResult::Spoken && !stopped_) raiseUpTo(marks_.size(), samples_);
+  if (result == SynthesisResult::Spoken && !stopped_ && !sink_.cancelled())
+    raiseUpTo(marks_.size(), samples_);
 }
 
 void MarkKeeper::raiseUpTo(size_t end, int64_t sample) {

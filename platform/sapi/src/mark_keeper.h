@@ -19,6 +19,7 @@ class MarkKeeper : public SynthesisSink {
   void word(int position, int length, int64_t sample) override;
   void phoneme(int current, int next, int durationMs, int64_t sample) override;
   void bookmark(int index, int64_t sample) override;
+  bool cancelled() const override { return sink_.cancelled(); }
   // The request ended: the marks still due are raised at its end, unless it was stopped or failed.
   void finish(SynthesisResult result);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/descriptor_floor.h"
+
 namespace sapi {
 
 std::optional<audio::WaveFormat> SpBaseStream::waveFormat() const {
@@ -26,7 +28,7 @@ bool SpFileStream::Open(const QString& path, long mode, bool) {
   if (mode != SSFMOpenForRead) return false;  // the voices never update a file in place
   auto info = audio::readWavHeader(file);
   if (!info || info->formatTag != audio::kWaveFormatPcm) return false;
-  readFile_ = std::fopen(file.c_str(), "rbe");
+  readFile_ = core::openFileAboveStandardStreams(file, "rb");
   if (!readFile_) return false;
   readInfo_ = *info;
   readPos_ = 0;

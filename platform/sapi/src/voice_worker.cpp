@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <chrono>
+#include <variant>
 
 #include "audio/sample_converter.h"
 #include "audio_level.h"
@@ -56,15 +57,17 @@ class VoiceWorker::Sink : public SynthesisSink {
     for (; next_ < pending_.size() && pending_[next_].sample < seen_ + int64_t(samples.size()); ++next_) {
       Pending& event = pending_[next_];
       size_t cut = std::max<size_t>(done, size_t(std::max<int64_t>(0, event.sample - seen_)));
-      if (!worker_.writeEngineAudio(request_, samples.subspan(done, cut - done))) return false;
+      if (!write(samples.subspan(done, cut - done))) return false;
       done = cut;
-      worker_.placeEvent(request_, std::move(event.event));
+      place(std::move(event.event));
     }
     forgetPlaced();
-    if (!worker_.writeEngineAudio(request_, samples.subspan(done))) return false;
+    if (!write(samples.subspan(done))) return false;
     seen_ += int64_t(samples.size());
     return true;
   }
+
+  bool cancelled() const override { return worker_.aborting() || worker_.skipPending(); }
 
   void word(int position, int length, int64_t sample) override {
     const auto& map = segment_.sourcePositions;
@@ -121,11 +124,41 @@ class VoiceWorker::Sink : public SynthesisSink {
 
   // Events the engine reported past the end of its sound.
   void finish() {
-    for (; next_ < pending_.size(); ++next_) worker_.placeEvent(request_, std::move(pending_[next_].event));
+    for (; next_ < pending_.size(); ++next_) place(std::move(pending_[next_].event));
     forgetPlaced();
   }
 
+  // After the engine's call: what was held back while the stream was paused goes out now, once the
+  // voice resumes. False when a purge or skip came first.
+  bool release() {
+    for (auto& piece : std::exchange(held_, {})) {
+      if (auto* samples = std::get_if<std::vector<int16_t>>(&piece)) {
+        if (!worker_.writeEngineAudio(request_, *samples)) return false;
+      } else {
+        worker_.placeEvent(request_, std::move(std::get<VoiceEvent>(piece)));
+      }
+    }
+    return true;
+  }
+
  private:
+  // A paused stream (a file) takes the engine's sound into this buffer, in order with its events,
+  // rather than waiting in the engine's call: the engine's worker is then free for other voices'
+  // and controls' lines at once.
+  bool write(std::span<const int16_t> samples) {
+    holding_ = holding_ || worker_.pausedStream(request_);
+    if (!holding_) return worker_.writeEngineAudio(request_, samples);
+    if (cancelled()) return false;
+    held_.emplace_back(std::vector<int16_t>(samples.begin(), samples.end()));
+    return true;
+  }
+  void place(VoiceEvent event) {
+    if (holding_)
+      held_.emplace_back(std::move(event));
+    else
+      worker_.placeEvent(request_, std::move(event));
+  }
+
   struct Pending {
     int64_t sample;
     VoiceEvent event;
@@ -153,6 +186,8 @@ class VoiceWorker::Sink : public SynthesisSink {
   std::vector<Pending> pending_;              // in the order reported; those before next_ are placed
   size_t next_ = 0;
   int64_t seen_ = 0;
+  bool holding_ = false;  // from the first sound made while paused to the call's end
+  std::vector<std::variant<std::vector<int16_t>, VoiceEvent>> held_;
 };
 
 VoiceWorker::VoiceWorker(SpVoice* owner) : owner_(owner) {
@@ -391,6 +426,12 @@ bool VoiceWorker::waitWhilePaused() {
   return !aborting_ && skipTarget_ < 0;
 }
 
+bool VoiceWorker::pausedStream(const StreamRequest& request) const {
+  if (request.output->isDevice()) return false;  // a device pauses in its mixer
+  std::lock_guard lock(mutex_);
+  return pauseCount_ > 0;
+}
+
 bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> bytes) {
   if (aborting() || skipPending()) return false;
   if (!request.output->isDevice() && !waitWhilePaused()) return false;
@@ -473,6 +514,7 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   const SynthesisResult result = engine.synthesize(r, sink);
   if (aborting() || skipPending()) return;
   sink.finish();
+  if (!sink.release()) return;
   if (result != SynthesisResult::Spoken) fail(request, failureResult(result), voice.name);
 }
 

@@ -136,6 +136,8 @@ class VoiceWorker {
   bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
   bool writeOutput(StreamRequest& request, std::span<const uint8_t> bytes);
   bool waitWhilePaused();
+  // The stream is written to a file or memory and the voice is paused (any thread).
+  bool pausedStream(const StreamRequest& request) const;
   bool aborting() const { return aborting_.load(); }
   // Every mark goes through here, so the destructor can wait for the ones still in flight.
   void placeMark(VoiceOutput& output, std::function<void(bool reached)> action);

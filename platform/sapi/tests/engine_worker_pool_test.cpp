@@ -1,11 +1,16 @@
 // The workers of a pool with a short idle limit: an idle worker is ended, its process reaped, and
 // the voice's next request starts a new one that speaks as the first did; a held pool keeps its
-// workers however long they are idle.
+// workers however long they are idle. A worker that ended while idle is replaced; a request given up
+// ends whatever its worker does, and leaves the queue for a worker another request holds.
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine_backend.h"
@@ -24,9 +29,27 @@ class CountingSink : public SynthesisSink {
   void word(int, int, int64_t) override { ++words; }
   void phoneme(int, int, int, int64_t) override {}
   void bookmark(int, int64_t) override {}
+  bool cancelled() const override { return givenUp; }
   int64_t samples = 0;
   int words = 0;
+  std::atomic<bool> givenUp = false;
 };
+
+// A line that keeps a worker busy far longer than the tests take.
+QString longText() {
+  QString text;
+  for (int i = 0; i < 2400; ++i) text += "This long line keeps the speech engine busy for a good while. ";
+  return text;
+}
+
+// The process has ended (a zombie until its parent reaps it).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
 
 SpeakOrder englishOrder(const QString& text) {
   espeak_ng_InitializePath(nullptr);
@@ -85,6 +108,96 @@ TEST(EngineWorkerPool, AHeldPoolRetiresNoWorkerUntilReleased) {
   // The idle time counts from the release, and then the worker goes as any idle one.
   pool.hold(false);
   EXPECT_TRUE(waitFor([&] { return pool.workerProcesses().empty(); }));
+}
+
+TEST(EngineWorkerPool, AWorkerThatEndedWhileIdleIsReplacedBeforeTheNextRequest) {
+  const SpeakOrder order = englishOrder("One two three.");
+  ASSERT_FALSE(order.engineVoice.empty());
+  EngineWorkerPool pool(std::chrono::hours(1));
+  CountingSink first;
+  ASSERT_EQ(pool.synthesize(order, first), SynthesisResult::Spoken);
+  const std::vector<pid_t> used = pool.workerProcesses();
+  ASSERT_EQ(used.size(), 1u);
+  ::kill(used[0], SIGKILL);  // as the OOM killer or a user would
+  ASSERT_TRUE(waitFor([&] { return ended(used[0]); }));
+  CountingSink again;
+  EXPECT_EQ(pool.synthesize(order, again), SynthesisResult::Spoken);
+  EXPECT_EQ(again.words, 3);
+  EXPECT_NE(pool.workerProcesses(), used);
+}
+
+// A worker stopped (SIGSTOP) in the middle of a request sends nothing more: the request given up
+// ends as spoken, the worker is killed and reaped, and the next request gets a new one.
+TEST(EngineWorkerPool, ARequestGivenUpEndsWhileItsWorkerIsStopped) {
+  const SpeakOrder order = englishOrder(longText());
+  ASSERT_FALSE(order.engineVoice.empty());
+  EngineWorkerPool pool(std::chrono::hours(1));
+  class StoppingSink : public CountingSink {
+   public:
+    explicit StoppingSink(EngineWorkerPool& pool) : pool_(pool) {}
+    bool audio(std::span<const int16_t> s) override {
+      if (!givenUp)
+        for (pid_t pid : stopped = pool_.workerProcesses()) ::kill(pid, SIGSTOP);
+      givenUp = true;
+      return CountingSink::audio(s);
+    }
+    std::vector<pid_t> stopped;
+
+   private:
+    EngineWorkerPool& pool_;
+  } sink(pool);
+  EXPECT_EQ(pool.synthesize(order, sink), SynthesisResult::Spoken);
+  ASSERT_FALSE(sink.stopped.empty());
+  for (pid_t pid : sink.stopped)
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; })) << "worker " << pid << " was not reaped";
+  CountingSink next;
+  const SpeakOrder shortOrder = englishOrder("One two three.");
+  EXPECT_EQ(pool.synthesize(shortOrder, next), SynthesisResult::Spoken);
+  EXPECT_EQ(next.words, 3);
+}
+
+// One request holds the voice's worker (its sink waits); another request of the voice, given up,
+// leaves the queue without waiting for the first one's end.
+TEST(EngineWorkerPool, ARequestGivenUpWhileItWaitsForItsWorkerLeavesTheQueue) {
+  const SpeakOrder longOrder = englishOrder(longText()), shortOrder = englishOrder("One two three.");
+  ASSERT_FALSE(longOrder.engineVoice.empty());
+  EngineWorkerPool pool(std::chrono::hours(1));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holding = false, secondEnded = false;
+  class HoldingSink : public CountingSink {
+   public:
+    explicit HoldingSink(const std::function<void()>& firstSound) : firstSound_(firstSound) {}
+    bool audio(std::span<const int16_t> s) override {
+      if (samples == 0) firstSound_();
+      return CountingSink::audio(s);
+    }
+
+   private:
+    std::function<void()> firstSound_;
+  } holder([&] {
+    std::unique_lock lock(mutex);
+    holding = true;
+    changed.notify_all();
+    // A generous outer limit: the second request ends at once when it may.
+    changed.wait_for(lock, std::chrono::minutes(2), [&] { return secondEnded; });
+  });
+  std::thread first([&] { pool.synthesize(longOrder, holder); });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return holding; });
+  }
+  CountingSink waiting;
+  waiting.givenUp = true;
+  EXPECT_EQ(pool.synthesize(shortOrder, waiting), SynthesisResult::Spoken);
+  EXPECT_EQ(waiting.samples, 0);
+  {
+    std::lock_guard lock(mutex);
+    secondEnded = true;
+    changed.notify_all();
+  }
+  holder.givenUp = true;  // the long line need not be heard to its end
+  first.join();
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The speech control with espeak-ng when something stalls: a control paused in the middle of a WAV
+# job holds up no other control (same voice or another), and its WAV comes out as it would unpaused;
+# a control's Stop ends its job while another control's long job holds the voice's worker, and while
+# the worker is stopped (SIGSTOP), well before the 30 s bound for a silent worker; a container
+# started with its standard streams closed writes its transcript nowhere near the job's WAV.
+# The outer time limits only keep a hang from stalling the suite.
+#
+#   mrmtts_container_stalls.sh COM_CONTAINER LIBMRMTTSLIB
+set -u
+container=$1
+library=$2
+. "$(dirname "$0")/checks.sh"
+control_env
+"$container" register "$library" >/dev/null 2>&1 || fail "register failed"
+
+# Several seconds of the engine's work into a file, and a line that keeps it busy several times that.
+text=$(for _ in $(seq 1 1200); do printf 'This line keeps the speech engine busy for a while. '; done)
+long=$(for _ in $(seq 1 2400); do printf 'This long line keeps the speech engine busy for a good while. '; done)
+other_voice="eSpeak NG English (America), female"
+
+# run NAME SCRIPT: the container's transcript in $work/NAME.out, its status in $status.
+run() {
+  printf '%s\n' "$2" >"$work/$1.script"
+  timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/$1.script" >"$work/$1.out" 2>"$work/$1.err"
+  status=$?
+}
+# to_wave CONTROL FILE TEXT [VOICE]: script lines that queue CONTROL's job of TEXT into FILE.
+to_wave() {
+  printf '%s\n' "use $1" "put Output otWaveFile" "put WaveFile \"$2\"" "put Text \"$3\"" "put ASynchronous true"
+  if [ -n "${4:-}" ]; then printf '%s\n' "put Voice \"$4\""; fi
+  echo "call SpeakPlus &0"
+}
+# ends_ok NAME CONTROL: CONTROL's WaitUntilDone calls in NAME's transcript all answered 0.
+ends_ok() {
+  local prefix="$2: "
+  [ "$2" = main ] && prefix=""
+  ! grep "^${prefix}call WaitUntilDone" "$work/$1.out" | grep -qv ') = 0'
+}
+
+# What the first control's job sounds like alone, with either voice of the second control.
+run reference "$(to_wave main "$work/reference.wav" "$text")"$'\n'"wait OnInputStreamEnd 120000"
+[ "$status" = 0 ] || fail "the reference run: status $status: $(tail -3 "$work/reference.out")"
+
+# A is paused at its job's start; B speaks a sentence (with A's voice, then another) and stops a
+# long job of its own; then A resumes and its job ends whole. (Before, B's line waited for A's
+# resume, and B's Stop never returned.)
+for voice in "" "$other_voice"; do
+  name=paused${voice:+-other}
+  run "$name" "$(
+    to_wave A "$work/$name-a.wav" "$text"
+    printf '%s\n' "wait OnInputStreamStart 60000" "call Pause"
+    to_wave B "$work/$name-b.wav" "Bee is spoken while A is paused." "$voice"
+    printf '%s\n' "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
+    to_wave B "$work/$name-b2.wav" "$long" "$voice"
+    printf '%s\n' "wait OnInputStreamStart 60000" "call Stop" "wait OnInputStreamEnd 60000"
+    printf '%s\n' "use A" "call Resume" "wait OnInputStreamEnd 120000" "call WaitUntilDone 60000"
+  )"
+  [ "$status" = 0 ] || fail "$name: status $status: $(grep -v Boundary "$work/$name.out" | tail -4)"
+  ends_ok "$name" A && ends_ok "$name" B || fail "$name: a job failed: $(grep WaitUntilDone "$work/$name.out")"
+  longer_than "$work/$name-b.wav" 1 || fail "$name: B's WAV is missing or short"
+  [ -e "$work/$name-b2.wav" ] && fail "$name: B's stopped job left a WAV"
+  # With another voice A's worker speaks A's job alone, as in the reference run; with A's voice B's
+  # line may come first, and the engine's sound depends a little on what it spoke before.
+  if [ -n "$voice" ]; then
+    cmp -s "$work/reference.wav" "$work/$name-a.wav" || fail "$name: A's WAV is not as spoken unpaused"
+  else
+    longer_than "$work/$name-a.wav" "$(soxi -D "$work/reference.wav" | awk '{ print $1 * 0.95 }')" ||
+      fail "$name: A's WAV is missing or short"
+  fi
+done
+
+# B's Stop while A's long job (same voice) holds the worker: B's stopped job ends while A's job
+# still speaks (before, B's Stop returned only once A's line was spoken).
+run holding "$(
+  to_wave A "$work/holding-a.wav" "$long"
+  echo "wait OnInputStreamStart 60000"
+  to_wave B "$work/holding-b.wav" "Bee waits for the worker."
+  printf '%s\n' "call Stop" "wait OnInputStreamEnd 60000" "use A" "call WaitUntilDone 1" "call Stop" \
+    "wait OnInputStreamEnd 60000"
+)"
+[ "$status" = 0 ] || fail "holding: status $status: $(grep -v Boundary "$work/holding.out" | tail -4)"
+grep -E "^A: call WaitUntilDone\(1\)" "$work/holding.out" | grep -qv ') = 0' ||
+  fail "holding: B's stop waited for A's job: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/holding.out")"
+
+# A worker stopped as soon as it is there: Stop ends the job, and the next job gets a new worker.
+# The whole run must end before the 30 s a silent worker is given (Stop waited for that before);
+# it takes a few seconds.
+printf '%s\n' "$(
+  to_wave main "$work/stopped-1.wav" "$long"
+  printf '%s\n' "wait OnInputStreamStart 60000" "pump 500" "call Stop" "wait OnInputStreamEnd 20000"
+  to_wave main "$work/stopped-2.wav" "The next job is spoken by a new worker."
+  printf '%s\n' "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
+)" >"$work/stopped.script"
+timeout 25 "$container" run MrmTTSLib.MrmTTSX "$work/stopped.script" >"$work/stopped.out" 2>"$work/stopped.err" &
+runner=$!
+worker=""
+while kill -0 "$runner" 2>/dev/null; do
+  program=$(pgrep -P "$runner" | head -1)
+  [ -n "$program" ] && worker=$(pgrep -P "$program" -x engine_worker | head -1)
+  [ -n "$worker" ] && kill -STOP "$worker" && break
+done
+wait "$runner"
+status=$?
+[ -n "$worker" ] || fail "stopped: no worker was there to stop"
+[ "$status" = 0 ] && ends_ok stopped main || fail "stopped: status $status: $(grep -v Boundary "$work/stopped.out" | tail -5)"
+longer_than "$work/stopped-2.wav" 1 || fail "stopped: the next job's WAV is missing or short"
+[ -n "$worker" ] && kill -0 "$worker" 2>/dev/null && kill -KILL "$worker" && fail "stopped: the stopped worker was left behind"
+
+# Standard streams closed: the transcript (written during the job) goes nowhere, and the WAV and
+# its job's result are as with them open.
+printf '%s\n' "$(to_wave main "$work/closed.wav" "$text")" "wait OnInputStreamEnd 120000" \
+  "call WaitUntilDone 60000" >"$work/closed.script"
+timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/closed.script" <&- >&- 2>&-
+status=$?
+[ "$status" = 0 ] || fail "closed: status $status"
+cmp -s "$work/reference.wav" "$work/closed.wav" || fail "closed: the WAV is not as written with them open"
+
+"$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
+finish "mrmtts_container_stalls: all checks passed"
