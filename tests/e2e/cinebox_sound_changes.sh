@@ -87,13 +87,13 @@ joined=(
 # clang-format on
 margins=",adelay=delays=100:all=1,apad=pad_dur=0.1"
 for movie in "${joined[@]}"; do
-  read -r name specs <<<"$movie"
+  read -r name formats <<<"$movie"
   files=()
   pieces=""
   : >"$work/$name.list"
   index=0
-  for spec in $specs; do
-    IFS=: read -r hz rate layout codec <<<"$spec"
+  for format in $formats; do
+    IFS=: read -r hz rate layout codec <<<"$format"
     file="$work/$name-$index.mov"
     if [ "$codec" = unknown ]; then
       part "$name-$index.mov" "$hz" "$rate" "$layout" pcm_s16le "$margins"
