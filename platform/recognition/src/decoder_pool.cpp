@@ -1,11 +1,11 @@
 #include "decoder_pool.h"
 
-#include <pocketsphinx.h>
-
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "sphinx_library.h"
 
 namespace recognition {
 namespace {
@@ -17,7 +17,7 @@ constexpr char kModelRoot[] = "/usr/share/pocketsphinx/model/en-us";
 struct Pool {
   ~Pool() {
     for (auto& [model, decoders] : free)
-      for (ps_decoder_t* decoder : decoders) ps_free(decoder);
+      for (ps_decoder_t* decoder : decoders) sphinx()->freeDecoder(decoder);
   }
   std::mutex mutex;
   std::map<std::string, std::vector<ps_decoder_t*>> free;
@@ -56,11 +56,13 @@ ps_decoder_s* takeDecoder(const SphinxModel& model) {
       return decoder;
     }
   }
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-dict",
-                                 model.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+  const SphinxApi* ps = sphinx();
+  if (!ps) return nullptr;
+  cmd_ln_t* config = ps->cmdLnInit(nullptr, ps->args(), TRUE, "-hmm", model.acousticModel.c_str(), "-dict",
+                                   model.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
   if (!config) return nullptr;
-  ps_decoder_t* decoder = ps_init(config);
-  cmd_ln_free_r(config);
+  ps_decoder_t* decoder = ps->init(config);
+  ps->cmdLnFree(config);
   return decoder;
 }
 

@@ -1,8 +1,5 @@
 #include "sphinx_engine.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/jsgf.h>
-
 #include <core/ascii.h>
 
 #include <algorithm>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "jsgf.h"
+#include "sphinx_library.h"
 
 namespace recognition {
 namespace {
@@ -31,6 +29,7 @@ bool plainWord(const std::string& word) {
 
 SphinxEngine::SphinxEngine(SphinxModel model, ps_decoder_s* decoder, std::string inputId, Events events)
     : model_(std::move(model)),
+      sphinx_(*sphinx()),
       decoder_(decoder),
       inputId_(std::move(inputId)),
       events_(std::move(events)),
@@ -51,9 +50,9 @@ bool SphinxEngine::knowsWord(const std::string& word) {
   const std::string lower = core::asciiLowerCase(word);
   if (!plainWord(lower)) return false;
   std::lock_guard lock(mutex_);
-  char* phones = ps_lookup_word(decoder_, lower.c_str());
+  char* phones = sphinx_.lookupWord(decoder_, lower.c_str());
   if (!phones) return false;
-  ckd_free(phones);
+  sphinx_.free(phones);
   return true;
 }
 
@@ -61,8 +60,8 @@ bool SphinxEngine::loadDictation() {
   std::lock_guard lock(mutex_);
   if (dictationLoaded_) return true;
   if (model_.languageModel.empty()) return false;
-  if (!ps_get_lm(decoder_, kDictationSearch) &&
-      ps_set_lm_file(decoder_, kDictationSearch, model_.languageModel.c_str()) != 0) {
+  if (!sphinx_.languageModel(decoder_, kDictationSearch) &&
+      sphinx_.setLanguageModelFile(decoder_, kDictationSearch, model_.languageModel.c_str()) != 0) {
     return false;
   }
   dictationLoaded_ = true;
@@ -83,17 +82,17 @@ bool SphinxEngine::listen(const ListenFor& what) {
 // The decoder's own JSGF call keeps the parsed grammar for good; this one frees it once the
 // decoder holds the search built from it.
 bool SphinxEngine::setRulesSearch(const std::string& jsgf) {
-  jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
+  jsgf_t* grammar = sphinx_.parseGrammar(jsgf.c_str(), nullptr);
   if (!grammar) return false;
   bool set = false;
-  if (jsgf_rule_t* rule = jsgf_get_public_rule(grammar)) {
-    const float weight = cmd_ln_float32_r(ps_get_config(decoder_), "-lw");
-    if (fsg_model_t* fsg = jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder_), weight)) {
-      set = ps_set_fsg(decoder_, kRulesSearch, fsg) == 0;
-      fsg_model_free(fsg);
+  if (jsgf_rule_t* rule = sphinx_.publicRule(grammar)) {
+    const float weight = static_cast<float>(sphinx_.cmdLnFloat(sphinx_.config(decoder_), "-lw"));
+    if (fsg_model_t* fsg = sphinx_.buildFsg(grammar, rule, sphinx_.logmath(decoder_), weight)) {
+      set = sphinx_.setFsg(decoder_, kRulesSearch, fsg) == 0;
+      sphinx_.freeFsg(fsg);
     }
   }
-  jsgf_grammar_free(grammar);
+  sphinx_.freeGrammar(grammar);
   return set;
 }
 
@@ -101,19 +100,19 @@ bool SphinxEngine::setRulesSearch(const std::string& jsgf) {
 bool SphinxEngine::applySearch() {
   if (!listening_.rules.empty()) {
     const std::string jsgf = toJsgf(listening_.rules);
-    if (!jsgf.empty() && setRulesSearch(jsgf)) return ps_set_search(decoder_, kRulesSearch) == 0;
+    if (!jsgf.empty() && setRulesSearch(jsgf)) return sphinx_.setSearch(decoder_, kRulesSearch) == 0;
   }
-  if (listening_.dictation) return ps_set_search(decoder_, kDictationSearch) == 0;
+  if (listening_.dictation) return sphinx_.setSearch(decoder_, kDictationSearch) == 0;
   return false;
 }
 
 void SphinxEngine::endUtterance(bool report) {
   if (!inUtterance_) return;
-  ps_end_utt(decoder_);
+  sphinx_.endUtterance(decoder_);
   inUtterance_ = false;
   if (!report || !speechHeard_) return;
   int32 score = 0;
-  const char* hypothesis = ps_get_hyp(decoder_, &score);
+  const char* hypothesis = sphinx_.hypothesis(decoder_, &score);
   const std::string text = hypothesis ? hypothesis : "";
   if (text.empty()) {
     if (events_.rejected) events_.rejected(position_);
@@ -166,12 +165,12 @@ void SphinxEngine::run() {
       continue;
     }
     if (!inUtterance_) {
-      ps_start_utt(decoder_);
+      sphinx_.startUtterance(decoder_);
       inUtterance_ = true;
       speechHeard_ = false;
     }
-    ps_process_raw(decoder_, reinterpret_cast<const int16*>(buffer.data()), got / 2, FALSE, FALSE);
-    const bool inSpeech = ps_get_in_speech(decoder_) != 0;
+    sphinx_.processRaw(decoder_, reinterpret_cast<const int16*>(buffer.data()), got / 2, FALSE, FALSE);
+    const bool inSpeech = sphinx_.inSpeech(decoder_) != 0;
     speechHeard_ = speechHeard_ || inSpeech;
     if (speechHeard_ && !inSpeech) endUtterance(true);
   }

@@ -17,8 +17,11 @@
 
 namespace recognition {
 
+struct SphinxApi;
+
 class SphinxEngine : public Engine {
  public:
+  // `decoder` comes from takeDecoder().
   SphinxEngine(SphinxModel model, ps_decoder_s* decoder, std::string inputId, Events events);
   ~SphinxEngine() override;
 
@@ -33,6 +36,7 @@ class SphinxEngine : public Engine {
   void endUtterance(bool report);                // with mutex_ held
 
   SphinxModel model_;
+  const SphinxApi& sphinx_;  // loaded: the decoder was made with it
   ps_decoder_s* decoder_;
   std::string inputId_;
   Events events_;

@@ -3,8 +3,11 @@
 
 #include <recognition/recognizer.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+
+#include <cstdlib>
 
 namespace recognition {
 namespace {
@@ -22,6 +25,29 @@ TEST(SphinxEngine, ListsTheInstalledModel) {
   const std::vector<Token> recognizers = SharedRecognizer().recognizers();
   ASSERT_FALSE(recognizers.empty());
   EXPECT_EQ(recognizers[0].id, "pocketsphinx:en-us");
+}
+
+bool sphinxLoaded() {
+  void* handle = dlopen("libpocketsphinx.so.3", RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+// Lists the recognizers and exits 0 when that left the library unloaded and a recognition
+// context (which makes a decoder) loaded it.
+[[noreturn]] void listThenMakeAContext() {
+  const bool listed = !SharedRecognizer().recognizers().empty();
+  const bool notBefore = !sphinxLoaded();
+  const bool made = listenToFile("yes.wav") != nullptr;
+  std::exit(listed && notBefore && made && sphinxLoaded() ? 0 : 1);
+}
+
+TEST(SphinxEngine, TheLibraryIsLoadedOnlyWhenADecoderIsFirstMade) {
+  // A process of its own, so that no other case has loaded the library before.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(listThenMakeAContext(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(SphinxEngine, HearsAKeywordFromTheFileSource) {

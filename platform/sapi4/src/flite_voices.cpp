@@ -2,13 +2,7 @@
 
 #include <flite/flite.h>
 
-extern "C" {
-cst_voice* register_cmu_us_kal(const char* voxdir);
-cst_voice* register_cmu_us_kal16(const char* voxdir);
-cst_voice* register_cmu_us_awb(const char* voxdir);
-cst_voice* register_cmu_us_rms(const char* voxdir);
-cst_voice* register_cmu_us_slt(const char* voxdir);
-}
+#include <core/library_loader.h>
 
 namespace sapi4 {
 namespace {
@@ -17,8 +11,21 @@ constexpr int kLangUsEnglish = 1033;
 constexpr int kLangUkEnglish = 2057;
 
 FliteVoice voice(int gender, int rate, int language, const char* mode, const char* speaker, int pitch,
-                 bool diphone, cst_voice* (*reg)(const char*)) {
-  return FliteVoice{EngineInfo{gender, "Flite", rate, language, mode, speaker}, pitch, diphone, reg};
+                 bool diphone, const char* library, const char* registerVoice) {
+  return FliteVoice{EngineInfo{gender, "Flite", rate, language, mode, speaker}, pitch, diphone, library,
+                    registerVoice};
+}
+
+// The voice libraries are large and costly to map and relocate, so a run that speaks no flite voice
+// never loads them; the one that does keeps them until exit, as flite keeps the voices it made.
+cst_voice* registerVoice(const FliteVoice& entry) {
+  void* library = dlopen(entry.library, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return nullptr;
+  cst_voice* (*makeVoice)(const char*) = nullptr;
+  if (core::findSymbol(library, makeVoice, entry.registerVoice))
+    if (cst_voice* made = makeVoice(nullptr)) return made;
+  dlclose(library);
+  return nullptr;
 }
 
 }  // namespace
@@ -26,15 +33,15 @@ FliteVoice voice(int gender, int rate, int language, const char* mode, const cha
 const std::vector<FliteVoice>& fliteVoices() {
   static const std::vector<FliteVoice> voices = {
       voice(kGenderMale, 8000, kLangUsEnglish, "Flite Kal US English diphone 8 kHz", "Kal", 95, true,
-            register_cmu_us_kal),
+            "libflite_cmu_us_kal.so.1", "register_cmu_us_kal"),
       voice(kGenderMale, 16000, kLangUsEnglish, "Flite Kal US English diphone 16 kHz", "Kal16", 95, true,
-            register_cmu_us_kal16),
+            "libflite_cmu_us_kal16.so.1", "register_cmu_us_kal16"),
       voice(kGenderMale, 16000, kLangUkEnglish, "Flite Awb Scottish English 16 kHz", "Awb", 110, false,
-            register_cmu_us_awb),
+            "libflite_cmu_us_awb.so.1", "register_cmu_us_awb"),
       voice(kGenderMale, 16000, kLangUsEnglish, "Flite Rms US English 16 kHz", "Rms", 110, false,
-            register_cmu_us_rms),
+            "libflite_cmu_us_rms.so.1", "register_cmu_us_rms"),
       voice(kGenderFemale, 16000, kLangUsEnglish, "Flite Slt US English 16 kHz", "Slt", 170, false,
-            register_cmu_us_slt),
+            "libflite_cmu_us_slt.so.1", "register_cmu_us_slt"),
   };
   return voices;
 }
@@ -52,7 +59,7 @@ cst_voice_struct* loadFliteVoice(size_t index) {
     flite_init();
     initialised = true;
   }
-  if (!loaded[index]) loaded[index] = fliteVoices()[index].registerVoice(nullptr);
+  if (!loaded[index]) loaded[index] = registerVoice(fliteVoices()[index]);
   return loaded[index];
 }
 

@@ -13,14 +13,16 @@ namespace sapi4 {
 
 struct FliteVoice {
   EngineInfo info;
-  int nominalPitch = 0;  // Hz, the voice's own mean pitch
-  bool diphone = false;  // diphone voices take an absolute pitch target, the others a pitch factor
-  cst_voice_struct* (*registerVoice)(const char*) = nullptr;
+  int nominalPitch = 0;           // Hz, the voice's own mean pitch
+  bool diphone = false;           // diphone voices take an absolute pitch target, the others a pitch factor
+  const char* library = nullptr;  // the voice's own library, loaded when the voice is first used
+  const char* registerVoice = nullptr;  // its export that makes the voice
 };
 
 const std::vector<FliteVoice>& fliteVoices();
 
-// Loads voice `index` (0-based) once for the process; call with fliteMutex() held.
+// Loads voice `index` (0-based) once for the process; call with fliteMutex() held. Null when its
+// library cannot be loaded.
 cst_voice_struct* loadFliteVoice(size_t index);
 std::mutex& fliteMutex();
 

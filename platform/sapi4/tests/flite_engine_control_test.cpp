@@ -8,7 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "wav_reader.h"
@@ -88,6 +91,36 @@ TEST_F(FliteEngineControlTest, ListsTheFliteVoicesAsEnginesNumberedFromOne) {
   EXPECT_FALSE(control.engineInfo(0));
   EXPECT_FALSE(control.engineInfo(6));
   EXPECT_FALSE(control.selectEngine(6));
+}
+
+bool loaded(const char* library) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+// Lists the engines and exits 0 when no voice library was loaded for it, and only the chosen
+// voice's library once that engine is initialised.
+[[noreturn]] void listThenInitialiseSlt() {
+  const char* const libraries[] = {"libflite_cmu_us_kal.so.1", "libflite_cmu_us_kal16.so.1",
+                                   "libflite_cmu_us_awb.so.1", "libflite_cmu_us_rms.so.1",
+                                   "libflite_cmu_us_slt.so.1"};
+  FliteEngineControl control;
+  bool listed = control.engineCount() == 5;
+  for (int number = 1; number <= 5; ++number) listed = listed && control.engineInfo(number);
+  const bool noneBefore = std::none_of(std::begin(libraries), std::end(libraries), loaded);
+  const bool chosen = control.selectEngine(5) && control.setInitialized(1) && control.speed();
+  const bool onlySlt = std::count_if(std::begin(libraries), std::end(libraries), loaded) == 1 &&
+                       loaded("libflite_cmu_us_slt.so.1");
+  std::exit(listed && noneBefore && chosen && onlySlt ? 0 : 1);
+}
+
+TEST_F(FliteEngineControlTest, AVoiceLibraryIsLoadedOnlyWhenItsEngineIsFirstUsed) {
+  // A process of its own, so that no other case has loaded a voice before.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(listThenInitialiseSlt(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(FliteEngineControlTest, RolesWorkOnlyOnceAnEngineIsInitialised) {
