@@ -5,6 +5,7 @@
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,13 @@ bool ended(pid_t pid) {
   std::getline(stat, line);
   const auto close = line.rfind(')');
   return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+// The child's end can be collected: its threads too have gone. The leader shows "Z" in /proc while
+// the others are still being torn down, and until then the child still counts as running.
+bool endReported(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 SpeakOrder englishOrder(const QString& text) {
@@ -119,7 +127,7 @@ TEST(EngineWorkerPool, AWorkerThatEndedWhileIdleIsReplacedBeforeTheNextRequest) 
   const std::vector<pid_t> used = pool.workerProcesses();
   ASSERT_EQ(used.size(), 1u);
   ::kill(used[0], SIGKILL);  // as the OOM killer or a user would
-  ASSERT_TRUE(waitFor([&] { return ended(used[0]); }));
+  ASSERT_TRUE(waitFor([&] { return endReported(used[0]); }));
   CountingSink again;
   EXPECT_EQ(pool.synthesize(order, again), SynthesisResult::Spoken);
   EXPECT_EQ(again.words, 3);
