@@ -102,7 +102,9 @@ class RenderJob {
   QString nextTextLine() const;
   // The engine's state is part of the render's sound: from the render's start to its end the
   // engine's processes stay as the last line left them, however long the program was stopped.
-  void holdEngine(bool held);
+  // Meanwhile a termination signal gives up the line being rendered at once, whatever the engine's
+  // worker does: the line is cut, and the signal's abort ends the render before its next step.
+  void holdVoice(bool held);
   void end();
   // A render that failed or was aborted keeps no part without speech: none before any audio, and
   // none of silence alone (a WAIT line) when the engine spoke no line.

@@ -88,7 +88,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
     core::beeper().beep(kStartBeepHz, kStartBeepMs);
 
   speech_.startFromFreshProsody();
-  holdEngine(true);
+  holdVoice(true);
   openFirstPart();
   ports_.status.ShowSavingState();
   return true;

@@ -4,6 +4,7 @@
 #include <audio/wav_file.h>
 #include <core/beep.h>
 #include <core/rounding.h>
+#include <core/termination_signals.h>
 #include <forms/dialogs.h>
 #include <sapi/voice.h>
 #include <sapi4/engine_control.h>
@@ -156,8 +157,11 @@ void RenderJob::renderCurrentLine() {
   ports_.shell.kick();
 }
 
-void RenderJob::holdEngine(bool held) {
-  if (sapi::SpVoice* voice = ports_.renderVoices.renderVoice()) voice->holdEngine(held);
+void RenderJob::holdVoice(bool held) {
+  sapi::SpVoice* voice = ports_.renderVoices.renderVoice();
+  if (!voice) return;
+  voice->holdEngine(held);
+  voice->giveUpWhen(held ? &core::TerminationSignals::arrived() : nullptr);
 }
 
 QString RenderJob::nextTextLine() const {
@@ -198,7 +202,7 @@ void RenderJob::end() {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   tempHold_.reset();
-  holdEngine(false);
+  holdVoice(false);
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
   if (target_.kind == RenderKind::CommandLine && abort_) ports_.shell.reportExitStatus(kExitRenderFailed);

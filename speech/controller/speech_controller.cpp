@@ -4,6 +4,7 @@
 #include "controller/speech_controller.h"
 
 #include <core/clock.h>
+#include <core/termination_signals.h>
 #include <sapi/voice.h>
 
 #include <utility>
@@ -238,6 +239,9 @@ int32_t SpeechController::carriedStartColumn(const QString& entry) const {
 
 // A render's end makes the controller idle, and a command-line run then ends.
 void SpeechController::stepRender() {
+  // A signal that cut the line just rendered (the render's voice gives its line up at once) aborts
+  // the render before any further step, as one that came between two lines does.
+  core::TerminationSignals::deliverPending();
   if (render_.step() == RenderJob::Step::Continue) return;
   setState(State::Idle);
   SpeechRequest = Request::None;

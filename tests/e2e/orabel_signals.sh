@@ -7,8 +7,9 @@
 # so no line is named as one the engine failed on. A render killed outright leaves no encoder
 # running, its temporary files say which part they hold, and the next run replaces them; the next
 # render of a single file removes what a killed one left beside it, but never the files of a render
-# still running. A full disk during a split render leaves no empty part folder, and a retry works;
-# the file size limit (ulimit -f) is such a full disk.
+# still running. SIGTERM while the engine's worker hangs on a line (stopped) ends the render the same
+# way at once, not at the worker's bound for silence. A full disk during a split render leaves no
+# empty part folder, and a retry works; the file size limit (ulimit -f) is such a full disk.
 set -u
 orabel="$1"
 . "$(dirname "$0")/checks.sh"
@@ -86,6 +87,40 @@ wav|/wav|book.wav||the audio rendered so far \([0-9.]+ s\) is kept in $work/book
 mp3|/mp3|book.mp3||the audio rendered so far \([0-9.]+ s\) is kept in $work/book.wav\$
 parts|/mp3|book.mp3|SplitMp3Size=5|[0-9]+ finished parts are kept in $work/book\$
 EOF
+
+# --- SIGTERM while the engine's worker hangs on a line (stopped): the line is given up at once and the
+# render ends as its Abort does, the old output as it was, long before the worker's 30 s bound for
+# silence (the outer limit is below it). ---
+printf 'An old render.\n' >"$work/book.wav"
+cp "$work/book.wav" "$work/book.before"
+rm -f "$work/book (2).wav"
+start "" /wav "$work/book.txt" "$work/book.wav"
+wait_for 60 writing_sound || fail "a hung worker: the render wrote no sound: $(cat "$work/log")"
+worker=$(pgrep -P "$pid" -x engine_worker | head -1)
+if [ -n "$worker" ] && kill -STOP "$worker"; then
+  kill -TERM "$pid"
+  wait_for 20 ended || fail "a hung worker: the program did not end before the worker's bound"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 2 ] || fail "a hung worker: exit status $status, not 2: $(cat "$work/log")"
+  [ "$(grep -c . "$work/log")" -eq 1 ] &&
+    grep -Eq "^orabel: $work/book.wav: the render was aborted; the audio rendered so far \([0-9.]+ s\) is kept in $work/book \(2\)\.wav\$" \
+      "$work/log" || fail "a hung worker: not the abort's one line: $(cat "$work/log")"
+  [ "$(head -c 4 "$work/book (2).wav")" = "RIFF" ] || fail "a hung worker: the audio rendered so far is no WAV"
+  cmp -s "$work/book.wav" "$work/book.before" || fail "a hung worker: the old output was changed"
+  leftovers=$(find "$work" -name 'orabel_temp_*')
+  [ -z "$leftovers" ] || fail "a hung worker: temporary files were left: $leftovers"
+  if ! wait_for 30 eval '! kill -0 "$worker" 2>/dev/null'; then
+    kill -KILL "$worker"
+    fail "a hung worker: the stopped worker was left behind"
+  fi
+else
+  fail "a hung worker: no engine worker of the render was there to stop"
+  kill -KILL "$pid"
+  wait "$pid"
+fi
+rm -f "$work/book.wav" "$work/book (2).wav" "$work/book.before"
 
 # --- kill -9 during a render to one file: the next render of that output removes what it left. ---
 temporaries() { find "$work" -maxdepth 1 -name 'orabel_temp_*'; }

@@ -119,6 +119,27 @@ TEST_P(TerminationSignalsTest, AfterAHandledSignalTheWatchLeavesARepeatedOneToTh
     EXPECT_EXIT(ending(), ::testing::ExitedWithCode(4), "");
 }
 
+// A thread busy with work it cannot leave for the event loop (a render's line) sees the signal's
+// flag at once, and has the signal handed on before its next step: once, not again by the loop.
+TEST_P(TerminationSignalsTest, ABusyThreadSeesTheSignalAndHasItHandedOnBeforeItsNextStep) {
+  const int signalNumber = GetParam();
+  EXPECT_EXIT(
+      {
+        std::vector<int> received;
+        TerminationSignals watch([&](int number) { received.push_back(number); });
+        if (TerminationSignals::arrived()) _exit(3);
+        TerminationSignals::deliverPending();  // nothing arrived: nothing handed on
+        if (!received.empty()) _exit(3);
+        ::raise(signalNumber);
+        if (!TerminationSignals::arrived()) _exit(5);
+        TerminationSignals::deliverPending();
+        if (received != std::vector<int>{signalNumber}) _exit(6);
+        for (int turn = 0; turn < 100; ++turn) QCoreApplication::processEvents();
+        _exit(received.size() == 1 ? 4 : 7);
+      },
+      ::testing::ExitedWithCode(4), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

@@ -119,6 +119,10 @@ void SpVoice::holdEngine(bool held) {
   worker_->holdEngine(held);
 }
 
+void SpVoice::giveUpWhen(const std::atomic<bool>* flag) {
+  worker_->giveUpWhen(flag);
+}
+
 long SpVoice::SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags) {
   if (flags & SVSFPurgeBeforeSpeak) worker_->purge();
   if (!stream || !worker_->output || !stream->waveFormat()) return 0;

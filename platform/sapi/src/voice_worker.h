@@ -74,6 +74,7 @@ class VoiceWorker {
   std::shared_ptr<const SynthesisRequest> firstSynthesis(const StreamRequest& request) const;
   // The caller holds the engine's workers (SpVoice::holdEngine); an unfinished stream holds them too.
   void holdEngine(bool held);
+  void giveUpWhen(const std::atomic<bool>* flag) { giveUpFlag_ = flag; }
   // Keeps the pause state of every device output the voice has used.
   void track(const std::shared_ptr<VoiceOutput>& output);
 
@@ -138,7 +139,11 @@ class VoiceWorker {
   bool waitWhilePaused();
   // The stream is written to a file or memory and the voice is paused (any thread).
   bool pausedStream(const StreamRequest& request) const;
-  bool aborting() const { return aborting_.load(); }
+  // A purge or the caller's flag (giveUpWhen) ends the stream.
+  bool aborting() const {
+    const std::atomic<bool>* flag = giveUpFlag_.load();
+    return aborting_.load() || (flag && flag->load());
+  }
   // Every mark goes through here, so the destructor can wait for the ones still in flight.
   void placeMark(VoiceOutput& output, std::function<void(bool reached)> action);
   void finish(long number);
@@ -177,6 +182,7 @@ class VoiceWorker {
   Engine* heldEngine_ = nullptr;  // the engine whose workers this voice holds
   bool stopping_ = false;
   std::atomic<bool> aborting_{false};
+  std::atomic<const std::atomic<bool>*> giveUpFlag_{nullptr};
 
   // State of the stream being played (the thread playing it only).
   std::unique_ptr<audio::SampleConverter> converter_;

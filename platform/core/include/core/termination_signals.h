@@ -4,11 +4,14 @@
 // the thread is busy. SIGTERM stays caught: `timeout` sends it to the process and then to its
 // group, and systemd may repeat it, so a second one must not cut the orderly end short. SIGHUP (the
 // terminal closed, a remote session dropped) is caught as SIGTERM is: nobody is there to press twice.
+// Work that blocks the thread (a render's line the engine's worker hangs on) reads `arrived()` to give
+// itself up at once, and the thread then has the signal handed on before its next step.
 // Once the watch goes, the defaults are back, but a SIGTERM or SIGHUP is ignored from then on when
 // one was already handled: the program is ending on it.
 #pragma once
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -24,6 +27,12 @@ class TerminationSignals {
 
   // Ends the process as the signal's default would have (the caller had nothing to end in order).
   static void endByDefault(int signalNumber);
+  // True for good once the handler took a signal while a watch was there; set in the handler itself,
+  // so any thread sees it while the watching thread is busy.
+  static const std::atomic<bool>& arrived();
+  // Hands the signals that arrived to `onSignal` now rather than at the event loop's next turn: for a
+  // step that must not be taken before they are handled. The watching thread only.
+  static void deliverPending();
 
  private:
   void readSignals();

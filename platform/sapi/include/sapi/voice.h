@@ -44,6 +44,7 @@
 #include <QMetaMethod>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -87,6 +88,10 @@ class SpVoice : public QObject {
   // of calls that must sound the same every time (a render) holds the voice from its first call to
   // its last. A queued or unfinished stream holds it anyway.
   void holdEngine(bool held);
+  // While `*flag` is true, the voice's streams end as a purge ends them, at once whatever the engine's
+  // process does: a caller blocked in a synchronous Speak is freed by whoever sets the flag (a signal
+  // handler too). nullptr: no such flag. The flag must outlive its use.
+  void giveUpWhen(const std::atomic<bool>* flag);
   // Plays the sound of a stream opened for reading, from its current position to its end.
   long SpeakStream(std::shared_ptr<SpBaseStream> stream, long flags = SVSFDefault);
   void Pause();
