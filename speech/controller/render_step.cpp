@@ -198,6 +198,7 @@ void RenderJob::end() {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   tempHold_.reset();
+  partFolderHold_.reset();
   holdEngine(false);
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);
