@@ -90,7 +90,8 @@ class RenderJob {
  private:
   // render_setup.cpp
   bool chooseOutputFile(AudioFileType& fileType);
-  bool enterPartFolder();
+  const char* enterPartFolder();
+  bool holdPartFolder(const QString& folder);
   bool takeOverPartFolder(const QString& folder);
   void removeLeftoverTemporaries();
   bool makeTempFiles();
@@ -165,4 +166,6 @@ class RenderJob {
   // Held on the first part's WAV while the render lives, which tells a later render of this output
   // that the temporary files beside it are not left over by a render that was killed.
   std::unique_ptr<core::FileLock> tempHold_;
+  // With splitting, held on the part folder while the render lives.
+  std::unique_ptr<core::FileLock> partFolderHold_;
 };

@@ -67,14 +67,17 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
     return false;
   }
 
-  if (options_.splitting && !enterPartFolder()) {
-    refuse(MultiLang::Translatable("the folder for the parts holds other files or cannot be made"),
-           paths.RemoveExtension(outputFile_));
-    return false;
+  if (options_.splitting) {
+    if (const char* why = enterPartFolder()) {
+      partFolderHold_.reset();
+      refuse(why, paths.RemoveExtension(outputFile_));
+      return false;
+    }
   }
   if (!options_.splitting) removeLeftoverTemporaries();
   if (!makeTempFiles()) {
     if (madePartFolder_) QDir().rmdir(partFolder_);
+    partFolderHold_.reset();
     refuse(MultiLang::Translatable("no file can be written in this folder"), outputFolder_);
     return false;
   }
@@ -151,21 +154,39 @@ bool RenderJob::chooseOutputFile(AudioFileType& fileType) {
 }
 
 // With splitting the parts go into a folder named after the output: a new one, or one that holds
-// only what an earlier render of this output left there.
-bool RenderJob::enterPartFolder() {
+// only what an earlier render of this output left there. Why it cannot be used, else nullptr.
+const char* RenderJob::enterPartFolder() {
+  const char* const unusable =
+      MultiLang::Translatable("the folder for the parts holds other files or cannot be made");
+  const char* const inUse = MultiLang::Translatable("the folder for the parts is in use by another render");
   KelPathManager paths;
   const QString folder = paths.RemoveExtension(outputFile_);
   const QFileInfo info(folder);
   if (info.isDir() && !info.isSymLink()) {
-    if (!takeOverPartFolder(folder)) return false;
+    if (!holdPartFolder(folder)) return inUse;
+    // An earlier render of it may have removed it, empty, just before the hold.
+    if (!QFileInfo(folder).isDir()) return unusable;
+    if (!takeOverPartFolder(folder)) return unusable;
   } else if (info.exists() || info.isSymLink() || !QDir().mkdir(folder)) {
-    return false;
+    return unusable;
+  } else if (!holdPartFolder(folder)) {
+    return inUse;  // another render entered it first, and keeps it
   } else {
     madePartFolder_ = true;
   }
   partFolder_ = folder;
   outputFile_ = outputFolder_ + title_ + QStringLiteral("/") + paths.GetFileName(outputFile_);
   outputFolder_ = paths.GetPath(outputFile_);
+  return nullptr;
+}
+
+// A render holds its part folder while it lives, so that a second render of the same output
+// neither takes over nor writes into it; the hold of a render that was killed ends with it.
+bool RenderJob::holdPartFolder(const QString& folder) {
+  auto hold = std::make_unique<core::FileLock>(folder.toStdString(), core::FileLock::Mode::Exclusive,
+                                               std::chrono::milliseconds(0));
+  if (hold->timedOut()) return false;
+  partFolderHold_ = std::move(hold);
   return true;
 }
 

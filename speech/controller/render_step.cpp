@@ -202,6 +202,7 @@ void RenderJob::end() {
     core::beeper().beep(kEndBeepHz, kEndBeepMs);
   }
   tempHold_.reset();
+  partFolderHold_.reset();
   holdVoice(false);
   wroteEverything_ = !abort_ && !partWriteFailed_ && failures_.isEmpty();
   ports_.renderView.RenderEnded(abort_);

@@ -19,14 +19,15 @@ mkdir -p "$work/program"
 for i in $(seq 1 3000); do printf 'Line %d of a long book that takes a while to render.\r\n' "$i"; done >"$work/book.txt"
 
 # start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid), the leader of a
-# process group of its own as a terminal's job is; SETTINGS as "Key=Value".
+# process group of its own as a terminal's job is; SETTINGS as "Key=Value". Its stderr goes to
+# $log, else to $work/log.
 start() {
   local settings="$1"
   shift
   rm -f "$work/program/orabel.ini"
   [ -n "$settings" ] && printf '[Settings]\r\n%s\r\n' "$settings" >"$work/program/orabel.ini"
   (cd "$work" && exec setsid env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng "$orabel" /hidden "$@" >"$work/log" 2>&1) &
+    SAPI_ENGINE=espeak-ng "$orabel" /hidden "$@" >"${log:-$work/log}" 2>&1) &
   pid=$!
 }
 
@@ -188,6 +189,52 @@ touch "$work/k/notes.txt"
 start "SplitMp3Size=5" /mp3 "$work/short.txt" "$work/k.mp3"
 wait "$pid"
 [ $? -eq 1 ] || fail "a part folder holding another file was written into"
+
+# --- Two split renders of the same output at once: the second leaves the folder of the first, which
+# is still running, alone; the first's own line then names what it really kept. ---
+# whole_part FILE: a WAV whose header gives its true length and some sound, or an MP3 with its tag.
+whole_part() {
+  case "$1" in
+    *.wav) python3 -c 'import os, struct, sys, wave
+path = sys.argv[1]
+with open(path, "rb") as f: riff = struct.unpack("<4sI", f.read(8))
+sys.exit(0 if riff == (b"RIFF", os.path.getsize(path) - 8) and wave.open(path).getnframes() > 0 else 1)' "$1" ;;
+    *) [ "$(head -c 3 "$1")" = ID3 ] && [ "$(stat -c %s "$1")" -gt 1000 ] ;;
+  esac
+}
+for part in $(seq 1 2000); do printf 'Part %d, one line.\n#BREAK\n' "$part"; done >"$work/many.txt"
+for format in mp3 wav; do
+  rm -rf "$work/c" "$work/first.log"
+  log="$work/first.log" start "SplitMp3Size=5" "/$format" "$work/many.txt" "$work/c.$format"
+  first=$pid
+  # Past its first part, so that it has files beyond the one it began with.
+  wait_for 120 test -e "$work/c/003_c.$format" || fail "$format: the first render made no parts: $(cat "$work/first.log")"
+  start "SplitMp3Size=5" "/$format" "$work/short.txt" "$work/c.$format"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 1 ] || fail "$format: the second render into a folder in use ran ($status): $(cat "$work/log")"
+  grep -qx "orabel: $work/c: the folder for the parts is in use by another render" "$work/log" ||
+    fail "$format: the second render does not say why it did not start: $(cat "$work/log")"
+  kill -0 "$first" 2>/dev/null || fail "$format: the first render ended early: $(cat "$work/first.log")"
+  kill -TERM "$first"
+  wait "$first"
+  status=$?
+  [ "$status" -eq 2 ] || fail "$format: the first render, aborted, ended with $status: $(cat "$work/first.log")"
+  line=$(grep -Ex "orabel: $work/c: the render was aborted; [0-9]+ finished parts are kept in $work/c" \
+    "$work/first.log") && [ "$(grep -c . "$work/first.log")" -eq 1 ] ||
+    fail "$format: the first render's line is not what it kept: $(cat "$work/first.log")"
+  kept=$(echo "$line" | sed -E 's/.*; ([0-9]+) finished.*/\1/')
+  # An aborted MP3 render keeps the parts its encoders had not finished as WAV.
+  parts=$(ls "$work/c" | grep -Ec "^[0-9]{3,}_c\.(mp3|wav)\$")
+  [ "$parts" = "$kept" ] && [ "$(ls "$work/c" | wc -l)" -eq "$parts" ] ||
+    fail "$format: the line says $kept parts, the folder holds: $(ls "$work/c" | head -20)"
+  # Every part is the first render's whole: none is empty or cut short by the second.
+  for file in "$work"/c/*_c.*; do whole_part "$file" || fail "$format: $file is not a whole part"; done
+  # Once the first has ended, the folder is free again.
+  start "SplitMp3Size=5" "/$format" "$work/short.txt" "$work/c.$format"
+  wait "$pid" || fail "$format: the render after the first ended failed: $(cat "$work/log")"
+  [ "$(ls "$work/c" | grep -c "^[0-9][0-9][0-9]_c\.$format\$")" -eq 8 ] || fail "$format: after the re-run: $(ls "$work/c" | head)"
+done
 
 # --- A full disk (the file size limit) during a split render. ---
 printf 'A first part of some length, said slowly enough to fill a few hundred kilobytes.\n#BREAK\nThe second part.\n' >"$work/full.txt"

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -41,15 +40,6 @@ QString longText() {
   QString text;
   for (int i = 0; i < 2400; ++i) text += "This long line keeps the speech engine busy for a good while. ";
   return text;
-}
-
-// The process has ended (a zombie until its parent reaps it).
-bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
 }
 
 // The child's end can be collected: its threads too have gone. The leader shows "Z" in /proc while

@@ -163,7 +163,9 @@ TEST_F(EspeakAheadTest, AWrongGuessChangesNothingThatFollowsWhateverItsTiming) {
     voice->expectSpeak(guess, SVSFIsXML);
     EXPECT_FALSE(say("The line before the guess.").failed);
     // Twice in a row, so that a worker between two pieces of its work is not taken for a waiting one.
-    if (waitForTheGuess) EXPECT_TRUE(pumpUntil([] { return workersWaiting() && workersWaiting(); }));
+    if (waitForTheGuess) {
+      EXPECT_TRUE(pumpUntil([] { return workersWaiting() && workersWaiting(); }));
+    }
     std::vector<QByteArray> sounds;
     for (const QString& line : following) sounds.push_back(say(line).sound);
     return sounds;
