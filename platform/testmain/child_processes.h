@@ -2,7 +2,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,15 @@ inline std::vector<pid_t> childProcesses(const std::string& program) {
   std::vector<pid_t> pids;
   for (const ChildProcess& child : childProcessesRunning(program)) pids.push_back(child.pid);
   return pids;
+}
+
+// The child has ended as its parent sees it: its end can be collected, or was collected already.
+// /proc shows a child's leader "Z" while its other threads are still being torn down, and until
+// they are gone the child still counts as running.
+inline bool childEnded(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+  return info.si_pid == pid;
 }
 
 }  // namespace testmain

@@ -5,7 +5,6 @@
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "child_processes.h"
 #include "engine_backend.h"
 #include "engine_worker_pool.h"
 #include "espeak_voice_catalog.h"
@@ -40,13 +40,6 @@ QString longText() {
   QString text;
   for (int i = 0; i < 2400; ++i) text += "This long line keeps the speech engine busy for a good while. ";
   return text;
-}
-
-// The child's end can be collected: its threads too have gone. The leader shows "Z" in /proc while
-// the others are still being torn down, and until then the child still counts as running.
-bool endReported(pid_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 SpeakOrder englishOrder(const QString& text) {
@@ -117,7 +110,7 @@ TEST(EngineWorkerPool, AWorkerThatEndedWhileIdleIsReplacedBeforeTheNextRequest) 
   const std::vector<pid_t> used = pool.workerProcesses();
   ASSERT_EQ(used.size(), 1u);
   ::kill(used[0], SIGKILL);  // as the OOM killer or a user would
-  ASSERT_TRUE(waitFor([&] { return endReported(used[0]); }));
+  ASSERT_TRUE(waitFor([&] { return testmain::childEnded(used[0]); }));
   CountingSink again;
   EXPECT_EQ(pool.synthesize(order, again), SynthesisResult::Spoken);
   EXPECT_EQ(again.words, 3);

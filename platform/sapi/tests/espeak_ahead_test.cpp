@@ -43,15 +43,12 @@ class EspeakAheadTest : public ::testing::Test {
     memory->Format.Type = audio::kFormat22kHz16BitMono;
     ASSERT_TRUE(voice->setAudioOutputStream(memory));
   }
-  // The next request goes to a worker of its own that has spoken nothing yet.
+  // The next request goes to a worker of its own that has spoken nothing yet: the voice's worker
+  // (and any spare) is found gone when the request is handed to it, and a new one takes its place.
   void startNewWorker() {
-    // The voice's worker is found gone by the request it is handed (a first request may also
-    // have started one).
-    for (int tries = 0; tries < 2; ++tries) {
-      for (pid_t pid : workers()) ::kill(pid, SIGKILL);
-      if (say("Nobody hears this.").failed) return;
-    }
-    FAIL() << "no worker was found gone";
+    const std::vector<pid_t> old = workers();
+    for (pid_t pid : old) ::kill(pid, SIGKILL);
+    for (pid_t pid : old) ASSERT_TRUE(pumpUntil([&] { return testmain::childEnded(pid); }));
   }
   Spoken say(const QString& text, long flags = SVSFIsXML) {
     memory->SetData({});
@@ -179,24 +176,22 @@ TEST_F(EspeakAheadTest, AWrongGuessChangesNothingThatFollowsWhateverItsTiming) {
   }
 }
 
-// A worker killed after a line, while it speaks the guess of the next: only the guessed text fails
-// (that text may be what broke it); any other text goes to a new worker and is spoken.
-TEST_F(EspeakAheadTest, AWorkerLostToAGuessFailsOnlyTheGuessedText) {
+// A worker killed after a line, while it speaks the guess of the next, is found gone when the next
+// text is handed to it: that text, guessed or not, goes to a new worker and is spoken, and so is
+// the one after it.
+TEST_F(EspeakAheadTest, AWorkerLostWhileSpeakingAGuessIsReplacedForTheNextText) {
   const QString guess = "The line that was guessed.";
-  const struct {
-    QString next;
-    bool fails;
-  } cases[] = {{guess, true}, {"A line nobody guessed.", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.next.toStdString());
+  for (const QString& next : {guess, QString("A line nobody guessed.")}) {
+    SCOPED_TRACE(next.toStdString());
     voice->expectSpeak(guess, SVSFIsXML);
     ASSERT_FALSE(say("The first line.").failed);
     const std::vector<pid_t> running = workers();
     ASSERT_FALSE(running.empty());
     for (pid_t pid : running) ::kill(pid, SIGKILL);
-    const Spoken next = say(c.next);
-    EXPECT_EQ(next.failed, c.fails);
-    EXPECT_EQ(next.sound.isEmpty(), c.fails);
+    for (pid_t pid : running) ASSERT_TRUE(pumpUntil([&] { return testmain::childEnded(pid); }));
+    const Spoken spoken = say(next);
+    EXPECT_FALSE(spoken.failed);
+    EXPECT_FALSE(spoken.sound.isEmpty());
     const Spoken after = say("The voice speaks on.");
     EXPECT_FALSE(after.failed);
     EXPECT_FALSE(after.sound.isEmpty());
