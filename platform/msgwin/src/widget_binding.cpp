@@ -71,7 +71,7 @@ class WidgetFilter : public QObject {
         // Shift+F10 asks for the context menu from the keyboard, as the Menu key does.
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() != Qt::Key_F10 || ke->modifiers() != Qt::ShiftModifier) return false;
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QCoreApplication::sendEvent(watched, &menu);
         return true;
       }
