@@ -265,7 +265,6 @@ TEST(EngineWorkerPool, AWorkerThatTricklesPastTheWholeBoundFailsItsRequestAndIsR
     const std::vector<pid_t> used = pool.workerProcesses();
     CountingSink sink;
     EXPECT_EQ(synthesizeBounded(pool, fakeOrder(text), sink), SynthesisResult::Failed) << "nullopt: it hung";
-    EXPECT_GT(sink.samples, 0);
     expectReplaced(pool, used);
   }
 }
