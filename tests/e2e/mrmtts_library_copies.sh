@@ -7,7 +7,7 @@
 #
 #   mrmtts_library_copies.sh LIBMRMTTSLIB TWO_COPIES
 set -u
-library=$1
+library=$(realpath "$1")
 host=$2
 . "$(dirname "$0")/checks.sh"
 mkdir -p "$work/copy"
