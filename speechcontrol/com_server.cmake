@@ -43,6 +43,8 @@ mrmtts_example(mrmtts_end_with_control end_with_control.cpp)
 # One that forks after using the control, and a host that loads and unloads the library itself.
 mrmtts_example(mrmtts_fork_with_control fork_with_control.cpp)
 mrmtts_example(mrmtts_unload_rounds unload_rounds.cpp)
+# A host that loads the control's library twice, under two file names.
+mrmtts_example(mrmtts_two_copies two_copies.cpp)
 
 # Beside the real bridge in build/bin: the control as a container uses it.
 orabel_add_test(mrmttsx_bridge_tests GUI SOURCES ${tests}/mrm_tts_x_bridge_test.cpp

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The speech control with espeak-ng when something stalls: a control paused in the middle of a WAV
 # job holds up no other control (same voice or another), and its WAV comes out as it would unpaused;
-# a control's Stop ends its job while another control's long job holds the voice's worker, and while
-# the worker is stopped (SIGSTOP), well before the 30 s bound for a silent worker; a container
+# a control's Stop ends its job while another control's long job holds the voice's worker, while
+# the worker is stopped (SIGSTOP), well before the 30 s bound for a silent worker, and while it
+# trickles its line's sound and takes no stop (then the next job gets a new worker); a container
 # started with its standard streams closed writes its transcript nowhere near the job's WAV.
 # The outer time limits only keep a hang from stalling the suite.
 #
-#   mrmtts_container_stalls.sh COM_CONTAINER LIBMRMTTSLIB
+#   mrmtts_container_stalls.sh COM_CONTAINER LIBMRMTTSLIB FAKE_ENGINE_WORKER
 set -u
 container=$1
 library=$2
+fake_worker=$3
 . "$(dirname "$0")/checks.sh"
 control_env
 "$container" register "$library" >/dev/null 2>&1 || fail "register failed"
@@ -106,6 +108,31 @@ status=$?
 [ "$status" = 0 ] && ends_ok stopped main || fail "stopped: status $status: $(grep -v Boundary "$work/stopped.out" | tail -5)"
 longer_than "$work/stopped-2.wav" 1 || fail "stopped: the next job's WAV is missing or short"
 [ -n "$worker" ] && kill -0 "$worker" 2>/dev/null && kill -KILL "$worker" && fail "stopped: the stopped worker was left behind"
+
+# A worker that trickles (a piece of its line's sound every fifth of a second, or its frames a byte
+# at a time) and never takes a stop: Stop ends the job all the same (before, it never returned), the
+# stopped job leaves no WAV, and the next job is spoken by a new worker. The stand-in worker speaks
+# for espeak-ng here: the speech library is loaded from a folder where it is the library's
+# engine_worker; its first word says how it answers, any other text is spoken whole at once.
+mkdir -p "$work/stand-in"
+cp "$(dirname "$library")/libplatform_sapi.so" "$work/stand-in/"
+cp "$fake_worker" "$work/stand-in/engine_worker"
+outer_library_path=${LD_LIBRARY_PATH-}
+export LD_LIBRARY_PATH=$work/stand-in${outer_library_path:+:$outer_library_path}
+for trickling in "trickle on and on" "bytes one at a time"; do
+  name=trickling-${trickling%% *}
+  run "$name" "$(
+    to_wave main "$work/$name-1.wav" "$trickling"
+    printf '%s\n' "wait OnInputStreamStart 60000" "pump 500" "call Stop" "wait OnInputStreamEnd 60000"
+    to_wave main "$work/$name-2.wav" "The next job is spoken by a new worker."
+    printf '%s\n' "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
+  )"
+  [ "$status" = 0 ] && ends_ok "$name" main || fail "$name: status $status: $(tail -5 "$work/$name.out")"
+  [ "$(grep -c '^event OnInputStreamEnd ' "$work/$name.out")" = 2 ] || fail "$name: a job had no end event"
+  [ -e "$work/$name-1.wav" ] && fail "$name: the stopped job left a WAV"
+  [ "$(soxi -s "$work/$name-2.wav" 2>/dev/null || echo 0)" -gt 0 ] || fail "$name: the next job wrote no WAV"
+done
+if [ -n "$outer_library_path" ]; then LD_LIBRARY_PATH=$outer_library_path; else unset LD_LIBRARY_PATH; fi
 
 # Standard streams closed: the transcript (written during the job) goes nowhere, and the WAV and
 # its job's result are as with them open.

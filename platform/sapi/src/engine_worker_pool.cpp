@@ -18,9 +18,10 @@ std::chrono::steady_clock::duration idleLimitSetting() {
 
 }  // namespace
 
-EngineWorkerPool::EngineWorkerPool(std::optional<Clock::duration> idleLimit)
+EngineWorkerPool::EngineWorkerPool(std::optional<Clock::duration> idleLimit, WorkerSetup setup)
     : idleLimit_(idleLimit.value_or(idleLimitSetting())),
-      spare_(EngineWorkerProcess::start()),
+      setup_(std::move(setup)),
+      spare_(EngineWorkerProcess::start(setup_)),
       spareSince_(Clock::now()) {
   std::lock_guard lock(mutex_);
   startRetirer();
@@ -66,7 +67,7 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& v
   if (kept.worker && (kept.worker->broken() || (kept.requests == 0 && !kept.worker->alive())))
     kept.worker.reset();
   if (spare_ && !spare_->alive()) spare_.reset();
-  if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start();
+  if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start(setup_);
   if (!kept.worker) {
     if (kept.requests == 0) workers_.erase(voice);
     return nullptr;

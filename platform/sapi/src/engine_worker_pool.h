@@ -27,8 +27,8 @@ namespace sapi {
 class EngineWorkerPool {
  public:
   using Clock = std::chrono::steady_clock;
-  // The idle limit: the setting's, unless one is given.
-  explicit EngineWorkerPool(std::optional<Clock::duration> idleLimit = std::nullopt);
+  // The idle limit: the setting's, unless one is given. Its workers are started as `setup` says.
+  explicit EngineWorkerPool(std::optional<Clock::duration> idleLimit = std::nullopt, WorkerSetup setup = {});
   ~EngineWorkerPool();
   // Any thread; requests of one voice run one after the other, those of different voices at once.
   // `next` is the order likely to come after this one (nothing when none is known): the voice's
@@ -66,6 +66,7 @@ class EngineWorkerPool {
   std::condition_variable ending_;
   bool end_ = false;
   const Clock::duration idleLimit_;
+  const WorkerSetup setup_;
   std::unique_ptr<EngineWorkerProcess> spare_;
   Clock::time_point spareSince_;
   std::map<std::string, Kept> workers_;

@@ -25,21 +25,14 @@ constexpr char kWorkerProgram[] = "engine_worker";
 // The worker's end of the socket pair is this descriptor; 0-2 are /dev/null and nothing else is open.
 constexpr int kWorkerSocket = 3;
 using std::chrono::milliseconds;
-using std::chrono::seconds;
-// A worker busy speaking sends sound many times a second, and starts in well under a second even
-// on a sanitized build: one this long silent has hung.
-constexpr auto kSilenceBound = seconds(30);
-constexpr int kSilenceBoundMs = 30000;
-// A request's whole length: espeak-ng speaks thousands of characters a second, so a worker that
-// takes this long (a minute and 20 ms per byte of the request) keeps sending without getting on.
-constexpr auto kWholeBoundBase = seconds(60);
-constexpr auto kWholeBoundPerByte = milliseconds(20);
-// A worker looks for a stop at every piece of sound it makes, many times a second.
-constexpr auto kStopBound = milliseconds(500);
 // How often a request that waits looks whether its caller gave it up.
 constexpr auto kLookSlice = milliseconds(100);
 // What a worker may send in one frame: a callback's sound is a few thousand samples.
 constexpr size_t kMaxWorkerFrame = size_t(1) << 20;
+
+int inMs(WorkerSetup::Duration bound) {
+  return int(std::chrono::duration_cast<milliseconds>(bound).count());
+}
 
 void waitGone(pid_t pid) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -56,7 +49,7 @@ bool EngineWorkerProcess::programMissing() {
   return ::access(engineWorkerProgram().c_str(), X_OK) != 0;
 }
 
-std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
+std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start(const WorkerSetup& setup) {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
   for (int& end : ends) end = core::aboveStandardStreams(end);
@@ -65,7 +58,7 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
       if (end >= 0) ::close(end);
     return nullptr;
   }
-  const std::string program = engineWorkerProgram().string();
+  const std::string program = (setup.program.empty() ? engineWorkerProgram() : setup.program).string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kWorkerSocket);
@@ -95,11 +88,11 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start() {
     return nullptr;
   }
   keepWorkerSocket(ends[0]);
-  return std::unique_ptr<EngineWorkerProcess>(new EngineWorkerProcess(pid, ends[0]));
+  return std::unique_ptr<EngineWorkerProcess>(new EngineWorkerProcess(pid, ends[0], setup));
 }
 
-EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket)
-    : pid_(pid), socket_(socket), reader_(kMaxWorkerFrame) {}
+EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket, const WorkerSetup& setup)
+    : pid_(pid), socket_(socket), setup_(setup), reader_(kMaxWorkerFrame) {}
 
 bool EngineWorkerProcess::alive() const {
   siginfo_t info{};
@@ -114,7 +107,7 @@ EngineWorkerProcess::~EngineWorkerProcess() {
 }
 
 bool EngineWorkerProcess::Bounds::passed(Clock::time_point now) const {
-  return now >= heard + kSilenceBound || now >= wholeEnds || (stopEnds && now >= *stopEnds);
+  return now >= heard + silence || now >= wholeEnds || (stopEnds && now >= *stopEnds);
 }
 
 std::optional<Frame> EngineWorkerProcess::receive(Clock::duration slice) {
@@ -151,7 +144,7 @@ bool EngineWorkerProcess::awaitReady(SynthesisSink& sink) {
     }
     auto frame = receive(kLookSlice);
     if (!frame) {
-      if (Clock::now() >= since + kSilenceBound) broken_ = true;
+      if (Clock::now() >= since + setup_.silence) broken_ = true;
       continue;
     }
     const auto rate = frame->kind == FrameKind::Ready ? decodeReady(frame->payload) : std::nullopt;
@@ -197,11 +190,11 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
     request.insert(request.end(), ahead.begin(), ahead.end());
   }
   const Clock::time_point now = Clock::now();
-  Bounds bounds{now, now + kWholeBoundBase + kWholeBoundPerByte * long(work), std::nullopt};
+  Bounds bounds{now, now + setup_.wholeBase + setup_.wholePerByte * long(work), std::nullopt, setup_.silence};
   bool answered = false;
   // A worker stopped before it read the request takes no more than its socket holds: a caller that
   // gives up meanwhile leaves it with part of a frame, so it is replaced.
-  const bool sent = sendWhole(socket_, request, kSilenceBoundMs, [&] { return sink.cancelled(); });
+  const bool sent = sendWhole(socket_, request, inMs(setup_.silence), [&] { return sink.cancelled(); });
   if (!sent && sink.cancelled()) {
     fail();
     return SynthesisResult::Spoken;
@@ -212,9 +205,8 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
 }
 
 bool EngineWorkerProcess::sendStop(uint32_t request, Bounds& bounds) {
-  bounds.stopEnds = Clock::now() + kStopBound;
-  const auto boundMs = std::chrono::duration_cast<milliseconds>(kStopBound).count();
-  return sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request), int(boundMs));
+  bounds.stopEnds = Clock::now() + setup_.stop;
+  return sendWhole(socket_, encodeFrame(FrameKind::Stop, {}, request), inMs(setup_.stop));
 }
 
 SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink, Bounds& bounds,

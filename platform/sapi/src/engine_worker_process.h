@@ -22,10 +22,26 @@
 
 namespace sapi {
 
+// Which program a worker runs and how long its requests may take. Every caller uses the defaults;
+// the pool's tests give a stand-in program and short bounds.
+struct WorkerSetup {
+  using Duration = std::chrono::steady_clock::duration;
+  std::filesystem::path program;  // empty: engine_worker beside this library
+  // A worker busy speaking sends sound many times a second, and starts in well under a second even
+  // on a sanitized build: one this long silent has hung.
+  Duration silence = std::chrono::seconds(30);
+  // A request's whole length: espeak-ng speaks thousands of characters a second, so a worker that
+  // takes this long (a minute and 20 ms per byte of the request) keeps sending without getting on.
+  Duration wholeBase = std::chrono::seconds(60);
+  Duration wholePerByte = std::chrono::milliseconds(20);
+  // A worker looks for a stop at every piece of sound it makes, many times a second.
+  Duration stop = std::chrono::milliseconds(500);
+};
+
 class EngineWorkerProcess {
  public:
-  // The worker program next to this library; nothing when it could not be started.
-  static std::unique_ptr<EngineWorkerProcess> start();
+  // The setup's worker program; nothing when it could not be started.
+  static std::unique_ptr<EngineWorkerProcess> start(const WorkerSetup& setup = {});
   // The worker program is not there to start (as against one that could not be started this time).
   static bool programMissing();
   ~EngineWorkerProcess();
@@ -54,10 +70,11 @@ class EngineWorkerProcess {
     Clock::time_point heard;      // the last frame of the request (when it was sent, before any)
     Clock::time_point wholeEnds;  // its whole length: whatever the worker sends, past this it hung
     std::optional<Clock::time_point> stopEnds;  // a stop sent must be acknowledged by then
+    Clock::duration silence;
     bool passed(Clock::time_point now) const;
   };
 
-  EngineWorkerProcess(pid_t pid, int socket);
+  EngineWorkerProcess(pid_t pid, int socket, const WorkerSetup& setup);
   // The next frame if one comes within `slice`; nothing when none came (the worker stays whole), or
   // when the worker ended or broke the protocol (then broken).
   std::optional<Frame> receive(Clock::duration slice);
@@ -72,6 +89,7 @@ class EngineWorkerProcess {
 
   pid_t pid_;
   int socket_;
+  const WorkerSetup setup_;
   std::timed_mutex turn_;  // held by the request being answered; what follows is the holder's
   FrameReader reader_;
   bool ready_ = false;

@@ -1,7 +1,9 @@
 // The workers of a pool with a short idle limit: an idle worker is ended, its process reaped, and
 // the voice's next request starts a new one that speaks as the first did; a held pool keeps its
 // workers however long they are idle. A worker that ended while idle is replaced; a request given up
-// ends whatever its worker does, and leaves the queue for a worker another request holds.
+// ends whatever its worker does, and leaves the queue for a worker another request holds. A worker
+// that trickles (its own sound, a byte at a time, or frames of no request waited for) is cut off by
+// a stop, by the request's whole-length bound or by the silence bound, and the next request speaks.
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -189,6 +192,93 @@ TEST(EngineWorkerPool, ARequestGivenUpWhileItWaitsForItsWorkerLeavesTheQueue) {
   }
   holder.givenUp = true;  // the long line need not be heard to its end
   first.join();
+}
+
+// The stand-in worker (tests/fake_engine_worker.cpp): its request's first word says how it answers.
+SpeakOrder fakeOrder(const QString& text) {
+  SpeakOrder order;
+  order.engineVoice = "stand-in";
+  order.request.text = text;
+  return order;
+}
+
+WorkerSetup fakeWorker(std::chrono::seconds silence, std::chrono::seconds whole) {
+  WorkerSetup setup;
+  setup.program = FAKE_ENGINE_WORKER;
+  setup.silence = silence;
+  setup.wholeBase = whole;
+  setup.wholePerByte = {};
+  return setup;
+}
+
+// Runs the request with a generous outer limit: a request that hangs there fails the test, and its
+// worker is killed so the test goes on.
+std::optional<SynthesisResult> synthesizeBounded(EngineWorkerPool& pool, const SpeakOrder& order,
+                                                 CountingSink& sink) {
+  auto call = std::async(std::launch::async, [&] { return pool.synthesize(order, sink); });
+  if (call.wait_for(std::chrono::minutes(2)) == std::future_status::ready) return call.get();
+  for (pid_t pid : pool.workerProcesses()) ::kill(pid, SIGKILL);
+  call.wait();
+  return std::nullopt;
+}
+
+// The worker held by the pool's next request (the spare started with the pool) has gone, and the
+// request after it is spoken by a new one.
+void expectReplaced(EngineWorkerPool& pool, const std::vector<pid_t>& used) {
+  ASSERT_EQ(used.size(), 1u);
+  EXPECT_TRUE(waitFor([&] { return ::kill(used[0], 0) != 0; }))
+      << "worker " << used[0] << " was left running";
+  CountingSink next;
+  EXPECT_EQ(synthesizeBounded(pool, fakeOrder("One two three."), next), SynthesisResult::Spoken);
+  EXPECT_EQ(next.words, 3);
+  EXPECT_NE(pool.workerProcesses(), used);
+}
+
+const char* const kTricklingTexts[] = {"trickle on and on", "bytes one at a time"};
+
+// A request given up while its worker trickles its own sound and takes no stop ends; the worker is
+// killed (its silence and whole-length bounds are an hour: only the stop's bound can end it).
+TEST(EngineWorkerPool, AStopEndsARequestWhoseWorkerTricklesAndTheNextSpeaks) {
+  for (const char* text : kTricklingTexts) {
+    SCOPED_TRACE(text);
+    EngineWorkerPool pool(std::chrono::hours(1), fakeWorker(std::chrono::hours(1), std::chrono::hours(1)));
+    const std::vector<pid_t> used = pool.workerProcesses();
+    class GivingUpSink : public CountingSink {
+     public:
+      bool audio(std::span<const int16_t> s) override {
+        givenUp = true;
+        return CountingSink::audio(s);
+      }
+    } sink;
+    EXPECT_EQ(synthesizeBounded(pool, fakeOrder(text), sink), SynthesisResult::Spoken) << "nullopt: it hung";
+    EXPECT_GT(sink.samples, 0);
+    expectReplaced(pool, used);
+  }
+}
+
+// A worker that keeps sending its request's sound, too little and for ever, is cut off by the
+// request's whole-length bound (its silence bound is an hour): the request fails.
+TEST(EngineWorkerPool, AWorkerThatTricklesPastTheWholeBoundFailsItsRequestAndIsReplaced) {
+  for (const char* text : kTricklingTexts) {
+    SCOPED_TRACE(text);
+    EngineWorkerPool pool(std::chrono::hours(1), fakeWorker(std::chrono::hours(1), std::chrono::seconds(3)));
+    const std::vector<pid_t> used = pool.workerProcesses();
+    CountingSink sink;
+    EXPECT_EQ(synthesizeBounded(pool, fakeOrder(text), sink), SynthesisResult::Failed) << "nullopt: it hung";
+    expectReplaced(pool, used);
+  }
+}
+
+// Frames of a request nobody waits for say nothing of the one waited for: the silence bound fires
+// while they keep coming (the whole-length bound is an hour).
+TEST(EngineWorkerPool, FramesOfNoRequestWaitedForDoNotKeepARequestAlive) {
+  EngineWorkerPool pool(std::chrono::hours(1), fakeWorker(std::chrono::seconds(3), std::chrono::hours(1)));
+  const std::vector<pid_t> used = pool.workerProcesses();
+  CountingSink sink;
+  EXPECT_EQ(synthesizeBounded(pool, fakeOrder("foreign frames only"), sink), SynthesisResult::Failed)
+      << "nullopt: it hung";
+  EXPECT_EQ(sink.samples, 0);
+  expectReplaced(pool, used);
 }
 
 }  // namespace

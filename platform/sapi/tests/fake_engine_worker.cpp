@@ -1,0 +1,118 @@
+// A stand-in for the synthesis worker that speaks the worker's frames without an engine, for the
+// tests of its caller's bounds. The first word of a request's text chooses what it does:
+//   "trickle"  a short piece of the request's sound every fifth of a second, for ever; stops ignored
+//   "bytes"    the same, one byte of its frames at a time
+//   "foreign"  a piece of sound of a request nobody asked for every fifth of a second, nothing of its own
+//   anything else: a piece of sound and a word event for each word, then the end, at once.
+// It ends when its parent closes the socket (descriptor 3).
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine_frames.h"
+#include "socket_send.h"
+
+namespace sapi {
+namespace {
+
+constexpr int kSocket = 3;
+constexpr int kSampleRate = 22050;
+constexpr int kTrickleMs = 200;
+constexpr int kByteMs = 20;
+constexpr uint32_t kForeignOffset = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+int msUntil(Clock::time_point until) {
+  return int(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
+}
+
+class FakeWorker {
+ public:
+  int run() {
+    send(encodeReady(kSampleRate));
+    while (auto frame = next(-1))
+      if (frame->kind == FrameKind::Speak) answer(*frame);
+    return 0;
+  }
+
+ private:
+  // The parent's next frame within `waitMs` (-1: as long as it takes); a parent that is gone ends
+  // the worker.
+  std::optional<Frame> next(int waitMs) {
+    const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (true) {
+      if (auto frame = reader_.next()) return frame;
+      const int left = waitMs < 0 ? -1 : msUntil(until);
+      if (waitMs >= 0 && left <= 0) return std::nullopt;
+      pollfd p{kSocket, POLLIN, 0};
+      if (::poll(&p, 1, left) <= 0) continue;
+      uint8_t buffer[65536];
+      const ssize_t n = ::recv(kSocket, buffer, sizeof buffer, 0);
+      if (n <= 0) ::_exit(0);
+      reader_.feed(std::span(buffer, size_t(n)));
+    }
+  }
+
+  void send(const std::vector<uint8_t>& bytes) {
+    if (!sendWhole(kSocket, bytes)) ::_exit(0);
+  }
+
+  // Waits `ms` while taking in (and ignoring) whatever the parent sends: stops, orders ahead, requests.
+  void idle(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    for (int left = ms; left > 0; left = msUntil(until)) next(left);
+  }
+
+  void answer(const Frame& order) {
+    const auto speak = decodeSpeak(order.payload);
+    const QString text = speak ? speak->request.text : QString();
+    const std::vector<int16_t> piece(64, 1000);
+    const bool bytes = text.startsWith("bytes"), foreign = text.startsWith("foreign");
+    if (bytes || foreign || text.startsWith("trickle")) {
+      std::vector<uint8_t> frame = encodeAudio(piece);
+      numberFrame(frame, order.request + (foreign ? kForeignOffset : 0));
+      while (true) {
+        if (!bytes) {
+          send(frame);
+          idle(kTrickleMs);
+          continue;
+        }
+        for (uint8_t byte : frame) {
+          send({byte});
+          idle(kByteMs);
+        }
+      }
+    }
+    int start = -1;
+    int64_t sample = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+      const bool blank = i == text.size() || text[i].isSpace();
+      if (!blank && start < 0) start = i;
+      if (!blank || start < 0) continue;
+      std::vector<uint8_t> word = encodeWord({start, i - start, sample});
+      numberFrame(word, order.request);
+      send(word);
+      std::vector<uint8_t> sound = encodeAudio(piece);
+      numberFrame(sound, order.request);
+      send(sound);
+      sample += int64_t(piece.size());
+      start = -1;
+    }
+    std::vector<uint8_t> done = encodeDone(SynthesisResult::Spoken);
+    numberFrame(done, order.request);
+    send(done);
+  }
+
+  FrameReader reader_{size_t(256) << 20};
+};
+
+}  // namespace
+}  // namespace sapi
+
+int main() {
+  return sapi::FakeWorker().run();
+}
