@@ -1,8 +1,8 @@
 // The engines as the speech controller's tick and speak calls use them: which engine speaks,
 // handing it text, cutting it off, pausing and resuming it, its running state and its failures.
-#include <core/event_wait.h>
 #include <sapi/engine.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "support/multi_lang.h"
@@ -17,8 +17,9 @@ bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
 // A running state for the older engine while paused: neither done nor speaking.
 constexpr long kSapi4PausedRunningState = 3;
 
-// The stream's end event wakes a wait for it; without that event the wait looks this often.
-constexpr int kStreamEndLookMs = 50;
+// While a stream is waited for, the window's events are let through this often; the stream's end
+// ends the wait at once.
+constexpr long kEventsEveryMs = 50;
 
 }  // namespace
 
@@ -34,23 +35,21 @@ long VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
 long VoiceEngines::speakOnMainVoiceAndWait(const QString& text, long flags,
                                            const std::function<bool()>& giveUp) {
   if (!vars_.Voice) return 0;
-  // The voice's own thread speaks the stream; this one handles the window meanwhile. The voice may
-  // be replaced by what the events do: its stream then went with it.
+  // The voice's own thread speaks the stream; this one handles the window's events meanwhile, in
+  // batches, as a stream's events come in hundreds. The voice may be replaced by what the events
+  // do: its stream then went with it.
   const QPointer<sapi::SpVoice> voice(vars_.Voice.get());
-  const QMetaObject::Connection endHeard =
-      QObject::connect(voice, &sapi::SpVoice::EndStream, voice, [] {});  // its delivery wakes the wait
   const long stream = voice->Speak(text, flags | sapi::SVSFlagsAsync);
   bool cut = false;
-  while (stream > 0 && voice && !voice->StreamDone(stream)) {
+  while (stream > 0 && !voice->StreamDone(stream) && !voice->WaitUntilDone(kEventsEveryMs)) {
+    QCoreApplication::processEvents();
+    if (!voice) break;
     if (!cut && giveUp()) {
       // A purge alone; it returns once the stream has let go of the engine's worker.
       cut = true;
       voice->Speak(QString(), sapi::SVSFPurgeBeforeSpeak);
-      continue;
     }
-    core::processEventsWaitingAtMost(kStreamEndLookMs);
   }
-  QObject::disconnect(endHeard);
   return stream;
 }
 
