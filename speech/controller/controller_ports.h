@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "controller/audio_output_files.h"
 #include "controller/render_options.h"
@@ -36,6 +37,11 @@ class SpeechEnginesPort {
   // Hands prepared text to the main voice with `flags` (the speech API's SVSF flags); answers its
   // stream number, or 0 when there is no main voice.
   virtual long speakOnMainVoice(const QString& text, long flags) = 0;
+  // As speakOnMainVoice, and waits for the stream's end while the window's events go on (a render's
+  // line: its Abort is taken meanwhile). Once `giveUp()` answers true the stream is cut off, at once
+  // whatever the engine's worker does, and the wait ends with it.
+  virtual long speakOnMainVoiceAndWait(const QString& text, long flags,
+                                       const std::function<bool()>& giveUp) = 0;
   // The prepared text and flags the main voice will likely be given by the call after its next
   // one: its engine may start on them while that call's sound is being written.
   virtual void expectOnMainVoice(const QString& text, long flags) = 0;

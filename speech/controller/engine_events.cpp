@@ -9,8 +9,9 @@ void SpeechController::wordSpoken(long stream, int32_t position, int32_t length)
   const auto spoken = startOfStream_.find(stream);
   if (spoken != startOfStream_.end()) return ports_.editor.selectWord(spoken->second + position - 1, length);
   // A stream the tick did not hand over is the entry before CurrentLine, which the tick has
-  // already moved past the entry it handed to the engine.
-  const int32_t entry = CurrentLine - 1;
+  // already moved past the entry it handed to the engine; a render's line still being written is
+  // CurrentLine itself.
+  const int32_t entry = writingIntoOutput_ ? CurrentLine : CurrentLine - 1;
   if (LineCount <= 0 || entry < 0 || entry >= LineCount) return;
   ports_.editor.selectWord(LineStarts[entry] + position - 1, length);
 }
@@ -20,8 +21,10 @@ void SpeechController::streamEnded() {
   ports_.shell.kick();
 }
 
-// Told once, by the end event or by the tick that sees the engine done, whichever comes first.
+// Told once, by the end event or by the tick that sees the engine done, whichever comes first; a
+// line written into a render's output is told by SpeakToFile, which counts it in the render.
 void SpeechController::reportFailedLine() {
+  if (writingIntoOutput_) return;
   // The tick has already moved CurrentLine past the entry it handed to the engine.
   const int32_t entry = CurrentLine - 1;
   const FailedStream failed = ports_.engines.takeFailedStream();

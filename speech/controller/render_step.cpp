@@ -1,6 +1,7 @@
 // One step of a render to audio files (State::Rendering): a line of the queue rendered into the
 // current part, a part closed and the next opened, or the end of the render. An abort ends the
-// render at the next step, keeping everything rendered so far as WAV. UI thread only.
+// render at the next step, keeping everything rendered so far as WAV; one that comes while a line
+// is being written (the window's events go on meanwhile) cuts that line off first. UI thread only.
 #include <audio/wav_file.h>
 #include <core/beep.h>
 #include <core/rounding.h>

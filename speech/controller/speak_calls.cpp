@@ -31,7 +31,9 @@ long SpeechController::PlayTTS(const QString& text) {
 }
 
 void SpeechController::SpeakToFile(const QString& text) {
+  writingIntoOutput_ = true;
   const qsizetype characters = speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters;
+  writingIntoOutput_ = false;
   render_.countSpoken(characters);
   // A line the voice could not speak would be missing from the file: the render fails. When the
   // engine broke down on the line, the render goes on (a new engine takes the next line) so that
@@ -60,7 +62,13 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
       const MainVoiceText prepared = forMainVoice(copy, flags, persistFlags);
       if (prepared.wrapped) Tags.PersistTags = 0;
       if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
-      spoken.stream = ports_.engines.speakOnMainVoice(prepared.text, prepared.flags);
+      if (prepared.flags & sapi::SVSFlagsAsync) {
+        spoken.stream = ports_.engines.speakOnMainVoice(prepared.text, prepared.flags);
+      } else {
+        // A render's Abort cuts its line off at once, also one the engine's worker hangs on.
+        spoken.stream = ports_.engines.speakOnMainVoiceAndWait(prepared.text, prepared.flags,
+                                                               [this] { return render_.abortRequested(); });
+      }
       break;
     }
     case SpeakingEngine::None:

@@ -7,6 +7,7 @@
 #include <core/termination_signals.h>
 #include <sapi/voice.h>
 
+#include <QScopeGuard>
 #include <utility>
 
 #include "controller/exit_status.h"
@@ -239,6 +240,9 @@ int32_t SpeechController::carriedStartColumn(const QString& entry) const {
 
 // A render's end makes the controller idle, and a command-line run then ends.
 void SpeechController::stepRender() {
+  if (renderStepping_) return;
+  const QScopeGuard stepped([this] { renderStepping_ = false; });
+  renderStepping_ = true;
   // A signal that cut the line just rendered (the render's voice gives its line up at once) aborts
   // the render before any further step, as one that came between two lines does.
   core::TerminationSignals::deliverPending();

@@ -51,8 +51,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   // in use. Each speaks `text` with its TABs as blanks; a blank text is not spoken.
   // Speaks without waiting; the main voice's stream number, or 0 when no stream was queued.
   long PlayTTS(const QString& text);
-  // Speaks into the engine's current output and returns when it is written. The characters go
-  // into the render's count of the current part.
+  // Speaks into the engine's current output and returns when it is written; the window's events go
+  // on meanwhile. The characters go into the render's count of the current part.
   void SpeakToFile(const QString& text);
   // Cuts off what the engine in use is speaking.
   void PurgeSpeech();
@@ -203,4 +203,10 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   RenderJob render_{*this, *this, CurrentLine, script_, ports_};
   State state_ = State::Idle;
   int tickDepth_ = 0;
+  // SpeakToFile waits for its line, whose events may come meanwhile: that line is CurrentLine, not
+  // the one before it, and its failure is SpeakToFile's to take.
+  bool writingIntoOutput_ = false;
+  // A render step is running (it lets the window's events through): a tick called meanwhile leaves
+  // the render alone.
+  bool renderStepping_ = false;
 };

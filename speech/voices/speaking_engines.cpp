@@ -2,6 +2,9 @@
 // handing it text, cutting it off, pausing and resuming it, its running state and its failures.
 #include <sapi/engine.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "support/multi_lang.h"
 #include "voices/voice_engines.h"
 
@@ -14,6 +17,10 @@ bool voiceIsDone(const std::unique_ptr<sapi::SpVoice>& voice) {
 // A running state for the older engine while paused: neither done nor speaking.
 constexpr long kSapi4PausedRunningState = 3;
 
+// While a stream is waited for, the window's events are let through this often; the stream's end
+// ends the wait at once.
+constexpr long kEventsEveryMs = 50;
+
 }  // namespace
 
 SpeakingEngine VoiceEngines::speakingEngine() const {
@@ -23,6 +30,27 @@ SpeakingEngine VoiceEngines::speakingEngine() const {
 
 long VoiceEngines::speakOnMainVoice(const QString& text, long flags) {
   return vars_.Voice ? vars_.Voice->Speak(text, flags) : 0;
+}
+
+long VoiceEngines::speakOnMainVoiceAndWait(const QString& text, long flags,
+                                           const std::function<bool()>& giveUp) {
+  if (!vars_.Voice) return 0;
+  // The voice's own thread speaks the stream; this one handles the window's events meanwhile, in
+  // batches, as a stream's events come in hundreds. The voice may be replaced by what the events
+  // do: its stream then went with it.
+  const QPointer<sapi::SpVoice> voice(vars_.Voice.get());
+  const long stream = voice->Speak(text, flags | sapi::SVSFlagsAsync);
+  bool cut = false;
+  while (stream > 0 && !voice->StreamDone(stream) && !voice->WaitUntilDone(kEventsEveryMs)) {
+    QCoreApplication::processEvents();
+    if (!voice) break;
+    if (!cut && giveUp()) {
+      // A purge alone; it returns once the stream has let go of the engine's worker.
+      cut = true;
+      voice->Speak(QString(), sapi::SVSFPurgeBeforeSpeak);
+    }
+  }
+  return stream;
 }
 
 void VoiceEngines::expectOnMainVoice(const QString& text, long flags) {

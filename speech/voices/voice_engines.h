@@ -141,6 +141,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   // ---- SpeechEnginesPort -----------------------------------------------------------------------
   SpeakingEngine speakingEngine() const override;
   long speakOnMainVoice(const QString& text, long flags) override;
+  long speakOnMainVoiceAndWait(const QString& text, long flags, const std::function<bool()>& giveUp) override;
   void expectOnMainVoice(const QString& text, long flags) override;
   void speakOnOlderEngine(const QString& text) override;
   void PurgeSpeech() override;

@@ -55,6 +55,9 @@ class FakePorts : public SpeechEnginesPort,
     lastStream = voice ? voice->Speak(text, flags) : lastStream + 1;
     return lastStream;
   }
+  long speakOnMainVoiceAndWait(const QString& text, long flags, const std::function<bool()>&) override {
+    return speakOnMainVoice(text, flags);
+  }
   void expectOnMainVoice(const QString& text, long flags) override {
     if (voice) voice->expectSpeak(text, flags);
   }
