@@ -1,9 +1,11 @@
 // The speech program: the main window's start-up does the rest, the command
 // line included.
 #include <core/random.h>
+#include <sapi/engine.h>
 
 #include <QApplication>
 #include <csignal>
+#include <thread>
 
 #include "controller/exit_status.h"
 #include "shell/command_line.h"
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
                        "(orabel /hidden /play | /wav | /mp3 document [output])"));
     return kExitNotDone;
   }
+  // The engine's voice list and its worker's start take as long as the window's making: they go on
+  // beside it. Not before the application object, which may still change the environment that the
+  // worker is started with.
+  const std::jthread enginePreparation(sapi::prepareEngine);
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);

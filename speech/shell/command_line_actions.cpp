@@ -87,7 +87,10 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
                                 request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
       Speech->render(controls().Text1->text(), target, renderMenus_.renderOptionsFromMenus());
       posted = !controls().Text1->text().isEmpty();
-      if (!posted)
+      // The render starts at the event loop's first turn, not a timer period later.
+      if (posted)
+        run_.kick();
+      else
         tell(request.documentPath + QStringLiteral(": ") +
              MultiLang::TranslateText(QStringLiteral("the document is empty; there is nothing to render")));
     } else if (!run_.hiddenRun()) {

@@ -64,6 +64,10 @@ Engine& activeEngine() {
   return *slot;
 }
 
+void prepareEngine() {
+  activeEngine();
+}
+
 void endEngineWorkers() {
   std::lock_guard lock(engineMutex());
   for (auto* engine : {share()->espeak.get(), share()->fake.get()})

@@ -159,6 +159,10 @@ EspeakSynthesizer::EspeakSynthesizer() {
   if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
 }
 
+void EspeakSynthesizer::readVoiceList() {
+  if (sampleRate_ > 0) espeak_ListVoices(nullptr);
+}
+
 SynthesisResult EspeakSynthesizer::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
   if (sampleRate_ <= 0) return SynthesisResult::Failed;
   const SynthesisRequest& r = order.request;

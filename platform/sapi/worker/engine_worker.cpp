@@ -44,6 +44,7 @@ class Worker {
   int run() {
     parent_.send(encodeReady(engine_.sampleRate()));
     if (engine_.sampleRate() <= 0) return 1;
+    engine_.readVoiceList();
     while (auto frame = parent_.next()) {
       switch (frame->kind) {
         case FrameKind::Stop:  // a stop that crossed the end of its request

@@ -21,6 +21,10 @@ enum class EngineKind { EspeakNg, Fake };
 
 void selectEngine(EngineKind kind);
 EngineKind selectedEngine();
+// Makes the engine of the process now, on any thread: its voice list read and its first worker
+// started while the caller's own start-up goes on, so the first voice does not wait for them. A
+// voice made meanwhile waits until it is done.
+void prepareEngine();
 
 inline constexpr int kFakeSamplesPerCharacter = 220;  // 10 ms at 22050 Hz
 inline constexpr int kFakeSampleRate = 22050;
