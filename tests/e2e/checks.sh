@@ -25,6 +25,19 @@ at_most() {
   while [ "$(jobs -rp | wc -l)" -ge "$1" ]; do wait -n; done
 }
 
+# sections NAME...: runs the script's independent sections, the functions NAME..., in turn; with
+# E2E_SECTION set, only that one. CMake registers a test per section of a script that ends with this
+# line, so the sections of a long script run side by side.
+sections() {
+  local name
+  for name in "$@"; do
+    if [ -z "${E2E_SECTION:-}" ] || [ "$name" = "$E2E_SECTION" ]; then "$name"; fi
+  done
+  if [ -n "${E2E_SECTION:-}" ] && ! [[ " $* " == *" $E2E_SECTION "* ]]; then
+    fail "the script has no section $E2E_SECTION"
+  fi
+}
+
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
