@@ -6,6 +6,12 @@ failures=0
 exit_commands=('rm -rf "$work"')
 trap 'for command in "${exit_commands[@]}"; do eval "$command"; done' EXIT
 
+# A version manager's python3 is a shim that takes up to seconds to start the interpreter, and the
+# scripts start Python often: the interpreter it runs is looked up once and started directly.
+if python3_binary=$(command python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$python3_binary" ]; then
+  python3() { "$python3_binary" "$@"; }
+fi
+
 # on_exit COMMAND: also run COMMAND at exit (evaluated then, so it sees the variables' last values).
 on_exit() { exit_commands+=("$1"); }
 
