@@ -24,5 +24,6 @@ function(orabel_add_test name)
       LABELS case
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A whole run outlasts any one case: without timings of its own, ctest starts it before them.
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 COST 10 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
