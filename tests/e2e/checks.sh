@@ -37,7 +37,11 @@ at_most() {
 sections() {
   local name
   for name in "$@"; do
-    if [ -z "${E2E_SECTION:-}" ] || [ "$name" = "$E2E_SECTION" ]; then "$name"; fi
+    if ! declare -F "$name" >/dev/null; then
+      fail "the script has no function for its section $name"
+    elif [ -z "${E2E_SECTION:-}" ] || [ "$name" = "$E2E_SECTION" ]; then
+      "$name"
+    fi
   done
   if [ -n "${E2E_SECTION:-}" ] && ! [[ " $* " == *" $E2E_SECTION "* ]]; then
     fail "the script has no section $E2E_SECTION"
