@@ -6,6 +6,9 @@
 # Besides one CTest test per case, <name>.whole runs the binary once with every case in one
 # process, which shows cases that lean on what an earlier case left behind. The per-case tests carry
 # the label `case`, so a run may leave them out and still run every case once (the sanitized suite does).
+# With ORABEL_TEST_CASES off there are no per-case tests, and the build does not start each test
+# binary to list its cases (the sanitized build, whose suite runs only the .whole tests).
+option(ORABEL_TEST_CASES "One CTest test per test case, besides each binary's .whole run" ON)
 function(orabel_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -16,13 +19,16 @@ function(orabel_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ORABEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT 900
-      LABELS case
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ORABEL_TEST_CASES)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES
+        TIMEOUT 900
+        LABELS case
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
   add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A whole run outlasts any one case: without timings of its own, ctest starts it before them.
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 COST 10 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

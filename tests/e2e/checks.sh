@@ -6,6 +6,12 @@ failures=0
 exit_commands=('rm -rf "$work"')
 trap 'for command in "${exit_commands[@]}"; do eval "$command"; done' EXIT
 
+# A version manager's python3 is a shim that takes up to seconds to start the interpreter, and the
+# scripts start Python often: the interpreter it runs is looked up once and started directly.
+if python3_binary=$(command python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$python3_binary" ]; then
+  python3() { "$python3_binary" "$@"; }
+fi
+
 # on_exit COMMAND: also run COMMAND at exit (evaluated then, so it sees the variables' last values).
 on_exit() { exit_commands+=("$1"); }
 
@@ -23,6 +29,23 @@ wait_for() {
 # at_most JOBS: waits until fewer than JOBS of this shell's background jobs run.
 at_most() {
   while [ "$(jobs -rp | wc -l)" -ge "$1" ]; do wait -n; done
+}
+
+# sections NAME...: runs the script's independent sections, the functions NAME..., in turn; with
+# E2E_SECTION set, only that one. CMake registers a test per section of a script that ends with this
+# line, so the sections of a long script run side by side.
+sections() {
+  local name
+  for name in "$@"; do
+    if ! declare -F "$name" >/dev/null; then
+      fail "the script has no function for its section $name"
+    elif [ -z "${E2E_SECTION:-}" ] || [ "$name" = "$E2E_SECTION" ]; then
+      "$name"
+    fi
+  done
+  if [ -n "${E2E_SECTION:-}" ] && ! [[ " $* " == *" $E2E_SECTION "* ]]; then
+    fail "the script has no section $E2E_SECTION"
+  fi
 }
 
 fail() {

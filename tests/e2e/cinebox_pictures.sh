@@ -68,6 +68,7 @@ check_width() {
 }
 
 # The movies of every width, made by one ffmpeg and decoded by another.
+every_width() {
 widths=(2 4 6 8 10 98 100 102 104 106 108 118 120 122 124 126 130 200 426 854)
 inputs=() outputs=() names=()
 for index in "${!widths[@]}"; do
@@ -88,8 +89,10 @@ for width in "${widths[@]}"; do
   cat "$work/width-$width.log"
   grep -q "^width $width: ok$" "$work/width-$width.log" || fail "width $width did not pass"
 done
+}
 
 # The colours the stream declares: matrix and range.
+declared_colours() {
 encode bt709 0.6 176x96 -vf scale=out_color_matrix=bt709 -pix_fmt yuv420p -colorspace bt709 \
   -color_primaries bt709 -color_trc bt709
 encode bt2020 0.6 176x96 -vf scale=out_color_matrix=bt2020 -pix_fmt yuv420p -colorspace bt2020nc \
@@ -101,12 +104,14 @@ for name in bt709 bt2020 yuvj fullrange; do
   qtml_frame "$name"
   host_frame "$name" offscreen 176 96
 done
+}
 
 # 4:4:4 pictures keep the colours the stream declares on every frame, offscreen and direct to the
 # stage: H.264 High 4:4:4 and DNxHR 444 tagged BT.709, and an untagged H.264 4:4:4 picture above
 # 1024x576, which is BT.709 as encoders write it (FFmpeg is told so for its reference).
 # every_frame NAME MODE WIDTH HEIGHT: the host's frames 1, 3, ... 9 at 10 frames a second show the
 # movie's pictures 1-5 (one each 0.2 s) inside the sprite.
+four_four_four() {
 every_frame() {
   local name="$1" mode="$2" width="$3" height="$4" out="$work/$1-$2" picture
   "$modlet_host" "$library" play "$work/$name.mov" --fps 10 --frames 10 --png-every 1 --"$mode" \
@@ -132,8 +137,10 @@ for movie in h264_444:176:96 dnxhr_444:256:128 untagged_444:1040:592; do
   IFS=: read -r name width height <<<"$movie"
   for mode in offscreen direct; do every_frame "$name" "$mode" "$width" "$height"; done
 done
+}
 
 # A codec no installed decoder reads: one line names it, and the member's track is #unknown.
+unreadable_pictures() {
 encode nodecoder 0.6 64x32 -pix_fmt yuv420p
 perl -pi -e 's/avc1/zqx9/g' "$work/nodecoder.mov"
 "$modlet_host" "$library" play "$work/nodecoder.mov" --frames 10 --out "$work/nodecoder" \
@@ -158,8 +165,10 @@ yes qtml | tr -d '\n' | head -c $((mdat_size - 8)) |
   2>"$work/refused.err" || fail "the play of refused samples exited with $?"
 [ -s "$work/refused.err" ] && [ "$(wc -l <"$work/refused.err")" -le 10 ] ||
   fail "the refused samples gave $(wc -l <"$work/refused.err") log lines: $(sort "$work/refused.err" | uniq -c | head -5)"
+}
 
 # Pictures for 0.4 s, sound for 1 s: direct to the stage the last picture stays, also after the end.
+pictures_end() {
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=64x32:r=5:d=0.4" -f lavfi \
   -i "sine=frequency=440:duration=1" -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le "$work/short.mov" ||
   fail "ffmpeg could not make short.mov"
@@ -179,5 +188,7 @@ encode off 1 64x32 -pix_fmt yuv420p
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=white:s=64x32" -frames:v 1 "$work/white.png"
 "$png_psnr" "$work/off/frame-0007.png" "$work/white.png" --min-db 99 ||
   fail "the switched-off track still shows a picture"
+}
 
+sections every_width declared_colours four_four_four unreadable_pictures pictures_end
 finish "e2e_cinebox_pictures: ok"

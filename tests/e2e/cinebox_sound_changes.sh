@@ -48,6 +48,8 @@ tones() {
 
 ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3.2" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
   fail "ffmpeg could not make the pictures"
+
+format_changes() {
 checked_movies=()  # "FRAMES FILE NAME PIECES" of each movie to play
 for movie in "${movies[@]}"; do
   read -r name codec pieces <<<"$movie"
@@ -72,6 +74,8 @@ for movie in "${movies[@]}"; do
     fail "ffmpeg could not decode $name"
   parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
 done
+play_all
+}
 
 # Joined tracks, each part "HZ:RATE:LAYOUT:CODEC"; a CODEC of "unknown" is 16-bit PCM whose
 # four-character code no decoder reads, heard as silence (and left out of the parts compared). Each
@@ -86,6 +90,8 @@ joined=(
 )
 # clang-format on
 margins=",adelay=delays=100:all=1,apad=pad_dur=0.1"
+joined_tracks() {
+checked_movies=()
 for movie in "${joined[@]}"; do
   read -r name formats <<<"$movie"
   files=()
@@ -116,6 +122,12 @@ for movie in "${joined[@]}"; do
   parts "$work/$name-ffmpeg.wav" $(tones "$pieces") >"$work/$name-ffmpeg.parts"
   checked_movies+=("130 joined-$name-sound.mov $name $pieces" "130 joined-$name-pictures.mov $name $pieces")
 done
+play_all
+# The part no decoder reads is named once a run, in one line.
+for err in "$work"/joined-unknown-*.err; do
+  [ "$(grep -c "zqx9" "$err")" = 1 ] || fail "$err does not name the unreadable part once: $(head -c 300 "$err")"
+done
+}
 
 # compare SINK NAME PARTS: the parts of the sink against FFmpeg's decode of NAME.
 compare() {
@@ -154,6 +166,8 @@ check() {
   finish "$movie: ok"
 }
 
+# play_all: each movie of checked_movies is played and checked, four at a time.
+play_all() {
 checked=()
 for movie in "${checked_movies[@]}"; do
   read -r frames file name pieces <<<"$movie"
@@ -166,10 +180,7 @@ for file in "${checked[@]}"; do
   cat "$work/$file.log"
   grep -qx "$file: ok" "$work/$file.log" || fail "$file did not pass"
 done
+}
 
-# The part no decoder reads is named once a run, in one line.
-for err in "$work"/joined-unknown-*.err; do
-  [ "$(grep -c "zqx9" "$err")" = 1 ] || fail "$err does not name the unreadable part once: $(head -c 300 "$err")"
-done
-
+sections format_changes joined_tracks
 finish "e2e_cinebox_sound_changes: ok"

@@ -69,6 +69,7 @@ read -r port silent_port trickle_port chunk_port <"$work/ports"
 url="http://127.0.0.1:$port"
 
 # A movie on a URL plays as a local one does.
+url_movies() {
 timeout 600 "$modlet_host" "$library" play "$url/bars.mov" --frames 30 --png-every 10 --out "$work/played" \
   2>"$work/played.err" || fail "the URL movie's play exited with $? ($(cat "$work/played.err"))"
 [ "$(ls "$work/played"/frame-*.png 2>/dev/null | wc -l)" = 3 ] || fail "the URL movie's play drew no frames"
@@ -80,7 +81,9 @@ cat "$work/gone.err"
 [ "$status" = 1 ] || fail "a missing URL ended with status $status"
 grep -q "play: $url/gone.mov cannot be played: .*server replied: File not found" "$work/gone.err" ||
   fail "a missing URL was not explained"
+}
 
+large_downloads() {
 # peak_kb ERRORS ARGUMENTS...: runs modlet_host with ARGUMENTS, its stderr to ERRORS, and prints
 # its peak resident size in kB and its status.
 peak_kb() {
@@ -113,10 +116,12 @@ echo "peak while downloading a chunk declared 2^63-1 bytes long: $peak kB"
 grep -q 'member: .*chunk.mov: the download failed: the transfer broke off' "$work/chunk.err" ||
   fail "the broken-off chunk was not explained"
 [ -z "$(ls "$work/chunk-tmp")" ] || fail "the broken-off chunk left $(ls "$work/chunk-tmp")"
+}
 
 # A server that sends a byte every 5 s has stalled as much as a silent one: the member's download
 # (the host's, then the movie layer's own) fails after 30 s each, with a message and status 1. It
 # runs meanwhile.
+stalled_servers() {
 timeout 600 "$modlet_host" "$library" member "http://127.0.0.1:$trickle_port/trickle.mov" --set streaming=0 \
   --get percentStreamed >/dev/null 2>"$work/trickle.err" &
 trickling=$!
@@ -136,9 +141,11 @@ cat "$work/trickle.err"
 [ "$status" = 1 ] || fail "the trickling server's member ended with status $status"
 grep -q 'member: .*trickle.mov: the download failed: the server sent only [0-9]* bytes in 30 s' \
   "$work/trickle.err" || fail "the trickling server was not explained"
+}
 
 # Ctrl+C while the download trickles ends the run at once (the movie layer's download too): a
 # message, and no cache file is left. SIGTERM does the same to a member's download.
+cancelled_downloads() {
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 cache_made() { [ -n "$(ls "$TMPDIR")" ]; }
@@ -165,5 +172,7 @@ interrupt() {
 }
 interrupt cancel INT play --frames 1 --out "$work/cancel"
 interrupt term TERM member --set streaming=0
+}
 
+sections url_movies large_downloads stalled_servers cancelled_downloads
 finish "e2e_cinebox_url: ok"

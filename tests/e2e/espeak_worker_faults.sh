@@ -50,7 +50,13 @@ old_file() {  # WAV: it still holds what the test put there
   [ "$(cat "$1")" = "an old file" ]
 }
 
+# The speech control, in the container's registry store.
+register_control() {
+  "$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
+}
+
 # The speech program: a worker killed (KILL) or stopped (STOP: it hangs) while the render runs.
+render_worker_faults() {
 printf '%s\r\n%s\r\n' "$long_line" "$short_line" >"$work/doc.txt"
 for signal in KILL STOP; do
   echo "an old file" >"$work/out.wav"
@@ -73,10 +79,12 @@ printf '%s\r\n' "$short_line" >"$work/short.txt"
 timeout 120 "$orabel" /hidden /wav "$work/short.txt" "$work/short.wav" >"$work/log" 2>&1 ||
   fail "the render after the failures failed: $(cat "$work/log")"
 longer_than "$work/short.wav" 1.0 || fail "the render after the failures is too short"
+}
 
 # The speech program without its worker program (its speech library alone in a folder): said once,
 # whatever the switch; a read-aloud that spoke nothing and a render that rendered nothing fail, and
 # the render writes no file, also when a #WAIT line gave it silence.
+missing_worker_program() {
 mkdir -p "$work/alone"
 cp "$(dirname "$orabel")/libplatform_sapi.so" "$work/alone/"
 missing="^orabel: the speech engine's worker program is missing: $work/alone/engine_worker\$"
@@ -99,10 +107,12 @@ for switch in /play /wav /mp3; do
   [ -z "$left" ] || fail "no worker program, $document, $switch: files were written: $left"
 done
 done
+}
 
 # The speech control: the first job's worker is killed; the job fails with its end
 # event and the old file kept, and the next job of the same control is spoken.
-"$container" register "$library" >/dev/null 2>&1 || fail "the control could not be registered"
+control_worker_killed() {
+register_control
 # two_jobs [STEP]: the control speaks the long line into job1.wav, whose worker this test kills, waits
 # for its end (then takes STEP), and speaks the short line into job2.wav; the transcript is control.txt.
 two_jobs() {
@@ -140,10 +150,13 @@ for run in 1 2 3; do
     fail "run $run: the next job failed: $(cat "$work/control.txt")"
   longer_than "$work/job2.wav" 1.0 || fail "run $run: the next job was not spoken into its WAV"
 done
+}
 
 # Two controls with two voices, so two workers: the first control's worker (the one started with
 # the engine) is stopped as soon as it is there. The second control's job is spoken whole and ends
 # before the first one's, which fails alone when its worker has been silent for the bound.
+two_voices_one_stopped() {
+register_control
 control_job() {  # CONTROL VOICE WAV TEXT
   printf '%s\n' "use $1" "put Voice \"$2\"" "put Output 1" "put WaveFile \"$3\"" "put Text \"$4\"" \
     "put ASynchronous true" "call SpeakPlus &0"
@@ -170,5 +183,7 @@ grep -qxF "A: call WaitUntilDone(120000) = $e_fail" "$work/control.txt" ||
 longer_than "$work/b.wav" 1.0 || fail "B's job was not spoken into its WAV"
 old_file "$work/a.wav" || fail "the stopped job replaced its WAV"
 "$container" unregister "$library" >/dev/null 2>&1
+}
 
+sections render_worker_faults missing_worker_program control_worker_killed two_voices_one_stopped
 finish "a worker killed or hung fails its line or job only: it is reported, the old WAV kept, and the rest (and the other voices) spoken"

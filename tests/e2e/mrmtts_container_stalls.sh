@@ -40,13 +40,19 @@ ends_ok() {
   ! grep "^${prefix}call WaitUntilDone" "$work/$1.out" | grep -qv ') = 0'
 }
 
-# What the first control's job sounds like alone, with either voice of the second control.
+# What the first control's job sounds like alone, with either voice of the second control: made
+# once, by the first section that needs it.
+reference_run() {
+[ -e "$work/reference.out" ] && return
 run reference "$(to_wave main "$work/reference.wav" "$text")"$'\n'"wait OnInputStreamEnd 120000"
 [ "$status" = 0 ] || fail "the reference run: status $status: $(tail -3 "$work/reference.out")"
+}
 
 # A is paused at its job's start; B speaks a sentence (with A's voice, then another) and stops a
 # long job of its own; then A resumes and its job ends whole. (Before, B's line waited for A's
 # resume, and B's Stop never returned.)
+paused() {
+reference_run
 for voice in "" "$other_voice"; do
   name=paused${voice:+-other}
   run "$name" "$(
@@ -71,9 +77,11 @@ for voice in "" "$other_voice"; do
       fail "$name: A's WAV is missing or short"
   fi
 done
+}
 
 # B's Stop while A's long job (same voice) holds the worker: B's stopped job ends while A's job
 # still speaks (before, B's Stop returned only once A's line was spoken).
+holding() {
 run holding "$(
   to_wave A "$work/holding-a.wav" "$long"
   echo "wait OnInputStreamStart 60000"
@@ -84,10 +92,12 @@ run holding "$(
 [ "$status" = 0 ] || fail "holding: status $status: $(grep -v Boundary "$work/holding.out" | tail -4)"
 grep -E "^A: call WaitUntilDone\(1\)" "$work/holding.out" | grep -qv ') = 0' ||
   fail "holding: B's stop waited for A's job: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/holding.out")"
+}
 
 # A worker stopped as soon as it is there: Stop ends the job, and the next job gets a new worker.
 # The whole run must end before the 30 s a silent worker is given (Stop waited for that before);
 # it takes a few seconds.
+stopped() {
 printf '%s\n' "$(
   to_wave main "$work/stopped-1.wav" "$long"
   printf '%s\n' "wait OnInputStreamStart 60000" "pump 500" "call Stop" "wait OnInputStreamEnd 20000"
@@ -108,12 +118,14 @@ status=$?
 [ "$status" = 0 ] && ends_ok stopped main || fail "stopped: status $status: $(grep -v Boundary "$work/stopped.out" | tail -5)"
 longer_than "$work/stopped-2.wav" 1 || fail "stopped: the next job's WAV is missing or short"
 [ -n "$worker" ] && kill -0 "$worker" 2>/dev/null && kill -KILL "$worker" && fail "stopped: the stopped worker was left behind"
+}
 
 # A worker that trickles (a piece of its line's sound every fifth of a second, or its frames a byte
 # at a time) and never takes a stop: Stop ends the job all the same (before, it never returned), the
 # stopped job leaves no WAV, and the next job is spoken by a new worker. The stand-in worker speaks
 # for espeak-ng here: the speech library is loaded from a folder where it is the library's
 # engine_worker; its first word says how it answers, any other text is spoken whole at once.
+trickling() {
 mkdir -p "$work/stand-in"
 cp "$(dirname "$library")/libplatform_sapi.so" "$work/stand-in/"
 cp "$fake_worker" "$work/stand-in/engine_worker"
@@ -133,9 +145,12 @@ for trickling in "trickle on and on" "bytes one at a time"; do
   [ "$(soxi -s "$work/$name-2.wav" 2>/dev/null || echo 0)" -gt 0 ] || fail "$name: the next job wrote no WAV"
 done
 if [ -n "$outer_library_path" ]; then LD_LIBRARY_PATH=$outer_library_path; else unset LD_LIBRARY_PATH; fi
+}
 
 # Standard streams closed: the transcript (written during the job) goes nowhere, and the WAV and
 # its job's result are as with them open.
+closed_streams() {
+reference_run
 printf '%s\n' "$(to_wave main "$work/closed.wav" "$text")" "wait OnInputStreamEnd 120000" \
   "call WaitUntilDone 60000" >"$work/closed.script"
 timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/closed.script" <&- >&- 2>&-
@@ -144,4 +159,7 @@ status=$?
 cmp -s "$work/reference.wav" "$work/closed.wav" || fail "closed: the WAV is not as written with them open"
 
 "$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
+}
+
+sections paused holding stopped trickling closed_streams
 finish "mrmtts_container_stalls: all checks passed"

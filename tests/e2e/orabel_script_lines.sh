@@ -44,6 +44,7 @@ EOF
 at_least() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)' "$1" "$2"; }
 
 # --- A rendered #WAIT is digital silence: 16 and 8 bits, and an MP3 part (peak below -90 dBFS). ---
+silences() {
 printf 'One.\n#WAIT 2\nTwo.\n' >"$work/docs/wait.txt"
 for format in "16 bits:" "8 bits:AutoSelectAudioFormat=False"$'\r\n'"AudioFormat=16"; do
   SETTINGS="${format#*:}" run /hidden /wav "$work/docs/wait.txt" "$work/wait.wav"
@@ -65,8 +66,10 @@ run /hidden /wav "$work/docs/tagged.txt" "$work/tagged.wav"
 longer=$(python3 -c 'import sys; print(float(sys.argv[2]) - float(sys.argv[1]))' \
   "$(duration "$work/plain.wav")" "$(duration "$work/tagged.wav")")
 at_least "$longer" 1.9 || fail "a SILENCE tag on its own line added $longer s, not 2 s"
+}
 
 # --- Lines that do nothing say so on stderr; the run goes on and ends with status 0. ---
+skipped_lines() {
 printf 'Other text.\n' >"$work/docs/sub/other.txt"
 printf 'Found.\n' >"$work/other.txt"  # in the current folder: beside the script comes first
 # Runs a script document without a window: /play reads it aloud into the sink file, /wav renders it to OUTPUT.
@@ -133,8 +136,10 @@ for switch in play wav; do
   unsaid=$(grep -vxFf "$work/log" "$work/special-$switch.expected")
   [ -z "$unsaid" ] || fail "/$switch of the refused lines: stderr does not say: $unsaid; it says: $(cat "$work/log")"
 done
+}
 
 # --- #EXECUTE: a program gets its arguments as plain text, once; a document goes to the opener. ---
+execute_lines() {
 cat >"$work/bin/recorder" <<'EOF'
 #!/bin/sh
 # Writes its arguments, one a line, into a new file of its own.
@@ -164,9 +169,11 @@ expected="$(printf '%s\n' 'one;two' '$(touch' "$work/made1)" 'a b' '>' "$work/ma
 [ "$(cat "$work"/records/call.*[0-9])" = "$expected" ] || fail "the program's arguments: $(cat "$work"/records/call.*[0-9])"
 for made in made1 made2 made3; do [ -e "$work/$made" ] && fail "shell syntax was run: $made was created"; done
 [ "$(cat "$work/records/opened")" = "$work/docs/notes.odt" ] || fail "xdg-open got: $(cat "$work/records/opened")"
+}
 
 # --- A UTF-8 byte-order mark is no text: a script's first line runs, and the audio is the same as
 # without the mark, for a script and for plain text. ---
+byte_order_mark() {
 printf '#VOICE Italian Male\nBuongiorno a tutti.\n' >"$work/docs/voice.txt"
 printf 'Buongiorno a tutti.\n' >"$work/docs/english.txt"
 printf 'Hello there.\n' >"$work/docs/plain-text.txt"
@@ -181,8 +188,10 @@ done
 cmp -s "$work/voice.wav" "$work/english.wav" && fail "the #VOICE line did not change the voice"
 cmp -s "$work/voice.wav" "$work/voice-marked.wav" || fail "the mark changed the script's audio (its #VOICE line did not run)"
 cmp -s "$work/plain-text.wav" "$work/plain-text-marked.wav" || fail "the mark reached the engine in a plain document"
+}
 
 # --- Without a display and without /hidden, only a render runs; the rest says why at once. ---
+without_display() {
 printf 'Hello.\n' >"$work/docs/hello.txt"
 while IFS='|' read -r arguments expected_status; do
   # shellcheck disable=SC2086
@@ -198,5 +207,7 @@ $work/docs/hello.txt|1
 /play $work/docs/hello.txt|1
 /wav $work/docs/hello.txt $work/hello.wav|0
 EOF
+}
 
+sections silences skipped_lines execute_lines byte_order_mark without_display
 finish "all script line checks passed"

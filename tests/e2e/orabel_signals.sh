@@ -17,6 +17,11 @@ orabel="$1"
 mkdir -p "$work/program"
 # Long enough that the render is still going when the signal comes: it would take minutes.
 for i in $(seq 1 3000); do printf 'Line %d of a long book that takes a while to render.\r\n' "$i"; done >"$work/book.txt"
+# Eight short parts, for the runs that follow another into the same part folder.
+for part in $(seq 1 8); do
+  [ "$part" -gt 1 ] && printf '#BREAK\n'
+  printf 'Part %d.\n' "$part"
+done >"$work/short.txt"
 
 # start [SETTINGS] ARGUMENTS...: starts a hidden run in the background ($pid), the leader of a
 # process group of its own as a terminal's job is; SETTINGS as "Key=Value". Its stderr goes to
@@ -43,6 +48,7 @@ writing_sound() {
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # kind|switch|output|settings|what the line says it kept
+signalled_renders() {
 while IFS='|' read -r kind switch output settings kept_pattern; do
   # "group" sends to the whole process group, as a terminal's Ctrl+C and hang-up do.
   for signals in TERM INT "TERM TERM" HUP "group INT" "group HUP"; do
@@ -88,10 +94,12 @@ wav|/wav|book.wav||the audio rendered so far \([0-9.]+ s\) is kept in $work/book
 mp3|/mp3|book.mp3||the audio rendered so far \([0-9.]+ s\) is kept in $work/book.wav\$
 parts|/mp3|book.mp3|SplitMp3Size=5|[0-9]+ finished parts are kept in $work/book\$
 EOF
+}
 
 # --- SIGTERM while the engine's worker hangs on a line (stopped): the line is given up at once and the
 # render ends as its Abort does, the old output as it was, long before the worker's 30 s bound for
 # silence (the outer limit is below it). ---
+hung_worker() {
 printf 'An old render.\n' >"$work/book.wav"
 cp "$work/book.wav" "$work/book.before"
 rm -f "$work/book (2).wav"
@@ -122,8 +130,10 @@ else
   wait "$pid"
 fi
 rm -f "$work/book.wav" "$work/book (2).wav" "$work/book.before"
+}
 
 # --- kill -9 during a render to one file: the next render of that output removes what it left. ---
+killed_render() {
 temporaries() { find "$work" -maxdepth 1 -name 'orabel_temp_*'; }
 printf 'A short book.\r\n' >"$work/short-book.txt"
 for switch in /wav /mp3; do
@@ -153,8 +163,10 @@ wait "$pid" || fail "the second of two renders failed: $(cat "$work/log")"
 kill -TERM "$first"
 wait "$first"
 [ -z "$(temporaries)" ] || fail "the first render, aborted, left: $(temporaries)"
+}
 
 # --- kill -9 during an MP3 render in parts. ---
+killed_split_render() {
 # Eight parts of two minutes of speech each: an encoder is at work on one part while the next renders.
 for part in $(seq 1 8); do
   [ "$part" -gt 1 ] && printf '#BREAK\n'
@@ -174,10 +186,6 @@ for left in "$work"/k/*; do
 done
 # The next run into the same output takes over the folder: parts and temporaries are replaced. Its
 # parts are short, as the folder's takeover does not depend on their length.
-for part in $(seq 1 8); do
-  [ "$part" -gt 1 ] && printf '#BREAK\n'
-  printf 'Part %d.\n' "$part"
-done >"$work/short.txt"
 start "SplitMp3Size=5" /mp3 "$work/short.txt" "$work/k.mp3"
 wait "$pid"
 status=$?
@@ -189,18 +197,33 @@ touch "$work/k/notes.txt"
 start "SplitMp3Size=5" /mp3 "$work/short.txt" "$work/k.mp3"
 wait "$pid"
 [ $? -eq 1 ] || fail "a part folder holding another file was written into"
+}
 
 # --- Two split renders of the same output at once: the second leaves the folder of the first, which
 # is still running, alone; the first's own line then names what it really kept. ---
-# whole_part FILE: a WAV whose header gives its true length and some sound, or an MP3 with its tag.
-whole_part() {
-  case "$1" in
-    *.wav) python3 -c 'import os, struct, sys, wave
-path = sys.argv[1]
-with open(path, "rb") as f: riff = struct.unpack("<4sI", f.read(8))
-sys.exit(0 if riff == (b"RIFF", os.path.getsize(path) - 8) and wave.open(path).getnframes() > 0 else 1)' "$1" ;;
-    *) [ "$(head -c 3 "$1")" = ID3 ] && [ "$(stat -c %s "$1")" -gt 1000 ] ;;
-  esac
+split_render_in_use() {
+# not_whole FILE...: names each FILE that is not a whole part: a WAV whose header gives its true
+# length and some sound, or an MP3 with its tag. One Python run reads every WAV.
+not_whole() {
+  local file wavs=()
+  for file in "$@"; do
+    case "$file" in
+      *.wav) wavs+=("$file") ;;
+      *) [ "$(head -c 3 "$file")" = ID3 ] && [ "$(stat -c %s "$file")" -gt 1000 ] || echo "$file" ;;
+    esac
+  done
+  [ ${#wavs[@]} -eq 0 ] || python3 - "${wavs[@]}" <<'PY'
+import os, struct, sys, wave
+for path in sys.argv[1:]:
+    try:
+        with open(path, "rb") as f:
+            riff = struct.unpack("<4sI", f.read(8))
+        whole = riff == (b"RIFF", os.path.getsize(path) - 8) and wave.open(path).getnframes() > 0
+    except (OSError, EOFError, struct.error, wave.Error):
+        whole = False
+    if not whole:
+        print(path)
+PY
 }
 for part in $(seq 1 2000); do printf 'Part %d, one line.\n#BREAK\n' "$part"; done >"$work/many.txt"
 for format in mp3 wav; do
@@ -229,14 +252,16 @@ for format in mp3 wav; do
   [ "$parts" = "$kept" ] && [ "$(ls "$work/c" | wc -l)" -eq "$parts" ] ||
     fail "$format: the line says $kept parts, the folder holds: $(ls "$work/c" | head -20)"
   # Every part is the first render's whole: none is empty or cut short by the second.
-  for file in "$work"/c/*_c.*; do whole_part "$file" || fail "$format: $file is not a whole part"; done
+  broken=$(not_whole "$work"/c/*_c.*) && [ -z "$broken" ] || fail "$format: not whole parts: $broken"
   # Once the first has ended, the folder is free again.
   start "SplitMp3Size=5" "/$format" "$work/short.txt" "$work/c.$format"
   wait "$pid" || fail "$format: the render after the first ended failed: $(cat "$work/log")"
   [ "$(ls "$work/c" | grep -c "^[0-9][0-9][0-9]_c\.$format\$")" -eq 8 ] || fail "$format: after the re-run: $(ls "$work/c" | head)"
 done
+}
 
 # --- A full disk (the file size limit) during a split render. ---
+full_disk() {
 printf 'A first part of some length, said slowly enough to fill a few hundred kilobytes.\n#BREAK\nThe second part.\n' >"$work/full.txt"
 limited() {
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
@@ -268,5 +293,7 @@ status=$?
   fail "the file size limit: not one line saying so: $(cat "$work/log")"
 cmp -s "$work/old.wav" "$work/old.before" || fail "the file size limit: the old output was changed"
 compgen -G "$work/orabel_temp_*" >/dev/null && fail "the file size limit left a temporary file: $(ls "$work")"
+}
 
+sections signalled_renders hung_worker killed_render killed_split_render split_render_in_use full_disk
 finish "all signal checks passed"
