@@ -1,5 +1,7 @@
 #include "engine_frames.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sapi {
@@ -219,9 +221,15 @@ void appendAudioFrame(std::vector<uint8_t>& out, std::span<const int16_t> sample
   put32(frame + 1, uint32_t(samples.size_bytes()));
   put32(frame + 5, request);
   uint8_t* payload = frame + kFrameHeaderSize;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    payload[2 * i] = uint8_t(uint16_t(samples[i]));
-    payload[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+  // The samples' own bytes are the frame's on a little-endian machine: a book's sound is copied
+  // as one block per frame rather than byte by byte.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!samples.empty()) std::memcpy(payload, samples.data(), samples.size_bytes());
+  } else {
+    for (size_t i = 0; i < samples.size(); ++i) {
+      payload[2 * i] = uint8_t(uint16_t(samples[i]));
+      payload[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+    }
   }
 }
 
@@ -261,11 +269,25 @@ std::vector<uint8_t> encodeReady(int32_t sampleRate) {
 }
 
 std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload) {
+  std::vector<int16_t> room;
+  const auto samples = decodeAudioInto(payload, room);
+  if (!samples) return std::nullopt;
+  return std::vector<int16_t>(samples->begin(), samples->end());
+}
+
+std::optional<std::span<const int16_t>> decodeAudioInto(std::span<const uint8_t> payload,
+                                                        std::vector<int16_t>& room) {
   if (payload.size() % 2 != 0) return std::nullopt;
-  std::vector<int16_t> samples(payload.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = int16_t(uint16_t(payload[2 * i] | (payload[2 * i + 1] << 8)));
-  return samples;
+  const size_t count = payload.size() / 2;
+  // The room only grows: setting it to zeros at every frame would cost as much as the copy.
+  if (room.size() < count) room.resize(count);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(room.data(), payload.data(), payload.size());
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      room[i] = int16_t(uint16_t(payload[2 * i] | (payload[2 * i + 1] << 8)));
+  }
+  return std::span<const int16_t>(room.data(), count);
 }
 
 std::optional<WordEvent> decodeWord(std::span<const uint8_t> payload) {
@@ -309,16 +331,35 @@ std::optional<int32_t> decodeReady(std::span<const uint8_t> payload) {
 }
 
 void FrameReader::feed(std::span<const uint8_t> bytes) {
+  const std::span<uint8_t> room = space(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), room.begin());
+  added(bytes.size());
+}
+
+std::span<uint8_t> FrameReader::space(size_t size) {
   // What was read already goes before the buffer grows again.
-  if (start_ > 0 && start_ >= buffer_.size() / 2) {
-    buffer_.erase(buffer_.begin(), buffer_.begin() + long(start_));
+  if (start_ > 0 && start_ >= filled_ / 2) {
+    std::copy(buffer_.begin() + long(start_), buffer_.begin() + long(filled_), buffer_.begin());
+    filled_ -= start_;
     start_ = 0;
   }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  // Only the room that was never written is set when the buffer grows, and only once.
+  if (buffer_.size() < filled_ + size) buffer_.resize(filled_ + size);
+  return std::span(buffer_).subspan(filled_, size);
+}
+
+void FrameReader::added(size_t size) {
+  filled_ = std::min(filled_ + size, buffer_.size());
 }
 
 std::optional<Frame> FrameReader::next() {
-  if (broken_ || buffer_.size() - start_ < kFrameHeaderSize) return std::nullopt;
+  const auto view = nextView();
+  if (!view) return std::nullopt;
+  return Frame{view->kind, view->request, {view->payload.begin(), view->payload.end()}};
+}
+
+std::optional<FrameView> FrameReader::nextView() {
+  if (broken_ || filled_ - start_ < kFrameHeaderSize) return std::nullopt;
   const uint8_t* header = buffer_.data() + start_;
   uint32_t length = 0;
   for (int i = 0; i < 4; ++i) length |= uint32_t(header[1 + i]) << (8 * i);
@@ -326,17 +367,14 @@ std::optional<Frame> FrameReader::next() {
     broken_ = true;
     return std::nullopt;
   }
-  if (buffer_.size() - start_ - kFrameHeaderSize < length) return std::nullopt;
-  Frame frame;
+  if (filled_ - start_ - kFrameHeaderSize < length) return std::nullopt;
+  FrameView frame;
   frame.kind = FrameKind(header[0]);
   for (int i = 0; i < 4; ++i) frame.request |= uint32_t(header[5 + i]) << (8 * i);
-  const auto first = buffer_.begin() + long(start_ + kFrameHeaderSize);
-  frame.payload.assign(first, first + long(length));
+  frame.payload = std::span(buffer_).subspan(start_ + kFrameHeaderSize, length);
   start_ += kFrameHeaderSize + length;
-  if (start_ == buffer_.size()) {
-    buffer_.clear();
-    start_ = 0;
-  }
+  // The bytes stay where they are until the next room is asked for.
+  if (start_ == filled_) start_ = filled_ = 0;
   return frame;
 }
 

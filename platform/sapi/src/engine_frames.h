@@ -37,6 +37,13 @@ struct Frame {
   std::vector<uint8_t> payload;
 };
 
+// A frame read where it lies in its reader's buffer.
+struct FrameView {
+  FrameKind kind = FrameKind::Done;
+  uint32_t request = 0;
+  std::span<const uint8_t> payload;
+};
+
 constexpr size_t kFrameHeaderSize = 9;
 
 // A request as the worker needs it: the engine's own voice name (resolved by the parent) and the
@@ -81,6 +88,9 @@ std::vector<uint8_t> encodeReady(int32_t sampleRate);
 
 // Payload decoders: nothing when the payload is not exactly one such value.
 std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload);
+// The same in `room`, which serves frame after frame: the samples are its first ones.
+std::optional<std::span<const int16_t>> decodeAudioInto(std::span<const uint8_t> payload,
+                                                        std::vector<int16_t>& room);
 std::optional<WordEvent> decodeWord(std::span<const uint8_t> payload);
 std::optional<PhonemeEvent> decodePhoneme(std::span<const uint8_t> payload);
 std::optional<BookmarkEvent> decodeBookmark(std::span<const uint8_t> payload);
@@ -93,14 +103,22 @@ class FrameReader {
  public:
   explicit FrameReader(size_t maxPayload) : maxPayload_(maxPayload) {}
   void feed(std::span<const uint8_t> bytes);
+  // Room for `size` more bytes at the end of what was fed, for a read to fill in place of feed();
+  // added() then tells how many it filled.
+  std::span<uint8_t> space(size_t size);
+  void added(size_t size);
   // The next whole frame, if one has come.
   std::optional<Frame> next();
+  // The same without a copy of its payload, which stays valid until the reader is fed or given
+  // room again: a book's sound is handed on from where it was read.
+  std::optional<FrameView> nextView();
   bool broken() const { return broken_; }
 
  private:
   size_t maxPayload_;
   std::vector<uint8_t> buffer_;
-  size_t start_ = 0;  // where the unread bytes of buffer_ begin
+  size_t start_ = 0;   // where the unread bytes of buffer_ begin
+  size_t filled_ = 0;  // where they end: the rest is room for the next read
   bool broken_ = false;
 };
 

@@ -29,6 +29,8 @@ using std::chrono::milliseconds;
 constexpr auto kLookSlice = milliseconds(100);
 // What a worker may send in one frame: a callback's sound is a few thousand samples.
 constexpr size_t kMaxWorkerFrame = size_t(1) << 20;
+// Read at a time: a line's sound comes in one go, straight into the frame reader's buffer.
+constexpr size_t kReadBytes = size_t(256) << 10;
 
 int inMs(WorkerSetup::Duration bound) {
   return int(std::chrono::duration_cast<milliseconds>(bound).count());
@@ -110,11 +112,11 @@ bool EngineWorkerProcess::Bounds::passed(Clock::time_point now) const {
   return now >= heard + silence || now >= wholeEnds || (stopEnds && now >= *stopEnds);
 }
 
-std::optional<Frame> EngineWorkerProcess::receive(Clock::duration slice) {
+std::optional<FrameView> EngineWorkerProcess::receive(Clock::duration slice) {
   // The slice is not renewed by bytes that make no frame: a trickle must not hold its reader.
   const Clock::time_point until = Clock::now() + slice;
   while (!broken_) {
-    if (auto frame = reader_.next()) return frame;
+    if (auto frame = reader_.nextView()) return frame;
     if (reader_.broken()) break;
     const auto left = std::chrono::ceil<milliseconds>(until - Clock::now());
     if (left.count() <= 0) return std::nullopt;
@@ -123,11 +125,11 @@ std::optional<Frame> EngineWorkerProcess::receive(Clock::duration slice) {
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return std::nullopt;
     if (ready < 0) break;
-    uint8_t buffer[65536];
-    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+    const std::span<uint8_t> room = reader_.space(kReadBytes);
+    const ssize_t n = ::recv(socket_, room.data(), room.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    reader_.feed(std::span(buffer, size_t(n)));
+    reader_.added(size_t(n));
   }
   broken_ = true;
   return std::nullopt;
@@ -230,7 +232,7 @@ SynthesisResult EngineWorkerProcess::relay(uint32_t request, SynthesisSink& sink
     const std::span<const uint8_t> payload = frame->payload;
     switch (frame->kind) {
       case FrameKind::Audio: {
-        auto samples = decodeAudio(payload);
+        const auto samples = decodeAudioInto(payload, samples_);
         if (!samples) return fail();
         // The time the sink takes (a file's disk) is not the worker's.
         const Clock::time_point handed = Clock::now();

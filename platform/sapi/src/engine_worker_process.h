@@ -76,8 +76,9 @@ class EngineWorkerProcess {
 
   EngineWorkerProcess(pid_t pid, int socket, const WorkerSetup& setup);
   // The next frame if one comes within `slice`; nothing when none came (the worker stays whole), or
-  // when the worker ended or broke the protocol (then broken).
-  std::optional<Frame> receive(Clock::duration slice);
+  // when the worker ended or broke the protocol (then broken). Its payload is valid until the next
+  // receive.
+  std::optional<FrameView> receive(Clock::duration slice);
   // Waits for the worker's first frame; false (and broken) when it broke, or when the sink gave the
   // request up first.
   bool awaitReady(SynthesisSink& sink);
@@ -97,6 +98,7 @@ class EngineWorkerProcess {
   uint32_t lastRequest_ = 0;        // the number of the last request (or order ahead) sent
   std::vector<uint8_t> aheadSent_;  // the payload of the last order sent ahead, until it is asked for
   uint32_t aheadRequest_ = 0;       // its number, which its request repeats
+  std::vector<int16_t> samples_;    // room for the sound of the frame being handed on (the turn's holder)
 };
 
 }  // namespace sapi

@@ -119,20 +119,33 @@ TEST(FrameReader, FindsFramesHoweverTheBytesAreCut) {
   for (size_t i = 1; i < 3; ++i) numberFrame(frames[i], 7);
   numberFrame(frames[4], 7);
   for (const auto& f : frames) stream.insert(stream.end(), f.begin(), f.end());
-  for (size_t piece : {size_t(1), size_t(4), size_t(5), size_t(7), size_t(4096), stream.size()}) {
-    FrameReader reader(1 << 20);
-    std::vector<Frame> got;
-    for (size_t at = 0; at < stream.size(); at += piece) {
-      reader.feed(std::span(stream).subspan(at, std::min(piece, stream.size() - at)));
-      while (auto f = reader.next()) got.push_back(std::move(*f));
+  // Fed in pieces, or read in place as a socket fills the room it is given: a read may fill less
+  // than the room, and a frame read in place is taken before the next read moves what is left.
+  for (const bool inPlace : {false, true}) {
+    for (size_t piece : {size_t(1), size_t(4), size_t(5), size_t(7), size_t(4096), stream.size()}) {
+      FrameReader reader(1 << 20);
+      std::vector<Frame> got;
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        const auto bytes = std::span(stream).subspan(at, std::min(piece, stream.size() - at));
+        if (inPlace) {
+          const std::span<uint8_t> room = reader.space(bytes.size() + 4096);
+          std::copy(bytes.begin(), bytes.end(), room.begin());
+          reader.added(bytes.size());
+          while (auto f = reader.nextView())
+            got.push_back({f->kind, f->request, {f->payload.begin(), f->payload.end()}});
+        } else {
+          reader.feed(bytes);
+          while (auto f = reader.next()) got.push_back(std::move(*f));
+        }
+      }
+      ASSERT_EQ(got.size(), frames.size()) << "pieces of " << piece << (inPlace ? ", in place" : "");
+      for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(uint8_t(got[i].kind), frames[i][0]);
+        EXPECT_EQ(got[i].request, requests[i]);
+        EXPECT_EQ(got[i].payload, payloadOf(frames[i])) << "frame " << i << " in pieces of " << piece;
+      }
+      EXPECT_FALSE(reader.broken());
     }
-    ASSERT_EQ(got.size(), frames.size()) << "pieces of " << piece;
-    for (size_t i = 0; i < frames.size(); ++i) {
-      EXPECT_EQ(uint8_t(got[i].kind), frames[i][0]);
-      EXPECT_EQ(got[i].request, requests[i]);
-      EXPECT_EQ(got[i].payload, payloadOf(frames[i]));
-    }
-    EXPECT_FALSE(reader.broken());
   }
 }
 
