@@ -147,6 +147,23 @@ done
 if [ -n "$outer_library_path" ]; then LD_LIBRARY_PATH=$outer_library_path; else unset LD_LIBRARY_PATH; fi
 }
 
+# A relative WaveFile (the control wants a folder in it: ./), and the host changes its working
+# folder while the job speaks: the WAV is written whole where the name pointed when the job was
+# queued (before, the job failed at its end with the full-disk code and left its temporary file),
+# and nothing goes to the new folder.
+changed_folder() {
+mkdir -p "$work/jobs" "$work/elsewhere"
+here=$PWD
+cd "$work/jobs" || fail "changed folder: cannot enter the job's folder"
+run changed "$(to_wave main ./relative.wav "$text")"$'\n'"cd $work/elsewhere"$'\n'"wait OnInputStreamEnd 120000"$'\n'"call WaitUntilDone 60000"
+cd "$here" || fail "changed folder: cannot go back to $here"
+[ "$status" = 0 ] && ends_ok changed main || fail "changed folder: status $status: $(tail -3 "$work/changed.out")"
+grep -qx "cd $work/elsewhere" "$work/changed.out" || fail "changed folder: the container did not change folder"
+longer_than "$work/jobs/relative.wav" 1 || fail "changed folder: the WAV is missing or short"
+[ "$(ls -A "$work/jobs")" = relative.wav ] || fail "changed folder: left beside the WAV: $(ls -A "$work/jobs")"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "changed folder: written to the new folder: $(ls -A "$work/elsewhere")"
+}
+
 # Standard streams closed: the transcript (written during the job) goes nowhere, and the WAV and
 # its job's result are as with them open.
 closed_streams() {
@@ -161,5 +178,5 @@ cmp -s "$work/reference.wav" "$work/closed.wav" || fail "closed: the WAV is not 
 "$container" unregister "$library" >/dev/null 2>&1 || fail "unregister failed"
 }
 
-sections paused holding stopped trickling closed_streams
+sections paused holding stopped trickling changed_folder closed_streams
 finish "mrmtts_container_stalls: all checks passed"

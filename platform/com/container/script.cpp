@@ -82,11 +82,11 @@ std::optional<std::string> parseLine(const std::string& line, ScriptStep& step) 
   size_t at = 0;
   const std::string command = readWord(line, at);
   static const std::pair<const char*, ScriptStep::Kind> commands[] = {
-      {"put", ScriptStep::Kind::Put},        {"get", ScriptStep::Kind::Get},
-      {"call", ScriptStep::Kind::Call},      {"wait", ScriptStep::Kind::Wait},
-      {"pump", ScriptStep::Kind::Pump},      {"save", ScriptStep::Kind::Save},
-      {"load", ScriptStep::Kind::Load},      {"use", ScriptStep::Kind::Use},
-      {"release", ScriptStep::Kind::Release}};
+      {"put", ScriptStep::Kind::Put},         {"get", ScriptStep::Kind::Get},
+      {"call", ScriptStep::Kind::Call},       {"wait", ScriptStep::Kind::Wait},
+      {"pump", ScriptStep::Kind::Pump},       {"save", ScriptStep::Kind::Save},
+      {"load", ScriptStep::Kind::Load},       {"use", ScriptStep::Kind::Use},
+      {"release", ScriptStep::Kind::Release}, {"cd", ScriptStep::Kind::Folder}};
   bool known = false;
   for (auto [word, kind] : commands) {
     if (command == word) step.kind = kind, known = true;
@@ -96,12 +96,16 @@ std::optional<std::string> parseLine(const std::string& line, ScriptStep& step) 
     auto ms = readMilliseconds(line, at);
     if (!ms) return std::string("pump needs a time in milliseconds");
     step.milliseconds = *ms;
-  } else if (step.kind == ScriptStep::Kind::Save || step.kind == ScriptStep::Kind::Load) {
-    // A file name is the rest of the line, blanks included.
+  } else if (step.kind == ScriptStep::Kind::Save || step.kind == ScriptStep::Kind::Load ||
+             step.kind == ScriptStep::Kind::Folder) {
+    // A file or folder name is the rest of the line, blanks included.
     skipBlanks(line, at);
     step.name = line.substr(at, line.find_last_not_of(" \t") + 1 - at);
     at = line.size();
-    if (step.name.empty()) return "a file is missing after " + command;
+    if (step.name.empty())
+      return (step.kind == ScriptStep::Kind::Folder ? "a folder is missing after "
+                                                    : "a file is missing after ") +
+             command;
   } else {
     step.name = readWord(line, at);
     if (step.name.empty()) return "a name is missing after " + command;

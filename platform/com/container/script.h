@@ -2,11 +2,11 @@
 //
 //   put NAME VALUE          get NAME            call NAME [ARG...]
 //   wait EVENT [MS]         pump MS             save FILE          load FILE
-//   use NAME                release NAME
+//   use NAME                release NAME        cd FOLDER
 //
 // A value is an integer (32 bits, signed), "text" (with \" \\ \n escapes), true or false, or the name of an
 // enumeration value of the object's type library; "&" before an argument passes it by reference.
-// A file name is the rest of its line. Empty lines and lines starting with "#" are skipped.
+// A file or folder name is the rest of its line. Empty lines and lines starting with "#" are skipped.
 // "use NAME" makes the steps that follow act on the object of that name, created at its first use
 // ("main" is the first object, made before the script starts); "release NAME" lets go of it.
 #pragma once
@@ -27,10 +27,10 @@ struct ScriptValue {
 };
 
 struct ScriptStep {
-  enum class Kind { Put, Get, Call, Wait, Pump, Save, Load, Use, Release };
+  enum class Kind { Put, Get, Call, Wait, Pump, Save, Load, Use, Release, Folder };
   Kind kind = Kind::Call;
   int line = 0;
-  std::string name;  // member, event, file or object
+  std::string name;  // member, event, file, folder or object
   std::vector<ScriptValue> arguments;
   int milliseconds = 0;
 };

@@ -1,8 +1,12 @@
 #include "script_runner.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "com/dispatch.h"
 #include "com/error_info.h"
@@ -180,6 +184,12 @@ std::optional<StepFailure> ScriptRunner::runStep(const ScriptStep& step) {
     case ScriptStep::Kind::Save:
     case ScriptStep::Kind::Load:
       return persist(step);
+    case ScriptStep::Kind::Folder:
+      // A host that changes its working folder while the object works, as some do.
+      if (::chdir(step.name.c_str()) != 0)
+        return StepFailure{kFileUnusable, step.name + " " + std::strerror(errno)};
+      print_("cd " + step.name);
+      return std::nullopt;
     case ScriptStep::Kind::Use:
     case ScriptStep::Kind::Release:
       break;  // the container's own steps

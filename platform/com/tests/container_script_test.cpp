@@ -16,9 +16,10 @@ TEST(ComLayerContainerScript, ReadsEachKindOfLine) {
       "wait OnInputStreamEnd 5000\n"
       "wait OnClick\n"
       "pump 250\n"
-      "save /tmp/a bag.txt\n");
+      "save /tmp/a bag.txt\n"
+      "cd /tmp/a folder \n");
   ASSERT_EQ(script.errorLine, 0) << script.error;
-  ASSERT_EQ(script.steps.size(), 7u);
+  ASSERT_EQ(script.steps.size(), 8u);
   EXPECT_EQ(script.steps[0].kind, ScriptStep::Kind::Put);
   EXPECT_EQ(script.steps[0].arguments[0].text, "say \"hi\"\n");
   EXPECT_EQ(script.steps[1].name, "Output");
@@ -32,6 +33,9 @@ TEST(ComLayerContainerScript, ReadsEachKindOfLine) {
   EXPECT_EQ(script.steps[3].milliseconds, 5000);
   EXPECT_EQ(script.steps[4].milliseconds, container::kDefaultWaitMs);
   EXPECT_EQ(script.steps[5].milliseconds, 250);
+  EXPECT_EQ(script.steps[6].name, "/tmp/a bag.txt");
+  EXPECT_EQ(script.steps[7].kind, ScriptStep::Kind::Folder);
+  EXPECT_EQ(script.steps[7].name, "/tmp/a folder");
 
   const auto limits = parseScript("call Skip 2147483647 -2147483648\n");
   ASSERT_EQ(limits.errorLine, 0) << limits.error;
@@ -51,6 +55,7 @@ TEST(ComLayerContainerScript, NamesTheFirstLineThatCannotBeParsed) {
       {"put Rate 1 2\n",                1},
       {"put Rate\n",                    1},
       {"get\n",                         1},
+      {"pump 1\ncd \n",                 2},
       {"\n\npump soon\n",               3},
       {"wait OnClick later\n",          1},
       {"call Skip 3x\n",                1},
