@@ -10,9 +10,11 @@
 // share. Here this process is the subreaper of the command's whole tree: every orphan comes back
 // to it and is reaped with its own processor time. A peak is read from each process's VmHWM while
 // it runs, because a process started by vfork-style spawning (posix_spawn) carries its parent's
-// peak in its own resource count past the exec.
+// peak in its own resource count past the exec. The end of a process is taken as it comes (SIGCHLD),
+// not at the next look, so that a command of a few milliseconds is timed to the millisecond.
 #include <signal.h>
 #include <spawn.h>
+#include <time.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,7 +29,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -73,9 +74,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return 2;
+  // SIGCHLD stays pending for sigtimedwait; the command starts with no signal blocked.
+  sigset_t childEnds, none;
+  sigemptyset(&childEnds);
+  sigaddset(&childEnds, SIGCHLD);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_BLOCK, &childEnds, nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   const auto start = std::chrono::steady_clock::now();
   pid_t command = 0;
-  if (posix_spawnp(&command, argv[2], nullptr, nullptr, argv + 2, environ) != 0) {
+  const int spawned = posix_spawnp(&command, argv[2], nullptr, &attributes, argv + 2, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
     std::fprintf(stderr, "process_tree_time: cannot start %s\n", argv[2]);
     return 127;
   }
@@ -84,14 +97,8 @@ int main(int argc, char** argv) {
   double user = 0, system = 0, commandProcessor = 0;
   int status = 0;
   bool commandEnded = false;
+  auto nextLook = start;
   while (true) {
-    long alive = 0;
-    for (pid_t pid : descendants()) {
-      const long peak = fieldOf("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
-      if (peak > peaks[pid]) peaks[pid] = peak;
-      alive += peaks[pid];
-    }
-    together = std::max(together, alive);
     int childStatus = 0;
     rusage usage{};
     pid_t ended = 0;
@@ -110,12 +117,26 @@ int main(int argc, char** argv) {
       }
     }
     if (ended < 0 && errno == ECHILD) break;
-    std::this_thread::sleep_for(kLookEvery);
+    auto now = std::chrono::steady_clock::now();
+    if (now >= nextLook) {
+      long alive = 0;
+      for (pid_t pid : descendants()) {
+        const long peak = fieldOf("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+        if (peak > peaks[pid]) peaks[pid] = peak;
+        alive += peaks[pid];
+      }
+      together = std::max(together, alive);
+      now = std::chrono::steady_clock::now();
+      nextLook = now + kLookEvery;
+    }
+    const auto untilLook = std::chrono::duration_cast<std::chrono::nanoseconds>(nextLook - now).count();
+    const timespec wait{time_t(untilLook / 1000000000), long(untilLook % 1000000000)};
+    ::sigtimedwait(&childEnds, nullptr, &wait);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   FILE* report = std::fopen(argv[1], "we");
   if (!report) return 2;
-  std::fprintf(report, "%.2f %ld %.2f %.2f %zu %ld %.2f\n", wall, together, user, system, peaks.size(),
+  std::fprintf(report, "%.3f %ld %.3f %.3f %zu %ld %.3f\n", wall, together, user, system, peaks.size(),
                peaks[command], commandProcessor);
   std::fclose(report);
   if (!commandEnded) return 1;
