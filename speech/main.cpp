@@ -1,5 +1,6 @@
 // The speech program: the main window's start-up does the rest, the command
 // line included.
+#include <audio/devices.h>
 #include <core/random.h>
 #include <sapi/engine.h>
 
@@ -49,10 +50,11 @@ int main(int argc, char** argv) {
                        "(orabel /hidden /play | /wav | /mp3 document [output])"));
     return kExitNotDone;
   }
-  // The engine's voice list and its worker's start take as long as the window's making: they go on
-  // beside it. Not before the application object, which may still change the environment that the
-  // worker is started with.
+  // The engine's voice list and its worker's start, and the sound devices' list, take as long as the
+  // window's making: they go on beside it. Not before the application object, which may still change
+  // the environment that the worker is started with.
   const std::jthread enginePreparation(sapi::prepareEngine);
+  const std::jthread devicePreparation(audio::prepareDevices);
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);

@@ -50,4 +50,8 @@ DeviceInfo defaultOutputDevice() {
   return outputDevices().front();
 }
 
+void prepareDevices() {
+  portAudioDevices();
+}
+
 }  // namespace audio

@@ -33,8 +33,17 @@ int64_t scaledUp(int64_t a, int64_t b, int64_t c) {
 }  // namespace
 
 SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to, MonoToStereo spread)
-    : from_(from), to_(to) {
-  if (passThrough()) return;
+    : from_(from), to_(to), spread_(spread) {}
+
+SwrContext* SampleConverter::context() {
+  if (!contextTried_) {
+    contextTried_ = true;
+    makeContext();
+  }
+  return swr_;
+}
+
+void SampleConverter::makeContext() {
   resampler_ = swresample();
   if (!resampler_) return;
   AVChannelLayout inLayout = layout(from_), outLayout = layout(to_);
@@ -43,7 +52,7 @@ SampleConverter::SampleConverter(const WaveFormat& from, const WaveFormat& to, M
     freeContext();
     return;
   }
-  if (spread == MonoToStereo::FullLevelBothSides && from_.channels == 1 && to_.channels == 2) {
+  if (spread_ == MonoToStereo::FullLevelBothSides && from_.channels == 1 && to_.channels == 2) {
     const double bothSides[2] = {1.0, 1.0};  // one input coefficient per output channel
     if (resampler_->setMatrix(swr_, bothSides, 1) < 0) freeContext();
   }
@@ -60,7 +69,7 @@ void SampleConverter::freeContext() {
 
 std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
   if (passThrough()) return {input.begin(), input.end()};
-  if (!swr_) return {};
+  if (!context()) return {};
   std::vector<uint8_t> in;
   std::span<const uint8_t> whole = input;
   if (!carry_.empty()) {
@@ -84,7 +93,7 @@ std::vector<uint8_t> SampleConverter::convert(std::span<const uint8_t> input) {
 }
 
 std::vector<uint8_t> SampleConverter::flush() {
-  if (passThrough() || !swr_) return {};
+  if (passThrough() || !swr_) return {};  // nothing converted yet: nothing held
   int64_t outFrames = resampler_->getDelay(swr_, from_.sampleRate) * to_.sampleRate / from_.sampleRate + 64;
   std::vector<uint8_t> out(size_t(outFrames) * to_.blockAlign());
   uint8_t* outPtr = out.data();

@@ -38,5 +38,9 @@ std::string fileSinkProblem();
 std::vector<DeviceInfo> inputDevices();
 // The device that plays when nothing else is chosen: the first of outputDevices().
 DeviceInfo defaultOutputDevice();
+// Asks the sound systems for their devices now, on any thread, while the caller's own start-up goes
+// on: the first of the lists above then does not wait for them. A list asked for meanwhile waits
+// until it is done.
+void prepareDevices();
 
 }  // namespace audio

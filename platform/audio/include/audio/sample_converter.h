@@ -1,5 +1,6 @@
 // Converting PCM samples between wave formats (rate, 8/16 bit, mono/stereo) with libswresample,
-// loaded when the first converter between two different formats is made.
+// loaded when a converter between two different formats is first given samples (a channel that
+// only carries marks, as a render's speaker channel does, never loads it).
 //
 // Summary: a SampleConverter converts a stream of sample bytes from one WaveFormat to another,
 // keeping the resampler's state between calls; flush() returns what the resampler still holds.
@@ -47,10 +48,15 @@ class SampleConverter {
   void reset();
 
  private:
+  // The resampler's context, made at the first call that needs it; null when it cannot be made.
+  SwrContext* context();
+  void makeContext();
   void freeContext();
 
   WaveFormat from_, to_;
-  const SwresampleApi* resampler_ = nullptr;  // set when the formats differ
+  MonoToStereo spread_;
+  bool contextTried_ = false;
+  const SwresampleApi* resampler_ = nullptr;  // set once a context was asked for
   SwrContext* swr_ = nullptr;
   std::vector<uint8_t> carry_;
   // Frames of input taken and of output given since the stream began.
