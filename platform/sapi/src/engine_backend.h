@@ -9,6 +9,7 @@
 #include "sapi/engine.h"
 #include "sapi/token.h"
 #include "speech_markup.h"
+#include "synthesis_settings.h"
 #include "synthesis_sink.h"
 
 namespace sapi {
@@ -20,16 +21,9 @@ struct EngineVoice {
   QString gender;      // the token's Gender attribute
 };
 
-struct SynthesisRequest {
+struct SynthesisRequest : SynthesisSettings {
   EngineVoice voice;
   QString text;
-  long rate = 0;      // -10..10
-  long volume = 100;  // 0..100
-  long pitch = 0;     // -10..10
-  bool spell = false;
-  bool emphasis = false;
-  bool endOfText = true;      // the last words of a call end with a sentence pause
-  bool punctuation = false;   // speak the punctuation marks' names
   std::vector<Break> breaks;  // silences inside the text
   std::vector<Mark> marks;    // bookmarks inside the text, in order
   // The request the caller expects to make after this one (none when it does not know): an engine

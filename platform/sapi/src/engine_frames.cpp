@@ -143,9 +143,9 @@ std::vector<uint8_t> speakPayload(const SpeakOrder& order) {
   w.text(order.engineVoice);
   w.text(order.languageVariant);
   w.units(order.text);
-  w.i32(order.rate);
-  w.i32(order.volume);
-  w.i32(order.pitch);
+  w.i32(int32_t(order.rate));
+  w.i32(int32_t(order.volume));
+  w.i32(int32_t(order.pitch));
   w.u8(uint8_t((order.spell ? kSpell : 0) | (order.emphasis ? kEmphasis : 0) |
                (order.endOfText ? kEndOfText : 0) | (order.punctuation ? kPunctuation : 0)));
   w.u32(uint32_t(order.breaks.size()));

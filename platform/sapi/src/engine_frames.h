@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "synthesis_settings.h"
 #include "synthesis_sink.h"
 
 namespace sapi {
@@ -53,19 +54,13 @@ struct OrderBreak {
 };
 
 // A request as the worker needs it: the engine's own voice name (resolved by the parent), the
-// language variant whose character filter applies, and the text with its settings. The text is in
+// language variant whose character filter applies, and the text with its settings (each sent as
+// 4 bytes). The text is in
 // UTF-16 units as the caller has it, so positions in it mean the same on both sides.
-struct SpeakOrder {
+struct SpeakOrder : SynthesisSettings {
   std::string engineVoice;      // for espeak_SetVoiceByName
   std::string languageVariant;  // "en-us+f3"
   std::u16string text;
-  int32_t rate = 0;      // -10..10
-  int32_t volume = 100;  // 0..100
-  int32_t pitch = 0;     // -10..10
-  bool spell = false;
-  bool emphasis = false;
-  bool endOfText = true;     // the last words of a call end with a sentence pause
-  bool punctuation = false;  // speak the punctuation marks' names
   std::vector<OrderBreak> breaks;
   std::vector<int32_t> marks;  // where the request's marks stand, in order
 };

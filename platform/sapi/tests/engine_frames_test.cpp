@@ -40,7 +40,7 @@ TEST(EngineFrames, ARequestComesThroughWhole) {
   EXPECT_EQ(QString::fromStdU16String(a.text),
             QString::fromUtf8("Hello \xe1\x9e\xa2\xd4\xbc w\xc3\xb6rld \xf0\x9f\x98\x80."))
       << "surrogate pairs too";
-  EXPECT_EQ(std::tie(a.rate, a.volume, a.pitch), std::make_tuple(-3, 70, 4));
+  EXPECT_EQ(std::tie(a.rate, a.volume, a.pitch), std::make_tuple(-3L, 70L, 4L));
   EXPECT_EQ(std::tie(a.spell, a.emphasis, a.endOfText, a.punctuation),
             std::make_tuple(true, false, false, true));
   EXPECT_EQ(a.breaks, (std::vector<OrderBreak>{{2, 500}, {int(b.text.size()), 30}}));
