@@ -9,6 +9,8 @@
 #include "sapi/engine.h"
 #include "sapi/token.h"
 #include "speech_markup.h"
+#include "synthesis_settings.h"
+#include "synthesis_sink.h"
 
 namespace sapi {
 
@@ -19,48 +21,14 @@ struct EngineVoice {
   QString gender;      // the token's Gender attribute
 };
 
-enum class SynthesisResult {
-  Spoken,
-  VoiceRefused,  // the engine has no such voice, or cannot set it
-  Failed,
-  WorkerMissing,  // the engine's worker program is not there (never sent by a worker)
-};
-
-struct SynthesisRequest {
+struct SynthesisRequest : SynthesisSettings {
   EngineVoice voice;
   QString text;
-  long rate = 0;      // -10..10
-  long volume = 100;  // 0..100
-  long pitch = 0;     // -10..10
-  bool spell = false;
-  bool emphasis = false;
-  bool endOfText = true;      // the last words of a call end with a sentence pause
-  bool punctuation = false;   // speak the punctuation marks' names
   std::vector<Break> breaks;  // silences inside the text
   std::vector<Mark> marks;    // bookmarks inside the text, in order
   // The request the caller expects to make after this one (none when it does not know): an engine
   // may start on it early. Only a guess: what comes next is spoken as it comes.
   std::shared_ptr<const SynthesisRequest> next;
-};
-
-// Receives an engine's output on the thread that runs the synthesis.
-class SynthesisSink {
- public:
-  virtual ~SynthesisSink() = default;
-  // 16-bit mono samples at the engine's rate; answering false stops the synthesis.
-  virtual bool audio(std::span<const int16_t> samples) = 0;
-  // A word at a character position and length of the request's text, starting at a sample
-  // counted from the start of this request's audio.
-  virtual void word(int position, int length, int64_t sample) = 0;
-  // A phoneme (our numbers, sapi/phonemes.h) and the one after it (0 at the end), lasting
-  // durationMs, starting at a sample as for word().
-  virtual void phoneme(int current, int next, int durationMs, int64_t sample) = 0;
-  // The request's marks[index] was reached at a sample.
-  virtual void bookmark(int index, int64_t sample) = 0;
-  // The caller gave the request up (a stop or a skip): an engine that waits for anything (its turn,
-  // a worker) looks at this now and then and ends the request at once; it then counts as spoken.
-  // Any thread.
-  virtual bool cancelled() const { return false; }
 };
 
 class Engine {

@@ -23,11 +23,11 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), s.begin(), s.end());
   }
   // UTF-16 units as they are, so positions in the text mean the same on both sides.
-  void units(const QString& s) {
+  void units(const std::u16string& s) {
     u32(uint32_t(s.size()));
-    for (QChar c : s) {
-      bytes_.push_back(uint8_t(c.unicode()));
-      bytes_.push_back(uint8_t(c.unicode() >> 8));
+    for (char16_t c : s) {
+      bytes_.push_back(uint8_t(c));
+      bytes_.push_back(uint8_t(c >> 8));
     }
   }
   std::vector<uint8_t> take() { return std::move(bytes_); }
@@ -61,15 +61,15 @@ class ByteReader {
     if (!take(n)) return {};
     return std::string(reinterpret_cast<const char*>(bytes_.data() + at_ - n), n);
   }
-  QString units() {
+  std::u16string units() {
     const uint32_t n = u32();
     if (n > remaining() / 2 || !take(size_t(n) * 2)) {
       ok_ = false;
       return {};
     }
-    QString s(qsizetype(n), Qt::Uninitialized);
+    std::u16string s(n, u'\0');
     const uint8_t* p = bytes_.data() + at_ - size_t(n) * 2;
-    for (uint32_t i = 0; i < n; ++i) s[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    for (uint32_t i = 0; i < n; ++i) s[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
     return s;
   }
   // A count of items of `itemSize` bytes each, refused when the rest cannot hold them.
@@ -139,23 +139,22 @@ void numberFrame(std::vector<uint8_t>& frame, uint32_t request) {
 namespace {
 
 std::vector<uint8_t> speakPayload(const SpeakOrder& order) {
-  const SynthesisRequest& r = order.request;
   ByteWriter w;
   w.text(order.engineVoice);
   w.text(order.languageVariant);
-  w.units(r.text);
-  w.i32(int32_t(r.rate));
-  w.i32(int32_t(r.volume));
-  w.i32(int32_t(r.pitch));
-  w.u8(uint8_t((r.spell ? kSpell : 0) | (r.emphasis ? kEmphasis : 0) | (r.endOfText ? kEndOfText : 0) |
-               (r.punctuation ? kPunctuation : 0)));
-  w.u32(uint32_t(r.breaks.size()));
-  for (const Break& b : r.breaks) {
+  w.units(order.text);
+  w.i32(int32_t(order.rate));
+  w.i32(int32_t(order.volume));
+  w.i32(int32_t(order.pitch));
+  w.u8(uint8_t((order.spell ? kSpell : 0) | (order.emphasis ? kEmphasis : 0) |
+               (order.endOfText ? kEndOfText : 0) | (order.punctuation ? kPunctuation : 0)));
+  w.u32(uint32_t(order.breaks.size()));
+  for (const OrderBreak& b : order.breaks) {
     w.i32(b.at);
-    w.i32(int32_t(b.ms));
+    w.i32(b.ms);
   }
-  w.u32(uint32_t(r.marks.size()));
-  for (const Mark& m : r.marks) w.i32(m.at);
+  w.u32(uint32_t(order.marks.size()));
+  for (const int32_t at : order.marks) w.i32(at);
   return w.take();
 }
 
@@ -174,33 +173,28 @@ std::optional<SpeakOrder> decodeSpeak(std::span<const uint8_t> payload) {
   SpeakOrder order;
   order.engineVoice = r.text();
   order.languageVariant = r.text();
-  SynthesisRequest& q = order.request;
-  q.text = r.units();
-  q.rate = r.i32();
-  q.volume = r.i32();
-  q.pitch = r.i32();
+  order.text = r.units();
+  order.rate = r.i32();
+  order.volume = r.i32();
+  order.pitch = r.i32();
   const uint8_t flags = r.u8();
-  q.spell = flags & kSpell;
-  q.emphasis = flags & kEmphasis;
-  q.endOfText = flags & kEndOfText;
-  q.punctuation = flags & kPunctuation;
+  order.spell = flags & kSpell;
+  order.emphasis = flags & kEmphasis;
+  order.endOfText = flags & kEndOfText;
+  order.punctuation = flags & kPunctuation;
   for (uint32_t n = r.count(8); n > 0; --n) {
-    Break b;
+    OrderBreak b;
     b.at = r.i32();
     b.ms = r.i32();
-    q.breaks.push_back(b);
+    order.breaks.push_back(b);
   }
-  for (uint32_t n = r.count(4); n > 0; --n) {
-    Mark m;
-    m.at = r.i32();
-    q.marks.push_back(m);
-  }
+  for (uint32_t n = r.count(4); n > 0; --n) order.marks.push_back(r.i32());
   // Positions outside the text would send the engine's text builder past its end.
-  const int size = int(q.text.size());
-  for (const Break& b : q.breaks)
+  const int size = int(order.text.size());
+  for (const OrderBreak& b : order.breaks)
     if (b.at < 0 || b.at > size) return std::nullopt;
-  for (const Mark& m : q.marks)
-    if (m.at < 0 || m.at > size) return std::nullopt;
+  for (const int32_t at : order.marks)
+    if (at < 0 || at > size) return std::nullopt;
   return whole(r, std::move(order));
 }
 

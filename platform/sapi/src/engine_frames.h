@@ -8,14 +8,14 @@
 // side reads the other's bytes through FrameReader, which never trusts a length beyond its limit.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine_backend.h"
+#include "synthesis_settings.h"
+#include "synthesis_sink.h"
 
 namespace sapi {
 
@@ -46,12 +46,23 @@ struct FrameView {
 
 constexpr size_t kFrameHeaderSize = 9;
 
-// A request as the worker needs it: the engine's own voice name (resolved by the parent) and the
-// language variant whose character filter applies.
-struct SpeakOrder {
+// A pause inside an order's text, before the unit at index `at`.
+struct OrderBreak {
+  int32_t at = 0;
+  int32_t ms = 0;
+  bool operator==(const OrderBreak&) const = default;
+};
+
+// A request as the worker needs it: the engine's own voice name (resolved by the parent), the
+// language variant whose character filter applies, and the text with its settings (each sent as
+// 4 bytes). The text is in
+// UTF-16 units as the caller has it, so positions in it mean the same on both sides.
+struct SpeakOrder : SynthesisSettings {
   std::string engineVoice;      // for espeak_SetVoiceByName
   std::string languageVariant;  // "en-us+f3"
-  SynthesisRequest request;     // its marks carry their positions only
+  std::u16string text;
+  std::vector<OrderBreak> breaks;
+  std::vector<int32_t> marks;  // where the request's marks stand, in order
 };
 
 std::vector<uint8_t> encodeFrame(FrameKind kind, std::span<const uint8_t> payload = {}, uint32_t request = 0);

@@ -1,12 +1,13 @@
 #include "espeak_character_filter.h"
 
-#include <QChar>
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "unicode_digits.h"
 
 namespace sapi {
 namespace {
@@ -73,7 +74,7 @@ bool EspeakCharacterFilter::inSupplementary(char32_t c) const {
 }
 
 char32_t EspeakCharacterFilter::replacement(char32_t c) {
-  const int digit = QChar::digitValue(c);
+  const int digit = digitValueOf(c);
   return digit >= 0 && digit <= 9 ? char32_t(U'0' + digit) : U' ';
 }
 

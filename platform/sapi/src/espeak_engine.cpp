@@ -14,6 +14,7 @@
 #include "espeak_voice_catalog.h"
 #include "espeak_voice_table.h"
 #include "mark_keeper.h"
+#include "speak_order_of.h"
 
 namespace sapi {
 namespace {
@@ -107,14 +108,10 @@ class EspeakEngine : public Engine {
  private:
   // The request as the worker takes it; nothing when the engine has no such voice.
   std::optional<SpeakOrder> orderOf(const SynthesisRequest& r) const {
-    SpeakOrder order;
-    order.languageVariant = r.voice.engineName.toStdString();
-    const auto name = catalog_.resolve(order.languageVariant, genderOf(r.voice.gender));
+    std::string languageVariant = r.voice.engineName.toStdString();
+    auto name = catalog_.resolve(languageVariant, genderOf(r.voice.gender));
     if (!name) return std::nullopt;
-    order.engineVoice = *name;
-    order.request = r;
-    order.request.next.reset();
-    return order;
+    return speakOrderOf(r, std::move(*name), std::move(languageVariant));
   }
 
   int sampleRate_ = 0;

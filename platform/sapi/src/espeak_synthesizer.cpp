@@ -9,7 +9,7 @@
 #include <string>
 
 #include "espeak_character_filter.h"
-#include "sapi/phonemes.h"
+#include "sapi/phoneme_numbers.h"
 #include "spoken_numbers.h"
 
 namespace sapi {
@@ -19,7 +19,7 @@ namespace {
 struct CallContext {
   SynthesisSink* sink = nullptr;
   const std::vector<int>* toRequest = nullptr;  // engine text index -> request text index, -1 for markup
-  const QString* requestText = nullptr;
+  std::u16string_view requestText;
   int sampleRate = 22050;
   bool stopped = false;
   bool holdQuiet = false;  // only text that more text follows loses its closing pause
@@ -43,7 +43,7 @@ struct CallContext {
   }
   // One event per word of the text: the later words of a spoken number fall on the number again.
   void word(int start, int end, int ms) {
-    const TextSpan span = wholeNumberAt(*requestText, {start, std::max(end - start, 0)});
+    const TextSpan span = wholeNumberAt(requestText, {start, std::max(end - start, 0)});
     if (span == lastWord) return;
     lastWord = span;
     sink->word(span.position, span.length, sampleAt(ms));
@@ -109,17 +109,19 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
 }
 
 // The engine reads whole code points; a surrogate pair maps back to its first half.
-char32_t codePointAt(const QString& text, int& i) {
-  if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-    char32_t c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-    ++i;
-    return c;
+char32_t codePointAt(std::u16string_view text, int& i) {
+  const auto high = [](char16_t u) { return u >= 0xD800 && u < 0xDC00; };
+  const auto low = [](char16_t u) { return u >= 0xDC00 && u < 0xE000; };
+  const char16_t unit = text[size_t(i)];
+  if (high(unit) && size_t(i) + 1 < text.size() && low(text[size_t(i) + 1])) {
+    const char16_t next = text[size_t(++i)];
+    return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(next) - 0xDC00);
   }
-  return text[i].unicode();
+  return unit;
 }
 
-void appendText(std::wstring& out, std::vector<int>& map, const QString& text, int from, int to, bool escape,
-                const EspeakCharacterFilter& filter) {
+void appendText(std::wstring& out, std::vector<int>& map, std::u16string_view text, int from, int to,
+                bool escape, const EspeakCharacterFilter& filter) {
   for (int i = from; i < to; ++i) {
     const int start = i;
     const char32_t c = filter(codePointAt(text, i));
@@ -165,7 +167,6 @@ void EspeakSynthesizer::readVoiceList() {
 
 SynthesisResult EspeakSynthesizer::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
   if (sampleRate_ <= 0) return SynthesisResult::Failed;
-  const SynthesisRequest& r = order.request;
   if (order.engineVoice != currentVoice_) {
     if (espeak_SetVoiceByName(order.engineVoice.c_str()) != EE_OK) return SynthesisResult::VoiceRefused;
     currentVoice_ = order.engineVoice;
@@ -175,41 +176,41 @@ SynthesisResult EspeakSynthesizer::synthesize(const SpeakOrder& order, Synthesis
     currentVariant_ = order.languageVariant;
   }
   // The speech API's rate scales the speed by three at +10 and by a third at -10.
-  int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, r.rate / 10.0)));
+  int wpm = int(std::lround(espeakRATE_NORMAL * std::pow(3.0, order.rate / 10.0)));
   espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
-  espeak_SetParameter(espeakVOLUME, int(r.volume), 0);
-  espeak_SetParameter(espeakPITCH, int(50 + 5 * r.pitch), 0);
-  espeak_SetParameter(espeakPUNCTUATION, r.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
+  espeak_SetParameter(espeakVOLUME, int(order.volume), 0);
+  espeak_SetParameter(espeakPITCH, int(50 + 5 * order.pitch), 0);
+  espeak_SetParameter(espeakPUNCTUATION, order.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
 
   std::wstring text;
   std::vector<int> map;
   // Markup only where it is needed: the engine reads plain text faster.
-  const bool ssml = r.spell || r.emphasis || !r.breaks.empty() || !r.marks.empty();
-  if (r.emphasis) appendMarkup(text, map, L"<emphasis>");
-  if (r.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
+  const bool ssml = order.spell || order.emphasis || !order.breaks.empty() || !order.marks.empty();
+  if (order.emphasis) appendMarkup(text, map, L"<emphasis>");
+  if (order.spell) appendMarkup(text, map, L"<say-as interpret-as=\"characters\">");
   // Marks and breaks in text order; a mark is named by its index, which needs no escaping.
   std::vector<std::pair<int, std::wstring>> inserts;
-  for (size_t i = 0; i < r.marks.size(); ++i)
-    inserts.emplace_back(r.marks[i].at, L"<mark name=\"" + std::to_wstring(i) + L"\"/>");
-  for (const Break& b : r.breaks)
+  for (size_t i = 0; i < order.marks.size(); ++i)
+    inserts.emplace_back(order.marks[i], L"<mark name=\"" + std::to_wstring(i) + L"\"/>");
+  for (const OrderBreak& b : order.breaks)
     inserts.emplace_back(b.at, L"<break time=\"" + std::to_wstring(b.ms) + L"ms\"/>");
   std::stable_sort(inserts.begin(), inserts.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   int from = 0;
   for (const auto& [at, markup] : inserts) {
-    appendText(text, map, r.text, from, at, true, *filter_);
+    appendText(text, map, order.text, from, at, true, *filter_);
     appendMarkup(text, map, markup.c_str());
     from = at;
   }
-  appendText(text, map, r.text, from, int(r.text.size()), ssml, *filter_);
-  if (r.spell) appendMarkup(text, map, L"</say-as>");
-  if (r.emphasis) appendMarkup(text, map, L"</emphasis>");
+  appendText(text, map, order.text, from, int(order.text.size()), ssml, *filter_);
+  if (order.spell) appendMarkup(text, map, L"</say-as>");
+  if (order.emphasis) appendMarkup(text, map, L"</emphasis>");
 
-  CallContext ctx{&sink, &map, &r.text, sampleRate_, false, !r.endOfText, {}, {}, 0};
-  unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (r.endOfText ? espeakENDPAUSE : 0);
+  CallContext ctx{&sink, &map, order.text, sampleRate_, false, !order.endOfText, {}, {}, 0};
+  unsigned flags = espeakCHARS_WCHAR | (ssml ? espeakSSML : 0) | (order.endOfText ? espeakENDPAUSE : 0);
   espeak_ERROR err = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                   flags, nullptr, &ctx);
-  if (r.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
+  if (order.endOfText && !ctx.stopped && !ctx.quietTail.empty()) sink.audio(ctx.quietTail);
   if (!ctx.stopped) ctx.flushPhoneme();
   return err == EE_OK || ctx.stopped ? SynthesisResult::Spoken : SynthesisResult::Failed;
 }

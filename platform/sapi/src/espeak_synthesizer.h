@@ -3,7 +3,6 @@
 // sink with their positions in the request's text.
 #pragma once
 
-#include "engine_backend.h"
 #include "engine_frames.h"
 #include "espeak_character_filter.h"
 

@@ -1,4 +1,4 @@
-#include "sapi/phonemes.h"
+#include "sapi/phoneme_numbers.h"
 
 #include <array>
 #include <iterator>
@@ -22,13 +22,13 @@ constexpr std::array<Phone, 50> kPhones = {{
 }};
 // clang-format on
 
-int numberOf(std::string_view name) {
+}  // namespace
+
+int phonemeNamed(std::string_view name) {
   for (size_t i = 1; i < kPhones.size(); ++i)
     if (name == kPhones[i].name) return int(i);
   return kPhonemeSilence;
 }
-
-}  // namespace
 
 int visemeOfPhoneme(int phoneme) {
   return phoneme > 0 && phoneme < int(kPhones.size()) ? kPhones[size_t(phoneme)].viseme : 0;
@@ -50,26 +50,18 @@ int phonemeOfEspeak(std::string_view m) {
   // Every phoneme of a long speech comes here: our numbers are looked up once.
   static const std::array<int, std::size(kMap)> kNumbers = [] {
     std::array<int, std::size(kMap)> numbers{};
-    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = numberOf(kMap[i].second);
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = phonemeNamed(kMap[i].second);
     return numbers;
   }();
   for (size_t i = 0; i < std::size(kMap); ++i)
     if (m == kMap[i].first) return kNumbers[i];
   // Language variants add marks to the base mnemonic ("e", "o", "a:"): its first letter decides.
   if (!m.empty() && m.size() > 1) return phonemeOfEspeak(m.substr(0, 1));
-  if (m == "e") return numberOf("eh");
-  if (m == "o") return numberOf("ow");
-  if (m == "u") return numberOf("uw");
-  if (m == "x") return numberOf("h");
+  if (m == "e") return phonemeNamed("eh");
+  if (m == "o") return phonemeNamed("ow");
+  if (m == "u") return phonemeNamed("uw");
+  if (m == "x") return phonemeNamed("h");
   return kPhonemeSilence;
-}
-
-int phonemeOfLetter(QChar letter) {
-  static constexpr const char* kLetters[26] = {"ae", "b", "k", "d", "eh", "f", "g", "h", "ih", "jh", "k", "l", "m",
-                                               "n",  "ao", "p", "k", "r", "s", "t", "ah", "v", "w", "k", "y", "z"};
-  const char16_t c = letter.toLower().unicode();
-  if (c >= u'a' && c <= u'z') return numberOf(kLetters[c - u'a']);
-  return letter.isLetter() ? numberOf("ax") : 0;
 }
 
 }  // namespace sapi

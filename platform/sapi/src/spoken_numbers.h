@@ -1,7 +1,7 @@
 // Where a word the engine reports inside a number really stands.
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 namespace sapi {
 
@@ -15,6 +15,7 @@ struct TextSpan {
 // the number ("2007": "two" on "2007", then "thousand" and "seven" on "007 "). A reported word
 // that starts on a number is that whole number: digits, a decimal point between digits and
 // thousands separators (a comma before a group of three digits). Any other word stays as it is.
-TextSpan wholeNumberAt(const QString& text, TextSpan word);
+// Positions count the text's UTF-16 units.
+TextSpan wholeNumberAt(std::u16string_view text, TextSpan word);
 
 }  // namespace sapi

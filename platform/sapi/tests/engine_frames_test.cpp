@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_frames.h"
+#include "speak_order_of.h"
 
 namespace sapi {
 namespace {
@@ -12,11 +13,9 @@ std::vector<uint8_t> payloadOf(const std::vector<uint8_t>& frame) {
   return {frame.begin() + long(kFrameHeaderSize), frame.end()};
 }
 
+// Made as the library makes its orders, from a request.
 SpeakOrder sampleOrder() {
-  SpeakOrder order;
-  order.engineVoice = "gmw/en-US+f3";
-  order.languageVariant = "en-us+f3";
-  SynthesisRequest& r = order.request;
+  SynthesisRequest r;
   r.text = QString::fromUtf8("Hello \xe1\x9e\xa2\xd4\xbc w\xc3\xb6rld \xf0\x9f\x98\x80.");
   r.rate = -3;
   r.volume = 70;
@@ -25,8 +24,8 @@ SpeakOrder sampleOrder() {
   r.endOfText = false;
   r.punctuation = true;
   r.breaks = {{2, 500}, {int(r.text.size()), 30}};
-  r.marks = {{0, {}, 0}, {6, {}, 0}};
-  return order;
+  r.marks = {{0, "first", 0}, {6, "second", 3}};
+  return speakOrderOf(r, "gmw/en-US+f3", "en-us+f3");
 }
 
 TEST(EngineFrames, ARequestComesThroughWhole) {
@@ -35,15 +34,41 @@ TEST(EngineFrames, ARequestComesThroughWhole) {
   ASSERT_EQ(frame[0], uint8_t(FrameKind::Speak));
   const auto got = decodeSpeak(payloadOf(frame));
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->engineVoice, sent.engineVoice);
-  EXPECT_EQ(got->languageVariant, sent.languageVariant);
-  const SynthesisRequest &a = got->request, &b = sent.request;
-  EXPECT_EQ(a.text, b.text);  // surrogate pairs too
-  EXPECT_EQ(std::tie(a.rate, a.volume, a.pitch), std::tie(b.rate, b.volume, b.pitch));
+  const SpeakOrder &a = *got, &b = sent;
+  EXPECT_EQ(a.engineVoice, b.engineVoice);
+  EXPECT_EQ(a.languageVariant, b.languageVariant);
+  EXPECT_EQ(QString::fromStdU16String(a.text),
+            QString::fromUtf8("Hello \xe1\x9e\xa2\xd4\xbc w\xc3\xb6rld \xf0\x9f\x98\x80."))
+      << "surrogate pairs too";
+  EXPECT_EQ(std::tie(a.rate, a.volume, a.pitch), std::make_tuple(-3L, 70L, 4L));
   EXPECT_EQ(std::tie(a.spell, a.emphasis, a.endOfText, a.punctuation),
-            std::tie(b.spell, b.emphasis, b.endOfText, b.punctuation));
-  EXPECT_EQ(a.breaks, b.breaks);
-  EXPECT_EQ(a.marks, b.marks);
+            std::make_tuple(true, false, false, true));
+  EXPECT_EQ(a.breaks, (std::vector<OrderBreak>{{2, 500}, {int(b.text.size()), 30}}));
+  EXPECT_EQ(a.marks, (std::vector<int32_t>{0, 6}));
+}
+
+// The parent and its worker may come from different builds of one install: a Speak frame's bytes
+// stay as they were, field by field.
+TEST(EngineFrames, ASpeakFrameKeepsItsBytes) {
+  // clang-format off
+  const std::vector<uint8_t> expected = {
+      0x01, 0x71, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01,                     // kind, length, request
+      0x0c, 0x00, 0x00, 0x00, 'g', 'm', 'w', '/', 'e', 'n', '-', 'U', 'S', '+', 'f', '3',  // engine voice
+      0x08, 0x00, 0x00, 0x00, 'e', 'n', '-', 'u', 's', '+', 'f', '3',            // language variant
+      0x12, 0x00, 0x00, 0x00,                                                    // text: 18 UTF-16 units
+      'H', 0, 'e', 0, 'l', 0, 'l', 0, 'o', 0, ' ', 0, 0xa2, 0x17, 0x3c, 0x05, ' ', 0,
+      'w', 0, 0xf6, 0, 'r', 0, 'l', 0, 'd', 0, ' ', 0, 0x3d, 0xd8, 0x00, 0xde, '.', 0,
+      0xfd, 0xff, 0xff, 0xff, 0x46, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,    // rate, volume, pitch
+      0x09,                                                                      // spell, punctuation
+      0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0xf4, 0x01, 0x00, 0x00,    // breaks: at 2, 500 ms
+      0x12, 0x00, 0x00, 0x00, 0x1e, 0x00, 0x00, 0x00,                            //   at 18, 30 ms
+      0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,    // marks at 0 and 6
+  };
+  // clang-format on
+  EXPECT_EQ(encodeSpeak(sampleOrder(), 0x01020304), expected);
+  std::vector<uint8_t> ahead = expected;
+  ahead[0] = uint8_t(FrameKind::Ahead);
+  EXPECT_EQ(encodeAhead(sampleOrder(), 0x01020304), ahead);
 }
 
 TEST(EngineFrames, EventsComeThroughWhole) {
@@ -83,9 +108,9 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
   longText[textLength + 3] = 0x7f;
   // A break after the end of the text.
   SpeakOrder outside = sampleOrder();
-  outside.request.breaks = {{int(outside.request.text.size()) + 1, 10}};
+  outside.breaks = {{int(outside.text.size()) + 1, 10}};
   SpeakOrder negativeMark = sampleOrder();
-  negativeMark.request.marks = {{-1, {}, 0}};
+  negativeMark.marks = {-1};
   // clang-format off
   const std::pair<const char*, bool> cases[] = {
       {"the whole request",           !decodeSpeak(speak).has_value()},

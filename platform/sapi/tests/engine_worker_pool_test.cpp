@@ -51,7 +51,7 @@ SpeakOrder englishOrder(const QString& text) {
   order.languageVariant = "en-us";
   order.engineVoice =
       EspeakVoiceCatalog::fromEngine().resolve(order.languageVariant, VoiceGender::Male).value_or("");
-  order.request.text = text;
+  order.text = text.toStdU16String();
   return order;
 }
 
@@ -198,7 +198,7 @@ TEST(EngineWorkerPool, ARequestGivenUpWhileItWaitsForItsWorkerLeavesTheQueue) {
 SpeakOrder fakeOrder(const QString& text) {
   SpeakOrder order;
   order.engineVoice = "stand-in";
-  order.request.text = text;
+  order.text = text.toStdU16String();
   return order;
 }
 

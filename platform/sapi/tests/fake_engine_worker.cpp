@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 #include "engine_frames.h"
@@ -25,6 +26,11 @@ constexpr int kByteMs = 20;
 constexpr uint32_t kForeignOffset = 1000;
 
 using Clock = std::chrono::steady_clock;
+
+// The blanks between the words of a test's text.
+bool isBlank(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 int msUntil(Clock::time_point until) {
   return int(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
@@ -69,10 +75,10 @@ class FakeWorker {
 
   void answer(const Frame& order) {
     const auto speak = decodeSpeak(order.payload);
-    const QString text = speak ? speak->request.text : QString();
+    const std::u16string_view text = speak ? std::u16string_view(speak->text) : std::u16string_view();
     const std::vector<int16_t> piece(64, 1000);
-    const bool bytes = text.startsWith("bytes"), foreign = text.startsWith("foreign");
-    if (bytes || foreign || text.startsWith("trickle")) {
+    const bool bytes = text.starts_with(u"bytes"), foreign = text.starts_with(u"foreign");
+    if (bytes || foreign || text.starts_with(u"trickle")) {
       std::vector<uint8_t> frame = encodeAudio(piece);
       numberFrame(frame, order.request + (foreign ? kForeignOffset : 0));
       while (true) {
@@ -89,8 +95,9 @@ class FakeWorker {
     }
     int start = -1;
     int64_t sample = 0;
-    for (int i = 0; i <= text.size(); ++i) {
-      const bool blank = i == text.size() || text[i].isSpace();
+    const int size = int(text.size());
+    for (int i = 0; i <= size; ++i) {
+      const bool blank = i == size || isBlank(text[size_t(i)]);
       if (!blank && start < 0) start = i;
       if (!blank || start < 0) continue;
       std::vector<uint8_t> word = encodeWord({start, i - start, sample});

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "engine_backend.h"
 #include "parent_link.h"
+#include "synthesis_sink.h"
 
 namespace sapi {
 

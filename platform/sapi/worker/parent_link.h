@@ -12,7 +12,9 @@ namespace sapi {
 
 class ParentLink {
  public:
-  ParentLink(int socket, size_t maxFrame) : socket_(socket), reader_(maxFrame) {}
+  // The socket is the worker's only one: the link has the system signal (SIGIO) when the parent's
+  // bytes arrive, so that poll() reads only then.
+  ParentLink(int socket, size_t maxFrame);
 
   // Sends everything; a parent that is gone ends the worker.
   void send(const std::vector<uint8_t>& bytes);
@@ -20,18 +22,20 @@ class ParentLink {
   // what is no frame.
   std::optional<Frame> next();
   // Takes in what the parent has sent meanwhile, without waiting; a parent that is gone ends the
-  // worker.
+  // worker. The engine asks at every piece of sound: most times nothing came, and no read is made.
   void poll();
   // The frames taken in and not yet handled, oldest first.
   std::deque<Frame>& inbox() { return inbox_; }
 
  private:
-  // Reads once (waiting when asked to) and queues the whole frames; false when the parent is gone.
-  bool readSome(bool wait);
+  enum class Read { Frames, Nothing, Gone };
+  // Reads once (waiting when asked to) and queues the whole frames.
+  Read readSome(bool wait);
 
   int socket_;
   FrameReader reader_;
   std::deque<Frame> inbox_;
+  bool signalled_ = false;  // whether SIGIO tells of the parent's bytes; else poll() always reads
 };
 
 // Ends the worker at once: its parent is gone, nobody waits for what it would say.

@@ -1,20 +1,12 @@
-// The phoneme numbers and visemes that Phoneme and Viseme events carry: our own phone set of
-// American English (1-49) and the 22 mouth shapes (0 is silence). Each engine's phonemes are
-// mapped onto it: espeak-ng's mnemonics, and the fake engine's one phoneme per letter.
+// Our phoneme numbers (sapi/phoneme_numbers.h), and the fake engine's phoneme for a letter.
 #pragma once
 
 #include <QChar>
-#include <string_view>
+
+#include "sapi/phoneme_numbers.h"
 
 namespace sapi {
 
-inline constexpr int kPhonemeSilence = 7;
-inline constexpr int kVisemeCount = 22;
-
-// The viseme (0-21) of a phoneme number; 0 for silence and unknown numbers.
-int visemeOfPhoneme(int phoneme);
-// The phoneme number of an espeak-ng mnemonic ("aI", "tS", "_:"); silence for pauses and unknowns.
-int phonemeOfEspeak(std::string_view mnemonic);
 // The phoneme the fake engine speaks for a letter; 0 for a character that is not a letter.
 int phonemeOfLetter(QChar letter);
 
