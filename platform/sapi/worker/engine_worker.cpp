@@ -45,7 +45,6 @@ class Worker {
   int run() {
     parent_.send(encodeReady(engine_.sampleRate()));
     if (engine_.sampleRate() <= 0) return 1;
-    engine_.readVoiceList();
     sendVoiceList(parent_);
     while (auto frame = parent_.next()) {
       switch (frame->kind) {
