@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every voice of the espeak-ng voice table speaks with the installed espeak-ng, in the speech program
 # (a hidden WAV render) and through the speech control (SpeakPlus into a WAV file, with word
-# events). A voice espeak-ng does not have (a token of the registry store) is an error in both,
-# never silence reported as success. Text with characters espeak-ng 1.51 misreads is spoken whole.
+# events), and the program lists exactly the voices of its table that espeak-ng lists. A voice
+# espeak-ng does not have (a token of the registry store) is an error in both, never silence
+# reported as success. Text with characters espeak-ng 1.51 misreads is spoken whole.
 #
 #   espeak_voices.sh ORABEL COM_CONTAINER LIBMRMTTSLIB
 set -u
@@ -66,6 +67,31 @@ for entry in "${voices[@]}"; do
   longer_than "$work/control.wav" 1.0 || fail "$name: the control's WAV is under a second"
 done
 
+# The voices the speech program lists are espeak-ng's own: the tokens it wrote to the registry store
+# are those of the table whose language espeak-ng lists (or its primary language, which the program
+# falls back to) with a variant espeak-ng lists (or, for a female voice, any female variant). The
+# program reads that list from its synthesis worker, never from espeak-ng in its own process.
+table=(ESPEAK_EN_US_M:en-us: ESPEAK_EN_US_F:en-us:f3 ESPEAK_EN_GB_M:en-gb: ESPEAK_EN_GB_F:en-gb:f2
+  ESPEAK_IT_M:it: ESPEAK_IT_F:it:f3 ESPEAK_FR_M:fr-fr: ESPEAK_FR_F:fr-fr:f2 ESPEAK_DE_M:de: ESPEAK_DE_F:de:f3
+  ESPEAK_ES_M:es: ESPEAK_ES_F:es:f2 ESPEAK_PT_BR_M:pt-br: ESPEAK_NL_M:nl:)
+voices_are_espeaks() {  # WHAT: the tokens of $REGISTRY_STORE against espeak-ng's lists
+  local languages variants female expected listed
+  languages=$(espeak-ng --voices | awk 'NR > 1 { print $2 }'
+    espeak-ng --voices | grep -oE '\([a-z0-9-]+ [0-9]+\)' | tr -d '(' | cut -d' ' -f1)
+  variants=$(espeak-ng --voices=variant | awk 'NR > 1 { sub(".*/", "", $5); print $5 }')
+  female=$(espeak-ng --voices=variant | awk 'NR > 1 && $3 ~ /F$/' | head -1)
+  expected=$(for entry in "${table[@]}"; do
+    IFS=: read -r token language variant <<<"$entry"
+    grep -qxF "$language" <<<"$languages" || grep -qxF "${language%%-*}" <<<"$languages" || continue
+    [ -z "$variant" ] || grep -qxF "$variant" <<<"$variants" || [ -n "$female" ] || continue
+    echo "$token"
+  done | sort)
+  listed=$(grep -aE '^key.*\\Voices\\Tokens\\ESPEAK_[A-Z_]+$' "$REGISTRY_STORE" | sed 's/.*\\//' | sort)
+  [ -n "$expected" ] && [ "$listed" = "$expected" ] ||
+    fail "$1: the program's voices are not espeak-ng's: listed $(echo $listed), espeak-ng has $(echo $expected)"
+}
+voices_are_espeaks "the installed espeak-ng"
+
 # A voice of the registry store that espeak-ng does not have, written before the store's end line.
 broken_token='HKEY_LOCAL_MACHINE\SOFTWARE\Speech\Voices\Tokens\BROKEN'
 {
@@ -116,6 +142,25 @@ longer_than "$work/unsafe.wav" 1.5 || fail "the render of misread characters is 
 control_speak "eSpeak NG English (America), male" "$work/unsafe-control.wav" "$(tr -d '\r\n' <"$work/unsafe.txt")" >"$work/control.txt"
 grep -q '^call SpeakPlus(&[0-9-]*) = 0 ' "$work/control.txt" || fail "the control's speak of misread characters failed"
 [ "$(grep -c '^event OnWordBoundary ' "$work/control.txt")" -ge 6 ] || fail "the control's misread characters lost words"
+
+# espeak-ng's data without its Dutch voice (espeak-ng takes $ESPEAK_DATA_PATH): the program, with a
+# registry store of its own, leaves Dutch out, says so, and lists the rest.
+data=$(espeak-ng --version | sed -n 's/.*Data at: //p')
+[ -d "$data/lang" ] || fail "espeak-ng did not say where its data is: $(espeak-ng --version)"
+mkdir -p "$work/espeak/espeak-ng-data"
+for entry in "$data"/*; do [ "${entry##*/}" = lang ] || ln -s "$entry" "$work/espeak/espeak-ng-data/"; done
+cp -r "$data/lang" "$work/espeak/espeak-ng-data/" && rm "$work/espeak/espeak-ng-data/lang/gmw/nl" ||
+  fail "the trimmed copy of espeak-ng's data could not be made"
+store=$REGISTRY_STORE
+export ESPEAK_DATA_PATH=$work/espeak REGISTRY_STORE=$work/trimmed.store
+printf '%s\r\n' "$sentence" >"$work/doc.txt"
+render "$work/doc.txt" "$work/trimmed.wav" || fail "the render without Dutch failed: $(cat "$work/log")"
+grep -qx "orabel: espeak-ng offers no voice for Dutch Male (nl): it is left out" "$work/log" ||
+  fail "the render did not say Dutch is left out: $(cat "$work/log")"
+voices_are_espeaks "espeak-ng without Dutch"
+grep -aq 'ESPEAK_NL_M' "$REGISTRY_STORE" && fail "Dutch is still listed"
+unset ESPEAK_DATA_PATH
+REGISTRY_STORE=$store
 
 "$container" unregister "$library" >/dev/null 2>&1
 finish "every voice speaks; a refused voice fails in both programs; misread characters never reach espeak-ng"

@@ -28,10 +28,10 @@ short_line="The next line is spoken by a new worker."
 # stopped, it holds its line: the program waits for it, up to its bound for a silent worker. With
 # FILES (a pattern), the worker is hit only once the line's sound reaches one of those files: a
 # worker that ended before its line was sent to it is replaced, and the line is spoken all the same.
-worker_of() {
+worker_of() {  # the program's oldest worker: the first voice's
   local program
   program=$(pgrep -P "$1" | head -1)
-  [ -n "$program" ] && pgrep -P "$program" -x engine_worker
+  [ -n "$program" ] && pgrep -o -P "$program" -x engine_worker
 }
 speaking() {  # FILES: one of them has sound in it
   local file
@@ -172,7 +172,9 @@ control_job() {  # CONTROL VOICE WAV TEXT
 echo "an old file" >"$work/a.wav"
 timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
 control=$!
-hit $control STOP
+# Once A's line is being spoken: a worker that hangs before it told the engine's voices is one the
+# engine's start-up replaces, and A's job would then be spoken.
+hit $control STOP "$work/a.wav.tmp.*"
 wait $control
 ends=$(grep -E '^[AB]: event OnInputStreamEnd ' "$work/control.txt" | cut -c1 | tr -d '\n')
 [ "$ends" = BA ] || fail "B's job did not end before the stopped one: $(grep -v ': event On[PVAWS]' "$work/control.txt")"

@@ -114,6 +114,7 @@ bool knownKind(uint8_t kind) {
     case FrameKind::Phoneme:
     case FrameKind::Bookmark:
     case FrameKind::Done:
+    case FrameKind::VoiceList:
       return true;
   }
   return false;
@@ -262,6 +263,28 @@ std::vector<uint8_t> encodeReady(int32_t sampleRate) {
   return encodeFrame(FrameKind::Ready, w.take());
 }
 
+// Each list a count and its entries; a voice's languages a count and (name, priority) pairs.
+std::vector<uint8_t> encodeVoiceList(const EspeakVoiceList& list) {
+  ByteWriter w;
+  w.u32(uint32_t(list.voices.size()));
+  for (const EspeakVoiceEntry& voice : list.voices) {
+    w.text(voice.identifier);
+    w.text(voice.name);
+    w.u32(uint32_t(voice.languages.size()));
+    for (const auto& [language, priority] : voice.languages) {
+      w.text(language);
+      w.i32(priority);
+    }
+  }
+  w.u32(uint32_t(list.variants.size()));
+  for (const EspeakVariantEntry& variant : list.variants) {
+    w.text(variant.file);
+    w.text(variant.name);
+    w.u8(uint8_t(variant.gender));
+  }
+  return encodeFrame(FrameKind::VoiceList, w.take());
+}
+
 std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload) {
   std::vector<int16_t> room;
   const auto samples = decodeAudioInto(payload, room);
@@ -322,6 +345,32 @@ std::optional<int32_t> decodeReady(std::span<const uint8_t> payload) {
   ByteReader r(payload);
   const int32_t rate = r.i32();
   return whole(r, rate);
+}
+
+std::optional<EspeakVoiceList> decodeVoiceList(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  EspeakVoiceList list;
+  // The least each entry takes: its names' lengths (and a language's priority, a variant's gender).
+  for (uint32_t n = r.count(12); n > 0; --n) {
+    EspeakVoiceEntry voice;
+    voice.identifier = r.text();
+    voice.name = r.text();
+    for (uint32_t languages = r.count(8); languages > 0; --languages) {
+      std::string language = r.text();
+      voice.languages.emplace_back(std::move(language), r.i32());
+    }
+    list.voices.push_back(std::move(voice));
+  }
+  for (uint32_t n = r.count(9); n > 0; --n) {
+    EspeakVariantEntry variant;
+    variant.file = r.text();
+    variant.name = r.text();
+    const uint8_t gender = r.u8();
+    if (gender > uint8_t(VoiceGender::Female)) return std::nullopt;
+    variant.gender = VoiceGender(gender);
+    list.variants.push_back(std::move(variant));
+  }
+  return whole(r, std::move(list));
 }
 
 void FrameReader::feed(std::span<const uint8_t> bytes) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "espeak_voice_catalog.h"
 #include "synthesis_settings.h"
 #include "synthesis_sink.h"
 
@@ -29,6 +30,8 @@ enum class FrameKind : uint8_t {
   Phoneme = 19,   // current, next, duration in ms, sample
   Bookmark = 20,  // mark index, sample
   Done = 21,      // the request's SynthesisResult
+  // worker -> parent, once after Ready: the engine's voices and variants
+  VoiceList = 22,
 };
 
 struct Frame {
@@ -96,6 +99,7 @@ std::vector<uint8_t> encodePhoneme(const PhonemeEvent& event);
 std::vector<uint8_t> encodeBookmark(const BookmarkEvent& event);
 std::vector<uint8_t> encodeDone(SynthesisResult result);
 std::vector<uint8_t> encodeReady(int32_t sampleRate);
+std::vector<uint8_t> encodeVoiceList(const EspeakVoiceList& list);
 
 // Payload decoders: nothing when the payload is not exactly one such value.
 std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload);
@@ -107,6 +111,7 @@ std::optional<PhonemeEvent> decodePhoneme(std::span<const uint8_t> payload);
 std::optional<BookmarkEvent> decodeBookmark(std::span<const uint8_t> payload);
 std::optional<SynthesisResult> decodeDone(std::span<const uint8_t> payload);
 std::optional<int32_t> decodeReady(std::span<const uint8_t> payload);
+std::optional<EspeakVoiceList> decodeVoiceList(std::span<const uint8_t> payload);
 
 // Cuts a byte stream into frames. Bytes come in any pieces; a frame of an unknown kind or longer
 // than the limit breaks the stream for good (the peer is not what it should be).

@@ -89,6 +89,36 @@ void EngineWorkerPool::done(const std::string& voice, const std::shared_ptr<Engi
   if (!kept.worker && kept.requests == 0) workers_.erase(found);
 }
 
+SynthesisResult EngineWorkerPool::noWorker() {
+  return EngineWorkerProcess::programMissing() ? SynthesisResult::WorkerMissing : SynthesisResult::Failed;
+}
+
+std::shared_ptr<const EngineDescription> EngineWorkerPool::description() {
+  std::lock_guard asking(describing_);
+  std::unique_ptr<EngineWorkerProcess> worker;
+  {
+    std::lock_guard lock(mutex_);
+    if (description_) return description_;
+    if (spare_ && spare_->alive()) worker = std::move(spare_);
+  }
+  if (!worker) worker = EngineWorkerProcess::start(setup_);
+  if (!worker) return nullptr;
+  std::optional<EngineDescription> told = worker->describe();
+  std::lock_guard lock(mutex_);
+  if (told && !description_) description_ = std::make_shared<const EngineDescription>(std::move(*told));
+  // The worker asked is the spare again, ready for the first request.
+  if (!worker->broken() && !spare_) {
+    spare_ = std::move(worker);
+    spareSince_ = Clock::now();
+  }
+  return description_;
+}
+
+std::shared_ptr<const EngineDescription> EngineWorkerPool::descriptionSoFar() const {
+  std::lock_guard lock(mutex_);
+  return description_;
+}
+
 std::vector<pid_t> EngineWorkerPool::workerProcesses() {
   std::lock_guard lock(mutex_);
   std::vector<pid_t> pids;
@@ -110,8 +140,7 @@ SynthesisResult EngineWorkerPool::synthesizeOnce(const SpeakOrder& order, Synthe
                                                  const SpeakOrder* next, bool& lostToAnotherOrder) {
   lostToAnotherOrder = false;
   const auto worker = take(order.engineVoice);
-  if (!worker)
-    return EngineWorkerProcess::programMissing() ? SynthesisResult::WorkerMissing : SynthesisResult::Failed;
+  if (!worker) return noWorker();
   const SynthesisResult result = worker->synthesize(order, sink, next, lostToAnotherOrder);
   done(order.engineVoice, worker);
   return result;

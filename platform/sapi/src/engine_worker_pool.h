@@ -8,6 +8,8 @@
 // follows the voices in use; its voice's next request starts it again. While the pool is held (a
 // render or a voice's stream is open) no worker is retired, however long the process was stopped:
 // a new worker's engine would start from a fresh state and the same text would sound different.
+// What the first worker tells of its engine (its rate and voices) is kept for the process: the
+// library itself never loads the engine.
 #pragma once
 
 #include <chrono>
@@ -34,6 +36,14 @@ class EngineWorkerPool {
   // `next` is the order likely to come after this one (nothing when none is known): the voice's
   // worker speaks it meanwhile.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
+  // What a worker told of its engine, the first to tell it, kept for the process. Until one has, the
+  // spare (or a new worker) is asked and waited for, within its bound for a silent worker; nothing
+  // when it could not tell (its program is missing, or it died first). Any thread.
+  std::shared_ptr<const EngineDescription> description();
+  // The description a worker told so far, without asking one.
+  std::shared_ptr<const EngineDescription> descriptionSoFar() const;
+  // Why a request finds no worker: its program is missing, or it could not be started this time.
+  static SynthesisResult noWorker();
   // The processes of the workers held now, the spare's included.
   std::vector<pid_t> workerProcesses();
   // Ends every worker (killed and reaped), the spare too, and the retiring thread, so no code of the
@@ -62,7 +72,8 @@ class EngineWorkerPool {
   void startRetirer();
   void retireIdle();
 
-  std::mutex mutex_;
+  std::mutex describing_;  // one thread asks a worker for the description at a time
+  mutable std::mutex mutex_;
   std::condition_variable ending_;
   bool end_ = false;
   const Clock::duration idleLimit_;
@@ -71,6 +82,7 @@ class EngineWorkerPool {
   Clock::time_point spareSince_;
   std::map<std::string, Kept> workers_;
   int holds_ = 0;
+  std::shared_ptr<const EngineDescription> description_;
   std::thread retirer_;
 };
 

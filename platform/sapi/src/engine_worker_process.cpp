@@ -135,25 +135,44 @@ std::optional<FrameView> EngineWorkerProcess::receive(Clock::duration slice) {
   return std::nullopt;
 }
 
-bool EngineWorkerProcess::awaitReady(SynthesisSink& sink) {
+bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink) {
   const Clock::time_point since = Clock::now();
   while (!ready_ && !broken_) {
     // A worker not ready when its first request is given up may never be: the next request
     // starts a new one rather than wait for it.
-    if (sink.cancelled()) {
+    if (sink && sink->cancelled()) {
       broken_ = true;
       return false;
     }
     auto frame = receive(kLookSlice);
-    if (!frame) {
-      if (Clock::now() >= since + setup_.silence) broken_ = true;
-      continue;
-    }
-    const auto rate = frame->kind == FrameKind::Ready ? decodeReady(frame->payload) : std::nullopt;
-    ready_ = rate && *rate > 0;
-    if (!ready_) broken_ = true;
+    if (frame)
+      takeStartFrame(*frame);
+    else if (Clock::now() >= since + setup_.silence)
+      broken_ = true;
   }
   return ready_ && !broken_;
+}
+
+void EngineWorkerProcess::takeStartFrame(const FrameView& frame) {
+  if (!rate_) {
+    rate_ = frame.kind == FrameKind::Ready ? decodeReady(frame.payload) : std::nullopt;
+    if (rate_ == 0) description_ = EngineDescription{};
+    if (!rate_ || *rate_ <= 0) broken_ = true;
+    return;
+  }
+  auto list = frame.kind == FrameKind::VoiceList ? decodeVoiceList(frame.payload) : std::nullopt;
+  if (!list) {
+    broken_ = true;
+    return;
+  }
+  description_ = EngineDescription{*rate_, EspeakVoiceCatalog(std::move(*list))};
+  ready_ = true;
+}
+
+std::optional<EngineDescription> EngineWorkerProcess::describe() {
+  std::lock_guard turn(turn_);
+  awaitReady(nullptr);
+  return description_;
 }
 
 SynthesisResult EngineWorkerProcess::fail() {
@@ -174,7 +193,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
     lostToAnotherOrder = true;
     return fail();
   }
-  if (!awaitReady(sink)) return sink.cancelled() ? SynthesisResult::Spoken : fail();
+  if (!awaitReady(&sink)) return sink.cancelled() ? SynthesisResult::Spoken : fail();
   std::vector<uint8_t> request = encodeSpeak(order);
   const bool askedAhead =
       !aheadSent_.empty() && std::ranges::equal(aheadSent_, std::span(request).subspan(kFrameHeaderSize));

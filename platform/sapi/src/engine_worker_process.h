@@ -38,6 +38,12 @@ struct WorkerSetup {
   Duration stop = std::chrono::milliseconds(500);
 };
 
+// What a worker tells of its engine at its start, before any request.
+struct EngineDescription {
+  int sampleRate = 0;          // 0: the engine cannot start here (its data is missing)
+  EspeakVoiceCatalog catalog;  // the engine's voices and variants; empty when it cannot start
+};
+
 class EngineWorkerProcess {
  public:
   // The setup's worker program; nothing when it could not be started.
@@ -57,6 +63,9 @@ class EngineWorkerProcess {
   // worker before this one was sent.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
                              bool& lostToAnotherOrder);
+  // Waits (after any other thread's request to this worker) for what the worker tells of its engine
+  // at its start, within the bound for a silent worker; nothing when it broke before it told.
+  std::optional<EngineDescription> describe();
   // Any thread.
   bool broken() const { return broken_; }
   // The process has not ended (killed while idle, by the OOM killer or a user); it is not reaped.
@@ -79,9 +88,12 @@ class EngineWorkerProcess {
   // when the worker ended or broke the protocol (then broken). Its payload is valid until the next
   // receive.
   std::optional<FrameView> receive(Clock::duration slice);
-  // Waits for the worker's first frame; false (and broken) when it broke, or when the sink gave the
-  // request up first.
-  bool awaitReady(SynthesisSink& sink);
+  // Waits for the worker's start frames; false (and broken) when it broke, or when the sink (if
+  // any) gave the request up first.
+  bool awaitReady(const SynthesisSink* sink);
+  // Ready with the engine's rate, then the voice list; anything else breaks the worker, and so does
+  // a rate of 0, which still describes the engine.
+  void takeStartFrame(const FrameView& frame);
   SynthesisResult fail();
   // The request's frames to the sink until its end; frames of another request are dropped.
   SynthesisResult relay(uint32_t request, SynthesisSink& sink, Bounds& bounds, bool& answered);
@@ -94,6 +106,8 @@ class EngineWorkerProcess {
   std::timed_mutex turn_;  // held by the request being answered; what follows is the holder's
   FrameReader reader_;
   bool ready_ = false;
+  std::optional<int> rate_;                       // from Ready
+  std::optional<EngineDescription> description_;  // from Ready and the voice list
   std::atomic<bool> broken_ = false;
   uint32_t lastRequest_ = 0;        // the number of the last request (or order ahead) sent
   std::vector<uint8_t> aheadSent_;  // the payload of the last order sent ahead, until it is asked for

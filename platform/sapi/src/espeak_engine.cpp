@@ -1,6 +1,3 @@
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +8,6 @@
 #include "engine_backend.h"
 #include "engine_frames.h"
 #include "engine_worker_pool.h"
-#include "espeak_voice_catalog.h"
 #include "espeak_voice_table.h"
 #include "mark_keeper.h"
 #include "speak_order_of.h"
@@ -25,22 +21,6 @@ VoiceGender genderOf(const QString& gender) {
                                                             : VoiceGender::Unknown;
 }
 
-// The rate espeak-ng's data is made for (what espeak-ng's initialisation answers): the second
-// little-endian word of its phoneme data. 0 when the data is missing.
-int dataSampleRate() {
-  const char* folder = nullptr;
-  espeak_Info(&folder);
-  if (!folder) return 0;
-  FILE* data = std::fopen((std::string(folder) + "/phondata").c_str(), "rbe");
-  if (!data) return 0;
-  unsigned char header[8];
-  const bool read = std::fread(header, 1, sizeof header, data) == sizeof header;
-  std::fclose(data);
-  if (!read) return 0;
-  const int rate = header[4] | header[5] << 8 | header[6] << 16 | header[7] << 24;
-  return rate > 0 ? rate : 0;
-}
-
 // One line on stderr after the program's name, as the programs write their own.
 void sayLeftOut(const EspeakTableVoice& voice) {
   std::fprintf(stderr, "%s: espeak-ng offers no voice for %s (%s): it is left out\n",
@@ -49,32 +29,39 @@ void sayLeftOut(const EspeakTableVoice& voice) {
 
 class EspeakEngine : public Engine {
  public:
-  // Made once per process (activeEngine): the engine's own catalogue of voices, read from espeak-ng's
-  // data without starting espeak-ng in this process, whose threads would outlive a host's unloading
-  // of this library and not survive its fork. Every synthesis runs in a worker.
+  // Made once per process (activeEngine). espeak-ng runs in the workers only: its threads would
+  // outlive a host's unloading of this library and not survive its fork, and loading it costs every
+  // process its start-up. The engine's rate and voices are what the first worker tells; until a
+  // worker has told them (its program is missing, or it died first) every voice of the table is
+  // offered, and their requests fail as a missing worker's do.
   EspeakEngine() {
-    espeak_ng_InitializePath(nullptr);
-    sampleRate_ = dataSampleRate();
-    if (sampleRate_ > 0) catalog_ = EspeakVoiceCatalog::fromEngine();
+    const auto described = workers_.description();
+    if (!described) return;
     for (const EspeakTableVoice& voice : espeakVoiceTable())
-      if (!catalog_.resolve(voice.languageVariant, genderOf(voice.gender))) {
+      if (!described->catalog.resolve(voice.languageVariant, genderOf(voice.gender))) {
         leftOut_.push_back(voice.token);
         sayLeftOut(voice);
       }
   }
 
-  int sampleRate() const override { return sampleRate_ > 0 ? sampleRate_ : 22050; }
+  int sampleRate() const override {
+    const auto described = workers_.descriptionSoFar();
+    return described && described->sampleRate > 0 ? described->sampleRate : kFallbackRate;
+  }
 
   bool hasVoice(const EngineVoice& voice) const override {
-    return catalog_.resolve(voice.engineName.toStdString(), genderOf(voice.gender)).has_value();
+    const auto described = workers_.descriptionSoFar();
+    return !described || described->catalog.resolve(voice.engineName.toStdString(), genderOf(voice.gender));
   }
 
   SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
-    if (sampleRate_ <= 0) return SynthesisResult::Failed;
-    const auto order = orderOf(r);
+    const auto described = workers_.description();
+    if (!described) return EngineWorkerPool::noWorker();
+    if (described->sampleRate <= 0) return SynthesisResult::Failed;
+    const auto order = orderOf(r, described->catalog);
     if (!order) return SynthesisResult::VoiceRefused;
     // The next request goes ahead to this voice's worker only when that worker would speak it.
-    const auto next = r.next ? orderOf(*r.next) : std::nullopt;
+    const auto next = r.next ? orderOf(*r.next, described->catalog) : std::nullopt;
     const bool sameWorker = next && next->engineVoice == order->engineVoice;
     MarkKeeper marks(r.marks, sink);
     const SynthesisResult result = workers_.synthesize(*order, marks, sameWorker ? &*next : nullptr);
@@ -107,17 +94,18 @@ class EspeakEngine : public Engine {
 
  private:
   // The request as the worker takes it; nothing when the engine has no such voice.
-  std::optional<SpeakOrder> orderOf(const SynthesisRequest& r) const {
+  static std::optional<SpeakOrder> orderOf(const SynthesisRequest& r, const EspeakVoiceCatalog& catalog) {
     std::string languageVariant = r.voice.engineName.toStdString();
-    auto name = catalog_.resolve(languageVariant, genderOf(r.voice.gender));
+    auto name = catalog.resolve(languageVariant, genderOf(r.voice.gender));
     if (!name) return std::nullopt;
     return speakOrderOf(r, std::move(*name), std::move(languageVariant));
   }
 
-  int sampleRate_ = 0;
-  EspeakVoiceCatalog catalog_;  // made once, read by any thread
-  std::vector<QString> leftOut_;
+  // The rate of espeak-ng's data as Debian ships it, for a stream's format while no worker told it.
+  static constexpr int kFallbackRate = 22050;
+
   EngineWorkerPool workers_;
+  std::vector<QString> leftOut_;
 };
 
 }  // namespace

@@ -161,10 +161,6 @@ EspeakSynthesizer::EspeakSynthesizer() {
   if (sampleRate_ > 0) espeak_SetSynthCallback(onSynth);
 }
 
-void EspeakSynthesizer::readVoiceList() {
-  if (sampleRate_ > 0) espeak_ListVoices(nullptr);
-}
-
 SynthesisResult EspeakSynthesizer::synthesize(const SpeakOrder& order, SynthesisSink& sink) {
   if (sampleRate_ <= 0) return SynthesisResult::Failed;
   if (order.engineVoice != currentVoice_) {

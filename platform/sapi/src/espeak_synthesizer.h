@@ -14,9 +14,6 @@ class EspeakSynthesizer {
   EspeakSynthesizer();
   // The engine's sample rate; 0 when espeak-ng could not start.
   int sampleRate() const { return sampleRate_; }
-  // Reads the engine's list of installed voices, which it otherwise reads when it is first asked
-  // for a voice: a worker does it while its first request is still on its way.
-  void readVoiceList();
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink);
 
  private:

@@ -1,7 +1,5 @@
 #include "espeak_voice_catalog.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
@@ -25,52 +23,21 @@ bool sameName(std::string_view name, std::string_view wanted) {
   return true;
 }
 
-std::string_view fileOf(std::string_view identifier) {
+}  // namespace
+
+std::string_view espeakVoiceFile(std::string_view identifier) {
   const size_t slash = identifier.rfind('/');
   return slash == std::string_view::npos ? identifier : identifier.substr(slash + 1);
 }
 
-// The list holds each language as a priority byte, the language and its terminating zero, and ends
-// with a zero byte.
-std::vector<std::pair<std::string, int>> languagesOf(const char* list) {
-  std::vector<std::pair<std::string, int>> languages;
-  for (const char* p = list; p && *p; p += std::strlen(p + 1) + 2) languages.emplace_back(p + 1, int(*p));
-  return languages;
-}
-
-VoiceGender genderOf(unsigned char gender) {
-  return gender == 1 ? VoiceGender::Male : gender == 2 ? VoiceGender::Female : VoiceGender::Unknown;
-}
-
-}  // namespace
-
 EspeakVoiceCatalog::EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices,
                                        std::vector<EspeakVariantEntry> variants)
-    : voices_(std::move(voices)), variants_(std::move(variants)) {}
-
-EspeakVoiceCatalog EspeakVoiceCatalog::fromEngine() {
-  std::vector<EspeakVoiceEntry> voices;
-  for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
-    const std::string identifier = (*v)->identifier ? (*v)->identifier : "";
-    // MBROLA voices speak only through an outside program that is not part of this platform.
-    if (identifier.empty() || identifier.starts_with("mb/")) continue;
-    voices.push_back({identifier, (*v)->name ? (*v)->name : "", languagesOf((*v)->languages)});
-  }
-  std::vector<EspeakVariantEntry> variants;
-  espeak_VOICE variantSpec{};
-  variantSpec.languages = "variant";
-  for (const espeak_VOICE** v = espeak_ListVoices(&variantSpec); v && *v; ++v) {
-    if (!(*v)->identifier) continue;
-    variants.push_back(
-        {std::string(fileOf((*v)->identifier)), (*v)->name ? (*v)->name : "", genderOf((*v)->gender)});
-  }
-  return EspeakVoiceCatalog(std::move(voices), std::move(variants));
-}
+    : lists_{std::move(voices), std::move(variants)} {}
 
 const EspeakVoiceEntry* EspeakVoiceCatalog::bestForLanguage(std::string_view language) const {
   const EspeakVoiceEntry* best = nullptr;
   int bestPriority = 0;
-  for (const EspeakVoiceEntry& voice : voices_)
+  for (const EspeakVoiceEntry& voice : lists_.voices)
     for (const auto& [tag, priority] : voice.languages)
       if (sameText(tag, language) && (!best || priority < bestPriority)) {
         best = &voice;
@@ -82,8 +49,8 @@ const EspeakVoiceEntry* EspeakVoiceCatalog::bestForLanguage(std::string_view lan
 const EspeakVoiceEntry* EspeakVoiceCatalog::voiceFor(std::string_view language) const {
   if (language.empty()) return nullptr;
   if (const EspeakVoiceEntry* voice = bestForLanguage(language)) return voice;
-  for (const EspeakVoiceEntry& voice : voices_)
-    if (sameText(voice.identifier, language) || sameText(fileOf(voice.identifier), language) ||
+  for (const EspeakVoiceEntry& voice : lists_.voices)
+    if (sameText(voice.identifier, language) || sameText(espeakVoiceFile(voice.identifier), language) ||
         sameName(voice.name, language))
       return &voice;
   const size_t dash = language.find('-');
@@ -93,11 +60,11 @@ const EspeakVoiceEntry* EspeakVoiceCatalog::voiceFor(std::string_view language) 
 std::optional<std::string> EspeakVoiceCatalog::variantFor(std::string_view variant,
                                                           VoiceGender gender) const {
   if (!variant.empty())
-    for (const EspeakVariantEntry& v : variants_)
+    for (const EspeakVariantEntry& v : lists_.variants)
       if (sameText(v.file, variant) || sameName(v.name, variant)) return v.file;
   // The voices themselves are male: a male voice does without its variant.
   if (gender != VoiceGender::Female) return std::string();
-  for (const EspeakVariantEntry& v : variants_)
+  for (const EspeakVariantEntry& v : lists_.variants)
     if (v.gender == VoiceGender::Female) return v.file;
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sapi {
@@ -18,20 +19,32 @@ struct EspeakVoiceEntry {
   std::string identifier;                              // "gmw/en"
   std::string name;                                    // "English (Great Britain)"
   std::vector<std::pair<std::string, int>> languages;  // ("en-gb", 2): lower priority numbers fit better
+  bool operator==(const EspeakVoiceEntry&) const = default;
 };
 
 struct EspeakVariantEntry {
   std::string file;  // "f2", what follows "+" in a voice name
   std::string name;  // "female2"
   VoiceGender gender = VoiceGender::Unknown;
+  bool operator==(const EspeakVariantEntry&) const = default;
 };
+
+// The lists as espeak-ng gives them, in its order: what the synthesis worker reads at its start and
+// sends its parent (espeak_voice_listing.h reads them).
+struct EspeakVoiceList {
+  std::vector<EspeakVoiceEntry> voices;
+  std::vector<EspeakVariantEntry> variants;
+  bool operator==(const EspeakVoiceList&) const = default;
+};
+
+// The file of a voice's identifier: "en" of "gmw/en".
+std::string_view espeakVoiceFile(std::string_view identifier);
 
 class EspeakVoiceCatalog {
  public:
   EspeakVoiceCatalog() = default;
   EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices, std::vector<EspeakVariantEntry> variants);
-  // The installed espeak-ng's lists. espeak-ng's data folder must be set (its initialisation does).
-  static EspeakVoiceCatalog fromEngine();
+  explicit EspeakVoiceCatalog(EspeakVoiceList lists) : lists_(std::move(lists)) {}
 
   // The name to hand espeak_SetVoiceByName for `languageVariant`, nothing when this espeak-ng has no such
   // language. The language part is matched as a language of a voice (the best priority wins), then
@@ -45,8 +58,7 @@ class EspeakVoiceCatalog {
   const EspeakVoiceEntry* bestForLanguage(std::string_view language) const;
   std::optional<std::string> variantFor(std::string_view variant, VoiceGender gender) const;
 
-  std::vector<EspeakVoiceEntry> voices_;
-  std::vector<EspeakVariantEntry> variants_;
+  EspeakVoiceList lists_;
 };
 
 }  // namespace sapi

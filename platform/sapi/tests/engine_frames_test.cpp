@@ -28,6 +28,46 @@ SpeakOrder sampleOrder() {
   return speakOrderOf(r, "gmw/en-US+f3", "en-us+f3");
 }
 
+// Names as odd as a voice folder may hold: blanks, UTF-8, an empty name, a byte of zero, a voice
+// without languages, priorities outside a byte's sign, and an empty list of variants' neighbour.
+EspeakVoiceList oddVoiceList() {
+  return {
+      {
+          {"gmw/en-GB-x-rp",
+           "English (Received Pronunciation)",
+           {{"en-gb-x-rp", 5}, {"en-gb", 4}, {"en", 2}}},
+          {"art/py",
+           "Py\xc3\xb1"
+           "agal \xe1\x9e\xa2",
+           {{"py", -3}}},
+          {"mb/odd", "", {}},
+          {std::string("zle/ru\0x", 8), "Russian_(Latvia)", {{"ru-lv", 255}, {"", 0}}},
+      },
+      {
+          {"f2", "female2", VoiceGender::Female},
+          {"m1", "male 1", VoiceGender::Male},
+          {"Alicia", "", VoiceGender::Unknown},
+      },
+  };
+}
+
+TEST(EngineFrames, AVoiceListComesThroughWhole) {
+  for (const EspeakVoiceList& sent :
+       {oddVoiceList(), EspeakVoiceList{}, EspeakVoiceList{oddVoiceList().voices, {}}}) {
+    const auto frame = encodeVoiceList(sent);
+    ASSERT_EQ(frame[0], uint8_t(FrameKind::VoiceList));
+    const auto got = decodeVoiceList(payloadOf(frame));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, sent);  // every entry, in order
+  }
+  // Its frame is one a reader takes, as the parent reads the worker's.
+  FrameReader reader(size_t(1) << 20);
+  reader.feed(encodeVoiceList(oddVoiceList()));
+  const auto frame = reader.next();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(decodeVoiceList(frame->payload), oddVoiceList());
+}
+
 TEST(EngineFrames, ARequestComesThroughWhole) {
   const SpeakOrder sent = sampleOrder();
   const auto frame = encodeSpeak(sent);
@@ -111,6 +151,15 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
   outside.breaks = {{int(outside.text.size()) + 1, 10}};
   SpeakOrder negativeMark = sampleOrder();
   negativeMark.marks = {-1};
+  const auto voices = payloadOf(encodeVoiceList(oddVoiceList()));
+  // The first voice's count of languages claims more than the payload holds.
+  auto manyLanguages = voices;
+  const size_t languageCount =
+      4 + 4 + oddVoiceList().voices[0].identifier.size() + 4 + oddVoiceList().voices[0].name.size();
+  manyLanguages[languageCount + 3] = 0x7f;
+  // The last variant's gender is none of the three.
+  auto oddGender = voices;
+  oddGender.back() = 3;
   // clang-format off
   const std::pair<const char*, bool> cases[] = {
       {"the whole request",           !decodeSpeak(speak).has_value()},
@@ -126,6 +175,12 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
       {"a bookmark cut short",        decodeBookmark(std::vector<uint8_t>(11)).has_value()},
       {"an end of no known result",   decodeDone(std::vector<uint8_t>{9}).has_value()},
       {"an empty end",                decodeDone({}).has_value()},
+      {"the whole voice list",        !decodeVoiceList(voices).has_value()},
+      {"a voice list cut short",      decodeVoiceList(cut(voices, voices.size() - 1)).has_value()},
+      {"a voice list with a byte more", decodeVoiceList(extended(voices)).has_value()},
+      {"an empty voice list payload", decodeVoiceList({}).has_value()},
+      {"more languages than bytes",   decodeVoiceList(manyLanguages).has_value()},
+      {"a variant of no gender",      decodeVoiceList(oddGender).has_value()},
   };
   // clang-format on
   for (const auto& [what, wrong] : cases) EXPECT_FALSE(wrong) << what;

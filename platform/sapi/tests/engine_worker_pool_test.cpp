@@ -19,6 +19,7 @@
 #include "engine_backend.h"
 #include "engine_worker_pool.h"
 #include "espeak_voice_catalog.h"
+#include "espeak_voice_listing.h"
 
 namespace sapi {
 namespace {
@@ -50,7 +51,7 @@ SpeakOrder englishOrder(const QString& text) {
   SpeakOrder order;
   order.languageVariant = "en-us";
   order.engineVoice =
-      EspeakVoiceCatalog::fromEngine().resolve(order.languageVariant, VoiceGender::Male).value_or("");
+      EspeakVoiceCatalog(listEspeakVoices()).resolve(order.languageVariant, VoiceGender::Male).value_or("");
   order.text = text.toStdU16String();
   return order;
 }
@@ -279,6 +280,46 @@ TEST(EngineWorkerPool, FramesOfNoRequestWaitedForDoNotKeepARequestAlive) {
       << "nullopt: it hung";
   EXPECT_EQ(sink.samples, 0);
   expectReplaced(pool, used);
+}
+
+// The pool takes its engine's rate and voices from the first worker that tells them (the spare,
+// which stays the spare), and keeps them when that worker is gone: a new one's word is not needed.
+TEST(EngineWorkerPool, TheFirstWorkersDescriptionIsKeptForThePool) {
+  EngineWorkerPool pool(std::chrono::hours(1),
+                        fakeWorker(std::chrono::seconds(30), std::chrono::seconds(30)));
+  EXPECT_EQ(pool.descriptionSoFar(), nullptr);
+  const std::vector<pid_t> spare = pool.workerProcesses();
+  const auto described = pool.description();
+  ASSERT_NE(described, nullptr);
+  EXPECT_EQ(described->sampleRate, 22050);
+  EXPECT_EQ(described->catalog.resolve("en-gb+female1", VoiceGender::Male), "fake/en+f1");
+  EXPECT_EQ(described->catalog.resolve("de", VoiceGender::Male), std::nullopt);
+  EXPECT_EQ(pool.workerProcesses(), spare);
+  ASSERT_EQ(spare.size(), 1u);
+  ::kill(spare[0], SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return testmain::childEnded(spare[0]); }));
+  CountingSink next;
+  EXPECT_EQ(synthesizeBounded(pool, fakeOrder("One two three."), next), SynthesisResult::Spoken);
+  EXPECT_EQ(next.words, 3);
+  EXPECT_NE(pool.workerProcesses(), spare);
+  EXPECT_EQ(pool.description(), described);
+  EXPECT_EQ(pool.descriptionSoFar(), described);
+}
+
+// A worker program that is not there, or that ends before it told anything, describes no engine:
+// the pool has no description (and asks again next time), and a request fails.
+TEST(EngineWorkerPool, AWorkerThatTellsNothingLeavesThePoolWithoutADescription) {
+  for (const char* program : {"/nonexistent/engine_worker", "/bin/true"}) {
+    SCOPED_TRACE(program);
+    WorkerSetup setup = fakeWorker(std::chrono::seconds(30), std::chrono::seconds(30));
+    setup.program = program;
+    EngineWorkerPool pool(std::chrono::hours(1), setup);
+    EXPECT_EQ(pool.description(), nullptr);
+    EXPECT_EQ(pool.description(), nullptr);
+    CountingSink sink;
+    EXPECT_EQ(synthesizeBounded(pool, fakeOrder("One two three."), sink), SynthesisResult::Failed);
+    EXPECT_EQ(sink.samples, 0);
+  }
 }
 
 }  // namespace

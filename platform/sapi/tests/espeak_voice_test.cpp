@@ -1,4 +1,5 @@
 // The real engine: each tag must change what espeak-ng says, measurably.
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <cstring>
 
 #include "engine_backend.h"
+#include "espeak_voice_catalog.h"
+#include "espeak_voice_listing.h"
 #include "espeak_voice_table.h"
 #include "sapi/engine.h"
 #include "sapi/token_category.h"
@@ -148,7 +151,6 @@ TEST_F(EspeakVoiceTest, WordsEndAfterTheirLastCharacterAndEmptyWordsAreNoEvents)
   }
 }
 
-
 // Speaks into the memory stream and waits for the stream's end event: its events as the log has them.
 std::vector<std::string> speakAndLog(SpVoice& voice, EventLog& log, const QString& text) {
   log.events.clear();
@@ -159,15 +161,41 @@ std::vector<std::string> speakAndLog(SpVoice& voice, EventLog& log, const QStrin
 }
 
 size_t wordCount(const std::vector<std::string>& events) {
-  return size_t(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("word "); }));
+  return size_t(std::count_if(events.begin(), events.end(),
+                              [](const std::string& e) { return e.starts_with("word "); }));
 }
 
-// The engine reads espeak-ng's rate from its data without starting it: the rate espeak-ng itself
-// answers, which its workers speak at.
+// The engine's rate is the one its first worker told: the rate espeak-ng itself answers.
 TEST(EspeakEngine, ItsRateIsTheOneEspeakNgSpeaksAt) {
   selectEngine(EngineKind::EspeakNg);
   const int engineRate = activeEngine().sampleRate();
   EXPECT_EQ(engineRate, espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, espeakINITIALIZE_DONT_EXIT));
+}
+
+// The engine never loads espeak-ng: its voices are what its worker read from espeak-ng's own list,
+// entry for entry as this process reads them, down to a voice espeak-ng does not have.
+TEST(EspeakEngine, ItsVoicesAreTheOnesEspeakNgLists) {
+  selectEngine(EngineKind::EspeakNg);
+  Engine& engine = activeEngine();
+  espeak_ng_InitializePath(nullptr);
+  const EspeakVoiceCatalog listed(listEspeakVoices());
+  const auto listedHas = [&](const EngineVoice& voice) {
+    const VoiceGender gender = voice.gender == "Female" ? VoiceGender::Female : VoiceGender::Male;
+    return listed.resolve(voice.engineName.toStdString(), gender).has_value();
+  };
+  size_t offered = 0;
+  for (const EspeakTableVoice& v : espeakVoiceTable()) {
+    const EngineVoice voice{v.name, v.languageVariant, v.gender};
+    EXPECT_EQ(engine.hasVoice(voice), listedHas(voice)) << v.languageVariant;
+    offered += listedHas(voice) ? 1 : 0;
+  }
+  EXPECT_EQ(engine.voiceTokens().size(), offered);
+  const EngineVoice others[] = {{"none", "xx-none", "Male"},
+                                {"no such variant", "en-us+nosuchvariant", "Female"},
+                                {"by name", "English_(Great_Britain)+female2", "Female"}};
+  for (const EngineVoice& voice : others)
+    EXPECT_EQ(engine.hasVoice(voice), listedHas(voice)) << voice.engineName.toStdString();
+  EXPECT_FALSE(engine.hasVoice(others[0]));
 }
 
 TEST_F(EspeakVoiceTest, EveryVoiceOfTheTableSpeaks) {
@@ -225,7 +253,8 @@ TEST_F(EspeakVoiceTest, CharactersTheEngineMisreadsAreSpokenAroundSafely) {
   const QString text = QString::fromUtf8("Invoice \u0BE7\u0BE8 is due, sign \u0AFE and \u1180\u11A8 end.");
   const auto events = speakAndLog(*voice, log, text);
   EXPECT_GE(wordCount(events), 6u);
-  EXPECT_TRUE(log.has("word " + std::to_string(voice->Status().LastStreamNumberQueued) + " 8 2"));  // the number
+  EXPECT_TRUE(
+      log.has("word " + std::to_string(voice->Status().LastStreamNumberQueued) + " 8 2"));  // the number
   EXPECT_GT(memory->GetData().size(), 22050u * 2);
 }
 

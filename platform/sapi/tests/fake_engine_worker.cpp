@@ -40,6 +40,8 @@ class FakeWorker {
  public:
   int run() {
     send(encodeReady(kSampleRate));
+    send(encodeVoiceList(
+        {{{"fake/en", "Fake English", {{"en", 1}}}}, {{"f1", "female1", VoiceGender::Female}}}));
     while (auto frame = next(-1))
       if (frame->kind == FrameKind::Speak) answer(*frame);
     return 0;

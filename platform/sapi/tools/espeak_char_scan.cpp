@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "espeak_voice_catalog.h"
+#include "espeak_voice_listing.h"
 #include "espeak_voice_table.h"
 
 namespace {
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   espeak_SetSynthCallback(discardAudio);
-  const auto name = sapi::EspeakVoiceCatalog::fromEngine().resolve(argv[1], sapi::VoiceGender::Male);
+  const auto name =
+      sapi::EspeakVoiceCatalog(sapi::listEspeakVoices()).resolve(argv[1], sapi::VoiceGender::Male);
   if (!name || espeak_SetVoiceByName(name->c_str()) != EE_OK) {
     std::fprintf(stderr, "espeak_char_scan: espeak-ng has no voice for %s\n", argv[1]);
     return 1;

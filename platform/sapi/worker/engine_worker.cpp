@@ -12,6 +12,7 @@
 #include "espeak_synthesizer.h"
 #include "frame_sink.h"
 #include "parent_link.h"
+#include "voice_list_frame.h"
 #include "worker_trace.h"
 
 namespace sapi {
@@ -44,7 +45,7 @@ class Worker {
   int run() {
     parent_.send(encodeReady(engine_.sampleRate()));
     if (engine_.sampleRate() <= 0) return 1;
-    engine_.readVoiceList();
+    sendVoiceList(parent_);
     while (auto frame = parent_.next()) {
       switch (frame->kind) {
         case FrameKind::Stop:  // a stop that crossed the end of its request
