@@ -15,6 +15,7 @@
 
 #include "engine_frames.h"
 #include "espeak_voice_catalog.h"
+#include "espeak_voice_listing.h"
 #include "sapi/engine.h"
 #include "socket_send.h"
 
@@ -86,7 +87,7 @@ SpeakOrder englishOrder(const std::u16string& text) {
   SpeakOrder order;
   order.languageVariant = "en-us";
   order.engineVoice =
-      EspeakVoiceCatalog::fromEngine().resolve(order.languageVariant, VoiceGender::Male).value_or("");
+      EspeakVoiceCatalog(listEspeakVoices()).resolve(order.languageVariant, VoiceGender::Male).value_or("");
   order.text = text;
   return order;
 }
