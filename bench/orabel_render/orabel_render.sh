@@ -14,7 +14,8 @@
 # started (process_tree_time): the speech program's synthesis workers, which it never waits for,
 # are counted with it.
 #
-#   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words]
+#   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words] [scenarios]
+# The scenarios (default all: "wav line mp3 mp3parts") choose which of the four are timed.
 # The build folder (default build-release, else build) needs the targets orabel, orabel_bench_book and
 # process_tree_time.
 set -euo pipefail
@@ -27,6 +28,8 @@ if [[ -z $build ]]; then
 fi
 runs=${2:-5}
 words=${3:-20000}
+scenarios=" ${4:-wav line mp3 mp3parts} "
+chosen() { [[ $scenarios == *" $1 "* ]]; }
 bin=$(cd "$build/bin" && pwd)
 for tool in espeak-ng lame; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
@@ -81,7 +84,9 @@ engine_render() {  # text output
 
 # The parts' WAV files, made once, for lame to encode in the reference.
 mkdir -p "$work/wavparts"
-$(program_render "$parts" /wav "$work/book.txt" "$work/wavparts/book.wav") 2>/dev/null
+if chosen mp3parts; then
+  $(program_render "$parts" /wav "$work/book.txt" "$work/wavparts/book.wav") 2>/dev/null
+fi
 mapfile -t part_wavs < <(find "$work/wavparts" -name '*.wav' | sort)
 {
   echo "$(engine_render "$work/book.txt" "$work/ref.wav")"
@@ -95,14 +100,22 @@ printf 'espeak-ng -v en-us --stdout -f %q | lame --silent -q0 --abr %q --tt book
 
 for ((run = 1; run <= runs; ++run)); do
   rm -rf "$work/out" && mkdir -p "$work/out"
-  timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav" "$work/wav.trace")
-  timed "$work/wav.engine" $(engine_render "$work/book.txt" "$work/ref.wav")
-  timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
-  timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref.wav")
-  timed "$work/mp3.program" $(program_render "$whole_mp3" /mp3 "$work/book.txt" "$work/out/book.mp3")
-  timed "$work/mp3.engine" bash "$work/engine_into_lame.sh"
-  timed "$work/mp3parts.program" $(program_render "$parts" /mp3 "$work/book.txt" "$work/out/book.mp3")
-  timed "$work/mp3parts.engine" bash "$work/engine_then_lame.sh"
+  if chosen wav; then
+    timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav" "$work/wav.trace")
+    timed "$work/wav.engine" $(engine_render "$work/book.txt" "$work/ref.wav")
+  fi
+  if chosen line; then
+    timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
+    timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref.wav")
+  fi
+  if chosen mp3; then
+    timed "$work/mp3.program" $(program_render "$whole_mp3" /mp3 "$work/book.txt" "$work/out/book.mp3")
+    timed "$work/mp3.engine" bash "$work/engine_into_lame.sh"
+  fi
+  if chosen mp3parts; then
+    timed "$work/mp3parts.program" $(program_render "$parts" /mp3 "$work/book.txt" "$work/out/book.mp3")
+    timed "$work/mp3parts.engine" bash "$work/engine_then_lame.sh"
+  fi
 done
 
 median() {  # file column
@@ -117,19 +130,25 @@ ratio() {  # label scenario reference-label
   program_cpu=$(median "$work/$2.program" 3)
   engine_cpu=$(median "$work/$2.engine" 3)
   awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" -v pc="$program_cpu" -v ec="$engine_cpu" \
-    'BEGIN { printf "%-10s orabel %7.2f s   %-30s %7.2f s   ratio %.3f   (processor time %s)\n",
+    'BEGIN { printf "%-10s orabel %7.3f s   %-30s %7.3f s   ratio %.3f   (processor time %s)\n",
              l, p, r, e, p / e, (ec > 0 ? sprintf("%.3f", pc / ec) : "-") }'
 }
 
 echo "book: $(wc -w <"$work/book.txt") words, ${#part_wavs[@]} parts of 5 minutes;" \
   "median of $runs runs; $(nproc) cores"
-ratio WAV wav "espeak-ng -w"
-ratio "one line" line "espeak-ng -w"
-ratio MP3 mp3 "espeak-ng --stdout | lame"
-ratio "MP3 parts" mp3parts "espeak-ng -w + lame per part"
-lines=$(grep -c . "$work/book.txt")
-awk -v lines="$lines" -v runs="$runs" '$0 == "asked" || $0 == "guess" { n++ } $0 == "guess dropped" { d++ }
-  END { printf "engine syntheses per line of the book (WAV): %.3f; guesses of the next line dropped: %d per run\n",
-        n / runs / lines, d / runs }' "$work/wav.trace"
-awk -v w="$(median "$work/wav.program" 2)" -v m="$(median "$work/mp3.program" 2)" \
-  'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to WAV, %.0f MB to MP3\n", w / 1024, m / 1024 }'
+chosen wav && ratio WAV wav "espeak-ng -w"
+chosen line && ratio "one line" line "espeak-ng -w"
+chosen mp3 && ratio MP3 mp3 "espeak-ng --stdout | lame"
+chosen mp3parts && ratio "MP3 parts" mp3parts "espeak-ng -w + lame per part"
+if chosen wav; then
+  lines=$(grep -c . "$work/book.txt")
+  awk -v lines="$lines" -v runs="$runs" '$0 == "asked" || $0 == "guess" { n++ } $0 == "guess dropped" { d++ }
+    END { printf "engine syntheses per line of the book (WAV): %.3f; guesses of the next line dropped: %d per run\n",
+          n / runs / lines, d / runs }' "$work/wav.trace"
+  awk -v w="$(median "$work/wav.program" 2)" \
+    'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to WAV\n", w / 1024 }'
+fi
+if chosen mp3; then
+  awk -v m="$(median "$work/mp3.program" 2)" \
+    'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to MP3\n", m / 1024 }'
+fi
