@@ -94,7 +94,7 @@ grep -E "^A: call WaitUntilDone\(1\)" "$work/holding.out" | grep -qv ') = 0' ||
   fail "holding: B's stop waited for A's job: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/holding.out")"
 }
 
-# A worker stopped as soon as it is there: Stop ends the job, and the next job gets a new worker.
+# A worker stopped while it speaks the job: Stop ends the job, and the next job gets a new worker.
 # The whole run must end before the 30 s a silent worker is given (Stop waited for that before);
 # it takes a few seconds.
 stopped() {
@@ -107,9 +107,13 @@ printf '%s\n' "$(
 timeout 25 "$container" run MrmTTSLib.MrmTTSX "$work/stopped.script" >"$work/stopped.out" 2>"$work/stopped.err" &
 runner=$!
 worker=""
+# Once the job's sound is flowing: a worker that hangs before it told the engine's voices is one the
+# engine's start-up replaces, and the job would then be spoken by another.
 while kill -0 "$runner" 2>/dev/null; do
   program=$(pgrep -P "$runner" | head -1)
-  [ -n "$program" ] && worker=$(pgrep -P "$program" -x engine_worker | head -1)
+  flowing=""
+  for part in "$work"/stopped-1.wav.tmp.*; do [ -s "$part" ] && flowing=yes; done
+  [ -n "$program" ] && [ -n "$flowing" ] && worker=$(pgrep -o -P "$program" -x engine_worker)
   [ -n "$worker" ] && kill -STOP "$worker" && break
 done
 wait "$runner"
