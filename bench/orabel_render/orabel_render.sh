@@ -106,7 +106,7 @@ for ((run = 1; run <= runs; ++run)); do
   fi
   if chosen line; then
     timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
-    timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref.wav")
+    timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref-line.wav")
   fi
   if chosen mp3; then
     timed "$work/mp3.program" $(program_render "$whole_mp3" /mp3 "$work/book.txt" "$work/out/book.mp3")
