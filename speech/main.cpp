@@ -16,12 +16,15 @@
 
 namespace {
 
-// Without a display Qt's platform says, for each window operation it cannot do, that it cannot, and
-// without a login session that it makes a runtime folder of its own: nothing the user needs on
-// stderr. Every other message goes there after the program's name.
+// Without a display Qt's platform says, for each window operation it cannot do, that it cannot,
+// without a login session that it makes a runtime folder of its own, and for a text that mixes
+// scripts, each installed font that lacks one of their tables (a hundred lines for one line of
+// text): nothing the user needs on stderr. Every other message goes there after the program's name.
 void platformMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
-  if (message.startsWith(QLatin1String("This plugin does not support")) ||
-      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+  const QString text = message.trimmed();  // the fonts' message comes indented
+  if (text.startsWith(QLatin1String("This plugin does not support")) ||
+      text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+      text.startsWith(QLatin1String("OpenType support missing for")))
     return;
   WriteMessageLine(message);
 }

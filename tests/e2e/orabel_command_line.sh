@@ -32,6 +32,15 @@ is_wav "$work/out.wav" || fail "out.wav is not a WAV file"
 grep -q "does not support\|^orabel: " "$work/log" && fail "a clean hidden render wrote to stderr: $(cat "$work/log")"
 rm -f "$work/out.wav"
 
+# Text that mixes scripts (Hebrew, Bengali, Tamil...) is laid out in the window's editor with fonts
+# that lack some of their tables: nothing of that reaches stderr either.
+printf 'Hello \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe0\xa7\xa7\xe0\xa7\xa8 \xe0\xaf\xa7 \xd0\xbc\xd0\xb8\xd1\x80 \xe4\xb8\x96 123.\n' >"$docs/mixed.txt"
+ENGINE=espeak-ng run /hidden /wav "$docs/mixed.txt" mixed.wav
+[ $? -eq 0 ] || fail "hidden WAV render of mixed scripts did not end cleanly: $(head -3 "$work/log")"
+is_wav "$work/mixed.wav" || fail "mixed.wav is not a WAV file"
+[ -s "$work/log" ] && fail "a clean render of mixed scripts wrote to stderr: $(head -3 "$work/log")"
+rm -f "$work/mixed.wav"
+
 run /WAV "$docs/doc.txt"
 is_wav "$docs/doc.wav" || fail "default output name doc.wav missing"
 rm -f "$docs/doc.wav"
