@@ -285,13 +285,6 @@ std::vector<uint8_t> encodeVoiceList(const EspeakVoiceList& list) {
   return encodeFrame(FrameKind::VoiceList, w.take());
 }
 
-std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload) {
-  std::vector<int16_t> room;
-  const auto samples = decodeAudioInto(payload, room);
-  if (!samples) return std::nullopt;
-  return std::vector<int16_t>(samples->begin(), samples->end());
-}
-
 std::optional<std::span<const int16_t>> decodeAudioInto(std::span<const uint8_t> payload,
                                                         std::vector<int16_t>& room) {
   if (payload.size() % 2 != 0) return std::nullopt;

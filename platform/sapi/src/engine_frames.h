@@ -102,8 +102,7 @@ std::vector<uint8_t> encodeReady(int32_t sampleRate);
 std::vector<uint8_t> encodeVoiceList(const EspeakVoiceList& list);
 
 // Payload decoders: nothing when the payload is not exactly one such value.
-std::optional<std::vector<int16_t>> decodeAudio(std::span<const uint8_t> payload);
-// The same in `room`, which serves frame after frame: the samples are its first ones.
+// Sound into `room`, which serves frame after frame: the samples are its first ones.
 std::optional<std::span<const int16_t>> decodeAudioInto(std::span<const uint8_t> payload,
                                                         std::vector<int16_t>& room);
 std::optional<WordEvent> decodeWord(std::span<const uint8_t> payload);

@@ -113,7 +113,10 @@ TEST(EngineFrames, ASpeakFrameKeepsItsBytes) {
 
 TEST(EngineFrames, EventsComeThroughWhole) {
   const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
-  EXPECT_EQ(decodeAudio(payloadOf(encodeAudio(samples))), samples);
+  std::vector<int16_t> room(2 * samples.size(), 7);  // left larger by an earlier frame
+  const auto sound = decodeAudioInto(payloadOf(encodeAudio(samples)), room);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(std::vector<int16_t>(sound->begin(), sound->end()), samples);
   const auto word = decodeWord(payloadOf(encodeWord({7, 5, int64_t(1) << 40})));
   ASSERT_TRUE(word);
   EXPECT_EQ(std::tie(word->position, word->length, word->sample), std::make_tuple(7, 5, int64_t(1) << 40));
@@ -160,6 +163,7 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
   // The last variant's gender is none of the three.
   auto oddGender = voices;
   oddGender.back() = 3;
+  std::vector<int16_t> room;
   // clang-format off
   const std::pair<const char*, bool> cases[] = {
       {"the whole request",           !decodeSpeak(speak).has_value()},
@@ -169,7 +173,7 @@ TEST(EngineFrames, PayloadsThatAreNotOneValueAreRefused) {
       {"a text longer than the rest", decodeSpeak(longText).has_value()},
       {"a break past the text",       decodeSpeak(payloadOf(encodeSpeak(outside))).has_value()},
       {"a mark before the text",      decodeSpeak(payloadOf(encodeSpeak(negativeMark))).has_value()},
-      {"an odd byte of sound",        decodeAudio(std::vector<uint8_t>(3)).has_value()},
+      {"an odd byte of sound",        decodeAudioInto(std::vector<uint8_t>(3), room).has_value()},
       {"a word cut short",            decodeWord(std::vector<uint8_t>(15)).has_value()},
       {"a phoneme with a byte more",  decodePhoneme(std::vector<uint8_t>(21)).has_value()},
       {"a bookmark cut short",        decodeBookmark(std::vector<uint8_t>(11)).has_value()},

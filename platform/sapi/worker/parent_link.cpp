@@ -13,6 +13,8 @@
 namespace sapi {
 namespace {
 
+constexpr size_t kReadBytes = 65536;
+
 // Set when bytes of the parent may be waiting unread. The kernel signals only bytes that arrive
 // while no read waits for them, so a waiting read sets it too: what it left stays for poll().
 std::atomic<bool> parentWrote{true};
@@ -52,14 +54,15 @@ void ParentLink::send(const std::vector<uint8_t>& bytes) {
 }
 
 ParentLink::Read ParentLink::readSome(bool wait) {
-  uint8_t buffer[65536];
   while (true) {
-    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, wait ? 0 : MSG_DONTWAIT);
+    // The bytes go straight into the reader's buffer.
+    const std::span<uint8_t> room = reader_.space(kReadBytes);
+    const ssize_t n = ::recv(socket_, room.data(), room.size(), wait ? 0 : MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return Read::Nothing;
     if (n <= 0) return Read::Gone;
     if (wait) parentWrote.store(true);
-    reader_.feed(std::span(buffer, size_t(n)));
+    reader_.added(size_t(n));
     while (auto frame = reader_.next()) inbox_.push_back(std::move(*frame));
     return reader_.broken() ? Read::Gone : Read::Frames;
   }
