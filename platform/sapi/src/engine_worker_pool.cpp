@@ -93,8 +93,10 @@ SynthesisResult EngineWorkerPool::noWorker() {
   return EngineWorkerProcess::programMissing() ? SynthesisResult::WorkerMissing : SynthesisResult::Failed;
 }
 
-std::shared_ptr<const EngineDescription> EngineWorkerPool::description() {
-  std::lock_guard asking(describing_);
+std::shared_ptr<const EngineDescription> EngineWorkerPool::description(const SynthesisSink* sink) {
+  // Another thread may be waiting for a worker that hangs at its start: a stop ends this wait too.
+  std::unique_lock asking(describing_, std::defer_lock);
+  if (!lockUnlessGivenUp(asking, sink)) return nullptr;
   std::unique_ptr<EngineWorkerProcess> worker;
   {
     std::lock_guard lock(mutex_);
@@ -103,7 +105,7 @@ std::shared_ptr<const EngineDescription> EngineWorkerPool::description() {
   }
   if (!worker) worker = EngineWorkerProcess::start(setup_);
   if (!worker) return nullptr;
-  std::optional<EngineDescription> told = worker->describe();
+  std::optional<EngineDescription> told = worker->describe(sink);
   std::lock_guard lock(mutex_);
   if (told && !description_) description_ = std::make_shared<const EngineDescription>(std::move(*told));
   // The worker asked is the spare again, ready for the first request.

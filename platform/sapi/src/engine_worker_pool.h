@@ -38,8 +38,9 @@ class EngineWorkerPool {
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
   // What a worker told of its engine, the first to tell it, kept for the process. Until one has, the
   // spare (or a new worker) is asked and waited for, within its bound for a silent worker; nothing
-  // when it could not tell (its program is missing, or it died first). Any thread.
-  std::shared_ptr<const EngineDescription> description();
+  // when it could not tell (its program is missing, or it died first), or when the sink (if any)
+  // gave its request up meanwhile. Any thread.
+  std::shared_ptr<const EngineDescription> description(const SynthesisSink* sink = nullptr);
   // The description a worker told so far, without asking one.
   std::shared_ptr<const EngineDescription> descriptionSoFar() const;
   // Why a request finds no worker: its program is missing, or it could not be started this time.
@@ -72,7 +73,7 @@ class EngineWorkerPool {
   void startRetirer();
   void retireIdle();
 
-  std::mutex describing_;  // one thread asks a worker for the description at a time
+  std::timed_mutex describing_;  // one thread asks a worker for the description at a time
   mutable std::mutex mutex_;
   std::condition_variable ending_;
   bool end_ = false;

@@ -47,6 +47,12 @@ std::filesystem::path engineWorkerProgram() {
   return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
 }
 
+bool lockUnlessGivenUp(std::unique_lock<std::timed_mutex>& lock, const SynthesisSink* sink) {
+  while (!lock.try_lock_for(kLookSlice))
+    if (sink && sink->cancelled()) return false;
+  return true;
+}
+
 bool EngineWorkerProcess::programMissing() {
   return ::access(engineWorkerProgram().c_str(), X_OK) != 0;
 }
@@ -169,9 +175,9 @@ void EngineWorkerProcess::takeStartFrame(const FrameView& frame) {
   ready_ = true;
 }
 
-std::optional<EngineDescription> EngineWorkerProcess::describe() {
+std::optional<EngineDescription> EngineWorkerProcess::describe(const SynthesisSink* sink) {
   std::lock_guard turn(turn_);
-  awaitReady(nullptr);
+  awaitReady(sink);
   return description_;
 }
 
@@ -185,8 +191,7 @@ SynthesisResult EngineWorkerProcess::synthesize(const SpeakOrder& order, Synthes
   lostToAnotherOrder = false;
   // Another request may hold the worker for long (a book's chapter): a stop ends the wait.
   std::unique_lock turn(turn_, std::defer_lock);
-  while (!turn.try_lock_for(kLookSlice))
-    if (sink.cancelled()) return SynthesisResult::Spoken;
+  if (!lockUnlessGivenUp(turn, &sink)) return SynthesisResult::Spoken;
   // The request before this one broke the worker (or had it killed for a stop it did not take):
   // this one was never sent, and goes to a new worker.
   if (broken_) {

@@ -44,6 +44,10 @@ struct EngineDescription {
   EspeakVoiceCatalog catalog;  // the engine's voices and variants; empty when it cannot start
 };
 
+// Takes the deferred `lock`, looking now and then whether the sink (if any) gave its request up:
+// false, the lock not taken, when it did.
+bool lockUnlessGivenUp(std::unique_lock<std::timed_mutex>& lock, const SynthesisSink* sink);
+
 class EngineWorkerProcess {
  public:
   // The setup's worker program; nothing when it could not be started.
@@ -64,8 +68,9 @@ class EngineWorkerProcess {
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
                              bool& lostToAnotherOrder);
   // Waits (after any other thread's request to this worker) for what the worker tells of its engine
-  // at its start, within the bound for a silent worker; nothing when it broke before it told.
-  std::optional<EngineDescription> describe();
+  // at its start, within the bound for a silent worker; nothing when it broke before it told, or
+  // when the sink (if any) gave its request up first (the worker is then broken).
+  std::optional<EngineDescription> describe(const SynthesisSink* sink = nullptr);
   // Any thread.
   bool broken() const { return broken_; }
   // The process has not ended (killed while idle, by the OOM killer or a user); it is not reaped.

@@ -55,8 +55,8 @@ class EspeakEngine : public Engine {
   }
 
   SynthesisResult synthesize(const SynthesisRequest& r, SynthesisSink& sink) override {
-    const auto described = workers_.description();
-    if (!described) return EngineWorkerPool::noWorker();
+    const auto described = workers_.description(&sink);
+    if (!described) return sink.cancelled() ? SynthesisResult::Spoken : EngineWorkerPool::noWorker();
     if (described->sampleRate <= 0) return SynthesisResult::Failed;
     const auto order = orderOf(r, described->catalog);
     if (!order) return SynthesisResult::VoiceRefused;

@@ -322,5 +322,25 @@ TEST(EngineWorkerPool, AWorkerThatTellsNothingLeavesThePoolWithoutADescription) 
   }
 }
 
+// A request given up while the pool waits for what a worker that hangs at its start tells (its
+// silence bound is an hour) ends the wait, and the worker is ended.
+TEST(EngineWorkerPool, ARequestGivenUpEndsTheWaitForAWorkerThatHangsAtItsStart) {
+  WorkerSetup setup = fakeWorker(std::chrono::hours(1), std::chrono::hours(1));
+  setup.program = "/usr/bin/yes";  // writes to its /dev/null for ever, never to its parent
+  EngineWorkerPool pool(std::chrono::hours(1), setup);
+  const std::vector<pid_t> spare = pool.workerProcesses();
+  ASSERT_EQ(spare.size(), 1u);
+  CountingSink sink;
+  sink.givenUp = true;
+  auto call = std::async(std::launch::async, [&] { return pool.description(&sink); });
+  const bool ended = call.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+  if (!ended) ::kill(spare[0], SIGKILL);
+  EXPECT_TRUE(ended) << "the wait went on after its request was given up";
+  EXPECT_EQ(call.get(), nullptr);
+  EXPECT_TRUE(waitFor([&] { return ::kill(spare[0], 0) != 0; }))
+      << "worker " << spare[0] << " was left running";
+  EXPECT_EQ(pool.descriptionSoFar(), nullptr);
+}
+
 }  // namespace
 }  // namespace sapi
