@@ -28,16 +28,6 @@ short_line="The next line is spoken by a new worker."
 # stopped, it holds its line: the program waits for it, up to its bound for a silent worker. With
 # FILES (a pattern), the worker is hit only once the line's sound reaches one of those files: a
 # worker that ended before its line was sent to it is replaced, and the line is spoken all the same.
-worker_of() {  # the program's oldest worker: the first voice's
-  local program
-  program=$(pgrep -P "$1" | head -1)
-  [ -n "$program" ] && pgrep -o -P "$program" -x engine_worker
-}
-speaking() {  # FILES: one of them has sound in it
-  local file
-  for file in $1; do [ -s "$file" ] && return 0; done
-  return 1
-}
 hit() {
   local worker=""
   [ -z "${3:-}" ] || wait_for 120 speaking "$3" || fail "the line's sound never reached $3"

@@ -109,13 +109,12 @@ runner=$!
 worker=""
 # Once the job's sound is flowing: a worker that hangs before it told the engine's voices is one the
 # engine's start-up replaces, and the job would then be spoken by another.
-while kill -0 "$runner" 2>/dev/null; do
-  program=$(pgrep -P "$runner" | head -1)
-  flowing=""
-  for part in "$work"/stopped-1.wav.tmp.*; do [ -s "$part" ] && flowing=yes; done
-  [ -n "$program" ] && [ -n "$flowing" ] && worker=$(pgrep -o -P "$program" -x engine_worker)
-  [ -n "$worker" ] && kill -STOP "$worker" && break
-done
+if wait_for 25 speaking "$work/stopped-1.wav.tmp.*"; then
+  while kill -0 "$runner" 2>/dev/null; do
+    worker=$(worker_of "$runner") && break
+  done
+  [ -n "$worker" ] && kill -STOP "$worker"
+fi
 wait "$runner"
 status=$?
 [ -n "$worker" ] || fail "stopped: no worker was there to stop"
