@@ -40,6 +40,19 @@ ends_ok() {
   ! grep "^${prefix}call WaitUntilDone" "$work/$1.out" | grep -qv ') = 0'
 }
 
+# use_stand_in: the speech library is loaded from a folder where the stand-in worker is its
+# engine_worker, until use_real_worker.
+use_stand_in() {
+  mkdir -p "$work/stand-in"
+  cp "$(dirname "$library")/libplatform_sapi.so" "$work/stand-in/"
+  cp "$fake_worker" "$work/stand-in/engine_worker"
+  outer_library_path=${LD_LIBRARY_PATH-}
+  export LD_LIBRARY_PATH=$work/stand-in${outer_library_path:+:$outer_library_path}
+}
+use_real_worker() {
+  if [ -n "$outer_library_path" ]; then LD_LIBRARY_PATH=$outer_library_path; else unset LD_LIBRARY_PATH; fi
+}
+
 # What the first control's job sounds like alone, with either voice of the second control: made
 # once, by the first section that needs it.
 reference_run() {
@@ -94,33 +107,31 @@ grep -E "^A: call WaitUntilDone\(1\)" "$work/holding.out" | grep -qv ') = 0' ||
   fail "holding: B's stop waited for A's job: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/holding.out")"
 }
 
-# A worker stopped while it speaks the job: Stop ends the job, and the next job gets a new worker.
-# The whole run must end before the 30 s a silent worker is given (Stop waited for that before);
-# it takes a few seconds.
+# A worker stopped (SIGSTOP) while it speaks the job: Stop ends the job, and the next job gets a new
+# worker. The stand-in worker stops itself right after the job's first word, so the Stop always finds
+# it stopped in the middle of its request (a kill -STOP from here could come after the Stop). The run
+# must end before the 30 s a silent worker is given (Stop waited for that before); it takes a second.
 stopped() {
+use_stand_in
 printf '%s\n' "$(
-  to_wave main "$work/stopped-1.wav" "$long"
-  printf '%s\n' "wait OnInputStreamStart 60000" "pump 500" "call Stop" "wait OnInputStreamEnd 20000"
+  to_wave main "$work/stopped-1.wav" "halt after the first word"
+  printf '%s\n' "wait OnWordBoundary 60000" "call Stop" "wait OnInputStreamEnd 20000"
   to_wave main "$work/stopped-2.wav" "The next job is spoken by a new worker."
   printf '%s\n' "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
 )" >"$work/stopped.script"
-timeout 25 "$container" run MrmTTSLib.MrmTTSX "$work/stopped.script" >"$work/stopped.out" 2>"$work/stopped.err" &
-runner=$!
-worker=""
-# Once the job's sound is flowing: a worker that hangs before it told the engine's voices is one the
-# engine's start-up replaces, and the job would then be spoken by another.
-if wait_for 25 speaking "$work/stopped-1.wav.tmp.*"; then
-  while kill -0 "$runner" 2>/dev/null; do
-    worker=$(worker_of "$runner") && break
-  done
-  [ -n "$worker" ] && kill -STOP "$worker"
-fi
-wait "$runner"
+timeout 25 "$container" run MrmTTSLib.MrmTTSX "$work/stopped.script" >"$work/stopped.out" 2>"$work/stopped.err"
 status=$?
-[ -n "$worker" ] || fail "stopped: no worker was there to stop"
+use_real_worker
 [ "$status" = 0 ] && ends_ok stopped main || fail "stopped: status $status: $(grep -v Boundary "$work/stopped.out" | tail -5)"
-longer_than "$work/stopped-2.wav" 1 || fail "stopped: the next job's WAV is missing or short"
-[ -n "$worker" ] && kill -0 "$worker" 2>/dev/null && kill -KILL "$worker" && fail "stopped: the stopped worker was left behind"
+grep -q '^call Stop' "$work/stopped.out" || fail "stopped: the job was not stopped"
+[ -e "$work/stopped-1.wav" ] && fail "stopped: the stopped job left a WAV"
+[ "$(soxi -s "$work/stopped-2.wav" 2>/dev/null || echo 0)" -gt 0 ] || fail "stopped: the next job wrote no WAV"
+local worker
+for worker in $(pgrep -x engine_worker); do
+  [ "$(readlink "/proc/$worker/exe")" = "$work/stand-in/engine_worker" ] || continue
+  kill -KILL "$worker"
+  fail "stopped: the stopped worker was left behind"
+done
 }
 
 # A worker that trickles (a piece of its line's sound every fifth of a second, or its frames a byte
@@ -129,11 +140,7 @@ longer_than "$work/stopped-2.wav" 1 || fail "stopped: the next job's WAV is miss
 # for espeak-ng here: the speech library is loaded from a folder where it is the library's
 # engine_worker; its first word says how it answers, any other text is spoken whole at once.
 trickling() {
-mkdir -p "$work/stand-in"
-cp "$(dirname "$library")/libplatform_sapi.so" "$work/stand-in/"
-cp "$fake_worker" "$work/stand-in/engine_worker"
-outer_library_path=${LD_LIBRARY_PATH-}
-export LD_LIBRARY_PATH=$work/stand-in${outer_library_path:+:$outer_library_path}
+use_stand_in
 for trickling in "trickle on and on" "bytes one at a time"; do
   name=trickling-${trickling%% *}
   run "$name" "$(
@@ -147,7 +154,7 @@ for trickling in "trickle on and on" "bytes one at a time"; do
   [ -e "$work/$name-1.wav" ] && fail "$name: the stopped job left a WAV"
   [ "$(soxi -s "$work/$name-2.wav" 2>/dev/null || echo 0)" -gt 0 ] || fail "$name: the next job wrote no WAV"
 done
-if [ -n "$outer_library_path" ]; then LD_LIBRARY_PATH=$outer_library_path; else unset LD_LIBRARY_PATH; fi
+use_real_worker
 }
 
 # A relative WaveFile (the control wants a folder in it: ./), and the host changes its working

@@ -3,9 +3,12 @@
 //   "trickle"  a short piece of the request's sound every fifth of a second, for ever; stops ignored
 //   "bytes"    the same, one byte of its frames at a time
 //   "foreign"  a piece of sound of a request nobody asked for every fifth of a second, nothing of its own
+//   "halt"     a word and a piece of sound, then the worker stops itself (SIGSTOP, as a user's kill -STOP),
+//              mid-request; continued, it stays silent
 //   anything else: a piece of sound and a word event for each word, then the end, at once.
 // It ends when its parent closes the socket (descriptor 3).
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +98,20 @@ class FakeWorker {
         }
       }
     }
+    if (text.starts_with(u"halt")) {
+      speakWords(text.substr(0, 4), order.request);
+      ::raise(SIGSTOP);
+      while (true) idle(kTrickleMs);
+    }
+    speakWords(text, order.request);
+    std::vector<uint8_t> done = encodeDone(SynthesisResult::Spoken);
+    numberFrame(done, order.request);
+    send(done);
+  }
+
+  // A word event and a piece of sound for each word of `text`.
+  void speakWords(std::u16string_view text, uint32_t request) {
+    const std::vector<int16_t> piece(64, 1000);
     int start = -1;
     int64_t sample = 0;
     const int size = int(text.size());
@@ -103,17 +120,14 @@ class FakeWorker {
       if (!blank && start < 0) start = i;
       if (!blank || start < 0) continue;
       std::vector<uint8_t> word = encodeWord({start, i - start, sample});
-      numberFrame(word, order.request);
+      numberFrame(word, request);
       send(word);
       std::vector<uint8_t> sound = encodeAudio(piece);
-      numberFrame(sound, order.request);
+      numberFrame(sound, request);
       send(sound);
       sample += int64_t(piece.size());
       start = -1;
     }
-    std::vector<uint8_t> done = encodeDone(SynthesisResult::Spoken);
-    numberFrame(done, order.request);
-    send(done);
   }
 
   FrameReader reader_{size_t(256) << 20};
