@@ -26,20 +26,6 @@ wait_for() {
   return 1
 }
 
-# worker_of RUN: the oldest engine worker (the first voice's) of the program that RUN (`timeout`) started.
-worker_of() {
-  local program
-  program=$(pgrep -P "$1" | head -1)
-  [ -n "$program" ] && pgrep -o -P "$program" -x engine_worker
-}
-
-# speaking FILES (a pattern): one of the files has sound in it.
-speaking() {
-  local file
-  for file in $1; do [ -s "$file" ] && return 0; done
-  return 1
-}
-
 # at_most JOBS: waits until fewer than JOBS of this shell's background jobs run.
 at_most() {
   while [ "$(jobs -rp | wc -l)" -ge "$1" ]; do wait -n; done

@@ -22,6 +22,20 @@ e_fail=-2147467259
 long_line=$(for _ in $(seq 1 2400); do printf 'This long line keeps the speech engine busy for a good while. '; done)
 short_line="The next line is spoken by a new worker."
 
+# worker_of RUN: the oldest engine worker (the first voice's) of the program that RUN (`timeout`) started.
+worker_of() {
+  local program
+  program=$(pgrep -P "$1" | head -1)
+  [ -n "$program" ] && pgrep -o -P "$program" -x engine_worker
+}
+
+# speaking FILES (a pattern): one of the files has sound in it.
+speaking() {
+  local file
+  for file in $1; do [ -s "$file" ] && return 0; done
+  return 1
+}
+
 # hit RUN SIGNAL [FILES]: stops the worker of the program that RUN (`timeout`) started as soon as it
 # is there, then sends it SIGNAL. The program starts it when its engine is first used and it speaks
 # the long first line (job) in a fraction of a second, so it is looked for without a pause. Once
