@@ -94,6 +94,8 @@ SynthesisResult EngineWorkerPool::noWorker() {
 }
 
 std::shared_ptr<const EngineDescription> EngineWorkerPool::description(const SynthesisSink* sink) {
+  // Every request asks: once told, the description is had without the asking lock.
+  if (auto told = descriptionSoFar()) return told;
   // Another thread may be waiting for a worker that hangs at its start: a stop ends this wait too.
   std::unique_lock asking(describing_, std::defer_lock);
   if (!lockUnlessGivenUp(asking, sink)) return nullptr;

@@ -143,7 +143,7 @@ std::optional<FrameView> EngineWorkerProcess::receive(Clock::duration slice) {
 
 bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink) {
   const Clock::time_point since = Clock::now();
-  while (!ready_ && !broken_) {
+  while (!ready() && !broken_) {
     // A worker not ready when its first request is given up may never be: the next request
     // starts a new one rather than wait for it.
     if (sink && sink->cancelled()) {
@@ -156,7 +156,7 @@ bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink) {
     else if (Clock::now() >= since + setup_.silence)
       broken_ = true;
   }
-  return ready_ && !broken_;
+  return ready() && !broken_;
 }
 
 void EngineWorkerProcess::takeStartFrame(const FrameView& frame) {
@@ -172,7 +172,6 @@ void EngineWorkerProcess::takeStartFrame(const FrameView& frame) {
     return;
   }
   description_ = EngineDescription{*rate_, EspeakVoiceCatalog(std::move(*list))};
-  ready_ = true;
 }
 
 std::optional<EngineDescription> EngineWorkerProcess::describe(const SynthesisSink* sink) {

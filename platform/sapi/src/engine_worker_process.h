@@ -99,6 +99,8 @@ class EngineWorkerProcess {
   // Ready with the engine's rate, then the voice list; anything else breaks the worker, and so does
   // a rate of 0, which still describes the engine.
   void takeStartFrame(const FrameView& frame);
+  // Both start frames came, with a rate the engine can speak at.
+  bool ready() const { return description_ && description_->sampleRate > 0; }
   SynthesisResult fail();
   // The request's frames to the sink until its end; frames of another request are dropped.
   SynthesisResult relay(uint32_t request, SynthesisSink& sink, Bounds& bounds, bool& answered);
@@ -110,7 +112,6 @@ class EngineWorkerProcess {
   const WorkerSetup setup_;
   std::timed_mutex turn_;  // held by the request being answered; what follows is the holder's
   FrameReader reader_;
-  bool ready_ = false;
   std::optional<int> rate_;                       // from Ready
   std::optional<EngineDescription> description_;  // from Ready and the voice list
   std::atomic<bool> broken_ = false;

@@ -30,10 +30,6 @@ std::string_view espeakVoiceFile(std::string_view identifier) {
   return slash == std::string_view::npos ? identifier : identifier.substr(slash + 1);
 }
 
-EspeakVoiceCatalog::EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices,
-                                       std::vector<EspeakVariantEntry> variants)
-    : lists_{std::move(voices), std::move(variants)} {}
-
 const EspeakVoiceEntry* EspeakVoiceCatalog::bestForLanguage(std::string_view language) const {
   const EspeakVoiceEntry* best = nullptr;
   int bestPriority = 0;

@@ -43,7 +43,6 @@ std::string_view espeakVoiceFile(std::string_view identifier);
 class EspeakVoiceCatalog {
  public:
   EspeakVoiceCatalog() = default;
-  EspeakVoiceCatalog(std::vector<EspeakVoiceEntry> voices, std::vector<EspeakVariantEntry> variants);
   explicit EspeakVoiceCatalog(EspeakVoiceList lists) : lists_(std::move(lists)) {}
 
   // The name to hand espeak_SetVoiceByName for `languageVariant`, nothing when this espeak-ng has no such

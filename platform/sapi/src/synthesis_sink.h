@@ -23,7 +23,7 @@ class SynthesisSink {
   // A word at a character position and length of the request's text, starting at a sample
   // counted from the start of this request's audio.
   virtual void word(int position, int length, int64_t sample) = 0;
-  // A phoneme (our numbers, sapi/phonemes.h) and the one after it (0 at the end), lasting
+  // A phoneme (our numbers, sapi/phoneme_numbers.h) and the one after it (0 at the end), lasting
   // durationMs, starting at a sample as for word().
   virtual void phoneme(int current, int next, int durationMs, int64_t sample) = 0;
   // The request's marks[index] was reached at a sample.

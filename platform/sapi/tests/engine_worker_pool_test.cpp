@@ -4,7 +4,6 @@
 // ends whatever its worker does, and leaves the queue for a worker another request holds. A worker
 // that trickles (its own sound, a byte at a time, or frames of no request waited for) is cut off by
 // a stop, by the request's whole-length bound or by the silence bound, and the next request speaks.
-#include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,8 +17,7 @@
 #include "child_processes.h"
 #include "engine_backend.h"
 #include "engine_worker_pool.h"
-#include "espeak_voice_catalog.h"
-#include "espeak_voice_listing.h"
+#include "english_order.h"
 
 namespace sapi {
 namespace {
@@ -39,23 +37,6 @@ class CountingSink : public SynthesisSink {
   std::atomic<bool> givenUp = false;
 };
 
-// A line that keeps a worker busy far longer than the tests take.
-QString longText() {
-  QString text;
-  for (int i = 0; i < 2400; ++i) text += "This long line keeps the speech engine busy for a good while. ";
-  return text;
-}
-
-SpeakOrder englishOrder(const QString& text) {
-  espeak_ng_InitializePath(nullptr);
-  SpeakOrder order;
-  order.languageVariant = "en-us";
-  order.engineVoice =
-      EspeakVoiceCatalog(listEspeakVoices()).resolve(order.languageVariant, VoiceGender::Male).value_or("");
-  order.text = text.toStdU16String();
-  return order;
-}
-
 // Waits for `done` with a generous outer limit: a loaded machine may be slow, never this slow.
 bool waitFor(const std::function<bool()>& done) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -67,7 +48,7 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 TEST(EngineWorkerPool, AnIdleWorkerIsEndedAndTheVoicesNextRequestStartsOne) {
-  const SpeakOrder order = englishOrder("One two three.");
+  const SpeakOrder order = englishOrder(u"One two three.");
   ASSERT_FALSE(order.engineVoice.empty());
   EngineWorkerPool pool(std::chrono::milliseconds(200));
   CountingSink first;
@@ -88,7 +69,7 @@ TEST(EngineWorkerPool, AnIdleWorkerIsEndedAndTheVoicesNextRequestStartsOne) {
 // A render holds the pool from its first line to its last: a stop of the program between two lines
 // (Ctrl+Z) must not hand the next line to a new worker, whose engine starts from a fresh state.
 TEST(EngineWorkerPool, AHeldPoolRetiresNoWorkerUntilReleased) {
-  const SpeakOrder order = englishOrder("One two three.");
+  const SpeakOrder order = englishOrder(u"One two three.");
   ASSERT_FALSE(order.engineVoice.empty());
   const auto idleLimit = std::chrono::milliseconds(100);
   EngineWorkerPool pool(idleLimit);
@@ -106,7 +87,7 @@ TEST(EngineWorkerPool, AHeldPoolRetiresNoWorkerUntilReleased) {
 }
 
 TEST(EngineWorkerPool, AWorkerThatEndedWhileIdleIsReplacedBeforeTheNextRequest) {
-  const SpeakOrder order = englishOrder("One two three.");
+  const SpeakOrder order = englishOrder(u"One two three.");
   ASSERT_FALSE(order.engineVoice.empty());
   EngineWorkerPool pool(std::chrono::hours(1));
   CountingSink first;
@@ -146,7 +127,7 @@ TEST(EngineWorkerPool, ARequestGivenUpEndsWhileItsWorkerIsStopped) {
   for (pid_t pid : sink.stopped)
     EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; })) << "worker " << pid << " was not reaped";
   CountingSink next;
-  const SpeakOrder shortOrder = englishOrder("One two three.");
+  const SpeakOrder shortOrder = englishOrder(u"One two three.");
   EXPECT_EQ(pool.synthesize(shortOrder, next), SynthesisResult::Spoken);
   EXPECT_EQ(next.words, 3);
 }
@@ -154,7 +135,7 @@ TEST(EngineWorkerPool, ARequestGivenUpEndsWhileItsWorkerIsStopped) {
 // One request holds the voice's worker (its sink waits); another request of the voice, given up,
 // leaves the queue without waiting for the first one's end.
 TEST(EngineWorkerPool, ARequestGivenUpWhileItWaitsForItsWorkerLeavesTheQueue) {
-  const SpeakOrder longOrder = englishOrder(longText()), shortOrder = englishOrder("One two three.");
+  const SpeakOrder longOrder = englishOrder(longText()), shortOrder = englishOrder(u"One two three.");
   ASSERT_FALSE(longOrder.engineVoice.empty());
   EngineWorkerPool pool(std::chrono::hours(1));
   std::mutex mutex;

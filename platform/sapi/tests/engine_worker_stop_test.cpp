@@ -1,7 +1,6 @@
 // The synthesis worker ends a request when its stop comes, whatever the worker does then: still
 // reading the request (a long request and its stop in one write) or speaking it. The stop's frame
 // is read only when it has come, so a stop missed would leave hours of the request to be spoken.
-#include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -14,8 +13,7 @@
 #include <functional>
 
 #include "engine_frames.h"
-#include "espeak_voice_catalog.h"
-#include "espeak_voice_listing.h"
+#include "english_order.h"
 #include "sapi/engine.h"
 #include "socket_send.h"
 
@@ -82,25 +80,13 @@ class RunningWorker {
   FrameReader reader_{size_t(1) << 30};
 };
 
-SpeakOrder englishOrder(const std::u16string& text) {
-  espeak_ng_InitializePath(nullptr);
-  SpeakOrder order;
-  order.languageVariant = "en-us";
-  order.engineVoice =
-      EspeakVoiceCatalog(listEspeakVoices()).resolve(order.languageVariant, VoiceGender::Male).value_or("");
-  order.text = text;
-  return order;
-}
-
 std::vector<uint8_t> stopFrame(uint32_t request) {
   return encodeFrame(FrameKind::Stop, {}, request);
 }
 
 TEST(EngineWorkerStop, ARequestEndsAtItsStopAndTheNextOneIsSpokenWhole) {
   // Hours of sound, and a request several times larger than one read of the worker.
-  std::u16string text;
-  for (int i = 0; i < 2400; ++i) text += u"This long line keeps the speech engine busy for a good while. ";
-  const SpeakOrder longOrder = englishOrder(text), shortOrder = englishOrder(u"One two three.");
+  const SpeakOrder longOrder = englishOrder(longText()), shortOrder = englishOrder(u"One two three.");
   ASSERT_FALSE(longOrder.engineVoice.empty());
   RunningWorker worker;
   const auto ready = worker.next();

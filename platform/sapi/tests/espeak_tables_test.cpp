@@ -14,7 +14,7 @@ namespace {
 
 // An espeak-ng whose voices go by other names than Debian 12's: no "fr-fr", no Dutch, no "f2".
 EspeakVoiceCatalog otherEspeak() {
-  return EspeakVoiceCatalog(
+  return EspeakVoiceCatalog(EspeakVoiceList{
       {
           {"gmw/en", "English (Great Britain)", {{"en-gb", 2}, {"en", 2}}},
           {"gmw/en-GB-x-rp", "English (Received Pronunciation)", {{"en-gb-x-rp", 5}, {"en-gb", 4}}},
@@ -27,7 +27,7 @@ EspeakVoiceCatalog otherEspeak() {
       },
       {{"m2", "male2", VoiceGender::Male},
        {"f3", "female3", VoiceGender::Female},
-       {"f4", "female4", VoiceGender::Female}});
+       {"f4", "female4", VoiceGender::Female}}});
 }
 
 TEST(EspeakVoiceCatalog, ResolvesTheTableAgainstWhatTheEngineOffers) {

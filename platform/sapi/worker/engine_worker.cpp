@@ -10,9 +10,9 @@
 
 #include "engine_frames.h"
 #include "espeak_synthesizer.h"
+#include "espeak_voice_listing.h"
 #include "frame_sink.h"
 #include "parent_link.h"
-#include "voice_list_frame.h"
 #include "worker_trace.h"
 
 namespace sapi {
@@ -45,7 +45,9 @@ class Worker {
   int run() {
     parent_.send(encodeReady(engine_.sampleRate()));
     if (engine_.sampleRate() <= 0) return 1;
-    sendVoiceList(parent_);
+    // The engine's voices, so that the parent resolves its voices without loading espeak-ng itself.
+    // Reading them also fills espeak-ng's own list before the first request sets a voice.
+    parent_.send(encodeVoiceList(listEspeakVoices()));
     while (auto frame = parent_.next()) {
       switch (frame->kind) {
         case FrameKind::Stop:  // a stop that crossed the end of its request
