@@ -64,8 +64,8 @@ TEST(EspeakVoiceCatalog, ResolvesTheTableAgainstWhatTheEngineOffers) {
       EXPECT_FALSE(resolved) << c.languageVariant << " gave " << *resolved;
   }
   // A female voice of an espeak-ng without female variants has no match.
-  const EspeakVoiceCatalog noFemales({{"roa/it", "Italian", {{"it", 5}}}},
-                                     {{"m2", "male2", VoiceGender::Male}});
+  const EspeakVoiceCatalog noFemales(
+      EspeakVoiceList{{{"roa/it", "Italian", {{"it", 5}}}}, {{"m2", "male2", VoiceGender::Male}}});
   EXPECT_FALSE(noFemales.resolve("it+f3", VoiceGender::Female));
   EXPECT_EQ(noFemales.resolve("it", VoiceGender::Male).value_or(""), "roa/it");
 }
