@@ -1,14 +1,15 @@
 #include "portaudio_session.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <string_view>
 
 #include <core/library_loader.h>
 
 #include "leak_check_pause.h"
+#include "quiet_sound_libraries.h"
+#include "stderr_sieve.h"
 
 namespace audio {
 namespace {
@@ -16,27 +17,15 @@ namespace {
 constexpr char kLibraryName[] = "libportaudio.so.2";
 
 // Probing the sound systems prints pages of complaints on a machine without a sound card; they
-// say nothing the device list does not, so stderr is muted while PortAudio starts.
-class StderrMute {
- public:
-  StderrMute() {
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StderrMute() {
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  StderrMute(const StderrMute&) = delete;
-  StderrMute& operator=(const StderrMute&) = delete;
-
- private:
-  int saved_ = -1;
-};
+// say nothing the device list does not. The libraries with a handler for their messages are kept
+// quiet through it; JACK's metadata store (libdb) writes its own about a damaged store straight to
+// stderr, each line "BDB" and a number: those are sieved out of what is written meanwhile. It
+// writes a line in pieces, so a line another thread writes between them goes with it; that takes a
+// damaged store and a write within microseconds.
+bool fromTheMetadataStore(std::string_view line) {
+  return line.size() > 7 && line.starts_with("BDB") &&
+         std::all_of(line.begin() + 3, line.begin() + 7, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // The library loaded and started for as long as this lives. Made and destroyed under
 // portAudioMutex().
@@ -45,7 +34,8 @@ class PortAudioLibrary {
   PortAudioLibrary() {
     handle_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!handle_ || !resolve()) return;
-    StderrMute mute;
+    StderrSieve sieve(fromTheMetadataStore);
+    QuietSoundLibraries quiet;
     started_ = api_.initialize() == paNoError;
   }
   ~PortAudioLibrary() {

@@ -4,8 +4,12 @@
 #include "audio/devices.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -72,6 +76,28 @@ bool loaded(const char* library) {
   std::exit(captured == 3200 && refused && reached && !loaded("libportaudio.so.2") ? 0 : 1);
 }
 
+// Lists the devices (which starts the sound library, and with it the sound servers' clients) with
+// stderr going to a file, and exits 0 when the file is still empty: none of the libraries'
+// complaints about a machine without a sound card or sound server, or with a damaged JACK store.
+[[noreturn]] void listIntoAnEmptyStderr(const std::filesystem::path& log) {
+  unsetenv("AUDIO_SINK_FILE");
+  const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) std::exit(2);
+  ::close(file);
+  outputDevices();
+  struct stat written {};
+  std::exit(::stat(log.c_str(), &written) == 0 && written.st_size == 0 ? 0 : 1);
+}
+
+// Lists the devices with stderr closed, as some hosts start their plug-ins, and exits 0 when it is
+// still closed afterwards: nothing opened meanwhile took its place.
+[[noreturn]] void listWithStderrClosed() {
+  unsetenv("AUDIO_SINK_FILE");
+  ::close(STDERR_FILENO);
+  inputDevices();
+  std::exit(::fcntl(STDERR_FILENO, F_GETFD) == -1 && errno == EBADF ? 0 : 1);
+}
+
 // Runs a check in a process of its own, so that no other case has loaded the libraries before.
 template <typename Check>
 void expectExitsCleanInAProcessOfItsOwn(Check check) {
@@ -95,6 +121,12 @@ TEST(Devices, ListingThemAndPlayingToTheFileSinkInItsFormatLoadNeitherSoundNorRe
 TEST(Devices, CapturingFromTheFileSourceAndUsingDevicesNotTheSoundLibrarysLoadNoSoundLibrary) {
   const auto source = scratchFile("unloaded-source.wav");
   expectExitsCleanInAProcessOfItsOwn([&] { captureFromTheFileSourceAndUseOtherDevices(source); });
+}
+
+TEST(Devices, StartingTheSoundLibraryWritesNothingToStderrAndLeavesAClosedOneClosed) {
+  const auto log = scratchFile("stderr-while-listing.txt");
+  expectExitsCleanInAProcessOfItsOwn([&] { listIntoAnEmptyStderr(log); });
+  expectExitsCleanInAProcessOfItsOwn([] { listWithStderrClosed(); });
 }
 
 }  // namespace
