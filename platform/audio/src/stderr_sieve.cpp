@@ -8,6 +8,7 @@
 #include <string>
 
 #include <core/descriptor_floor.h>
+#include <core/write_all.h>
 
 namespace audio {
 namespace {
@@ -21,15 +22,6 @@ std::string everythingIn(int fd) {
     if (n <= 0) return text;
     text.append(buffer, size_t(n));
     at += n;
-  }
-}
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(size_t(n));
   }
 }
 
@@ -64,7 +56,7 @@ void StderrSieve::passOn() {
     if (!dropped_(line)) kept += line;
     start = next;
   }
-  writeAll(STDERR_FILENO, kept);
+  core::writeAll(STDERR_FILENO, kept.data(), kept.size());
 }
 
 }  // namespace audio

@@ -5,15 +5,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <scratch_files.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -25,7 +25,7 @@ void writeToStderr(const std::string& text) {
 // Points stderr at a file of the case's scratch folder while it lives.
 class StderrInAFile {
  public:
-  StderrInAFile() : file_(std::filesystem::path(std::getenv("ORABEL_TEST_SCRATCH")) / "stderr.txt") {
+  StderrInAFile() : file_(testmain::scratch("stderr.txt")) {
     const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     ::dup2(fd, STDERR_FILENO);
@@ -36,10 +36,8 @@ class StderrInAFile {
     ::close(saved_);
   }
   std::string text() const {
-    std::ifstream in(file_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
+    const std::vector<uint8_t> bytes = testmain::fileBytes(file_);
+    return {bytes.begin(), bytes.end()};
   }
 
  private:

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "core/descriptor_floor.h"
+#include "core/write_all.h"
 
 namespace core {
 namespace {
@@ -22,18 +22,6 @@ constexpr uint64_t kWriteBehindStep = uint64_t(8) << 20;
 std::function<void(const std::filesystem::path&)>& interruptHook() {
   static std::function<void(const std::filesystem::path&)> hook;
   return hook;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // The umask is read from the process status, because setting it to read it would briefly give
@@ -134,7 +122,7 @@ bool FileReplacement::commit() {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   FileReplacement replacement(file);
-  return replacement.ok() && writeAll(replacement.fd(), bytes) && replacement.commit();
+  return replacement.ok() && core::writeAll(replacement.fd(), bytes.data(), bytes.size()) && replacement.commit();
 }
 
 std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,

@@ -1,14 +1,12 @@
 #include "quicktime/movie_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "core/write_all.h"
 #include "quicktime/atom_reader.h"
 #include "quicktime/time_math.h"
 
@@ -334,16 +332,6 @@ std::vector<Piece> placeMovieResource(const ByteSource& file, uint64_t oldOffset
   return pieces;
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t wrote = ::write(fd, bytes, length);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes += wrote, length -= size_t(wrote);
-  }
-  return true;
-}
-
 // Copies the old file's ranges a megabyte at a time.
 bool writePieces(const ByteSource& file, const std::vector<Piece>& pieces, core::FileReplacement& out) {
   constexpr uint64_t kCopyBytes = 1 << 20;
@@ -351,14 +339,14 @@ bool writePieces(const ByteSource& file, const std::vector<Piece>& pieces, core:
   uint64_t written = 0;
   for (const Piece& piece : pieces) {
     if (piece.size == 0) {
-      if (!writeAll(out.fd(), piece.bytes.data(), piece.bytes.size())) return false;
+      if (!core::writeAll(out.fd(), piece.bytes.data(), piece.bytes.size())) return false;
       written += piece.bytes.size();
       continue;
     }
     for (uint64_t done = 0; done < piece.size;) {
       buffer.resize(size_t(std::min(kCopyBytes, piece.size - done)));
       if (!file.read(piece.from + done, buffer.data(), buffer.size()) ||
-          !writeAll(out.fd(), buffer.data(), buffer.size()))
+          !core::writeAll(out.fd(), buffer.data(), buffer.size()))
         return false;
       done += buffer.size();
       written += buffer.size();

@@ -6,14 +6,13 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/write_all.h"
 
 namespace qt {
 namespace {
@@ -114,16 +113,6 @@ std::unique_ptr<AVIOContext, AvioCloser> open(const std::string& url, const AVIO
   return std::unique_ptr<AVIOContext, AvioCloser>(error < 0 ? nullptr : io);
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, bytes, length);
-    if (written <= 0) return false;
-    bytes += written;
-    length -= size_t(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool isFetchableUrl(const std::string& url) {
@@ -163,7 +152,7 @@ UrlFetched fetchUrlToFile(const std::string& url, int fd, const UrlFetchLimits& 
   while ((got = avio_read_partial(io.get(), buffer.data(), int(buffer.size()))) > 0) {
     watch.add(uint64_t(got));
     if (fetched.received + uint64_t(got) > kMaxDownloadBytes) return stop("the movie is larger than 2 GB");
-    if (!writeAll(fd, buffer.data(), size_t(got)))
+    if (!core::writeAll(fd, buffer.data(), size_t(got)))
       return end(UrlFetched::Ending::kNotWritten, "the temporary folder is full");
     fetched.received += uint64_t(got);
   }
