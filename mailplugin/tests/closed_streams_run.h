@@ -1,7 +1,8 @@
-// A program started as cron jobs and daemons start them: some of its standard streams closed, its
-// environment as the test's with a few values changed.
+// A program started as cron jobs and daemons start them: some of its standard streams closed (the
+// others on /dev/null), its environment as the test's with a few values changed.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -20,8 +22,8 @@ namespace smtp::testing {
 
 class ClosedStreamsRun {
  public:
-  // Starts `argv` (argv[0] a path) with the descriptors of `closed` closed and `environment`
-  // over the test's own. pid() is -1 when it could not be started.
+  // Starts `argv` (argv[0] a path) with the standard streams of `closed` closed, the others on
+  // /dev/null, and `environment` over the test's own. pid() is -1 when it could not be started.
   ClosedStreamsRun(const std::vector<std::string>& argv, const std::vector<int>& closed,
                    const std::map<std::string, std::string>& environment = {}) {
     std::vector<std::string> entries;
@@ -37,7 +39,12 @@ class ClosedStreamsRun {
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      if (std::find(closed.begin(), closed.end(), fd) != closed.end())
+        posix_spawn_file_actions_addclose(&actions, fd);
+      else
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    }
     if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -1,6 +1,7 @@
 // The plug-in in a host started as cron jobs and daemons start programs: standard streams closed,
 // the host logging to them and starting programs of its own while a message goes out.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,19 +9,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <scratch_files.h>
 
 #include <core/atomic_file.h>
 
 #include "closed_streams_run.h"
 #include "loopback_peer.h"
-#include "mail_message.h"
 #include "mail_test_support.h"
 
 namespace smtp {
@@ -41,18 +39,6 @@ std::vector<std::string> sendArgs(const LoopbackPeer& peer, std::vector<std::str
   return argv;
 }
 
-// The message text as the plug-in encodes it, with the empty line it sends after it.
-std::string expectedText() {
-  TvxMessage message;
-  message.Sender().SetAddress("me@example.org");
-  message.Recipients().AddAddress("you@example.net", "");
-  message.SetSubject("Greetings");
-  message.SetBody(splitLines(kBody));
-  std::ostringstream wire;
-  message.EncodeToStream(wire);
-  return testing::withoutStampLines(wire.str()) + "\r\n";
-}
-
 // A host that logs on every pass of its event loop, with its streams closed: its lines go nowhere,
 // the server gets exactly the commands and the message, and the host learns the truth.
 TEST(ClosedStreamsHost, LogLinesOfTheHostNeverReachTheServer) {
@@ -67,7 +53,9 @@ TEST(ClosedStreamsHost, LogLinesOfTheHostNeverReachTheServer) {
     {"stdin closed",                    {STDIN_FILENO}},
   };
   // clang-format on
-  const std::string expected = expectedText();
+  // The text as encoded, with the empty line the plug-in sends after it.
+  const std::string expected =
+      testing::sentText("me@example.org", "you@example.net", "Greetings", kBody) + "\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackPeer peer({"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 queued", "221 bye"});
