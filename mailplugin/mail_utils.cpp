@@ -103,6 +103,22 @@ std::string parameterValue(std::string_view text) {
 
 }  // namespace
 
+std::string HeaderParamCharset(std::string_view param, std::string_view value) {
+  for (const auto& [attribute, text] : headerParams(value)) {
+    const std::string_view name = attribute;
+    if (sameText(name, std::string(param) + "*") || sameText(name, std::string(param) + "*0*")) {
+      const std::string piece = StripQuotes(text);
+      const std::size_t mark = piece.find('\'');
+      return mark == std::string::npos ? std::string() : piece.substr(0, mark);
+    }
+  }
+  const std::string plain = GetHeaderParam(param, value);
+  const std::size_t word = plain.find("=?");
+  if (word == std::string::npos) return {};
+  const std::size_t end = plain.find_first_of("?*", word + 2);
+  return end == std::string::npos ? std::string() : plain.substr(word + 2, end - word - 2);
+}
+
 std::string GetHeaderParam(std::string_view param, std::string_view value) {
   if (auto extended = extendedHeaderParam(param, value)) return *extended;
   for (const auto& [attribute, text] : headerParams(value)) {
