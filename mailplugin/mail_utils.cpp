@@ -12,6 +12,7 @@
 
 #include "mail_errors.h"
 #include "message_texts.h"
+#include "mime_codec.h"
 
 namespace smtp {
 
@@ -112,11 +113,7 @@ std::string HeaderParamCharset(std::string_view param, std::string_view value) {
       return mark == std::string::npos ? std::string() : piece.substr(0, mark);
     }
   }
-  const std::string plain = GetHeaderParam(param, value);
-  const std::size_t word = plain.find("=?");
-  if (word == std::string::npos) return {};
-  const std::size_t end = plain.find_first_of("?*", word + 2);
-  return end == std::string::npos ? std::string() : plain.substr(word + 2, end - word - 2);
+  return std::string(EncodedWordCharset(GetHeaderParam(param, value)));
 }
 
 std::string GetHeaderParam(std::string_view param, std::string_view value) {

@@ -202,6 +202,13 @@ std::string cutDecoded(const std::string& decoded, const std::vector<DecodedPiec
 
 }  // namespace
 
+std::string_view EncodedWordCharset(std::string_view text) {
+  const std::size_t start = text.find("=?");
+  if (start == std::string_view::npos) return {};
+  const std::string_view inner = text.substr(start + 2);
+  return inner.find('?') == std::string_view::npos ? std::string_view() : wordCharset(inner);
+}
+
 std::optional<std::string> DecodeEncodedWord(std::string_view word) {
   if (word.size() < 8 || !word.starts_with("=?") || !word.ends_with("?=")) return std::nullopt;
   const std::string_view inner = word.substr(2, word.size() - 4);
