@@ -106,8 +106,7 @@ std::string parameterValue(std::string_view text) {
 
 std::string HeaderParamCharset(std::string_view param, std::string_view value) {
   for (const auto& [attribute, text] : headerParams(value)) {
-    const std::string_view name = attribute;
-    if (sameText(name, std::string(param) + "*") || sameText(name, std::string(param) + "*0*")) {
+    if (sameText(attribute, std::string(param) + "*") || sameText(attribute, std::string(param) + "*0*")) {
       const std::string piece = StripQuotes(text);
       const std::size_t mark = piece.find('\'');
       return mark == std::string::npos ? std::string() : piece.substr(0, mark);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "charset_cut.h"
-
 #include "mail_errors.h"
 #include "mail_pump.h"
 #include "mail_text.h"
