@@ -1,15 +1,18 @@
 #include "mail_utils.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <core/descriptor_floor.h>
+
 #include "mail_errors.h"
 #include "message_texts.h"
+#include "mime_codec.h"
 
 namespace smtp {
 
@@ -101,6 +104,17 @@ std::string parameterValue(std::string_view text) {
 
 }  // namespace
 
+std::string HeaderParamCharset(std::string_view param, std::string_view value) {
+  for (const auto& [attribute, text] : headerParams(value)) {
+    if (sameText(attribute, std::string(param) + "*") || sameText(attribute, std::string(param) + "*0*")) {
+      const std::string piece = StripQuotes(text);
+      const std::size_t mark = piece.find('\'');
+      return mark == std::string::npos ? std::string() : piece.substr(0, mark);
+    }
+  }
+  return std::string(EncodedWordCharset(GetHeaderParam(param, value)));
+}
+
 std::string GetHeaderParam(std::string_view param, std::string_view value) {
   if (auto extended = extendedHeaderParam(param, value)) return *extended;
   for (const auto& [attribute, text] : headerParams(value)) {
@@ -150,13 +164,14 @@ void ParseAddress(std::string_view text, TvxMailAddress& address) {
 }
 
 void SaveListToFile(const TStringList& list, const std::string& fileName) {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+  std::FILE* file = core::openFileAboveStandardStreams(fileName, "wb");
+  bool written = false;
   if (file) {
-    std::string text = joinLines(list);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
+    const std::string text = joinLines(list);
+    written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
   }
-  if (!file) throw EInOutError("Cannot write " + fileName + ": " + std::strerror(errno));
+  if (!written) throw EInOutError("Cannot write " + fileName + ": " + std::strerror(errno));
 }
 
 }  // namespace smtp

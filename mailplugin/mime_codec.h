@@ -33,14 +33,18 @@ std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimi
 // The bytes of one whole encoded word ("=?charset?B|Q?text?="); nothing when the text is not one.
 std::optional<std::string> DecodeEncodedWord(std::string_view word);
 
+// The character set the first encoded word in `text` names ("gb18030" in "=?gb18030?B?...?="); empty
+// when the text holds none.
+std::string_view EncodedWordCharset(std::string_view text);
+
 // Text in which encoded words stand as words between blanks (a quoted display name or a file name,
 // as many mailers write them): those words decoded, the blanks between two of them dropped, every
 // other blank kept.
 std::string DecodeWordsBetweenBlanks(std::string_view text);
 
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, then cut to
-// `limit` bytes on a character. A word whose base64 text does not decode stays as written; a word
-// without its closing "?=" cuts the value before it.
+// `limit` bytes on a character of the set of the word the cut falls in. A word whose base64 text does not
+// decode stays as written; a word without its closing "?=" cuts the value before it.
 std::string DecodeEncodedWords(std::string_view text, std::size_t limit = kMaxFieldLength);
 
 // The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each at most 66 characters, so
