@@ -14,10 +14,12 @@
 // it runs, because a process started by vfork-style spawning (posix_spawn) carries its parent's
 // peak in its own resource count past the exec. The end of a process is taken as it comes (SIGCHLD),
 // not at the next look, so that a command of a few milliseconds is timed to the millisecond.
+#include <linux/kcmp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -63,8 +65,9 @@ long fieldOf(const std::string& file, const std::string& name) {
   return -1;
 }
 
-// Every live descendant of this process: the children of this process and of theirs, from /proc.
-std::set<pid_t> descendants() {
+// Every live descendant of this process (the children of this process and of theirs, from /proc),
+// with its parent.
+std::map<pid_t, pid_t> descendants() {
   std::map<pid_t, pid_t> parents;
   if (DIR* proc = opendir("/proc")) {
     while (dirent* entry = readdir(proc)) {
@@ -76,13 +79,22 @@ std::set<pid_t> descendants() {
     closedir(proc);
   }
   std::set<pid_t> found = {::getpid()};
+  std::map<pid_t, pid_t> tree;
   for (bool grew = true; grew;) {
     grew = false;
     for (const auto& [pid, parent] : parents)
-      if (found.contains(parent) && found.insert(pid).second) grew = true;
+      if (found.contains(parent) && found.insert(pid).second) {
+        tree[pid] = parent;
+        grew = true;
+      }
   }
-  found.erase(::getpid());
-  return found;
+  return tree;
+}
+
+// A child started by vfork-style spawning (posix_spawn) runs in its parent's memory until its exec:
+// its VmHWM then is its parent's peak, which would be counted a second time for as long as it runs.
+bool sharesParentsMemory(pid_t pid, pid_t parent) {
+  return ::syscall(SYS_kcmp, pid, parent, KCMP_VM, 0, 0) == 0;
 }
 
 }  // namespace
@@ -145,7 +157,8 @@ int main(int argc, char** argv) {
     auto now = std::chrono::steady_clock::now();
     if (now >= nextLook) {
       long alive = 0;
-      for (pid_t pid : descendants()) {
+      for (const auto& [pid, parent] : descendants()) {
+        if (sharesParentsMemory(pid, parent)) continue;
         const long peak = fieldOf("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
         if (peak > peaks[pid]) peaks[pid] = peak;
         alive += peaks[pid];
