@@ -2,10 +2,10 @@
 // its end of a socket pair, sent a request at a time, its frames handed to the request's sink. A
 // worker that ends, sends what it should not, is not ready within a few seconds of its start, stays
 // silent beyond a generous bound or takes longer than a bound for its request's whole length is
-// broken: its request failed, and the process is killed and never asked again. Requests to one worker run one
-// after the other; each waits for its own worker only. A request its caller gives up
-// (SynthesisSink::cancelled) ends within a second: one still waiting for its turn leaves the queue, and a
-// worker that does not acknowledge its stop promptly is killed.
+// broken: its request failed, and the process is killed and never asked again. Requests to one
+// worker run one after the other; each waits for its own worker only. A request its caller gives up
+// (SynthesisSink::cancelled) ends within a second: one still waiting for its turn leaves the queue,
+// and a worker that does not acknowledge its stop promptly is killed.
 #pragma once
 
 #include <sys/types.h>
