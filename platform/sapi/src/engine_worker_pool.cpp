@@ -41,6 +41,7 @@ void EngineWorkerPool::endAll() {
     std::lock_guard lock(mutex_);
     workers_.clear();
     spare_.reset();
+    startsFailing_ = false;  // the next request starts afresh
     end_ = true;
     retirer = std::move(retirer_);
   }
