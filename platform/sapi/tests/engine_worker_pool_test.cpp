@@ -329,7 +329,6 @@ TEST(EngineWorkerPool, ARequestGivenUpEndsTheWaitForAWorkerThatHangsAtItsStart) 
   EXPECT_EQ(pool.descriptionSoFar(), nullptr);
 }
 
-
 // How the stand-in workers the pool starts from now on start (its file's first word, see
 // tests/fake_engine_worker.cpp): "end", "hang", or anything else for a start as usual.
 class StartFile {
