@@ -358,7 +358,9 @@ TEST(EngineWorkerPool, AWorkerThatNeverGetsReadyIsEndedAtItsStartBound) {
   setup.ready = std::chrono::seconds(1);
   enum class Waiter { None, Description, Request };
   for (Waiter waiter : {Waiter::None, Waiter::Description, Waiter::Request}) {
-    SCOPED_TRACE(int(waiter));
+    SCOPED_TRACE(waiter == Waiter::None          ? "nobody waits"
+                 : waiter == Waiter::Description ? "the engine's start"
+                                                 : "a line");
     EngineWorkerPool pool(std::chrono::hours(1), setup);
     const std::vector<pid_t> spare = pool.workerProcesses();
     ASSERT_EQ(spare.size(), 1u);
