@@ -36,14 +36,14 @@ TEST(LibraryLoader, LoadsOnlyFromTheCallersFolderNeverThroughTheSearchPath) {
 TEST(LibraryLoader, TheFolderOfALibraryFoundByARelativeNameIsAbsolute) {
   const std::filesystem::path folder = folderOfThisProgram(), before = std::filesystem::current_path();
   ASSERT_EQ(::chdir(folder.c_str()), 0);
-  void* library = dlopen("./libwsock32.so", RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen("./libcore_load_probe.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  const void* code = dlsym(library, "WSAAsyncSelect");
+  const void* code = dlsym(library, "loadProbe");
   ASSERT_NE(code, nullptr);
   const std::filesystem::path found = core::folderOfCode(code);
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_EQ(found, folder);
-  void* again = core::loadLibraryBeside(found, "libwsock32.so");
+  void* again = core::loadLibraryBeside(found, "libcore_load_probe.so");
   EXPECT_EQ(again, library);
   core::freeLibrary(again);
   core::freeLibrary(library);
