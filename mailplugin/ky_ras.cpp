@@ -1,6 +1,7 @@
 #include "ky_ras.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include <dlfcn.h>
 #include <QMessageBox>
@@ -22,6 +23,9 @@ void copyText(char* into, size_t capacity, const std::string& text) {
   into[n] = '\0';
 }
 
+// Found as this library loads, before its host can change folder.
+const std::filesystem::path kOwnFolder = core::folderOfCode(core::codeAddress(&copyText));
+
 }  // namespace
 
 TkyRas::TkyRas(const std::string& libraryFile) {
@@ -34,7 +38,7 @@ TkyRas::TkyRas(const std::string& libraryFile) {
   ShowError = [](const std::string& text) {
     QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
   };
-  library_ = core::loadLibraryBeside(core::codeAddress(&copyText), libraryFile);
+  library_ = core::loadLibraryBeside(kOwnFolder, libraryFile);
   readEntries();
 }
 

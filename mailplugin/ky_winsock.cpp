@@ -2,11 +2,19 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "core/library_loader.h"
 #include "ky_exceptions.h"
 #include "string_table.h"
 
 namespace smtp {
+namespace {
+
+// Found as this library loads, before its host can change folder.
+const std::filesystem::path kOwnFolder = core::folderOfCode(core::codeAddress(&TkyWinsock::instance));
+
+}  // namespace
 
 TkyWinsock::~TkyWinsock() {
   Unload();
@@ -19,7 +27,7 @@ TkyWinsock& TkyWinsock::instance() {
 
 void TkyWinsock::Load() {
   if (handle_) return;
-  handle_ = core::loadLibraryBeside(core::codeAddress(&TkyWinsock::instance), libraryName_);
+  handle_ = core::loadLibraryBeside(kOwnFolder, libraryName_);
   if (!handle_) throw EWinsockDLLError(LoadStr(strings::kWinsockNotFound));
 }
 

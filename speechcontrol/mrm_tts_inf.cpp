@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/library_loader.h"
 #include "forms/dialogs.h"
@@ -28,6 +29,10 @@ int32_t withText(Fn fn, const QByteArray& text) {
   return fn(&pointer);
 }
 
+// Found as this library loads: the bridge is loaded again with the first control after the last
+// one went, maybe after its host changed folder.
+const std::filesystem::path kOwnFolder = core::folderOfCode(core::codeAddress(&boolean));
+
 }  // namespace
 
 std::weak_ptr<TMrmTTSInf>& TMrmTTSInf::current() {
@@ -49,7 +54,7 @@ bool TMrmTTSInf::alive() {
 }
 
 TMrmTTSInf::TMrmTTSInf() {
-  library_ = core::loadLibraryBeside(core::codeAddress(&boolean), kBridgeLibrary);
+  library_ = core::loadLibraryBeside(kOwnFolder, kBridgeLibrary);
   if (!library_) {
     std::fprintf(stderr, "%s\n", dlerror());
     forms::msgBox("Unable to load MrmMS5in.dll");

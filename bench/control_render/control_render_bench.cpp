@@ -120,11 +120,11 @@ int renderThroughControl(const std::string& textFile, const std::string& wav, co
 // ---- The parent: turns taken, figures compared -------------------------------------------------
 
 struct Run {
-  double wall = 0;       // seconds
-  double processor = 0;  // user + system seconds, of the program and every process it started
-  long peakKb = 0;       // maximum resident set of the program and its processes together
-  long ownPeakKb = 0;    // the program's own
-  double ownProcessor = 0;
+  double wall = 0;          // seconds
+  double processor = 0;     // user + system seconds, of the program and every process it started
+  long peakKb = 0;          // maximum resident set of the program and its processes together
+  long ownPeakKb = 0;       // the program's own
+  double ownProcessor = 0;  // the program's own, without the processes it reaped
 };
 
 // Runs a program to its end under process_tree_time (beside this program), which reports the
@@ -245,11 +245,12 @@ int compare(int words, int runs) {
         "WAV files byte for byte the same: NO (%zu and %zu bytes, the first difference at byte %zu)\n",
         controlBytes.size(), engineBytes.size(), firstDifference);
   std::printf(
-      "ratio: %.3f median of %d (goal <= 1.10), processor time ratio %.3f (host and workers; the host alone "
-      "%.3f)\n",
+      "ratio: %.3f median of %d (goal <= 1.10), processor time ratio %.3f (host and workers over espeak-ng; "
+      "the host's own process over espeak-ng %.3f)\n",
       median(wallRatios), runs, median(processorRatios), median(hostProcessorRatios));
   std::printf(
-      "peak memory: host and workers %.1f MB (the host alone %.1f MB), espeak-ng %.1f MB (goal <= 48 MB)\n",
+      "peak memory: host and workers %.1f MB (goal <= 48 MB; the host's own process %.1f MB), espeak-ng %.1f "
+      "MB\n",
       controlPeak / 1024.0, hostPeak / 1024.0, enginePeak / 1024.0);
   return same ? 0 : 1;
 }

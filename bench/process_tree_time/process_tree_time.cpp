@@ -1,7 +1,9 @@
 // Runs a command and writes to REPORT, on one line: the wall time in seconds, the peak memory (kB)
 // of the command and every process it started, as the most their peaks came to together while
 // they ran side by side, their processor time (user and system seconds), the number of processes,
-// and the command's own peak and processor time.
+// and the command's own peak and processor time. The command's own processor time leaves out the
+// processes it waited for itself (the speech library reaps the synthesis workers it ends), which
+// its resource count at its end would take in: it is read from /proc before it is reaped.
 //
 //   process_tree_time REPORT COMMAND [ARGUMENTS...]
 //
@@ -12,12 +14,14 @@
 // it runs, because a process started by vfork-style spawning (posix_spawn) carries its parent's
 // peak in its own resource count past the exec. The end of a process is taken as it comes (SIGCHLD),
 // not at the next look, so that a command of a few milliseconds is timed to the millisecond.
+#include <linux/kcmp.h>
 #include <signal.h>
 #include <spawn.h>
-#include <time.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -28,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -37,6 +42,22 @@ namespace {
 // How often the peaks are read: a process's last growth before it ends may be missed by as much.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
+// The user and system seconds of an ended process not yet reaped, its own only: "pid (name) state
+// ..." with utime and stime the 14th and 15th fields. -1 when they cannot be read.
+double ownProcessorSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;  // state to cmajflt
+  long user = -1, system = -1;
+  if (!(fields >> user >> system)) return -1;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 long fieldOf(const std::string& file, const std::string& name) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);)
@@ -44,8 +65,9 @@ long fieldOf(const std::string& file, const std::string& name) {
   return -1;
 }
 
-// Every live descendant of this process: the children of this process and of theirs, from /proc.
-std::set<pid_t> descendants() {
+// Every live descendant of this process (the children of this process and of theirs, from /proc),
+// with its parent.
+std::map<pid_t, pid_t> descendants() {
   std::map<pid_t, pid_t> parents;
   if (DIR* proc = opendir("/proc")) {
     while (dirent* entry = readdir(proc)) {
@@ -57,13 +79,22 @@ std::set<pid_t> descendants() {
     closedir(proc);
   }
   std::set<pid_t> found = {::getpid()};
+  std::map<pid_t, pid_t> tree;
   for (bool grew = true; grew;) {
     grew = false;
     for (const auto& [pid, parent] : parents)
-      if (found.contains(parent) && found.insert(pid).second) grew = true;
+      if (found.contains(parent) && found.insert(pid).second) {
+        tree[pid] = parent;
+        grew = true;
+      }
   }
-  found.erase(::getpid());
-  return found;
+  return tree;
+}
+
+// A child started by vfork-style spawning (posix_spawn) runs in its parent's memory until its exec:
+// its VmHWM then is its parent's peak, which would be counted a second time for as long as it runs.
+bool sharesParentsMemory(pid_t pid, pid_t parent) {
+  return ::syscall(SYS_kcmp, pid, parent, KCMP_VM, 0, 0) == 0;
 }
 
 }  // namespace
@@ -102,7 +133,11 @@ int main(int argc, char** argv) {
     int childStatus = 0;
     rusage usage{};
     pid_t ended = 0;
-    while ((ended = ::wait4(-1, &childStatus, WNOHANG, &usage)) > 0) {
+    siginfo_t info{};
+    // Each ended process is seen before it is reaped, so that the command's own share can be read.
+    while (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+      const double own = info.si_pid == command ? ownProcessorSeconds(command) : 0;
+      if ((ended = ::wait4(info.si_pid, &childStatus, 0, &usage)) <= 0) break;
       user += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
       system += double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
       if (peaks[ended] == 0) {  // ended before it was looked at
@@ -110,17 +145,20 @@ int main(int argc, char** argv) {
         together = std::max(together, usage.ru_maxrss);
       }
       if (ended == command) {
-        commandProcessor = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        // What it and the processes it reaped took, when its own share could not be read.
+        commandProcessor = own >= 0 ? own
+                                    : double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         status = childStatus;
         commandEnded = true;
       }
     }
-    if (ended < 0 && errno == ECHILD) break;
+    if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) break;
     auto now = std::chrono::steady_clock::now();
     if (now >= nextLook) {
       long alive = 0;
-      for (pid_t pid : descendants()) {
+      for (const auto& [pid, parent] : descendants()) {
+        if (sharesParentsMemory(pid, parent)) continue;
         const long peak = fieldOf("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
         if (peak > peaks[pid]) peaks[pid] = peak;
         alive += peaks[pid];

@@ -12,6 +12,8 @@ namespace cinebox {
 namespace {
 
 constexpr const char* kLibraryName = "libqtvr.so";
+// Found as this library loads, before its host can change folder.
+const std::filesystem::path kOwnFolder = core::folderOfCode(core::codeAddress(&VrBinding::defaultFolder));
 
 // A substitute for a routine of type F: results of type OSErr say the library is missing, every
 // other result is zero (no track, node 0, angle 0.0).
@@ -89,7 +91,7 @@ VrBinding::~VrBinding() {
 
 std::string VrBinding::defaultFolder() {
   if (const char* folder = std::getenv("QTVR_DIR"); folder && *folder) return folder;
-  return core::folderOfCode(core::codeAddress(&VrBinding::defaultFolder)).string();
+  return kOwnFolder.string();
 }
 
 namespace {

@@ -6,12 +6,16 @@
 # WAV, and the next job is spoken, also when the container only pumped events after the failed one;
 # another voice's worker speaks on meanwhile. Without the worker program the speech program says so
 # once: a read-aloud that spoke nothing fails, and a render that rendered nothing writes no file.
+# A worker that never gets ready costs either program a few seconds, not 30 s a line; and a program
+# that found the speech library by a relative name starts its workers from the library's folder
+# whatever folder it is in.
 #
-#   espeak_worker_faults.sh ORABEL COM_CONTAINER LIBMRMTTSLIB
+#   espeak_worker_faults.sh ORABEL COM_CONTAINER LIBMRMTTSLIB FAKE_ENGINE_WORKER
 set -u
 orabel=$1
 container=$2
 library=$3
+fake_worker=$4
 . "$(dirname "$0")/checks.sh"
 speech_env
 engine_failed="the speech engine failed on this line"
@@ -52,6 +56,23 @@ hit() {
 }
 old_file() {  # WAV: it still holds what the test put there
   [ "$(cat "$1")" = "an old file" ]
+}
+# library_with_worker FOLDER PROGRAM: a copy of the speech library in FOLDER with PROGRAM as its
+# engine_worker, for a program run with FOLDER in its LD_LIBRARY_PATH.
+library_with_worker() {
+  mkdir -p "$1"
+  cp "$(dirname "$library")/libplatform_sapi.so" "$1/"
+  cp "$2" "$1/engine_worker"
+}
+# no_worker_left FOLDER: no worker of FOLDER's speech library runs (one found is killed).
+no_worker_left() {
+  local worker left=0
+  for worker in $(pgrep -x engine_worker); do
+    [ "$(readlink "/proc/$worker/exe")" = "$1/engine_worker" ] || continue
+    kill -KILL "$worker"
+    left=1
+  done
+  return $left
 }
 
 # The speech control, in the container's registry store.
@@ -191,5 +212,72 @@ old_file "$work/a.wav" || fail "the stopped job replaced its WAV"
 "$container" unregister "$library" >/dev/null 2>&1
 }
 
-sections render_worker_faults missing_worker_program control_worker_killed two_voices_one_stopped
+# A worker that never gets ready (the stand-in worker told to hang at its start): what waits for it
+# waits its start bound of a few seconds, and the lines after it fail at once. The control is
+# created and its four jobs fail, each with its end event and its old WAV kept; the speech program
+# fails the four lines of a document and keeps the old WAV. Before, the control's creation held
+# the host's GUI thread 30 s and each line waited 30 s more: two and a half minutes for either
+# program, far past the outer limit of a minute here.
+never_ready() {
+library_with_worker "$work/hanging" "$fake_worker"
+echo hang >"$work/start"
+register_control
+for job in 1 2 3 4; do
+  echo "an old file" >"$work/job$job.wav"
+  printf '%s\n' "put Output 1" "put WaveFile \"$work/job$job.wav\"" "put Text \"$short_line\"" \
+    "put ASynchronous true" "call SpeakPlus &0" "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
+done >"$work/script"
+FAKE_ENGINE_WORKER_START=$work/start LD_LIBRARY_PATH=$work/hanging timeout 60 \
+  "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr"
+status=$?
+[ $status = 0 ] || fail "control: status $status (124: it waited for the worker): $(tail -5 "$work/control.txt")"
+[ "$(grep -cxF "call WaitUntilDone(60000) = $e_fail" "$work/control.txt")" = 4 ] ||
+  fail "control: not every job failed: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/control.txt")"
+[ "$(grep -c '^event OnInputStreamEnd ' "$work/control.txt")" = 4 ] || fail "control: a job had no end event"
+for job in 1 2 3 4; do old_file "$work/job$job.wav" || fail "control: job $job replaced its WAV"; done
+
+printf 'One line.\r\nAnother line.\r\nA third line.\r\nA fourth line.\r\n' >"$work/four.txt"
+echo "an old file" >"$work/four.wav"
+FAKE_ENGINE_WORKER_START=$work/start LD_LIBRARY_PATH=$work/hanging timeout 60 \
+  "$orabel" /hidden /wav "$work/four.txt" "$work/four.wav" >"$work/log" 2>&1
+status=$?
+[ $status = 2 ] || fail "render: status $status (124: it waited for the worker): $(cat "$work/log")"
+[ "$(grep -c "$engine_failed" "$work/log")" = 4 ] || fail "render: the four lines were not named: $(cat "$work/log")"
+old_file "$work/four.wav" || fail "render: the failed render replaced the WAV"
+no_worker_left "$work/hanging" || fail "a worker that hung outlived its program"
+"$container" unregister "$library" >/dev/null 2>&1
+}
+
+# The speech library found by a relative name (LD_LIBRARY_PATH=. in its folder), and the container
+# then changes folder to one with a program of the worker's name in it: the workers started after
+# the change (the spare was started with the control; the second voice needs a worker of its own)
+# are the library's, and both jobs are spoken. Before, ./engine_worker was looked up in whatever
+# folder the host was in, and the planted program ran.
+relative_library() {
+library_with_worker "$work/lib" "$(dirname "$library")/engine_worker"
+mkdir -p "$work/planted"
+printf '#!/bin/sh\n: >"%s"\n' "$work/planted-ran" >"$work/planted/engine_worker"
+chmod +x "$work/planted/engine_worker"
+register_control
+{
+  echo "cd $work/planted"
+  for voice in "eSpeak NG English (America), male" "eSpeak NG English (America), female"; do
+    printf '%s\n' "put Voice \"$voice\"" "put Output 1" "put WaveFile \"$work/${voice##* }.wav\"" \
+      "put Text \"$short_line\"" "put ASynchronous true" "call SpeakPlus &0" "wait OnInputStreamEnd 60000" \
+      "call WaitUntilDone 60000"
+  done
+} >"$work/script"
+(cd "$work/lib" && LD_LIBRARY_PATH=. timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script") \
+  >"$work/control.txt" 2>"$work/stderr"
+status=$?
+[ $status = 0 ] || fail "status $status: $(tail -5 "$work/control.txt")"
+grep -qx "cd $work/planted" "$work/control.txt" || fail "the container did not change folder"
+[ -e "$work/planted-ran" ] && fail "the program planted in the new folder was started"
+[ "$(grep -cE '^call WaitUntilDone\(60000\) = 0( |$)' "$work/control.txt")" = 2 ] ||
+  fail "a job failed: $(grep -E 'WaitUntilDone|OnInputStreamEnd' "$work/control.txt")"
+longer_than "$work/male.wav" 1.0 && longer_than "$work/female.wav" 1.0 || fail "a job's WAV is missing or short"
+"$container" unregister "$library" >/dev/null 2>&1
+}
+
+sections render_worker_faults missing_worker_program control_worker_killed two_voices_one_stopped never_ready relative_library
 finish "a worker killed or hung fails its line or job only: it is reported, the old WAV kept, and the rest (and the other voices) spoken"

@@ -6,13 +6,20 @@ namespace core {
 
 std::filesystem::path folderOfCode(const void* codeAddress) {
   Dl_info info{};
-  if (dladdr(codeAddress, &info) == 0 || !info.dli_fname) return ".";
-  std::filesystem::path file = info.dli_fname;
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::filesystem::path folder = ".";
+  if (dladdr(codeAddress, &info) != 0 && info.dli_fname) {
+    const std::filesystem::path file = info.dli_fname;
+    if (file.has_parent_path()) folder = file.parent_path();
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
+  if (error) return folder;
+  // "/x/." comes out as "/x/": the folder is named without the separator at its end.
+  return absolute.has_filename() ? absolute : absolute.parent_path();
 }
 
-void* loadLibraryBeside(const void* callerAddress, const std::string& fileName) {
-  const std::string path = (folderOfCode(callerAddress) / fileName).string();
+void* loadLibraryBeside(const std::filesystem::path& folder, const std::string& fileName) {
+  const std::string path = (folder / fileName).string();
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -41,6 +41,7 @@ void EngineWorkerPool::endAll() {
     std::lock_guard lock(mutex_);
     workers_.clear();
     spare_.reset();
+    startsFailing_ = false;  // the next request starts afresh
     end_ = true;
     retirer = std::move(retirer_);
   }
@@ -67,7 +68,10 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& v
   if (kept.worker && (kept.worker->broken() || (kept.requests == 0 && !kept.worker->alive())))
     kept.worker.reset();
   if (spare_ && !spare_->alive()) spare_.reset();
-  if (!kept.worker) kept.worker = spare_ ? std::move(spare_) : EngineWorkerProcess::start(setup_);
+  if (!kept.worker)
+    kept.worker = startsFailing_ ? readySpare()
+                  : spare_       ? std::move(spare_)
+                                 : EngineWorkerProcess::start(setup_);
   if (!kept.worker) {
     if (kept.requests == 0) workers_.erase(voice);
     return nullptr;
@@ -79,6 +83,7 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& v
 void EngineWorkerPool::done(const std::string& voice, const std::shared_ptr<EngineWorkerProcess>& worker) {
   std::shared_ptr<EngineWorkerProcess> gone;  // ended (killed and reaped) after the lock
   std::lock_guard lock(mutex_);
+  noteStart(*worker);
   auto found = workers_.find(voice);
   if (found == workers_.end()) return;
   Kept& kept = found->second;
@@ -87,6 +92,26 @@ void EngineWorkerPool::done(const std::string& voice, const std::shared_ptr<Engi
   // A broken process goes now, not at the voice's next request.
   if (kept.worker == worker && worker->broken()) gone = std::exchange(kept.worker, nullptr);
   if (!kept.worker && kept.requests == 0) workers_.erase(found);
+}
+
+void EngineWorkerPool::startSpare() {
+  spare_ = EngineWorkerProcess::start(setup_);
+  spareSince_ = Clock::now();
+}
+
+std::unique_ptr<EngineWorkerProcess> EngineWorkerPool::readySpare() {
+  if (spare_ && spare_->readyYet()) {
+    startsFailing_ = false;
+    return std::move(spare_);
+  }
+  if (!spare_ || spare_->broken()) startSpare();
+  return nullptr;
+}
+
+void EngineWorkerPool::noteStart(const EngineWorkerProcess& worker) {
+  if (!worker.failedToStart()) return;
+  startsFailing_ = true;
+  if (!spare_) startSpare();
 }
 
 SynthesisResult EngineWorkerPool::noWorker() {
@@ -103,12 +128,18 @@ std::shared_ptr<const EngineDescription> EngineWorkerPool::description(const Syn
   {
     std::lock_guard lock(mutex_);
     if (description_) return description_;
-    if (spare_ && spare_->alive()) worker = std::move(spare_);
+    if (startsFailing_) {
+      worker = readySpare();
+      if (!worker) return nullptr;
+    } else if (spare_ && spare_->alive()) {
+      worker = std::move(spare_);
+    }
   }
   if (!worker) worker = EngineWorkerProcess::start(setup_);
   if (!worker) return nullptr;
   std::optional<EngineDescription> told = worker->describe(sink);
   std::lock_guard lock(mutex_);
+  noteStart(*worker);
   if (told && !description_) description_ = std::make_shared<const EngineDescription>(std::move(*told));
   // The worker asked is the spare again, ready for the first request.
   if (!worker->broken() && !spare_) {
@@ -161,6 +192,13 @@ void EngineWorkerPool::retireIdle() {
       nextLook = std::min(nextLook, since + idleLimit_);
       return false;
     };
+    // A spare that is not ready within its start bound has hung: it is ended then, not at the idle limit.
+    if (spare_ && !spare_->readyYet()) {
+      if (spare_->broken())
+        retired.emplace_back(std::move(spare_));
+      else
+        nextLook = std::min(nextLook, spare_->readyBy());
+    }
     if (spare_ && idleFor(spareSince_)) retired.emplace_back(std::move(spare_));
     for (auto it = workers_.begin(); it != workers_.end();) {
       Kept& kept = it->second;

@@ -9,7 +9,10 @@
 // render or a voice's stream is open) no worker is retired, however long the process was stopped:
 // a new worker's engine would start from a fresh state and the same text would sound different.
 // What the first worker tells of its engine (its rate and voices) is kept for the process: the
-// library itself never loads the engine.
+// library itself never loads the engine. A worker that ends or hangs before it is ready fails its
+// request after its start bound, and from then on a request that needs a new worker fails at once
+// rather than wait for one: a spare is started in its place, and taken by the first request that
+// finds it ready.
 #pragma once
 
 #include <chrono>
@@ -37,9 +40,9 @@ class EngineWorkerPool {
   // worker speaks it meanwhile.
   SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
   // What a worker told of its engine, the first to tell it, kept for the process. Until one has, the
-  // spare (or a new worker) is asked and waited for, within its bound for a silent worker; nothing
-  // when it could not tell (its program is missing, or it died first), or when the sink (if any)
-  // gave its request up meanwhile. Any thread.
+  // spare (or a new worker) is asked and waited for, within its start bound; nothing when it could
+  // not tell (its program is missing, or it died or hung first), when the sink (if any) gave its
+  // request up meanwhile, and at once while workers fail to start. Any thread.
   std::shared_ptr<const EngineDescription> description(const SynthesisSink* sink = nullptr);
   // The description a worker told so far, without asking one.
   std::shared_ptr<const EngineDescription> descriptionSoFar() const;
@@ -72,6 +75,13 @@ class EngineWorkerPool {
   // with the pool and again by the first request after endAll(); with the lock held.
   void startRetirer();
   void retireIdle();
+  // While workers fail to start: the spare when it is ready now, else nothing, a new spare started
+  // in place of one that broke. With the lock held.
+  std::unique_ptr<EngineWorkerProcess> readySpare();
+  // Takes note of a worker asked to get ready: one that failed to start has a spare started to try
+  // again. With the lock held.
+  void noteStart(const EngineWorkerProcess& worker);
+  void startSpare();
 
   std::timed_mutex describing_;  // one thread asks a worker for the description at a time
   mutable std::mutex mutex_;
@@ -81,6 +91,8 @@ class EngineWorkerPool {
   const WorkerSetup setup_;
   std::unique_ptr<EngineWorkerProcess> spare_;
   Clock::time_point spareSince_;
+  // The last worker started failed to start, and none has been ready since.
+  bool startsFailing_ = false;
   std::map<std::string, Kept> workers_;
   int holds_ = 0;
   std::shared_ptr<const EngineDescription> description_;

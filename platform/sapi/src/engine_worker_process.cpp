@@ -41,10 +41,16 @@ void waitGone(pid_t pid) {
   }
 }
 
+// Found as this library loads: a host that loaded it by a relative name and then changed folder
+// must not start a program of its new folder. Never destroyed: a voice's thread may start a worker
+// while the process's statics are destroyed.
+const std::filesystem::path& kWorkerProgramPath =
+    *new std::filesystem::path(core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram);
+
 }  // namespace
 
 std::filesystem::path engineWorkerProgram() {
-  return core::folderOfCode(core::codeAddress(&makeEspeakEngine)) / kWorkerProgram;
+  return kWorkerProgramPath;
 }
 
 bool lockUnlessGivenUp(std::unique_lock<std::timed_mutex>& lock, const SynthesisSink* sink) {
@@ -100,7 +106,11 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start(const WorkerSetu
 }
 
 EngineWorkerProcess::EngineWorkerProcess(pid_t pid, int socket, const WorkerSetup& setup)
-    : pid_(pid), socket_(socket), setup_(setup), reader_(kMaxWorkerFrame) {}
+    : pid_(pid),
+      socket_(socket),
+      setup_(setup),
+      readyBy_(Clock::now() + setup.ready),
+      reader_(kMaxWorkerFrame) {}
 
 bool EngineWorkerProcess::alive() const {
   siginfo_t info{};
@@ -124,8 +134,8 @@ std::optional<FrameView> EngineWorkerProcess::receive(Clock::duration slice) {
   while (!broken_) {
     if (auto frame = reader_.nextView()) return frame;
     if (reader_.broken()) break;
-    const auto left = std::chrono::ceil<milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    // Past the slice (or with a slice of 0), what has come is still taken.
+    const auto left = std::max(std::chrono::ceil<milliseconds>(until - Clock::now()), milliseconds(0));
     pollfd p{socket_, POLLIN, 0};
     const int ready = ::poll(&p, 1, int(left.count()));
     if (ready < 0 && errno == EINTR) continue;
@@ -141,8 +151,7 @@ std::optional<FrameView> EngineWorkerProcess::receive(Clock::duration slice) {
   return std::nullopt;
 }
 
-bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink) {
-  const Clock::time_point since = Clock::now();
+bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink, bool wait) {
   while (!ready() && !broken_) {
     // A worker not ready when its first request is given up may never be: the next request
     // starts a new one rather than wait for it.
@@ -150,13 +159,23 @@ bool EngineWorkerProcess::awaitReady(const SynthesisSink* sink) {
       broken_ = true;
       return false;
     }
-    auto frame = receive(kLookSlice);
-    if (frame)
+    // What came is taken before the bound is looked at: the waiter may come late to a worker
+    // that was ready long ago.
+    auto frame = receive(wait ? Clock::duration(kLookSlice) : Clock::duration::zero());
+    if (frame) {
       takeStartFrame(*frame);
-    else if (Clock::now() >= since + setup_.silence)
-      broken_ = true;
+      continue;
+    }
+    if (Clock::now() >= readyBy_) broken_ = true;
+    if (!wait) break;
   }
+  if (broken_ && !description_) failedToStart_ = true;
   return ready() && !broken_;
+}
+
+bool EngineWorkerProcess::readyYet() {
+  std::unique_lock turn(turn_, std::try_to_lock);
+  return turn && awaitReady(nullptr, false);
 }
 
 void EngineWorkerProcess::takeStartFrame(const FrameView& frame) {

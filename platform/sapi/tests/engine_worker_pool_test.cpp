@@ -4,12 +4,16 @@
 // ends whatever its worker does, and leaves the queue for a worker another request holds. A worker
 // that trickles (its own sound, a byte at a time, or frames of no request waited for) is cut off by
 // a stop, by the request's whole-length bound or by the silence bound, and the next request speaks.
+// A worker that does not get ready is ended at its start bound, and while workers fail to start a
+// request that needs a new one fails at once, until the spare started to try again is ready.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -18,6 +22,7 @@
 #include "engine_backend.h"
 #include "engine_worker_pool.h"
 #include "english_order.h"
+#include "scratch_files.h"
 
 namespace sapi {
 namespace {
@@ -188,6 +193,7 @@ WorkerSetup fakeWorker(std::chrono::seconds silence, std::chrono::seconds whole)
   WorkerSetup setup;
   setup.program = FAKE_ENGINE_WORKER;
   setup.silence = silence;
+  setup.ready = silence;
   setup.wholeBase = whole;
   setup.wholePerByte = {};
   return setup;
@@ -321,6 +327,83 @@ TEST(EngineWorkerPool, ARequestGivenUpEndsTheWaitForAWorkerThatHangsAtItsStart) 
   EXPECT_TRUE(waitFor([&] { return ::kill(spare[0], 0) != 0; }))
       << "worker " << spare[0] << " was left running";
   EXPECT_EQ(pool.descriptionSoFar(), nullptr);
+}
+
+// How the stand-in workers the pool starts from now on start (its file's first word, see
+// tests/fake_engine_worker.cpp): "end", "hang", or anything else for a start as usual.
+class StartFile {
+ public:
+  StartFile() : path_(testmain::scratch("worker-start")) {
+    ::setenv("FAKE_ENGINE_WORKER_START", path_.c_str(), 1);
+  }
+  ~StartFile() { ::unsetenv("FAKE_ENGINE_WORKER_START"); }
+  // Replaced whole: a worker reading it meanwhile sees the old word or the new one.
+  void say(const char* word) {
+    const std::filesystem::path next = path_.string() + ".next";
+    std::ofstream(next) << word << '\n';
+    std::filesystem::rename(next, path_);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A worker that never gets ready costs whoever waits for it (the engine's start as a host creates
+// its control, or a line) its start bound, not the bound for a silent worker (an hour here), and is
+// ended; a spare nobody asks for is ended at the same bound.
+TEST(EngineWorkerPool, AWorkerThatNeverGetsReadyIsEndedAtItsStartBound) {
+  StartFile start;
+  start.say("hang");
+  WorkerSetup setup = fakeWorker(std::chrono::hours(1), std::chrono::hours(1));
+  setup.ready = std::chrono::seconds(1);
+  enum class Waiter { None, Description, Request };
+  for (Waiter waiter : {Waiter::None, Waiter::Description, Waiter::Request}) {
+    SCOPED_TRACE(waiter == Waiter::None          ? "nobody waits"
+                 : waiter == Waiter::Description ? "the engine's start"
+                                                 : "a line");
+    EngineWorkerPool pool(std::chrono::hours(1), setup);
+    const std::vector<pid_t> spare = pool.workerProcesses();
+    ASSERT_EQ(spare.size(), 1u);
+    if (waiter == Waiter::Description) {
+      auto call = std::async(std::launch::async, [&] { return pool.description(); });
+      const bool ended = call.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+      if (!ended) ::kill(spare[0], SIGKILL);
+      ASSERT_TRUE(ended) << "the engine's start waited past the start bound";
+      EXPECT_EQ(call.get(), nullptr);
+    } else if (waiter == Waiter::Request) {
+      CountingSink sink;
+      EXPECT_EQ(synthesizeBounded(pool, fakeOrder("One two three."), sink), SynthesisResult::Failed)
+          << "nullopt: the request waited past the start bound";
+    }
+    EXPECT_TRUE(waitFor([&] { return ::kill(spare[0], 0) != 0; }))
+        << "worker " << spare[0] << " was left running";
+  }
+}
+
+// After a worker failed to start, a request that needs a new one fails at once rather than wait
+// (the start bound is an hour here: one that waited would hang), until the spare started to try
+// again is ready; then requests are spoken.
+TEST(EngineWorkerPool, WhileWorkersFailToStartRequestsFailAtOnceUntilOneIsReady) {
+  StartFile start;
+  start.say("end");
+  EngineWorkerPool pool(std::chrono::hours(1), fakeWorker(std::chrono::hours(1), std::chrono::hours(1)));
+  EXPECT_EQ(pool.description(), nullptr);
+  start.say("hang");
+  for (int line = 0; line < 3; ++line) {
+    CountingSink sink;
+    ASSERT_EQ(synthesizeBounded(pool, fakeOrder("One two three."), sink), SynthesisResult::Failed)
+        << "line " << line << " (nullopt: it waited for a worker)";
+  }
+  start.say("go");
+  int words = 0;
+  EXPECT_TRUE(waitFor([&] {
+    CountingSink sink;
+    const auto result = synthesizeBounded(pool, fakeOrder("One two three."), sink);
+    words = sink.words;
+    return result == SynthesisResult::Spoken;
+  })) << "no request was spoken once a worker could start";
+  EXPECT_EQ(words, 3);
+  EXPECT_NE(pool.description(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 //   "halt"     a word and a piece of sound, then the worker stops itself (SIGSTOP, as a user's kill -STOP),
 //              mid-request; continued, it stays silent
 //   anything else: a piece of sound and a word event for each word, then the end, at once.
+// With $FAKE_ENGINE_WORKER_START naming a file, the file's first word chooses how it starts:
+//   "end"   it ends before it tells anything
+//   "hang"  it tells nothing while the file says so, then starts as usual
+//   anything else (or no file): it tells its rate and voices at once.
 // It ends when its parent closes the socket (descriptor 3).
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +17,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +34,8 @@ constexpr int kSampleRate = 22050;
 constexpr int kTrickleMs = 200;
 constexpr int kByteMs = 20;
 constexpr uint32_t kForeignOffset = 1000;
+// How often a worker told to hang at its start looks whether it may go on.
+constexpr int kStartLookMs = 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,9 +48,19 @@ int msUntil(Clock::time_point until) {
   return int(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
 }
 
+// The first word of the start file, if one is named.
+std::string startMode() {
+  const char* file = std::getenv("FAKE_ENGINE_WORKER_START");
+  std::string word;
+  if (file) std::ifstream(file) >> word;
+  return word;
+}
+
 class FakeWorker {
  public:
   int run() {
+    if (startMode() == "end") return 0;
+    while (startMode() == "hang") idle(kStartLookMs);
     send(encodeReady(kSampleRate));
     send(encodeVoiceList(
         {{{"fake/en", "Fake English", {{"en", 1}}}}, {{"f1", "female1", VoiceGender::Female}}}));

@@ -37,7 +37,7 @@ class SpeechBridge : public ::testing::Test {
   void SetUp() override {
     sapi::selectEngine(sapi::EngineKind::Fake);
     sapi::clearFakeEngineTranscript();
-    library = core::loadLibraryBeside(core::codeAddress(&PrintTo), kBridgeLibrary);
+    library = core::loadLibraryBeside(core::folderOfCode(core::codeAddress(&PrintTo)), kBridgeLibrary);
     ASSERT_NE(library, nullptr) << dlerror();
 #define MRM_BIND(name, result, args) name = reinterpret_cast<result(*) args>(dlsym(library, #name));
     MRM_BRIDGE_ENTRY_POINTS(MRM_BIND)
