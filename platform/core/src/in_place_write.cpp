@@ -12,26 +12,14 @@
 
 #include "core/descriptor_floor.h"
 #include "core/write_all.h"
+#include "owned_descriptor.h"
 
 namespace core::detail {
 namespace {
 
+using Fd = OwnedDescriptor;
+
 constexpr size_t kCopyPiece = size_t(1) << 20;
-
-// Closes the descriptor when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int lastError() {
   return errno != 0 ? errno : EIO;
