@@ -69,13 +69,15 @@ if command -v lame >/dev/null; then
   only_left "home/link.mp3 store/real.mp3 "
 fi
 
-# A link into a missing folder: the audio is kept beside the link, the link stays, and the run says why.
+# A link into a missing folder: the render does not start, says why, and changes nothing.
 fresh
 ln -s ../missing/real.wav "$work/home/lost.wav"
 render /wav "$work/doc.txt" "$work/home/lost.wav"
-[ $? -eq 2 ] || fail "a render to a link into a missing folder did not fail: $(cat "$work/log")"
-grep -q "Its folder does not exist" "$work/log" || fail "the render did not say why: $(cat "$work/log")"
-[ -L "$work/home/lost.wav" ] && [ ! -e "$work/missing" ] || fail "the link into a missing folder was changed"
+[ $? -eq 1 ] || fail "a render to a link into a missing folder did not refuse to start: $(cat "$work/log")"
+grep -q "lost.wav: the folder its link leads to does not exist" "$work/log" ||
+  fail "the render did not say why: $(cat "$work/log")"
+[ ! -e "$work/missing" ] || fail "the missing folder was made"
+only_left "home/lost.wav "
 
 # A speech control's wave file through a link.
 "$container" register "$library" >/dev/null 2>"$work/stderr" || fail "register failed: $(cat "$work/stderr")"
