@@ -5,38 +5,33 @@
 
 #include "support/multi_lang.h"
 
+namespace {
+
+// clang-format off
+const struct {
+  int error;
+  const char* reason;
+} kReasons[] = {
+  {EACCES,  MultiLang::Translatable("Permission denied.")},
+  {EPERM,   MultiLang::Translatable("Permission denied.")},
+  {ENOSPC,  MultiLang::Translatable("The disk is full.")},
+  {EDQUOT,  MultiLang::Translatable("The disk is full.")},
+  {EFBIG,   MultiLang::Translatable("The file would be larger than the disk or the system allows.")},
+  {EROFS,   MultiLang::Translatable("The disk is read-only.")},
+  {ENOENT,  MultiLang::Translatable("Its folder does not exist.")},
+  {ENOTDIR, MultiLang::Translatable("Its folder does not exist.")},
+  {ELOOP,   MultiLang::Translatable("Its links go round in a circle.")},
+  {EISDIR,  MultiLang::Translatable("It is a folder.")},
+};
+// clang-format on
+
+}  // namespace
+
 QString writeFailureReason(int error) {
-  const char* reason = nullptr;
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      reason = MultiLang::Translatable("Permission denied.");
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      reason = MultiLang::Translatable("The disk is full.");
-      break;
-    case EFBIG:
-      reason = MultiLang::Translatable("The file would be larger than the disk or the system allows.");
-      break;
-    case EROFS:
-      reason = MultiLang::Translatable("The disk is read-only.");
-      break;
-    case ENOENT:
-    case ENOTDIR:
-      reason = MultiLang::Translatable("Its folder does not exist.");
-      break;
-    case ELOOP:
-      reason = MultiLang::Translatable("Its links go round in a circle.");
-      break;
-    case EISDIR:
-      reason = MultiLang::Translatable("It is a folder.");
-      break;
-    default:
-      // Rare enough to be told in the system's own words.
-      return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(".");
-  }
-  return MultiLang::TranslateText(QString::fromUtf8(reason));
+  for (const auto& known : kReasons)
+    if (known.error == error) return MultiLang::TranslateText(QString::fromUtf8(known.reason));
+  // Rare enough to be told in the system's own words.
+  return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(".");
 }
 
 QString writeFailureMessage(const QString& path, int error) {
