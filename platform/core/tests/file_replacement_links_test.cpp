@@ -233,6 +233,34 @@ TEST(FileReplacementThroughLinks, AFileOfSeveralNamesFilledUpMidwayGetsItsOldCon
   EXPECT_EQ(seen(root), before);
 }
 
+// A render's file finished on another file system takes no rename: its bytes are copied into place
+// through the link, and it goes.
+TEST(FileReplacementThroughLinks, AFileFinishedOnAnotherFileSystemIsCopiedIntoPlace) {
+  const fs::path root = testmain::scratch("other disk");
+  make(root, {Entry::File, "store/real.wav"});
+  make(root, {Entry::Symlink, "home/link.wav", "../store/real.wav"});
+  std::string name = "/dev/shm/rendered.XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) GTEST_SKIP() << "no second file system at /dev/shm";
+  ::close(fd);
+  struct stat there {
+  }, here{};
+  ::stat(name.c_str(), &there);
+  ::stat(root.c_str(), &here);
+  if (there.st_dev == here.st_dev) {
+    ::unlink(name.c_str());
+    GTEST_SKIP() << "/dev/shm is on the scratch folder's file system";
+  }
+  ASSERT_TRUE(writeFileAtomically(name, kNew));
+  int error = 0;
+  EXPECT_TRUE(replaceFileWith(name, root / "home/link.wav", &error)) << error;
+  EXPECT_EQ(readWholeFile(root / "store/real.wav"), kNew);
+  EXPECT_TRUE(fs::is_symlink(root / "home/link.wav"));
+  EXPECT_FALSE(fs::exists(name)) << "the finished file goes once copied";
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "store"), fs::directory_iterator()), 1)
+      << "no temporary file is left beside the target";
+}
+
 // A link that leads into a missing folder, or round in a circle, fails with the reason and
 // changes nothing.
 TEST(FileReplacementThroughLinks, ALinkThatLeadsNowhereFailsWithItsReason) {
