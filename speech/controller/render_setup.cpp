@@ -37,10 +37,12 @@ QString uniqueFileIn(const QString& folder, const QString& prefix) {
   return file ? QString::fromStdString(file->string()) : QString();
 }
 
-// Whether the file `path` leads to once its links are followed would be in a folder that exists.
+// False when `path` is a link whose file would be in a folder that does not exist.
 bool linkedFolderExists(const QString& path) {
+  if (!QFileInfo(path).isSymLink()) return true;
   const std::optional<std::filesystem::path> file = core::followLinks(path.toStdString());
-  return !file || QFileInfo(QString::fromStdString(file->parent_path().string())).isDir();
+  const std::filesystem::path folder = file ? file->parent_path() : std::filesystem::path();
+  return folder.empty() || QFileInfo(QString::fromStdString(folder.string())).isDir();
 }
 
 }  // namespace
