@@ -1,10 +1,6 @@
 #include "member/movie_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <quicktime/data_reference.h>
@@ -147,23 +143,11 @@ int32_t PercentStreamed(MemberMedia& member) {
 
 modlet::Result CreateEmptyMovieFile(const std::string& path) {
   if (path.empty()) return qt::kParamErr;
-  // Written beside the target and renamed over it only when complete.
-  const std::string temporary = path + ".new-XXXXXX";
-  std::string name = temporary;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return qt::kPermissionErr;
-  ::close(fd);
   auto movie = qt::Movie::newEmpty();
-  if (!movie) {
-    std::remove(name.c_str());
-    return modlet::kOutOfMemory;
-  }
-  const qt::MovieError error = qt::writeMovieFile(name, movie->description(), {});
-  if (error != qt::kNoErr || std::rename(name.c_str(), path.c_str()) != 0) {
-    std::remove(name.c_str());
-    return error != qt::kNoErr ? modlet::Result(error) : modlet::Result(qt::kPermissionErr);
-  }
-  return modlet::kOk;
+  if (!movie) return modlet::kOutOfMemory;
+  // The movie writer replaces a file only once the new one is complete, through links too.
+  const qt::MovieError error = qt::writeMovieFile(path, movie->description(), {});
+  return error != qt::kNoErr ? modlet::Result(error) : modlet::kOk;
 }
 
 std::unique_ptr<qt::Movie> MovieFromUrl(const std::string& url) {

@@ -353,7 +353,7 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
   if (encoded) {
     QFile::remove(job.wavPath);
     const SavedAudio saved = ReplaceOutput(job.mp3Path, mp3Path);
-    if (!saved.ok && !stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath};
+    if (!saved.ok && !stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath, saved.error};
     return;
   }
   // Only the encoder's own file goes: an old MP3 of that name stays as it was.
@@ -376,9 +376,10 @@ SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString
 
 SavedAudio AudioOutputFiles::ReplaceOutput(const QString& source, const QString& target) {
   if (!QFile::exists(source)) return {};
-  // A rename over a file replaces it at once: the old one is there until the new one is.
-  std::error_code error;
-  if (!QFileInfo(target).isDir()) std::filesystem::rename(source.toStdString(), target.toStdString(), error);
-  if (!QFileInfo(target).isDir() && !error) return {true, target};
-  return MoveOutputPart(source, target);
+  // The old file is there until the new one is whole.
+  int error = 0;
+  if (core::replaceFileWith(source.toStdString(), target.toStdString(), &error)) return {true, target};
+  SavedAudio saved = MoveOutputPart(source, target);
+  saved.error = error;
+  return saved;
 }

@@ -40,6 +40,7 @@ struct VoiceProsody {
 struct SavedAudio {
   bool ok = false;    // the part is where it was asked to be, in the format asked for
   QString savedPath;  // where its audio is now; "" when there was no audio to save
+  int error = 0;      // why it could not go there, when the system said (an errno)
 };
 
 // A part that could not be encoded: the MP3 it was to become, and where its audio is now ("" when
@@ -47,6 +48,7 @@ struct SavedAudio {
 struct UnencodedPart {
   QString mp3Path;
   QString savedPath;
+  int error = 0;  // why the finished MP3 could not take its name, when that was what failed
 };
 
 struct RenderOptions;
@@ -96,7 +98,8 @@ class AudioOutputFiles {
   // Moves a finished WAV to `target`. When it cannot go there (the name is taken, the folder
   // refuses), the audio is kept under a free name beside the target and ok is false.
   SavedAudio MoveOutputPart(const QString& source, const QString& target);
-  // The same, but a file already at `target` is replaced, in one step, by the finished one.
+  // The same, but a file already at `target` is replaced, in one step, by the finished one; a
+  // `target` that is a link keeps being one, and the file it leads to is replaced.
   SavedAudio ReplaceOutput(const QString& source, const QString& target);
 
   bool isStreamOpen() const;

@@ -3,12 +3,15 @@
 // leaves the controller idle. UI thread only.
 #include <core/atomic_file.h>
 #include <core/beep.h>
+#include <core/link_target.h>
 #include <forms/dialogs.h>
 #include <sapi/voice.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <optional>
 
 #include "controller/exit_status.h"
 #include "controller/render_job.h"
@@ -32,6 +35,14 @@ constexpr uint32_t kStartBeepMs = 100;
 QString uniqueFileIn(const QString& folder, const QString& prefix) {
   const auto file = core::createUniqueFile(folder.toStdString(), prefix.toStdString(), ".wav");
   return file ? QString::fromStdString(file->string()) : QString();
+}
+
+// False when `path` is a link whose file would be in a folder that does not exist.
+bool linkedFolderExists(const QString& path) {
+  if (!QFileInfo(path).isSymLink()) return true;
+  const std::optional<std::filesystem::path> file = core::followLinks(path.toStdString());
+  const std::filesystem::path folder = file ? file->parent_path() : std::filesystem::path();
+  return folder.empty() || QFileInfo(QString::fromStdString(folder.string())).isDir();
 }
 
 }  // namespace
@@ -74,7 +85,15 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
       return false;
     }
   }
-  if (!options_.splitting) removeLeftoverTemporaries();
+  if (!options_.splitting) {
+    // The output replaces the file its links lead to: a link into a missing folder would let the
+    // whole render run only to fail at its end.
+    if (!linkedFolderExists(outputFile_)) {
+      refuse(MultiLang::Translatable("the folder its link leads to does not exist"), outputFile_);
+      return false;
+    }
+    removeLeftoverTemporaries();
+  }
   if (!makeTempFiles()) {
     if (madePartFolder_) QDir().rmdir(partFolder_);
     partFolderHold_.reset();

@@ -22,6 +22,7 @@
 #include "controller/script_interpreter.h"
 #include "settings/kel_path_manager.h"
 #include "support/multi_lang.h"
+#include "support/write_failure.h"
 
 using MultiLang::TranslateText;
 
@@ -37,9 +38,11 @@ bool isBlank(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
-// A line of the end's message: the part's name, and where its audio is when it is elsewhere.
-QString failureLine(const QString& target, const QString& savedPath) {
-  return savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + savedPath;
+// A line of the end's message: the part's name, where its audio is when it is elsewhere, and why
+// it could not go to its name when the system said.
+QString failureLine(const QString& target, const QString& savedPath, int error) {
+  const QString line = savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + savedPath;
+  return error == 0 ? line : line + QStringLiteral(" (") + writeFailureReason(error) + QStringLiteral(")");
 }
 
 }  // namespace
@@ -188,7 +191,7 @@ void RenderJob::end() {
     reportEncodingProgress(progress);
   };
   for (const UnencodedPart& part : files_.FinishMp3Encoding(progressed))
-    failures_ << failureLine(part.mp3Path, part.savedPath);
+    failures_ << failureLine(part.mp3Path, part.savedPath, part.error);
   const std::vector<QString> kept = files_.takeKeptOnAbort();
   if (!options_.splitting && keptAudio_.isEmpty() && !kept.empty()) keptAudio_ = kept.back();
   tidyPartFolder();
@@ -312,7 +315,7 @@ void RenderJob::finishOutput(const QString& target) {
   if (abort_ && !options_.splitting) keptAudio_ = saved.savedPath;
   // Without a window the abort's own line names where its audio went.
   if (saved.ok || (abort_ && (saved.savedPath.isEmpty() || !ports_.shell.windowSeen()))) return;
-  failures_ << failureLine(target, saved.savedPath);
+  failures_ << failureLine(target, saved.savedPath, saved.error);
 }
 
 void RenderJob::reportWriteFailure() {

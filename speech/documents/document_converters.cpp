@@ -13,6 +13,7 @@
 
 #include "documents/rtf_to_text.h"
 #include "support/multi_lang.h"
+#include "support/write_failure.h"
 
 namespace DocumentImport {
 namespace {
@@ -21,7 +22,6 @@ const char* const kNoDocReaderMessage =
     MultiLang::Translatable("If you want to open DOC files you must first install the antiword package.");
 const char* const kNoDocWriterMessage =
     MultiLang::Translatable("If you want to save DOC files you must first install the abiword package.");
-const char* const kDocNotWrittenMessage = MultiLang::Translatable("could not be written.");
 // What a rich-text file begins with, whatever its name.
 const char* const kRtfSignature = "{\\rtf";
 const char* const kNoPdfConverterMessage = MultiLang::Translatable(
@@ -149,12 +149,13 @@ int16_t SaveDocText(const QString& path, const QString& text) {
     return -1;
   }
   const std::optional<QByteArray> document = convertToDoc(writer, text);
-  if (!document || !core::writeFileAtomically(
-                       core::toAnsi(path),
-                       std::string_view(document->constData(), static_cast<size_t>(document->size())))) {
-    forms::msgBox(
-        path + QStringLiteral(" ") + MultiLang::TranslateText(QString::fromUtf8(kDocNotWrittenMessage)),
-        forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(QStringLiteral("Orabel")));
+  int error = 0;
+  if (!document ||
+      !core::writeFileAtomically(
+          core::toAnsi(path), std::string_view(document->constData(), static_cast<size_t>(document->size())),
+          &error)) {
+    forms::msgBox(writeFailureMessage(path, error), forms::kMbOkOnly | forms::kMbIconExclamation,
+                  MultiLang::TranslateText(QStringLiteral("Orabel")));
     return -1;
   }
   return 0;

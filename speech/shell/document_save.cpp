@@ -14,6 +14,7 @@
 #include "settings/kel_path_manager.h"
 #include "shell/form1.h"
 #include "support/multi_lang.h"
+#include "support/write_failure.h"
 
 namespace {
 
@@ -26,15 +27,17 @@ QString htmlPage(const QString& text) {
 }
 
 // The file keeps the form it was read in: its line ends, and the UTF-8 mark in front if it had one.
-bool writeText(const QString& path, const QString& content, const OpenDocument& form) {
+// 0, or the errno of the failed write.
+int writeText(const QString& path, const QString& content, const OpenDocument& form) {
   const std::string text = core::toAnsi(LineEnds::FromEditor(content, form.lineEnds()));
-  return core::writeFileAtomically(core::toAnsi(path), form.utf8Mark() ? "\xEF\xBB\xBF" + text : text);
+  int error = 0;
+  core::writeFileAtomically(core::toAnsi(path), form.utf8Mark() ? "\xEF\xBB\xBF" + text : text, &error);
+  return error;
 }
 
-void reportWriteFailure(const QString& path, const QString& title) {
-  forms::msgBox(
-      path + QStringLiteral(" ") + MultiLang::TranslateText(QStringLiteral("could not be written.")),
-      forms::kMbOkOnly | forms::kMbIconExclamation, MultiLang::TranslateText(title));
+void reportWriteFailure(const QString& path, int error, const QString& title) {
+  forms::msgBox(writeFailureMessage(path, error), forms::kMbOkOnly | forms::kMbIconExclamation,
+                MultiLang::TranslateText(title));
 }
 
 }  // namespace
@@ -90,9 +93,10 @@ void Form1::menuSaveTextFile_Click() {
   // A word processor's .doc stays one, also when it held rich text.
   if (extension == QLatin1String(".doc")) {
     written = DocumentImport::SaveDocText(document_.path(), text) == 0;
-  } else if (!writeText(document_.path(), kind == Kind::Html ? htmlPage(text) : text, document_)) {
+  } else if (const int error =
+                 writeText(document_.path(), kind == Kind::Html ? htmlPage(text) : text, document_)) {
     written = false;
-    reportWriteFailure(document_.path(), title);
+    reportWriteFailure(document_.path(), error, title);
   }
   if (written) document_.saved(text);
   controls().Text1->SetFocus();
@@ -145,8 +149,8 @@ void Form1::saveTextFileAs(const QString& defaultName) {
       return;
     }
   }
-  if (!writeText(path, controls().Text1->text(), document_)) {
-    reportWriteFailure(path, title);
+  if (const int error = writeText(path, controls().Text1->text(), document_)) {
+    reportWriteFailure(path, error, title);
     controls().Text1->SetFocus();
     return;
   }

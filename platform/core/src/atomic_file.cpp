@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <utility>
 
 #include "core/descriptor_floor.h"
+#include "core/link_target.h"
 #include "core/write_all.h"
+#include "in_place_write.h"
 
 namespace core {
 namespace {
@@ -65,6 +68,49 @@ std::filesystem::path absoluteName(std::filesystem::path name) {
   return ec ? name : absolute;
 }
 
+int lastError() {
+  return errno != 0 ? errno : EIO;
+}
+
+// Gives the open file `fd`, which is to take `file`'s place, the permissions of `file` and, where
+// the user may, its owner and group (a user may give a file to any group of theirs); a new file
+// gets those of any new file. False when the permissions cannot be set.
+bool takeOverAttributes(int fd, const std::filesystem::path& file) {
+  struct stat old {
+  }, own{};
+  if (::stat(file.c_str(), &old) != 0) return ::fchmod(fd, newFileMode()) == 0;
+  if (::fstat(fd, &own) == 0 && (own.st_uid != old.st_uid || own.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+  }
+  // After the owner: a change of owner clears the set-user-ID bits.
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Puts the complete file `complete` in `file`'s place (`file` is no link): renamed over it, or,
+// when `file` has more than one name, its bytes written into `file` itself and `complete` then
+// removed. 0, or the errno of the step that failed; `complete` then stays.
+int putInPlace(const std::filesystem::path& complete, const std::filesystem::path& file) {
+  const auto interrupt = [&complete] {
+    if (interruptHook()) interruptHook()(complete);
+  };
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    if (const int error = detail::overwriteInPlace(complete, file, interrupt)) return error;
+    ::unlink(complete.c_str());
+    return 0;
+  }
+  interrupt();
+  if (::rename(complete.c_str(), file.c_str()) != 0) return lastError();
+  syncFolder(file.parent_path());
+  return 0;
+}
+
+bool failWith(int error, int* out) {
+  if (out) *out = error;
+  return false;
+}
+
 }  // namespace
 
 void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::path&)> hook) {
@@ -73,14 +119,25 @@ void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::p
 
 // The names are fixed now: a later change of the working folder must not move them.
 FileReplacement::FileReplacement(std::filesystem::path target) : target_(absoluteName(std::move(target))) {
+  errno = 0;
+  const std::optional<std::filesystem::path> file = followLinks(target_);
+  if (!file) {
+    error_ = lastError();
+    return;
+  }
+  target_ = *file;
   removeStaleTemporaries(target_);
   std::string pattern = target_.string() + ".tmp.XXXXXX";
   fd_ = aboveStandardStreams(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = lastError();
+    return;
+  }
   temporary_ = pattern;
-  struct stat old {};
-  const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? old.st_mode & 07777 : newFileMode();
-  if (::fchmod(fd_, mode) != 0) discard();
+  if (!takeOverAttributes(fd_, target_)) {
+    error_ = lastError();
+    discard();
+  }
 }
 
 FileReplacement::~FileReplacement() {
@@ -105,24 +162,43 @@ void FileReplacement::writeBehind(uint64_t written) {
 
 bool FileReplacement::commit() {
   if (fd_ < 0) return false;
-  const bool synced = ::fsync(fd_) == 0;
-  const bool closed = ::close(fd_) == 0;
+  errno = 0;
+  if (::fsync(fd_) != 0) error_ = lastError();
+  // A file system that writes late (over a network) may tell of a full disk only at the close.
+  if (::close(fd_) != 0 && error_ == 0) error_ = lastError();
   fd_ = -1;
-  bool ok = synced && closed;
-  if (ok && interruptHook()) interruptHook()(temporary_);
-  if (ok) ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary_.c_str());
-    return false;
-  }
-  syncFolder(target_.parent_path());
-  return true;
+  if (error_ == 0) error_ = putInPlace(temporary_, target_);
+  if (error_ == 0) return true;
+  ::unlink(temporary_.c_str());
+  return false;
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int* error) {
   FileReplacement replacement(file);
-  return replacement.ok() && core::writeAll(replacement.fd(), bytes.data(), bytes.size()) &&
-         replacement.commit();
+  if (!replacement.ok()) return failWith(replacement.error(), error);
+  errno = 0;
+  if (!core::writeAll(replacement.fd(), bytes.data(), bytes.size())) return failWith(lastError(), error);
+  return replacement.commit() || failWith(replacement.error(), error);
+}
+
+bool replaceFileWith(const std::filesystem::path& complete, const std::filesystem::path& target, int* error) {
+  errno = 0;
+  const std::optional<std::filesystem::path> file = followLinks(absoluteName(target));
+  if (!file) return failWith(lastError(), error);
+  const int fd = aboveStandardStreams(::open(complete.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd < 0) return failWith(lastError(), error);
+  struct stat info {};
+  const bool ready = takeOverAttributes(fd, *file) && ::fstat(fd, &info) == 0;
+  int failure = ready ? putInPlace(complete, *file) : lastError();
+  // Another file system takes no rename: the contents go beside the file first, as any write's do.
+  if (failure == EXDEV) {
+    FileReplacement copy(*file);
+    failure = copy.ok() ? detail::copyFromStart(fd, copy.fd(), uint64_t(info.st_size)) : copy.error();
+    if (failure == 0) failure = copy.commit() ? 0 : copy.error();
+    if (failure == 0) ::unlink(complete.c_str());
+  }
+  ::close(fd);
+  return failure == 0 || failWith(failure, error);
 }
 
 std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,

@@ -8,26 +8,11 @@
 #include <cerrno>
 
 #include "core/descriptor_floor.h"
+#include "owned_descriptor.h"
 
 namespace core {
-namespace {
 
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
+using Descriptor = detail::OwnedDescriptor;
 
 std::string RegularFileRead::reason() const {
   switch (outcome) {

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "core/file_lock.h"
+#include "core/link_target.h"
 #include "ini_file.h"
 #include "profile/profile_batch.h"
 
@@ -56,9 +59,11 @@ bool ProfileBatch::setString(const QString& section, const QString& key, const Q
 
 bool ProfileBatch::commit() {
   if (changes_.empty()) return true;
-  fs::path target = file_;
+  // Written through to the file a link leads to, also one not made yet.
+  const std::optional<fs::path> linked = core::followLinks(file_);
+  if (!linked) return false;
+  const fs::path& target = *linked;
   std::error_code ec;
-  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);  // write through to the linked file
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
   // The folder is locked rather than the file: the rename replaces the file, but not its folder.

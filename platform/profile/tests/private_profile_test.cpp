@@ -139,6 +139,19 @@ TEST_F(PrivateProfileTest, UnwritableTargetsAnswerFalse) {
   EXPECT_FALSE(fs::exists(file_));
 }
 
+// A settings file kept elsewhere and linked in (also through a chain of links, or to a file not
+// made yet) is written where the links lead, and the links stay.
+TEST_F(PrivateProfileTest, ALinkedFileIsWrittenWhereTheLinksLead) {
+  fs::create_directories(dir_ / "kept");
+  fs::create_symlink("kept/Speech.ini", file_);
+  fs::create_symlink("Speech.ini", dir_ / "Chain.ini");
+  ASSERT_TRUE(writePrivateProfileString("S", "k", "made", dir_ / "Chain.ini"));
+  ASSERT_TRUE(writePrivateProfileString("S", "other", "kept", file_));
+  EXPECT_EQ(core::readWholeFile(dir_ / "kept" / "Speech.ini"), "[S]\nk=made\nother=kept\n");
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "Chain.ini"));
+}
+
 TEST_F(PrivateProfileTest, ReadOnlyFileOrFolderAnswersFalse) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   put("[S]\nk=old\n");

@@ -35,8 +35,9 @@ bool isReadOnly(const std::filesystem::path& file) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
-// Keeps a store that could not be read whole as "<file>.broken-<time>" (a second name for the same
-// bytes), so a rewrite from what could be read loses nothing. The kept name, or nothing.
+// Keeps a store that could not be read whole as "<file>.broken-<time>" (a copy: a second name of
+// the same file would get the rewrite too), so a rewrite from what could be read loses nothing.
+// The kept name, or nothing.
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& file) {
   char stamp[32];
   const time_t now = ::time(nullptr);
@@ -46,8 +47,9 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& file)
   const std::string base = file.string() + ".broken-" + stamp;
   for (int n = 0; n < 100; ++n) {
     const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
-    if (::link(file.c_str(), name.c_str()) == 0) return std::filesystem::path(name);
-    if (errno != EEXIST) break;
+    std::error_code error;
+    if (std::filesystem::copy_file(file, name, error)) return std::filesystem::path(name);
+    if (error != std::errc::file_exists) break;
   }
   return std::nullopt;
 }

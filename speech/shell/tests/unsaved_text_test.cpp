@@ -216,7 +216,8 @@ TEST_F(UnsavedTextTest, ASaveThatDoesNotHappenKeepsTheWindowOpen) {
   dialogs.answerMessageBox(forms::kIdYes);
   ASSERT_FALSE(g.close());
   ASSERT_EQ(dialogs.boxRequests.size(), 2u);
-  EXPECT_TRUE(dialogs.boxRequests[1].prompt.endsWith("could not be written."));
+  EXPECT_TRUE(dialogs.boxRequests[1].prompt.endsWith("could not be written. Its folder does not exist."))
+      << dialogs.boxRequests[1].prompt.toStdString();
   EXPECT_EQ(g.controls().Text1->text(), "New Old words.\r\n");
   dialogs.answerMessageBox(forms::kIdNo);
   EXPECT_TRUE(g.close());
