@@ -162,6 +162,8 @@ void MovieSound::seek(TimeValue mediaTime) {
 
 void MovieSound::play(TimeValue now) {
   State& s = *state_;
+  // The track's sound has all been played: the channel is let go of what it holds, as at a stop.
+  if (s.playing && s.span >= s.spans.size() && now >= s.fedUntil) return stop();
   // The first call, a jump back, or a jump or stall past what was queued: start over at the movie's time.
   if (!s.playing || now < s.lastNow || now > s.fedUntil) restart(now);
   if (!s.playing) return;
@@ -191,6 +193,11 @@ bool MovieSound::feed(TimeValue until) {
   const auto& samples = s.track->description().samples;
   if (span.empty() || size_t(s.nextSample) >= samples.size() ||
       samples[size_t(s.nextSample)].decodeTime >= span.mediaEnd) {
+    // The next edit goes on with the media: the decoder goes on with it too.
+    if (s.span + 1 < s.spans.size() && continues(span, s.spans[s.span + 1])) {
+      s.fedUntil = span.end;
+      return true;
+    }
     // Nothing more to hear in this edit (an empty edit, one that runs past the last sample).
     drainDecoder();
     s.silenceUntil = span.end;
@@ -261,7 +268,7 @@ void MovieSound::nextSpan() {
   ++s.span;
   if (s.span >= s.spans.size() || s.spans[s.span].empty()) return;
   const EditSpan& next = s.spans[s.span];
-  if (!done.empty() && next.mediaStart == done.mediaEnd) return;
+  if (continues(done, next)) return;
   --s.span;  // what the decoder holds is placed in the edit it came from
   drainDecoder();
   ++s.span;
@@ -314,7 +321,11 @@ void MovieSound::placeFrame() {
   const int64_t skip =
       due < at - slack ? std::min<int64_t>(frame.nb_samples, av_rescale(at - due, frame.sample_rate, rate))
                        : 0;
-  const int64_t room = av_rescale(framesAt(span.end) - std::max(due, at), frame.sample_rate, rate);
+  // The sound runs on into the edits after this one that go on with its media.
+  TimeValue end = span.end;
+  for (size_t next = s.span + 1; next < s.spans.size() && continues(s.spans[next - 1], s.spans[next]); ++next)
+    end = s.spans[next].end;
+  const int64_t room = av_rescale(framesAt(end) - std::max(due, at), frame.sample_rate, rate);
   const int64_t kept = std::min<int64_t>(frame.nb_samples - skip, room);
   if (kept <= 0) return;
   const auto format = AVSampleFormat(frame.format);
