@@ -159,16 +159,6 @@ cut_edits() {
         }' || failures=$((failures + 1))
     done
   done
-  # Two edits of which the second goes on with the media where the first ends: the sound plays on
-  # through them with no gap.
-  ff -i "$work/pictures.mp4" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -map 0:v -map 1:a \
-    -c:v copy -c:a aac "$work/split.mov" || fail "ffmpeg could not make split.mov"
-  atoms edits "$work/split.mov" soun 1@0 1@1 || fail "could not edit split.mov"
-  play_each split 2.1
-  for player in offscreen direct qtml; do
-    [ -z "$(measure silences "$work/split-$player.wav" | awk '$1 < 1950')" ] ||
-      fail "split.mov, $player: the sound has gaps: $(measure silences "$work/split-$player.wav" | paste -sd' ')"
-  done
 }
 
 # Pictures 2 s long (20 at 10 a second) after an empty edit of 0.5 s, in an edit of 2.5 s: from

@@ -19,9 +19,4 @@ struct EditSpan {
 // The track's edits in order, empty ones too; edits of no length are left out.
 std::vector<EditSpan> editSpansOf(const Track& track);
 
-// Whether `next` goes on with the media where `before` ends: nothing is skipped between them.
-inline bool continues(const EditSpan& before, const EditSpan& next) {
-  return !before.empty() && !next.empty() && next.mediaStart == before.mediaEnd;
-}
-
 }  // namespace qt

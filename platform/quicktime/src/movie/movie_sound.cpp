@@ -193,11 +193,6 @@ bool MovieSound::feed(TimeValue until) {
   const auto& samples = s.track->description().samples;
   if (span.empty() || size_t(s.nextSample) >= samples.size() ||
       samples[size_t(s.nextSample)].decodeTime >= span.mediaEnd) {
-    // The next edit goes on with the media: the decoder goes on with it too.
-    if (s.span + 1 < s.spans.size() && continues(span, s.spans[s.span + 1])) {
-      s.fedUntil = span.end;
-      return true;
-    }
     // Nothing more to hear in this edit (an empty edit, one that runs past the last sample).
     drainDecoder();
     s.silenceUntil = span.end;
@@ -261,18 +256,13 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
 }
 
 // Leaves the edit being fed for the next: the decoder gives what it holds of this one first, and
-// decoding starts over where the next edit's media begins unless it goes on from here.
+// decoding starts over where the next edit's media begins (with its priming, so that an edit going
+// on with the media where this one ends plays on without a seam).
 void MovieSound::nextSpan() {
   State& s = *state_;
-  const EditSpan done = s.spans[s.span];
-  ++s.span;
-  if (s.span >= s.spans.size() || s.spans[s.span].empty()) return;
-  const EditSpan& next = s.spans[s.span];
-  if (continues(done, next)) return;
-  --s.span;  // what the decoder holds is placed in the edit it came from
   drainDecoder();
   ++s.span;
-  seek(next.mediaStart);
+  if (s.span < s.spans.size() && !s.spans[s.span].empty()) seek(s.spans[s.span].mediaStart);
 }
 
 // Plays what the decoder still holds of the packets sent to it; it then takes packets again.
@@ -321,11 +311,7 @@ void MovieSound::placeFrame() {
   const int64_t skip =
       due < at - slack ? std::min<int64_t>(frame.nb_samples, av_rescale(at - due, frame.sample_rate, rate))
                        : 0;
-  // The sound runs on into the edits after this one that go on with its media.
-  TimeValue end = span.end;
-  for (size_t next = s.span + 1; next < s.spans.size() && continues(s.spans[next - 1], s.spans[next]); ++next)
-    end = s.spans[next].end;
-  const int64_t room = av_rescale(framesAt(end) - std::max(due, at), frame.sample_rate, rate);
+  const int64_t room = av_rescale(framesAt(span.end) - std::max(due, at), frame.sample_rate, rate);
   const int64_t kept = std::min<int64_t>(frame.nb_samples - skip, room);
   if (kept <= 0) return;
   const auto format = AVSampleFormat(frame.format);

@@ -23,10 +23,6 @@ struct EditSpan;
 
 class MovieSound {
  public:
-  // Silence owed before any sound was decoded opens the channel in the mix's own format; the sound
-  // after it is converted to that.
-  static constexpr audio::WaveFormat kSilenceFormat{48000, 16, 2};
-
   // Null when the track is no sound track, holds no samples or its codec is not available.
   static std::unique_ptr<MovieSound> create(Movie& movie, Track& track);
   ~MovieSound();
@@ -38,6 +34,9 @@ class MovieSound {
   void stop();
 
  private:
+  // Silence owed before any sound was decoded opens the channel in the mix's own format; the sound
+  // after it is converted to that.
+  static constexpr audio::WaveFormat kSilenceFormat{48000, 16, 2};
   struct State;
   explicit MovieSound(std::unique_ptr<State> state);
   bool useDescription(uint32_t index);
