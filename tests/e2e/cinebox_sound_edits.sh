@@ -29,11 +29,6 @@ tone() {
   ff -f lavfi -i "sine=frequency=$2:sample_rate=44100:duration=$3" -af "pan=stereo|c0=c0|c1=c0${5:-}" \
     -c:a "$4" "$work/$1.mov" || fail "ffmpeg could not make $1"
 }
-# seconds_of MOVIE: how long the samples of MOVIE's sound last, by FFmpeg's reading of its packets.
-seconds_of() {
-  ffprobe -v error -ignore_editlist 1 -select_streams a -show_entries packet=duration_time -of csv=p=0 "$1" |
-    awk '{ total += $1 } END { printf "%.4f", total }'
-}
 
 # play_each MOVIE SECONDS: the host offscreen and direct and qtml_play play MOVIE for SECONDS, each
 # into MOVIE-{offscreen,direct,qtml}.wav; a player that fails is reported.
@@ -75,11 +70,11 @@ silent_first_parts() {
     read -r name seconds first <<<"$row"
     if [ "$first" = unknown ]; then
       tone "$name-first" 880 "$seconds" pcm_s16le
-      silent=$(seconds_of "$work/$name-first.mov")
+      silent=$(sound_seconds "$work/$name-first.mov")
       perl -pi -e 's/sowt/zqx9/g' "$work/$name-first.mov"
     else
       tone "$name-first" 880 "$seconds" aac
-      silent=$(seconds_of "$work/$name-first.mov")
+      silent=$(sound_seconds "$work/$name-first.mov")
       python3 - "$work/$name-first.mov" <<'EOF'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
