@@ -63,6 +63,9 @@ finish() {
   exit 1
 }
 
+# ff ARGS...: ffmpeg quietly, without reading stdin, overwriting its outputs.
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+
 # sound_seconds MOVIE: how long the samples of MOVIE's sound track last, each for the duration its
 # sample table gives (what a part joined into a track lasts there), by FFmpeg's reading of its packets.
 sound_seconds() {

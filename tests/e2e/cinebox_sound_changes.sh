@@ -13,7 +13,6 @@ library="$2"
 qtml_play="$3"
 . "$(dirname "$0")/checks.sh"
 export QT_QPA_PLATFORM=offscreen
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 parts() { python3 "$(dirname "$0")/sound_parts.py" "$@"; }
 
 # part NAME HZ RATE LAYOUT CODEC [FILTERS]: a second of an HZ tone in NAME, its layout "mono", "stereo" or

@@ -18,7 +18,6 @@ qtml_play="$3"
 png_psnr="$4"
 . "$(dirname "$0")/checks.sh"
 export QT_QPA_PLATFORM=offscreen
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 measure() { python3 "$(dirname "$0")/sink_sound.py" "$@"; }
 atoms() { python3 "$(dirname "$0")/movie_atoms.py" "$@"; }
 # near VALUE EXPECTED BY: |VALUE - EXPECTED| <= BY (decimals allowed; a VALUE of "none" is not).
