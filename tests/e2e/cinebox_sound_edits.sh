@@ -20,12 +20,13 @@ png_psnr="$4"
 export QT_QPA_PLATFORM=offscreen
 measure() { python3 "$(dirname "$0")/sink_sound.py" "$@"; }
 atoms() { python3 "$(dirname "$0")/movie_atoms.py" "$@"; }
+parts() { python3 "$(dirname "$0")/sound_parts.py" "$@"; }
 # near VALUE EXPECTED BY: |VALUE - EXPECTED| <= BY (decimals allowed; a VALUE of "none" is not).
 near() { awk -v v="$1" -v e="$2" -v by="$3" 'BEGIN { exit !(v != "none" && v - e <= by && e - v <= by) }'; }
 
-# tone NAME HZ SECONDS CODEC [FILTERS]: a stereo tone at 44.1 kHz in NAME.mov.
+# tone NAME HZ SECONDS CODEC: a stereo tone at 44.1 kHz in NAME.mov.
 tone() {
-  ff -f lavfi -i "sine=frequency=$2:sample_rate=44100:duration=$3" -af "pan=stereo|c0=c0|c1=c0${5:-}" \
+  ff -f lavfi -i "sine=frequency=$2:sample_rate=44100:duration=$3" -af "pan=stereo|c0=c0|c1=c0" \
     -c:a "$4" "$work/$1.mov" || fail "ffmpeg could not make $1"
 }
 
@@ -62,7 +63,7 @@ silent_first_parts() {
     fail "ffmpeg could not decode the tone"
   local tone_onset tone_length row name seconds first silent expected player onset length
   tone_onset=$(measure onset "$work/after-ffmpeg.wav")
-  tone_length=$(python3 "$(dirname "$0")/sound_parts.py" "$work/after-ffmpeg.wav" 440 | awk '{ print $3 }')
+  tone_length=$(parts "$work/after-ffmpeg.wav" 440 | awk '{ print $3 }')
   ff -f lavfi -i "testsrc2=s=64x32:r=10:d=7.5" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
     fail "ffmpeg could not make the pictures"
   for row in "${silent_firsts[@]}"; do
@@ -89,7 +90,7 @@ EOF
     play_each "$name" "$(awk -v s="$silent" 'BEGIN { print s + 2.1 }')"
     for player in offscreen direct qtml; do
       onset=$(measure onset "$work/$name-$player.wav")
-      length=$(python3 "$(dirname "$0")/sound_parts.py" "$work/$name-$player.wav" 440 | awk '{ print $3 }')
+      length=$(parts "$work/$name-$player.wav" 440 | awk '{ print $3 }')
       near "$onset" "$expected" 20 && near "$length" "$tone_length" 40 ||
         fail "$name, $player: the tone starts at $onset ms for $length ms; FFmpeg: at $expected ms for $tone_length ms"
     done
@@ -100,7 +101,7 @@ EOF
 # CODEC "joined" for a track joined from 16-bit and float PCM parts with the cut in the first.
 # The media holds 1 s of 440 Hz, CUT s of 880 Hz and 1 s of 660 Hz; the edits play the first second
 # and the last: the 880 Hz sound is never heard, and the 660 Hz sound follows the 440 Hz where
-# FFmpeg's decode of the one-description PCM movie puts the cut.
+# FFmpeg's decode of the movie puts the cut (for a joined track, of the one-description PCM movie).
 # clang-format off
 cuts=(
   "pcm_s16le 0.1" "pcm_s16le 0.2" "pcm_s16le 0.4"
@@ -109,7 +110,7 @@ cuts=(
 )
 # clang-format on
 cut_edits() {
-  local row codec cut name rest reference player parts
+  local row codec cut name rest reference player heard
   ff -f lavfi -i "testsrc2=s=64x32:r=10:d=2.5" -c:v libx264 -pix_fmt yuv420p "$work/pictures.mp4" ||
     fail "ffmpeg could not make the pictures"
   for row in "${cuts[@]}"; do
@@ -137,13 +138,13 @@ cut_edits() {
       fail "could not cut $name"
     if [ "$codec" != joined ]; then
       ff -i "$work/$name.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/$name-ffmpeg.wav" || fail "ffmpeg could not decode $name"
-      python3 "$(dirname "$0")/sound_parts.py" "$work/$name-ffmpeg.wav" 440 880 660 >"$reference"
+      parts "$work/$name-ffmpeg.wav" 440 880 660 >"$reference"
     fi
     play_each "$name" 2.1
     for player in offscreen direct qtml; do
-      parts=$(python3 "$(dirname "$0")/sound_parts.py" "$work/$name-$player.wav" 440 880 660 | paste -sd' ')
+      heard=$(parts "$work/$name-$player.wav" 440 880 660 | paste -sd' ')
       # Fields: 440 Hz start, length; 880 Hz start, length; 660 Hz start, length; each after FFmpeg's.
-      paste -d' ' <(echo "$parts") <(paste -sd' ' "$reference") | awk -v what="$name, $player" '
+      paste -d' ' <(echo "$heard") <(paste -sd' ' "$reference") | awk -v what="$name, $player" '
         function off(a, b, by) { return a == "-" || a < b - by || a > b + by }
         {
           cut_at = $20 + $21  # where FFmpeg ends the 440 Hz sound
