@@ -63,6 +63,16 @@ finish() {
   exit 1
 }
 
+# ff ARGS...: ffmpeg quietly, without reading stdin, overwriting its outputs.
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+
+# sound_seconds MOVIE: how long the samples of MOVIE's sound track last, each for the duration its
+# sample table gives (what a part joined into a track lasts there), by FFmpeg's reading of its packets.
+sound_seconds() {
+  ffprobe -v error -ignore_editlist 1 -select_streams a -show_entries packet=duration_time -of csv=p=0 "$1" |
+    awk '{ total += $1 } END { printf "%.6f", total }'
+}
+
 # speech_env: both speech programs run with espeak-ng, a registry store, data and program folder of
 # their own, offscreen, without a display or a sound file sink.
 speech_env() {

@@ -13,7 +13,6 @@ png_equal="$5"
 . "$(dirname "$0")/checks.sh"
 export QT_QPA_PLATFORM=offscreen
 export AUDIO_SINK_FILE="$work/sound.wav"  # no sound in these, but never the speakers
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
 # clip NAME SIZE SOURCE CODEC OPTIONS...: a second of pictures at 5 a second.
 clip() {

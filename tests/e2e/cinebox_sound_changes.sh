@@ -13,7 +13,6 @@ library="$2"
 qtml_play="$3"
 . "$(dirname "$0")/checks.sh"
 export QT_QPA_PLATFORM=offscreen
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 parts() { python3 "$(dirname "$0")/sound_parts.py" "$@"; }
 
 # part NAME HZ RATE LAYOUT CODEC [FILTERS]: a second of an HZ tone in NAME, its layout "mono", "stereo" or
@@ -108,8 +107,10 @@ for movie in "${joined[@]}"; do
     else
       part "$name-$index.mov" "$hz" "$rate" "$layout" "$codec" "$margins"
       pieces+="$hz:$rate:$layout "
-      # The joined track plays every sample of a part, its priming too.
-      ff -ignore_editlist 1 -i "$file" -ac 2 -ar 48000 -c:a pcm_s16le "$file.wav" || fail "ffmpeg could not decode $file"
+      # The joined track plays every sample of a part, its priming too, each for as long as the sample
+      # table says: the sound an AAC part's last packet decodes to past its duration is not heard.
+      ff -ignore_editlist 1 -i "$file" -t "$(sound_seconds "$file")" -ac 2 -ar 48000 -c:a pcm_s16le "$file.wav" ||
+        fail "ffmpeg could not decode $file"
     fi
     files+=("$file")
     echo "file '$file.wav'" >>"$work/$name.list"

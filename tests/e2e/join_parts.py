@@ -204,4 +204,5 @@ def main():
         f.write(header + mdat + box("moov", mvhd, trak, other_trak))
 
 
-main()
+if __name__ == "__main__":
+    main()

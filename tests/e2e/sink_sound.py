@@ -1,6 +1,7 @@
 """What the audio file sink recorded, measured in the file's own samples (the first channel).
 
   sink_sound.py length WAV      milliseconds of sound in the file
+  sink_sound.py onset WAV       where the first sound (not silence) begins, in ms, or "none"
   sink_sound.py silences WAV    each silence longer than 5 ms: "START_MS LENGTH_MS", one a line
   sink_sound.py level WAV MS    where, from MS on, the level first falls under 60 % of the level
                                 before MS (in ms, by windows of 5 ms), or "none"
@@ -48,6 +49,9 @@ def main():
     rate, samples = first_channel(path)
     if what == "length":
         print(round(len(samples) * 1000 / rate, 3))
+    elif what == "onset":
+        first = next((i for i, value in enumerate(samples) if abs(value) >= QUIET), None)
+        print("none" if first is None else round(first * 1000 / rate, 3))
     elif what == "silences":
         for start, length in silences(rate, samples):
             print(round(start, 3), round(length, 3))

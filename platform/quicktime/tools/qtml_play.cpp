@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     elapsedMs = due;
     controller.idle();
   }
+  // The frame shown at the end, alone: a time without a picture (an empty edit) shows nothing, as
+  // the pixels were before the first picture, not the last picture drawn.
+  std::fill(pixels.begin(), pixels.end(), 0);
   controller.draw();
   QImage frame(pixels.data(), rectWidth(box), rectHeight(box), rectWidth(box) * 4, QImage::Format_RGB32);
   if (!frame.save(QString::fromStdString(outPath), "PNG")) {

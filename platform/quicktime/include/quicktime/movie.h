@@ -39,6 +39,8 @@ class Media {
   OSType mediaType() const { return track_.mediaType; }
   // Index of the sample shown at `mediaTime` (display time), or -1.
   long sampleAt(TimeValue mediaTime) const;
+  // Display time at which the sample shown last begins, or -1 when there is none.
+  TimeValue lastShownTime() const;
   // Reads the sample at `mediaTime` into `bytes`; a sample larger than `maxSize` (0: no limit) is
   // refused. The outputs may be null.
   MovieError getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes,

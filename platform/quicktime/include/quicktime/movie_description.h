@@ -87,6 +87,8 @@ struct MovieDescription {
   int64_t posterTime = 0;  // movie time of the poster picture
   MatrixRecord matrix = identityMatrix();
   std::vector<TrackDescription> tracks;
+  // The file's tracks (1-based, in file order) whose sample tables did not hold together: left out.
+  std::vector<int> tracksLeftOut;
   UserData userData;
   std::string path;
   // The movie's own file, opened once when the movie was: its samples are read from here, never

@@ -160,7 +160,9 @@ bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track, Sam
   return atoms && buildSampleTable(*atoms, track, budget);
 }
 
-bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBudget& budget) {
+// A sample table that does not hold together sets `brokenTable` and leaves the rest readable.
+bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBudget& budget,
+               bool& brokenTable) {
   std::span<const uint8_t> minf;
   bool ok = forEachAtom(mdia, [&](OSType type, std::span<const uint8_t> body) {
     BoxReader reader(body);
@@ -187,17 +189,19 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBud
     if (type == fourCharCode("dinf")) return readDataReference(body, track);
     if (type != fourCharCode("stbl")) return true;
     haveTable = true;
-    return readSampleTable(body, track, budget);
+    if (!readSampleTable(body, track, budget)) brokenTable = true;
+    return true;
   });
   return ok && haveTable;
 }
 
-bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBudget& budget) {
+bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBudget& budget,
+               bool& brokenTable) {
   bool haveHeader = false, haveMedia = false;
   bool ok = forEachAtom(trak, [&](OSType type, std::span<const uint8_t> body) {
     if (type == fourCharCode("tkhd")) return haveHeader = readTrackHeader(body, track);
     if (type == fourCharCode("edts")) return readEditList(body, track);
-    if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track, budget);
+    if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track, budget, brokenTable);
     if (type == fourCharCode("udta")) return readUserData(body, track.userData);
     if (type == fourCharCode("tref")) {
       return forEachAtom(body, [&](OSType kind, std::span<const uint8_t> ids) {
@@ -313,13 +317,18 @@ std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> bo
     if (type == fourCharCode("mvex")) return readMovieExtends(child, read.extends);
     if (type == fourCharCode("trak")) {
       TrackDescription track;
-      if (!readTrack(child, track, budget)) return false;
-      movie.tracks.push_back(std::move(track));
+      bool brokenTable = false;
+      if (!readTrack(child, track, budget, brokenTable)) return false;
+      // A track whose tables contradict each other is left out; the others still play.
+      if (brokenTable)
+        movie.tracksLeftOut.push_back(int(movie.tracks.size() + movie.tracksLeftOut.size() + 1));
+      else
+        movie.tracks.push_back(std::move(track));
     }
     return true;
   });
   if (ok && compressed) return compressed;
-  if (!ok || !haveHeader) {
+  if (!ok || !haveHeader || (movie.tracks.empty() && !movie.tracksLeftOut.empty())) {
     error = kInvalidMovie;
     return std::nullopt;
   }

@@ -154,6 +154,9 @@ AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trac
 }
 
 AVCodecParameters* codecParametersOf(Movie& movie, Track& track) {
+  // libavformat may refuse a file whose other track was left out broken: the description is read alone.
+  if (movie.description().fromAtoms && !movie.description().tracksLeftOut.empty())
+    return descriptionParameters(track.description(), 1);
   const ByteSource* file = movie.fileSourceFor(track.description());
   return file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
 }

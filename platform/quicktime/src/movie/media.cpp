@@ -24,6 +24,14 @@ long Media::sampleAt(TimeValue mediaTime) const {
   return long(it - samples.begin());
 }
 
+TimeValue Media::lastShownTime() const {
+  const auto& samples = track_.samples;
+  if (samples.empty()) return -1;
+  if (!hasCompositionOffsets()) return samples.back().decodeTime;
+  const Sample& last = samples[size_t(displayOrder_.back())];
+  return last.decodeTime + last.compositionOffset;
+}
+
 bool Media::hasCompositionOffsets() const {
   if (displayOrder_.empty())
     for (const Sample& sample : track_.samples)

@@ -1,6 +1,9 @@
 #include "quicktime/movie.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "avformat_movie.h"
 #include "data_file.h"
@@ -49,12 +52,24 @@ Rect placedIn(const Rect& track, const Rect& natural, const Rect& box) {
 }
 
 // The media time a picture track shows at movie time `now`, or -1. A track that has ended goes on
-// showing its last picture while the movie goes on (its sound may run longer).
+// showing its last picture while the movie goes on (its sound may run longer), and so does an edit
+// that runs past the last sample.
 TimeValue pictureTime(const Track& track, TimeValue now) {
-  const TimeValue shown = track.trackTimeToMediaTime(now);
+  TimeValue shown = track.trackTimeToMediaTime(now);
   const TimeValue end = addTimes(track.offset(), track.duration());
-  if (shown >= 0 || now < end || end <= track.offset()) return shown;
-  return track.trackTimeToMediaTime(end - 1);
+  if (shown < 0 && now >= end && end > track.offset()) shown = track.trackTimeToMediaTime(end - 1);
+  const TimeValue last = track.media().lastShownTime();
+  return shown > last && last >= 0 && track.media().sampleAt(shown) < 0 ? last : shown;
+}
+
+// Says once a process, in one line, that a track of the movie file at `path` is left out.
+void reportTrackLeftOut(const std::string& path, int track) {
+  static std::mutex lock;
+  static std::set<std::pair<std::string, int>> reported;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (reported.emplace(path, track).second)
+    std::fprintf(stderr, "qtml: %s: track %d: its sample tables do not hold together; it is left out\n",
+                 path.c_str(), track);
 }
 
 }  // namespace
@@ -88,6 +103,7 @@ std::unique_ptr<Movie> Movie::openFile(const std::string& path, DataReferences r
     setMoviesError(error ? error : kInvalidMovie);
     return nullptr;
   }
+  for (int track : description->tracksLeftOut) reportTrackLeftOut(path, track);
   description->path = path;
   description->file = std::move(source);
   if (references == DataReferences::BesideTheMovie) description->folder = MovieFolder::of(path);
