@@ -2,19 +2,12 @@
 // the functions the library describes; with a function name and its string arguments it calls it
 // as the host would and prints, in order, each host variable the library sets and the result.
 //
-//   pfl_host [--dismiss-after MS] [--chatter] LIBRARY [FUNCTION [ARG...]]
+//   pfl_host [--dismiss-after MS] LIBRARY [FUNCTION [ARG...]]
 //
 // --dismiss-after closes the library's windows after MS milliseconds, as a user would (for modal
-// windows in unattended runs). --chatter writes a log line to standard output and standard error
-// every millisecond while the function runs, as a busy host's other threads do. A LIBRARY without
-// "/" is taken from this program's folder.
-#include <atomic>
-#include <chrono>
+// windows in unattended runs). A LIBRARY without "/" is taken from this program's folder.
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -35,35 +28,9 @@ std::string ownFolder() {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: pfl_host [--dismiss-after MS] [--chatter] LIBRARY [FUNCTION [ARG...]]\n");
+  std::fprintf(stderr, "usage: pfl_host [--dismiss-after MS] LIBRARY [FUNCTION [ARG...]]\n");
   return 2;
 }
-
-// Writes straight to descriptors 1 and 2, unbuffered, whatever they are, until destroyed.
-class Chatter {
- public:
-  Chatter()
-      : thread_([this] {
-          constexpr char kLine[] = "pfl_host: the host is busy with other work\n";
-          while (!done_) {
-            for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-              if (::write(fd, kLine, std::strlen(kLine)) < 0) {
-                // closed: nothing to say it on
-              }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
-        }) {}
-  ~Chatter() {
-    done_ = true;
-    thread_.join();
-  }
-  Chatter(const Chatter&) = delete;
-  Chatter& operator=(const Chatter&) = delete;
-
- private:
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -74,11 +41,6 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "--dismiss-after") {
     dismissAfter = std::stoi(args[1]);
     args.erase(args.begin(), args.begin() + 2);
-  }
-  bool chatter = false;
-  if (!args.empty() && args[0] == "--chatter") {
-    chatter = true;
-    args.erase(args.begin());
   }
   if (args.empty()) return usage();
   std::string library = args[0];
@@ -107,12 +69,7 @@ int main(int argc, char** argv) {
     dismiss.start(dismissAfter);
   }
   std::vector<std::string> callArgs(args.begin() + 2, args.end());
-  host::CallResult result;
-  {
-    std::optional<Chatter> busy;
-    if (chatter) busy.emplace();
-    result = pfl.call(args[1], callArgs);
-  }
+  host::CallResult result = pfl.call(args[1], callArgs);
   for (auto& [name, value] : pfl.variableLog())
     std::printf("variable %s = \"%s\"\n", name.c_str(), value.c_str());
   if (!result.called) {
