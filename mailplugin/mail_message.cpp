@@ -1,9 +1,11 @@
 #include "mail_message.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include <core/atomic_file.h>
 
 #include "address_list.h"
 #include "mail_errors.h"
@@ -98,10 +100,9 @@ void TvxCustomMessage::Assign(TvxCustomMessage& source) {
 void TvxCustomMessage::Loaded() {
   for (int i = 0; i < attachments_.Count(); ++i) {
     TvxAttItem& item = attachments_.Items(i);
-    std::ifstream file(item.FileName(), std::ios::binary);
-    if (!file) throw EInOutError("Cannot open file \"" + item.FileName() + "\"");
-    item.Data().assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) throw EInOutError("Cannot read file \"" + item.FileName() + "\"");
+    std::optional<std::string> bytes = core::readWholeFile(item.FileName());
+    if (!bytes) throw EInOutError("Cannot open file \"" + item.FileName() + "\"");
+    item.Data() = std::move(*bytes);
   }
 }
 

@@ -11,10 +11,13 @@ std::string cut255(std::string_view text) {
 
 std::string cutOnCharacter(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
+  return isValidUtf8(text) ? cutUtf8(text, limit) : std::string(text.substr(0, limit));
+}
+
+std::string cutUtf8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
   std::size_t cut = limit;
-  if (isValidUtf8(text)) {
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return std::string(text.substr(0, cut));
 }
 

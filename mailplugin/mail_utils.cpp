@@ -1,12 +1,14 @@
 #include "mail_utils.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <core/descriptor_floor.h>
 
 #include "mail_errors.h"
 #include "message_texts.h"
@@ -150,13 +152,14 @@ void ParseAddress(std::string_view text, TvxMailAddress& address) {
 }
 
 void SaveListToFile(const TStringList& list, const std::string& fileName) {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+  std::FILE* file = core::openFileAboveStandardStreams(fileName, "wb");
+  bool written = false;
   if (file) {
-    std::string text = joinLines(list);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
+    const std::string text = joinLines(list);
+    written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
   }
-  if (!file) throw EInOutError("Cannot write " + fileName + ": " + std::strerror(errno));
+  if (!written) throw EInOutError("Cannot write " + fileName + ": " + std::strerror(errno));
 }
 
 }  // namespace smtp

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
+
+#include "charset_cut.h"
 
 #include "mail_errors.h"
 #include "mail_pump.h"
@@ -170,6 +174,32 @@ std::optional<std::string> decodedOrNothing(std::string_view inner) {
   }
 }
 
+// The character set an encoded word's inner text names ("gb18030" of "gb18030*zh?B?...").
+std::string_view wordCharset(std::string_view inner) {
+  return inner.substr(0, std::min(inner.find('?'), inner.find('*')));
+}
+
+// The bytes of one decoded word within a decoded value, in the character set it was sent in.
+struct DecodedPiece {
+  std::size_t begin, end;
+  std::string_view charset;
+};
+
+// At most `limit` bytes of the value, cut on a character of the set of the word the cut falls in;
+// text between words is cut as cutOnCharacter cuts.
+std::string cutDecoded(const std::string& decoded, const std::vector<DecodedPiece>& pieces,
+                       std::size_t limit) {
+  if (decoded.size() <= limit) return decoded;
+  for (const DecodedPiece& piece : pieces) {
+    if (piece.begin <= limit && limit < piece.end) {
+      return decoded.substr(0, piece.begin) +
+             cutInCharset(std::string_view(decoded).substr(piece.begin, piece.end - piece.begin),
+                          limit - piece.begin, piece.charset);
+    }
+  }
+  return cutOnCharacter(decoded, limit);
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeEncodedWord(std::string_view word) {
@@ -211,6 +241,7 @@ std::string DecodeEncodedWords(std::string_view text, std::size_t limit) {
   // One pass from left to right over the whole value: decoded text is never read again (it may
   // itself hold "=?"), and the cut comes after decoding, so long encoded values arrive whole.
   std::string decoded;
+  std::vector<DecodedPiece> pieces;
   bool wordDecoded = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -224,15 +255,25 @@ std::string DecodeEncodedWords(std::string_view text, std::size_t limit) {
       break;
     }
     const std::string_view between = text.substr(pos, start - pos);
-    const std::optional<std::string> word = decodedOrNothing(text.substr(start + 2, end - start - 2));
+    const std::string_view inner = text.substr(start + 2, end - start - 2);
+    const std::optional<std::string> word = decodedOrNothing(inner);
     // Blanks between two encoded words are no part of the text; a word that does not decode is
     // text as written, and so are the blanks beside it.
     if (!word || !wordDecoded || !trim(between).empty()) decoded.append(between);
-    decoded += word ? *word : std::string(text.substr(start, end + 2 - start));
+    if (word) {
+      // Adjacent words of one set are one text: a character may be split between them.
+      const std::string_view charset = wordCharset(inner);
+      if (pieces.empty() || pieces.back().end != decoded.size() || !sameText(pieces.back().charset, charset))
+        pieces.push_back({decoded.size(), decoded.size(), charset});
+      decoded += *word;
+      pieces.back().end = decoded.size();
+    } else {
+      decoded.append(text.substr(start, end + 2 - start));
+    }
     wordDecoded = word.has_value();
     pos = end + 2;
   }
-  return cutOnCharacter(decoded, limit);
+  return cutDecoded(decoded, pieces, limit);
 }
 
 }  // namespace smtp

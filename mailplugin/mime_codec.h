@@ -39,8 +39,8 @@ std::optional<std::string> DecodeEncodedWord(std::string_view word);
 std::string DecodeWordsBetweenBlanks(std::string_view text);
 
 // A header value with every encoded word (=?charset?B|Q?text?=) decoded to its bytes, then cut to
-// `limit` bytes on a character. A word whose base64 text does not decode stays as written; a word
-// without its closing "?=" cuts the value before it.
+// `limit` bytes on a character of the set of the word the cut falls in. A word whose base64 text does not
+// decode stays as written; a word without its closing "?=" cuts the value before it.
 std::string DecodeEncodedWords(std::string_view text, std::size_t limit = kMaxFieldLength);
 
 // The text as base64 encoded words of `charset` ("=?utf-8?B?...?="), each at most 66 characters, so

@@ -1,10 +1,10 @@
 #include "mime_types.h"
 
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
 
+#include <core/atomic_file.h>
 #include <registry/registry_store.h>
 
 #include "mail_text.h"
@@ -32,7 +32,7 @@ MimeList& mimeList() {
 void loadList(MimeList& list) {
   list.loaded = true;
   list.typeOfExtension.clear();
-  std::ifstream in(list.file);
+  std::istringstream in(core::readWholeFile(list.file).value_or(""));
   std::string line;
   while (std::getline(in, line)) {
     line = line.substr(0, line.find('#'));

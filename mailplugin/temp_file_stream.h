@@ -3,14 +3,19 @@
 // is encoded into one before sending.
 #pragma once
 
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+
+#include <iostream>
 
 namespace smtp {
 
-class TTempFileStream : public std::fstream {
+class TTempFileStream : public std::iostream {
  public:
   // Throws std::runtime_error when the file cannot be created or opened.
   TTempFileStream();
+
+ private:
+  __gnu_cxx::stdio_filebuf<char> file_;
 };
 
 }  // namespace smtp

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "mail_attachment.h"
+#include "mail_message.h"
 #include "mail_text.h"
 #include "mime_types.h"
 
@@ -53,6 +55,20 @@ inline std::string withoutStampLines(std::string_view wire) {
     start = end;
   }
   return text;
+}
+
+// The wire text the encoder writes for the message the send function makes of these values, without
+// its Date and Message-ID lines.
+inline std::string sentText(const std::string& from, const std::string& to, const std::string& subject,
+                            const std::string& body) {
+  TvxMessage message;
+  message.Sender().SetAddress(from);
+  message.Recipients().AddAddress(to, "");
+  message.SetSubject(subject);
+  message.SetBody(splitLines(body));
+  std::ostringstream wire;
+  message.EncodeToStream(wire);
+  return withoutStampLines(wire.str());
 }
 
 }  // namespace smtp::testing

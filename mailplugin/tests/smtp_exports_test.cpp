@@ -271,16 +271,10 @@ TEST_F(SmtpEndToEnd, MessageArrivesAsTheEncoderWroteIt) {
   std::string body = "Hello,\r\n.\r\n.leading dot\r\nBye";
   EXPECT_EQ(send("you@example.net", body),
             (Lines{"variable Status = \"\"", "variable Status = \"Message sent\"", "result 1"}));
-  TvxMessage expected;
-  expected.Sender().SetAddress("me@example.org");
-  expected.Recipients().AddAddress("you@example.net", "");
-  expected.SetSubject("Greetings");
-  expected.SetBody(splitLines(body));
-  std::ostringstream wire;
-  expected.EncodeToStream(wire);
   // The server takes the transparency dots off; the empty line after the text is part of what is sent.
-  EXPECT_EQ(testing::withoutStampLines(received(1, ".eml")),
-            testing::withoutStampLines(testing::unstuff(wire.str())) + "\r\n");
+  EXPECT_EQ(
+      testing::withoutStampLines(received(1, ".eml")),
+      testing::unstuff(testing::sentText("me@example.org", "you@example.net", "Greetings", body)) + "\r\n");
   EXPECT_EQ(received(1, ".env"), "me@example.org\nyou@example.net\n");
 }
 

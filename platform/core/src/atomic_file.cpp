@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "core/descriptor_floor.h"
@@ -122,7 +121,8 @@ bool FileReplacement::commit() {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   FileReplacement replacement(file);
-  return replacement.ok() && core::writeAll(replacement.fd(), bytes.data(), bytes.size()) && replacement.commit();
+  return replacement.ok() && core::writeAll(replacement.fd(), bytes.data(), bytes.size()) &&
+         replacement.commit();
 }
 
 std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::path& folder,
@@ -140,10 +140,14 @@ std::optional<std::filesystem::path> createUniqueFile(const std::filesystem::pat
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::FILE* in = openFileAboveStandardStreams(file, "rb");
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string bytes;
+  char block[1 << 16];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, n);
+  const bool failed = std::ferror(in);
+  std::fclose(in);
+  if (failed) return std::nullopt;
   return bytes;
 }
 

@@ -2,10 +2,15 @@
 // the functions the library describes; with a function name and its string arguments it calls it
 // as the host would and prints, in order, each host variable the library sets and the result.
 //
-//   pfl_host [--dismiss-after MS] LIBRARY [FUNCTION [ARG...]]
+//   pfl_host [--dismiss-after MS] [--transcript FILE] [--chatter MS] [--on-usr1 PROGRAM]
+//            LIBRARY [FUNCTION [ARG...]]
 //
 // --dismiss-after closes the library's windows after MS milliseconds, as a user would (for modal
-// windows in unattended runs). A LIBRARY without "/" is taken from this program's folder.
+// windows in unattended runs). --transcript writes the variables and the result to FILE instead of
+// stdout (for runs with stdout closed). --chatter writes a line to stdout and one to stderr every MS
+// milliseconds during the call (0: whenever the call pumps messages); --on-usr1 starts PROGRAM
+// during the call when SIGUSR1 arrives: what a host does of its own meanwhile. A LIBRARY without
+// "/" is taken from this program's folder.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +20,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/descriptor_floor.h"
 #include "host/function_library.h"
+#include "host_activity.h"
 
 namespace {
 
@@ -28,7 +35,9 @@ std::string ownFolder() {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: pfl_host [--dismiss-after MS] LIBRARY [FUNCTION [ARG...]]\n");
+  std::fprintf(stderr,
+               "usage: pfl_host [--dismiss-after MS] [--transcript FILE] [--chatter MS] [--on-usr1 PROGRAM] "
+               "LIBRARY [FUNCTION [ARG...]]\n");
   return 2;
 }
 
@@ -38,8 +47,20 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   int dismissAfter = -1;
-  if (args.size() >= 2 && args[0] == "--dismiss-after") {
-    dismissAfter = std::stoi(args[1]);
+  int chatter = -1;
+  std::string transcriptFile, programOnSignal;
+  while (args.size() >= 2 && args[0].starts_with("--")) {
+    if (args[0] == "--dismiss-after") {
+      dismissAfter = std::stoi(args[1]);
+    } else if (args[0] == "--transcript") {
+      transcriptFile = args[1];
+    } else if (args[0] == "--chatter") {
+      chatter = std::stoi(args[1]);
+    } else if (args[0] == "--on-usr1") {
+      programOnSignal = args[1];
+    } else {
+      return usage();
+    }
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return usage();
@@ -68,19 +89,29 @@ int main(int argc, char** argv) {
     });
     dismiss.start(dismissAfter);
   }
+  HostActivity activity;
+  if (chatter >= 0) activity.chatter(chatter);
+  if (!programOnSignal.empty()) activity.startOnSignal(programOnSignal);
   std::vector<std::string> callArgs(args.begin() + 2, args.end());
   host::CallResult result = pfl.call(args[1], callArgs);
+
+  std::FILE* out = stdout;
+  if (!transcriptFile.empty()) out = core::openFileAboveStandardStreams(transcriptFile, "wb");
+  if (!out) {
+    std::fprintf(stderr, "pfl_host: cannot write %s\n", transcriptFile.c_str());
+    return 1;
+  }
   for (auto& [name, value] : pfl.variableLog())
-    std::printf("variable %s = \"%s\"\n", name.c_str(), value.c_str());
+    std::fprintf(out, "variable %s = \"%s\"\n", name.c_str(), value.c_str());
   if (!result.called) {
     std::fprintf(stderr, "pfl_host: %s\n", result.error.c_str());
     return 1;
   }
   const host::FunctionDescription* f = pfl.find(args[1]);
   if (f->resultType == "S") {
-    std::printf("result \"%s\"\n", result.text.c_str());
+    std::fprintf(out, "result \"%s\"\n", result.text.c_str());
   } else {
-    std::printf("result %lld\n", result.integer);
+    std::fprintf(out, "result %lld\n", result.integer);
   }
-  return 0;
+  return out == stdout || std::fclose(out) == 0 ? 0 : 1;
 }

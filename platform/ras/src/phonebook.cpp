@@ -1,9 +1,10 @@
 #include "ras/phonebook.h"
 
 #include <core/ascii.h>
+#include <core/atomic_file.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace ras {
@@ -48,11 +49,8 @@ std::vector<PhonebookEntry> parsePhonebook(const std::string& text) {
 std::vector<PhonebookEntry> loadPhonebook() {
   const char* path = std::getenv("RAS_PHONEBOOK");
   if (!path || !*path) return {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::stringstream text;
-  text << file.rdbuf();
-  return parsePhonebook(text.str());
+  const std::optional<std::string> text = core::readWholeFile(path);
+  return text ? parsePhonebook(*text) : std::vector<PhonebookEntry>{};
 }
 
 }  // namespace ras

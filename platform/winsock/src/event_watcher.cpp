@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <core/descriptor_floor.h>
+
 #include "notice_post.h"
 #include "wsa_state.h"
 
@@ -19,7 +21,7 @@ EventWatcher& EventWatcher::instance() {
 }
 
 EventWatcher::EventWatcher() {
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  wakeFd_ = core::aboveStandardStreams(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   thread_ = std::thread([this] { run(); });
 }
 

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <core/descriptor_floor.h>
+
 #include "event_watcher.h"
 #include "wsa_state.h"
 
@@ -38,7 +40,10 @@ SOCKET openSocket(int af, int type, int protocol) {
     setLastError(kWsaEafnosupport);
     return kInvalidSocket;
   }
-  int fd = ::socket(AF_INET, (type == kSockStream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol);
+  // Clear of 0-2: a host started with its standard streams closed would otherwise print into the
+  // connection.
+  int fd = core::aboveStandardStreams(
+      ::socket(AF_INET, (type == kSockStream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol));
   if (fd < 0) {
     failWithErrno();
     return kInvalidSocket;
