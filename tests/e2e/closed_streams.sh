@@ -4,7 +4,8 @@
 # termination signals blocked. Each run's output is whole and the same, byte for byte, as the run
 # started normally, and its exit status is the normal run's: a WAV, an MP3 and an MP3 render in parts
 # of the speech program, a speech control's job into a WAV, a mail sent by a host that writes to its
-# standard output and error all through the send, and a movie played into the sound file sink.
+# standard output and error all through the send (its transcript in a file), and a movie played into
+# the sound file sink.
 #
 #   closed_streams.sh ORABEL COM_CONTAINER LIBMRMTTSLIB SPEAK_TO_WAVE PFL_HOST LIBSMTP SMTP_SINK
 #                     MODLET_HOST LIBCINEBOX MEDIA_FOLDER
@@ -64,8 +65,8 @@ deliverable_run() {
       # The server numbers the messages it takes; this run's, if it took one, is the next.
       local mails
       mails=$(($(find "$work/mail" -name '*.eml' | wc -l) + 1))
-      started "$setup" "$pfl_host" --chatter "$libsmtp" qlSend "$server" me@example.org you@example.net \
-        "Closed streams" "$(printf 'The body of the message.\r\nIts second line.')" Status
+      started "$setup" "$pfl_host" --chatter 1 --transcript "$run/transcript" "$libsmtp" qlSend "$server" \
+        me@example.org you@example.net "Closed streams" "$(printf 'The body of the message.\r\nIts second line.')" Status
       local status=$?
       [ -e "$work/mail/$mails.eml" ] && sed '/^Date: /d; /^Message-I[Dd]: /d' "$work/mail/$mails.eml" >"$run/message.eml"
       [ -e "$work/mail/$mails.env" ] && cp "$work/mail/$mails.env" "$run/message.env"
@@ -88,9 +89,9 @@ for deliverable in wav mp3 parts control mail movie; do
     [ "$setup" = normal ] && normal_status=$status
     [ "$status" = "$normal_status" ] || fail "$what: exit status $status, the normal run's $normal_status: $(cat "$work/out")"
     [ "$status" = 0 ] || fail "$what: exit status $status: $(cat "$work/out")"
-    # Where the host's standard output is open its transcript says how the send ended.
-    if [ "$deliverable" = mail ] && [ "$setup" = normal -o "$setup" = signals ]; then
-      grep -qx 'variable Status = "Message sent"' "$work/out" || fail "$what: the send was not reported sent: $(grep -v busy "$work/out")"
+    if [ "$deliverable" = mail ]; then
+      grep -qx 'variable Status = "Message sent"' "$run/transcript" ||
+        fail "$what: the send was not reported sent: $(cat "$run/transcript")"
     fi
     leftovers=$(find "$work" -name 'orabel_temp_*')
     [ -z "$leftovers" ] || fail "$what: temporary files were left: $leftovers"
