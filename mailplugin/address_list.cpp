@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "charset_cut.h"
 #include "mail_text.h"
 #include "mail_utils.h"
 #include "mailbox.h"
@@ -116,12 +117,17 @@ class PhraseText {
              : token.kind == Kind::Quoted ? DecodeWordsBetweenBlanks(token.text)
                                           : token.text;
     lastEncoded_ = encoded;
+    if (charset_.empty() && (encoded || token.kind == Kind::Quoted))
+      charset_ = EncodedWordCharset(token.text);
   }
   const std::string& text() const { return text_; }
+  // The set of the first encoded word, the one a long name is cut in.
+  const std::string& charset() const { return charset_; }
 
  private:
   std::string text_;
   bool lastEncoded_ = false;
+  std::string charset_;
 };
 
 std::string quotedLocalPart(const std::string& value) {
@@ -204,7 +210,7 @@ std::vector<TvxMailAddress> ParseAddressList(std::string_view value) {
     if (!angle) address = addressOf(list, phraseBegin, phraseEnd);
     if (address.empty()) continue;
     if (trim(name).empty()) name = StripQuotes(comment);
-    mailboxes.emplace_back(address, cutOnCharacter(name));
+    mailboxes.emplace_back(address, cutInCharset(name, kMaxFieldLength, phrase.charset()));
   }
   return mailboxes;
 }

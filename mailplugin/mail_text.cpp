@@ -3,6 +3,8 @@
 #include <core/ascii.h>
 #include <core/text_codec.h>
 
+#include "charset_cut.h"
+
 namespace smtp {
 
 std::string cut255(std::string_view text) {
@@ -21,16 +23,16 @@ std::string cutUtf8(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, cut));
 }
 
-std::string cutFileName(std::string_view name, std::size_t limit) {
+std::string cutFileName(std::string_view name, std::size_t limit, std::string_view charset) {
   constexpr std::size_t kMaxKeptExtension = 16;
   if (name.size() <= limit) return std::string(name);
   const std::size_t dot = name.find_last_of("./");
   const std::string_view extension =
       dot == std::string_view::npos || name[dot] != '.' ? "" : name.substr(dot);
   if (extension.size() < 2 || extension.size() > kMaxKeptExtension || extension.size() >= limit ||
-      extension.find_first_of(" \t") != std::string_view::npos)
-    return cutOnCharacter(name, limit);
-  return cutOnCharacter(name.substr(0, dot), limit - extension.size()) + std::string(extension);
+      extension.find_first_of(" \t\x1B") != std::string_view::npos)  // ESC: a dot inside shifted text
+    return cutInCharset(name, limit, charset);
+  return cutInCharset(name.substr(0, dot), limit - extension.size(), charset) + std::string(extension);
 }
 
 std::string trimLeft(std::string_view text) {

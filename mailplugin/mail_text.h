@@ -20,9 +20,11 @@ std::string cut255(std::string_view text);
 std::string cutOnCharacter(std::string_view text, std::size_t limit = kMaxFieldLength);
 // At most `limit` bytes of UTF-8 text, backed off to the start of a character.
 std::string cutUtf8(std::string_view text, std::size_t limit);
-// A file name cut as cutOnCharacter cuts, but from the end of its stem, so that a short extension
-// (".pdf", up to 16 bytes, no blank) stays and tells what the file holds.
-std::string cutFileName(std::string_view name, std::size_t limit = kMaxFieldLength);
+// A file name cut as cutOnCharacter cuts (or on a character of `charset`, when named), but from the
+// end of its stem, so that a short extension (".pdf", up to 16 bytes, no blank) stays and tells what
+// the file holds.
+std::string cutFileName(std::string_view name, std::size_t limit = kMaxFieldLength,
+                        std::string_view charset = {});
 std::string trim(std::string_view text);
 std::string trimLeft(std::string_view text);
 std::string trimRight(std::string_view text);

@@ -12,6 +12,7 @@
 
 #include "mail_errors.h"
 #include "message_texts.h"
+#include "mime_codec.h"
 
 namespace smtp {
 
@@ -102,6 +103,17 @@ std::string parameterValue(std::string_view text) {
 }
 
 }  // namespace
+
+std::string HeaderParamCharset(std::string_view param, std::string_view value) {
+  for (const auto& [attribute, text] : headerParams(value)) {
+    if (sameText(attribute, std::string(param) + "*") || sameText(attribute, std::string(param) + "*0*")) {
+      const std::string piece = StripQuotes(text);
+      const std::size_t mark = piece.find('\'');
+      return mark == std::string::npos ? std::string() : piece.substr(0, mark);
+    }
+  }
+  return std::string(EncodedWordCharset(GetHeaderParam(param, value)));
+}
 
 std::string GetHeaderParam(std::string_view param, std::string_view value) {
   if (auto extended = extendedHeaderParam(param, value)) return *extended;

@@ -17,6 +17,10 @@ std::string StripQuotes(std::string_view text);
 // double quotes or up to a blank, without a final ";".
 std::string GetHeaderParam(std::string_view param, std::string_view value);
 
+// The character set a parameter's value is written in: the one its extended form names
+// (filename*=gb18030''...), else the one of the first encoded word in it; empty when it names none.
+std::string HeaderParamCharset(std::string_view param, std::string_view value);
+
 // The characters before the first blank or ";", trimmed: the media type of a Content-Type value.
 std::string GetHeaderToken(std::string_view value);
 

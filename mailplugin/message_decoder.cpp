@@ -50,13 +50,16 @@ std::string bareVersion(std::string_view text) {
 
 // The file name a part's headers give: the "name" parameter of its type, else the "filename" of its
 // disposition; encoded words in it decoded, as mailers write them. Both come from the whole header,
-// continuations joined, and the name is decoded whole: only the attachment's field cuts it.
+// continuations joined, and the name is decoded whole, then cut to the field on a character of the
+// set it was sent in.
 std::string attachmentName(const TvxHeaders& headers, const std::string& type) {
   const std::string name = GetHeaderParam("name", type);
-  if (!name.empty()) return DecodeWordsBetweenBlanks(name);
+  if (!name.empty())
+    return cutFileName(DecodeWordsBetweenBlanks(name), kMaxFieldLength, HeaderParamCharset("name", type));
   const TStringList disposition = headers.FieldBodies("Content-Disposition");
   if (disposition.empty()) return {};
-  return DecodeEncodedWords(GetHeaderParam("filename", disposition.front()), kNoLimit);
+  return cutFileName(DecodeEncodedWords(GetHeaderParam("filename", disposition.front()), kNoLimit),
+                     kMaxFieldLength, HeaderParamCharset("filename", disposition.front()));
 }
 
 // The ISO-8859 sets, the only 8-bit sets the message's CharSet can name.

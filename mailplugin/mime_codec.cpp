@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "charset_cut.h"
-
 #include "mail_errors.h"
 #include "mail_pump.h"
 #include "mail_text.h"
@@ -201,6 +200,13 @@ std::string cutDecoded(const std::string& decoded, const std::vector<DecodedPiec
 }
 
 }  // namespace
+
+std::string_view EncodedWordCharset(std::string_view text) {
+  const std::size_t start = text.find("=?");
+  if (start == std::string_view::npos) return {};
+  const std::string_view inner = text.substr(start + 2);
+  return inner.find('?') == std::string_view::npos ? std::string_view() : wordCharset(inner);
+}
 
 std::optional<std::string> DecodeEncodedWord(std::string_view word) {
   if (word.size() < 8 || !word.starts_with("=?") || !word.ends_with("?=")) return std::nullopt;

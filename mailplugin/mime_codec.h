@@ -33,6 +33,10 @@ std::string Base64DecodeLine(std::string_view line, std::size_t maxLen = kNoLimi
 // The bytes of one whole encoded word ("=?charset?B|Q?text?="); nothing when the text is not one.
 std::optional<std::string> DecodeEncodedWord(std::string_view word);
 
+// The character set the first encoded word in `text` names ("gb18030" in "=?gb18030?B?...?="); empty
+// when the text holds none.
+std::string_view EncodedWordCharset(std::string_view text);
+
 // Text in which encoded words stand as words between blanks (a quoted display name or a file name,
 // as many mailers write them): those words decoded, the blanks between two of them dropped, every
 // other blank kept.

@@ -128,9 +128,10 @@ std::string continued(std::string_view attribute, std::string_view bytes, std::s
 }
 
 // `attribute` as a quoted string of encoded words, folded between them.
-std::string encodedWords(std::string_view attribute, std::string_view bytes) {
+std::string encodedWords(std::string_view attribute, std::string_view bytes,
+                         std::string_view charset = "utf-8") {
   std::string text = ";\n " + std::string(attribute) + "=\"";
-  const std::vector<std::string> words = EncodeWords(bytes, "utf-8");
+  const std::vector<std::string> words = EncodeWords(bytes, charset);
   for (std::size_t k = 0; k < words.size(); ++k) text += (k ? "\n " : "") + words[k];
   return text + "\"";
 }
@@ -146,6 +147,12 @@ std::string partWith(const std::string& typeParameters, const std::string& dispo
 TEST(AttachmentNames, NamesTooLongForTheFieldAreCutOnACharacterKeepingTheExtension) {
   const std::string ja = "\xE6\x97\xA5", zhe = "\xD0\x96", eAcute = "\xE9";  // 日, Ж, é in ISO-8859-1
   const std::string longJapanese = repeated(ja, 100) + ".pdf", longCyrillic = repeated(zhe, 200) + ".docx";
+  // 日 in Shift_JIS and in ISO-2022-JP (shifted in by ESC $ B, out by ESC ( B); À (four bytes) and 中 in
+  // GB18030.
+  const std::string sjis = "\x93\xFA", jis = "F|", toJis = "\x1B$B", toAscii = "\x1B(B";
+  const std::string gb = "\x81\x30\x86\x38\xD6\xD0";
+  const std::string longGb = "xx" + repeated(gb, 50) + ".pdf",
+                    longJis = toJis + repeated(jis, 150) + toAscii + ".pdf";
   // clang-format off
   struct { const char* form; std::string message; std::string expected; } cases[] = {
       {"continued filename",       partWith("", continued("filename", longJapanese, "utf-8")),        repeated(ja, 83) + ".pdf"},
@@ -156,6 +163,10 @@ TEST(AttachmentNames, NamesTooLongForTheFieldAreCutOnACharacterKeepingTheExtensi
       {"extension too long",       partWith("", continued("filename", repeated(zhe, 200) + ".a-very-long-suffix", "utf-8")), repeated(zhe, 127)},
       {"extension with a blank",   partWith("", continued("filename", repeated(zhe, 200) + ".v2 final", "utf-8")), repeated(zhe, 127)},
       {"single-byte set",          partWith("", continued("filename", repeated(eAcute, 300) + ".pdf", "iso-8859-1")), repeated(eAcute, 251) + ".pdf"},
+      {"GB18030, continued",       partWith("", continued("filename", longGb, "gb18030")),             "xx" + repeated(gb, 41) + ".pdf"},
+      {"GB18030, encoded words",   partWith(encodedWords("name", longGb, "gb18030"), ""),              "xx" + repeated(gb, 41) + ".pdf"},
+      {"Shift_JIS, continued",     partWith("", continued("filename", repeated(sjis, 150) + ".pdf", "shift_jis")), repeated(sjis, 125) + ".pdf"},
+      {"ISO-2022-JP, encoded words", partWith("", encodedWords("filename", longJis, "iso-2022-jp")),  toJis + repeated(jis, 122) + toAscii + ".pdf"},
   };
   // clang-format on
   (void)testing::kFixtureMimeTypes;

@@ -1,5 +1,5 @@
-// A received subject longer than the field keeps the bytes of its character set and is cut on one
-// of that set's characters, whatever set it was sent in.
+// A received subject or display name longer than the field keeps the bytes of its character set and
+// is cut on one of that set's characters, whatever set it was sent in.
 #include <iconv.h>
 
 #include <optional>
@@ -31,21 +31,22 @@ std::optional<std::string> convert(const std::string& text, const char* from, co
   return out;
 }
 
-std::string decodedSubject(const std::string& bytes, const char* charset) {
-  // One encoded word a line, as mailers fold long subjects.
-  std::string header = "Subject:";
-  const char* fold = " ";
-  for (const std::string& word : EncodeWords(bytes, charset)) {
-    header += fold + word;
-    fold = "\r\n ";
-  }
-  std::istringstream wire(header + "\r\nFrom: a@example.org\r\nTo: b@example.org\r\n\r\nbody\r\n");
-  TvxMessage message;
-  message.DecodeFromStream(wire);
-  return message.Subject();
+// The bytes as encoded words, one a line, as mailers fold long headers.
+std::string foldedWords(const std::string& bytes, const char* charset) {
+  std::string words;
+  for (const std::string& word : EncodeWords(bytes, charset)) words += (words.empty() ? "" : "\r\n ") + word;
+  return words;
 }
 
-TEST(ReceivedSubject, IsCutOnACharacterOfItsCharacterSet) {
+// A message whose subject and whose recipient's name are `bytes`.
+void decode(TvxMessage& message, const std::string& bytes, const char* charset) {
+  const std::string words = foldedWords(bytes, charset);
+  std::istringstream wire("Subject: " + words + "\r\nFrom: a@example.org\r\nTo: " + words +
+                          "\r\n <b@example.org>\r\n\r\nbody\r\n");
+  message.DecodeFromStream(wire);
+}
+
+TEST(ReceivedText, SubjectAndNamesAreCutOnACharacterOfTheirCharacterSet) {
   struct Case {
     const char* charset;
     const char* unit;  // UTF-8, repeated past the field's length
@@ -73,16 +74,20 @@ TEST(ReceivedSubject, IsCutOnACharacterOfItsCharacterSet) {
       const std::optional<std::string> bytes = convert(lead + text, "UTF-8", c.charset);
       ASSERT_TRUE(bytes);
       ASSERT_GT(bytes->size(), kMaxFieldLength);
-      const std::string subject = decodedSubject(*bytes, c.charset);
-      EXPECT_LE(subject.size(), kMaxFieldLength);
-      // Whole characters, back in one-byte ASCII at the end, so what follows reads as written.
-      const std::optional<std::string> read = convert(subject + "!", c.charset, "UTF-8");
-      ASSERT_TRUE(read) << "a character is broken";
-      ASSERT_TRUE(read->ends_with("!"));
-      const std::string kept = read->substr(0, read->size() - 1);
-      EXPECT_EQ((lead + text).substr(0, kept.size()), kept);
-      // No more than one character and a return to ASCII short of the limit.
-      EXPECT_GE(subject.size(), kMaxFieldLength - 7);
+      TvxMessage message;
+      decode(message, *bytes, c.charset);
+      ASSERT_EQ(message.Recipients().Count(), 1);
+      for (const std::string& field : {message.Subject(), message.Recipients().Items(0).Name()}) {
+        EXPECT_LE(field.size(), kMaxFieldLength);
+        // Whole characters, back in one-byte ASCII at the end, so what follows reads as written.
+        const std::optional<std::string> read = convert(field + "!", c.charset, "UTF-8");
+        ASSERT_TRUE(read) << "a character is broken";
+        ASSERT_TRUE(read->ends_with("!"));
+        const std::string kept = read->substr(0, read->size() - 1);
+        EXPECT_EQ((lead + text).substr(0, kept.size()), kept);
+        // No more than one character and a return to ASCII short of the limit.
+        EXPECT_GE(field.size(), kMaxFieldLength - 7);
+      }
     }
   }
 }
