@@ -1,6 +1,7 @@
 // The speech program: the main window's start-up does the rest, the command
 // line included.
 #include <audio/devices.h>
+#include <core/inherited_process_state.h>
 #include <core/random.h>
 #include <sapi/engine.h>
 
@@ -32,6 +33,7 @@ void platformMessages(QtMsgType, const QMessageLogContext&, const QString& messa
 }  // namespace
 
 int main(int argc, char** argv) {
+  core::resetInheritedProcessState();
   // A write past the file size limit (ulimit -f) fails as on a full disk, which the program reports
   // and cleans up after, rather than killing it with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -114,6 +114,10 @@ class AudioOutputFiles {
   static int AverageBitRate(Mp3Quality quality, bool sapi4);
   // The ID3 comment of every MP3 the program writes.
   static QString CreditText();
+  // An encoder fed as its file was written, and not handed over, is ended and its file goes. An
+  // abort does this at once: the part being written is kept as WAV, and a line whose sound waits for
+  // a stalled encoder is let go.
+  void dropStreamedEncoding();
 
  private:
   bool openVoiceStream(const QString& path);
@@ -129,8 +133,6 @@ class AudioOutputFiles {
   Mp3Encoder::EncodeJob encodeJob(const QString& wavPath, const QString& mp3Path);
   // Starts the encoder fed by the file of that format being opened at `wavPath`, when it can.
   void startStreamedEncoding(const QString& wavPath, const QString& mp3Path, const audio::WaveFormat& format);
-  // An encoder fed as its file was written, and not handed over, is ended and its file goes.
-  void dropStreamedEncoding();
 
   RenderVoicesPort& voices_;
   const RenderOptions& options_;

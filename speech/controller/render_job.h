@@ -68,7 +68,10 @@ class RenderJob {
   void reportEnd();
 
   // Ends the render at its next step, keeping what it has rendered.
-  void abort() { abort_ = true; }
+  void abort() {
+    abort_ = true;
+    files_.dropStreamedEncoding();
+  }
   // A line the engine broke down on is missing: the render goes on and fails at its end.
   void lineFailed() { failedLines_ += 1; }
   // A line the engine spoke into the file: only audio with speech in it is worth keeping.

@@ -6,6 +6,7 @@
 
 #include <core/process.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,19 +18,25 @@
 
 namespace Mp3Encoder {
 
+// How long an encoder may take no byte of its input before it counts as stalled (stopped, or hung).
+inline constexpr std::chrono::milliseconds kEncoderRefusalBound{30000};
+
 class StreamedEncoding {
  public:
   // Starts the encoder for 16-bit samples of `sampleRate` and `channels`, writing job.mp3Path;
-  // nothing when it is missing or could not be started.
-  static std::unique_ptr<StreamedEncoding> start(const EncodeJob& job, int sampleRate, int channels,
-                                                 KelStartProgram::Priority priority);
+  // nothing when it is missing or could not be started. An encoder that takes no input for
+  // `refusalBound` is ended, as it is at once when a termination signal arrives while it is waited
+  // for: the sound's writer never hangs on it, and the encoder's status then says it failed.
+  static std::unique_ptr<StreamedEncoding> start(
+      const EncodeJob& job, int sampleRate, int channels, KelStartProgram::Priority priority,
+      std::chrono::milliseconds refusalBound = kEncoderRefusalBound);
   // An encoder not taken over is ended.
   ~StreamedEncoding();
   StreamedEncoding(const StreamedEncoding&) = delete;
   StreamedEncoding& operator=(const StreamedEncoding&) = delete;
 
-  // Hands samples to the encoder, waiting while it is behind; once it takes no more (it ended or
-  // failed) the rest is dropped, and its end says so.
+  // Hands samples to the encoder, waiting while it is behind; once it takes no more (it ended,
+  // failed or stalled) the rest is dropped, and its end says so.
   void write(std::span<const uint8_t> bytes);
   // The sound is complete: the encoder finishes the MP3 and ends.
   void endInput();
@@ -40,10 +47,16 @@ class StreamedEncoding {
   core::ChildProcess takeProcess();
 
  private:
-  StreamedEncoding(const EncodeJob& job, core::ChildProcess process, int socket);
+  StreamedEncoding(const EncodeJob& job, core::ChildProcess process, int socket,
+                   std::chrono::milliseconds refusalBound);
+  bool waitUntilWritable();
+  void giveUp();
 
   EncodeJob job_;
   std::optional<core::ChildProcess> process_;
+  const pid_t
+      pid_;  // the writer's thread ends a stalled encoder by it: it is not reaped before its input ended
+  const std::chrono::milliseconds refusalBound_;
   std::mutex mutex_;  // the socket's writer and its end
   int socket_;        // -1 once the input ended
 };

@@ -6,7 +6,6 @@
 #include <forms/dialogs.h>
 
 #include "shell/form1.h"
-#include "support/editor_capacity.h"
 #include "support/multi_lang.h"
 
 namespace {
@@ -28,9 +27,7 @@ bool Form1::OpenDocumentAtStartup(const QString& path, bool minimise, bool repor
     tell(path + QStringLiteral(": ") + MultiLang::TranslateText(QStringLiteral("the file cannot be read")));
   if (document.outcome != DocumentImport::ImportOutcome::Read) return false;
   const QString& text = document.text;
-  controls().Text1->setText(QString());
-  controls().Text1->setBufferSize(static_cast<int>(text.size()) + kEditorSpareCapacity);
-  controls().Text1->setText(text);
+  replaceEditorText(text, path);
   if (minimise) setWindowState(forms::WindowState::Minimized);
   if (!text.isEmpty()) {
     SetDocumentPath(path, document.lineEnds, document.kind, document.utf8Mark);

@@ -2,6 +2,7 @@
 // and the window title that names the document.
 #include <forms/dialogs.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "dialogs/kel_common_dialog.h"
@@ -15,6 +16,8 @@ namespace {
 
 const QString kPlainTitle = QStringLiteral("Orabel (By Tobrel)");
 const QString kDocumentSeparator = QStringLiteral("\r\n\r\n#BREAK\r\n\r\n");
+// Characters from which the editor takes a second or more to take a document in (about 8 MB of text).
+constexpr qsizetype kSlowEditorText = qsizetype(8) << 20;
 
 QString lowerExtension(const QString& path) {
   return KelPathManager().GetExtension(path).toLower();
@@ -61,10 +64,19 @@ void Form1::appendToEditor(const QString& text) {
   controls().Text1->setText(controls().Text1->text() + text);
 }
 
-void Form1::replaceEditorText(const QString& text) {
+void Form1::replaceEditorText(const QString& text, const QString& path) {
   controls().Text1->setText(QString());
-  controls().Text1->setBufferSize(text.size() + kEditorSpareCapacity);
+  const QString title = caption();
+  const bool slow = text.size() >= kSlowEditorText;
+  if (slow) {
+    setCaption(kPlainTitle + QStringLiteral(" - ") + MultiLang::TranslateText(QStringLiteral("Loading")) +
+               QStringLiteral(" ") + path + QStringLiteral("..."));
+    if (!run_.hiddenRun()) show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  controls().Text1->setBufferSize(static_cast<int>(text.size()) + kEditorSpareCapacity);
   controls().Text1->setText(text);
+  if (slow) setCaption(title);
 }
 
 QStringList Form1::AskForDocuments(bool several) {
@@ -172,6 +184,6 @@ void Form1::Text1_DraggedFile(QString& FileName) {
   if (!MayDropEditedText()) return;
   const DocumentImport::ImportedDocument document = ImportDocumentFile(FileName);
   if (document.outcome != DocumentImport::ImportOutcome::Read) return;
-  replaceEditorText(document.text);
+  replaceEditorText(document.text, FileName);
   SetDocumentPath(FileName, document.lineEnds, document.kind, document.utf8Mark);
 }

@@ -295,9 +295,11 @@ class Form1 : public forms::Form {
   // Processes events for that long, so timers and windows go on working.
   void sleepProcessingMessages(int milliseconds);
 
-  // Documents: imported text into the editor, with room to go on typing.
+  // Documents: imported text into the editor, with room to go on typing. A large document takes the
+  // editor seconds or minutes to take in: the title names the file being loaded meanwhile, and a
+  // window not shown yet appears first, so the wait shows a sign of life.
   void appendToEditor(const QString& text);
-  void replaceEditorText(const QString& text);
+  void replaceEditorText(const QString& text, const QString& path);
   // Save text file as... with the dialog starting at `defaultName`.
   void saveTextFileAs(const QString& defaultName);
   // Asks before a converted document is replaced by the editor's plain text.

@@ -96,6 +96,52 @@ parts|/mp3|book.mp3|SplitMp3Size=5|[0-9]+ finished parts are kept in $work/book\
 EOF
 }
 
+# term_while_stopped WHAT CHILD OUTPUT KEPT BOUND: once the render started in the background writes sound,
+# stops its child program CHILD (the engine's worker, the encoder) and, when the render waits for it,
+# sends SIGTERM. The render must end as its Abort does, long before the child's BOUND (the outer limit
+# is below it): status 2, the abort's one line naming KEPT as what it kept of OUTPUT, KEPT a WAV, no
+# temporary file, and the child gone.
+term_while_stopped() {
+  local what=$1 name=$2 output=$3 kept=$4 bound=$5 child status
+  wait_for 60 writing_sound || fail "$what: the render wrote no sound: $(cat "$work/log")"
+  child=$(pgrep -P "$pid" -x "$name" | head -1)
+  if [ -z "$child" ] || ! kill -STOP "$child"; then
+    fail "$what: no $name of the render was there to stop"
+    kill -KILL "$pid"
+    wait "$pid"
+    return
+  fi
+  # The render waits for the stopped child once its temporary WAV stops growing.
+  local last_size=-1
+  stalled() {
+    local size
+    size=$(stat -c %s "$work"/orabel_temp_*.wav 2>/dev/null | head -1)
+    [ "$size" = "$last_size" ] && return 0
+    last_size=$size
+    sleep 0.5
+    return 1
+  }
+  wait_for 60 stalled || fail "$what: the render did not wait for the stopped $name"
+  kill -TERM "$pid"
+  wait_for 20 ended || fail "$what: the program did not end before the $bound"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 2 ] || fail "$what: exit status $status, not 2: $(cat "$work/log")"
+  local escaped
+  escaped=$(printf '%s' "$kept" | sed 's/[][().*^$+?{}|\\]/\\&/g')
+  local pattern="^orabel: $work/$output: the render was aborted; the audio rendered so far \([0-9.]+ s\) is kept in $work/$escaped\$"
+  [ "$(grep -c . "$work/log")" -eq 1 ] && grep -Eq "$pattern" "$work/log" ||
+    fail "$what: not the abort's one line: $(cat "$work/log")"
+  [ "$(head -c 4 "$work/$kept")" = "RIFF" ] || fail "$what: the audio rendered so far is no WAV"
+  leftovers=$(find "$work" -name 'orabel_temp_*')
+  [ -z "$leftovers" ] || fail "$what: temporary files were left: $leftovers"
+  if ! wait_for 30 eval '! kill -0 "$child" 2>/dev/null'; then
+    kill -KILL "$child"
+    fail "$what: the stopped $name was left behind"
+  fi
+}
+
 # --- SIGTERM while the engine's worker hangs on a line (stopped): the line is given up at once and the
 # render ends as its Abort does, the old output as it was, long before the worker's 30 s bound for
 # silence (the outer limit is below it). ---
@@ -104,31 +150,8 @@ printf 'An old render.\n' >"$work/book.wav"
 cp "$work/book.wav" "$work/book.before"
 rm -f "$work/book (2).wav"
 start "" /wav "$work/book.txt" "$work/book.wav"
-wait_for 60 writing_sound || fail "a hung worker: the render wrote no sound: $(cat "$work/log")"
-worker=$(pgrep -P "$pid" -x engine_worker | head -1)
-if [ -n "$worker" ] && kill -STOP "$worker"; then
-  kill -TERM "$pid"
-  wait_for 20 ended || fail "a hung worker: the program did not end before the worker's bound"
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 2 ] || fail "a hung worker: exit status $status, not 2: $(cat "$work/log")"
-  [ "$(grep -c . "$work/log")" -eq 1 ] &&
-    grep -Eq "^orabel: $work/book.wav: the render was aborted; the audio rendered so far \([0-9.]+ s\) is kept in $work/book \(2\)\.wav\$" \
-      "$work/log" || fail "a hung worker: not the abort's one line: $(cat "$work/log")"
-  [ "$(head -c 4 "$work/book (2).wav")" = "RIFF" ] || fail "a hung worker: the audio rendered so far is no WAV"
-  cmp -s "$work/book.wav" "$work/book.before" || fail "a hung worker: the old output was changed"
-  leftovers=$(find "$work" -name 'orabel_temp_*')
-  [ -z "$leftovers" ] || fail "a hung worker: temporary files were left: $leftovers"
-  if ! wait_for 30 eval '! kill -0 "$worker" 2>/dev/null'; then
-    kill -KILL "$worker"
-    fail "a hung worker: the stopped worker was left behind"
-  fi
-else
-  fail "a hung worker: no engine worker of the render was there to stop"
-  kill -KILL "$pid"
-  wait "$pid"
-fi
+term_while_stopped "a hung worker" engine_worker book.wav "book (2).wav" "worker's bound for silence"
+cmp -s "$work/book.wav" "$work/book.before" || fail "a hung worker: the old output was changed"
 rm -f "$work/book.wav" "$work/book (2).wav" "$work/book.before"
 }
 
@@ -295,5 +318,45 @@ cmp -s "$work/old.wav" "$work/old.before" || fail "the file size limit: the old 
 compgen -G "$work/orabel_temp_*" >/dev/null && fail "the file size limit left a temporary file: $(ls "$work")"
 }
 
-sections signalled_renders hung_worker killed_render killed_split_render split_render_in_use full_disk
+# --- SIGTERM while the MP3 encoder is stopped and the render waits for it to take its input: the render
+# ends as its Abort does within seconds, long before the encoder's bound (the outer limit is below
+# it): the encoder killed, the audio kept as WAV, no temporary file left. ---
+stopped_encoder() {
+rm -f "$work/book.mp3" "$work/book.wav"
+start "" /mp3 "$work/book.txt" "$work/book.mp3"
+term_while_stopped "a stopped encoder" lame book.mp3 book.wav "encoder's bound"
+rm -f "$work/book.wav" "$work/book.mp3"
+}
+
+# --- SIGTERM, SIGINT or SIGHUP while the program takes in a large document: it ends promptly, by the
+# signal, rather than once the document is in (which takes minutes). ---
+large_document() {
+python3 - "$work/large.txt" <<'PY'
+import sys
+line = b"A line of a very large document, one of millions, with nothing special in it.\r\n"
+with open(sys.argv[1], "wb") as f:
+    for _ in range(40):
+        f.write(line * 50000)
+        f.write(b"\r\n")
+PY
+size=$(stat -c %s "$work/large.txt")
+# The program holds the document read in once its memory is larger than the file.
+loading() { [ "$(awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$pid/status" 2>/dev/null || echo 0)" -gt "$size" ]; }
+for signal in TERM INT HUP; do
+  start "" /wav "$work/large.txt" "$work/large.wav"
+  wait_for 120 loading || fail "a large document, SIG$signal: the program did not read it: $(cat "$work/log")"
+  kill -s "$signal" "$pid"
+  wait_for 20 ended || fail "a large document, SIG$signal: the program did not end while it took the document in"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "a large document, SIG$signal: exit status $status"
+  [ -e "$work/large.wav" ] && fail "a large document, SIG$signal: a WAV was written"
+  leftovers=$(find "$work" -name 'orabel_temp_*')
+  [ -z "$leftovers" ] || fail "a large document, SIG$signal: temporary files were left: $leftovers"
+done
+rm -f "$work/large.txt"
+}
+
+sections signalled_renders hung_worker stopped_encoder large_document killed_render killed_split_render split_render_in_use full_disk
 finish "all signal checks passed"

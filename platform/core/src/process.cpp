@@ -1,6 +1,7 @@
 #include "core/process.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/descriptor_floor.h"
+
 namespace core {
 namespace {
 
@@ -29,7 +32,7 @@ constexpr int kPollMs = 100;
 // A descriptor that becomes readable when the process ends; -1 on kernels without pidfd.
 int openPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return aboveStandardStreams(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 #else
   (void)pid;
   return -1;
@@ -39,6 +42,43 @@ int openPidFd(pid_t pid) {
 bool isExecutableFile(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A stream the child gets /dev/null on.
+constexpr int kNullStream = -2;
+
+// Runs in the forked child: puts `sources[i]` on the child's descriptor i (0-2); -1 keeps the
+// inherited stream, or gives /dev/null where this process has none, so that a file the program opens
+// never becomes its standard output. Every source is first copied above the standard streams: one
+// sitting on 0-2 (this process was started with them closed) is then not overwritten by the
+// descriptor put there before it. Only async-signal-safe calls.
+void placeStandardStreams(int (&sources)[3]) {
+  int devNull = -1;
+  for (int target = 0; target < 3; ++target) {
+    int& source = sources[target];
+    if (source == -1) {
+      const bool ours = [&] {
+        for (int other : sources)
+          if (other == target) return true;
+        return false;
+      }();
+      if (!ours && ::fcntl(target, F_GETFD) >= 0) continue;
+      source = kNullStream;
+    }
+    if (source == kNullStream) {
+      if (devNull < 0) devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      if (devNull >= 0) source = devNull;
+    }
+  }
+  for (int& source : sources)
+    if (source >= 0 && source <= STDERR_FILENO) source = ::fcntl(source, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  for (int target = 0; target < 3; ++target) {
+    if (sources[target] >= 0) {
+      ::dup2(sources[target], target);
+    } else if (sources[target] != -1) {
+      ::close(target);  // no /dev/null or no copy: closed rather than something else
+    }
+  }
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
@@ -52,23 +92,20 @@ bool isExecutableFile(const std::filesystem::path& path) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGCHLD, SIG_DFL);
   ::signal(SIGXFSZ, SIG_DFL);  // the speech program ignores it; the programs it starts get their own
   if (options.niceIncrement != 0) {
     errno = 0;
     int current = ::getpriority(PRIO_PROCESS, 0);
     if (errno == 0) ::setpriority(PRIO_PROCESS, 0, current + options.niceIncrement);
   }
-  if (options.quiet) {
-    int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-      ::dup2(devNull, STDOUT_FILENO);
-      ::dup2(devNull, STDERR_FILENO);
-      if (devNull > STDERR_FILENO) ::close(devNull);
-    }
-  }
-  if (options.standardInput >= 0) ::dup2(options.standardInput, STDIN_FILENO);
-  if (outputFile >= 0) ::dup2(outputFile, STDOUT_FILENO);
-  if (errorFile >= 0) ::dup2(errorFile, STDERR_FILENO);
+  const int quietStream = options.quiet ? kNullStream : -1;
+  int sources[3] = {options.standardInput, outputFile >= 0 ? outputFile : quietStream,
+                    errorFile >= 0 ? errorFile : quietStream};
+  placeStandardStreams(sources);
+  // Nothing else this process has open reaches the program, also what was opened without
+  // close-on-exec (a stream of the C library); the exec-error pipe still works until the exec.
+  ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execvp(argv[0], argv);
   int error = errno;
   ssize_t ignored = ::write(errorPipe, &error, sizeof error);
@@ -80,7 +117,7 @@ bool isExecutableFile(const std::filesystem::path& path) {
 // -1 when none is asked for or it cannot be opened (`failed` then tells which).
 int openStreamFile(const std::string& path, bool& failed) {
   if (path.empty()) return -1;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = aboveStandardStreams(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd < 0) failed = true;
   return fd;
 }
@@ -102,7 +139,12 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   const int outputFile = openStreamFile(options.standardOutputFile, fileFailed);
   const int errorFile = openStreamFile(options.standardErrorFile, fileFailed);
   int errorPipe[2];
-  if (fileFailed || ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+  const bool piped = ::pipe2(errorPipe, O_CLOEXEC) == 0;
+  if (piped)
+    for (int& end : errorPipe) end = aboveStandardStreams(end);
+  if (fileFailed || !piped || errorPipe[0] < 0 || errorPipe[1] < 0) {
+    if (piped)
+      for (int end : errorPipe) closeIfOpen(end);
     closeIfOpen(outputFile);
     closeIfOpen(errorFile);
     return std::nullopt;

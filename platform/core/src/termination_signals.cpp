@@ -4,7 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include "core/descriptor_floor.h"
 
@@ -12,7 +17,10 @@ namespace core {
 namespace {
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+// How long the watching thread may leave a signal untaken before the signal's default ends the process.
+constexpr auto kHandOnGrace = std::chrono::milliseconds(1500);
 std::atomic<int> signalPipe{-1};
+std::atomic<int> watchdogPipe{-1};
 std::atomic<bool> signalArrived{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
@@ -28,6 +36,9 @@ void forwardSignal(int signalNumber) {
       // a full pipe already holds a signal to act on
     }
   }
+  if (const int fd = watchdogPipe.load(); fd >= 0 && ::write(fd, &number, 1) < 0) {
+    // the watchdog is already counting
+  }
   errno = savedErrno;
 }
 
@@ -41,10 +52,72 @@ void setHandler(int signalNumber, void (*handler)(int), int flags) {
 
 }  // namespace
 
+// A thread that ends the process by the signal's default when the watching thread has not taken the
+// signal in time: it is stuck in work that never looks (the editor taking in a large document), and
+// the program must end promptly all the same. Once a signal is taken the orderly end is the watcher's.
+class TerminationSignals::Watchdog {
+ public:
+  Watchdog() {
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
+    for (int& end : pipe_) end = aboveStandardStreams(end);
+    // The handler never waits on a pipe nobody reads any more.
+    if (pipe_[0] < 0 || pipe_[1] < 0 || ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK) != 0) return;
+    watchdogPipe = pipe_[1];
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~Watchdog() {
+    watchdogPipe = -1;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    taken_.notify_all();
+    const unsigned char stop = 0;
+    if (pipe_[1] >= 0 && ::write(pipe_[1], &stop, 1) < 0) {
+      // the thread reads no more
+    }
+    if (thread_.joinable()) thread_.join();
+    for (int fd : pipe_)
+      if (fd >= 0) ::close(fd);
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  void signalTaken() {
+    {
+      std::lock_guard lock(mutex_);
+      handedOn_ = true;
+    }
+    taken_.notify_all();
+  }
+
+ private:
+  void watch() {
+    for (;;) {
+      unsigned char number = 0;
+      const ssize_t n = ::read(pipe_[0], &number, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 1 || number == 0) return;
+      std::unique_lock lock(mutex_);
+      if (stopping_ || handedOn_) return;  // once taken, the program is ending in order
+      if (!taken_.wait_for(lock, kHandOnGrace, [this] { return stopping_ || handedOn_; }))
+        TerminationSignals::endByDefault(number);
+    }
+  }
+
+  int pipe_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::condition_variable taken_;
+  bool stopping_ = false;
+  bool handedOn_ = false;
+  std::thread thread_;
+};
+
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
   for (int& end : pipe_) end = aboveStandardStreams(end);
   signalPipe = pipe_[1];
+  watchdog_ = std::make_unique<Watchdog>();
   watching = this;
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
@@ -59,6 +132,7 @@ TerminationSignals::~TerminationSignals() {
   for (int signalNumber : kWatched)
     setHandler(signalNumber, received_ && signalNumber != SIGINT ? SIG_IGN : SIG_DFL, 0);
   signalPipe = -1;
+  watchdog_.reset();
   if (watching == this) watching = nullptr;
   notifier_.reset();
   for (int fd : pipe_)
@@ -69,6 +143,7 @@ void TerminationSignals::readSignals() {
   unsigned char number = 0;
   while (::read(pipe_[0], &number, 1) == 1) {
     received_ = true;
+    if (watchdog_) watchdog_->signalTaken();
     onSignal_(number);
   }
 }

@@ -8,6 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace core {
 namespace {
@@ -103,6 +108,46 @@ TEST(Process, WaitWithoutEventLoopCallsThePump) {
   }),
             0);
   EXPECT_GE(pumps, 2);
+}
+
+// A parent started with standard streams closed holds its own descriptors on 0-2: the child still
+// reads its input, writes its output where asked, and inherits nothing else of the parent's.
+TEST(Process, TheChildGetsItsStreamsWhateverDescriptorsTheParentHolds) {
+  struct Case {
+    const char* name;
+    std::vector<int> closed;  // in the parent, before anything is opened
+  };
+  const Case cases[] = {
+      {"0-2 closed", {0, 1, 2}}, {"1-2 closed", {1, 2}}, {"2 closed", {2}}, {"none closed", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = testmain::scratch("streams.txt").string();
+    const std::string inherited = testmain::scratch("inherited.txt").string();
+    EXPECT_EXIT(
+        {
+          for (int fd : c.closed) ::close(fd);
+          int ends[2];
+          if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) _exit(3);
+          std::FILE* kept = std::fopen(inherited.c_str(), "w");  // not close-on-exec
+          StartOptions options;
+          options.standardInput = ends[0];
+          options.standardOutputFile = output;
+          // The child writes its input to its output, and its open descriptors beside it.
+          auto child = ChildProcess::start(
+              {"sh", "-c", "cat; echo; ls /proc/self/fd | sort -n | tr '\\n' ' '; echo error >&2"}, options);
+          if (!child) _exit(3);
+          const char sample[] = "sample bytes";
+          if (::write(ends[1], sample, sizeof sample - 1) != sizeof sample - 1) _exit(3);
+          ::close(ends[1]);
+          if (child->wait() != 0) _exit(5);
+          std::fclose(kept);
+          std::ifstream in(output);
+          std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          // ls's own descriptor for the folder it lists is the 3.
+          _exit(written == "sample bytes\n0 1 2 3 " ? 4 : 6);
+        },
+        ::testing::ExitedWithCode(4), "");
+  }
 }
 
 TEST(Process, FindsProgramsInTheFolderFirstThenOnPath) {

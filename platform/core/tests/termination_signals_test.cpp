@@ -140,6 +140,23 @@ TEST_P(TerminationSignalsTest, ABusyThreadSeesTheSignalAndHasItHandedOnBeforeIts
       ::testing::ExitedWithCode(4), "");
 }
 
+// A thread stuck in work that never looks (the editor taking in a huge document) still ends on the
+// signal, by its default, rather than when the work is done.
+TEST_P(TerminationSignalsTest, AThreadThatNeverLooksStillEndsByTheSignal) {
+  const int signalNumber = GetParam();
+  EXPECT_EXIT(
+      {
+        TerminationSignals watch([](int) { _exit(5); });
+        ::raise(signalNumber);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 120000) {
+        }
+        _exit(4);
+      },
+      ::testing::KilledBySignal(signalNumber), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

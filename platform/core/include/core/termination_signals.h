@@ -6,6 +6,8 @@
 // terminal closed, a remote session dropped) is caught as SIGTERM is: nobody is there to press twice.
 // Work that blocks the thread (a render's line the engine's worker hangs on) reads `arrived()` to give
 // itself up at once, and the thread then has the signal handed on before its next step.
+// A signal the thread has not taken within about a second and a half (it is stuck in work that never
+// looks, such as the editor taking in a large document) ends the process as its default would.
 // Once the watch goes, the defaults are back, but a SIGTERM or SIGHUP is ignored from then on when
 // one was already handled: the program is ending on it.
 #pragma once
@@ -35,11 +37,13 @@ class TerminationSignals {
   static void deliverPending();
 
  private:
+  class Watchdog;
   void readSignals();
 
   std::function<void(int)> onSignal_;
   int pipe_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<Watchdog> watchdog_;
   bool received_ = false;  // a signal was handed on
 };
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "avformat_movie.h"
+#include "core/descriptor_floor.h"
 
 namespace qt {
 namespace {
@@ -24,7 +25,7 @@ int openBeneath(int folder, const fs::path& relative) {
   how.flags = kDataFileFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
-  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return int(fd);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return core::aboveStandardStreams(int(fd));
   int at = folder;
   int opened = -1;
   for (auto part = relative.begin(); part != relative.end(); ++part) {
@@ -35,7 +36,7 @@ int openBeneath(int folder, const fs::path& relative) {
     if (opened < 0 || last) break;
     at = opened;
   }
-  return opened;
+  return core::aboveStandardStreams(opened);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ std::shared_ptr<const MovieFolder> MovieFolder::of(const std::string& moviePath)
   std::error_code failed;
   fs::path folder = fs::absolute(moviePath, failed).parent_path();
   if (failed) return nullptr;
-  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int fd = core::aboveStandardStreams(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) return nullptr;
   return std::shared_ptr<const MovieFolder>(new MovieFolder(fd, folder.lexically_normal()));
 }

@@ -1,0 +1,24 @@
+#include "core/inherited_process_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace core {
+
+void resetInheritedProcessState() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) continue;
+    // The lowest free descriptor is this one, as the ones below it are open by now.
+    const int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull >= 0 && devNull != fd) ::close(devNull);
+  }
+  std::signal(SIGCHLD, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace core
