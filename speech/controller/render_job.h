@@ -34,8 +34,9 @@ class RenderSpeech {
   // Speaks `text` into the current output with the tags as they are (a part's announcement).
   virtual void speakIntoOutput(const QString& text) = 0;
   // Speaks a line of the text into the current output, its tags kept or not as the option says.
-  // `nextEntry` is the line to be spoken after it, when the next line of the queue is text to speak.
-  virtual void speakLineIntoOutput(const QString& entry, const QString& nextEntry) = 0;
+  // `upcoming` are the lines the render will hand on after it, in order, up to the first that is
+  // surely spoken (none after a script line that may change the speech or the order).
+  virtual void speakLineIntoOutput(const QString& entry, const QStringList& upcoming) = 0;
   // The render starts from the knobs' prosody, with no tags of earlier texts in force.
   virtual void startFromFreshProsody() = 0;
 };
@@ -99,8 +100,8 @@ class RenderJob {
   // render_step.cpp
   bool changePart();
   void renderCurrentLine();
-  // The queue's next line when it is text to speak, else "".
-  QString nextTextLine() const;
+  // The lines the render will hand on after the current one (see RenderSpeech::speakLineIntoOutput).
+  QStringList upcomingEntries() const;
   // The engine's state is part of the render's sound: from the render's start to its end the
   // engine's processes stay as the last line left them, however long the program was stopped.
   // Meanwhile a termination signal gives up the line being rendered at once, whatever the engine's

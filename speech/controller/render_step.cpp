@@ -33,6 +33,24 @@ constexpr uint32_t kEndBeepHz = 3000;
 constexpr uint32_t kEndBeepMs = 200;
 constexpr unsigned long kEndBeepGapMs = 100;
 
+// Looked at past the current line for the engine's guess of what it is handed next: a few lines of
+// tags or punctuation, not a run of thousands.
+constexpr qsizetype kMostUpcomingEntries = 16;
+
+// Whether the engine is surely handed some of the entry: a letter or digit outside its tags.
+bool surelySpoken(const QString& entry) {
+  bool inTag = false;
+  for (const QChar c : entry) {
+    if (c == QLatin1Char('<'))
+      inTag = true;
+    else if (c == QLatin1Char('>'))
+      inTag = false;
+    else if (!inTag && c.isLetterOrNumber())
+      return true;
+  }
+  return false;
+}
+
 bool isBlank(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
 }
@@ -136,7 +154,7 @@ void RenderJob::renderCurrentLine() {
     script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, nextTextLine());
+    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, upcomingEntries());
     // A full disk ends the render; what was written before stays, the old output too.
     if (files_.outputWriteFailed()) abort_ = true;
   } else {
@@ -165,11 +183,19 @@ void RenderJob::holdVoice(bool held) {
   voice->giveUpWhen(held ? &core::TerminationSignals::arrived() : nullptr);
 }
 
-QString RenderJob::nextTextLine() const {
-  const int32_t next = currentLine_ + 1;
-  if (next >= lines_.LineCount) return {};
-  const QString& entry = lines_.Lines[next];
-  return LineQueue::isScriptLine(entry) || entry.trimmed().isEmpty() ? QString() : entry;
+QStringList RenderJob::upcomingEntries() const {
+  QStringList upcoming;
+  for (int32_t next = currentLine_ + 1; next < lines_.LineCount && upcoming.size() < kMostUpcomingEntries;
+       ++next) {
+    const QString& entry = lines_.Lines[next];
+    if (LineQueue::isScriptLine(entry)) {
+      if (ScriptInterpreter::changesNothing(entry)) continue;
+      break;
+    }
+    upcoming << entry;
+    if (surelySpoken(entry)) break;
+  }
+  return upcoming;
 }
 
 bool RenderJob::nothingToKeep() const {

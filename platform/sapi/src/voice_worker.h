@@ -43,12 +43,6 @@ struct StreamRequest {
   std::shared_ptr<const SynthesisRequest> next;
 };
 
-// A Speak call the caller expects to make next (SpVoice::expectSpeak).
-struct ExpectedSpeak {
-  QString text;
-  long flags = 0;
-};
-
 class VoiceWorker {
  public:
   explicit VoiceWorker(SpVoice* owner);
@@ -96,7 +90,7 @@ class VoiceWorker {
   bool allowFormatChanges = true;
   long priority = SVPNormal;
   MarkupState persisted;
-  std::optional<ExpectedSpeak> expected;
+  std::vector<ExpectedSpeak> expected;  // SpVoice::expectSpeaks
 
  private:
   class Sink;
