@@ -25,14 +25,6 @@ render() {
     >"$work/$name/log" 2>&1)
 }
 
-# The texts the render hands the engine at least: a piece of 1024 characters or less of each line
-# that is no script line and has more than blanks outside its tags.
-speaking_texts() {
-  sed -e 's/\r$//' "$1" | awk '/^ *#/ { next }
-    { bare = $0; gsub(/<[^>]*>/, "", bare) } bare ~ /[^ ]/ { n += int((length($0) + 1023) / 1024) }
-    END { print n + 0 }'
-}
-
 guesses() {
   # row: layout | settings (tags of a line stay in force in the tagged book: its rate lines count)
   local rows=("lines|" "book|" "tagged|TAGValidityOnlyForCurrentLine=False")
@@ -44,18 +36,17 @@ guesses() {
     : >"$trace"
     render "$layout" "$settings" "$work/$layout.txt" wav "$trace" ||
       { fail "the $layout book did not render: $(cat "$work/$layout/log")"; continue; }
-    local asked guessed taken dropped texts
+    local asked guessed taken dropped
     asked=$(grep -cx 'asked' "$trace")
     guessed=$(grep -cx 'guess' "$trace")
     taken=$(grep -cx 'guess taken' "$trace")
     dropped=$(grep -cx 'guess dropped' "$trace")
-    texts=$(speaking_texts "$work/$layout.txt")
-    echo "$layout: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken, $taken guessed, of $texts lines and pieces"
+    echo "$layout: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken, $taken of them guessed"
     [ "$dropped" = 0 ] || fail "$layout: $dropped guesses of the next text were synthesised for nothing"
     [ "$((asked + guessed))" = "$((asked + taken))" ] ||
       fail "$layout: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken"
-    # Every one but the first is guessed.
-    [ "$taken" -ge "$((texts - 1))" ] || fail "$layout: only $taken of $texts lines and pieces were guessed"
+    # Every text but the first, whatever lies between, within a line too (dialogue is spoken in pieces).
+    [ "$asked" = 1 ] || fail "$layout: $asked of $((asked + taken)) texts were not guessed (1 expected: the first)"
   done
 }
 

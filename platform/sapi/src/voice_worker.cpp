@@ -508,8 +508,7 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   }
   Engine& engine = activeEngine();
   SynthesisRequest r = synthesisRequest(request, seg, index);
-  // The stream's last words: the engine may go on with what the caller expects next.
-  if (r.endOfText) r.next = request.next;
+  r.next = guessAfter(request, r, index);
   Sink sink(*this, request, seg);
   const SynthesisResult result = engine.synthesize(r, sink);
   if (aborting() || skipPending()) return;
@@ -536,13 +535,23 @@ SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, con
   return r;
 }
 
-std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const StreamRequest& request) const {
-  for (size_t i = 0; i < request.segments.size(); ++i) {
+std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const StreamRequest& request,
+                                                                    size_t from) const {
+  for (size_t i = from; i < request.segments.size(); ++i) {
     const Segment& seg = request.segments[i];
     if (!onlySilences(seg, request.punctuation))
       return std::make_shared<const SynthesisRequest>(synthesisRequest(request, seg, i));
   }
   return nullptr;
+}
+
+std::shared_ptr<const SynthesisRequest> VoiceWorker::guessAfter(const StreamRequest& request,
+                                                                const SynthesisRequest& spoken,
+                                                                size_t index) const {
+  std::shared_ptr<const SynthesisRequest> next = firstSynthesis(request, index + 1);
+  if (!next) next = request.next;
+  // Each engine voice has a worker of its own: a guess is worth sending only to the one it is for.
+  return next && next->voice.engineName == spoken.voice.engineName ? next : nullptr;
 }
 
 bool VoiceWorker::voicesAvailable(StreamRequest& request) {
