@@ -31,8 +31,9 @@ struct RenderTarget {
 class RenderSpeech {
  public:
   virtual ~RenderSpeech() = default;
-  // Speaks `text` into the current output with the tags as they are (a part's announcement).
-  virtual void speakIntoOutput(const QString& text) = 0;
+  // Speaks `text` into the current output with the tags as they are (a part's announcement);
+  // `upcoming` as for speakLineIntoOutput.
+  virtual void speakIntoOutput(const QString& text, const QStringList& upcoming) = 0;
   // Speaks a line of the text into the current output, its tags kept or not as the option says.
   // `upcoming` are the lines the render will hand on after it, in order, up to the first that is
   // surely spoken (none after a script line that may change the speech or the order).
@@ -100,8 +101,11 @@ class RenderJob {
   // render_step.cpp
   bool changePart();
   void renderCurrentLine();
-  // The lines the render will hand on after the current one (see RenderSpeech::speakLineIntoOutput).
-  QStringList upcomingEntries() const;
+  // What the render will hand on from the line `from` on (see RenderSpeech::speakLineIntoOutput).
+  QStringList upcomingEntries(int32_t from) const;
+  // What it will hand on after the current line, `entry`: the next part's announcement when the
+  // line fills its part.
+  QStringList upcomingAfter(const QString& entry) const;
   // The engine's state is part of the render's sound: from the render's start to its end the
   // engine's processes stay as the last line left them, however long the program was stopped.
   // Meanwhile a termination signal gives up the line being rendered at once, whatever the engine's

@@ -22,6 +22,7 @@
 #include "controller/script_interpreter.h"
 #include "settings/kel_path_manager.h"
 #include "support/multi_lang.h"
+#include "support/trim_blanks.h"
 
 using MultiLang::TranslateText;
 
@@ -136,14 +137,14 @@ bool RenderJob::changePart() {
     if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     files_.OpenAudioOutputFile(sapi4LineFile_);
     sapi4LineFileOpen_ = true;
-    if (options_.announceParts) speech_.speakIntoOutput(next);
+    if (options_.announceParts) speech_.speakIntoOutput(next, upcomingEntries(currentLine_));
     return false;
   }
   // Only the first part begins with a silence.
   if (!files_.OpenAudioOutputFile(tempWav_))
     partWriteFailed_ = true;
   else if (options_.announceParts)
-    speech_.speakIntoOutput(next);
+    speech_.speakIntoOutput(next, upcomingEntries(currentLine_));
   return true;
 }
 
@@ -154,7 +155,7 @@ void RenderJob::renderCurrentLine() {
     script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, upcomingEntries());
+    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, upcomingAfter(entry));
     // A full disk ends the render; what was written before stays, the old output too.
     if (files_.outputWriteFailed()) abort_ = true;
   } else {
@@ -168,7 +169,7 @@ void RenderJob::renderCurrentLine() {
       sapi4LineFileOpen_ = true;
       partHasAudio_ = true;
       spokenLines_ += 1;
-      speech_.speakIntoOutput(entry);
+      speech_.speakIntoOutput(entry, {});
     }
   }
   if (files_.audioBytes() != audioBefore) partHasAudio_ = true;
@@ -183,10 +184,18 @@ void RenderJob::holdVoice(bool held) {
   voice->giveUpWhen(held ? &core::TerminationSignals::arrived() : nullptr);
 }
 
-QStringList RenderJob::upcomingEntries() const {
+QStringList RenderJob::upcomingAfter(const QString& entry) const {
+  // As step() will find it once the line's characters are counted.
+  const bool fillsPart =
+      options_.splitting && partCharCount() + trimBlanks(entry).size() > options_.splitSize;
+  if (fillsPart && options_.announceParts && currentLine_ + 1 < lines_.LineCount)
+    return {announcement(partNumber_ + 1)};
+  return upcomingEntries(currentLine_ + 1);
+}
+
+QStringList RenderJob::upcomingEntries(int32_t from) const {
   QStringList upcoming;
-  for (int32_t next = currentLine_ + 1; next < lines_.LineCount && upcoming.size() < kMostUpcomingEntries;
-       ++next) {
+  for (int32_t next = from; next < lines_.LineCount && upcoming.size() < kMostUpcomingEntries; ++next) {
     const QString& entry = lines_.Lines[next];
     if (LineQueue::isScriptLine(entry)) {
       if (ScriptInterpreter::changesNothing(entry)) continue;

@@ -259,6 +259,10 @@ void SpeechController::stepRender() {
   ports_.shell.kick();
 }
 
+void SpeechController::speakIntoOutput(const QString& text, const QStringList& upcoming) {
+  speakToFile(text, expectedLines(upcoming));
+}
+
 void SpeechController::speakLineIntoOutput(const QString& entry, const QStringList& upcoming) {
   applyLineTags();
   // Before the line's own speaking, which may change the persistence the lines after it start with.

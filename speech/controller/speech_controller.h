@@ -144,7 +144,7 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   void postRequest(Request request) override { SpeechRequest = request; }
 
   // What the render speaks through.
-  void speakIntoOutput(const QString& text) override { SpeakToFile(text); }
+  void speakIntoOutput(const QString& text, const QStringList& upcoming) override;
   void speakLineIntoOutput(const QString& entry, const QStringList& upcoming) override;
   void startFromFreshProsody() override { ResetProsody(); }
   void stepRender();

@@ -12,6 +12,21 @@ book="$2"
 timeout_bin="$(command -v timeout)"
 . "$(dirname "$0")/checks.sh"
 
+# guessed LABEL TRACE: every text the engine was handed but the first was its guess of what came next.
+guessed() {
+  local label="$1" trace="$2" asked guessed taken dropped
+  asked=$(grep -cx 'asked' "$trace")
+  guessed=$(grep -cx 'guess' "$trace")
+  taken=$(grep -cx 'guess taken' "$trace")
+  dropped=$(grep -cx 'guess dropped' "$trace")
+  echo "$label: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken, $taken of them guessed"
+  [ "$dropped" = 0 ] || fail "$label: $dropped guesses of the next text were synthesised for nothing"
+  [ "$((asked + guessed))" = "$((asked + taken))" ] ||
+    fail "$label: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken"
+  # Every text but the first, whatever lies between, within a line too (dialogue is spoken in pieces).
+  [ "$asked" = 1 ] || fail "$label: $asked of $((asked + taken)) texts were not guessed (1 expected: the first)"
+}
+
 # render NAME SETTINGS DOCUMENT FORMAT [TRACE]: renders into $work/NAME/out with its own program
 # folder and settings lines ("Key=Value;Key=Value").
 render() {
@@ -36,17 +51,7 @@ guesses() {
     : >"$trace"
     render "$layout" "$settings" "$work/$layout.txt" wav "$trace" ||
       { fail "the $layout book did not render: $(cat "$work/$layout/log")"; continue; }
-    local asked guessed taken dropped
-    asked=$(grep -cx 'asked' "$trace")
-    guessed=$(grep -cx 'guess' "$trace")
-    taken=$(grep -cx 'guess taken' "$trace")
-    dropped=$(grep -cx 'guess dropped' "$trace")
-    echo "$layout: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken, $taken of them guessed"
-    [ "$dropped" = 0 ] || fail "$layout: $dropped guesses of the next text were synthesised for nothing"
-    [ "$((asked + guessed))" = "$((asked + taken))" ] ||
-      fail "$layout: $((asked + guessed)) syntheses for $((asked + taken)) texts spoken"
-    # Every text but the first, whatever lies between, within a line too (dialogue is spoken in pieces).
-    [ "$asked" = 1 ] || fail "$layout: $asked of $((asked + taken)) texts were not guessed (1 expected: the first)"
+    guessed "$layout" "$trace"
   done
 }
 
@@ -55,11 +60,15 @@ parts_alike() {  # format
   local format="$1" run
   "$book" 2500 book >"$work/parts.txt"
   for run in 1 2 3; do
-    render "parts-$format-$run" "SplitMp3Size=1" "$work/parts.txt" "$format" ||
+    : >"$work/parts-$format-$run.trace"
+    render "parts-$format-$run" "SplitMp3Size=1" "$work/parts.txt" "$format" "$work/parts-$format-$run.trace" ||
       { fail "$format parts run $run did not render: $(cat "$work/parts-$format-$run/log")"; return; }
     (cd "$work/parts-$format-$run/out" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum) \
       >"$work/parts-$format-$run.md5"
   done
+  # Each part's announcement is guessed at the line that fills the part before it, and the next
+  # line at the announcement.
+  guessed "$format parts" "$work/parts-$format-1.trace"
   local count
   count=$(wc -l <"$work/parts-$format-1.md5")
   [ "$count" -ge 3 ] || fail "the $format book made $count parts, not several"
