@@ -508,7 +508,8 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   }
   Engine& engine = activeEngine();
   SynthesisRequest r = synthesisRequest(request, seg, index);
-  r.next = guessAfter(request, r, index);
+  // The engine sends it ahead only to the worker that would speak it.
+  r.next = guessAfter(request, index);
   Sink sink(*this, request, seg);
   const SynthesisResult result = engine.synthesize(r, sink);
   if (aborting() || skipPending()) return;
@@ -546,12 +547,9 @@ std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const Stream
 }
 
 std::shared_ptr<const SynthesisRequest> VoiceWorker::guessAfter(const StreamRequest& request,
-                                                                const SynthesisRequest& spoken,
                                                                 size_t index) const {
   std::shared_ptr<const SynthesisRequest> next = firstSynthesis(request, index + 1);
-  if (!next) next = request.next;
-  // Each engine voice has a worker of its own: a guess is worth sending only to the one it is for.
-  return next && next->voice.engineName == spoken.voice.engineName ? next : nullptr;
+  return next ? next : request.next;
 }
 
 bool VoiceWorker::voicesAvailable(StreamRequest& request) {

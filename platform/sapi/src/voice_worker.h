@@ -112,10 +112,9 @@ class VoiceWorker {
   void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
   // What the engine is asked for a segment of the request.
   SynthesisRequest synthesisRequest(const StreamRequest& request, const Segment& segment, size_t index) const;
-  // What the engine will be handed after the segment `index`, spoken as `spoken`: the stream's next
-  // spoken piece, else what the caller expects next; nothing when that goes to another voice's engine.
-  std::shared_ptr<const SynthesisRequest> guessAfter(const StreamRequest& request,
-                                                     const SynthesisRequest& spoken, size_t index) const;
+  // What the engine will be handed after the segment `index`: the stream's next spoken piece, else
+  // what the caller expects next.
+  std::shared_ptr<const SynthesisRequest> guessAfter(const StreamRequest& request, size_t index) const;
   void playSilence(StreamRequest& request, const Segment& segment);
   // Checks that the engine can set every voice of the stream before any of it is spoken.
   bool voicesAvailable(StreamRequest& request);
