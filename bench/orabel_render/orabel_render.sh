@@ -1,23 +1,28 @@
-#!/usr/bin/env bash
 # Times the speech program as a user runs it against the engine's own program, side by side in one
 # run, taking turns so that a busy machine weighs on both alike, and prints the median ratios:
-#   WAV       orabel /hidden /wav book.txt             vs  espeak-ng -w on the same text and voice
-#   one line  orabel /hidden /wav line.txt             vs  espeak-ng -w
+#   WAV       orabel /hidden /wav book.txt             vs  espeak-ng -w on the same text and voice,
+#                                                          for each layout of the book
+#   one line  orabel /hidden /wav line.txt             vs  a bare Qt Widgets window program (a main
+#                                                          window with a menu bar and an editor, shown,
+#                                                          then ended) plus espeak-ng -w of the line
 #   MP3       orabel /hidden /mp3 book.txt, one file   vs  espeak-ng --stdout | lame, the program's options
 #   MP3 parts orabel /hidden /mp3 book.txt, 5-minute parts
 #                                                      vs  espeak-ng -w, then lame on each part in turn
 #                                                          with the program's own options
 # and the peak memory of the book's WAV render; beside each ratio, the same ratio of processor time
-# (user + system) of the medians. The synthesis workers' trace ($SAPI_WORKER_TRACE) of the book's
-# WAV renders tells how many times the engine synthesised a line of the book: 1 when no line is
-# spoken twice (a guess of the next line that does not come true costs one more). Each figure is that of the program together with every process it
-# started (process_tree_time): the speech program's synthesis workers, which it never waits for,
-# are counted with it.
+# (user + system) of the medians. The synthesis workers' trace ($SAPI_WORKER_TRACE) of each WAV
+# render tells how many times the engine synthesised a text it was handed: 1.000 when every guess of
+# the next text came true (a guess that does not costs one more). Each figure is that of the program
+# together with every process it started (process_tree_time): the speech program's synthesis
+# workers, which it never waits for, are counted with it. The machine's load is printed at the start
+# and the end.
 #
-#   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words] [scenarios]
-# The scenarios (default all: "wav line mp3 mp3parts") choose which of the four are timed.
-# The build folder (default build-release, else build) needs the targets orabel, orabel_bench_book and
-# process_tree_time.
+#   bash bench/orabel_render/orabel_render.sh [build folder] [runs] [words] [scenarios] [layouts]
+# The scenarios (default all: "wav line mp3 mp3parts") choose which of the four are timed; the
+# layouts (default "lines book"; also "tagged", see bench/common/bench_text.h) which books the WAV
+# scenario renders. The MP3 scenarios render the first layout's book.
+# The build folder (default build-release, else build) needs the targets orabel, orabel_bench_book,
+# bare_qt_window and process_tree_time.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,13 +34,14 @@ fi
 runs=${2:-5}
 words=${3:-20000}
 scenarios=" ${4:-wav line mp3 mp3parts} "
+read -r -a layouts <<<"${5:-lines book}"
 chosen() { [[ $scenarios == *" $1 "* ]]; }
 bin=$(cd "$build/bin" && pwd)
 for tool in espeak-ng lame; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-[[ -x $bin/orabel && -x $bin/orabel_bench_book && -x $bin/process_tree_time ]] || {
-  echo "build the targets orabel, orabel_bench_book and process_tree_time in $build first" >&2
+[[ -x $bin/orabel && -x $bin/orabel_bench_book && -x $bin/bare_qt_window && -x $bin/process_tree_time ]] || {
+  echo "build the targets orabel, orabel_bench_book, bare_qt_window and process_tree_time in $build first" >&2
   exit 1
 }
 
@@ -60,7 +66,10 @@ whole=$(program_folder whole 0)
 whole_mp3=$(program_folder whole_mp3 0)
 parts=$(program_folder parts 1)
 
-"$bin/orabel_bench_book" "$words" >"$work/book.txt"
+for layout in "${layouts[@]}"; do
+  "$bin/orabel_bench_book" "$words" "$layout" >"$work/book-$layout.txt"
+done
+cp "$work/book-${layouts[0]}.txt" "$work/book.txt"
 echo "The voice reads this one line of a short announcement." >"$work/line.txt"
 
 # Runs a command and appends "wall-seconds peak-kilobytes processor-seconds" to the file named first.
@@ -81,6 +90,9 @@ program_render() {  # program-folder switch text output [worker-trace]
 engine_render() {  # text output
   echo espeak-ng -v en-us -w "$2" -f "$1"
 }
+bare_window() {
+  echo env QT_QPA_PLATFORM=offscreen "$bin/bare_qt_window"
+}
 
 # The parts' WAV files, made once, for lame to encode in the reference.
 mkdir -p "$work/wavparts"
@@ -98,15 +110,20 @@ mapfile -t part_wavs < <(find "$work/wavparts" -name '*.wav' | sort)
 printf 'espeak-ng -v en-us --stdout -f %q | lame --silent -q0 --abr %q --tt book --ta Orabel-TTS --tc %q --id3v2-only - %q\n' \
   "$work/book.txt" "$abr" "$credit" "$work/ref.mp3" >"$work/engine_into_lame.sh"
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((run = 1; run <= runs; ++run)); do
   rm -rf "$work/out" && mkdir -p "$work/out"
   if chosen wav; then
-    timed "$work/wav.program" $(program_render "$whole" /wav "$work/book.txt" "$work/out/book.wav" "$work/wav.trace")
-    timed "$work/wav.engine" $(engine_render "$work/book.txt" "$work/ref.wav")
+    for layout in "${layouts[@]}"; do
+      timed "$work/wav-$layout.program" $(program_render "$whole" /wav "$work/book-$layout.txt" \
+        "$work/out/book.wav" "$work/wav-$layout.trace")
+      timed "$work/wav-$layout.engine" $(engine_render "$work/book-$layout.txt" "$work/ref.wav")
+    done
   fi
   if chosen line; then
     timed "$work/line.program" $(program_render "$whole" /wav "$work/line.txt" "$work/out/line.wav")
     timed "$work/line.engine" $(engine_render "$work/line.txt" "$work/ref-line.wav")
+    timed "$work/line.window" $(bare_window)
   fi
   if chosen mp3; then
     timed "$work/mp3.program" $(program_render "$whole_mp3" /mp3 "$work/book.txt" "$work/out/book.mp3")
@@ -123,31 +140,54 @@ median() {  # file column
     print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-ratio() {  # label scenario reference-label
+# The sum of a column's medians over the records named.
+medians() {  # column record...
+  local column=$1 sum=0 m
+  shift
+  for record in "$@"; do
+    m=$(median "$record" "$column")
+    sum=$(awk -v a="$sum" -v b="$m" 'BEGIN { print a + b }')
+  done
+  echo "$sum"
+}
+
+ratio() {  # label scenario reference-label [reference records: default the scenario's engine]
   local program engine program_cpu engine_cpu
+  local references=("${@:4}")
+  [[ ${#references[@]} -gt 0 ]] || references=("$work/$2.engine")
   program=$(median "$work/$2.program" 1)
-  engine=$(median "$work/$2.engine" 1)
+  engine=$(medians 1 "${references[@]}")
   program_cpu=$(median "$work/$2.program" 3)
-  engine_cpu=$(median "$work/$2.engine" 3)
+  engine_cpu=$(medians 3 "${references[@]}")
   awk -v l="$1" -v p="$program" -v e="$engine" -v r="$3" -v pc="$program_cpu" -v ec="$engine_cpu" \
     'BEGIN { printf "%-10s orabel %7.3f s   %-30s %7.3f s   ratio %.3f   (processor time %s)\n",
              l, p, r, e, p / e, (ec > 0 ? sprintf("%.3f", pc / ec) : "-") }'
 }
 
-echo "book: $(wc -w <"$work/book.txt") words, ${#part_wavs[@]} parts of 5 minutes;" \
-  "median of $runs runs; $(nproc) cores"
-chosen wav && ratio WAV wav "espeak-ng -w"
-chosen line && ratio "one line" line "espeak-ng -w"
+# Syntheses per text the engine was handed, from a trace of all the runs.
+syntheses() {  # trace
+  awk '$0 == "asked" { a++ } $0 == "guess" { g++ } $0 == "guess taken" { t++ } $0 == "guess dropped" { d++ }
+    END { printf "%.3f syntheses per spoken text (%d asked, %d guessed, %d guesses dropped, all runs)", (a + g) / (a + t), a, g, d }' "$1"
+}
+
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg) (at the start: $load_start)"
+echo "median of $runs interleaved runs; $(nproc) cores; ${#part_wavs[@]} parts of 5 minutes in the MP3 parts book"
+if chosen wav; then
+  for layout in "${layouts[@]}"; do
+    echo "book laid out as \"$layout\": $(wc -w <"$work/book-$layout.txt") words, $(wc -l <"$work/book-$layout.txt") lines"
+    ratio "WAV" "wav-$layout" "espeak-ng -w"
+    echo "           $(syntheses "$work/wav-$layout.trace")"
+    awk -v w="$(median "$work/wav-$layout.program" 2)" \
+      'BEGIN { printf "           peak memory (the program and its workers): %.0f MB\n", w / 1024 }'
+  done
+fi
+if chosen line; then
+  ratio "one line" line "espeak-ng -w" "$work/line.engine"
+  ratio "one line" line "bare Qt window + espeak-ng -w" "$work/line.window" "$work/line.engine"
+  awk -v w="$(median "$work/line.window" 1)" 'BEGIN { printf "           bare Qt window alone %.3f s\n", w }'
+fi
 chosen mp3 && ratio MP3 mp3 "espeak-ng --stdout | lame"
 chosen mp3parts && ratio "MP3 parts" mp3parts "espeak-ng -w + lame per part"
-if chosen wav; then
-  lines=$(grep -c . "$work/book.txt")
-  awk -v lines="$lines" -v runs="$runs" '$0 == "asked" || $0 == "guess" { n++ } $0 == "guess dropped" { d++ }
-    END { printf "engine syntheses per line of the book (WAV): %.3f; guesses of the next line dropped: %d per run\n",
-          n / runs / lines, d / runs }' "$work/wav.trace"
-  awk -v w="$(median "$work/wav.program" 2)" \
-    'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to WAV\n", w / 1024 }'
-fi
 if chosen mp3; then
   awk -v m="$(median "$work/mp3.program" 2)" \
     'BEGIN { printf "peak memory (the program and its workers): %.0f MB for the book to MP3\n", m / 1024 }'

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "controller/audio_output_files.h"
 #include "controller/render_options.h"
@@ -14,7 +15,8 @@
 
 namespace sapi {
 class SpVoice;
-}
+struct ExpectedSpeak;
+}  // namespace sapi
 namespace sapi4 {
 class EngineControl;
 }
@@ -42,9 +44,10 @@ class SpeechEnginesPort {
   // whatever the engine's worker does, and the wait ends with it.
   virtual long speakOnMainVoiceAndWait(const QString& text, long flags,
                                        const std::function<bool()>& giveUp) = 0;
-  // The prepared text and flags the main voice will likely be given by the call after its next
-  // one: its engine may start on them while that call's sound is being written.
-  virtual void expectOnMainVoice(const QString& text, long flags) = 0;
+  // The prepared texts and flags the main voice will likely be given by the calls after its next
+  // one (sapi::SpVoice::expectSpeaks): its engine may start on the first text it will be handed
+  // while that call's sound is being written.
+  virtual void expectOnMainVoice(const std::vector<sapi::ExpectedSpeak>& calls) = 0;
   // Hands prepared text to the older engine, which takes no tags or flags and speaks without
   // waiting, after cutting off what it still speaks.
   virtual void speakOnOlderEngine(const QString& text) = 0;

@@ -31,11 +31,13 @@ struct RenderTarget {
 class RenderSpeech {
  public:
   virtual ~RenderSpeech() = default;
-  // Speaks `text` into the current output with the tags as they are (a part's announcement).
-  virtual void speakIntoOutput(const QString& text) = 0;
+  // Speaks `text` into the current output with the tags as they are (a part's announcement);
+  // `upcoming` as for speakLineIntoOutput.
+  virtual void speakIntoOutput(const QString& text, const QStringList& upcoming) = 0;
   // Speaks a line of the text into the current output, its tags kept or not as the option says.
-  // `nextEntry` is the line to be spoken after it, when the next line of the queue is text to speak.
-  virtual void speakLineIntoOutput(const QString& entry, const QString& nextEntry) = 0;
+  // `upcoming` are the lines the render will hand on after it, in order, up to the first that is
+  // surely spoken (none after a script line that may change the speech or the order).
+  virtual void speakLineIntoOutput(const QString& entry, const QStringList& upcoming) = 0;
   // The render starts from the knobs' prosody, with no tags of earlier texts in force.
   virtual void startFromFreshProsody() = 0;
 };
@@ -102,8 +104,11 @@ class RenderJob {
   // render_step.cpp
   bool changePart();
   void renderCurrentLine();
-  // The queue's next line when it is text to speak, else "".
-  QString nextTextLine() const;
+  // What the render will hand on from the line `from` on (see RenderSpeech::speakLineIntoOutput).
+  QStringList upcomingEntries(int32_t from) const;
+  // What it will hand on after the current line, `entry`: the next part's announcement when the
+  // line fills its part.
+  QStringList upcomingAfter(const QString& entry) const;
   // The engine's state is part of the render's sound: from the render's start to its end the
   // engine's processes stay as the last line left them, however long the program was stopped.
   // Meanwhile a termination signal gives up the line being rendered at once, whatever the engine's

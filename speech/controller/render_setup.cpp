@@ -270,7 +270,7 @@ void RenderJob::openFirstPart() {
     if (options_.splitting) {
       files_.OpenAudioOutputFile(sapi4LineFile_);
       sapi4LineFileOpen_ = true;
-      if (options_.announceParts) speech_.speakIntoOutput(first);
+      if (options_.announceParts) speech_.speakIntoOutput(first, upcomingEntries(currentLine_));
     }
     return;
   }
@@ -281,7 +281,8 @@ void RenderJob::openFirstPart() {
   if (!files_.OpenAudioOutputFile(tempWav_)) partWriteFailed_ = true;
   if (options_.maxVolume) ports_.renderVoices.renderVoice()->setVolume(100);
   if (options_.initialAndFinalSilence) files_.WriteSilence(kInitialSilenceMs);
-  if (options_.splitting && options_.announceParts) speech_.speakIntoOutput(first);
+  if (options_.splitting && options_.announceParts)
+    speech_.speakIntoOutput(first, upcomingEntries(currentLine_));
 }
 
 QString RenderJob::announcement(int32_t partNumber) const {

@@ -22,6 +22,7 @@
 #include "controller/script_interpreter.h"
 #include "settings/kel_path_manager.h"
 #include "support/multi_lang.h"
+#include "support/trim_blanks.h"
 #include "support/write_failure.h"
 
 using MultiLang::TranslateText;
@@ -33,6 +34,24 @@ constexpr int kFinalSilenceMs = 2000;
 constexpr uint32_t kEndBeepHz = 3000;
 constexpr uint32_t kEndBeepMs = 200;
 constexpr unsigned long kEndBeepGapMs = 100;
+
+// Looked at past the current line for the engine's guess of what it is handed next: a few lines of
+// tags or punctuation, not a run of thousands.
+constexpr qsizetype kMostUpcomingEntries = 16;
+
+// Whether the engine is surely handed some of the entry: a letter or digit outside its tags.
+bool surelySpoken(const QString& entry) {
+  bool inTag = false;
+  for (const QChar c : entry) {
+    if (c == QLatin1Char('<'))
+      inTag = true;
+    else if (c == QLatin1Char('>'))
+      inTag = false;
+    else if (!inTag && c.isLetterOrNumber())
+      return true;
+  }
+  return false;
+}
 
 bool isBlank(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
@@ -121,14 +140,14 @@ bool RenderJob::changePart() {
     if (!files_.OpenWavFileStream(tempWav_)) partWriteFailed_ = true;
     files_.OpenAudioOutputFile(sapi4LineFile_);
     sapi4LineFileOpen_ = true;
-    if (options_.announceParts) speech_.speakIntoOutput(next);
+    if (options_.announceParts) speech_.speakIntoOutput(next, upcomingEntries(currentLine_));
     return false;
   }
   // Only the first part begins with a silence.
   if (!files_.OpenAudioOutputFile(tempWav_))
     partWriteFailed_ = true;
   else if (options_.announceParts)
-    speech_.speakIntoOutput(next);
+    speech_.speakIntoOutput(next, upcomingEntries(currentLine_));
   return true;
 }
 
@@ -139,7 +158,7 @@ void RenderJob::renderCurrentLine() {
     script_.ExecuteKeywordLine(entry);
   } else if (!sapi4InUse()) {
     // A file that could not be opened must not turn the render into speech aloud.
-    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, nextTextLine());
+    if (files_.isStreamOpen()) speech_.speakLineIntoOutput(entry, upcomingAfter(entry));
     // A full disk ends the render; what was written before stays, the old output too.
     if (files_.outputWriteFailed()) abort_ = true;
   } else {
@@ -153,7 +172,7 @@ void RenderJob::renderCurrentLine() {
       sapi4LineFileOpen_ = true;
       partHasAudio_ = true;
       spokenLines_ += 1;
-      speech_.speakIntoOutput(entry);
+      speech_.speakIntoOutput(entry, {});
     }
   }
   if (files_.audioBytes() != audioBefore) partHasAudio_ = true;
@@ -168,11 +187,27 @@ void RenderJob::holdVoice(bool held) {
   voice->giveUpWhen(held ? &core::TerminationSignals::arrived() : nullptr);
 }
 
-QString RenderJob::nextTextLine() const {
-  const int32_t next = currentLine_ + 1;
-  if (next >= lines_.LineCount) return {};
-  const QString& entry = lines_.Lines[next];
-  return LineQueue::isScriptLine(entry) || entry.trimmed().isEmpty() ? QString() : entry;
+QStringList RenderJob::upcomingAfter(const QString& entry) const {
+  // As step() will find it once the line's characters are counted.
+  const bool fillsPart =
+      options_.splitting && partCharCount() + trimBlanks(entry).size() > options_.splitSize;
+  if (fillsPart && options_.announceParts && currentLine_ + 1 < lines_.LineCount)
+    return {announcement(partNumber_ + 1)};
+  return upcomingEntries(currentLine_ + 1);
+}
+
+QStringList RenderJob::upcomingEntries(int32_t from) const {
+  QStringList upcoming;
+  for (int32_t next = from; next < lines_.LineCount && upcoming.size() < kMostUpcomingEntries; ++next) {
+    const QString& entry = lines_.Lines[next];
+    if (LineQueue::isScriptLine(entry)) {
+      if (ScriptInterpreter::changesNothing(entry)) continue;
+      break;
+    }
+    upcoming << entry;
+    if (surelySpoken(entry)) break;
+  }
+  return upcoming;
 }
 
 bool RenderJob::nothingToKeep() const {

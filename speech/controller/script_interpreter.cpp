@@ -2,7 +2,9 @@
 
 #include <core/random.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "support/multi_lang.h"
 #include "support/trim_blanks.h"
@@ -114,6 +116,17 @@ void ScriptInterpreter::ExecuteKeywordLine(const QString& rawLine) {
   if (isKeyword(line, L("STOP"))) return flow_.postRequest(Request::Stop);
   if (isKeyword(line, L("OPEN"))) return actions_.ScriptOpen(argumentOf(line, L("OPEN")));
   // Anything else is a comment.
+}
+
+bool ScriptInterpreter::changesNothing(const QString& rawLine) {
+  using L = QLatin1StringView;
+  const QString line = trimBlanks(rawLine);
+  if (isUnknownKeyword(line)) return true;
+  if (isKeyword(line, L("END IF"))) return true;
+  // DO alone: not a prefix of another keyword's line.
+  if (isKeyword(line, L("DO"))) return true;
+  return std::none_of(std::begin(kKeywords), std::end(kKeywords),
+                      [&](const char* keyword) { return isKeyword(line, QLatin1StringView(keyword)); });
 }
 
 void ScriptInterpreter::loopBack() {

@@ -58,6 +58,9 @@ class ScriptInterpreter {
   ScriptInterpreter(const LineQueue& queue, int32_t& currentLine, ScriptFlow& flow, ScriptActions& actions);
 
   void ExecuteKeywordLine(const QString& line);
+  // True for a script line whose execution leaves the speech and the line order as they are: a
+  // comment, a mistyped keyword (skipped), DO or END IF reached in order.
+  static bool changesNothing(const QString& line);
 
   void PushReturnLine(int32_t line);
   void PopReturnLine(int32_t& line);

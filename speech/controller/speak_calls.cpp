@@ -27,12 +27,16 @@ QString speakableCopy(const QString& text, qsizetype& trimmedLength) {
 }  // namespace
 
 long SpeechController::PlayTTS(const QString& text) {
-  return speakPrepared(text, kSpeakAsyncXml, kSpeakAsyncPersistXml).stream;
+  return speakPrepared(text, kSpeakAsyncXml, kSpeakAsyncPersistXml, {}).stream;
 }
 
 void SpeechController::SpeakToFile(const QString& text) {
+  speakToFile(text, {});
+}
+
+void SpeechController::speakToFile(const QString& text, const std::vector<sapi::ExpectedSpeak>& expected) {
   writingIntoOutput_ = true;
-  const qsizetype characters = speakPrepared(text, kSpeakXml, kSpeakXmlPersist).characters;
+  const qsizetype characters = speakPrepared(text, kSpeakXml, kSpeakXmlPersist, expected).characters;
   writingIntoOutput_ = false;
   render_.countSpoken(characters);
   // A line the voice could not speak would be missing from the file: the render fails. When the
@@ -49,7 +53,8 @@ void SpeechController::SpeakToFile(const QString& text) {
   }
 }
 
-SpeechController::Spoken SpeechController::speakPrepared(const QString& text, long flags, long persistFlags) {
+SpeechController::Spoken SpeechController::speakPrepared(const QString& text, long flags, long persistFlags,
+                                                         const std::vector<sapi::ExpectedSpeak>& expected) {
   Spoken spoken;
   QString copy = speakableCopy(text, spoken.characters);
   if (spoken.characters == 0) return spoken;
@@ -62,6 +67,8 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
       const MainVoiceText prepared = forMainVoice(copy, flags, persistFlags);
       if (prepared.wrapped) Tags.PersistTags = 0;
       if (!ports_.engines.mainVoiceDone()) PurgeSpeech();
+      // Told only with the call it is for: the voice keeps it for its next Speak, whatever that is.
+      if (!expected.empty()) ports_.engines.expectOnMainVoice(expected);
       if (prepared.flags & sapi::SVSFlagsAsync) {
         spoken.stream = ports_.engines.speakOnMainVoice(prepared.text, prepared.flags);
       } else {
@@ -77,14 +84,18 @@ SpeechController::Spoken SpeechController::speakPrepared(const QString& text, lo
   return spoken;
 }
 
-void SpeechController::expectLineIntoOutput(const QString& entry) {
-  if (ports_.engines.speakingEngine() != SpeakingEngine::MainVoice) return;
-  qsizetype characters = 0;
-  const QString copy = speakableCopy(entry, characters);
-  if (characters == 0) return;
-  // As speakPrepared will prepare it; the line's applyLineTags sets the persistence as it is now.
-  const MainVoiceText prepared = forMainVoice(copy, kSpeakXml, kSpeakXmlPersist);
-  ports_.engines.expectOnMainVoice(prepared.text, prepared.flags);
+std::vector<sapi::ExpectedSpeak> SpeechController::expectedLines(const QStringList& entries) {
+  std::vector<sapi::ExpectedSpeak> expected;
+  if (ports_.engines.speakingEngine() != SpeakingEngine::MainVoice) return expected;
+  for (const QString& entry : entries) {
+    qsizetype characters = 0;
+    const QString copy = speakableCopy(entry, characters);
+    if (characters == 0) continue;
+    // As speakPrepared will prepare it; each line's applyLineTags sets the persistence as it is now.
+    const MainVoiceText prepared = forMainVoice(copy, kSpeakXml, kSpeakXmlPersist);
+    expected.push_back({prepared.text, prepared.flags});
+  }
+  return expected;
 }
 
 SpeechController::MainVoiceText SpeechController::forMainVoice(QString text, long flags, long persistFlags) {

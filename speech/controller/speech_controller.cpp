@@ -259,10 +259,14 @@ void SpeechController::stepRender() {
   ports_.shell.kick();
 }
 
-void SpeechController::speakLineIntoOutput(const QString& entry, const QString& nextEntry) {
+void SpeechController::speakIntoOutput(const QString& text, const QStringList& upcoming) {
+  speakToFile(text, expectedLines(upcoming));
+}
+
+void SpeechController::speakLineIntoOutput(const QString& entry, const QStringList& upcoming) {
   applyLineTags();
-  if (!nextEntry.isEmpty()) expectLineIntoOutput(nextEntry);
-  SpeakToFile(entry);
+  // Before the line's own speaking, which may change the persistence the lines after it start with.
+  speakToFile(entry, expectedLines(upcoming));
 }
 
 void SpeechController::takeListenRequest() {

@@ -144,8 +144,8 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
   void postRequest(Request request) override { SpeechRequest = request; }
 
   // What the render speaks through.
-  void speakIntoOutput(const QString& text) override { SpeakToFile(text); }
-  void speakLineIntoOutput(const QString& entry, const QString& nextEntry) override;
+  void speakIntoOutput(const QString& text, const QStringList& upcoming) override;
+  void speakLineIntoOutput(const QString& entry, const QStringList& upcoming) override;
   void startFromFreshProsody() override { ResetProsody(); }
   void stepRender();
   // The tags of a line of the text stay in force after it unless only its own line is asked for.
@@ -156,11 +156,15 @@ class SpeechController : private SpeechControllerState, private ScriptFlow, priv
     qsizetype characters = 0;  // without the blanks at either end
     long stream = 0;           // the main voice's stream number, 0 for none
   };
-  // Speaks with `flags`, or `persistFlags` while tags stay in force.
-  Spoken speakPrepared(const QString& text, long flags, long persistFlags);
-  // Tells the main voice the line a render will likely speak after the next one, prepared as the
-  // speak call will prepare it, so that its engine can start on it early.
-  void expectLineIntoOutput(const QString& entry);
+  // Speaks with `flags`, or `persistFlags` while tags stay in force. The main voice is told the
+  // `expected` calls after this one when it is handed this text.
+  Spoken speakPrepared(const QString& text, long flags, long persistFlags,
+                       const std::vector<sapi::ExpectedSpeak>& expected);
+  // As SpeakToFile, telling the main voice the calls expected after it.
+  void speakToFile(const QString& text, const std::vector<sapi::ExpectedSpeak>& expected);
+  // The speak calls a render will make for `entries`, prepared as they will be (blank ones, which
+  // are not handed on, left out), so that the main voice's engine can start on the next text early.
+  std::vector<sapi::ExpectedSpeak> expectedLines(const QStringList& entries);
   // A prepared text as the main voice is handed it, with `flags`, or `persistFlags` while tags stay
   // in force; `wrapped` when quoted passages got the quoted-text voice's tags.
   struct MainVoiceText {

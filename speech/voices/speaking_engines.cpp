@@ -53,8 +53,8 @@ long VoiceEngines::speakOnMainVoiceAndWait(const QString& text, long flags,
   return stream;
 }
 
-void VoiceEngines::expectOnMainVoice(const QString& text, long flags) {
-  if (vars_.Voice) vars_.Voice->expectSpeak(text, flags);
+void VoiceEngines::expectOnMainVoice(const std::vector<sapi::ExpectedSpeak>& calls) {
+  if (vars_.Voice) vars_.Voice->expectSpeaks(calls);
 }
 
 void VoiceEngines::speakOnOlderEngine(const QString& text) {

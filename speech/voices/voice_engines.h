@@ -142,7 +142,7 @@ class VoiceEngines : public SpeechEnginesPort, public RenderVoicesPort, public Q
   SpeakingEngine speakingEngine() const override;
   long speakOnMainVoice(const QString& text, long flags) override;
   long speakOnMainVoiceAndWait(const QString& text, long flags, const std::function<bool()>& giveUp) override;
-  void expectOnMainVoice(const QString& text, long flags) override;
+  void expectOnMainVoice(const std::vector<sapi::ExpectedSpeak>& calls) override;
   void speakOnOlderEngine(const QString& text) override;
   void PurgeSpeech() override;
   bool WrapQuotedText(QString& text) override;

@@ -95,24 +95,27 @@ SpVoice::~SpVoice() {
 }
 
 long SpVoice::Speak(const QString& text, long flags) {
-  const std::optional<ExpectedSpeak> expected = std::exchange(worker_->expected, std::nullopt);
+  const std::vector<ExpectedSpeak> expected = std::exchange(worker_->expected, {});
   if (flags & SVSFPurgeBeforeSpeak) {
     worker_->purge();
     if (text.isEmpty()) return 0;  // a purge alone: no stream, no events
   }
   if (!worker_->output) return 0;
   StreamRequest request = textRequest(*worker_, text, flags, worker_->persisted);
-  if (expected) {
-    // The call after this one starts where this one leaves the tags.
-    MarkupState persisted = worker_->persisted;
-    request.next = worker_->firstSynthesis(textRequest(*worker_, expected->text, expected->flags, persisted));
-  }
+  // The call after this one starts where this one leaves the tags.
+  MarkupState persisted = worker_->persisted;
+  for (auto call = expected.begin(); call != expected.end() && !request.next; ++call)
+    request.next = worker_->firstSynthesis(textRequest(*worker_, call->text, call->flags, persisted));
   if (flags & SVSFlagsAsync) return worker_->enqueue(std::move(request));
   return worker_->speakAndWait(std::move(request));
 }
 
 void SpVoice::expectSpeak(const QString& text, long flags) {
-  worker_->expected = ExpectedSpeak{text, flags};
+  expectSpeaks({{text, flags}});
+}
+
+void SpVoice::expectSpeaks(std::vector<ExpectedSpeak> calls) {
+  worker_->expected = std::move(calls);
 }
 
 void SpVoice::holdEngine(bool held) {

@@ -508,8 +508,8 @@ void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t
   }
   Engine& engine = activeEngine();
   SynthesisRequest r = synthesisRequest(request, seg, index);
-  // The stream's last words: the engine may go on with what the caller expects next.
-  if (r.endOfText) r.next = request.next;
+  // The engine sends it ahead only to the worker that would speak it.
+  r.next = guessAfter(request, index);
   Sink sink(*this, request, seg);
   const SynthesisResult result = engine.synthesize(r, sink);
   if (aborting() || skipPending()) return;
@@ -536,13 +536,20 @@ SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, con
   return r;
 }
 
-std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const StreamRequest& request) const {
-  for (size_t i = 0; i < request.segments.size(); ++i) {
+std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const StreamRequest& request,
+                                                                    size_t from) const {
+  for (size_t i = from; i < request.segments.size(); ++i) {
     const Segment& seg = request.segments[i];
     if (!onlySilences(seg, request.punctuation))
       return std::make_shared<const SynthesisRequest>(synthesisRequest(request, seg, i));
   }
   return nullptr;
+}
+
+std::shared_ptr<const SynthesisRequest> VoiceWorker::guessAfter(const StreamRequest& request,
+                                                                size_t index) const {
+  std::shared_ptr<const SynthesisRequest> next = firstSynthesis(request, index + 1);
+  return next ? next : request.next;
 }
 
 bool VoiceWorker::voicesAvailable(StreamRequest& request) {

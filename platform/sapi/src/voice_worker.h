@@ -43,12 +43,6 @@ struct StreamRequest {
   std::shared_ptr<const SynthesisRequest> next;
 };
 
-// A Speak call the caller expects to make next (SpVoice::expectSpeak).
-struct ExpectedSpeak {
-  QString text;
-  long flags = 0;
-};
-
 class VoiceWorker {
  public:
   explicit VoiceWorker(SpVoice* owner);
@@ -69,9 +63,9 @@ class VoiceWorker {
   bool waitUntilIdle(long msTimeout);
   // Moves the stream being played by whole sentences; answers the count moved (see SpVoice::Skip).
   long skipSentences(long count);
-  // What the engine is asked for the stream's first spoken piece, as it would be asked now; nothing
-  // when no piece of it goes to the engine.
-  std::shared_ptr<const SynthesisRequest> firstSynthesis(const StreamRequest& request) const;
+  // What the engine is asked for the stream's first spoken piece from segment `from` on, as it would
+  // be asked now; nothing when no such piece goes to the engine.
+  std::shared_ptr<const SynthesisRequest> firstSynthesis(const StreamRequest& request, size_t from = 0) const;
   // The caller holds the engine's workers (SpVoice::holdEngine); an unfinished stream holds them too.
   void holdEngine(bool held);
   void giveUpWhen(const std::atomic<bool>* flag) { giveUpFlag_ = flag; }
@@ -96,7 +90,7 @@ class VoiceWorker {
   bool allowFormatChanges = true;
   long priority = SVPNormal;
   MarkupState persisted;
-  std::optional<ExpectedSpeak> expected;
+  std::vector<ExpectedSpeak> expected;  // SpVoice::expectSpeaks
 
  private:
   class Sink;
@@ -118,6 +112,9 @@ class VoiceWorker {
   void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
   // What the engine is asked for a segment of the request.
   SynthesisRequest synthesisRequest(const StreamRequest& request, const Segment& segment, size_t index) const;
+  // What the engine will be handed after the segment `index`: the stream's next spoken piece, else
+  // what the caller expects next.
+  std::shared_ptr<const SynthesisRequest> guessAfter(const StreamRequest& request, size_t index) const;
   void playSilence(StreamRequest& request, const Segment& segment);
   // Checks that the engine can set every voice of the stream before any of it is spoken.
   bool voicesAvailable(StreamRequest& request);

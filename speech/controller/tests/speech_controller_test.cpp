@@ -58,8 +58,8 @@ class FakePorts : public SpeechEnginesPort,
   long speakOnMainVoiceAndWait(const QString& text, long flags, const std::function<bool()>&) override {
     return speakOnMainVoice(text, flags);
   }
-  void expectOnMainVoice(const QString& text, long flags) override {
-    if (voice) voice->expectSpeak(text, flags);
+  void expectOnMainVoice(const std::vector<sapi::ExpectedSpeak>& calls) override {
+    if (voice) voice->expectSpeaks(calls);
   }
   void speakOnOlderEngine(const QString& text) override { log("speakOnOlderEngine " + text.toStdString()); }
   void PurgeSpeech() override { log("PurgeSpeech"); }

@@ -71,6 +71,12 @@ struct SpVoiceStatus {
 
 class VoiceWorker;
 
+// A Speak call a caller expects to make (SpVoice::expectSpeaks).
+struct ExpectedSpeak {
+  QString text;
+  long flags = SVSFDefault;
+};
+
 class SpVoice : public QObject {
   Q_OBJECT
 
@@ -83,6 +89,10 @@ class SpVoice : public QObject {
   // may start on it while that call's sound is still being written. Only a guess, used by the next
   // Speak call alone; what the call after it is given is spoken as given.
   void expectSpeak(const QString& text, long flags = SVSFDefault);
+  // As expectSpeak, for the calls the caller expects to make after the next one, in order: the
+  // guess is the first text of them the engine will be handed. Calls that hand it nothing (tags or
+  // silences alone) are passed over, their tags taking effect as they will.
+  void expectSpeaks(std::vector<ExpectedSpeak> calls);
   // While held, the engine's processes stay as they are between Speak calls however long the caller
   // (or the whole process, stopped) waits: their sound depends on all they spoke before, so a series
   // of calls that must sound the same every time (a render) holds the voice from its first call to
