@@ -161,9 +161,9 @@ class VoiceWorker::Sink : public SynthesisSink {
   }
 
  private:
-  // A paused stream (a file) takes the engine's sound into this buffer, in order with its events,
-  // rather than waiting in the engine's call: the engine's worker is then free for other voices'
-  // and controls' lines at once.
+  // A paused stream (a file) takes the rest of the engine's call (one piece of its text) into this
+  // buffer, in order with its events, rather than waiting in the call: the engine's worker is then
+  // free for other voices' and controls' lines at once, and the stream waits before its next piece.
   bool write(std::span<const int16_t> samples) {
     if (!holding_) {
       switch (worker_.writeUnlessPaused(request_, samples)) {
@@ -557,7 +557,7 @@ void VoiceWorker::playSegment(StreamRequest& request, size_t index, int from, QS
           synthesisRequest(request, *following, index, pieces[k + 1]));
     else if (lastWords(request, index))
       r.next = request.next;
-    playPiece(request, part, index, std::move(r), voiceName);
+    playPiece(request, part, index, r, voiceName);
     if (!following || request.failed || aborting() || skipPending()) return;
     part = std::move(*following);
   }
