@@ -55,8 +55,12 @@ TMrmTTS::TMrmTTS(QWidget* parent) : QWidget(parent), outputFormat_(kDefaultStrea
 }
 
 TMrmTTS::~TMrmTTS() {
-  if (window_) binding_->forget(window_);
+  forgetJobs();
   TMrmTTSInf::release(std::move(binding_));
+}
+
+void TMrmTTS::forgetJobs() {
+  if (window_) binding_->forget(window_);
 }
 
 msgwin::Hwnd TMrmTTS::handle() {

@@ -104,6 +104,10 @@ class TMrmTTS : public QWidget {
   std::function<void(TMrmTTS*, int StreamNo)> OnInputStreamEnd;
   // Unassigns every event.
   void detachEvents();
+  // Stops the control's jobs, whose notices nobody hears from then on, as its destruction does: for
+  // a container that lets go of the control inside one of its events, when the control itself goes
+  // only once the event loop is back.
+  void forgetJobs();
 
   // The control's window: the bridge's notices for this control's jobs arrive here.
   msgwin::Hwnd handle();

@@ -38,7 +38,7 @@ class TMrmTTSX final : private com::RefCounted,
 
   HRESULT QueryInterface(const com::IID& iid, void** object) override;
   com::ULONG AddRef() override { return addReference(); }
-  com::ULONG Release() override { return releaseReference(); }
+  com::ULONG Release() override;
 
   HRESULT SpeakPlus(int32_t* StreamNo, int32_t* Value) override;
   HRESULT Speak(int32_t* Value) override;
@@ -152,6 +152,9 @@ class TMrmTTSX final : private com::RefCounted,
   void fire(com::DISPID event, std::initializer_list<com::VARIANT> arguments);
   // Gives back the reference fire() held; the last one only once the event loop runs again.
   void releaseAfterEvent();
+  // The container let go of the control inside an event: its jobs stop and it hears nothing more
+  // at once, as after a release outside an event; the object goes once the event loop runs again.
+  void letGoInsideEvent();
   friend class ResizeForwarder;
 
   com::ServerModule& module_;
@@ -159,6 +162,8 @@ class TMrmTTSX final : private com::RefCounted,
   QPointer<TMrmTTS> control_;
   com::SingleSinkConnectionPoint events_;
   ResizeForwarder* resizeForwarder_ = nullptr;
+  com::ULONG firing_ = 0;  // events being fired, each holding a reference
+  bool letGo_ = false;
 
   // Inherited settings kept for the container without an effect here.
   int32_t color_;

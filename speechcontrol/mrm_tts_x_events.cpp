@@ -113,14 +113,30 @@ class ResizeForwarder : public QObject {
 
 void TMrmTTSX::fire(DISPID event, std::initializer_list<VARIANT> arguments) {
   if (IDispatch* sink = events_.sink()) {
-    AddRef();        // a container may release the control inside its own event
+    AddRef();  // a container may release the control inside its own event
+    ++firing_;
     sink->AddRef();  // a sink may disconnect inside its own event
     invokeWithArguments(sink, event, DISPATCH_METHOD, arguments, nullptr, nullptr, nullptr);
     sink->Release();
+    --firing_;
     releaseAfterEvent();
   }
   // The list holds shallow copies: clearing a copy frees what the argument owns (a string).
   for (VARIANT v : arguments) VariantClear(&v);
+}
+
+com::ULONG TMrmTTSX::Release() {
+  const com::ULONG left = releaseReference();
+  // Only the references of the events being fired are left: the container has let go.
+  if (left > 0 && left == firing_) letGoInsideEvent();
+  return left;
+}
+
+void TMrmTTSX::letGoInsideEvent() {
+  if (std::exchange(letGo_, true)) return;
+  events_.disconnect();
+  control_->detachEvents();
+  control_->forgetJobs();
 }
 
 void TMrmTTSX::releaseAfterEvent() {
@@ -128,10 +144,9 @@ void TMrmTTSX::releaseAfterEvent() {
     Release();
     return;
   }
-  // The container let go inside the event. The control, its engine binding and the bridge's code
-  // are still on the stack: they go when the event loop is back, and hear nothing meanwhile.
-  events_.disconnect();
-  control_->detachEvents();
+  // The control, its engine binding and the bridge's code are still on the stack: the object goes
+  // when the event loop is back.
+  letGoInsideEvent();
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [this] { Release(); }, Qt::QueuedConnection);
 }

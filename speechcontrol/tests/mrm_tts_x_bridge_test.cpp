@@ -1,7 +1,8 @@
 // The control as a container uses it, with the real bridge beside it, on the fake engine and the
-// null speaker (which plays at real-time pace): outputs replaced while it speaks, the container
-// releasing the control inside its own events, two controls each speaking with its settings, and
-// the registry store a start reads.
+// null speaker (which plays at real-time pace): outputs replaced while it speaks, a stop after a
+// pause, the container releasing the control inside its own events (also in the middle of a long
+// job, with espeak-ng), two controls each speaking with its settings, and the registry store a
+// start reads.
 // Every case runs under a watchdog: a deadlock fails it instead of hanging the suite.
 #include <file_reads.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 
 #include <functional>
 #include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "audio/wav_file.h"
 #include "com/bstr.h"
@@ -160,6 +165,113 @@ TEST_F(ControlOnTheBridge, TheContainerMayReleaseTheLastControlInsideItsEvent) {
     auto again = createControlObject();
     adviseSink(again.get(), next);
     speakAndWait(again.get(), next, "Still here.");
+  }
+}
+
+// A control paused, then stopped, speaks its next job: the stop ended the pause with the jobs it
+// purged, however many pauses there were and whatever the job's output.
+TEST_F(ControlOnTheBridge, AStopEndsThePauseAndTheNextSpeakSpeaks) {
+  // clang-format off
+  const struct { const char* name; bool toWave; bool whileSpeaking; int pauses; } cases[] = {
+      {"a WAV job paused while it speaks",       true,  true,  1},
+      {"the device paused while it speaks",      false, true,  1},
+      {"a WAV control paused twice, idle",       true,  false, 2},
+      {"the device paused twice while it speaks", false, true, 2},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HangWatchdog watchdog(std::string("pause, stop and speak: ") + c.name);
+    RecordingSink sink;
+    auto control = createControlObject();
+    adviseSink(control.get(), sink);
+    const QString wave = scratchPath("after-stop.wav");
+    QFile::remove(wave);
+    if (c.toWave) {
+      control->put_Output(1);
+      control->put_WaveFile(Bstr(wave.toStdString()).get());
+    }
+    int32_t stream = 0, value = -1;
+    std::vector<std::string> events;
+    if (c.whileSpeaking) {
+      control->put_Text(Bstr(kLongText).get());
+      ASSERT_EQ(control->SpeakPlus(&stream, &value), S_OK);
+      ASSERT_TRUE(pumpUntil([&] {
+        for (auto& e : sink.take()) events.push_back(e);
+        return heard(events, "OnWordBoundary " + std::to_string(stream) + " 3 4");
+      }));
+    }
+    for (int i = 0; i < c.pauses; ++i) EXPECT_EQ(control->Pause(&value), S_OK);
+    EXPECT_EQ(control->Stop(&value), S_OK);
+    speakAndWait(control.get(), sink, "Spoken after the stop.");
+    EXPECT_EQ(control->WaitUntilDone(kLimitMs, &value), S_OK);
+    EXPECT_EQ(value, 0);
+    if (c.toWave) {
+      EXPECT_GT(QFileInfo(wave).size(), 44);
+    }
+  }
+}
+
+// A text long enough to keep the engine busy for hours, with a bookmark before each sentence.
+QString markedBook() {
+  QString text;
+  for (int n = 0; text.size() < (8 << 20); ++n)
+    text += QString("<bookmark mark=\"%1\"/>Sentence %1 of a book that goes on for hours. ").arg(n);
+  return text;
+}
+
+// A container releases its only reference to a control inside the control's word or bookmark event,
+// and goes on in that event with another control of the same voice, which speaks and is waited for:
+// the released control's job stops at once, as for a release from outside. The engine's worker is
+// free for the other control, the old WAV stays byte for byte and no temporary file is left.
+TEST_F(ControlOnTheBridge, ReleasedInsideItsOwnEventAControlStopsItsJobAtOnce) {
+  sapi::selectEngine(sapi::EngineKind::EspeakNg);
+  const QString book = markedBook();
+  const QString folder = scratchPath("released/");
+  QDir().mkpath(folder);
+  const QString wave = folder + "book.wav";
+  const QByteArray old = "an old file that a job cut short leaves as it was";
+  for (DISPID event : {kOnWordBoundary, kOnBookMark}) {
+    SCOPED_TRACE(event);
+    HangWatchdog watchdog("a release inside an event of a long job", std::chrono::seconds(120));
+    ASSERT_TRUE(testmain::writeAll(wave, old));
+    auto other = createControlObject();
+    other->put_Output(1);
+    other->put_WaveFile(Bstr((folder + "other.wav").toStdString()).get());
+    other->put_Text(Bstr("Another control speaks at once.").get());
+    RecordingSink sink;
+    auto created = createControlObject();
+    IMrmTTSX* control = created.get();
+    control->AddRef();  // the container's only reference, once `created` lets go
+    created.reset();
+    adviseSink(control, sink);
+    const auto temporaryFiles = [&] {
+      return QDir(folder).entryList({"book.wav.tmp.*"}, QDir::Files).join(' ').toStdString();
+    };
+    int seen = 0, otherSpoke = -1, otherDone = -1;
+    std::string leftAtRelease;
+    sink.onEvent = [&](DISPID member, DISPPARAMS&) {
+      if (member != event || !control || ++seen != 3) return;
+      std::exchange(control, nullptr)->Release();
+      // A release from outside drops the job's temporary file before it returns.
+      leftAtRelease = temporaryFiles();
+      int32_t stream = 0;
+      other->SpeakPlus(&stream, &otherSpoke);
+      other->WaitUntilDone(kLimitMs, &otherDone);
+    };
+    control->put_Output(1);
+    control->put_WaveFile(Bstr(wave.toStdString()).get());
+    control->put_XMLTags(true);
+    control->put_Text(Bstr(book.toStdString()).get());
+    int32_t stream = 0, value = -1;
+    ASSERT_EQ(control->SpeakPlus(&stream, &value), S_OK);
+    ASSERT_EQ(value, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !control; }));
+    EXPECT_EQ(leftAtRelease, "") << "the job went on after its control was released";
+    EXPECT_EQ(otherSpoke, 0);
+    EXPECT_EQ(otherDone, 0) << "the other control's job waited for the released one's";
+    EXPECT_TRUE(pumpUntil([&] { return temporaryFiles().empty(); }));
+    EXPECT_EQ(testmain::readAll(wave), old);
   }
 }
 

@@ -39,18 +39,64 @@ std::vector<Sentence> planSentences(const std::vector<Segment>& segments) {
   return sentences;
 }
 
-Segment segmentTail(const Segment& s, int from) {
-  Segment tail = s;
-  tail.text = s.text.mid(from);
-  tail.sourcePositions.erase(tail.sourcePositions.begin(), tail.sourcePositions.begin() + from);
-  if (!tail.sourceEnds.empty()) tail.sourceEnds.erase(tail.sourceEnds.begin(), tail.sourceEnds.begin() + from);
-  tail.breaks.clear();
-  tail.marks.clear();
-  for (const Break& b : s.breaks)
-    if (b.at >= from) tail.breaks.push_back({b.at - from, b.ms});
-  for (const Mark& m : s.marks)
-    if (m.at >= from) tail.marks.push_back({m.at - from, m.name, m.source});
-  return tail;
+Segment segmentPart(const Segment& s, int from, int to) {
+  Segment part;
+  part.text = s.text.mid(from, to - from);
+  part.sourcePositions.assign(s.sourcePositions.begin() + from, s.sourcePositions.begin() + to);
+  if (!s.sourceEnds.empty()) part.sourceEnds.assign(s.sourceEnds.begin() + from, s.sourceEnds.begin() + to);
+  part.state = s.state;
+  part.spell = s.spell;
+  part.emphasis = s.emphasis;
+  // What stands at `to` belongs to the next part, unless there is none.
+  const bool last = to >= int(s.text.size());
+  const auto inPart = [&](int at) { return at >= from && (at < to || last); };
+  // Both lists are in text order: a long text's parts look only at their own share of them.
+  const auto firstBreak = std::lower_bound(s.breaks.begin(), s.breaks.end(), from,
+                                           [](const Break& b, int at) { return b.at < at; });
+  for (auto b = firstBreak; b != s.breaks.end() && inPart(b->at); ++b)
+    part.breaks.push_back({b->at - from, b->ms});
+  const auto firstMark =
+      std::lower_bound(s.marks.begin(), s.marks.end(), from, [](const Mark& m, int at) { return m.at < at; });
+  for (auto m = firstMark; m != s.marks.end() && inPart(m->at); ++m)
+    part.marks.push_back({m->at - from, m->name, m->source});
+  return part;
+}
+
+namespace {
+
+bool endsClause(QChar c) {
+  return c.isPunct() && c != '\'' && c != '-';
+}
+
+// Where the piece that starts at `from` ends, `limit` the furthest it may.
+Piece pieceFrom(const QString& text, int from, int limit, const std::vector<int>& sentenceStarts) {
+  auto sentence = std::upper_bound(sentenceStarts.begin(), sentenceStarts.end(), limit);
+  if (sentence != sentenceStarts.begin() && *std::prev(sentence) > from)
+    return {from, *std::prev(sentence), true};
+  int blank = 0;
+  for (int i = limit; i > from + 1; --i) {
+    if (!text[i - 1].isSpace() || text[i].isSpace()) continue;
+    int mark = i - 1;
+    while (mark > from && text[mark - 1].isSpace()) --mark;
+    if (mark > from && endsClause(text[mark - 1])) return {from, i, false};
+    if (!blank) blank = i;
+  }
+  if (blank) return {from, blank, false};
+  return {from, text[limit].isLowSurrogate() ? limit - 1 : limit, false};
+}
+
+}  // namespace
+
+std::vector<Piece> planPieces(const QString& text, int from, const std::vector<int>& sentenceStarts,
+                              int most) {
+  std::vector<Piece> pieces;
+  const int size = int(text.size());
+  while (size - from > most) {
+    pieces.push_back(pieceFrom(text, from, from + most, sentenceStarts));
+    from = pieces.back().to;
+  }
+  pieces.push_back({from, size, true});
+  return pieces;
 }
 
 }  // namespace sapi

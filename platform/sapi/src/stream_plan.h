@@ -17,7 +17,28 @@ struct Sentence {
 
 std::vector<Sentence> planSentences(const std::vector<Segment>& segments);
 
-// The segment from text index `from` on, with the breaks and marks that stand there or later.
-Segment segmentTail(const Segment& segment, int from);
+// The segment's text from index `from` up to `to`, with the breaks and marks that stand in it (and,
+// when `to` is the text's end, those after it).
+Segment segmentPart(const Segment& segment, int from, int to);
+
+// The longest text one engine call is given, in characters: some fifteen seconds of speech at the
+// normal rate (under a megabyte of sound). A paused stream waits between two calls, so this bounds
+// what it holds, whatever the text's length; a sentence of ordinary length is still one call.
+inline constexpr int kMostPieceCharacters = 240;
+
+// One engine call's share of a segment's text: [from, to). `sentenceEnd` says that the piece ends
+// where a sentence (or the segment) does, so it keeps the pause a sentence's end has.
+struct Piece {
+  int from = 0;
+  int to = 0;
+  bool sentenceEnd = true;
+};
+
+// Cuts a segment's text from index `from` into pieces of at most `most` characters: each ends at
+// a sentence start when one is in reach (`sentenceStarts`: indexes in the text, in order), else
+// after a clause's mark and a blank, else after a blank, else (a run of letters that long) at
+// the bound, never between the halves of a surrogate pair.
+std::vector<Piece> planPieces(const QString& text, int from, const std::vector<int>& sentenceStarts,
+                              int most = kMostPieceCharacters);
 
 }  // namespace sapi

@@ -43,7 +43,26 @@ bool endsClause(QChar c) {
   return QStringView(u",.;:!?\u3001\u3002\uFF0C").contains(c);
 }
 
+// The engine calls for a segment's text from index `from` on, cut where its sentences start.
+std::vector<Piece> piecesOf(const StreamRequest& request, size_t index, int from) {
+  const auto& sentences = request.sentences;  // in text order, so by segment
+  auto first = std::lower_bound(sentences.begin(), sentences.end(), index,
+                                [](const Sentence& s, size_t i) { return s.segment < i; });
+  std::vector<int> starts;
+  for (; first != sentences.end() && first->segment == index; ++first) starts.push_back(first->offset);
+  return planPieces(request.segments[index].text, from, starts);
+}
+
+std::function<void(SpVoice*)>& unpausedWriteHook() {
+  static std::function<void(SpVoice*)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void setUnpausedWriteHookForTests(std::function<void(SpVoice*)> hook) {
+  unpausedWriteHook() = std::move(hook);
+}
 
 // Receives one piece's sound and events from the engine and hands them on in order, each
 // event placed just before the first sample it belongs to.
@@ -142,12 +161,20 @@ class VoiceWorker::Sink : public SynthesisSink {
   }
 
  private:
-  // A paused stream (a file) takes the engine's sound into this buffer, in order with its events,
-  // rather than waiting in the engine's call: the engine's worker is then free for other voices'
-  // and controls' lines at once.
+  // A paused stream (a file) takes the rest of the engine's call (one piece of its text) into this
+  // buffer, in order with its events, rather than waiting in the call: the engine's worker is then
+  // free for other voices' and controls' lines at once, and the stream waits before its next piece.
   bool write(std::span<const int16_t> samples) {
-    holding_ = holding_ || worker_.pausedStream(request_);
-    if (!holding_) return worker_.writeEngineAudio(request_, samples);
+    if (!holding_) {
+      switch (worker_.writeUnlessPaused(request_, samples)) {
+        case Written::Yes:
+          return true;
+        case Written::Stopped:
+          return false;
+        case Written::Paused:
+          holding_ = true;
+      }
+    }
     if (cancelled()) return false;
     held_.emplace_back(std::vector<int16_t>(samples.begin(), samples.end()));
     return true;
@@ -433,21 +460,38 @@ bool VoiceWorker::pausedStream(const StreamRequest& request) const {
 }
 
 bool VoiceWorker::writeOutput(StreamRequest& request, std::span<const uint8_t> bytes) {
-  if (aborting() || skipPending()) return false;
   if (!request.output->isDevice() && !waitWhilePaused()) return false;
+  return put(request, bytes);
+}
+
+bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples) {
+  if (!request.output->isDevice() && !waitWhilePaused()) return false;
+  return putEngineAudio(request, samples);
+}
+
+VoiceWorker::Written VoiceWorker::writeUnlessPaused(StreamRequest& request,
+                                                    std::span<const int16_t> samples) {
+  if (aborting() || skipPending()) return Written::Stopped;
+  if (pausedStream(request)) return Written::Paused;
+  if (unpausedWriteHook()) unpausedWriteHook()(owner_);
+  return putEngineAudio(request, samples) ? Written::Yes : Written::Stopped;
+}
+
+bool VoiceWorker::putEngineAudio(StreamRequest& request, std::span<const int16_t> samples) {
+  // The converter takes no samples as its cue to flush what it holds.
+  if (samples.empty()) return !aborting() && !skipPending();
+  if (converter_->passThrough()) return put(request, asBytes(samples));
+  return put(request, converter_->convert(asBytes(samples)));
+}
+
+bool VoiceWorker::put(StreamRequest& request, std::span<const uint8_t> bytes) {
+  if (aborting() || skipPending()) return false;
   if (bytes.empty()) return true;
   if (wanted(SVEAudioLevel))
     placeEvent(request, VoiceEvent(SVEAudioLevel, audioLevel(bytes, request.output->format())));
   request.output->write(bytes);
   streamBytes_ += int64_t(bytes.size());
   return true;
-}
-
-bool VoiceWorker::writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples) {
-  if (aborting() || skipPending()) return false;
-  if (samples.empty()) return true;
-  if (converter_->passThrough()) return writeOutput(request, asBytes(samples));
-  return writeOutput(request, converter_->convert(asBytes(samples)));
 }
 
 void VoiceWorker::placeEvent(StreamRequest& request, VoiceEvent event) {
@@ -498,41 +542,69 @@ void VoiceWorker::playSilence(StreamRequest& request, const Segment& seg) {
       break;
 }
 
-void VoiceWorker::playSegment(StreamRequest& request, const Segment& seg, size_t index, QString& voiceName) {
-  if (onlySilences(seg, request.punctuation)) return playSilence(request, seg);
+void VoiceWorker::playSegment(StreamRequest& request, size_t index, int from, QString& voiceName) {
+  const Segment& whole = request.segments[index];
+  const std::vector<Piece> pieces = piecesOf(request, index, from);
+  Segment part = segmentPart(whole, pieces.front().from, pieces.front().to);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    std::optional<Segment> following;
+    if (k + 1 < pieces.size()) following = segmentPart(whole, pieces[k + 1].from, pieces[k + 1].to);
+    SynthesisRequest r = synthesisRequest(request, part, index, pieces[k]);
+    // The engine may go on with what comes next: the segment's next piece, else the stream's next
+    // spoken piece, else what the caller expects next. It sends it ahead only to the worker that
+    // would speak it.
+    if (following)
+      r.next = std::make_shared<const SynthesisRequest>(
+          synthesisRequest(request, *following, index, pieces[k + 1]));
+    else
+      r.next = guessAfter(request, index);
+    playPiece(request, part, index, r, voiceName);
+    if (!following || request.failed || aborting() || skipPending()) return;
+    part = std::move(*following);
+  }
+}
+
+void VoiceWorker::playPiece(StreamRequest& request, const Segment& part, size_t index,
+                            const SynthesisRequest& r, QString& voiceName) {
+  // A paused file stream waits here, between two engine calls, holding nothing the engine needs.
+  if (!request.output->isDevice() && !waitWhilePaused()) return;
+  if (onlySilences(part, request.punctuation)) return playSilence(request, part);
   const EngineVoice& voice = request.segmentVoices[index];
   if (voice.name != voiceName) {
     voiceName = voice.name;
-    placeEvent(request, VoiceEvent(SVEVoiceChange, seg.sourcePositions.front(), 0, 0,
+    placeEvent(request, VoiceEvent(SVEVoiceChange, part.sourcePositions.front(), 0, 0,
                                    request.segmentTokens[index].Id()));
   }
-  Engine& engine = activeEngine();
-  SynthesisRequest r = synthesisRequest(request, seg, index);
-  // The engine sends it ahead only to the worker that would speak it.
-  r.next = guessAfter(request, index);
-  Sink sink(*this, request, seg);
-  const SynthesisResult result = engine.synthesize(r, sink);
+  Sink sink(*this, request, part);
+  const SynthesisResult result = activeEngine().synthesize(r, sink);
   if (aborting() || skipPending()) return;
   sink.finish();
   if (!sink.release()) return;
   if (result != SynthesisResult::Spoken) fail(request, failureResult(result), voice.name);
 }
 
-SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, const Segment& seg,
-                                               size_t index) const {
+bool VoiceWorker::lastWords(const StreamRequest& request, size_t index) {
+  return std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
+                     [](const Segment& s) { return s.text.isEmpty(); });
+}
+
+SynthesisRequest VoiceWorker::synthesisRequest(const StreamRequest& request, const Segment& part,
+                                               size_t index, const Piece& piece) const {
   SynthesisRequest r;
   r.voice = request.segmentVoices[index];
-  r.text = seg.text;
-  r.rate = std::clamp(request.rate.value_or(rate.load()) + seg.state.rate, -10L, 10L);
-  r.volume = std::clamp(request.volume.value_or(volume.load()) * seg.state.volume / 100, 0L, 100L);
-  r.pitch = seg.state.pitch;
-  r.spell = seg.spell;
-  r.emphasis = seg.emphasis;
+  r.text = part.text;
+  r.rate = std::clamp(request.rate.value_or(rate.load()) + part.state.rate, -10L, 10L);
+  r.volume = std::clamp(request.volume.value_or(volume.load()) * part.state.volume / 100, 0L, 100L);
+  r.pitch = part.state.pitch;
+  r.spell = part.spell;
+  r.emphasis = part.emphasis;
   r.punctuation = request.punctuation;
-  r.breaks = seg.breaks;
-  r.marks = seg.marks;
-  r.endOfText = std::all_of(request.segments.begin() + long(index) + 1, request.segments.end(),
-                            [](const Segment& s) { return s.text.isEmpty(); });
+  r.breaks = part.breaks;
+  r.marks = part.marks;
+  // A piece cut inside a sentence runs on into the next one without a pause; a segment's end
+  // pauses only when no text follows in the stream.
+  const bool segmentEnd = piece.to == int(request.segments[index].text.size());
+  r.endOfText = segmentEnd ? lastWords(request, index) : piece.sentenceEnd;
   return r;
 }
 
@@ -540,8 +612,10 @@ std::shared_ptr<const SynthesisRequest> VoiceWorker::firstSynthesis(const Stream
                                                                     size_t from) const {
   for (size_t i = from; i < request.segments.size(); ++i) {
     const Segment& seg = request.segments[i];
-    if (!onlySilences(seg, request.punctuation))
-      return std::make_shared<const SynthesisRequest>(synthesisRequest(request, seg, i));
+    if (onlySilences(seg, request.punctuation)) continue;
+    const Piece first = piecesOf(request, i, 0).front();
+    return std::make_shared<const SynthesisRequest>(
+        synthesisRequest(request, segmentPart(seg, first.from, first.to), i, first));
   }
   return nullptr;
 }
@@ -616,8 +690,7 @@ void VoiceWorker::playText(StreamRequest& request) {
   while (true) {
     for (; segment < request.segments.size() && !request.failed && !aborting() && !skipPending();
          ++segment, offset = 0) {
-      const Segment& whole = request.segments[segment];
-      playSegment(request, offset > 0 ? segmentTail(whole, offset) : whole, segment, voiceName);
+      playSegment(request, segment, offset, voiceName);
     }
     // A device plays behind the synthesis: the stream stays open to skipping until it is heard.
     if (!aborting() && !skipPending() && request.output->isDevice()) waitUntilPlayed(*request.output);

@@ -109,9 +109,16 @@ class VoiceWorker {
   void placeStartMark(StreamRequest& request);
   void playSound(StreamRequest& request);
   void playText(StreamRequest& request);
-  void playSegment(StreamRequest& request, const Segment& segment, size_t index, QString& voiceName);
-  // What the engine is asked for a segment of the request.
-  SynthesisRequest synthesisRequest(const StreamRequest& request, const Segment& segment, size_t index) const;
+  // Plays the request's segment `index` from text index `from` on, one engine call per piece of it.
+  void playSegment(StreamRequest& request, size_t index, int from, QString& voiceName);
+  // One engine call: `part` of segment `index`, asked for as `r`.
+  void playPiece(StreamRequest& request, const Segment& part, size_t index, const SynthesisRequest& r,
+                 QString& voiceName);
+  // No text follows segment `index` in the stream.
+  static bool lastWords(const StreamRequest& request, size_t index);
+  // What the engine is asked for a piece of the request's segment `index`, `part` its share.
+  SynthesisRequest synthesisRequest(const StreamRequest& request, const Segment& part, size_t index,
+                                    const Piece& piece) const;
   // What the engine will be handed after the segment `index`: the stream's next spoken piece, else
   // what the caller expects next.
   std::shared_ptr<const SynthesisRequest> guessAfter(const StreamRequest& request, size_t index) const;
@@ -129,10 +136,18 @@ class VoiceWorker {
   void placeEvent(StreamRequest& request, VoiceEvent event);
   // The sound got to the event: the status follows it, then it is posted.
   void eventReached(VoiceEvent event);
-  // Writes engine samples (the engine's rate, 16-bit mono) to the request's output. False when
-  // the stream is being purged.
+  // Writes engine samples (the engine's rate, 16-bit mono) to the request's output, or bytes in
+  // its format, once the voice is not paused. False when the stream is being purged or skipped.
   bool writeEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
   bool writeOutput(StreamRequest& request, std::span<const uint8_t> bytes);
+  enum class Written { Yes, Paused, Stopped };
+  // Inside an engine call, which must never wait for a Resume (the engine's worker is the stream's
+  // meanwhile): writes the samples unless the stream is paused. The look at the pause and the write
+  // are one step: a pause that comes after the look holds back what follows these samples.
+  Written writeUnlessPaused(StreamRequest& request, std::span<const int16_t> samples);
+  // Writes at once, paused or not: false when the stream is being purged or skipped.
+  bool putEngineAudio(StreamRequest& request, std::span<const int16_t> samples);
+  bool put(StreamRequest& request, std::span<const uint8_t> bytes);
   bool waitWhilePaused();
   // The stream is written to a file or memory and the voice is paused (any thread).
   bool pausedStream(const StreamRequest& request) const;

@@ -272,17 +272,25 @@ int32_t SpeechBridge::setPriority(int32_t priority) {
 }
 
 int32_t SpeechBridge::pause() {
-  callerVoice().voice->Pause();
+  CallerVoice& v = callerVoice();
+  ++v.pauses;
+  v.voice->Pause();
   return kOk;
 }
 
 int32_t SpeechBridge::resume() {
-  callerVoice().voice->Resume();
+  CallerVoice& v = callerVoice();
+  if (v.pauses == 0) return kOk;
+  --v.pauses;
+  v.voice->Resume();
   return kOk;
 }
 
 int32_t SpeechBridge::stop() {
   stopJobs(caller_, true);
+  // The pause went with the jobs it held: the caller's next job speaks.
+  if (CallerVoice* v = existingVoice(caller_))
+    for (; v->pauses > 0; --v->pauses) v->voice->Resume();
   return kOk;
 }
 

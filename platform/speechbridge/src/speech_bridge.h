@@ -62,6 +62,7 @@ class SpeechBridge {
     std::shared_ptr<sapi::SpBaseStream> device;
     std::map<long, long> numbers;   // the voice's stream numbers of jobs not yet ended, to the bridge's
     long reportedFailedStream = 0;  // the voice's last job that could not be spoken and was reported
+    int pauses = 0;                 // Pause calls not yet resumed: each needs its Resume
     // Set by a wave file of this caller that could not be written whole.
     std::shared_ptr<std::atomic<bool>> writeFault = std::make_shared<std::atomic<bool>>(false);
   };

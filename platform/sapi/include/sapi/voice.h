@@ -45,6 +45,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -181,5 +182,9 @@ class SpVoice : public QObject {
   const std::map<long, QMetaMethod> signalOf_;  // the signal of each kind of event
   std::unique_ptr<VoiceWorker> worker_;
 };
+
+// Tests only: called with the voice on the thread that writes a stream's engine sound to a file or
+// memory, each time it found the voice not paused and is about to write. Set it while no voice speaks.
+void setUnpausedWriteHookForTests(std::function<void(SpVoice*)> hook);
 
 }  // namespace sapi
