@@ -1,8 +1,13 @@
 #include "host_activity.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "core/process.h"
 
@@ -14,6 +19,20 @@ void noteSignal(int) {
   signalled = 1;
 }
 
+// A closed stream's number may be held for a moment by a pipe of the sanitizer's runtime: a line
+// written there must not end the host by SIGPIPE. The signal is held back for the write alone.
+void writeLineWithoutSigpipe(int fd, const std::string& line) {
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  if (::write(fd, line.data(), line.size()) < 0 && errno == EPIPE) {
+    const timespec none{};
+    sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
 
 void HostActivity::chatter(int intervalMs) {
@@ -23,10 +42,8 @@ void HostActivity::chatter(int intervalMs) {
 
 void HostActivity::sayLine() {
   ++lines_;
-  std::printf("pfl_host: host log line %d\n", lines_);
-  std::fflush(stdout);
-  std::fprintf(stderr, "pfl_host: host warning %d\n", lines_);
-  std::fflush(stderr);
+  writeLineWithoutSigpipe(STDOUT_FILENO, "pfl_host: host log line " + std::to_string(lines_) + "\n");
+  writeLineWithoutSigpipe(STDERR_FILENO, "pfl_host: host warning " + std::to_string(lines_) + "\n");
 }
 
 void HostActivity::startOnSignal(const std::string& program) {

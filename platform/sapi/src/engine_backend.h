@@ -29,6 +29,9 @@ struct SynthesisRequest : SynthesisSettings {
   // The request the caller expects to make after this one (none when it does not know): an engine
   // may start on it early. Only a guess: what comes next is spoken as it comes.
   std::shared_ptr<const SynthesisRequest> next;
+  // The text goes on from an earlier call of the same stream: a new engine would not go on where the
+  // old one was, so an engine lost since then fails it instead of starting afresh.
+  bool continuesText = false;
 };
 
 class Engine {

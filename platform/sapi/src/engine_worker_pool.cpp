@@ -164,10 +164,10 @@ std::vector<pid_t> EngineWorkerPool::workerProcesses() {
 }
 
 SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink,
-                                             const SpeakOrder* next) {
+                                             const SpeakOrder* next, bool mayStartAfresh) {
   bool lostToAnotherOrder = false;
   const SynthesisResult result = synthesizeOnce(order, sink, next, lostToAnotherOrder);
-  if (!lostToAnotherOrder) return result;
+  if (!lostToAnotherOrder || !mayStartAfresh) return result;
   return synthesizeOnce(order, sink, next, lostToAnotherOrder);
 }
 

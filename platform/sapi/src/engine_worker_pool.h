@@ -37,8 +37,10 @@ class EngineWorkerPool {
   ~EngineWorkerPool();
   // Any thread; requests of one voice run one after the other, those of different voices at once.
   // `next` is the order likely to come after this one (nothing when none is known): the voice's
-  // worker speaks it meanwhile.
-  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr);
+  // worker speaks it meanwhile. An order lost with a worker another order broke goes to a new worker
+  // when `mayStartAfresh`, and fails otherwise.
+  SynthesisResult synthesize(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next = nullptr,
+                             bool mayStartAfresh = true);
   // What a worker told of its engine, the first to tell it, kept for the process. Until one has, the
   // spare (or a new worker) is asked and waited for, within its start bound; nothing when it could
   // not tell (its program is missing, or it died or hung first), when the sink (if any) gave its

@@ -64,7 +64,7 @@ class EspeakEngine : public Engine {
     const auto next = r.next ? orderOf(*r.next, described->catalog) : std::nullopt;
     const bool sameWorker = next && next->engineVoice == order->engineVoice;
     MarkKeeper marks(r.marks, sink);
-    const SynthesisResult result = workers_.synthesize(*order, marks, sameWorker ? &*next : nullptr);
+    const SynthesisResult result = workers_.synthesize(*order, marks, sameWorker ? &*next : nullptr, !r.continuesText);
     marks.finish(result);
     return result;
   }
