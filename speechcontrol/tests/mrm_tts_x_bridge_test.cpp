@@ -47,6 +47,16 @@ bool heard(const std::vector<std::string>& events, const std::string& event) {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
+// A control whose one reference is the container's, its events going to `sink`.
+IMrmTTSX* heldByTheContainerOnly(RecordingSink& sink) {
+  auto created = createControlObject();
+  IMrmTTSX* control = created.get();
+  control->AddRef();  // the container's only reference, once `created` lets go
+  created.reset();
+  adviseSink(control, sink);
+  return control;
+}
+
 class ControlOnTheBridge : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,11 +157,7 @@ TEST_F(ControlOnTheBridge, TheContainerMayReleaseTheLastControlInsideItsEvent) {
     SCOPED_TRACE(event);
     HangWatchdog watchdog("a release inside an event");
     RecordingSink sink;
-    auto created = createControlObject();
-    IMrmTTSX* control = created.get();
-    control->AddRef();  // the container's only reference, once `created` lets go
-    created.reset();
-    adviseSink(control, sink);
+    IMrmTTSX* control = heldByTheContainerOnly(sink);
     sink.onEvent = [&](DISPID member, DISPPARAMS&) {
       if (member != event || !control) return;
       std::exchange(control, nullptr)->Release();
@@ -240,11 +246,7 @@ TEST_F(ControlOnTheBridge, ReleasedInsideItsOwnEventAControlStopsItsJobAtOnce) {
     other->put_WaveFile(Bstr((folder + "other.wav").toStdString()).get());
     other->put_Text(Bstr("Another control speaks at once.").get());
     RecordingSink sink;
-    auto created = createControlObject();
-    IMrmTTSX* control = created.get();
-    control->AddRef();  // the container's only reference, once `created` lets go
-    created.reset();
-    adviseSink(control, sink);
+    IMrmTTSX* control = heldByTheContainerOnly(sink);
     const auto temporaryFiles = [&] {
       return QDir(folder).entryList({"book.wav.tmp.*"}, QDir::Files).join(' ').toStdString();
     };
