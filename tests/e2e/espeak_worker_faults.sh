@@ -33,10 +33,11 @@ worker_of() {
   [ -n "$program" ] && pgrep -o -P "$program" -x engine_worker
 }
 
-# speaking FILES (a pattern): one of the files has sound in it.
+# speaking FILES (a pattern): one of the files has sound in it, past the 44-byte header a WAV file
+# gets as soon as its job is queued.
 speaking() {
   local file
-  for file in $1; do [ -s "$file" ] && return 0; done
+  for file in $1; do [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 44 ] && return 0; done
   return 1
 }
 

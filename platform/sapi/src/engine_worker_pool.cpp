@@ -60,7 +60,7 @@ void EngineWorkerPool::hold(bool held) {
   for (auto& [voice, kept] : workers_) kept.idleSince = now;
 }
 
-std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& voice) {
+std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& voice, bool mayStartAfresh) {
   std::lock_guard lock(mutex_);
   startRetirer();
   Kept& kept = workers_[voice];
@@ -68,6 +68,11 @@ std::shared_ptr<EngineWorkerProcess> EngineWorkerPool::take(const std::string& v
   if (kept.worker && (kept.worker->broken() || (kept.requests == 0 && !kept.worker->alive())))
     kept.worker.reset();
   if (spare_ && !spare_->alive()) spare_.reset();
+  // A text that goes on from the voice's last call cannot go on in a new worker's engine.
+  if (!kept.worker && !mayStartAfresh) {
+    if (kept.requests == 0) workers_.erase(voice);
+    return nullptr;
+  }
   if (!kept.worker)
     kept.worker = startsFailing_ ? readySpare()
                   : spare_       ? std::move(spare_)
@@ -166,15 +171,16 @@ std::vector<pid_t> EngineWorkerPool::workerProcesses() {
 SynthesisResult EngineWorkerPool::synthesize(const SpeakOrder& order, SynthesisSink& sink,
                                              const SpeakOrder* next, bool mayStartAfresh) {
   bool lostToAnotherOrder = false;
-  const SynthesisResult result = synthesizeOnce(order, sink, next, lostToAnotherOrder);
+  const SynthesisResult result = synthesizeOnce(order, sink, next, mayStartAfresh, lostToAnotherOrder);
   if (!lostToAnotherOrder || !mayStartAfresh) return result;
-  return synthesizeOnce(order, sink, next, lostToAnotherOrder);
+  return synthesizeOnce(order, sink, next, mayStartAfresh, lostToAnotherOrder);
 }
 
 SynthesisResult EngineWorkerPool::synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink,
-                                                 const SpeakOrder* next, bool& lostToAnotherOrder) {
+                                                 const SpeakOrder* next, bool mayStartAfresh,
+                                                 bool& lostToAnotherOrder) {
   lostToAnotherOrder = false;
-  const auto worker = take(order.engineVoice);
+  const auto worker = take(order.engineVoice, mayStartAfresh);
   if (!worker) return noWorker();
   const SynthesisResult result = worker->synthesize(order, sink, next, lostToAnotherOrder);
   done(order.engineVoice, worker);

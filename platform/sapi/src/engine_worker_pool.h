@@ -68,10 +68,10 @@ class EngineWorkerPool {
   };
 
   SynthesisResult synthesizeOnce(const SpeakOrder& order, SynthesisSink& sink, const SpeakOrder* next,
-                                 bool& lostToAnotherOrder);
-  // The worker of a voice, started (or taken from the spare) when it has none; counted as in use
-  // until done() is called for it.
-  std::shared_ptr<EngineWorkerProcess> take(const std::string& voice);
+                                 bool mayStartAfresh, bool& lostToAnotherOrder);
+  // The worker of a voice, started (or taken from the spare) when it has none and `mayStartAfresh`;
+  // counted as in use until done() is called for it.
+  std::shared_ptr<EngineWorkerProcess> take(const std::string& voice, bool mayStartAfresh);
   void done(const std::string& voice, const std::shared_ptr<EngineWorkerProcess>& worker);
   // The retiring thread: ends the workers idle for the limit until the pool ends them all. Started
   // with the pool and again by the first request after endAll(); with the lock held.

@@ -558,7 +558,7 @@ void VoiceWorker::playSegment(StreamRequest& request, size_t index, int from, QS
           synthesisRequest(request, *following, index, pieces[k + 1]));
     else
       r.next = guessAfter(request, index);
-    r.continuesText = request.engineCalled;
+    r.continuesText = request.lastEngineVoice == request.segmentVoices[index].name;
     playPiece(request, part, index, r, voiceName);
     if (!following || request.failed || aborting() || skipPending()) return;
     part = std::move(*following);
@@ -577,7 +577,7 @@ void VoiceWorker::playPiece(StreamRequest& request, const Segment& part, size_t 
                                    request.segmentTokens[index].Id()));
   }
   Sink sink(*this, request, part);
-  request.engineCalled = true;
+  request.lastEngineVoice = voice.name;
   const SynthesisResult result = activeEngine().synthesize(r, sink);
   if (aborting() || skipPending()) return;
   sink.finish();

@@ -39,7 +39,7 @@ struct StreamRequest {
   std::optional<long> rate, volume;     // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;  // for SpeakStream
   bool failed = false;                  // the engine could not speak it (the playing thread)
-  bool engineCalled = false;            // part of its text has gone to the engine (the playing thread)
+  std::optional<QString> lastEngineVoice;  // the voice of its last engine call (the playing thread)
   // What the caller expects to speak after this stream: the engine may start on it early.
   std::shared_ptr<const SynthesisRequest> next;
 };
