@@ -1,7 +1,8 @@
 // The synthesis workers of this process: one per engine voice in use, started when the voice first
 // speaks and kept warm for its next request. A worker lost while it spoke ahead an order that was
 // not asked for is the guess's failure, not the request's: the request goes to a new worker, as does
-// one that waited for a worker another request broke. One worker is
+// one that waited for a worker another request broke, unless it goes on with a text that worker's engine
+// began: a new engine would not go on where the old one was, so it fails. One worker is
 // started with the pool, before any voice is known, so the first request finds the engine already loaded. A
 // worker that broke is let go of; the voice's next request starts a new one. A worker idle for the
 // idle limit ($SAPI_WORKER_IDLE_SECONDS, a minute by default) is ended too, so the memory held
