@@ -130,10 +130,11 @@ class MoviePlayer {
   int16_t GetPlayerVolume();
   void SetPlayerFrameRate(int32_t frameRate);
   void SetEditingEnabled(bool on);
-  // Edits through the movie scrap: a cut or copy replaces what it holds, a paste inserts it.
+  // Edits through the movie scrap: a cut or copy replaces what it holds, a paste inserts it. A
+  // paste the movie refuses answers the movie's code (0 with nothing on the scrap).
   void CutSelection();
   void CopySelection();
-  void PasteClipboard();
+  qt::MovieError PasteClipboard();
   void GetSelectionTicks(int32_t& start, int32_t& duration);
   int32_t GetPercentStreamed();
   bool IsMovieDone();

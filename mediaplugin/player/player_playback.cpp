@@ -154,10 +154,12 @@ void MoviePlayer::CopySelection() {
   if (auto copied = controller_->copy()) qt::putMovieOnScrap(*copied, 0);
 }
 
-void MoviePlayer::PasteClipboard() {
-  if (!HasFlag(Open) || !controller_) return;
-  if (auto scrap = qt::newMovieFromScrap(0)) controller_->paste(*scrap);
+qt::MovieError MoviePlayer::PasteClipboard() {
+  if (!HasFlag(Open) || !controller_) return qt::kNoErr;
+  qt::MovieError error = qt::kNoErr;
+  if (auto scrap = qt::newMovieFromScrap(0)) error = controller_->paste(*scrap);
   refreshNaturalBox();
+  return error;
 }
 
 void MoviePlayer::GetSelectionTicks(int32_t& start, int32_t& duration) {

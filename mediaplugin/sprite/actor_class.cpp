@@ -157,7 +157,11 @@ const modlet::SpritePlaybackOps kPlaybackOps = {
     [](SpritePlayback* self, std::int32_t count) { return actorOf(self).Step(count); },
     [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.CutSelection(); }); },
     [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.CopySelection(); }); },
-    [](SpritePlayback* self) { return withPlayer(self, [](MoviePlayer& p) { p.PasteClipboard(); }); },
+    [](SpritePlayback* self) {
+      qt::MovieError error = qt::kNoErr;
+      const Result r = withPlayer(self, [&](MoviePlayer& p) { error = p.PasteClipboard(); });
+      return error != qt::kNoErr ? Result(error) : r;  // the movie's code, sign-extended
+    },
     [](SpritePlayback* self, std::int32_t* start, std::int32_t* duration) {
       *start = *duration = 0;
       return withPlayer(self, [&](MoviePlayer& p) { p.GetSelectionTicks(*start, *duration); });

@@ -112,8 +112,8 @@ bool openSound(AVFormatContext* out, const SoundSpec& wanted, Encoder& encoder) 
   return true;
 }
 
-// A quiet 440 Hz tone from `delay` seconds to the end of the video.
-bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds, double delay) {
+// A quiet tone of `hertz` from `delay` seconds to the end of the video.
+bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds, double delay, double hertz) {
   AVCodecContext* c = encoder.context;
   int perFrame = c->frame_size > 0 ? c->frame_size : 1024;
   const auto first = int64_t(delay * c->sample_rate);
@@ -126,7 +126,7 @@ bool writeSound(AVFormatContext* out, Encoder& encoder, double seconds, double d
     frame->sample_rate = c->sample_rate;
     av_frame_get_buffer(frame, 0);
     for (int i = 0; i < frame->nb_samples; ++i) {
-      double value = 0.25 * std::sin(2 * M_PI * 440.0 * double(at + i) / c->sample_rate);
+      double value = 0.25 * std::sin(2 * M_PI * hertz * double(at + i) / c->sample_rate);
       if (c->sample_fmt == AV_SAMPLE_FMT_FLTP || c->sample_fmt == AV_SAMPLE_FMT_FLT)
         reinterpret_cast<float*>(frame->data[0])[i] = float(value);
       else
@@ -169,8 +169,8 @@ bool writeAvMovie(const std::string& path, const char* format, const VideoSpec& 
     if (!ok) return fail("video encoding failed");
   }
   if (video.encoder && !drain(out, picture, nullptr)) return fail("video flush failed");
-  if (sound.encoder &&
-      !writeSound(out, tone, double(video.frames) / video.framesPerSecond, sound.delaySeconds))
+  if (sound.encoder && !writeSound(out, tone, double(video.frames) / video.framesPerSecond,
+                                   sound.delaySeconds, sound.toneHertz))
     return false;
   return av_write_trailer(out) >= 0 || fail("cannot finish " + path);
 }

@@ -29,6 +29,7 @@ struct SoundSpec {
   // The sound starts this late in the movie (the muxer puts an empty edit before it) and ends with
   // the pictures.
   double delaySeconds = 0;
+  double toneHertz = 440;  // the quiet tone it holds
 };
 
 // Writes `path` with `format` (a libavformat muxer name) and the muxer's `options` ("movflags=..."

@@ -195,8 +195,9 @@ class Movie {
   // Editing of the movie's edit lists; the removed or copied part comes back as a movie.
   std::unique_ptr<Movie> cutSelection();
   std::unique_ptr<Movie> copySelection() const;
-  // Inserts the source's edits at the selection start. Only media this movie already holds can
-  // be pasted, except into a movie without tracks, which takes the source's tracks.
+  // Inserts the source's edits at the selection start. Media of another movie (or of other tracks)
+  // joins as new tracks that play there while this movie's own tracks make room; a movie without
+  // tracks takes the source's tracks.
   MovieError pasteMovie(const Movie& source);
 
   // The movie owns its view drawer; none gives back the ordinary drawing of the video tracks.
@@ -217,6 +218,7 @@ class Movie {
  private:
   void rebuildTracks();
   void adoptTracksOf(const Movie& source);
+  MovieError pasteOtherMedia(const Movie& source);
   void updateEnd();
   void updateSound();
 

@@ -79,6 +79,11 @@ struct TrackDescription {
   std::string dataFile;  // media data in another file (data reference), empty: the movie's own file
   // The sample offsets point into the movie's packet copies rather than into its file.
   bool samplesAreCopies = false;
+  // The file holding the samples when it is not the movie's own: media pasted from another movie,
+  // until a save copies them into the movie's file. Null: as `dataFile` says.
+  std::shared_ptr<const ByteSource> sampleFile;
+  // The sample table's sample groups ('sgpd', 'sbgp': an AAC track's priming roll), as stored.
+  std::vector<std::pair<OSType, std::vector<uint8_t>>> sampleGroups;
 };
 
 struct MovieDescription {

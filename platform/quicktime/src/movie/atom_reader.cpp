@@ -157,7 +157,14 @@ bool readDataReference(std::span<const uint8_t> dinf, TrackDescription& track) {
 
 bool readSampleTable(std::span<const uint8_t> stbl, TrackDescription& track, SampleBudget& budget) {
   const auto atoms = collectSampleTableAtoms(stbl);
-  return atoms && buildSampleTable(*atoms, track, budget);
+  if (!atoms || !buildSampleTable(*atoms, track, budget)) return false;
+  // Kept for the writer: they number the samples, which editing never changes.
+  forEachAtom(stbl, [&](OSType type, std::span<const uint8_t> body) {
+    if (type == fourCharCode("sgpd") || type == fourCharCode("sbgp"))
+      track.sampleGroups.emplace_back(type, std::vector<uint8_t>(body.begin(), body.end()));
+    return true;
+  });
+  return true;
 }
 
 // A sample table that does not hold together sets `brokenTable` and leaves the rest readable.

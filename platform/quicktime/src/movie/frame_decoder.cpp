@@ -155,7 +155,9 @@ AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trac
 
 AVCodecParameters* codecParametersOf(Movie& movie, Track& track) {
   // libavformat may refuse a file whose other track was left out broken: the description is read alone.
-  if (movie.description().fromAtoms && !movie.description().tracksLeftOut.empty())
+  // Nor does libavformat know a track pasted from another movie by this movie's track id.
+  if (movie.description().fromAtoms &&
+      (!movie.description().tracksLeftOut.empty() || track.description().sampleFile))
     return descriptionParameters(track.description(), 1);
   const ByteSource* file = movie.fileSourceFor(track.description());
   return file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;

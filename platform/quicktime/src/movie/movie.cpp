@@ -23,6 +23,7 @@ const char kOwnFileKey[] = "\x04file";
 const char kPacketSourceKey[] = "\x01packets";
 const char kCopiesSourceKey[] = "\x03copies";
 const char kReferenceKey[] = "\x02";  // before a data reference's text
+const char kPastedKey[] = "\x05";     // before the address of another movie's file
 
 // Reads a file the movie layer opened itself and shares with the movies made from it.
 class SharedSource : public ByteSource {
@@ -290,7 +291,7 @@ FrameDecoder* Movie::decoderFor(Track& track) {
 }
 
 const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
-  const bool ownFile = track.dataFile.empty();
+  const bool ownFile = track.dataFile.empty() && !track.sampleFile;
   const bool copies =
       ownFile && track.samplesAreCopies && (description_.packetCopies || description_.packetIndex);
   const bool inMemory = ownFile && !copies && description_.packetData;
@@ -307,15 +308,19 @@ const ByteSource* Movie::dataSourceFor(const TrackDescription& track) {
 }
 
 const ByteSource* Movie::fileSourceFor(const TrackDescription& track) {
-  const bool ownFile = track.dataFile.empty();
-  const std::string key = ownFile ? kOwnFileKey : kReferenceKey + track.dataFile;
+  const bool ownFile = track.dataFile.empty() && !track.sampleFile;
+  const std::string key = track.sampleFile ? kPastedKey + std::to_string(uintptr_t(track.sampleFile.get()))
+                          : ownFile        ? kOwnFileKey
+                                           : kReferenceKey + track.dataFile;
   for (auto& [name, source] : sources_)
     if (name == key) return source.get();
   // A movie made in memory from a description opens its file now, once.
   if (ownFile && !description_.file && !description_.path.empty())
     description_.file = openFileSource(description_.path);
   std::unique_ptr<ByteSource> source;
-  if (ownFile && description_.file)
+  if (track.sampleFile)
+    source = std::make_unique<SharedSource>(track.sampleFile);
+  else if (ownFile && description_.file)
     source = std::make_unique<SharedSource>(description_.file);
   else if (!ownFile && description_.folder)
     if (auto file = description_.folder->openDataFile(track.dataFile))

@@ -1,6 +1,8 @@
-// Cut, copy and paste work on the tracks' edit lists; the media samples never move.
+// Cut, copy and paste work on the tracks' edit lists; the media samples never move. Media pasted
+// from another movie joins as new tracks reading the other movie's file.
 #include <algorithm>
 
+#include "data_file.h"
 #include "quicktime/movie.h"
 #include "quicktime/time_math.h"
 
@@ -51,6 +53,53 @@ std::vector<EditEntry> splitEdits(const Track& track, TimeValue from, TimeValue 
   return edits;
 }
 
+// Edits of no length are dropped. A track left without edits keeps one empty edit of no length:
+// a track with no edit list at all plays its whole media.
+std::vector<EditEntry> tidied(std::vector<EditEntry> edits) {
+  std::erase_if(edits, [](const EditEntry& edit) { return edit.duration == 0; });
+  if (edits.empty()) edits.push_back(EditEntry{0, -1, kFixed1});
+  return edits;
+}
+
+// `track`'s edits with `inserted` put in at movie time `at`.
+std::vector<EditEntry> insertedAt(const Track& track, TimeValue at, const std::vector<EditEntry>& inserted) {
+  auto edits = splitEdits(track, at, at);
+  TimeValue position = 0;
+  size_t index = 0;
+  while (index < edits.size() && position < at) position = addTimes(position, edits[index++].duration);
+  edits.insert(edits.begin() + long(index), inserted.begin(), inserted.end());
+  return tidied(std::move(edits));
+}
+
+// `track`'s description for a movie of time scale `scale`: its edits in that scale.
+TrackDescription rescaledCopy(const Track& track, uint32_t scale) {
+  TrackDescription copy = track.description();
+  const uint32_t from = uint32_t(track.movie().timeScale());
+  copy.edits = track.effectiveEdits();
+  for (EditEntry& edit : copy.edits) edit.duration = rescaleTime(edit.duration, scale, from);
+  copy.duration = rescaleTime(copy.duration, scale, from);
+  return copy;
+}
+
+// Both movies name the same samples track for track: the source was copied from this movie.
+bool sameMedia(const MovieDescription& a, const MovieDescription& b) {
+  if (a.path != b.path || a.tracks.size() != b.tracks.size()) return false;
+  for (size_t i = 0; i < a.tracks.size(); ++i)
+    if (a.tracks[i].id != b.tracks[i].id || a.tracks[i].sampleFile != b.tracks[i].sampleFile ||
+        a.tracks[i].dataFile != b.tracks[i].dataFile)
+      return false;
+  return true;
+}
+
+// The file holding the samples of `track` of `movie`, opened (or already open); null when it cannot
+// be reached.
+std::shared_ptr<const ByteSource> sampleFileOf(const MovieDescription& movie, const TrackDescription& track) {
+  if (track.sampleFile) return track.sampleFile;
+  if (!track.dataFile.empty()) return movie.folder ? movie.folder->openDataFile(track.dataFile) : nullptr;
+  if (movie.file) return movie.file;
+  return movie.path.empty() ? nullptr : openFileSource(movie.path);
+}
+
 }  // namespace
 
 std::unique_ptr<Movie> Movie::copySelection() const {
@@ -58,7 +107,7 @@ std::unique_ptr<Movie> Movie::copySelection() const {
   part.moovOffset = part.moovSize = 0;
   TimeValue from = selStart_, to = selStart_ + selDuration_;
   for (size_t i = 0; i < tracks_.size(); ++i)
-    part.tracks[i].edits = select(splitEdits(*tracks_[i], from, to), from, to, true);
+    part.tracks[i].edits = tidied(select(splitEdits(*tracks_[i], from, to), from, to, true));
   setMoviesError(kNoErr);
   return std::make_unique<Movie>(std::move(part));
 }
@@ -67,7 +116,7 @@ std::unique_ptr<Movie> Movie::cutSelection() {
   auto removed = copySelection();
   TimeValue from = selStart_, to = selStart_ + selDuration_;
   for (size_t i = 0; i < tracks_.size(); ++i)
-    description_.tracks[i].edits = select(splitEdits(*tracks_[i], from, to), from, to, false);
+    description_.tracks[i].edits = tidied(select(splitEdits(*tracks_[i], from, to), from, to, false));
   selDuration_ = 0;
   rebuildTracks();
   return removed;
@@ -76,14 +125,8 @@ std::unique_ptr<Movie> Movie::cutSelection() {
 void Movie::adoptTracksOf(const Movie& source) {
   const MovieDescription& from = source.description_;
   description_.tracks.clear();
-  for (const auto& track : source.tracks_) {
-    TrackDescription copy = track->description();
-    copy.edits = track->effectiveEdits();
-    for (EditEntry& edit : copy.edits)
-      edit.duration = rescaleTime(edit.duration, description_.timeScale, from.timeScale);
-    copy.duration = rescaleTime(copy.duration, description_.timeScale, from.timeScale);
-    description_.tracks.push_back(std::move(copy));
-  }
+  for (const auto& track : source.tracks_)
+    description_.tracks.push_back(rescaledCopy(*track, description_.timeScale));
   // The samples stay where the source's are.
   description_.path = from.path;
   description_.file = from.file;
@@ -98,30 +141,53 @@ void Movie::adoptTracksOf(const Movie& source) {
   rebuildTracks();
 }
 
+MovieError Movie::pasteOtherMedia(const Movie& source) {
+  const MovieDescription& from = source.description_;
+  // Only samples that lie whole in a movie file can join this movie's file when it is saved.
+  if (!from.fromAtoms || !description_.fromAtoms) return kInvalidMovie;
+  const bool ownFile = from.path == description_.path && !from.path.empty();
+  std::vector<TrackDescription> added;
+  uint32_t nextId = 1;
+  for (const TrackDescription& track : description_.tracks) nextId = std::max(nextId, track.id + 1);
+  const TimeValue at = selStart_;
+  // After the piece the pasted tracks show nothing (not their last picture) while the movie goes on.
+  const TimeValue after = std::max<TimeValue>(duration() - at, 0);
+  for (const auto& track : source.tracks_) {
+    TrackDescription copy = rescaledCopy(*track, description_.timeScale);
+    if (!ownFile || copy.sampleFile || !copy.dataFile.empty()) {
+      copy.sampleFile = sampleFileOf(from, track->description());
+      if (!copy.sampleFile) return kDataNotOpenForRead;
+      copy.dataFile.clear();
+    }
+    copy.edits.insert(copy.edits.begin(), EditEntry{at, -1, kFixed1});
+    copy.edits.push_back(EditEntry{after, -1, kFixed1});
+    copy.edits = tidied(std::move(copy.edits));
+    copy.id = nextId++;
+    copy.chapterTrackIds.clear();  // they name the source's tracks
+    added.push_back(std::move(copy));
+  }
+  // This movie's own tracks make room: they show nothing while the pasted ones play.
+  const TimeValue length = rescaleTime(source.duration(), description_.timeScale, from.timeScale);
+  for (size_t i = 0; i < tracks_.size(); ++i)
+    description_.tracks[i].edits = insertedAt(*tracks_[i], at, {EditEntry{length, -1, kFixed1}});
+  for (TrackDescription& track : added) description_.tracks.push_back(std::move(track));
+  rebuildTracks();
+  return kNoErr;
+}
+
 MovieError Movie::pasteMovie(const Movie& source) {
+  MovieError error = kNoErr;
   if (tracks_.empty() && !source.tracks_.empty()) {
     adoptTracksOf(source);
-    setMoviesError(kNoErr);
-    return kNoErr;
+  } else if (sameMedia(source.description_, description_)) {
+    for (size_t i = 0; i < tracks_.size(); ++i)
+      description_.tracks[i].edits = insertedAt(*tracks_[i], selStart_, source.tracks_[i]->effectiveEdits());
+    rebuildTracks();
+  } else if (source.duration() > 0) {
+    error = pasteOtherMedia(source);
   }
-  // Only media that this movie already holds can be pasted: the edits name its samples.
-  if (source.description_.path != description_.path || source.tracks_.size() != tracks_.size()) {
-    setMoviesError(kInvalidMovie);
-    return kInvalidMovie;
-  }
-  TimeValue at = selStart_;
-  for (size_t i = 0; i < tracks_.size(); ++i) {
-    auto edits = splitEdits(*tracks_[i], at, at);
-    TimeValue position = 0;
-    size_t index = 0;
-    while (index < edits.size() && position < at) position = addTimes(position, edits[index++].duration);
-    auto inserted = source.tracks_[i]->effectiveEdits();
-    edits.insert(edits.begin() + long(index), inserted.begin(), inserted.end());
-    description_.tracks[i].edits = std::move(edits);
-  }
-  rebuildTracks();
-  setMoviesError(kNoErr);
-  return kNoErr;
+  setMoviesError(error);
+  return error;
 }
 
 }  // namespace qt

@@ -151,6 +151,7 @@ void writeSampleTable(AtomWriter& w, const TrackDescription& track) {
     w.u32(uint32_t(chunks.size()));
     for (auto& c : chunks) wide ? w.u64(c.offset) : w.u32(uint32_t(c.offset));
   });
+  for (auto& [type, body] : track.sampleGroups) w.atom(type, [&w, &body = body] { w.raw(body); });
 }
 
 void writeMediaInformation(AtomWriter& w, const TrackDescription& track) {
@@ -179,15 +180,20 @@ void writeMediaInformation(AtomWriter& w, const TrackDescription& track) {
   });
 }
 
+// The track's length in movie time: its edits', or its media's when it has none.
+int64_t trackLength(const TrackDescription& track, uint32_t movieScale) {
+  if (!track.edits.empty()) {
+    int64_t length = 0;
+    for (auto& edit : track.edits) length = addTimes(length, edit.duration);
+    return length;
+  }
+  return track.mediaTimeScale ? rescaleTime(track.mediaDuration, movieScale, track.mediaTimeScale)
+                              : track.duration;
+}
+
 void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScale) {
   w.atom(fourCharCode("trak"), [&] {
-    int64_t length = track.duration;
-    if (!track.edits.empty()) {
-      length = 0;
-      for (auto& edit : track.edits) length = addTimes(length, edit.duration);
-    } else if (track.mediaTimeScale) {
-      length = rescaleTime(track.mediaDuration, movieScale, track.mediaTimeScale);
-    }
+    const int64_t length = trackLength(track, movieScale);
     w.atom(fourCharCode("tkhd"), [&] {
       w.u8(1);
       w.u8(uint8_t(track.headerFlags >> 16)), w.u8(uint8_t(track.headerFlags >> 8)),
@@ -241,23 +247,20 @@ void writeTrack(AtomWriter& w, const TrackDescription& track, uint32_t movieScal
   });
 }
 
+// The longest track as the edits leave it; a movie without tracks keeps the length it has.
 int64_t movieDuration(const MovieDescription& movie) {
-  int64_t end = movie.duration;
-  for (auto& track : movie.tracks) {
-    int64_t length = 0;
-    for (auto& edit : track.edits) length = addTimes(length, edit.duration);
-    if (track.edits.empty() && track.mediaTimeScale)
-      length = rescaleTime(track.mediaDuration, movie.timeScale, track.mediaTimeScale);
-    end = std::max(end, length);
-  }
+  if (movie.tracks.empty()) return movie.duration;
+  int64_t end = 0;
+  for (auto& track : movie.tracks) end = std::max(end, trackLength(track, movie.timeScale));
   return end;
 }
 
 // The new file as pieces of the old one and new bytes, written in turn without holding the old one
 // in memory.
 struct Piece {
-  uint64_t from = 0, size = 0;  // a range of the old file, or
-  std::vector<uint8_t> bytes;   // these bytes when `size` is 0
+  uint64_t from = 0, size = 0;         // a range of the old file (or of `source`), or
+  std::vector<uint8_t> bytes;          // these bytes when `size` is 0
+  const ByteSource* source = nullptr;  // another file the range is read from
 };
 
 uint32_t atomWordAt(const ByteSource& file, uint64_t at) {
@@ -288,6 +291,26 @@ uint64_t endOfResourceSpace(const ByteSource& file, uint64_t offset, uint64_t si
   return end;
 }
 
+bool isMovieResourceAt(const ByteSource& file, uint64_t offset, uint64_t size) {
+  return size >= 8 && offset <= file.size() && size <= file.size() - offset &&
+         atomWordAt(file, offset + 4) == fourCharCode("moov");
+}
+
+// The old file without its movie resource at `oldOffset`, and in `end` where new atoms go: the old
+// resource is cut off when it is last in the file (with the free space after it), else it stays
+// where it is as free space and `end` is the end of the file.
+std::vector<Piece> withoutMovieResource(const ByteSource& file, uint64_t oldOffset, uint64_t oldSize,
+                                        uint64_t& end) {
+  const uint64_t total = file.size();
+  end = total;
+  if (!isMovieResourceAt(file, oldOffset, oldSize)) return {{0, total, {}}};
+  if (endOfResourceSpace(file, oldOffset, oldSize) == total) {
+    end = oldOffset;
+    return {{0, oldOffset, {}}};
+  }
+  return {{0, oldOffset + 4, {}}, {0, 0, {'f', 'r', 'e', 'e'}}, {oldOffset + 8, total - oldOffset - 8, {}}};
+}
+
 // How the file becomes one with `resource` in place of the movie resource at `oldOffset`, and where
 // it goes. It goes into the old one's space (with the free space after it) when it fits there,
 // leaving the rest as free space; else the old one becomes free space and the new one is added at
@@ -295,23 +318,14 @@ uint64_t endOfResourceSpace(const ByteSource& file, uint64_t offset, uint64_t si
 std::vector<Piece> placeMovieResource(const ByteSource& file, uint64_t oldOffset, uint64_t oldSize,
                                       std::vector<uint8_t> resource, uint64_t& offset) {
   const uint64_t total = file.size();
-  const bool known = oldSize >= 8 && oldOffset <= total && oldSize <= total - oldOffset &&
-                     atomWordAt(file, oldOffset + 4) == fourCharCode("moov");
-  std::vector<Piece> pieces;
-  if (known) {
+  if (isMovieResourceAt(file, oldOffset, oldSize)) {
     const uint64_t end = endOfResourceSpace(file, oldOffset, oldSize);
     const uint64_t space = end - oldOffset;
     const uint64_t length = resource.size();
-    if (end == total) {
+    if (end != total &&
+        (length == space || (length < space && space - length >= 8 && space - length <= UINT32_MAX))) {
       offset = oldOffset;
-      pieces.push_back({0, oldOffset, {}});
-      pieces.push_back({0, 0, std::move(resource)});
-      return pieces;
-    }
-    if (length == space || (length < space && space - length >= 8 && space - length <= UINT32_MAX)) {
-      offset = oldOffset;
-      pieces.push_back({0, oldOffset, {}});
-      pieces.push_back({0, 0, std::move(resource)});
+      std::vector<Piece> pieces{{0, oldOffset, {}}, {0, 0, std::move(resource)}};
       uint64_t rest = oldOffset + length;
       if (space > length) {
         pieces.push_back({0, 0, atomHeader(uint32_t(space - length), fourCharCode("free"))});
@@ -320,17 +334,73 @@ std::vector<Piece> placeMovieResource(const ByteSource& file, uint64_t oldOffset
       pieces.push_back({rest, total - rest, {}});
       return pieces;
     }
-    // The old resource stays where it is, as free space.
-    pieces.push_back({0, oldOffset + 4, {}});
-    pieces.push_back({0, 0, {'f', 'r', 'e', 'e'}});
-    pieces.push_back({oldOffset + 8, total - oldOffset - 8, {}});
-  } else {
-    pieces.push_back({0, total, {}});
   }
-  offset = total;
+  std::vector<Piece> pieces = withoutMovieResource(file, oldOffset, oldSize, offset);
   pieces.push_back({0, 0, std::move(resource)});
   return pieces;
 }
+
+// The tracks whose samples lie in another movie's file, pasted from there: a save copies their
+// samples into a new 'mdat' of this movie's file and moves the tracks' offsets there. Until the file
+// is written whole the old offsets are kept, to be put back when it is not.
+class PastedMedia {
+ public:
+  explicit PastedMedia(MovieDescription& movie) : movie_(movie) {
+    for (size_t i = 0; i < movie.tracks.size(); ++i)
+      if (movie.tracks[i].sampleFile && movie.tracks[i].sampleFile != movie.file) tracks_.push_back(i);
+  }
+  bool empty() const { return tracks_.empty(); }
+
+  // The 'mdat' at `at` as pieces; `end` is where it ends.
+  std::vector<Piece> moveTo(uint64_t at, uint64_t& end) {
+    uint64_t total = 0;
+    for (size_t i : tracks_)
+      for (const Sample& sample : movie_.tracks[i].samples) total += sample.size;
+    const bool large = total > UINT32_MAX - 8;
+    const uint64_t header = large ? 16 : 8;
+    AtomWriter w;
+    w.u32(large ? 1 : uint32_t(total + header)), w.u32(fourCharCode("mdat"));
+    if (large) w.u64(total + header);
+    std::vector<Piece> pieces{{0, 0, std::move(w.bytes())}};
+    uint64_t offset = at + header;
+    for (size_t i : tracks_) {
+      TrackDescription& track = movie_.tracks[i];
+      const ByteSource* source = track.sampleFile.get();
+      auto& old = oldOffsets_.emplace_back();
+      old.reserve(track.samples.size());
+      for (Sample& sample : track.samples) {
+        old.push_back(sample.offset);
+        Piece& last = pieces.back();
+        if (last.source == source && last.from + last.size == sample.offset)
+          last.size += sample.size;
+        else if (sample.size)
+          pieces.push_back({sample.offset, sample.size, {}, source});
+        sample.offset = offset;
+        offset += sample.size;
+      }
+    }
+    end = offset;
+    return pieces;
+  }
+  void putBack() {
+    for (size_t t = 0; t < oldOffsets_.size(); ++t) {
+      auto& samples = movie_.tracks[tracks_[t]].samples;
+      for (size_t s = 0; s < samples.size(); ++s) samples[s].offset = oldOffsets_[t][s];
+    }
+  }
+  // The file is written: the copied tracks, and those copied by an earlier save, read it.
+  void settle(std::shared_ptr<const ByteSource> saved) {
+    for (size_t i : tracks_) movie_.tracks[i].sampleFile = saved;
+    for (TrackDescription& track : movie_.tracks)
+      if (track.sampleFile && track.sampleFile == movie_.file) track.sampleFile = saved;
+    movie_.file = std::move(saved);
+  }
+
+ private:
+  MovieDescription& movie_;
+  std::vector<size_t> tracks_;
+  std::vector<std::vector<uint64_t>> oldOffsets_;
+};
 
 // Copies the old file's ranges a megabyte at a time.
 bool writePieces(const ByteSource& file, const std::vector<Piece>& pieces, core::FileReplacement& out) {
@@ -343,9 +413,10 @@ bool writePieces(const ByteSource& file, const std::vector<Piece>& pieces, core:
       written += piece.bytes.size();
       continue;
     }
+    const ByteSource& from = piece.source ? *piece.source : file;
     for (uint64_t done = 0; done < piece.size;) {
       buffer.resize(size_t(std::min(kCopyBytes, piece.size - done)));
-      if (!file.read(piece.from + done, buffer.data(), buffer.size()) ||
+      if (!from.read(piece.from + done, buffer.data(), buffer.size()) ||
           !core::writeAll(out.fd(), buffer.data(), buffer.size()))
         return false;
       done += buffer.size();
@@ -412,16 +483,36 @@ MovieError writeMovieFile(const std::string& path, MovieDescription movie,
 MovieError updateMovieResource(const std::string& path, MovieDescription& movie) {
   const auto file = openFileSource(path);
   if (!file) return kFileNotFound;
-  uint64_t newOffset = 0;
-  auto resource = serializeMovieResource(movie);
-  const uint64_t newSize = resource.size();
-  const auto pieces =
-      placeMovieResource(*file, movie.moovOffset, movie.moovSize, std::move(resource), newOffset);
+  uint64_t newOffset = 0, newSize = 0;
+  PastedMedia pasted(movie);
+  std::vector<Piece> pieces;
+  if (pasted.empty()) {
+    auto resource = serializeMovieResource(movie);
+    newSize = resource.size();
+    pieces = placeMovieResource(*file, movie.moovOffset, movie.moovSize, std::move(resource), newOffset);
+  } else {
+    // The pasted media follow the old file, then the movie resource.
+    uint64_t mediaAt = 0;
+    pieces = withoutMovieResource(*file, movie.moovOffset, movie.moovSize, mediaAt);
+    auto media = pasted.moveTo(mediaAt, newOffset);
+    pieces.insert(pieces.end(), std::make_move_iterator(media.begin()), std::make_move_iterator(media.end()));
+    pieces.push_back({0, 0, serializeMovieResource(movie)});
+    newSize = pieces.back().bytes.size();
+  }
   core::FileReplacement replacement(path);
-  if (!replacement.ok() || !writePieces(*file, pieces, replacement) || !replacement.commit())
+  if (!replacement.ok() || !writePieces(*file, pieces, replacement) || !replacement.commit()) {
+    pasted.putBack();
     return kPermissionErr;
+  }
   movie.moovOffset = newOffset;
   movie.moovSize = newSize;
+  if (!pasted.empty()) {
+    // Should the new file not open, the tracks go on reading the files they came from.
+    if (std::shared_ptr<const ByteSource> saved = openFileSource(path))
+      pasted.settle(std::move(saved));
+    else
+      pasted.putBack();
+  }
   return kNoErr;
 }
 

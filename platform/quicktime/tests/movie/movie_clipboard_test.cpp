@@ -76,9 +76,14 @@ TEST(QtMovieScrap, AnEmptyMovieTakesThePastedTracks) {
     EXPECT_EQ(copy->duration(), source->duration() * scale / 1000);
     EXPECT_EQ(frameAt(*copy, 1510 * scale / 1000), 45);
   }
-  // Media of another movie cannot be pasted into one that has its own.
+  // Media of another movie joins one that has its own as tracks of their own, at the selection,
+  // which play while the movie's own tracks make room.
   auto other = testing::openTestMovie("qtrle.mov");
-  EXPECT_EQ(other->pasteMovie(*whole), kInvalidMovie);
+  const TimeValue before = other->duration(), scale = other->timeScale();
+  ASSERT_EQ(other->pasteMovie(*whole), kNoErr);
+  EXPECT_EQ(other->trackCount(), 1 + source->trackCount());
+  EXPECT_EQ(other->duration(), before + source->duration() * scale / 1000);
+  EXPECT_EQ(frameAt(*other, 1510 * scale / 1000), 45);
 }
 
 // The scrap keeps a downloaded movie's copy while it holds the movie.
