@@ -112,7 +112,9 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
   MRM_GUARD(Mrm_TTSSpeak)
   actFor(control);
   lastSpeaker_ = control;  // a synchronous job's notices arrive before its number is known
-  int32_t number = streamNo;
+  // A number written by the bridge means a job was queued, whatever the answer: a speak also hands
+  // over an earlier job's failure, and the job it queues is this control's all the same.
+  int32_t number = 0;
   // The bridge takes a zero-terminated text: a NUL inside it is a blank, not the text's end.
   const QString whole = isFile ? text : QString(text).replace(QChar(0), QChar(' '));
   int32_t code = withText(
@@ -121,8 +123,8 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
                              &number);
       },
       whole.toUtf8());
-  streamNo = number;
-  if (code == kOk) {
+  if (number != 0) {
+    streamNo = number;
     jobs_.push_front({uint32_t(number), control});
     if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
   }
