@@ -26,7 +26,7 @@ Segment segmentPart(const Segment& segment, int from, int to);
 // holds, whatever the text's length; a sentence of ordinary length is still one call.
 inline constexpr int kMostPieceCharacters = 240;
 // A run without a blank (a long token, an address) goes on past that to its end, so no word is cut
-// in two, up to this: some three minutes of speech, a few megabytes of sound held while paused.
+// in two, up to this: some two and a half minutes of speech, a few megabytes of sound held while paused.
 inline constexpr int kLongestPieceCharacters = 2400;
 
 // One engine call's share of a segment's text: [from, to). `sentenceEnd` says that the piece ends
