@@ -125,17 +125,26 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
       whole.toUtf8());
   if (number != 0) {
     streamNo = number;
-    jobs_.push_front({uint32_t(number), control});
-    if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
+    rememberJob(number, control);
   }
   return code;
+}
+
+void TMrmTTSInf::rememberJob(int32_t stream, msgwin::Hwnd control) {
+  jobs_.push_front({uint32_t(stream), control});
+  if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
 }
 
 int32_t TMrmTTSInf::SpeakWave(msgwin::Hwnd control, const QString& fileName) {
   MRM_GUARD(Mrm_TTSSpeakWave)
   actFor(control);
   lastSpeaker_ = control;
-  return withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
+  // The call answers no number: a bridge that tells the caller's last job says whether one was queued.
+  const int32_t before = Mrm_TTSLastStream_ ? Mrm_TTSLastStream_() : 0;
+  const int32_t code = withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
+  if (const int32_t number = Mrm_TTSLastStream_ ? Mrm_TTSLastStream_() : 0; number != before)
+    rememberJob(number, control);
+  return code;
 }
 
 template <typename T>

@@ -74,6 +74,43 @@ TEST(MrmTtsControl, TwoControlsSpeakingInTurnHearOnlyTheirOwnJobs) {
   EXPECT_GT(QFileInfo(scratchPath("second.wav")).size(), 44);
 }
 
+// A job that answers no stream number (a wave played), queued just before another control speaks:
+// its start and end reach the control that queued it, not the one that spoke last.
+TEST(MrmTtsControl, AWaveJobIsHeardByItsOwnControlWhenAnotherSpeaksAfterIt) {
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  forms::ScriptedDialogs dialogs;
+  TMrmTTS player, speaker;
+  Heard playerHeard, speakerHeard;
+  playerHeard.attach(player);
+  speakerHeard.attach(speaker);
+  std::vector<int> playerStarts;
+  player.OnInputStreamStart = [&](TMrmTTS*, int stream) { playerStarts.push_back(stream); };
+  // The wave to play, spoken first into a file.
+  const QString wave = scratchPath("played.wav");
+  player.setOutput(otWaveFile);
+  player.setWaveFile(wave);
+  player.setText("A sound to play.");
+  int32_t spoken = 0;
+  ASSERT_EQ(player.SpeakPlus(spoken), kOk);
+  ASSERT_TRUE(pumpUntil([&] { return !playerHeard.ended.empty(); }));
+  player.setOutput(otWaveFile);
+  player.setWaveFile(scratchPath("copy.wav"));
+  player.setInput(itWave);
+  player.setInputFile(wave);
+  int32_t unused = 0;
+  ASSERT_EQ(player.SpeakPlus(unused), kOk);
+  speaker.setOutput(otWaveFile);
+  speaker.setWaveFile(scratchPath("speaker.wav"));
+  speaker.setText("Words of the other control.");
+  int32_t said = 0;
+  ASSERT_EQ(speaker.SpeakPlus(said), kOk);
+  ASSERT_TRUE(pumpUntil([&] { return playerHeard.ended.size() == 2 && !speakerHeard.ended.empty(); }));
+  msgwin::waitMessage(100);  // anything still on its way
+  EXPECT_EQ(playerHeard.ended, (std::vector<int>{spoken, spoken + 1}));
+  EXPECT_EQ(playerStarts, (std::vector<int>{spoken, spoken + 1}));
+  EXPECT_EQ(speakerHeard.ended, std::vector<int>{said});
+}
+
 TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);
   forms::ScriptedDialogs dialogs;

@@ -115,8 +115,7 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
     if (!QCoreApplication::instance()) return kEFail;  // notices need the UI thread's event loop
     // Tied to this library: unloading it runs the handler and takes it off the list. A plain atexit
     // that a sanitizer's runtime intercepts is registered for the process and would outlive the code.
-    static const bool endHooked =
-        __cxa_atexit([](void*) { endWithProcess(); }, nullptr, &__dso_handle) == 0;
+    static const bool endHooked = __cxa_atexit([](void*) { endWithProcess(); }, nullptr, &__dso_handle) == 0;
     if (!endHooked) return kEFail;
     theBridge = new SpeechBridge(window);
     bridgeProcess = ::getpid();
@@ -200,6 +199,9 @@ MRM_EXPORT void Mrm_TTSForgetCaller(Window caller) {
     b.forgetCaller(caller);
     return kOk;
   });
+}
+MRM_EXPORT int32_t Mrm_TTSLastStream() {
+  return guarded([](SpeechBridge& b) { return b.lastStream(); });
 }
 MRM_EXPORT int32_t Mrm_TTSSetDestination(Text tokenId) {
   return guarded([&](SpeechBridge& b) { return b.setDestination(textOf(tokenId)); });
