@@ -36,6 +36,14 @@ bool pumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// Queues the control's text into a wave file: the call's answer, the job's number in `stream`.
+int32_t speakIntoWave(TMrmTTS& control, const QString& file, const QString& text, int32_t& stream) {
+  control.setOutput(otWaveFile);
+  control.setWaveFile(file);
+  control.setText(text);
+  return control.SpeakPlus(stream);
+}
+
 QString soxi(const QString& option, const QString& file) {
   QProcess p;
   p.start("soxi", {option, file});
@@ -87,11 +95,8 @@ TEST(MrmTtsControl, AWaveJobIsHeardByItsOwnControlWhenAnotherSpeaksAfterIt) {
   player.OnInputStreamStart = [&](TMrmTTS*, int stream) { playerStarts.push_back(stream); };
   // The wave to play, spoken first into a file.
   const QString wave = scratchPath("played.wav");
-  player.setOutput(otWaveFile);
-  player.setWaveFile(wave);
-  player.setText("A sound to play.");
   int32_t spoken = 0;
-  ASSERT_EQ(player.SpeakPlus(spoken), kOk);
+  ASSERT_EQ(speakIntoWave(player, wave, "A sound to play.", spoken), kOk);
   ASSERT_TRUE(pumpUntil([&] { return !playerHeard.ended.empty(); }));
   player.setOutput(otWaveFile);
   player.setWaveFile(scratchPath("copy.wav"));
@@ -99,11 +104,8 @@ TEST(MrmTtsControl, AWaveJobIsHeardByItsOwnControlWhenAnotherSpeaksAfterIt) {
   player.setInputFile(wave);
   int32_t unused = 0;
   ASSERT_EQ(player.SpeakPlus(unused), kOk);
-  speaker.setOutput(otWaveFile);
-  speaker.setWaveFile(scratchPath("speaker.wav"));
-  speaker.setText("Words of the other control.");
   int32_t said = 0;
-  ASSERT_EQ(speaker.SpeakPlus(said), kOk);
+  ASSERT_EQ(speakIntoWave(speaker, scratchPath("speaker.wav"), "Words of the other control.", said), kOk);
   ASSERT_TRUE(pumpUntil([&] { return playerHeard.ended.size() == 2 && !speakerHeard.ended.empty(); }));
   msgwin::waitMessage(100);  // anything still on its way
   EXPECT_EQ(playerHeard.ended, (std::vector<int>{spoken, spoken + 1}));
@@ -118,11 +120,8 @@ TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   Heard heard;
   heard.attach(control);
   const QString wave = scratchPath("espeak.wav");
-  control.setOutput(otWaveFile);
-  control.setWaveFile(wave);
-  control.setText("Hello there. This is the speech control.");
   int32_t stream = 0;
-  ASSERT_EQ(control.SpeakPlus(stream), kOk);
+  ASSERT_EQ(speakIntoWave(control, wave, "Hello there. This is the speech control.", stream), kOk);
   ASSERT_TRUE(pumpUntil([&] { return !heard.ended.empty(); }));
   const std::string s = std::to_string(stream) + " ";
   EXPECT_EQ(heard.words,
