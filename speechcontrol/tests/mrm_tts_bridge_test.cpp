@@ -98,8 +98,7 @@ TEST(MrmTtsControl, AWaveJobIsHeardByItsOwnControlWhenAnotherSpeaksAfterIt) {
   int32_t spoken = 0;
   ASSERT_EQ(speakIntoWave(player, wave, "A sound to play.", spoken), kOk);
   ASSERT_TRUE(pumpUntil([&] { return !playerHeard.ended.empty(); }));
-  player.setOutput(otWaveFile);
-  player.setWaveFile(scratchPath("copy.wav"));
+  player.setWaveFile(scratchPath("copy.wav"));  // still a wave file's output
   player.setInput(itWave);
   player.setInputFile(wave);
   int32_t unused = 0;
