@@ -115,7 +115,8 @@ MRM_EXPORT int32_t Mrm_TTSInit(Window window) {
     if (!QCoreApplication::instance()) return kEFail;  // notices need the UI thread's event loop
     // Tied to this library: unloading it runs the handler and takes it off the list. A plain atexit
     // that a sanitizer's runtime intercepts is registered for the process and would outlive the code.
-    static const bool endHooked = __cxa_atexit([](void*) { endWithProcess(); }, nullptr, &__dso_handle) == 0;
+    static const bool endHooked =
+        __cxa_atexit([](void*) { endWithProcess(); }, nullptr, &__dso_handle) == 0;
     if (!endHooked) return kEFail;
     theBridge = new SpeechBridge(window);
     bridgeProcess = ::getpid();
