@@ -112,7 +112,9 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
   MRM_GUARD(Mrm_TTSSpeak)
   actFor(control);
   lastSpeaker_ = control;  // a synchronous job's notices arrive before its number is known
-  int32_t number = streamNo;
+  // A number written by the bridge means a job was queued, whatever the answer: a speak also hands
+  // over an earlier job's failure, and the job it queues is this control's all the same.
+  int32_t number = 0;
   // The bridge takes a zero-terminated text: a NUL inside it is a blank, not the text's end.
   const QString whole = isFile ? text : QString(text).replace(QChar(0), QChar(' '));
   int32_t code = withText(
@@ -121,19 +123,28 @@ int32_t TMrmTTSInf::Speak(msgwin::Hwnd control, const QString& text, bool synchr
                              &number);
       },
       whole.toUtf8());
-  streamNo = number;
-  if (code == kOk) {
-    jobs_.push_front({uint32_t(number), control});
-    if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
+  if (number != 0) {
+    streamNo = number;
+    rememberJob(number, control);
   }
   return code;
+}
+
+void TMrmTTSInf::rememberJob(int32_t stream, msgwin::Hwnd control) {
+  jobs_.push_front({uint32_t(stream), control});
+  if (jobs_.size() > kJobsRemembered) jobs_.pop_back();
 }
 
 int32_t TMrmTTSInf::SpeakWave(msgwin::Hwnd control, const QString& fileName) {
   MRM_GUARD(Mrm_TTSSpeakWave)
   actFor(control);
   lastSpeaker_ = control;
-  return withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
+  // The call answers no number: a bridge that tells the caller's last job says whether one was queued.
+  const int32_t before = Mrm_TTSLastStream_ ? Mrm_TTSLastStream_() : 0;
+  const int32_t code = withText(Mrm_TTSSpeakWave_, fileName.toUtf8());
+  if (const int32_t number = Mrm_TTSLastStream_ ? Mrm_TTSLastStream_() : 0; number != before)
+    rememberJob(number, control);
+  return code;
 }
 
 template <typename T>

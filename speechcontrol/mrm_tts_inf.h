@@ -83,6 +83,8 @@ class TMrmTTSInf {
   // Tells the bridge, when it takes callers, which control the calls that follow act for.
   void actFor(msgwin::Hwnd control);
 
+  // The control's job of that stream number, so its notices reach the control.
+  void rememberJob(int32_t stream, msgwin::Hwnd control);
   msgwin::Lresult route(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam);
   msgwin::Hwnd receiverOf(uint32_t msg, msgwin::Wparam wParam, msgwin::Lparam lParam) const;
   // Records what a setter sent when the engine accepted it.

@@ -36,6 +36,14 @@ bool pumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// Queues the control's text into a wave file: the call's answer, the job's number in `stream`.
+int32_t speakIntoWave(TMrmTTS& control, const QString& file, const QString& text, int32_t& stream) {
+  control.setOutput(otWaveFile);
+  control.setWaveFile(file);
+  control.setText(text);
+  return control.SpeakPlus(stream);
+}
+
 QString soxi(const QString& option, const QString& file) {
   QProcess p;
   p.start("soxi", {option, file});
@@ -74,6 +82,36 @@ TEST(MrmTtsControl, TwoControlsSpeakingInTurnHearOnlyTheirOwnJobs) {
   EXPECT_GT(QFileInfo(scratchPath("second.wav")).size(), 44);
 }
 
+// A job that answers no stream number (a wave played), queued just before another control speaks:
+// its start and end reach the control that queued it, not the one that spoke last.
+TEST(MrmTtsControl, AWaveJobIsHeardByItsOwnControlWhenAnotherSpeaksAfterIt) {
+  sapi::selectEngine(sapi::EngineKind::Fake);
+  forms::ScriptedDialogs dialogs;
+  TMrmTTS player, speaker;
+  Heard playerHeard, speakerHeard;
+  playerHeard.attach(player);
+  speakerHeard.attach(speaker);
+  std::vector<int> playerStarts;
+  player.OnInputStreamStart = [&](TMrmTTS*, int stream) { playerStarts.push_back(stream); };
+  // The wave to play, spoken first into a file.
+  const QString wave = scratchPath("played.wav");
+  int32_t spoken = 0;
+  ASSERT_EQ(speakIntoWave(player, wave, "A sound to play.", spoken), kOk);
+  ASSERT_TRUE(pumpUntil([&] { return !playerHeard.ended.empty(); }));
+  player.setWaveFile(scratchPath("copy.wav"));  // still a wave file's output
+  player.setInput(itWave);
+  player.setInputFile(wave);
+  int32_t unused = 0;
+  ASSERT_EQ(player.SpeakPlus(unused), kOk);
+  int32_t said = 0;
+  ASSERT_EQ(speakIntoWave(speaker, scratchPath("speaker.wav"), "Words of the other control.", said), kOk);
+  ASSERT_TRUE(pumpUntil([&] { return playerHeard.ended.size() == 2 && !speakerHeard.ended.empty(); }));
+  msgwin::waitMessage(100);  // anything still on its way
+  EXPECT_EQ(playerHeard.ended, (std::vector<int>{spoken, spoken + 1}));
+  EXPECT_EQ(playerStarts, (std::vector<int>{spoken, spoken + 1}));
+  EXPECT_EQ(speakerHeard.ended, std::vector<int>{said});
+}
+
 TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   sapi::selectEngine(sapi::EngineKind::EspeakNg);
   forms::ScriptedDialogs dialogs;
@@ -81,11 +119,8 @@ TEST(MrmTtsEspeak, SpeaksIntoAnElevenKilohertzWaveWithItsWordOffsets) {
   Heard heard;
   heard.attach(control);
   const QString wave = scratchPath("espeak.wav");
-  control.setOutput(otWaveFile);
-  control.setWaveFile(wave);
-  control.setText("Hello there. This is the speech control.");
   int32_t stream = 0;
-  ASSERT_EQ(control.SpeakPlus(stream), kOk);
+  ASSERT_EQ(speakIntoWave(control, wave, "Hello there. This is the speech control.", stream), kOk);
   ASSERT_TRUE(pumpUntil([&] { return !heard.ended.empty(); }));
   const std::string s = std::to_string(stream) + " ";
   EXPECT_EQ(heard.words,

@@ -178,6 +178,66 @@ for run in 1 2 3; do
 done
 }
 
+# Two controls: A's job fails (its worker killed), A's next SpeakPlus reports that failure and
+# queues a new job, and B speaks at once after it (so B is the control that spoke last): every event
+# of A's new job reaches A, none reaches B, and B hears its own job alone. Before, the job queued by
+# a SpeakPlus that reported an earlier failure was nobody's, and its events went to B. Three runs.
+failed_job_then_two_controls() {
+register_control
+local run got stray calls
+for run in 1 2 3; do
+  echo "an old file" >"$work/a1.wav"
+  {
+    printf '%s\n' "use B" "put Output 1" "put WaveFile \"$work/b.wav\"" "put ASynchronous true" "use A" \
+      "put Output 1" "put WaveFile \"$work/a1.wav\"" "put Text \"$long_line\"" "put ASynchronous true" \
+      "call SpeakPlus &0" "wait OnInputStreamEnd 120000" \
+      "put WaveFile \"$work/a2.wav\"" "put Text \"$short_line\"" "call SpeakPlus &0" \
+      "use B" "put Text \"Bee speaks too.\"" "call SpeakPlus &0" "wait OnInputStreamEnd 120000" \
+      "use A" "wait OnInputStreamEnd 60000" "call WaitUntilDone 60000"
+  } >"$work/script"
+  timeout 300 "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr" &
+  local control=$!
+  hit $control KILL "$work/a1.wav.tmp.*"
+  wait $control
+  calls=$(grep -E '^[AB]: (call|wait|event OnInputStream)' "$work/control.txt")
+  grep -qxF "A: call SpeakPlus(&2) = $e_fail ; StreamNo=2" <<<"$calls" ||
+    fail "run $run: A's next SpeakPlus did not report the failure with its job's number: $calls"
+  grep -qE '^A: call WaitUntilDone\(60000\) = 0( |$)' <<<"$calls" || fail "run $run: A's next job did not end well: $calls"
+  # A's job 2 has its start, its end, a word event per word and its sound's levels, phonemes and visemes.
+  for event in OnInputStreamStart OnInputStreamEnd OnWordBoundary OnSentenceBoundary OnAudioLevel OnPhoneme OnViseme; do
+    grep -qE "^A: event $event StreamNo=2( |$)" "$work/control.txt" || fail "run $run: A heard no $event of its job 2"
+  done
+  [ "$(grep -cE '^A: event OnWordBoundary StreamNo=2 ' "$work/control.txt")" = 9 ] ||
+    fail "run $run: A's job 2 did not have its 9 word events: $(grep -E '^A: event OnWordBoundary StreamNo=2 ' "$work/control.txt")"
+  stray=$(grep -E '^B: event ' "$work/control.txt" | grep -vE ' StreamNo=3( |$)' | head -3)
+  [ -z "$stray" ] || fail "run $run: B heard another control's job: $stray"
+  got=$(grep -cE '^A: event [A-Za-z]+ StreamNo=3( |$)' "$work/control.txt")
+  [ "$got" = 0 ] || fail "run $run: A heard $got events of B's job"
+  longer_than "$work/a2.wav" 1.0 || fail "run $run: A's next job was not spoken into its WAV"
+  old_file "$work/a1.wav" || fail "run $run: the failed job replaced its WAV"
+done
+"$container" unregister "$library" >/dev/null 2>&1
+}
+
+# A host that makes a control and ends while the worker started with it hangs at its start without
+# reading its socket (as one stuck loading its engine), and so does the spare started when it failed
+# to get ready: the host ends both as it ends (before, the spare outlived it, reparented to init).
+host_ends_beside_deaf_workers() {
+library_with_worker "$work/deaf" "$fake_worker"
+echo deaf >"$work/deaf-start"
+register_control
+echo 'put Text "x"' >"$work/script"
+local run
+for run in 1 2 3; do
+  FAKE_ENGINE_WORKER_START=$work/deaf-start LD_LIBRARY_PATH=$work/deaf timeout 60 \
+    "$container" run MrmTTSLib.MrmTTSX "$work/script" >"$work/control.txt" 2>"$work/stderr"
+  status=$?
+  [ $status = 0 ] || fail "run $run: status $status: $(tail -3 "$work/control.txt")"
+  no_worker_left "$work/deaf" || fail "run $run: a worker outlived its host"
+done
+"$container" unregister "$library" >/dev/null 2>&1
+}
+
 # Two controls with two voices, so two workers: the first control's worker (the one started with
 # the engine) is stopped as soon as it is there. The second control's job is spoken whole and ends
 # before the first one's, which fails alone when its worker has been silent for the bound.
@@ -280,5 +340,5 @@ longer_than "$work/male.wav" 1.0 && longer_than "$work/female.wav" 1.0 || fail "
 "$container" unregister "$library" >/dev/null 2>&1
 }
 
-sections render_worker_faults missing_worker_program control_worker_killed two_voices_one_stopped never_ready relative_library
+sections render_worker_faults missing_worker_program control_worker_killed failed_job_then_two_controls two_voices_one_stopped never_ready host_ends_beside_deaf_workers relative_library
 finish "a worker killed or hung fails its line or job only: it is reported, the old WAV kept, and the rest (and the other voices) spoken"

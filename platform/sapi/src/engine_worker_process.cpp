@@ -36,11 +36,6 @@ int inMs(WorkerSetup::Duration bound) {
   return int(std::chrono::duration_cast<milliseconds>(bound).count());
 }
 
-void waitGone(pid_t pid) {
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // Found as this library loads: a host that loaded it by a relative name and then changed folder
 // must not start a program of its new folder. Never destroyed: a voice's thread may start a worker
 // while the process's statics are destroyed.
@@ -101,7 +96,7 @@ std::unique_ptr<EngineWorkerProcess> EngineWorkerProcess::start(const WorkerSetu
     ::close(ends[0]);
     return nullptr;
   }
-  keepWorkerSocket(ends[0]);
+  keepWorker(ends[0], pid);
   return std::unique_ptr<EngineWorkerProcess>(new EngineWorkerProcess(pid, ends[0], setup));
 }
 
@@ -118,10 +113,8 @@ bool EngineWorkerProcess::alive() const {
 }
 
 EngineWorkerProcess::~EngineWorkerProcess() {
-  dropWorkerSocket(socket_);
+  endWorker(socket_);
   ::close(socket_);
-  ::kill(pid_, SIGKILL);
-  waitGone(pid_);
 }
 
 bool EngineWorkerProcess::Bounds::passed(Clock::time_point now) const {

@@ -1,5 +1,6 @@
 #include "stream_plan.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace sapi {
@@ -68,8 +69,31 @@ bool endsClause(QChar c) {
   return c.isPunct() && c != '\'' && c != '-';
 }
 
-// Where the piece that starts at `from` ends, `limit` the furthest it may.
-Piece pieceFrom(const QString& text, int from, int limit, const std::vector<int>& sentenceStarts) {
+// Where a run without a blank that starts at `from` ends: at the first blank's end or sentence
+// start within `limit`, else (the run goes on) at the last grapheme boundary before it.
+Piece runFrom(const QString& text, int from, int limit, const std::vector<int>& sentenceStarts) {
+  const int size = int(text.size());
+  const auto sentence = std::upper_bound(sentenceStarts.begin(), sentenceStarts.end(), from);
+  const int sentenceAt = sentence == sentenceStarts.end() ? size : *sentence;
+  for (int i = from + 1; i <= std::min(limit, size); ++i) {
+    if (i == sentenceAt || i == size) return {from, i, true};
+    if (i - 1 > from && text[i - 1].isSpace() && !text[i].isSpace()) return {from, i, false};
+  }
+  // The run alone, and what follows the cut (a surrogate's other half), is all the boundary needs.
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme,
+                                QStringView(text).mid(from, std::min(limit + 2, size) - from));
+  graphemes.setPosition(limit - from);
+  const qsizetype boundary = graphemes.isAtBoundary() ? limit - from : graphemes.toPreviousBoundary();
+  if (boundary > 0) return {from, from + int(boundary), false};
+  // One grapheme longer than the bound (a letter under thousands of marks): cut between code points.
+  const bool inPair = text[limit].isLowSurrogate() && text[limit - 1].isHighSurrogate();
+  return {from, inPair ? limit - 1 : limit, false};
+}
+
+// Where the piece that starts at `from` ends, `limit` the furthest it may, `runLimit` the furthest a
+// run without a blank may.
+Piece pieceFrom(const QString& text, int from, int limit, int runLimit,
+                const std::vector<int>& sentenceStarts) {
   auto sentence = std::upper_bound(sentenceStarts.begin(), sentenceStarts.end(), limit);
   if (sentence != sentenceStarts.begin() && *std::prev(sentence) > from)
     return {from, *std::prev(sentence), true};
@@ -82,18 +106,19 @@ Piece pieceFrom(const QString& text, int from, int limit, const std::vector<int>
     if (!blank) blank = i;
   }
   if (blank) return {from, blank, false};
-  return {from, text[limit].isLowSurrogate() ? limit - 1 : limit, false};
+  return runFrom(text, from, runLimit, sentenceStarts);
 }
 
 }  // namespace
 
-std::vector<Piece> planPieces(const QString& text, int from, const std::vector<int>& sentenceStarts,
-                              int most) {
+std::vector<Piece> planPieces(const QString& text, int from, const std::vector<int>& sentenceStarts, int most,
+                              int longest) {
   std::vector<Piece> pieces;
   const int size = int(text.size());
   while (size - from > most) {
-    pieces.push_back(pieceFrom(text, from, from + most, sentenceStarts));
+    pieces.push_back(pieceFrom(text, from, from + most, from + std::max(most, longest), sentenceStarts));
     from = pieces.back().to;
+    if (from == size) return pieces;
   }
   pieces.push_back({from, size, true});
   return pieces;

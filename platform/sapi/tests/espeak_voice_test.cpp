@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine_backend.h"
@@ -256,6 +257,60 @@ TEST_F(EspeakVoiceTest, CharactersTheEngineMisreadsAreSpokenAroundSafely) {
   EXPECT_TRUE(
       log.has("word " + std::to_string(voice->Status().LastStreamNumberQueued) + " 8 2"));  // the number
   EXPECT_GT(memory->GetData().size(), 22050u * 2);
+}
+
+// espeak-ng's own reading of a whole text in one call, as `espeak-ng -w` makes it with the voice's
+// defaults: its samples and its words ("position length", from the text's start).
+struct OwnReading {
+  size_t samples = 0;
+};
+
+int collectOwnReading(short*, int count, espeak_EVENT* events) {
+  auto* reading = static_cast<OwnReading*>(events->user_data);
+  reading->samples += size_t(std::max(count, 0));
+  return 0;
+}
+
+OwnReading readByEspeak(const QString& text) {
+  espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
+  espeak_SetSynthCallback(collectOwnReading);
+  espeak_SetVoiceByName("en-us");
+  OwnReading reading;
+  const std::u32string wide = text.toStdU32String();
+  espeak_Synth(wide.c_str(), (wide.size() + 1) * sizeof(char32_t), 0, POS_CHARACTER, 0,
+               espeakCHARS_WCHAR | espeakENDPAUSE, nullptr, &reading);
+  return reading;
+}
+
+// A run without a blank far longer than an engine call's usual share of a text (a token, an
+// address, letters with marks, emoji sequences) is spoken as espeak-ng speaks it whole: the same
+// words, none of them cut in two, and the same length of sound.
+TEST_F(EspeakVoiceTest, ALongRunWithoutABlankIsSpokenAsTheEngineSpeaksItWhole) {
+  QString token, address = "https://example.org/", marked, family;
+  while (token.size() < 600) token += "Lorem4ipsum7dolor";
+  token.truncate(600);
+  for (int n = 0; address.size() < 540; ++n) address += QString("other/words%1/").arg(n);
+  address = address.left(550) + "?q=other";
+  while (marked.size() < 400) marked += QString::fromUtf8("e\u0301");
+  while (family.size() < 40 * 8) family += QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString cases[] = {token, "Visit " + address + " today.", marked, family};
+  EXPECT_EQ(wordCount(speakAndLog(*voice, log, token)), 1u);
+  for (const QString& text : cases) {
+    SCOPED_TRACE(text.left(40).toStdString() + "... (" + std::to_string(text.size()) + ")");
+    memory->SetData({});
+    // No word event begins or ends between two letters, digits or marks: a piece cut there would.
+    const auto inWord = [&](int at) {
+      const auto letter = [&](int i) { return text[i].isLetterOrNumber() || text[i].isMark(); };
+      return at > 0 && at < text.size() && letter(at - 1) && letter(at);
+    };
+    for (const std::string& e : speakAndLog(*voice, log, text)) {
+      int stream = 0, position = 0, length = 0;
+      if (std::sscanf(e.c_str(), "word %d %d %d", &stream, &position, &length) != 3) continue;
+      EXPECT_FALSE(inWord(position) || inWord(position + length)) << e;
+    }
+    const size_t samples = memory->GetData().size() / 2;
+    EXPECT_NEAR(double(samples) / double(readByEspeak(text).samples), 1.0, 0.005);
+  }
 }
 
 }  // namespace

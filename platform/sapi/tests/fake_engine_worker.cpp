@@ -9,6 +9,7 @@
 // With $FAKE_ENGINE_WORKER_START naming a file, the file's first word chooses how it starts:
 //   "end"   it ends before it tells anything
 //   "hang"  it tells nothing while the file says so, then starts as usual
+//   "deaf"  the same, without reading its socket meanwhile (as a worker stuck loading its engine)
 //   anything else (or no file): it tells its rate and voices at once.
 // It ends when its parent closes the socket (descriptor 3).
 #include <poll.h>
@@ -61,6 +62,7 @@ class FakeWorker {
   int run() {
     if (startMode() == "end") return 0;
     while (startMode() == "hang") idle(kStartLookMs);
+    while (startMode() == "deaf") ::usleep(kStartLookMs * 1000);
     send(encodeReady(kSampleRate));
     send(encodeVoiceList(
         {{{"fake/en", "Fake English", {{"en", 1}}}}, {{"f1", "female1", VoiceGender::Female}}}));

@@ -201,6 +201,9 @@ MRM_EXPORT void Mrm_TTSForgetCaller(Window caller) {
     return kOk;
   });
 }
+MRM_EXPORT int32_t Mrm_TTSLastStream() {
+  return guarded([](SpeechBridge& b) { return b.lastStream(); });
+}
 MRM_EXPORT int32_t Mrm_TTSSetDestination(Text tokenId) {
   return guarded([&](SpeechBridge& b) { return b.setDestination(textOf(tokenId)); });
 }

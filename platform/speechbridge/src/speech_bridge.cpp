@@ -99,6 +99,7 @@ long SpeechBridge::queueJob(CallerVoice& v, const std::shared_ptr<WaveFileJob>& 
   if (!voiceNumber) return 0;
   const long number = ++lastNumber_;
   v.numbers[voiceNumber] = number;
+  v.lastQueued = number;
   jobs_[number] = Job{caller_, voiceNumber, false, file};
   return number;
 }
@@ -343,6 +344,11 @@ int32_t SpeechBridge::setDestination(const QString& tokenId) {
       return kOk;
     }
   return kSpErrNotFound;
+}
+
+int32_t SpeechBridge::lastStream() const {
+  const CallerVoice* v = existingVoice(caller_);
+  return v ? int32_t(v->lastQueued) : 0;
 }
 
 int32_t SpeechBridge::status() const {

@@ -54,6 +54,7 @@ class SpeechBridge {
   int32_t setOutputFormat(const QString& name);
   int32_t setDestination(const QString& tokenId);
   int32_t status() const;
+  int32_t lastStream() const;
 
  private:
   // A caller's own voice: its pauses and stops leave the other callers' jobs alone.
@@ -62,6 +63,7 @@ class SpeechBridge {
     std::shared_ptr<sapi::SpBaseStream> device;
     std::map<long, long> numbers;   // the voice's stream numbers of jobs not yet ended, to the bridge's
     long reportedFailedStream = 0;  // the voice's last job that could not be spoken and was reported
+    long lastQueued = 0;            // the bridge's number of the caller's job queued last
     int pauses = 0;                 // Pause calls not yet resumed: each needs its Resume
     // Set by a wave file of this caller that could not be written whole.
     std::shared_ptr<std::atomic<bool>> writeFault = std::make_shared<std::atomic<bool>>(false);

@@ -92,6 +92,9 @@ using Window = uintptr_t;
 // settings reach every caller's voice. Stream numbers stay unique across callers. Every job gets
 // its stream start and end notices, also one that was stopped or never started. Mrm_TTSForgetCaller
 // stops the caller's jobs and lets go of its voice (a paused voice too); it sends nothing more.
-#define MRM_BRIDGE_CALLER_ENTRY_POINTS(X)         \
-  X(Mrm_TTSSetCaller, void, (mrm::Window caller)) \
-  X(Mrm_TTSForgetCaller, void, (mrm::Window caller))
+// Mrm_TTSLastStream answers the stream number of the caller's job queued last (0 before its first),
+// also of one queued by Mrm_TTSSpeakWave, which answers none itself.
+#define MRM_BRIDGE_CALLER_ENTRY_POINTS(X)            \
+  X(Mrm_TTSSetCaller, void, (mrm::Window caller))    \
+  X(Mrm_TTSForgetCaller, void, (mrm::Window caller)) \
+  X(Mrm_TTSLastStream, int32_t, ())
