@@ -61,27 +61,32 @@ edit_lists() {
   done
 }
 
-# Ten minutes of AAC at 44.1 kHz stereo beside a picture a second: the whole sound, as the sink takes
-# it (48 kHz stereo), is 110 MB.
+# Ten minutes of AAC at 44.1 kHz stereo beside a picture a second, played whole and for its first ten
+# seconds: the whole play peaks within 16 MB of the short one (the whole sound, as the sink takes it at
+# 48 kHz stereo, is 110 MB), and the sink records all of it.
 long_sound() {
-  local minutes=10 limit_kb=$((150 * 1024)) player out kb status length
-  if $sanitized; then limit_kb=$((1024 * 1024)); fi
+  local minutes=10 player seconds out kb status peaks length
   ff -f lavfi -i "testsrc2=s=32x24:r=1:d=$((minutes * 60))" \
     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$((minutes * 60))" \
     -af "pan=stereo|c0=c0|c1=c0" -c:v libx264 -pix_fmt yuv420p -c:a aac "$work/long.mov" ||
     fail "ffmpeg could not make the long movie"
   for player in host qtml; do
-    out="$work/long-$player"
-    if [ "$player" = host ]; then
-      read -r kb status < <(AUDIO_SINK_FILE="$out.wav" peak_kb "$modlet_host" "$library" play "$work/long.mov" \
-        --fps 10 --png-every 0 --out "$out" 2>"$out.err")
-    else
-      read -r kb status < <(AUDIO_SINK_FILE="$out.wav" peak_kb "$qtml_play" "$work/long.mov" \
-        --ticks $((minutes * 3600)) --out "$out.png" 2>"$out.err")
-    fi
-    echo "$minutes minutes, $player: peak $kb kB, status $status"
-    [ "$status" = 0 ] || fail "the $player's play of the long movie exited with $status ($(head -c 300 "$out.err"))"
-    [ "$kb" -lt "$limit_kb" ] || fail "the $player's play of the long movie took $kb kB at its peak"
+    peaks=()
+    for seconds in 10 $((minutes * 60)); do
+      out="$work/long-$player-$seconds"
+      if [ "$player" = host ]; then
+        read -r kb status < <(AUDIO_SINK_FILE="$out.wav" peak_kb "$modlet_host" "$library" play "$work/long.mov" \
+          --fps 10 --frames $((seconds * 10)) --png-every 0 --out "$out" 2>"$out.err")
+      else
+        read -r kb status < <(AUDIO_SINK_FILE="$out.wav" peak_kb "$qtml_play" "$work/long.mov" \
+          --ticks $((seconds * 60)) --out "$out.png" 2>"$out.err")
+      fi
+      echo "$seconds s of the long movie, $player: peak $kb kB, status $status"
+      [ "$status" = 0 ] || fail "the $player's play of the long movie exited with $status ($(head -c 300 "$out.err"))"
+      peaks+=("$kb")
+    done
+    [ "${peaks[1]}" -lt $((peaks[0] + 16 * 1024)) ] ||
+      fail "the $player's whole play of the long movie peaked at ${peaks[1]} kB, its first 10 s at ${peaks[0]} kB"
     length=$(seconds_of "$out.wav")
     below $((minutes * 60 - 1)) "$length" || fail "the $player recorded $length s of the long movie"
     rm -f "$out.wav"

@@ -227,8 +227,9 @@ contiguous_edits() {
 }
 
 # A 3 s tone of AAC whose edits (in the file's own units: movie 1/1000 s, media 1/44100 s) are of the
-# largest durations and media times a file holds: each row "NAME ONSET EDIT...", ONSET where the sound
-# starts (ms after it starts under an edit of the whole media from 0) or "none" for silence.
+# largest durations and media times a file holds, each played for 1.5 s: each row "NAME LATE EDIT...",
+# LATE how much later than under an edit of the whole media from 0 the sound starts (the sink records
+# from the first sound on: it is that much shorter, and starts alike), or "none" for silence.
 largest=9223372036854775807
 # clang-format off
 extreme_edits=(
@@ -240,29 +241,31 @@ extreme_edits=(
 )
 # clang-format on
 largest_edits() {
-  local row name onset edits base player heard
+  local row name late edits player onset length base_onset base_length
   ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
     -af "pan=stereo|c0=c0|c1=c0" -c:v libx264 -pix_fmt yuv420p -c:a aac "$work/extreme.mov" ||
     fail "ffmpeg could not make extreme.mov"
   cp "$work/extreme.mov" "$work/extreme-plain.mov"
   atoms raw-edits "$work/extreme-plain.mov" soun 3000@0 || fail "could not edit extreme-plain.mov"
   play_each extreme-plain 1.5
-  base=$(measure onset "$work/extreme-plain-qtml.wav")
   for row in "${extreme_edits[@]}"; do
-    read -r name onset edits <<<"$row"
+    read -r name late edits <<<"$row"
     cp "$work/extreme.mov" "$work/extreme-$name.mov"
     # shellcheck disable=SC2086 # the edits are words
     atoms raw-edits "$work/extreme-$name.mov" soun $edits || fail "could not edit extreme-$name.mov"
     play_each "extreme-$name" 1.5
     for player in offscreen direct qtml; do
-      heard=$(measure onset "$work/extreme-$name-$player.wav" 2>/dev/null || echo none)
+      onset=$(measure onset "$work/extreme-$name-$player.wav" 2>/dev/null || echo none)
+      length=$(measure length "$work/extreme-$name-$player.wav" 2>/dev/null || echo 0)
+      base_onset=$(measure onset "$work/extreme-plain-$player.wav")
+      base_length=$(measure length "$work/extreme-plain-$player.wav")
       if grep -q "runtime error" "$work/extreme-$name-$player.err"; then
         fail "extreme $name, $player: $(grep -m1 "runtime error" "$work/extreme-$name-$player.err")"
-      elif [ "$onset" = none ]; then
-        [ "$heard" = none ] || fail "extreme $name, $player: sound at $heard ms, where the edits give none"
+      elif [ "$late" = none ]; then
+        [ "$onset" = none ] || fail "extreme $name, $player: sound at $onset ms, where the edits give none"
       else
-        near "$heard" "$(awk -v b="$base" -v o="$onset" 'BEGIN { print b + o }')" 20 ||
-          fail "extreme $name, $player: the sound starts at $heard ms; the edits say $onset ms after $base"
+        near "$onset" "$base_onset" 20 && near "$length" "$(awk -v b="$base_length" -v l="$late" 'BEGIN { print b - l }')" 20 ||
+          fail "extreme $name, $player: $length ms of sound from $onset ms; $late ms less than $base_length from $base_onset expected"
       fi
     done
   done
