@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(base, movie, std::filesystem::copy_options::overwrite_existing);
     for (const char* handler : {"vide", "soun"})
       run({"python3", MOVIE_ATOMS, "cycle-edits", movie, handler, count, "4"});
+    // FFmpeg reads the edit list as it decodes: its first second costs what its first picture does.
     const Cost decodeSecond = run(ffmpeg({"-i", movie, "-t", "1", "-f", "null", "-"}));
     print(std::string(count) + " edits: first picture (qtml_play)",
-          run({QTML_PLAY, movie, "--ticks", "0", "--out", scratch + "/first.png"}),
-          run(ffmpeg({"-i", movie, "-frames:v", "1", "-f", "null", "-"})));
+          run({QTML_PLAY, movie, "--ticks", "0", "--out", scratch + "/first.png"}), decodeSecond);
     print(std::string(count) + " edits: a second of play (qtml_play)",
           run({QTML_PLAY, movie, "--ticks", "60", "--out", scratch + "/second.png"}), decodeSecond);
     print(std::string(count) + " edits: a second of play (the host)",
