@@ -173,11 +173,12 @@ void MovieSound::restart(TimeValue now) {
 void MovieSound::seek(TimeValue mediaTime) {
   State& s = *state_;
   const auto& samples = s.track->description().samples;
-  const long under = long(std::partition_point(samples.begin(), samples.end(),
-                                               [&](const Sample& sample) {
-                                                 return sample.decodeTime + sample.duration <= mediaTime;
-                                               }) -
-                          samples.begin());
+  const long under =
+      long(std::partition_point(samples.begin(), samples.end(),
+                                [&](const Sample& sample) {
+                                  return addTimes(sample.decodeTime, sample.duration) <= mediaTime;
+                                }) -
+           samples.begin());
   s.nextSample = under;
   if (size_t(under) >= samples.size()) return;
   const uint32_t description = samples[size_t(under)].descriptionIndex;
@@ -255,8 +256,8 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
            samples[end].decodeTime < mediaUntil)
       ++end;
     s.nextSample = long(end);
-    s.silenceUntil =
-        std::min(span.end, movieTimeOf(span, samples[end - 1].decodeTime + samples[end - 1].duration));
+    s.silenceUntil = std::min(
+        span.end, movieTimeOf(span, addTimes(samples[end - 1].decodeTime, samples[end - 1].duration)));
     return;
   }
   uint64_t bytes = samples[first].size;
@@ -266,8 +267,9 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
          bytes + samples[end].size <= kMaxRunBytes)
     bytes += samples[end++].size;
   s.nextSample = long(end);
-  s.fedUntil = std::max(s.fedUntil, std::min(span.end, movieTimeOf(span, samples[end - 1].decodeTime +
-                                                                             samples[end - 1].duration)));
+  s.fedUntil =
+      std::max(s.fedUntil, std::min(span.end, movieTimeOf(span, addTimes(samples[end - 1].decodeTime,
+                                                                         samples[end - 1].duration))));
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
   if (source && av_new_packet(s.packet, int(bytes)) >= 0) {
     const bool read = source->read(samples[first].offset, s.packet->data, size_t(bytes));
