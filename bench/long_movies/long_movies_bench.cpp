@@ -50,7 +50,7 @@ void print(const std::string& what, const Cost& ours, const Cost& peer) {
 }
 
 std::vector<std::string> ffmpeg(std::vector<std::string> args) {
-  args.insert(args.begin(), {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
+  args.insert(args.begin(), {"ffmpeg", "-nostdin", "-loglevel", "fatal", "-y"});
   return args;
 }
 
