@@ -45,7 +45,7 @@ Cost run(const std::vector<std::string>& args, bool keepOutput = false) {
 }
 
 void print(const std::string& what, const Cost& ours, const Cost& peer) {
-  std::printf("%-44s %8.2f s %6ld MB   ffmpeg %8.2f s %6ld MB   time x%.1f\n", what.c_str(), ours.seconds,
+  std::printf("%-44s %8.2f s %6ld MB   ffmpeg %8.2f s %6ld MB   time x%.2f\n", what.c_str(), ours.seconds,
               ours.peakMb, peer.seconds, peer.peakMb, peer.seconds > 0 ? ours.seconds / peer.seconds : 0);
 }
 
