@@ -7,10 +7,7 @@
 #   not the sound of the whole movie, and records all of it.
 # The time these take goes to bench/long_movies.
 set -u
-modlet_host="$1"
-library="$2"
-qtml_play="$3"
-png_psnr="$4"
+modlet_host="$1" library="$2" qtml_play="$3" png_psnr="$4"
 . "$(dirname "$0")/checks.sh"
 export QT_QPA_PLATFORM=offscreen
 measure() { python3 "$(dirname "$0")/sink_sound.py" "$@"; }
