@@ -6,13 +6,8 @@
 
 namespace qt {
 
-EditMap editMapOf(const TrackDescription& track, TimeScale movieScale) {
+EditMap editMapOf(const std::vector<EditEntry>& edits, TimeScale movieScale, TimeScale mediaScale) {
   EditMap map;
-  const TimeScale mediaScale = TimeScale(track.mediaTimeScale);
-  // No edit list: the whole media, once, from the track's start.
-  const std::vector<EditEntry> implicit = {
-      EditEntry{rescaleTime(track.mediaDuration, movieScale, mediaScale), 0, kFixed1}};
-  const std::vector<EditEntry>& edits = track.edits.empty() ? implicit : track.edits;
   map.spans.reserve(
       size_t(std::count_if(edits.begin(), edits.end(), [](auto& e) { return e.duration > 0; })));
   bool shown = false;

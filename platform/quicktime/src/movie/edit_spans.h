@@ -29,6 +29,7 @@ struct EditMap {
   const EditSpan* at(TimeValue movieTime) const;
 };
 
-EditMap editMapOf(const TrackDescription& track, TimeScale movieScale);
+// The map of `edits` (a track's effective edits) between movie and media time scales.
+EditMap editMapOf(const std::vector<EditEntry>& edits, TimeScale movieScale, TimeScale mediaScale);
 
 }  // namespace qt

@@ -16,7 +16,9 @@ std::vector<EditEntry> Track::effectiveEdits() const {
 }
 
 const EditMap& Track::editMap() const {
-  if (!editMap_) editMap_ = std::make_shared<const EditMap>(editMapOf(description_, movie_.timeScale()));
+  if (!editMap_)
+    editMap_ = std::make_shared<const EditMap>(
+        editMapOf(effectiveEdits(), movie_.timeScale(), TimeScale(description_.mediaTimeScale)));
   return *editMap_;
 }
 
