@@ -5,6 +5,7 @@
 
 #include "player/movie_player.h"
 #include "player/track_ref.h"
+#include "quicktime/time_math.h"
 
 namespace cinebox {
 namespace {
@@ -64,7 +65,7 @@ std::unique_ptr<CuePointList> LoadCuePoints(MoviePlayer& player, bool memberStre
   qt::Movie& movie = *player.movie();
   qt::Track& track = *found.track;
   qt::Media& media = track.media();
-  int64_t offsetMs = track.offset() * 1000 / movie.timeScale();
+  const int64_t offsetMs = qt::rescaleTime(track.offset(), 1000, movie.timeScale());
   // Only the cue track's own samples are read into memory, not the movie around them.
   media.loadIntoRam(0, media.duration());
 
@@ -90,7 +91,9 @@ std::unique_ptr<CuePointList> LoadCuePoints(MoviePlayer& player, bool memberStre
     entry.name = cueText(sample, format);
     if (auto end = entry.name.find('\0'); end != std::string::npos) entry.name.resize(end);
     entry.named = true;
-    entry.time = int32_t(std::trunc(double(sampleTime) * 1000.0 / media.timeScale()) + double(offsetMs));
+    // A time past what a cue point holds stops at its end.
+    entry.time = qt::rescaleTimeTo32(
+        qt::addTimes(qt::rescaleTime(sampleTime, 1000, media.timeScale()), offsetMs), 1, 1);
     entries.push_back(std::move(entry));
   }
   for (CuePoint& entry : entries) std::replace(entry.name.begin(), entry.name.end(), '\xCA', ' ');

@@ -109,7 +109,7 @@ int32_t MoviePlayer::GetPlayerTimeScale() {
 }
 
 int32_t MoviePlayer::GetPlayerDuration() {
-  return movie_ ? int32_t(movie_->duration()) : 0;
+  return movie_ ? qt::rescaleTimeTo32(movie_->duration(), 1, 1) : 0;
 }
 
 int32_t MoviePlayer::GetTrackCount() {
@@ -205,7 +205,7 @@ qt::Fixed MoviePlayer::FirstFrameDuration() {
   qt::TimeScale scale = 1;
   qt::TimeValue t1 = controller_->currentTime(scale);
   action(qt::kActionGoToTime, reinterpret_cast<intptr_t>(&start));
-  return qt::Fixed((t1 - t0) << 16);
+  return qt::Fixed(qt::rescaleTimeTo32(t1 - t0, 1 << 16, 1));
 }
 
 void MoviePlayer::CatchUpCuePoints() {

@@ -4,6 +4,7 @@
 
 #include "player/movie_player.h"
 #include "quicktime/frame_decoder.h"
+#include "quicktime/time_math.h"
 
 namespace cinebox {
 
@@ -23,7 +24,7 @@ int32_t TrackRef::GetTrackStartTicks() const {
 }
 
 int32_t TrackRef::GetTrackStopTicks() const {
-  return track_ ? player_->MovieTimeToTicks(track_->offset() + track_->duration()) : 0;
+  return track_ ? player_->MovieTimeToTicks(qt::addTimes(track_->offset(), track_->duration())) : 0;
 }
 
 int32_t TrackRef::FindTrackTime(qt::TimeValue movieTime, int flags, int direction,

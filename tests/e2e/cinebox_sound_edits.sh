@@ -9,8 +9,12 @@
 #   after the cut keeps the pictures' time;
 # - pictures whose last edit runs past the last sample keep their last picture, and an empty edit in
 #   the middle of the pictures shows nothing in qtml_play, as in the host;
-# - a sound track whose sample tables contradict each other is left out, named in one line, and the
-#   pictures play.
+# - contiguous 40 ms edits of one sound play as one stream: as long as FFmpeg's decode and without
+#   a click at any join;
+# - edits of the largest durations and media times a file can hold (2^63 - 1) start the sound where
+#   the edits say, or leave it silent, without overflowing a time;
+# - a sound track whose sample tables contradict each other, or whose edit list names a media time
+#   before the media, is left out, named in one line, and the pictures play.
 set -u
 modlet_host="$1"
 library="$2"
@@ -199,8 +203,76 @@ picture_edits() {
     fail "the host shows a picture inside the empty edit"
 }
 
-# A sound track whose sample-to-chunk table names description 5 of 1, or whose sample description
-# table is empty, beside whole pictures: the pictures play (each player, FFmpeg's second picture at
+# A 2 s tone of AAC (stereo, 44.1 kHz) played through 50 edits of 40 ms, each going on with the media
+# where the one before ends: the host and qtml_play play it whole, and no join changes the slope of
+# the sound more than FFmpeg's decode of the same file does, give or take the AAC's own noise.
+contiguous_edits() {
+  local pieces=() n player jump reference length expected
+  ff -f lavfi -i "testsrc2=s=64x32:r=10:d=2" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2.5" \
+    -af "pan=stereo|c0=c0|c1=c0" -c:v libx264 -pix_fmt yuv420p -c:a aac "$work/pieces.mov" ||
+    fail "ffmpeg could not make pieces.mov"
+  for n in $(seq 0 49); do pieces+=("0.04@$(awk -v n="$n" 'BEGIN { print n * 0.04 }')"); done
+  atoms edits "$work/pieces.mov" soun "${pieces[@]}" && atoms edits "$work/pieces.mov" vide 2@0 ||
+    fail "could not cut pieces.mov"
+  ff -i "$work/pieces.mov" -ac 2 -ar 48000 -c:a pcm_s16le "$work/pieces-ffmpeg.wav" || fail "ffmpeg could not decode pieces.mov"
+  reference=$(measure jump "$work/pieces-ffmpeg.wav")
+  expected=$(parts "$work/pieces-ffmpeg.wav" 440 | awk '{ print $3 }')
+  play_each pieces 2.1
+  for player in offscreen direct qtml; do
+    jump=$(measure jump "$work/pieces-$player.wav")
+    length=$(parts "$work/pieces-$player.wav" 440 | awk '{ print $3 }')
+    near "$length" "$expected" 40 && awk -v j="$jump" -v r="$reference" 'BEGIN { exit !(j <= 2 * r + 64) }' ||
+      fail "pieces, $player: 440 Hz for $length ms, slope changes up to $jump; FFmpeg: $expected ms, $reference"
+  done
+}
+
+# A 3 s tone of AAC whose edits (in the file's own units: movie 1/1000 s, media 1/44100 s) are of the
+# largest durations and media times a file holds, each played for 1.5 s: each row "NAME LATE EDIT...",
+# LATE how much later than under an edit of the whole media from 0 the sound starts (the sink records
+# from the first sound on: it is that much shorter, and starts alike), or "none" for silence.
+largest=9223372036854775807
+# clang-format off
+extreme_edits=(
+  "whole      0    $largest@0"
+  "after-gap  1000 1000@-1 $largest@0"
+  "late-media none 3000@$largest"
+  "long-gap   none $largest@-1 3000@0"
+  "again      0    500@0 $largest@0"
+)
+# clang-format on
+largest_edits() {
+  local row name late edits player onset length base_onset base_length
+  ff -f lavfi -i "testsrc2=s=64x32:r=10:d=3" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
+    -af "pan=stereo|c0=c0|c1=c0" -c:v libx264 -pix_fmt yuv420p -c:a aac "$work/extreme.mov" ||
+    fail "ffmpeg could not make extreme.mov"
+  cp "$work/extreme.mov" "$work/extreme-plain.mov"
+  atoms raw-edits "$work/extreme-plain.mov" soun 3000@0 || fail "could not edit extreme-plain.mov"
+  play_each extreme-plain 1.5
+  for row in "${extreme_edits[@]}"; do
+    read -r name late edits <<<"$row"
+    cp "$work/extreme.mov" "$work/extreme-$name.mov"
+    # shellcheck disable=SC2086 # the edits are words
+    atoms raw-edits "$work/extreme-$name.mov" soun $edits || fail "could not edit extreme-$name.mov"
+    play_each "extreme-$name" 1.5
+    for player in offscreen direct qtml; do
+      onset=$(measure onset "$work/extreme-$name-$player.wav" 2>/dev/null || echo none)
+      length=$(measure length "$work/extreme-$name-$player.wav" 2>/dev/null || echo 0)
+      base_onset=$(measure onset "$work/extreme-plain-$player.wav")
+      base_length=$(measure length "$work/extreme-plain-$player.wav")
+      if grep -q "runtime error" "$work/extreme-$name-$player.err"; then
+        fail "extreme $name, $player: $(grep -m1 "runtime error" "$work/extreme-$name-$player.err")"
+      elif [ "$late" = none ]; then
+        [ "$onset" = none ] || fail "extreme $name, $player: sound at $onset ms, where the edits give none"
+      else
+        near "$onset" "$base_onset" 20 && near "$length" "$(awk -v b="$base_length" -v l="$late" 'BEGIN { print b - l }')" 20 ||
+          fail "extreme $name, $player: $length ms of sound from $onset ms; $late ms less than $base_length from $base_onset expected"
+      fi
+    done
+  done
+}
+
+# A sound track whose sample-to-chunk table names description 5 of 1, whose sample description
+# table is empty, or whose edit list names a media time of -2, beside whole pictures: the pictures play (each player, FFmpeg's second picture at
 # 0.3 s) and one line names the track left out.
 damaged_sound() {
   local damage command argument name mode out
@@ -208,7 +280,7 @@ damaged_sound() {
     -c:v libx264 -pix_fmt yuv420p -c:a aac "$work/whole.mov" || fail "ffmpeg could not make whole.mov"
   ff -i "$work/whole.mov" -vf 'select=eq(n\,1)' -frames:v 1 -update 1 "$work/ref-2.png" ||
     fail "ffmpeg could not decode whole.mov"
-  for damage in "description 5" "empty-stsd"; do
+  for damage in "description 5" "empty-stsd" "raw-edits 1000@-2"; do
     read -r command argument <<<"$damage"
     name="damaged-$command"
     cp "$work/whole.mov" "$work/$name.mov"
@@ -220,7 +292,7 @@ damaged_sound() {
         fail "$mode play of $name exited with $? ($(head -c 300 "$out.err"))"
       "$png_psnr" "$out/frame-0003.png" "$work/ref-2.png" --at 8,8 --background FFFFFF ||
         fail "$mode play of $name: the picture differs"
-      [ "$(wc -l <"$out.err")" = 1 ] && grep -q "track 2: its sample tables do not hold together" "$out.err" ||
+      [ "$(wc -l <"$out.err")" = 1 ] && grep -q "track 2: .*; it is left out" "$out.err" ||
         fail "$mode play of $name: no single line names the track left out: $(head -c 300 "$out.err")"
     done
     "$modlet_host" "$library" member "$work/$name.mov" --get mediaValid >"$work/$name-member.txt" 2>/dev/null ||
@@ -232,5 +304,5 @@ damaged_sound() {
   done
 }
 
-sections silent_first_parts cut_edits picture_edits damaged_sound
+sections silent_first_parts cut_edits picture_edits contiguous_edits largest_edits damaged_sound
 finish "e2e_cinebox_sound_edits: ok"

@@ -4,6 +4,11 @@ leave them. The track is the first whose handler is HANDLER ("soun" or "vide").
   movie_atoms.py edits MOVIE HANDLER EDIT...    the track's edit list becomes EDIT...: each
       "SECONDS@MEDIA" plays SECONDS of the media from MEDIA seconds on, "SECONDS@-" is an empty edit.
       MEDIA counts from where the track's first edit begins (past an AAC's priming).
+  movie_atoms.py raw-edits MOVIE HANDLER EDIT...    the same in the file's own units, written with
+      64-bit fields: "DURATION@MEDIA" in movie and media units (MEDIA counts from 0, may be -1 or
+      less), each up to 2^63 - 1.
+  movie_atoms.py cycle-edits MOVIE HANDLER COUNT MS   COUNT edits of MS milliseconds each, the n-th
+      playing the media from its ((n * 7919) mod K)-th stretch of MS, K the stretches it holds.
   movie_atoms.py description MOVIE HANDLER N    every stsc entry names sample description N
   movie_atoms.py empty-stsd MOVIE HANDLER       the stsd holds no description
 
@@ -43,24 +48,44 @@ def first_edit_media_time(data, trak):
     return 0
 
 
-def set_edits(data, moov, handler, edits):
+def scales(data, moov, handler):
+    """The movie's time scale, the track's media time scale and length, and where its edits begin."""
     trak, mdia = track(data, moov, handler)
     movie_scale = struct.unpack_from(">I", data, child(data, moov, "mvhd")[1] + 12)[0]
     mdhd = child(data, mdia, "mdhd")
-    media_scale = struct.unpack_from(">I", data, mdhd[1] + (20 if data[mdhd[1]] == 1 else 12))[0]
-    base = first_edit_media_time(data, trak)
-    entries, total = [], 0
+    wide = data[mdhd[1]] == 1
+    media_scale, length = struct.unpack_from(">IQ" if wide else ">II", data, mdhd[1] + (20 if wide else 12))
+    return movie_scale, media_scale, length, first_edit_media_time(data, trak)
+
+
+def edits_in_seconds(data, moov, handler, edits):
+    movie_scale, media_scale, _, base = scales(data, moov, handler)
     for edit in edits:
         seconds, media = edit.split("@")
-        duration = round(float(seconds) * movie_scale)
-        start = -1 if media == "-" else base + round(float(media) * media_scale)
-        entries.append(struct.pack(">IiI", duration, start, 0x10000))
+        yield round(float(seconds) * movie_scale), -1 if media == "-" else base + round(float(media) * media_scale)
+
+
+def cycle(data, moov, handler, count, ms):
+    movie_scale, media_scale, length, base = scales(data, moov, handler)
+    stretches = max(1, (length - base) * 1000 // (media_scale * ms) - 1)
+    for n in range(count):
+        yield ms * movie_scale // 1000, base + (n * 7919) % stretches * ms * media_scale // 1000
+
+
+def set_edits(data, moov, handler, entries, wide=False):
+    """The track's edit list becomes ENTRIES, (duration, media time) pairs in the file's units."""
+    trak, mdia = track(data, moov, handler)
+    fields = ">QqI" if wide else ">IiI"
+    packed, total = [], 0
+    for duration, start in entries:
+        packed.append(struct.pack(fields, duration, start, 0x10000))
         total += duration
-    edts = struct.pack(">I4s", 8 + 16 + 12 * len(entries), b"edts") + full(
-        "elst", struct.pack(">I", len(entries)), *entries)
+    edts = struct.pack(">I4s", 8 + 16 + struct.calcsize(fields) * len(packed), b"edts") + full(
+        "elst", struct.pack(">I", len(packed)), *packed, version=1 if wide else 0)
     tkhd = child(data, trak, "tkhd")
     header = bytearray(data[tkhd[1] - 8:tkhd[2]])
-    struct.pack_into(">I", header, 8 + (28 if header[8] == 1 else 20), total)  # 32-bit duration (version 0)
+    # 32-bit duration (version 0); a longer track says the longest it can.
+    struct.pack_into(">I", header, 8 + (28 if header[8] == 1 else 20), min(total, 0xFFFFFFFF))
     kept = b"".join(data[body - 8:end] for kind, body, end in atoms(data, trak[1], trak[2])
                     if kind not in ("tkhd", "edts"))
     new_trak = struct.pack(">I4s", 8 + len(header) + len(edts) + len(kept), b"trak") + header + edts + kept
@@ -73,10 +98,16 @@ def main():
         data = bytearray(f.read())
     top = list(atoms(data, 0, len(data)))
     moov = next(a for a in top if a[0] == "moov")
-    if command == "edits":
+    if command in ("edits", "raw-edits", "cycle-edits"):
         if moov != top[-1]:
             raise ValueError("the movie resource does not end the file")
-        body = set_edits(data, moov, handler, sys.argv[4:])[moov[1]:]
+        if command == "edits":
+            entries = list(edits_in_seconds(data, moov, handler, sys.argv[4:]))
+        elif command == "raw-edits":
+            entries = [tuple(int(v) for v in edit.split("@")) for edit in sys.argv[4:]]
+        else:
+            entries = list(cycle(data, moov, handler, int(sys.argv[4]), int(sys.argv[5])))
+        body = set_edits(data, moov, handler, entries, command == "raw-edits")[moov[1]:]
         body = body[:len(body) - (len(data) - moov[2])]
         mvhd = child(body, (None, 0, len(body)), "mvhd")
         ends = []

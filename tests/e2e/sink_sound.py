@@ -3,6 +3,9 @@
   sink_sound.py length WAV      milliseconds of sound in the file
   sink_sound.py onset WAV       where the first sound (not silence) begins, in ms, or "none"
   sink_sound.py silences WAV    each silence longer than 5 ms: "START_MS LENGTH_MS", one a line
+  sink_sound.py jump WAV        the largest change of slope between neighbouring samples within the
+                                sound (5 ms in from where it starts and ends): a click, or a piece
+                                of a tone that does not go on from the one before
   sink_sound.py level WAV MS    where, from MS on, the level first falls under 60 % of the level
                                 before MS (in ms, by windows of 5 ms), or "none"
 """
@@ -55,6 +58,11 @@ def main():
     elif what == "silences":
         for start, length in silences(rate, samples):
             print(round(start, 3), round(length, 3))
+    elif what == "jump":
+        loud = [i for i, value in enumerate(samples) if abs(value) >= QUIET]
+        margin = rate // 200
+        inner = samples[loud[0] + margin:loud[-1] - margin] if loud else ()
+        print(max((abs(a - 2 * b + c) for a, b, c in zip(inner, inner[1:], inner[2:])), default=0))
     elif what == "level":
         drop = level_drop(rate, samples, float(sys.argv[3]))
         print("none" if drop is None else round(drop, 3))

@@ -22,6 +22,8 @@ namespace {
 constexpr size_t kBlockFrames = 1024;
 // How often a mix that follows the clock looks at it while its channels are open.
 constexpr auto kClockLook = std::chrono::milliseconds(5);
+// The longest Mixer::waitUntilMixed waits for one mix (a mark's callback may be waiting for its caller).
+constexpr auto kLongestMixWait = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -164,6 +166,7 @@ void DeviceMixer::mixBlock(std::unique_lock<std::mutex>& lock, const std::vector
   const int64_t start = st.timeline.mixed();
   for (ChannelImpl* ch : live) ch->mixInto(mix_, start, frames, after, sounded);
   st.timeline.advance(int64_t(frames));
+  st.mixedCv.notify_all();
   lock.unlock();
   out_.resize(mix_.size());
   for (size_t i = 0; i < mix_.size(); ++i) out_[i] = int16_t(std::clamp(mix_[i], -32768, 32767));
@@ -261,6 +264,24 @@ std::shared_ptr<Channel> Mixer::openChannel(const std::string& deviceId, const W
     channel->close();
     channel.reset();
   });
+}
+
+void Mixer::waitUntilMixed() {
+  std::vector<std::shared_ptr<MixerState>> states;
+  {
+    std::lock_guard lock(mixersMutex());
+    for (auto& [id, mixer] : mixers()) states.push_back(mixer->state());
+  }
+  for (const auto& st : states) {
+    std::unique_lock lock(st->mutex);
+    if (!st->timeline.followsClock()) continue;
+    const int64_t target = st->timeline.now();
+    ++st->changes;  // the mixing thread looks now, not at its next look at the clock
+    st->cv.notify_all();
+    st->mixedCv.wait_for(lock, kLongestMixWait, [&] {
+      return st->stopping || st->channels.empty() || st->timeline.mixed() >= target;
+    });
+  }
 }
 
 void Mixer::shutdown() {

@@ -24,6 +24,7 @@ struct MixerState {
       : format(mixFormat), timeline(mixFormat.sampleRate, followsClock) {}
   std::mutex mutex;  // guards every channel's queue and the timeline too
   std::condition_variable cv;
+  std::condition_variable mixedCv;  // told when the timeline moves on (Mixer::waitUntilMixed)
   // The mixer holds a channel until its owner has let go of it and what was due of it has played.
   std::vector<std::shared_ptr<ChannelImpl>> channels;
   // Counts every change that can give the mixer work (sound or a mark queued, a pause lifted), so

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "core/clock.h"
 #include "quicktime/data_reference.h"
 #include "quicktime/frame_decoder.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     int64_t due = tick * 1000 / 60;
     clock.advance(std::chrono::milliseconds(due - elapsedMs));
     elapsedMs = due;
+    audio::Mixer::instance().waitUntilMixed();  // the sound queued ahead is taken as the clock goes
     controller.idle();
   }
   // The frame shown at the end, alone: a time without a picture (an empty edit) shows nothing, as

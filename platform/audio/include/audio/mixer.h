@@ -61,6 +61,12 @@ class Mixer {
   // output. When the last shared_ptr to it goes, the channel is cleared and leaves the mix.
   std::shared_ptr<Channel> openChannel(const std::string& deviceId, const WaveFormat& format);
 
+  // Returns once every mix that follows the clock (the file sink) has mixed up to the clock's time,
+  // or a few seconds have passed. A headless player that steps a fake clock calls it after each step:
+  // the sound it queued ahead is taken as the clock goes, instead of heaping up in the channels while
+  // the mixing thread falls behind. Outputs that play in real time are not waited for.
+  void waitUntilMixed();
+
   // Stops every mixing thread and closes the devices, so that the next channel opens its device
   // afresh; the file sink first writes what its channels hold. Channels still open then play
   // nothing; close them first.

@@ -2,6 +2,8 @@
 
 #include <core/clock.h>
 
+#include "audio/mixer.h"
+
 #include <cstdio>
 
 #include "host/modlet_host.h"
@@ -46,6 +48,9 @@ void ScoreClock::moveTo(std::int64_t ms) {
   if (!fake_ || ms <= fake_->at) return;
   fake_->clock.advance(std::chrono::milliseconds(ms - fake_->at));
   fake_->at = ms;
+  // The sound the movies queued ahead is taken as the clock goes: what is held follows the lead a
+  // movie keeps, not how far the score has run ahead of the mixing thread.
+  audio::Mixer::instance().waitUntilMixed();
 }
 
 std::int64_t ScoreClock::elapsed() const {

@@ -19,6 +19,7 @@ namespace qt {
 class Movie;
 class FrameDecoder;
 class MovieSound;
+struct EditMap;
 
 // Search flags of the next-interesting-time calls.
 inline constexpr int kNextTimeMediaSample = 1;
@@ -88,6 +89,9 @@ class Track {
   TimeValue nextInterestingTime(int flags, TimeValue movieTime, Fixed rate, TimeValue* duration) const;
 
   std::vector<EditEntry> effectiveEdits() const;  // an implicit single edit when the file has none
+  // The edits as stretches of movie time, made at the first call: the edits do not change under a
+  // track (a movie that changes them makes its tracks again).
+  const EditMap& editMap() const;
   TrackDescription& description() { return description_; }
   const TrackDescription& description() const { return description_; }
 
@@ -96,6 +100,7 @@ class Track {
   TrackDescription& description_;
   int index_;
   Media media_;
+  mutable std::shared_ptr<const EditMap> editMap_;
 };
 
 // Draws a movie's picture in place of its video tracks (a VR view draws its panorama this way).

@@ -92,8 +92,12 @@ struct MovieDescription {
   int64_t posterTime = 0;  // movie time of the poster picture
   MatrixRecord matrix = identityMatrix();
   std::vector<TrackDescription> tracks;
-  // The file's tracks (1-based, in file order) whose sample tables did not hold together: left out.
-  std::vector<int> tracksLeftOut;
+  // The file's tracks whose sample tables or edit list did not hold together: left out.
+  struct LeftOut {
+    int number;       // 1-based, in file order
+    std::string why;  // "its sample tables do not hold together", ...
+  };
+  std::vector<LeftOut> tracksLeftOut;
   UserData userData;
   std::string path;
   // The movie's own file, opened once when the movie was: its samples are read from here, never

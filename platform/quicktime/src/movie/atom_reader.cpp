@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "box_reader.h"
 #include "core/regular_file.h"
@@ -116,7 +117,8 @@ bool readTrackHeader(std::span<const uint8_t> body, TrackDescription& track) {
   return reader.ok();
 }
 
-bool readEditList(std::span<const uint8_t> edts, TrackDescription& track) {
+// An edit whose media time is neither an empty edit (-1) nor a time in the media sets `brokenEdits`.
+bool readEditList(std::span<const uint8_t> edts, TrackDescription& track, bool& brokenEdits) {
   return forEachAtom(edts, [&](OSType type, std::span<const uint8_t> body) {
     if (type != fourCharCode("elst")) return true;
     BoxReader reader(body);
@@ -130,7 +132,7 @@ bool readEditList(std::span<const uint8_t> edts, TrackDescription& track) {
       edit.duration = int64_t(readTime(reader, version) & INT64_MAX);
       edit.mediaTime = version == 1 ? int64_t(reader.u64()) : int64_t(int32_t(reader.u32()));
       edit.rate = Fixed(reader.u32());
-      if (edit.mediaTime < -1) return false;
+      if (edit.mediaTime < -1) brokenEdits = true;
       track.edits.push_back(edit);
     }
     return reader.ok();
@@ -202,12 +204,13 @@ bool readMedia(std::span<const uint8_t> mdia, TrackDescription& track, SampleBud
   return ok && haveTable;
 }
 
+// A track whose tables or edits do not hold together gives the reason in `broken`; the others still play.
 bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBudget& budget,
-               bool& brokenTable) {
-  bool haveHeader = false, haveMedia = false;
+               std::string& broken) {
+  bool haveHeader = false, haveMedia = false, brokenTable = false, brokenEdits = false;
   bool ok = forEachAtom(trak, [&](OSType type, std::span<const uint8_t> body) {
     if (type == fourCharCode("tkhd")) return haveHeader = readTrackHeader(body, track);
-    if (type == fourCharCode("edts")) return readEditList(body, track);
+    if (type == fourCharCode("edts")) return readEditList(body, track, brokenEdits);
     if (type == fourCharCode("mdia")) return haveMedia = readMedia(body, track, budget, brokenTable);
     if (type == fourCharCode("udta")) return readUserData(body, track.userData);
     if (type == fourCharCode("tref")) {
@@ -220,6 +223,8 @@ bool readTrack(std::span<const uint8_t> trak, TrackDescription& track, SampleBud
     }
     return true;
   });
+  if (brokenTable) broken = "its sample tables do not hold together";
+  if (brokenEdits) broken = "its edit list names a media time before the media";
   return ok && haveHeader && haveMedia;
 }
 
@@ -324,11 +329,10 @@ std::optional<MovieDescription> parseMovieResourceAt(std::span<const uint8_t> bo
     if (type == fourCharCode("mvex")) return readMovieExtends(child, read.extends);
     if (type == fourCharCode("trak")) {
       TrackDescription track;
-      bool brokenTable = false;
-      if (!readTrack(child, track, budget, brokenTable)) return false;
-      // A track whose tables contradict each other is left out; the others still play.
-      if (brokenTable)
-        movie.tracksLeftOut.push_back(int(movie.tracks.size() + movie.tracksLeftOut.size() + 1));
+      std::string broken;
+      if (!readTrack(child, track, budget, broken)) return false;
+      if (!broken.empty())
+        movie.tracksLeftOut.push_back({int(movie.tracks.size() + movie.tracksLeftOut.size() + 1), broken});
       else
         movie.tracks.push_back(std::move(track));
     }

@@ -70,7 +70,7 @@ void finishTimes(TrackDescription& track) {
   if (samples.size() > 1 && samples.back().duration == 0)
     samples.back().duration = samples[samples.size() - 2].duration;
   if (!samples.empty())
-    track.mediaDuration = samples.back().decodeTime + std::max<uint32_t>(samples.back().duration, 1);
+    track.mediaDuration = addTimes(samples.back().decodeTime, std::max<uint32_t>(samples.back().duration, 1));
 }
 
 // MPEG program streams stamp only the packets that begin a pack with a time, so a reference frame
@@ -81,7 +81,7 @@ void finishTimes(TrackDescription& track) {
 void inferPresentationTimes(TrackDescription& track, const std::vector<bool>& unknown) {
   auto& samples = track.samples;
   if (samples.empty() || std::find(unknown.begin(), unknown.end(), false) == unknown.end()) return;
-  int64_t nextReference = samples.back().decodeTime + samples.back().duration;
+  int64_t nextReference = addTimes(samples.back().decodeTime, samples.back().duration);
   for (size_t i = samples.size(); i-- > 0;) {
     Sample& sample = samples[i];
     if (i < unknown.size() && unknown[i])
@@ -179,15 +179,18 @@ std::optional<MovieDescription> describeWithAvformat(const std::shared_ptr<const
       int64_t previous = track.samples.empty() ? 0 : track.samples.back().decodeTime;
       int64_t step =
           track.samples.empty() ? 0 : std::max<int64_t>(packet->duration, track.samples.back().duration);
+      // The stamps are the file's: their sums and products stop at the ends of the range.
+      const auto inMedia = [&](int64_t time) { return saturatedTime(__int128(time) * base.num); };
       int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts
                       : track.samples.empty()       ? packet->pts
-                                                    : previous / std::max(base.num, 1) + step;
+                                                    : addTimes(previous / std::max(base.num, 1), step);
       Sample sample;
       sample.size = uint32_t(packet->size);
-      sample.decodeTime = stamp == AV_NOPTS_VALUE ? previous : std::max(stamp * base.num, previous);
+      sample.decodeTime = stamp == AV_NOPTS_VALUE ? previous : std::max(inMedia(stamp), previous);
       if (packet->pts != AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE)
-        sample.compositionOffset = int32_t(packet->pts * base.num - sample.decodeTime);
-      sample.duration = uint32_t(std::max<int64_t>(packet->duration * base.num, 0));
+        sample.compositionOffset = int32_t(std::clamp<int64_t>(
+            saturatedTime(__int128(inMedia(packet->pts)) - sample.decodeTime), INT32_MIN, INT32_MAX));
+      sample.duration = uint32_t(std::clamp<int64_t>(inMedia(packet->duration), 0, UINT32_MAX));
       sample.sync = packet->flags & AV_PKT_FLAG_KEY;
       // Past the table budget the movie is refused rather than cut short.
       if (!entries.take(1) || !placer.place(size_t(slot), track, *packet, ordinal, sample)) {
@@ -208,14 +211,14 @@ std::optional<MovieDescription> describeWithAvformat(const std::shared_ptr<const
   for (size_t slot = 0; slot < movie.tracks.size(); ++slot) {
     TrackDescription& track = movie.tracks[slot];
     // Start the media at 0, as our tables do.
-    for (auto& sample : track.samples) sample.decodeTime -= first;
+    for (auto& sample : track.samples) sample.decodeTime = saturatedTime(__int128(sample.decodeTime) - first);
     finishTimes(track);
     if (track.width > 0) inferPresentationTimes(track, unknownPresentation[slot]);
     track.duration = rescaleTime(track.mediaDuration, kMovieScale, track.mediaTimeScale);
     // Reordered frames are shown from the first display time on, as an edit list says it in files.
     int64_t firstShown = INT64_MAX;
     for (auto& sample : track.samples)
-      firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
+      firstShown = std::min(firstShown, addTimes(sample.decodeTime, sample.compositionOffset));
     if (!track.samples.empty() && firstShown > 0) track.edits = {{track.duration, firstShown, kFixed1}};
     movie.duration = std::max(movie.duration, track.duration);
   }

@@ -86,8 +86,13 @@ int openSourceInput(AVFormatContext** format, const ByteSource& source) {
   (*format)->pb = io;
   (*format)->flags |= AVFMT_FLAG_CUSTOM_IO;
   (*format)->io_open = refuseOtherFiles;
+  // A QuickTime reader that made an index entry of every edit would let a small file with a long
+  // edit list take gigabytes: the edits are ours to follow, the samples are indexed as stored.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "ignore_editlist", "1", 0);
   // On failure libavformat frees the context but leaves the I/O context to its maker.
-  const int result = avformat_open_input(format, nullptr, nullptr, nullptr);
+  const int result = avformat_open_input(format, nullptr, nullptr, &options);
+  av_dict_free(&options);
   if (result < 0) freeContext(&io);
   return result;
 }

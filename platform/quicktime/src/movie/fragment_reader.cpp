@@ -170,7 +170,7 @@ void finishFragmentedTracks(MovieDescription& movie) {
       // and runs as long as its media, up to the last picture shown.
       int64_t firstShown = INT64_MAX;
       for (const Sample& sample : track.samples)
-        firstShown = std::min(firstShown, sample.decodeTime + sample.compositionOffset);
+        firstShown = std::min(firstShown, addTimes(sample.decodeTime, sample.compositionOffset));
       if (!track.samples.empty() && firstShown > 0 && firstShown < track.mediaDuration)
         track.edits = {{mediaLength, firstShown, kFixed1}};
     } else {

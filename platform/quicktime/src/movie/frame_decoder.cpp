@@ -21,6 +21,7 @@ extern "C" {
 #include "quicktime/movie.h"
 #include "quicktime/picture.h"
 #include "quicktime/region.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 
@@ -50,7 +51,7 @@ struct FrameDecoder::State {
 
   const std::vector<Sample>& samples() const { return track->description().samples; }
   static int64_t presentationTime(const Sample& sample) {
-    return sample.decodeTime + sample.compositionOffset;
+    return addTimes(sample.decodeTime, sample.compositionOffset);
   }
 
   // Decodes the samples of `index` from now on: a new decoder, nothing fed, no picture held.
@@ -133,19 +134,19 @@ struct FrameDecoder::State {
 
 namespace {
 
-AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trackId, bool byStreamIndex) {
+// The parameters of the stream that track `trackId` was made of (its index + 1).
+AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trackId) {
   AVFormatContext* format = nullptr;
   if (openSourceInput(&format, file) < 0) return nullptr;
   // Containers without a header (MPEG) make their streams only while reading.
-  if (byStreamIndex && avformat_find_stream_info(format, nullptr) < 0) {
+  if (avformat_find_stream_info(format, nullptr) < 0) {
     closeSourceInput(&format);
     return nullptr;
   }
   AVCodecParameters* found = nullptr;
   for (unsigned i = 0; i < format->nb_streams && !found; ++i) {
     AVStream* stream = format->streams[i];
-    uint32_t id = byStreamIndex ? i + 1 : uint32_t(stream->id);
-    if (id != trackId) continue;
+    if (i + 1 != trackId) continue;
     found = avcodec_parameters_alloc();
     if (found) avcodec_parameters_copy(found, stream->codecpar);
   }
@@ -153,22 +154,13 @@ AVCodecParameters* codecParametersForTrack(const ByteSource& file, uint32_t trac
   return found;
 }
 
-AVCodecParameters* codecParametersOf(Movie& movie, Track& track) {
-  // libavformat may refuse a file whose other track was left out broken: the description is read alone.
-  // Nor does libavformat know a track pasted from another movie by this movie's track id.
-  if (movie.description().fromAtoms &&
-      (!movie.description().tracksLeftOut.empty() || track.description().sampleFile))
-    return descriptionParameters(track.description(), 1);
-  const ByteSource* file = movie.fileSourceFor(track.description());
-  return file ? codecParametersForTrack(*file, track.id(), !movie.description().fromAtoms) : nullptr;
-}
-
-// A track of one description is described by libavformat's stream; each description of a track
-// joined from several formats is read on its own.
-AVCodecParameters* codecParametersOf(Movie& movie, Track& track, uint32_t description) {
-  if (track.description().descriptions.size() <= 1 || !movie.description().fromAtoms)
-    return description <= 1 ? codecParametersOf(movie, track) : nullptr;
-  return descriptionParameters(track.description(), description);
+// A movie of our own reader is described by its sample descriptions, each read alone: libavformat
+// never reads the whole movie for them (its index of every sample, an edit list expanded edit by
+// edit). Other containers by libavformat's stream; a track of those has one description.
+AVCodecParameters* codecParametersOf(Movie& movie, Track& track, uint32_t description = 1) {
+  if (movie.description().fromAtoms) return descriptionParameters(track.description(), description);
+  const ByteSource* file = description <= 1 ? movie.fileSourceFor(track.description()) : nullptr;
+  return file ? codecParametersForTrack(*file, track.id()) : nullptr;
 }
 
 // The codec as the file names it: its four-character code, else FFmpeg's name for it.

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "quicktime/movie.h"
+#include "quicktime/time_math.h"
 
 namespace qt {
 
@@ -20,7 +21,7 @@ long Media::sampleAt(TimeValue mediaTime) const {
                              [](TimeValue t, const Sample& s) { return t < s.decodeTime; });
   if (it == samples.begin()) return -1;
   --it;
-  if (mediaTime >= it->decodeTime + TimeValue(std::max<uint32_t>(it->duration, 1))) return -1;
+  if (mediaTime >= addTimes(it->decodeTime, std::max<uint32_t>(it->duration, 1))) return -1;
   return long(it - samples.begin());
 }
 
@@ -29,7 +30,7 @@ TimeValue Media::lastShownTime() const {
   if (samples.empty()) return -1;
   if (!hasCompositionOffsets()) return samples.back().decodeTime;
   const Sample& last = samples[size_t(displayOrder_.back())];
-  return last.decodeTime + last.compositionOffset;
+  return addTimes(last.decodeTime, last.compositionOffset);
 }
 
 bool Media::hasCompositionOffsets() const {
@@ -41,7 +42,7 @@ bool Media::hasCompositionOffsets() const {
         std::sort(displayOrder_.begin(), displayOrder_.end(), [&](long a, long b) {
           auto& x = track_.samples[size_t(a)];
           auto& y = track_.samples[size_t(b)];
-          return x.decodeTime + x.compositionOffset < y.decodeTime + y.compositionOffset;
+          return addTimes(x.decodeTime, x.compositionOffset) < addTimes(y.decodeTime, y.compositionOffset);
         });
         break;
       }
@@ -51,14 +52,14 @@ bool Media::hasCompositionOffsets() const {
 long Media::displayedSampleAt(TimeValue mediaTime) const {
   const auto& samples = track_.samples;
   auto shown = [&](long index) {
-    return samples[size_t(index)].decodeTime + samples[size_t(index)].compositionOffset;
+    return addTimes(samples[size_t(index)].decodeTime, samples[size_t(index)].compositionOffset);
   };
   auto it = std::upper_bound(displayOrder_.begin(), displayOrder_.end(), mediaTime,
                              [&](TimeValue t, long index) { return t < shown(index); });
   if (it == displayOrder_.begin()) return -1;
   --it;
   const Sample& sample = samples[size_t(*it)];
-  return mediaTime < shown(*it) + TimeValue(std::max<uint32_t>(sample.duration, 1)) ? *it : -1;
+  return mediaTime < addTimes(shown(*it), std::max<uint32_t>(sample.duration, 1)) ? *it : -1;
 }
 
 MovieError Media::getSample(TimeValue mediaTime, size_t maxSize, std::vector<uint8_t>& bytes,

@@ -63,14 +63,14 @@ TimeValue pictureTime(const Track& track, TimeValue now) {
   return shown > last && last >= 0 && track.media().sampleAt(shown) < 0 ? last : shown;
 }
 
-// Says once a process, in one line, that a track of the movie file at `path` is left out.
-void reportTrackLeftOut(const std::string& path, int track) {
+// Says once a process, in one line, that a track of the movie file at `path` is left out, and why.
+void reportTrackLeftOut(const std::string& path, const MovieDescription::LeftOut& track) {
   static std::mutex lock;
   static std::set<std::pair<std::string, int>> reported;
   const std::lock_guard<std::mutex> hold(lock);
-  if (reported.emplace(path, track).second)
-    std::fprintf(stderr, "qtml: %s: track %d: its sample tables do not hold together; it is left out\n",
-                 path.c_str(), track);
+  if (reported.emplace(path, track.number).second)
+    std::fprintf(stderr, "qtml: %s: track %d: %s; it is left out\n", path.c_str(), track.number,
+                 track.why.c_str());
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ std::unique_ptr<Movie> Movie::openFile(const std::string& path, DataReferences r
     setMoviesError(error ? error : kInvalidMovie);
     return nullptr;
   }
-  for (int track : description->tracksLeftOut) reportTrackLeftOut(path, track);
+  for (const auto& track : description->tracksLeftOut) reportTrackLeftOut(path, track);
   description->path = path;
   description->file = std::move(source);
   if (references == DataReferences::BesideTheMovie) description->folder = MovieFolder::of(path);

@@ -92,7 +92,7 @@ bool MovieController::perform(int16_t action, void* parameter) {
         movie_.setTime(time);
         return true;
       }
-      movie_.setTime(time + count);
+      movie_.setTime(addTimes(time, count));
       return true;
     }
     case kActionSetLooping:
@@ -163,7 +163,8 @@ void MovieController::drawBar() {
        Rect{int16_t(bar.top + 4), int16_t(bar.left + 4), int16_t(bar.bottom - 4), int16_t(bar.left + 12)},
        movie_.rate() != 0 ? 0x204020 : 0x404040, controllerClip_.get());
   TimeValue duration = std::max<TimeValue>(movie_.duration(), 1);
-  int length = int((rectWidth(bar) - 20) * std::clamp<TimeValue>(movie_.time(), 0, duration) / duration);
+  const int length =
+      int(__int128(rectWidth(bar) - 20) * std::clamp<TimeValue>(movie_.time(), 0, duration) / duration);
   fill(port_,
        Rect{int16_t(bar.top + 7), int16_t(bar.left + 16), int16_t(bar.top + 9),
             int16_t(bar.left + 16 + length)},

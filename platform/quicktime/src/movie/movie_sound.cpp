@@ -34,6 +34,32 @@ double mixLevel(int volume) {
   return std::clamp(volume, 0, 256) / 256.0;
 }
 
+// `value` in units of 1/`from` as units of 1/`to`, rounded to the nearest; a result past the 64-bit
+// range stops at its end (the times come from the file).
+int64_t rescaleRounded(__int128 value, int64_t to, int64_t from) {
+  if (from <= 0) return 0;
+  const __int128 scaled = value * to;
+  const __int128 half = from / 2;
+  return saturatedTime(scaled >= 0 ? (scaled + half) / from : (scaled - half) / from);
+}
+
+int64_t difference(int64_t a, int64_t b) {
+  return saturatedTime(__int128(a) - b);
+}
+
+// The edits from `first` on that go on with the media where the edit before ends, as one stretch:
+// the sound plays through them as one stream, without starting its decoder again at each.
+EditSpan runOfEdits(const std::vector<EditSpan>& spans, size_t first, size_t& after) {
+  EditSpan run = spans[first];
+  after = first + 1;
+  while (!run.empty() && after < spans.size() && spans[after].start == run.end &&
+         spans[after].mediaStart == run.mediaEnd) {
+    run.end = spans[after].end;
+    run.mediaEnd = spans[after++].mediaEnd;
+  }
+  return run;
+}
+
 }  // namespace
 
 struct MovieSound::State {
@@ -58,8 +84,10 @@ struct MovieSound::State {
   // Where the sound stands since it (re)started at movie time `origin`: the channel's frames from
   // there on are the movie's time, sound or silence.
   bool playing = false;
-  std::vector<EditSpan> spans;
-  size_t span = 0;             // the edit being fed
+  const std::vector<EditSpan>* spans = nullptr;  // the track's, which outlives the sound
+  EditSpan span;               // the edits being fed (a run of them that go on with the media)
+  size_t afterSpan = 0;        // the first edit after them
+  bool spansDone = false;      // the last edit has been fed
   TimeValue origin = 0;        // movie time of the first frame written
   int64_t written = 0;         // frames written to the channel since
   long nextSample = 0;         // the next sample to decode
@@ -128,26 +156,29 @@ void MovieSound::stop() {
 void MovieSound::restart(TimeValue now) {
   stop();
   State& s = *state_;
-  s.spans = editSpansOf(*s.track);
-  const auto span = std::find_if(s.spans.begin(), s.spans.end(), [&](auto& e) { return e.holds(now); });
-  if (span == s.spans.end() || span->empty()) return;
+  const EditMap& map = s.track->editMap();
+  s.spans = &map.spans;
+  const size_t at = map.firstEndingAfter(now);
+  if (at >= map.spans.size() || !map.spans[at].holds(now) || map.spans[at].empty()) return;
   s.playing = true;
-  s.span = size_t(span - s.spans.begin());
+  s.span = runOfEdits(map.spans, at, s.afterSpan);
+  s.spansDone = false;
   s.origin = s.fedUntil = s.silenceUntil = s.lastNow = now;
   s.written = 0;
-  seek(addTimes(span->mediaStart,
-                rescaleTime(now - span->start, s.track->media().timeScale(), s.movie->timeScale())));
+  seek(addTimes(s.span.mediaStart,
+                rescaleTime(now - s.span.start, s.track->media().timeScale(), s.movie->timeScale())));
 }
 
 // Decodes from the sample under `mediaTime` on (after its priming); the decoder holds nothing.
 void MovieSound::seek(TimeValue mediaTime) {
   State& s = *state_;
   const auto& samples = s.track->description().samples;
-  const long under = long(std::partition_point(samples.begin(), samples.end(),
-                                               [&](const Sample& sample) {
-                                                 return sample.decodeTime + sample.duration <= mediaTime;
-                                               }) -
-                          samples.begin());
+  const long under =
+      long(std::partition_point(samples.begin(), samples.end(),
+                                [&](const Sample& sample) {
+                                  return addTimes(sample.decodeTime, sample.duration) <= mediaTime;
+                                }) -
+           samples.begin());
   s.nextSample = under;
   if (size_t(under) >= samples.size()) return;
   const uint32_t description = samples[size_t(under)].descriptionIndex;
@@ -163,7 +194,7 @@ void MovieSound::seek(TimeValue mediaTime) {
 void MovieSound::play(TimeValue now) {
   State& s = *state_;
   // The track's sound has all been played: the channel is let go of what it holds, as at a stop.
-  if (s.playing && s.span >= s.spans.size() && now >= s.fedUntil) return stop();
+  if (s.playing && s.spansDone && now >= s.fedUntil) return stop();
   // The first call, a jump back, or a jump or stall past what was queued: start over at the movie's time.
   if (!s.playing || now < s.lastNow || now > s.fedUntil) restart(now);
   if (!s.playing) return;
@@ -184,8 +215,8 @@ bool MovieSound::feed(TimeValue until) {
     s.fedUntil = to;
     return true;
   }
-  if (s.span >= s.spans.size()) return false;
-  const EditSpan& span = s.spans[s.span];
+  if (s.spansDone) return false;
+  const EditSpan& span = s.span;
   if (s.fedUntil >= span.end) {
     nextSpan();
     return true;
@@ -225,8 +256,8 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
            samples[end].decodeTime < mediaUntil)
       ++end;
     s.nextSample = long(end);
-    s.silenceUntil =
-        std::min(span.end, movieTimeOf(span, samples[end - 1].decodeTime + samples[end - 1].duration));
+    s.silenceUntil = std::min(
+        span.end, movieTimeOf(span, addTimes(samples[end - 1].decodeTime, samples[end - 1].duration)));
     return;
   }
   uint64_t bytes = samples[first].size;
@@ -236,8 +267,9 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
          bytes + samples[end].size <= kMaxRunBytes)
     bytes += samples[end++].size;
   s.nextSample = long(end);
-  s.fedUntil = std::max(s.fedUntil, std::min(span.end, movieTimeOf(span, samples[end - 1].decodeTime +
-                                                                             samples[end - 1].duration)));
+  s.fedUntil =
+      std::max(s.fedUntil, std::min(span.end, movieTimeOf(span, addTimes(samples[end - 1].decodeTime,
+                                                                         samples[end - 1].duration))));
   const ByteSource* source = s.movie->dataSourceFor(s.track->description());
   if (source && av_new_packet(s.packet, int(bytes)) >= 0) {
     const bool read = source->read(samples[first].offset, s.packet->data, size_t(bytes));
@@ -261,8 +293,12 @@ void MovieSound::feedSamples(const EditSpan& span, TimeValue until) {
 void MovieSound::nextSpan() {
   State& s = *state_;
   drainDecoder();
-  ++s.span;
-  if (s.span < s.spans.size() && !s.spans[s.span].empty()) seek(s.spans[s.span].mediaStart);
+  if (s.afterSpan >= s.spans->size()) {
+    s.spansDone = true;
+    return;
+  }
+  s.span = runOfEdits(*s.spans, s.afterSpan, s.afterSpan);
+  if (!s.span.empty()) seek(s.span.mediaStart);
 }
 
 // Plays what the decoder still holds of the packets sent to it; it then takes packets again.
@@ -297,8 +333,8 @@ void MovieSound::writeFrames() {
 void MovieSound::placeFrame() {
   State& s = *state_;
   const AVFrame& frame = *s.frame;
-  if (s.span >= s.spans.size() || !followFormat()) return;
-  const EditSpan& span = s.spans[s.span];
+  if (s.spansDone || !followFormat()) return;
+  const EditSpan& span = s.span;
   const int64_t rate = s.channel->format().sampleRate;
   const int64_t slack = rate * kSlackMs / 1000;
   int64_t at = position();
@@ -309,9 +345,11 @@ void MovieSound::placeFrame() {
     at = position();
   }
   const int64_t skip =
-      due < at - slack ? std::min<int64_t>(frame.nb_samples, av_rescale(at - due, frame.sample_rate, rate))
-                       : 0;
-  const int64_t room = av_rescale(framesAt(span.end) - std::max(due, at), frame.sample_rate, rate);
+      due < at - slack
+          ? std::min<int64_t>(frame.nb_samples, rescaleRounded(difference(at, due), frame.sample_rate, rate))
+          : 0;
+  const int64_t room =
+      rescaleRounded(difference(framesAt(span.end), std::max(due, at)), frame.sample_rate, rate);
   const int64_t kept = std::min<int64_t>(frame.nb_samples - skip, room);
   if (kept <= 0) return;
   const auto format = AVSampleFormat(frame.format);
@@ -335,14 +373,15 @@ int64_t MovieSound::position() const {
 // Where movie time `movieTime` falls in the channel's frames since the start.
 int64_t MovieSound::framesAt(TimeValue movieTime) const {
   const State& s = *state_;
-  return av_rescale(movieTime - s.origin, s.channel->format().sampleRate, s.movie->timeScale());
+  return rescaleRounded(__int128(movieTime) - s.origin, s.channel->format().sampleRate, s.movie->timeScale());
 }
 
 // Where media time `mediaTime` of `span` falls in the channel's frames since the start.
 int64_t MovieSound::framesAt(const EditSpan& span, TimeValue mediaTime) const {
   const State& s = *state_;
-  return framesAt(span.start) + av_rescale(mediaTime - span.mediaStart, s.channel->format().sampleRate,
-                                           s.track->media().timeScale());
+  return addTimes(framesAt(span.start),
+                  rescaleRounded(__int128(mediaTime) - span.mediaStart, s.channel->format().sampleRate,
+                                 s.track->media().timeScale()));
 }
 
 TimeValue MovieSound::movieTimeOf(const EditSpan& span, TimeValue mediaTime) const {

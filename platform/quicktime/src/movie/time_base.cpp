@@ -33,7 +33,7 @@ void TimeBase::setScale(TimeScale scale) {
 TimeValue TimeBase::time() const {
   int64_t elapsed = nowMs() - startClockMs_;
   const TimeValue moved = rescaleTime(elapsed, int64_t(rate_) * scale_, int64_t(1000) * kFixed1);
-  return std::clamp<TimeValue>(startTime_ + moved, 0, end_);
+  return std::clamp<TimeValue>(addTimes(startTime_, moved), 0, end_);
 }
 
 TimeValue TimeBase::timeIn(TimeScale scale) const {

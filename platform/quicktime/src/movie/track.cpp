@@ -1,30 +1,10 @@
 #include <algorithm>
-#include <numeric>
 
+#include "edit_spans.h"
 #include "quicktime/movie.h"
 #include "quicktime/time_math.h"
 
 namespace qt {
-namespace {
-
-// One stretch of the track that shows media: [start, start + duration) in movie time shows media
-// from `mediaStart` on.
-struct Segment {
-  TimeValue start, duration, mediaStart;
-};
-
-std::vector<Segment> segmentsOf(const Track& track) {
-  std::vector<Segment> segments;
-  TimeValue position = 0;
-  for (const EditEntry& edit : track.effectiveEdits()) {
-    if (edit.mediaTime >= 0 && edit.duration > 0)
-      segments.push_back({position, edit.duration, edit.mediaTime});
-    position = addTimes(position, edit.duration);
-  }
-  return segments;
-}
-
-}  // namespace
 
 Track::Track(Movie& movie, TrackDescription& description, int index)
     : movie_(movie), description_(description), index_(index), media_(movie, description) {}
@@ -35,21 +15,19 @@ std::vector<EditEntry> Track::effectiveEdits() const {
   return {EditEntry{length, 0, kFixed1}};
 }
 
+const EditMap& Track::editMap() const {
+  if (!editMap_)
+    editMap_ = std::make_shared<const EditMap>(
+        editMapOf(effectiveEdits(), movie_.timeScale(), TimeScale(description_.mediaTimeScale)));
+  return *editMap_;
+}
+
 TimeValue Track::offset() const {
-  TimeValue offset = 0;
-  for (const EditEntry& edit : effectiveEdits()) {
-    if (edit.mediaTime >= 0) break;
-    offset = addTimes(offset, edit.duration);
-  }
-  return offset;
+  return editMap().offset;
 }
 
 TimeValue Track::duration() const {
-  auto edits = effectiveEdits();
-  TimeValue total =
-      std::accumulate(edits.begin(), edits.end(), TimeValue(0),
-                      [](TimeValue sum, const EditEntry& edit) { return addTimes(sum, edit.duration); });
-  return total - offset();
+  return editMap().end - editMap().offset;
 }
 
 void Track::setEnabled(bool on) {
@@ -72,25 +50,27 @@ Rect Track::naturalBox() const {
 }
 
 TimeValue Track::trackTimeToMediaTime(TimeValue movieTime) const {
-  for (const Segment& segment : segmentsOf(*this))
-    if (movieTime >= segment.start && movieTime < addTimes(segment.start, segment.duration))
-      return addTimes(segment.mediaStart, rescaleTime(movieTime - segment.start, description_.mediaTimeScale,
-                                                      movie_.timeScale()));
-  return -1;
+  const EditSpan* span = editMap().at(movieTime);
+  if (!span || span->empty()) return -1;
+  return addTimes(span->mediaStart,
+                  rescaleTime(movieTime - span->start, description_.mediaTimeScale, movie_.timeScale()));
 }
 
 TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate, TimeValue* duration) const {
   const auto& samples = description_.samples;
   bool forward = rate >= 0, edgeOK = flags & kNextTimeEdgeOK, syncOnly = flags & kNextTimeSyncSample;
-  auto segments = segmentsOf(*this);
-  if (!forward) std::reverse(segments.begin(), segments.end());
+  const std::vector<EditSpan>& spans = editMap().spans;
   auto wanted = [&](TimeValue candidate) {
     if (candidate == movieTime) return edgeOK;
     return forward ? candidate > movieTime : candidate < movieTime;
   };
-  for (const Segment& segment : segments) {
-    TimeValue mediaEnd = addTimes(
-        segment.mediaStart, rescaleTime(segment.duration, description_.mediaTimeScale, movie_.timeScale()));
+  // Edits that end by `movieTime` hold nothing after it, those that start past it nothing before it.
+  const size_t from = editMap().firstEndingAfter(movieTime);
+  const size_t count = forward ? spans.size() - from : std::min(from + 1, spans.size());
+  for (size_t n = 0; n < count; ++n) {
+    const EditSpan& segment = spans[forward ? from + n : std::min(from, spans.size() - 1) - n];
+    if (segment.empty()) continue;
+    const TimeValue mediaEnd = segment.mediaEnd;
     // Samples that start inside the segment, plus the one already running at its start.
     auto first = std::upper_bound(samples.begin(), samples.end(), segment.mediaStart,
                                   [](TimeValue t, const Sample& s) { return t < s.decodeTime; });
@@ -105,11 +85,10 @@ TimeValue Track::nextInterestingTime(int flags, TimeValue movieTime, Fixed rate,
     auto report = [&](auto it) {
       TimeValue start = movieTimeOf(*it);
       if (duration) {
-        const TimeValue shownUntil = addTimes(it->decodeTime + it->duration, -segment.mediaStart);
+        const TimeValue shownUntil = addTimes(addTimes(it->decodeTime, it->duration), -segment.mediaStart);
         TimeValue end = std::min<TimeValue>(
-            addTimes(segment.start, segment.duration),
-            addTimes(segment.start,
-                     rescaleTime(shownUntil, movie_.timeScale(), description_.mediaTimeScale)));
+            segment.end, addTimes(segment.start,
+                                  rescaleTime(shownUntil, movie_.timeScale(), description_.mediaTimeScale)));
         *duration = end - start;
       }
       return start;
