@@ -26,7 +26,21 @@ start() {
     ORABEL_PROGRAM_DIR="$work/program" SAPI_ENGINE=espeak-ng "$orabel" /hidden "$@" >"$work/log" 2>&1) &
   pid=$!
 }
+# render ARGUMENTS...: a hidden render with espeak-ng in the foreground; stderr is the caller's.
+render() {
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
+    SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden "$@")
+}
 ended() { ! kill -0 "$pid" 2>/dev/null; }
+# awaited WHAT: waits for the started render's end (killed when it never comes); $status is its status.
+awaited() {
+  if ! wait_for 600 ended; then
+    fail "$1: the render did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+}
 writing_sound() {
   local temp
   for temp in "$work"/orabel_temp_*.wav; do
@@ -68,12 +82,7 @@ ignored_signals() {
       kill -s "$signal" "$pid"
       kill -s "$signal" "$pid"
     fi
-    if ! wait_for 600 ended; then
-      fail "$what: the render did not end"
-      kill -KILL "$pid"
-    fi
-    wait "$pid"
-    status=$?
+    awaited "$what"
     [ "$status" -eq 0 ] || fail "$what: exit status $status, not 0: $(cat "$work/log")"
     whole_wav "$work/book.wav" || fail "$what: the WAV is not whole"
     no_temporaries "$what"
@@ -88,16 +97,14 @@ closed_pipe() {
   for switch in /wav /mp3; do
     output=$work/script.${switch#/}
     rm -f "$output"
-    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-      SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden "$switch" "$work/script.txt" "$output" 2>&1) | true
+    render "$switch" "$work/script.txt" "$output" 2>&1 | true
     status=${PIPESTATUS[0]}
     [ "$status" -eq 0 ] || fail "$switch to a closed pipe: exit status $status, not 0"
     [ -s "$output" ] || fail "$switch to a closed pipe: no $output"
     no_temporaries "$switch to a closed pipe"
   done
   # The same with the warning on a terminal-less stderr that works: it is written.
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden /wav "$work/script.txt" "$work/script.wav" 2>"$work/log")
+  render /wav "$work/script.txt" "$work/script.wav" 2>"$work/log"
   grep -q "no such keyword" "$work/log" || fail "the #REM line's warning is not on stderr: $(cat "$work/log")"
 }
 
@@ -114,8 +121,7 @@ shared_folder_links() {
   printf 'the user keeps this\n' >"$work/home/bashrc"
   ln -s "$work/home/bashrc" "$work/shared/x.wav"
   chown -h nobody "$work/shared/x.wav"
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden /wav "$work/short.txt" "$work/shared/x.wav" 2>"$work/log")
+  render /wav "$work/short.txt" "$work/shared/x.wav" 2>"$work/log"
   status=$?
   [ "$status" -eq 1 ] || fail "a planted link: exit status $status, not 1: $(cat "$work/log")"
   grep -q "Permission denied" "$work/log" || fail "a planted link: the message says no why: $(cat "$work/log")"
@@ -125,8 +131,7 @@ shared_folder_links() {
   # The user's own link there is followed.
   rm "$work/shared/x.wav"
   ln -s "$work/home/own.wav" "$work/shared/x.wav"
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-    SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden /wav "$work/short.txt" "$work/shared/x.wav" 2>"$work/log") ||
+  render /wav "$work/short.txt" "$work/shared/x.wav" 2>"$work/log" ||
     fail "the user's own link in the shared folder: $(cat "$work/log")"
   [ -s "$work/home/own.wav" ] || fail "the user's own link in the shared folder was not followed"
 }
@@ -135,7 +140,7 @@ shared_folder_links() {
 # so each line sounds as the same line without its tags, with the quoted-text voice on (the
 # default) and off.
 quoted_tags() {
-  local setting line bare tagged
+  local setting line bare tagged name
   local lines=(
     '<BOOKMARK MARK="one"/>She ran to warn the others. "Tie the boats!" she shouted.|She ran to warn the others. "Tie the boats!" she shouted.'
     "She ran. <BOOKMARK MARK='two'/>\"Tie the boats!\" she shouted.|She ran. \"Tie the boats!\" she shouted."
@@ -148,8 +153,7 @@ quoted_tags() {
       printf '%s\r\n' "${line%%|*}" >"$work/tagged.txt"
       printf '%s\r\n' "${line#*|}" >"$work/bare.txt"
       for name in tagged bare; do
-        (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ORABEL_PROGRAM_DIR="$work/program" \
-          SAPI_ENGINE=espeak-ng timeout 300 "$orabel" /hidden /wav "$work/$name.txt" "$work/$name.wav" 2>"$work/log") ||
+        render /wav "$work/$name.txt" "$work/$name.wav" 2>"$work/log" ||
           fail "${setting:-quoted voice on}: $name render failed: $(cat "$work/log")"
       done
       tagged=$(stat -c %s "$work/tagged.wav")
@@ -169,12 +173,7 @@ document_relinked() {
   start -- /wav "$work/doc.txt" "$work/out.wav"
   wait_for 60 writing_sound || fail "the render wrote no sound: $(cat "$work/log")"
   ln -sfn "$work/doc.txt" "$work/out.wav"
-  if ! wait_for 600 ended; then
-    fail "the render did not end"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  status=$?
+  awaited "a link re-pointed at the document"
   [ "$status" -eq 2 ] || fail "a link re-pointed at the document: exit status $status, not 2: $(cat "$work/log")"
   cmp -s "$work/doc.txt" "$work/book.txt" || fail "the document was replaced by the audio"
   grep -q "document" "$work/log" || fail "the message does not name the reason: $(cat "$work/log")"
