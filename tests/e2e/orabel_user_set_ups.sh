@@ -146,7 +146,7 @@ quoted_tags() {
     "She ran. <BOOKMARK MARK='two'/>\"Tie the boats!\" she shouted.|She ran. \"Tie the boats!\" she shouted."
     '"Tie the boats!"<BOOKMARK MARK="three"/> she shouted.<!-- a "note" -->|"Tie the boats!" she shouted.'
   )
-  for setting in "" "VoiceForQuoted=0"; do
+  for setting in "" "VoiceForQuoted=False"; do
     rm -f "$work/program/orabel.ini"
     [ -n "$setting" ] && printf '[Settings]\r\n%s\r\n' "$setting" >"$work/program/orabel.ini"
     for line in "${lines[@]}"; do
