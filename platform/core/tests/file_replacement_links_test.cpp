@@ -365,7 +365,9 @@ TEST(FileReplacementThroughLinks, AnotherUsersLinkInASharedFolderIsNotFollowed) 
       ASSERT_EQ(::chmod((root / "shared").c_str(), c.folderMode), 0);
       ASSERT_EQ(::chown((root / "shared").c_str(), c.folderOwner, 0), 0);
       ASSERT_EQ(::lchown((root / "shared/x.txt").c_str(), c.linkOwner, 0), 0);
-      if (writer.copiesOnlyIntoSeveralNames) ASSERT_TRUE(writeFileAtomically(completeFileOf(root), kNew));
+      if (writer.copiesOnlyIntoSeveralNames) {
+        ASSERT_TRUE(writeFileAtomically(completeFileOf(root), kNew));
+      }
       const auto before = seen(root);
       int error = 0;
       EXPECT_EQ(writer.write(root, root / "shared/x.txt", &error), c.followed);
