@@ -26,7 +26,7 @@ struct RenderTarget {
   QString outputBase;
   AudioFileType format = AudioFileType::Mp3;
   // The document read from its file, which no output may replace ("" for the editor's text).
-  QString document;
+  QString document{};
 };
 
 // What a render asks of the speech controller's speak calls.
