@@ -232,11 +232,13 @@ TEST_F(QuotedVoiceTest, NoTagIsHandedToTheEngineAsText) {
         for (const char* piece : {"<", ">", "=", "MARK", "SPEED", "REQUIRED", "MIDDLE", "EMPH", "note"})
           EXPECT_FALSE(call.text.contains(QLatin1String(piece)))
               << "handed as text: " << call.text.toStdString();
-        if (quotedVoiceOn && call.text.contains("Tie"))
+        if (quotedVoiceOn && call.text.contains("Tie")) {
           EXPECT_EQ(call.voiceName, "Carla") << call.text.toStdString();
+        }
         // (A VOICE tag of the line may itself choose that voice for the rest.)
-        if (quotedVoiceOn && call.text.contains("shouted") && !line.contains("VOICE"))
+        if (quotedVoiceOn && call.text.contains("shouted") && !line.contains("VOICE")) {
           EXPECT_NE(call.voiceName, "Carla");
+        }
       }
       EXPECT_TRUE(spoken.contains("Tie the boats")) << spoken.toStdString();
       EXPECT_TRUE(spoken.contains("she shouted")) << spoken.toStdString();
