@@ -137,8 +137,7 @@ shared_folder_links() {
 }
 
 # --- Tags with quoted attributes in lines with dialogue: the engine is handed none of them as text,
-# so each line sounds as the same line without its tags, with the quoted-text voice on (the
-# default) and off.
+# so each line sounds as the same line without its tags, with the quoted-text voice on and off.
 quoted_tags() {
   local setting line bare tagged name
   local lines=(
@@ -146,20 +145,19 @@ quoted_tags() {
     "She ran. <BOOKMARK MARK='two'/>\"Tie the boats!\" she shouted.|She ran. \"Tie the boats!\" she shouted."
     '"Tie the boats!"<BOOKMARK MARK="three"/> she shouted.<!-- a "note" -->|"Tie the boats!" she shouted.'
   )
-  for setting in "" "VoiceForQuoted=False"; do
-    rm -f "$work/program/orabel.ini"
-    [ -n "$setting" ] && printf '[Settings]\r\n%s\r\n' "$setting" >"$work/program/orabel.ini"
+  for setting in VoiceForQuoted=True VoiceForQuoted=False; do
+    printf '[Settings]\r\n%s\r\n' "$setting" >"$work/program/orabel.ini"
     for line in "${lines[@]}"; do
       printf '%s\r\n' "${line%%|*}" >"$work/tagged.txt"
       printf '%s\r\n' "${line#*|}" >"$work/bare.txt"
       for name in tagged bare; do
         render /wav "$work/$name.txt" "$work/$name.wav" 2>"$work/log" ||
-          fail "${setting:-quoted voice on}: $name render failed: $(cat "$work/log")"
+          fail "$setting: $name render failed: $(cat "$work/log")"
       done
       tagged=$(stat -c %s "$work/tagged.wav")
       bare=$(stat -c %s "$work/bare.wav")
       [ "$tagged" -eq "$bare" ] ||
-        fail "${setting:-quoted voice on}: '${line%%|*}' lasts $tagged bytes, without its tags $bare: a tag was spoken"
+        fail "$setting: '${line%%|*}' lasts $tagged bytes, without its tags $bare: a tag was spoken"
     done
   done
 }
