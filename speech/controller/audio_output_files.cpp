@@ -40,8 +40,9 @@ QString wavNameFor(const QString& mp3Path) {
 // Moves `source` to `target`, or when that name is taken or refused to "name (2).ext", "name
 // (3).ext" and so on in the same folder. The audio's path afterwards: the source when it could
 // not be moved at all.
-QString moveKeepingAudio(const QString& source, const QString& target, bool& movedToTarget) {
-  movedToTarget = QFile::rename(source, target);
+QString moveKeepingAudio(const QString& source, const QString& target, bool& movedToTarget,
+                         bool mayTakeTarget = true) {
+  movedToTarget = mayTakeTarget && QFile::rename(source, target);
   if (movedToTarget) return target;
   QFileInfo info(target);
   const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
@@ -353,7 +354,8 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
   if (encoded) {
     QFile::remove(job.wavPath);
     const SavedAudio saved = ReplaceOutput(job.mp3Path, mp3Path);
-    if (!saved.ok && !stopped) unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath, saved.error};
+    if (!saved.ok && !stopped)
+      unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath, saved.error, saved.document};
     return;
   }
   // Only the encoder's own file goes: an old MP3 of that name stays as it was.
@@ -376,6 +378,15 @@ SavedAudio AudioOutputFiles::MoveOutputPart(const QString& source, const QString
 
 SavedAudio AudioOutputFiles::ReplaceOutput(const QString& source, const QString& target) {
   if (!QFile::exists(source)) return {};
+  // Checked again here, where the finished file takes its place: the name may lead elsewhere now.
+  std::error_code ec;
+  if (!document_.isEmpty() &&
+      std::filesystem::equivalent(target.toStdString(), document_.toStdString(), ec)) {
+    bool moved = false;
+    SavedAudio kept{false, moveKeepingAudio(source, target, moved, /*mayTakeTarget=*/false)};
+    kept.document = true;
+    return kept;
+  }
   // The old file is there until the new one is whole.
   int error = 0;
   if (core::replaceFileWith(source.toStdString(), target.toStdString(), &error)) return {true, target};

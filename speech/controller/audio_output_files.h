@@ -38,9 +38,10 @@ struct VoiceProsody {
 
 // Where a finished part's audio ended up.
 struct SavedAudio {
-  bool ok = false;    // the part is where it was asked to be, in the format asked for
-  QString savedPath;  // where its audio is now; "" when there was no audio to save
-  int error = 0;      // why it could not go there, when the system said (an errno)
+  bool ok = false;        // the part is where it was asked to be, in the format asked for
+  QString savedPath;      // where its audio is now; "" when there was no audio to save
+  int error = 0;          // why it could not go there, when the system said (an errno)
+  bool document = false;  // it did not go there because that is the rendered document
 };
 
 // A part that could not be encoded: the MP3 it was to become, and where its audio is now ("" when
@@ -48,7 +49,8 @@ struct SavedAudio {
 struct UnencodedPart {
   QString mp3Path;
   QString savedPath;
-  int error = 0;  // why the finished MP3 could not take its name, when that was what failed
+  int error = 0;          // why the finished MP3 could not take its name, when that was what failed
+  bool document = false;  // its name leads to the rendered document
 };
 
 struct RenderOptions;
@@ -100,7 +102,11 @@ class AudioOutputFiles {
   SavedAudio MoveOutputPart(const QString& source, const QString& target);
   // The same, but a file already at `target` is replaced, in one step, by the finished one; a
   // `target` that is a link keeps being one, and the file it leads to is replaced.
+  // A `target` that leads to the document (a link re-pointed at it while the render ran) is never
+  // replaced: the audio is kept beside it and `document` is set.
   SavedAudio ReplaceOutput(const QString& source, const QString& target);
+  // The file the render reads, which ReplaceOutput never replaces ("" for none).
+  void setDocument(const QString& document) { document_ = document; }
 
   bool isStreamOpen() const;
   // Sound bytes in the main voice's file since it was opened (0 with none open).
@@ -146,6 +152,7 @@ class AudioOutputFiles {
   std::map<int, UnencodedPart> unencoded_;
   std::vector<QString> keptOnAbort_;
   Mp3Encoder::EncoderPool encoders_;
+  QString document_;
   QString streamTarget_;  // the MP3 of the next file, when it is encoded as it is written
   std::shared_ptr<Mp3Encoder::StreamedEncoding> streamed_;
 };

@@ -1,5 +1,11 @@
 #include "controller/line_queue.h"
 
+#include <sapi/markup_spans.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 QString withoutTabs(QStringView piece) {
@@ -16,17 +22,33 @@ bool endsSentence(QChar c) {
   return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?');
 }
 
+// Where a piece of markup stands that the place `at` is inside of (past its first character);
+// nothing when `at` is in the text between tags.
+std::optional<sapi::MarkupSpan> markupAround(const std::vector<sapi::MarkupSpan>& markup, qsizetype at) {
+  for (const sapi::MarkupSpan& span : markup)
+    if (span.start < at && at < span.end) return span;
+  return std::nullopt;
+}
+
 // Length of the entry cut off the front of a line longer than an entry. A cut inside a word makes
 // the voice pause there and say the word as two, so the line is cut after the last sentence end
-// followed by a blank, else after the last blank; only a run with no blank is cut at the limit.
+// followed by a blank, else after the last blank; only a run with no blank is cut at the limit. A
+// cut inside a tag would have both halves read aloud: a blank in a tag is no place to cut, and
+// a cut at the limit goes before a tag it would fall into.
 qsizetype cutLength(QStringView line) {
+  constexpr qsizetype kLimit = LineQueue::kMaxEntryLength;
+  // Tags are short: those that reach past the limit start within a second entry's length of it.
+  const std::vector<sapi::MarkupSpan> markup =
+      sapi::markupSpans(line.first(std::min(line.size(), 2 * kLimit)).toString());
   qsizetype lastBlank = 0;
-  for (qsizetype at = LineQueue::kMaxEntryLength - 1; at > 0; --at) {
-    if (!isBlank(line[at])) continue;
+  for (qsizetype at = kLimit - 1; at > 0; --at) {
+    if (!isBlank(line[at]) || markupAround(markup, at)) continue;
     if (endsSentence(line[at - 1])) return at + 1;
     if (lastBlank == 0) lastBlank = at + 1;
   }
-  return lastBlank > 0 ? lastBlank : LineQueue::kMaxEntryLength;
+  if (lastBlank > 0) return lastBlank;
+  const std::optional<sapi::MarkupSpan> cutTag = markupAround(markup, kLimit);
+  return cutTag && cutTag->start > 0 ? cutTag->start : kLimit;
 }
 
 }  // namespace
@@ -62,6 +84,11 @@ void LineQueue::clear() {
   Lines.clear();
   LineStarts.clear();
   LineCount = 0;
+}
+
+int32_t LineQueue::startOutsideTag(const QString& entry, int32_t column) {
+  const std::optional<sapi::MarkupSpan> tag = markupAround(sapi::markupSpans(entry), column);
+  return tag ? static_cast<int32_t>(tag->start) : column;
 }
 
 bool LineQueue::isScriptLine(const QString& entry) {

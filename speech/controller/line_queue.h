@@ -19,9 +19,14 @@ struct LineQueue {
   // Replaces the whole queue by the entries of `text`. Lines end at CR LF only; a lone CR or LF is
   // ordinary text. A line longer than an entry is cut after the last sentence end followed by a
   // blank, else after the last blank, within the limit; a run of characters with no blank is cut at
-  // the limit. Lengths and starts count characters as the editor does, a CR LF as two.
+  // the limit. A tag is never cut: its blanks are no places to cut, and a cut at the limit goes
+  // before it. Lengths and starts count characters as the editor does, a CR LF as two.
   void split(const QString& text);
   void clear();
+
+  // Where speaking an entry from its 0-based `column` starts: there, or at the start of the tag
+  // the column falls inside of, so that no tag is read aloud from its middle.
+  static int32_t startOutsideTag(const QString& entry, int32_t column);
 
   // True for an entry of the script: its first character after leading blanks is "#".
   static bool isScriptLine(const QString& entry);

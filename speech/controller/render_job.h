@@ -25,6 +25,8 @@ struct RenderTarget {
   RenderKind kind = RenderKind::Interactive;
   QString outputBase;
   AudioFileType format = AudioFileType::Mp3;
+  // The document read from its file, which no output may replace ("" for the editor's text).
+  QString document{};
 };
 
 // What a render asks of the speech controller's speak calls.

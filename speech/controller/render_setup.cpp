@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -37,12 +38,18 @@ QString uniqueFileIn(const QString& folder, const QString& prefix) {
   return file ? QString::fromStdString(file->string()) : QString();
 }
 
-// False when `path` is a link whose file would be in a folder that does not exist.
-bool linkedFolderExists(const QString& path) {
-  if (!QFileInfo(path).isSymLink()) return true;
+// Why the output `path`, when it is a link, cannot be written where it leads: the system would
+// not follow it (another user's link in a shared folder), or its file would be in a folder that
+// does not exist. nullptr when it can, or is no link.
+const char* linkedOutputRefusal(const QString& path) {
+  if (!QFileInfo(path).isSymLink()) return nullptr;
+  errno = 0;
   const std::optional<std::filesystem::path> file = core::followLinks(path.toStdString());
+  if (!file && errno == EACCES)
+    return MultiLang::Translatable("Permission denied: its link belongs to another user of a shared folder");
   const std::filesystem::path folder = file ? file->parent_path() : std::filesystem::path();
-  return folder.empty() || QFileInfo(QString::fromStdString(folder.string())).isDir();
+  if (folder.empty() || QFileInfo(QString::fromStdString(folder.string())).isDir()) return nullptr;
+  return MultiLang::Translatable("the folder its link leads to does not exist");
 }
 
 }  // namespace
@@ -66,6 +73,7 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
     return false;
   }
   if (!chooseOutputFile(fileType)) return false;
+  files_.setDocument(target_.document);
 
   KelPathManager paths;
   outputFolder_ = paths.GetPath(outputFile_);
@@ -88,8 +96,8 @@ bool RenderJob::setUp(QString text, AudioFileType& fileType) {
   if (!options_.splitting) {
     // The output replaces the file its links lead to: a link into a missing folder would let the
     // whole render run only to fail at its end.
-    if (!linkedFolderExists(outputFile_)) {
-      refuse(MultiLang::Translatable("the folder its link leads to does not exist"), outputFile_);
+    if (const char* why = linkedOutputRefusal(outputFile_)) {
+      refuse(why, outputFile_);
       return false;
     }
     removeLeftoverTemporaries();

@@ -59,9 +59,12 @@ bool isBlank(const QString& text) {
 
 // A line of the end's message: the part's name, where its audio is when it is elsewhere, and why
 // it could not go to its name when the system said.
-QString failureLine(const QString& target, const QString& savedPath, int error) {
+QString failureLine(const QString& target, const QString& savedPath, int error, bool document) {
   const QString line = savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + savedPath;
-  return error == 0 ? line : line + QStringLiteral(" (") + writeFailureReason(error) + QStringLiteral(")");
+  const QString reason =
+      document ? TranslateText(QStringLiteral("it leads to the document itself, which stays as it was"))
+               : writeFailureReason(error);
+  return reason.isEmpty() ? line : line + QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 
 }  // namespace
@@ -226,7 +229,7 @@ void RenderJob::end() {
     reportEncodingProgress(progress);
   };
   for (const UnencodedPart& part : files_.FinishMp3Encoding(progressed))
-    failures_ << failureLine(part.mp3Path, part.savedPath, part.error);
+    failures_ << failureLine(part.mp3Path, part.savedPath, part.error, part.document);
   const std::vector<QString> kept = files_.takeKeptOnAbort();
   if (!options_.splitting && keptAudio_.isEmpty() && !kept.empty()) keptAudio_ = kept.back();
   tidyPartFolder();
@@ -350,7 +353,7 @@ void RenderJob::finishOutput(const QString& target) {
   if (abort_ && !options_.splitting) keptAudio_ = saved.savedPath;
   // Without a window the abort's own line names where its audio went.
   if (saved.ok || (abort_ && (saved.savedPath.isEmpty() || !ports_.shell.windowSeen()))) return;
-  failures_ << failureLine(target, saved.savedPath, saved.error);
+  failures_ << failureLine(target, saved.savedPath, saved.error, saved.document);
 }
 
 void RenderJob::reportWriteFailure() {

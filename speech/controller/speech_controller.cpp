@@ -212,7 +212,7 @@ void SpeechController::speakOrExecuteCurrentLine() {
     applyLineTags();
     long stream = 0;
     if (StartColumn > 0) {
-      stream = PlayTTS(entry.mid(StartColumn));
+      stream = PlayTTS(entry.mid(LineQueue::startOutsideTag(entry, StartColumn)));
       StartColumn = carriedStartColumn(entry);
     } else {
       stream = PlayTTS(entry);

@@ -81,7 +81,8 @@ void Form1::ActOnCommandLine(const CommandLineRequest& request) {
   } else if (request.kind == Kind::Render) {
     if (renderOutputIsFree(request) && OpenDocumentAtStartup(request.documentPath, false)) {
       const RenderTarget target{RenderKind::CommandLine, request.outputBase,
-                                request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3};
+                                request.renderAsWav ? AudioFileType::Wav : AudioFileType::Mp3,
+                                request.documentPath};
       Speech->render(controls().Text1->text(), target, renderMenus_.renderOptionsFromMenus());
       posted = !controls().Text1->text().isEmpty();
       // The render starts at the event loop's first turn, not a timer period later.

@@ -1,8 +1,9 @@
 // SIGINT, SIGTERM and SIGHUP during a render end it as its Abort button does: finished parts stay,
 // the current part is kept as WAV, the temporary files go, and the program then ends with the
 // status of a failed render. More SIGTERMs or SIGHUPs meanwhile change nothing (`timeout` sends two
-// at once); a second SIGINT (Ctrl+C pressed twice) ends the program at once. At any other time the signal ends the
-// program as it always would. UI thread only.
+// at once); a second SIGINT (Ctrl+C pressed twice) ends the program at once. At any other time the signal
+// ends the program as it always would. A signal ignored when the program started (nohup's SIGHUP) stays
+// ignored, also during a render. UI thread only.
 #pragma once
 
 #include <core/termination_signals.h>

@@ -1,6 +1,10 @@
 #include "voices/quoted_text.h"
 
+#include <sapi/markup_spans.h>
+
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace voices {
 
@@ -21,24 +25,41 @@ QString quoted(const QString& value) {
   return kQuote + value + kQuote;
 }
 
-// Wraps passages from an opening character to the next closing one; positions are 0-based here.
-// With stopAtTags a quote that follows an attribute prefix ends the wrapping of that kind.
-bool wrapPairs(QString& text, QChar open, QChar close, bool stopAtTags, const QString& opening,
+// True when the quote at `at` follows one of the attribute prefixes of the tags the menu inserts.
+bool followsMenuTagPrefix(const QString& text, qsizetype at) {
+  constexpr qsizetype kPrefixLength = 14;
+  return at >= kPrefixLength && attributePrefixes().contains(text.mid(at - kPrefixLength, kPrefixLength));
+}
+
+// Wraps passages from an opening character to the next closing one. Characters inside the text's
+// markup belong to its tags (an attribute's quotes) and neither open nor close a passage, so no
+// tag is ever cut in two and read aloud. With stopAtMenuTags no passage is wrapped from the first
+// quote that follows the attribute prefix of a tag the menu inserts on.
+bool wrapPairs(QString& text, QChar open, QChar close, bool stopAtMenuTags, const QString& opening,
                const QString& closing) {
-  bool wrapped = false;
-  qsizetype from = 0;
-  while (true) {
-    const qsizetype start = text.indexOf(open, from);
-    if (start < 0) return wrapped;
-    if (stopAtTags && start >= 14 && attributePrefixes().contains(text.mid(start - 14, 14))) return wrapped;
-    const qsizetype end = text.indexOf(close, start + 1);
-    if (end < 0) return wrapped;
-    text.insert(end + 1, closing);
-    text.insert(start, opening);
-    wrapped = true;
-    // Go on at the last character of the closing tags, which hold no quote.
-    from = end + opening.size() + closing.size();
+  const std::vector<sapi::MarkupSpan> markup = sapi::markupSpans(text);
+  auto span = markup.begin();
+  std::vector<std::pair<qsizetype, qsizetype>> passages;
+  qsizetype start = -1;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    const QChar c = text[at];
+    if (c != open && c != close) continue;
+    if (stopAtMenuTags && followsMenuTagPrefix(text, at)) break;
+    while (span != markup.end() && span->end <= at) ++span;
+    if (span != markup.end() && span->start <= at) continue;
+    if (start < 0) {
+      if (c == open) start = at;
+    } else if (c == close) {
+      passages.emplace_back(start, at);
+      start = -1;
+    }
   }
+  // From the last passage back, so that the places of those before it stay as they were.
+  for (auto passage = passages.rbegin(); passage != passages.rend(); ++passage) {
+    text.insert(passage->second + 1, closing);
+    text.insert(passage->first, opening);
+  }
+  return !passages.empty();
 }
 
 }  // namespace

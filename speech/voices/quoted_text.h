@@ -14,9 +14,10 @@ struct QuotedVoice {
 QString quotedOpeningTags(const QuotedVoice& voice);
 QString quotedClosingTags();
 
-// Wraps every passage in double quotes (until a quote that belongs to a tag attribute) and every
-// passage in guillemets; answers whether anything was wrapped, so the caller can keep the tags
-// from outliving the speak call.
+// Wraps every passage in double quotes and every passage in guillemets of the text between the
+// tags (quotes inside a tag are its own); from a quote of a tag the menu inserts on, no further
+// double-quoted passage is wrapped. Answers whether anything was wrapped, so the caller can keep
+// the tags from outliving the speak call.
 bool wrapQuotedText(QString& text, const QuotedVoice& voice);
 
 // What the quoted-text dialog puts before a text it speaks to let the user hear a choice.

@@ -30,11 +30,11 @@ rows=(
 # name=sha256 of each row's output: every file under the output folder, by relative path.
 declare -A expected=(
   [fake-wav]=5355eba56ad4056c54608d8e1866504ce37de7aa25063f17e746a4c186a0ec1d
-  [fake-silence-full-volume]=fd81e2f8c497b6ea663b6b670e3b9f361f836c685a756d2b83dcb09bd043482d
-  [fake-quiet]=467b299c70e5c8b5c9a6ea9d9e97172ac0d00e9664e914dfc6c8af8703afe423
+  [fake-silence-full-volume]=11ca168a418227188665f75c51a4d0a865a7be6d68cc2eb6945a9841930b085e
+  [fake-quiet]=5ed64a1d1864e7b8b2f027eb9e3f8b189b4008ec86997df91e64e5b7bfe20010
   [fake-break-parts]=27bdae27d0ad64bbe68034238560e17c33e722efc9e5711f448a2692e7d7ad56
   [espeak-wav]=860be3144c0058aead2900ca6ac7e6dabdc44e032aa30cde3f9138b346afdfb9
-  [espeak-tags]=5467cfcfb80be4355db794b0c1f22cec62769b97d94f021c28f702992b2c1597
+  [espeak-tags]=d02fb5038a48c2f46b8803e40f1a67e4211181b0c13ece0036b7f2d2953e457d
   [espeak-silence]=fc71debc80aec6ce433efc7ff7fa35be156715c6f4c340a0e67eceb4294f7e90
   [fake-mp3]=fa866d97cbccd64e7fef4964691dc123a312902d402bb3a157606c65c7f4a351
 )

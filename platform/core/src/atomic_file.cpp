@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <utility>
@@ -26,6 +27,18 @@ std::function<void(const std::filesystem::path&)>& interruptHook() {
   return hook;
 }
 
+std::function<void(const std::filesystem::path&)>& copyAsideHook() {
+  static std::function<void(const std::filesystem::path&)> hook;
+  return hook;
+}
+
+void reportCopyAside(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  std::fprintf(stderr,
+               "%s: %s: %s holds its contents from before a write that was cut short; "
+               "if the file is not whole, restore it from that copy, then remove the copy\n",
+               program_invocation_short_name, file.c_str(), copy.filename().c_str());
+}
+
 // The umask is read from the process status, because setting it to read it would briefly give
 // other threads' new files the wrong permissions.
 mode_t newFileMode() {
@@ -39,18 +52,28 @@ mode_t newFileMode() {
 
 // A writer killed between creating its temporary file and the rename leaves the temporary file
 // behind, one per kill. Ours are "<name>.tmp." and six characters, owned by this user; one older
-// than a minute belongs to no write still going on.
-void removeStaleTemporaries(const std::filesystem::path& file) {
-  const std::string prefix = file.filename().string() + ".tmp.";
+// than a minute belongs to no write still going on. A whole copy of the old contents left aside
+// ("<name>.old." and six characters) is the user's to look at: each write of the file says it is there.
+void tidyFolderOf(const std::filesystem::path& file) {
+  const std::string temporary = file.filename().string() + detail::kTemporaryInfix;
+  const std::string copyAside = file.filename().string() + detail::kCopyAsideInfix;
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
   const time_t staleBefore = ::time(nullptr) - kStaleTemporaryAgeSeconds;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto named = [&name](const std::string& prefix) {
+      return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+    };
+    const bool isTemporary = named(temporary);
+    if (!isTemporary && !named(copyAside)) continue;
     struct stat info {};
     if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (info.st_uid == ::geteuid() && info.st_mtime < staleBefore) ::unlink(it->path().c_str());
+    if (!isTemporary) {
+      reportCopyAside(file, it->path());
+    } else if (info.st_uid == ::geteuid() && info.st_mtime < staleBefore) {
+      ::unlink(it->path().c_str());
+    }
   }
 }
 
@@ -94,9 +117,12 @@ int putInPlace(const std::filesystem::path& complete, const std::filesystem::pat
   const auto interrupt = [&complete] {
     if (interruptHook()) interruptHook()(complete);
   };
+  const auto copied = [&file] {
+    if (copyAsideHook()) copyAsideHook()(file);
+  };
   struct stat info {};
   if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) {
-    if (const int error = detail::overwriteInPlace(complete, file, interrupt)) return error;
+    if (const int error = detail::overwriteInPlace(complete, file, copied, interrupt)) return error;
     ::unlink(complete.c_str());
     return 0;
   }
@@ -117,6 +143,10 @@ void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::p
   interruptHook() = std::move(hook);
 }
 
+void setCopyAsideInterruptForTests(std::function<void(const std::filesystem::path&)> hook) {
+  copyAsideHook() = std::move(hook);
+}
+
 // The names are fixed now: a later change of the working folder must not move them.
 FileReplacement::FileReplacement(std::filesystem::path target) : target_(absoluteName(std::move(target))) {
   errno = 0;
@@ -126,8 +156,8 @@ FileReplacement::FileReplacement(std::filesystem::path target) : target_(absolut
     return;
   }
   target_ = *file;
-  removeStaleTemporaries(target_);
-  std::string pattern = target_.string() + ".tmp.XXXXXX";
+  tidyFolderOf(target_);
+  std::string pattern = target_.string() + detail::kTemporaryInfix + "XXXXXX";
   fd_ = aboveStandardStreams(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd_ < 0) {
     error_ = lastError();
@@ -191,6 +221,7 @@ bool replaceFileWith(const std::filesystem::path& complete, const std::filesyste
   const bool ready = takeOverAttributes(fd, *file) && ::fstat(fd, &info) == 0;
   int failure = ready ? putInPlace(complete, *file) : lastError();
   // Another file system takes no rename: the contents go beside the file first, as any write's do.
+  if (failure != EXDEV) tidyFolderOf(*file);
   if (failure == EXDEV) {
     FileReplacement copy(*file);
     failure = copy.ok() ? detail::copyFromStart(fd, copy.fd(), uint64_t(info.st_size)) : copy.error();

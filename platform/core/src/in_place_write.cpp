@@ -1,6 +1,7 @@
 #include "in_place_write.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,22 @@ int reserve(int fd, uint64_t length) {
   return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : lastError();
 }
 
+// Gives the file `from` the name `to` when no file has it yet. EEXIST when one has.
+int nameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return lastError();
+  // A file system without that kind of rename: a second name, then the first goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return lastError();
+  ::unlink(from.c_str());
+  return 0;
+}
+
+void syncFolderOf(const std::filesystem::path& file) {
+  const Fd folder(
+      ::open(file.has_parent_path() ? file.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+}
+
 }  // namespace
 
 int copyFromStart(int from, int to, uint64_t length) {
@@ -57,7 +74,7 @@ int copyFromStart(int from, int to, uint64_t length) {
 }
 
 int overwriteInPlace(const std::filesystem::path& complete, const std::filesystem::path& file,
-                     const std::function<void()>& beforeWrite) {
+                     const std::function<void()>& afterCopy, const std::function<void()>& beforeWrite) {
   const Fd source(aboveStandardStreams(::open(complete.c_str(), O_RDONLY | O_CLOEXEC)));
   if (source.get() < 0) return lastError();
   const Fd target(aboveStandardStreams(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)));
@@ -66,15 +83,21 @@ int overwriteInPlace(const std::filesystem::path& complete, const std::filesyste
   }, oldInfo{};
   if (::fstat(source.get(), &newInfo) != 0 || ::fstat(target.get(), &oldInfo) != 0) return lastError();
 
-  std::string oldName = file.string() + ".old.XXXXXX";
-  const Fd old(aboveStandardStreams(::mkostemp(oldName.data(), O_CLOEXEC)));
+  // The copy is made under a temporary name and takes its ".old." name only once whole and on
+  // disk: a ".old." file is always a whole copy, and a copy cut short is a stale temporary file.
+  std::string copyName = file.string() + kTemporaryInfix + "XXXXXX";
+  const Fd old(aboveStandardStreams(::mkostemp(copyName.data(), O_CLOEXEC)));
   if (old.get() < 0) return lastError();
+  const std::string oldName = file.string() + kCopyAsideInfix + copyName.substr(copyName.size() - 6);
   int error = copyWhole(target.get(), old.get(), uint64_t(oldInfo.st_size));
   if (error == 0) error = reserve(target.get(), uint64_t(newInfo.st_size));
+  if (error == 0 && afterCopy) afterCopy();
+  if (error == 0) error = nameWithoutReplacing(copyName, oldName);
   if (error != 0) {
-    ::unlink(oldName.c_str());
+    ::unlink(copyName.c_str());
     return error;
   }
+  syncFolderOf(file);
   if (beforeWrite) beforeWrite();
   error = copyWhole(source.get(), target.get(), uint64_t(newInfo.st_size));
   if (error == 0 || copyWhole(old.get(), target.get(), uint64_t(oldInfo.st_size)) == 0)

@@ -15,7 +15,9 @@ void resetInheritedProcessState() {
     if (devNull >= 0 && devNull != fd) ::close(devNull);
   }
   std::signal(SIGCHLD, SIG_DFL);
-  std::signal(SIGPIPE, SIG_DFL);
+  // A write to a reader that went away fails with EPIPE, which the writer reports or drops; the
+  // signal would end the program with its temporary files left and nothing said.
+  std::signal(SIGPIPE, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -25,6 +25,18 @@ std::atomic<bool> signalArrived{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 TerminationSignals* watching = nullptr;  // the watching thread only
+// The watched signals that got the handler: those at their default when the watch began. One that
+// the program's starter ignored (nohup's SIGHUP, a shell's SIGINT for a background job) stays ignored.
+unsigned caught = 0;  // the watching thread only
+
+unsigned bitOf(int signalNumber) {
+  return 1u << unsigned(signalNumber);
+}
+
+bool isIgnored(int signalNumber) {
+  struct sigaction current = {};
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 // Runs in the signal handler: only async-signal-safe calls.
 void forwardSignal(int signalNumber) {
@@ -121,16 +133,22 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   watching = this;
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
-  setHandler(SIGINT, forwardSignal, SA_RESTART | SA_RESETHAND);
-  setHandler(SIGTERM, forwardSignal, SA_RESTART);
-  setHandler(SIGHUP, forwardSignal, SA_RESTART);
+  unsigned handled = 0;
+  for (int signalNumber : kWatched) {
+    if (isIgnored(signalNumber)) continue;
+    handled |= bitOf(signalNumber);
+    setHandler(signalNumber, forwardSignal, SA_RESTART | (signalNumber == SIGINT ? SA_RESETHAND : 0));
+  }
+  caught = handled;
 }
 
 TerminationSignals::~TerminationSignals() {
   // A program ending in order on a signal is not cut short in its last steps by the same request sent
   // again (`timeout` sends SIGTERM twice); a second Ctrl+C still ends it.
   for (int signalNumber : kWatched)
-    setHandler(signalNumber, received_ && signalNumber != SIGINT ? SIG_IGN : SIG_DFL, 0);
+    if (caught & bitOf(signalNumber))
+      setHandler(signalNumber, received_ && signalNumber != SIGINT ? SIG_IGN : SIG_DFL, 0);
+  caught = 0;
   signalPipe = -1;
   watchdog_.reset();
   if (watching == this) watching = nullptr;

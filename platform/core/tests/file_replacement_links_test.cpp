@@ -233,6 +233,58 @@ TEST(FileReplacementThroughLinks, AFileOfSeveralNamesFilledUpMidwayGetsItsOldCon
   EXPECT_EQ(seen(root), before);
 }
 
+// The names in `folder` that start with `prefix`.
+std::vector<std::string> namesStartingWith(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A kill while a file of several names is being saved. Before its copy aside takes its ".old." name,
+// the file is whole under every name and no ".old." file is there (what is left is a temporary file,
+// which a later write removes once stale). Once the file is being changed, the ".old." copy beside it
+// is whole, and every later write of the file says on stderr that it is there.
+TEST(FileReplacementThroughLinks, AKillWhileAFileOfSeveralNamesIsSavedLeavesNoPartialCopyAside) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.label);
+    const fs::path root = testmain::scratch(std::string("killed ") + writer.label);
+    make(root, {Entry::File, "real2.txt"});
+    make(root, {Entry::Hardlink, "hard2.txt", "real2.txt"});
+    prepare(writer, root);
+    EXPECT_EXIT(
+        {
+          setCopyAsideInterruptForTests([](const fs::path&) { _exit(9); });
+          writer.write(root, root / "hard2.txt", nullptr);
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EQ(readWholeFile(root / "real2.txt"), kOld);
+    EXPECT_EQ(readWholeFile(root / "hard2.txt"), kOld);
+    EXPECT_EQ(namesStartingWith(root, "hard2.txt.old.").size(), 0u);
+    EXPECT_EQ(namesStartingWith(root, "hard2.txt.tmp.").size(), writer.copiesOnlyIntoSeveralNames ? 1u : 2u)
+        << "the unfinished copy and (from bytes) the new contents are temporary files";
+
+    prepare(writer, root);
+    EXPECT_EXIT(
+        {
+          setAtomicWriteInterruptForTests([](const fs::path&) { _exit(9); });
+          writer.write(root, root / "hard2.txt", nullptr);
+        },
+        ::testing::ExitedWithCode(9), "");
+    const std::vector<std::string> copies = namesStartingWith(root, "hard2.txt.old.");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readWholeFile(root / copies[0]), kOld);
+
+    prepare(writer, root);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(writer.write(root, root / "hard2.txt", nullptr));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(copies[0]), std::string::npos) << said;
+    EXPECT_EQ(readWholeFile(root / "real2.txt"), kNew);
+  }
+}
+
 // A render's file finished on another file system takes no rename: its bytes are copied into place
 // through the link, and it goes.
 TEST(FileReplacementThroughLinks, AFileFinishedOnAnotherFileSystemIsCopiedIntoPlace) {
@@ -284,6 +336,48 @@ TEST(FileReplacementThroughLinks, ALinkThatLeadsNowhereFailsWithItsReason) {
       EXPECT_FALSE(writer.write(folder, folder / "link.txt", &error));
       EXPECT_EQ(error, c.error);
       EXPECT_EQ(seen(folder), before);
+    }
+  }
+}
+
+// A link in a sticky folder that everyone may write (as /tmp) is followed only when it belongs to
+// the user or to the folder's owner: another user's link planted there, leading to the user's own
+// file, is refused with EACCES and nothing changes.
+TEST(FileReplacementThroughLinks, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a link to another user";
+  constexpr uid_t kNobody = 65534;
+  // clang-format off
+  const struct { const char* label; mode_t folderMode; uid_t folderOwner, linkOwner; bool followed; } cases[] = {
+    {"another user's link in a shared folder",         01777, 0,       kNobody, false},
+    {"the user's own link there",                       01777, 0,       0,       true},
+    {"a link of the folder's owner",                    01777, kNobody, kNobody, true},
+    {"another user's link, folder not sticky",          00777, 0,       kNobody, true},
+    {"another user's link, folder writable by its group", 01775, 0,     kNobody, true},
+  };
+  // clang-format on
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const Writer& writer : kWriters) {
+      SCOPED_TRACE(std::string(c.label) + ", written from " + writer.label);
+      const fs::path root = testmain::scratch("shared" + std::to_string(n++));
+      make(root, {Entry::File, "home/real.txt"});
+      make(root, {Entry::Symlink, "shared/x.txt", "../home/real.txt"});
+      ASSERT_EQ(::chmod((root / "shared").c_str(), c.folderMode), 0);
+      ASSERT_EQ(::chown((root / "shared").c_str(), c.folderOwner, 0), 0);
+      ASSERT_EQ(::lchown((root / "shared/x.txt").c_str(), c.linkOwner, 0), 0);
+      if (writer.copiesOnlyIntoSeveralNames) {
+        ASSERT_TRUE(writeFileAtomically(completeFileOf(root), kNew));
+      }
+      const auto before = seen(root);
+      int error = 0;
+      EXPECT_EQ(writer.write(root, root / "shared/x.txt", &error), c.followed);
+      if (c.followed) {
+        EXPECT_EQ(readWholeFile(root / "home/real.txt"), kNew);
+        EXPECT_TRUE(fs::is_symlink(root / "shared/x.txt"));
+      } else {
+        EXPECT_EQ(error, EACCES);
+        EXPECT_EQ(seen(root), before);
+      }
     }
   }
 }

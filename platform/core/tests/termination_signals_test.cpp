@@ -157,6 +157,29 @@ TEST_P(TerminationSignalsTest, AThreadThatNeverLooksStillEndsByTheSignal) {
       ::testing::KilledBySignal(signalNumber), "");
 }
 
+// A signal ignored by whoever started the program (nohup's SIGHUP, a shell's SIGINT for a
+// background job) is neither watched nor ended on, during the watch or after it; the others still are.
+TEST_P(TerminationSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  const int signalNumber = GetParam();
+  const int other = signalNumber == SIGTERM ? SIGHUP : SIGTERM;
+  EXPECT_EXIT(
+      {
+        std::signal(signalNumber, SIG_IGN);
+        std::vector<int> received;
+        {
+          TerminationSignals watch([&](int number) { received.push_back(number); });
+          ::raise(signalNumber);  // handled, if at all, before raise returns
+          if (TerminationSignals::arrived()) _exit(3);
+          ::raise(other);
+          if (!receivedWithin(received, 1) || received != std::vector<int>{other}) _exit(5);
+        }
+        if (std::signal(signalNumber, SIG_IGN) != SIG_IGN) _exit(6);
+        ::raise(signalNumber);
+        _exit(4);
+      },
+      ::testing::ExitedWithCode(4), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

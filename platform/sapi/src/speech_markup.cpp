@@ -1,5 +1,7 @@
 #include "speech_markup.h"
 
+#include "sapi/markup_spans.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -145,6 +147,18 @@ std::optional<int> MarkupReader::silentMarkupEnd(int start) {
   const int nextOpening = tagStart_.from(next);
   if (end && nextOpening >= 0 && nextOpening < *end) return std::nullopt;
   return end;
+}
+
+// What starts at text[start] == '<' when it is markup: the tag to apply (none for markup that says
+// nothing) and where it ends.
+struct MarkupAt {
+  std::optional<Tag> tag;
+  int end = 0;
+};
+std::optional<MarkupAt> markupAt(MarkupReader& reader, int start) {
+  if (auto tag = reader.parseTag(start)) return MarkupAt{tag, tag->end};
+  if (auto end = reader.silentMarkupEnd(start)) return MarkupAt{std::nullopt, *end};
+  return std::nullopt;
 }
 
 std::optional<long> number(const Tag& tag, const char* attr) {
@@ -352,13 +366,9 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
   const int n = int(text.size());
   for (int i = 0; i < n;) {
     if (isXml && text[i] == '<') {
-      if (auto tag = reader.parseTag(i)) {
-        b.apply(*tag, i);
-        i = tag->end;
-        continue;
-      }
-      if (auto end = reader.silentMarkupEnd(i)) {
-        i = *end;
+      if (const std::optional<MarkupAt> markup = markupAt(reader, i)) {
+        if (markup->tag) b.apply(*markup->tag, i);
+        i = markup->end;
         continue;
       }
     }
@@ -373,6 +383,21 @@ ParsedText parseSpeechMarkup(const QString& text, bool isXml, const MarkupState&
     ++i;
   }
   return b.finish();
+}
+
+std::vector<MarkupSpan> markupSpans(const QString& text) {
+  std::vector<MarkupSpan> spans;
+  MarkupReader reader(text);
+  for (int i = 0; i < text.size();) {
+    const std::optional<MarkupAt> markup = text[i] == '<' ? markupAt(reader, i) : std::nullopt;
+    if (!markup) {
+      ++i;
+      continue;
+    }
+    spans.push_back({i, markup->end});
+    i = markup->end;
+  }
+  return spans;
 }
 
 std::vector<int> sentenceStarts(const QString& text) {

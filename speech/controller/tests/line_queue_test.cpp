@@ -98,6 +98,45 @@ TEST(LineQueueTest, LongLinesAreCutBetweenWords) {
   }
 }
 
+// A cut inside a tag would hand both halves of it to the engine as text: blanks in a tag, also one
+// after a sentence end in an attribute's value, are no places to cut, and a run with no blank is
+// cut before a tag that the limit falls into.
+TEST(LineQueueTest, LongLinesAreNeverCutInsideATag) {
+  struct TagCase {
+    const char* name;
+    QString line;
+    qsizetype firstLength;
+  };
+  const std::vector<TagCase> cases = {
+      {"a blank inside a tag at the limit",
+       repeated('x', 1010) + R"( <VOICE REQUIRED="Gender=Female"/> tail)", 1011},
+      {"a sentence end inside a value",
+       repeated('x', 1000) + R"( <BOOKMARK MARK="end. more"/>)" + repeated('z', 20), 1001},
+      {"single quotes", repeated('x', 1015) + R"( <PITCH MIDDLE='a b'/>)" + repeated('z', 9), 1016},
+      {"no blank: the cut goes before the tag", repeated('x', 1020) + "<EMPH>" + repeated('y', 10), 1020},
+      {"a comment", repeated('x', 1018) + " <!-- a b -->" + repeated('y', 10), 1019},
+  };
+  for (const auto& c : cases) {
+    LineQueue queue;
+    queue.split(c.line);
+    ASSERT_EQ(queue.LineCount, 2) << c.name;
+    EXPECT_EQ(queue.Lines[0].size(), c.firstLength) << c.name;
+    EXPECT_EQ(queue.Lines[0] + queue.Lines[1], c.line) << c.name;
+    EXPECT_EQ(queue.LineStarts[1], c.firstLength + 1) << c.name;
+  }
+}
+
+// Speaking from a column inside a tag starts at the tag, not in its middle.
+TEST(LineQueueTest, SpeakingFromAColumnInsideATagStartsAtTheTag) {
+  const QString entry = R"(Say <BOOKMARK MARK="one"/> it "now")";
+  struct ColumnCase {
+    int32_t column, start;
+  };
+  for (const ColumnCase& c :
+       std::vector<ColumnCase>{{0, 0}, {4, 4}, {5, 4}, {19, 4}, {25, 4}, {26, 26}, {31, 31}})
+    EXPECT_EQ(LineQueue::startOutsideTag(entry, c.column), c.start) << "column " << c.column;
+}
+
 TEST(LineQueueTest, SplitReplacesTheWholeQueueAndClearEmptiesIt) {
   LineQueue queue;
   queue.split("a\r\nb\r\nc");

@@ -60,7 +60,7 @@ const QuotedVoice kAnna{"Anna", 2, -3};
 const QString kOpen = R"(<VOICE REQUIRED="Name=Anna"><RATE ABSSPEED="2"><PITCH ABSMIDDLE="-3">)";
 const QString kClose = "</PITCH></RATE></VOICE>";
 
-TEST(QuotedTextTest, PassagesAreWrappedUntilATagAttributeQuote) {
+TEST(QuotedTextTest, PassagesBetweenTagsAreWrappedUntilATagAttributeQuoteOfTheMenu) {
   EXPECT_EQ(quotedOpeningTags(kAnna), kOpen);
   EXPECT_EQ(quotedClosingTags(), kClose);
   struct Row {
@@ -76,6 +76,24 @@ TEST(QuotedTextTest, PassagesAreWrappedUntilATagAttributeQuote) {
       {u"»x «un» y"_qs, u"»x "_qs + kOpen + u"«un»"_qs + kClose + " y", true},
       {u"«a \"b\" c»"_qs, kOpen + u"«a "_qs + kOpen + "\"b\"" + kClose + u" c»"_qs + kClose, true},
       {u"«open only"_qs, u"«open only"_qs, false},
+      // The quotes of any other tag are its own: only the passages between tags are wrapped.
+      {R"(<BOOKMARK MARK="one"/>She ran. "Tie the boats!" she shouted.)",
+       R"(<BOOKMARK MARK="one"/>She ran. )" + kOpen + R"("Tie the boats!")" + kClose + " she shouted.", true},
+      {R"(<VOICE REQUIRED="Gender=Female"/>"Hi" <RATE SPEED="1"/>"Bye")",
+       R"(<VOICE REQUIRED="Gender=Female"/>)" + kOpen + R"("Hi")" + kClose + R"( <RATE SPEED="1"/>)" + kOpen +
+           R"("Bye")" + kClose,
+       true},
+      {R"(<PITCH MIDDLE='0'/>"Hi" <EMPH>"there"</EMPH>)",
+       R"(<PITCH MIDDLE='0'/>)" + kOpen + R"("Hi")" + kClose + " <EMPH>" + kOpen + R"("there")" + kClose +
+           "</EMPH>",
+       true},
+      {R"("Go <BOOKMARK MARK="m"/> now," she said.)",
+       kOpen + R"("Go <BOOKMARK MARK="m"/> now,")" + kClose + " she said.", true},
+      {R"(<BOOKMARK MARK="one"/> no passage)", R"(<BOOKMARK MARK="one"/> no passage)", false},
+      {u"<BOOKMARK MARK=\"«x»\"/>«Oui»"_qs, u"<BOOKMARK MARK=\"«x»\"/>"_qs + kOpen + u"«Oui»"_qs + kClose,
+       true},
+      // A "<" that starts no tag is text, and its passage is wrapped.
+      {R"(a < b "c")", "a < b " + kOpen + R"("c")" + kClose, true},
   };
   for (const Row& row : rows) {
     QString text = row.text;

@@ -205,6 +205,47 @@ TEST_F(QuotedVoiceTest, QuotedPassagesAreSpokenWithTheQuotedVoice) {
   EXPECT_EQ(form->voices().GetPitchForQuoted(), 5);
 }
 
+// Tags with quoted attributes of every kind, before, between and inside dialogue: with the quoted-text
+// voice on or off, the engine is handed no part of a tag as text, and with it on the dialogue, and
+// only the dialogue, is spoken with the quoted-text voice.
+TEST_F(QuotedVoiceTest, NoTagIsHandedToTheEngineAsText) {
+  switchOnSapi5();
+  settle();
+  const QString lines[] = {
+      R"(<BOOKMARK MARK="one"/>She ran to warn the others. "Tie the boats!" she shouted.)",
+      R"(<RATE SPEED="1"/>"Tie the boats!" she shouted.)",
+      R"(She said <VOICE REQUIRED="Gender=Female"/>"Tie the boats!" she shouted.)",
+      R"(<PITCH MIDDLE='0'/>"Tie the boats!" she shouted. <BOOKMARK MARK='two'/>)",
+      R"("Tie the boats <BOOKMARK MARK="three"/> now!" she shouted.)",
+      R"(<EMPH>"Tie the boats!"</EMPH> she shouted. <!-- a "note" -->)",
+  };
+  for (const uint8_t quotedVoiceOn : {uint8_t(1), uint8_t(0)}) {
+    form->voices().SetVoiceParametersForQuotedText(quotedVoiceOn, 2, 2, -3);
+    for (const QString& line : lines) {
+      SCOPED_TRACE(testing::Message() << "quoted voice " << int(quotedVoiceOn) << ": " << line.toStdString());
+      sapi::clearFakeEngineTranscript();
+      form->Speech->PlayTTS(line);
+      finishSpeaking();
+      QString spoken;
+      for (const sapi::FakeEngineCall& call : sapi::fakeEngineTranscript()) {
+        spoken += call.text;
+        for (const char* piece : {"<", ">", "=", "MARK", "SPEED", "REQUIRED", "MIDDLE", "EMPH", "note"})
+          EXPECT_FALSE(call.text.contains(QLatin1String(piece)))
+              << "handed as text: " << call.text.toStdString();
+        if (quotedVoiceOn && call.text.contains("Tie")) {
+          EXPECT_EQ(call.voiceName, "Carla") << call.text.toStdString();
+        }
+        // (A VOICE tag of the line may itself choose that voice for the rest.)
+        if (quotedVoiceOn && call.text.contains("shouted") && !line.contains("VOICE")) {
+          EXPECT_NE(call.voiceName, "Carla");
+        }
+      }
+      EXPECT_TRUE(spoken.contains("Tie the boats")) << spoken.toStdString();
+      EXPECT_TRUE(spoken.contains("she shouted")) << spoken.toStdString();
+    }
+  }
+}
+
 TEST_F(QuotedVoiceTest, ARememberedVoiceThatIsGoneWrapsNothing) {
   switchOnSapi5();
   settle();

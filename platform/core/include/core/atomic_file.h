@@ -22,7 +22,9 @@ namespace core {
 // False when the folder cannot be written or any step fails; the previous file is then untouched
 // under every name, and `error`, when given, receives the errno of the step that failed. The
 // temporary file is "<file>.tmp.XXXXXX"; one that a killed writer left behind, older than
-// kStaleTemporaryAgeSeconds, is removed at the next write.
+// kStaleTemporaryAgeSeconds, is removed at the next write. A whole copy of a file's old contents
+// that a write cut short left aside ("<file>.old.XXXXXX") stays, and each write of the file says on
+// stderr that it is there.
 inline constexpr int kStaleTemporaryAgeSeconds = 60;
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, int* error = nullptr);
 
@@ -86,5 +88,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 // with more than one name, before it is written in place), so a test can stop the process there
 // (for instance with _exit) and check that the old file survives.
 void setAtomicWriteInterruptForTests(std::function<void(const std::filesystem::path& tempFile)> hook);
+// Test seam: for a file with more than one name, called once the copy of its old contents is whole,
+// before that copy takes its "<file>.old.XXXXXX" name.
+void setCopyAsideInterruptForTests(std::function<void(const std::filesystem::path& file)> hook);
 
 }  // namespace core

@@ -9,7 +9,9 @@
 // A signal the thread has not taken within about a second and a half (it is stuck in work that never
 // looks, such as the editor taking in a large document) ends the process as its default would.
 // Once the watch goes, the defaults are back, but a SIGTERM or SIGHUP is ignored from then on when
-// one was already handled: the program is ending on it.
+// one was already handled: the program is ending on it. A signal that is ignored when the watch
+// begins (nohup ignores SIGHUP, a shell SIGINT for its background jobs) is not watched and stays
+// ignored: the user chose that the program outlives the terminal or the Ctrl+C.
 #pragma once
 
 #include <QSocketNotifier>
