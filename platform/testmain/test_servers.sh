@@ -28,7 +28,9 @@ start_server() {
 stop_servers() {
   local group
   for group in "${test_server_groups[@]}"; do
+    # The process itself too: a script that ends at once may come here before setsid made the group.
     kill -KILL -- "-$group" 2>/dev/null || true
+    kill -KILL "$group" 2>/dev/null || true
     wait "$group" 2>/dev/null || true
   done
   test_server_groups=()
