@@ -2,19 +2,17 @@
 // real loopback peers, with its notices arriving at a message window.
 #include <dlfcn.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <without_thread_room.h>
 
 #include <msgwin/msgwin.h>
 #include <winsock/winsock_api.h>
@@ -176,48 +174,23 @@ TEST_F(Wsock32Test, BlockingLookups) {
   EXPECT_EQ(lastError(), ws::kWsaEfault);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WSOCK32_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WSOCK32_TEST_SANITIZED 1
-#endif
-#endif
-
 // A lookup runs on a thread of its own: where none can be started, the call fails at once with
 // WSAENOBUFS, and the process (a host) goes on.
 TEST_F(Wsock32Test, ALookupWithoutAThreadFailsTheCallInsteadOfTheProcess) {
-#ifdef WSOCK32_TEST_SANITIZED
-  GTEST_SKIP() << "the sanitizer's own reservations leave no address-space limit to set";
+#ifdef WITHOUT_THREAD_ROOM_SANITIZED
+  GTEST_SKIP() << "no address-space limit can be set under the sanitizer";
 #else
   auto hostByName = fn<ws::WSAAsyncGetHostByNameProc>("WSAAsyncGetHostByName");
   auto servByName = fn<ws::WSAAsyncGetServByNameProc>("WSAAsyncGetServByName");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // No room for another thread's stack: the address space as it is now, and 1 MB.
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t bytes = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
-    const rlimit limit{bytes, RLIM_INFINITY};
-    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    try {
-      char buffer[ws::kMaxGetHostStruct];
-      if (hostByName(window_, kHostMsg, "localhost", buffer, sizeof buffer) != 0) _exit(1);
-      if (lastError() != ws::kWsaEnobufs) _exit(2);
-      if (servByName(window_, kServMsg, "smtp", "tcp", buffer, sizeof buffer) != 0) _exit(1);
-      _exit(lastError() == ws::kWsaEnobufs ? 0 : 2);
-    } catch (...) {
-      _exit(4);  // an exception out of a C function: a host without a handler would abort
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a lookup started, 2: another error, 3: no limit, 4: an exception";
+  auto getLastError = fn<ws::WSAGetLastErrorProc>("WSAGetLastError");
+  const int status = testmain::exitStatusWithoutThreadRoom([&] {
+    char buffer[ws::kMaxGetHostStruct];
+    if (hostByName(window_, kHostMsg, "localhost", buffer, sizeof buffer) != 0) return 1;
+    if (getLastError() != ws::kWsaEnobufs) return 2;
+    if (servByName(window_, kServMsg, "smtp", "tcp", buffer, sizeof buffer) != 0) return 1;
+    return getLastError() == ws::kWsaEnobufs ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0) << "1: a lookup started, 2: another error, 100: no limit, 101: an exception";
 #endif
 }
 
