@@ -6,6 +6,7 @@
 #include "ky_exceptions.h"
 #include "ky_ras.h"
 #include "ky_winsock.h"
+#include "mail_errors.h"
 #include "mail_utils.h"
 #include "server_address.h"
 #include "string_table.h"
@@ -19,6 +20,7 @@ constexpr std::size_t kLineBufferSize = 1025;  // 1024 bytes and a terminator
 constexpr int kHostBufferSize = 128;
 constexpr int kStreamBlock = 2047;
 constexpr int kWaitSliceMs = 20;
+constexpr const char* kUnreadableText = "The message text cannot be read";
 
 TkyWinsock& winsock() {
   return TkyWinsock::instance();
@@ -343,7 +345,8 @@ void TkySocket::SendLine(const std::string& text) {
 }
 
 void TkySocket::SendStream(std::istream& stream) {
-  stream.clear();
+  // A stream that failed before does not hold what it should: none of it goes out as the text.
+  if (!stream) throw EInOutError(kUnreadableText);
   stream.seekg(0, std::ios::end);
   std::streamoff size = stream.tellg();
   stream.seekg(0);
@@ -354,7 +357,8 @@ void TkySocket::SendStream(std::istream& stream) {
     char block[kStreamBlock + 1] = {};
     stream.read(block, kStreamBlock);
     std::streamsize got = stream.gcount();
-    stream.clear();
+    if (stream.bad()) throw EInOutError(kUnreadableText);
+    stream.clear();  // the short read of the last block
     if (!Connected()) SocketError(strings::kNotConnected);
     sendBytes(block, int(got), true);
     position += got;

@@ -1,11 +1,14 @@
 #include "smtp_unit.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 #include <QLabel>
 
+#include <core/write_all.h>
 #include <forms/controls.h>
 #include <forms/units.h>
 
@@ -16,6 +19,7 @@
 #include "mail_text.h"
 #include "mailbox.h"
 #include "server_address.h"
+#include "temp_file_stream.h"
 
 namespace smtp {
 namespace {
@@ -65,6 +69,12 @@ bool usableServer(const std::string& server) {
   const bool known = winsock.getservbyname(port->c_str(), "tcp") != nullptr;
   winsock.WSACleanup();
   return known;
+}
+
+// A line on the error output, which may be a pipe nobody reads: that must not end the host.
+void errorLine(const std::string& line) {
+  const std::string text = "qlSend: " + line + "\n";
+  core::writeAllWithoutSigpipe(STDERR_FILENO, text.data(), text.size());
 }
 
 void installPump() {
@@ -141,7 +151,8 @@ int qlSend(const host::HostContext* context, const char* server, const char* ret
   // A longer name would not fit the host's buffer and a cut one would set some other variable: the
   // call sends nothing, and as no variable can say why, the error output does.
   if (text(variable).size() >= kNameBuffer) {
-    std::fprintf(stderr, "qlSend: %s (more than %zu characters)\n", kInvalidVariable, kNameBuffer - 1);
+    errorLine(std::string(kInvalidVariable) + " (more than " + std::to_string(kNameBuffer - 1) +
+              " characters)");
     return 0;
   }
   int result = 1;
@@ -176,6 +187,12 @@ int qlSend(const host::HostContext* context, const char* server, const char* ret
           form->SMTP.Send();
         }
       }
+    } catch (const ESpoolError& e) {
+      // Told apart from a server's refusal, which the variable's text cannot do: the user's own
+      // folder or limits are at fault.
+      errorLine(e.what());
+      SetVariable(kOperationCancelled);
+      result = 0;
     } catch (...) {
       SetVariable(kOperationCancelled);
       result = 0;

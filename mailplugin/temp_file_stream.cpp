@@ -1,12 +1,12 @@
 #include "temp_file_stream.h"
 
-#include <stdexcept>
-#include <string>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <QDir>
 
 #include <core/descriptor_floor.h>
 
@@ -14,9 +14,19 @@ namespace smtp {
 
 namespace {
 
-// A descriptor of a new empty file in `folder` that has no name there, or -1. It is the stream's
-// only one, clear of 0-2 (a host that prints with its standard streams closed would write into the
-// message) and closed on exec (a program the host starts during a send must not read the message).
+// $TMPDIR when it names a folder; else the system's own, as the C library's temporary files do. A
+// folder that does not exist must not put the message elsewhere (it would land in "/").
+std::string temporaryFolder() {
+  const char* chosen = std::getenv("TMPDIR");
+  struct stat status {};
+  if (chosen && *chosen && ::stat(chosen, &status) == 0 && S_ISDIR(status.st_mode)) return chosen;
+  return "/tmp";
+}
+
+// A descriptor of a new empty file in `folder` that has no name there, or -1 with errno set. It is
+// the stream's only one, clear of 0-2 (a host that prints with its standard streams closed would
+// write into the message) and closed on exec (a program the host starts during a send must not read
+// the message).
 int unnamedFile(const std::string& folder) {
   const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed >= 0) return core::aboveStandardStreams(unnamed);
@@ -30,17 +40,25 @@ int unnamedFile(const std::string& folder) {
 
 }  // namespace
 
-TTempFileStream::TTempFileStream() : std::iostream(nullptr) {
-  const std::string folder = QDir::tempPath().toStdString();
-  const int fd = unnamedFile(folder);
-  if (fd < 0) throw std::runtime_error("Cannot create a temporary file in \"" + folder + "\"");
-  // The buffer owns the descriptor from here on and closes it with the stream.
-  file_ = __gnu_cxx::stdio_filebuf<char>(fd, std::ios::in | std::ios::out | std::ios::binary);
-  if (!file_.is_open()) {
-    ::close(fd);
-    throw std::runtime_error("Cannot open a temporary file in \"" + folder + "\"");
+TTempFileStream::TTempFileStream() : std::iostream(nullptr), folder_(temporaryFolder()) {
+  const int fd = unnamedFile(folder_);
+  if (fd < 0) {
+    throw ESpoolError("cannot make a temporary file for the message in \"" + folder_ +
+                      "\": " + std::strerror(errno));
   }
-  rdbuf(&file_);
+  file_ = std::make_unique<SpoolBuffer>(fd);
+  rdbuf(file_.get());
+}
+
+void TTempFileStream::Complete() {
+  flush();
+  CheckFile();
+}
+
+void TTempFileStream::CheckFile() const {
+  if (file_->error() == 0) return;
+  throw ESpoolError("the message could not be kept whole in a temporary file in \"" + folder_ +
+                    "\": " + std::strerror(file_->error()));
 }
 
 }  // namespace smtp

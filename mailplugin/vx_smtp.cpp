@@ -155,8 +155,14 @@ void TvxSMTP::TransmitMessage() {
 
   TTempFileStream text;
   if (OnPrepare) OnPrepare(this);
-  MailMessage->EncodeToStream(text);
-  text.flush();
+  try {
+    MailMessage->EncodeToStream(text);
+  } catch (const EInOutError&) {
+    text.CheckFile();  // the file's own reason says more than the encoder's
+    throw;
+  }
+  // Only a message that is whole in the spool goes on to the server.
+  text.Complete();
 
   if (OnSending) OnSending(this);
   if (!sender.empty()) {
@@ -168,6 +174,7 @@ void TvxSMTP::TransmitMessage() {
   runDialogue();
 
   SendStream(text);
+  text.CheckFile();  // a text cut by a failed read must not be ended with the "." that delivers it
   SendLine("");
   SendLine(".");
   setState(SmtpState::PostData);

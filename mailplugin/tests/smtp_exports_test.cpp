@@ -245,7 +245,8 @@ class SmtpEndToEnd : public ::testing::Test {
                         QString::fromStdString(subject),
                         QString::fromStdString(body),
                         QString::fromStdString(variable)};
-    harness.start("./pfl_host", args);
+    harness.setProcessEnvironment(environment_);
+    harness.start(launcher_.front(), launcher_.mid(1) + args);
     EXPECT_TRUE(harness.waitForFinished(60000));
     errors_ = harness.readAllStandardError().toStdString();
     Lines lines;
@@ -261,6 +262,25 @@ class SmtpEndToEnd : public ::testing::Test {
     return text.str();
   }
 
+  // Runs the harness under a file-size limit of `kilobytes` with SIGXFSZ ignored, as a shell's
+  // `ulimit -f` and `trap '' XFSZ` would: a write past the limit fails with EFBIG.
+  void limitFileSize(int kilobytes) {
+    launcher_ = {"/bin/bash",
+                 "-c",
+                 "ulimit -f \"$1\" && trap '' XFSZ && shift && exec \"$@\"",
+                 "limit",
+                 QString::number(kilobytes),
+                 "./pfl_host"};
+  }
+  std::size_t messagesStored() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      count += entry.path().extension() == ".eml";
+    return count;
+  }
+
+  QStringList launcher_ = {"./pfl_host"};
+  QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
   QProcess sink_;
   std::filesystem::path folder_;
   std::string server_;
@@ -526,6 +546,81 @@ TEST(SmtpKilledSend, LeavesNothingInTheTemporaryFolder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary))
     left.push_back(entry.path().string());
   EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// Lines of 62 characters and a line break, `bytes` long in all.
+std::string reportLines(std::size_t bytes) {
+  std::string text;
+  for (int line = 1; text.size() + 64 <= bytes; ++line) {
+    std::string number = std::to_string(line);
+    text += "Line " + std::string(5 - number.size(), '0') + number +
+            " of the quarterly report: sales, costs, outlook.\r\n";
+  }
+  return text + std::string(bytes - text.size(), 'x');
+}
+
+// A spool that cannot hold the whole message (here a file-size limit; a full folder fails the same
+// writes): the server never takes the message, the host learns the failure and the error output
+// says why. A short message fails only in the spool's last flush.
+TEST_F(SmtpEndToEnd, AMessageTheSpoolCannotHoldWholeIsNotSent) {
+  const std::filesystem::path spool = testmain::scratch("limited-spool");
+  std::filesystem::create_directories(spool);
+  environment_.insert("TMPDIR", QString::fromStdString(spool.string()));
+  // clang-format off
+  struct { int limitKilobytes; std::size_t bodyBytes; bool sent; } cases[] = {
+      {2,  3 * 1024,  false},
+      {2,  6 * 1024,  false},
+      {60, 62 * 1024, false},  // the limit falls inside the last of the spool's 8 KB buffers
+      {60, 50 * 1024, true},
+  };
+  // clang-format on
+  std::size_t stored = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bodyBytes) + " bytes under " + std::to_string(c.limitKilobytes) + " KB");
+    limitFileSize(c.limitKilobytes);
+    const std::string body = reportLines(c.bodyBytes);
+    const Lines transcript = send("you@example.net", body, "Quarterly report");
+    if (c.sent) {
+      EXPECT_EQ(transcript,
+                (Lines{"variable Status = \"\"", "variable Status = \"Message sent\"", "result 1"}));
+      EXPECT_EQ(messagesStored(), ++stored);
+      EXPECT_NE(received(int(stored), ".eml").find(body), std::string::npos);
+      EXPECT_EQ(errors_.find("qlSend:"), std::string::npos) << errors_;
+      continue;
+    }
+    EXPECT_EQ(transcript, (Lines{"variable Status = \"\"", "variable Status = \"Error. Operation cancelled\"",
+                                 "result 0"}));
+    EXPECT_EQ(messagesStored(), stored);
+    EXPECT_NE(errors_.find("qlSend: the message could not be kept whole in a temporary file in \"" +
+                           spool.string() + "\": File too large\n"),
+              std::string::npos)
+        << errors_;
+  }
+}
+
+// $TMPDIR that names no folder: the message is spooled in the system's temporary folder and sent;
+// one that cannot take a file fails the send, and the error output names the folder and the reason.
+TEST_F(SmtpEndToEnd, TheSpoolFolderFollowsTmpdirWhenItIsAFolder) {
+  const std::filesystem::path scratch = testmain::scratch("spool-folders");
+  std::filesystem::create_directories(scratch);
+  const std::string aFile = (scratch / "a-file").string();
+  std::ofstream(aFile) << "not a folder";
+  std::size_t stored = 0;
+  for (const std::string& tmpdir : {(scratch / "missing").string(), aFile, std::string()}) {
+    SCOPED_TRACE(tmpdir);
+    environment_.insert("TMPDIR", QString::fromStdString(tmpdir));
+    EXPECT_EQ(send("you@example.net", "Spooled elsewhere").back(), "result 1");
+    EXPECT_EQ(messagesStored(), ++stored);
+    EXPECT_EQ(errors_.find("qlSend:"), std::string::npos) << errors_;
+  }
+  environment_.insert("TMPDIR", "/proc");  // a folder no one can make a file in
+  EXPECT_EQ(
+      send("you@example.net", "Nowhere to spool"),
+      (Lines{"variable Status = \"\"", "variable Status = \"Error. Operation cancelled\"", "result 0"}));
+  EXPECT_EQ(messagesStored(), stored);
+  EXPECT_NE(errors_.find("qlSend: cannot make a temporary file for the message in \"/proc\": "),
+            std::string::npos)
+      << errors_;
 }
 
 TEST_F(SmtpEndToEnd, RejectedRecipientAndStoppedServerFail) {

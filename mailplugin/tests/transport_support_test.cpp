@@ -1,9 +1,11 @@
 // The blocks under the transport: the line stream, the temporary file stream, the time counter,
 // the Winsock binding and the string table.
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <file_size_limit.h>
 #include <gtest/gtest.h>
 #include <scratch_files.h>
 #include <QtGlobal>
@@ -92,6 +94,49 @@ TEST(TempFileStream, HoldsWhatIsWrittenWithoutANameInTheTemporaryFolder) {
     qunsetenv("TMPDIR");
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The spool knows when the file did not take the whole message, and then hands none of it back.
+TEST(TempFileStream, AWriteTheFileRefusesFailsTheWholeSpool) {
+  // clang-format off
+  struct { rlim_t limit; std::size_t written; bool whole; } cases[] = {
+      {4096,  3000,  true},
+      {2048,  3000,  false},  // refused in the last flush only
+      {20000, 30000, false},  // refused while writing
+      {0,     1,     false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " bytes under a limit of " + std::to_string(c.limit));
+    const std::string text(c.written, 'a');
+    TTempFileStream stream;
+    {
+      testmain::FileSizeLimit limit(c.limit);
+      stream.write(text.data(), std::streamsize(text.size()));
+      if (c.whole) {
+        EXPECT_NO_THROW(stream.Complete());
+      } else {
+        EXPECT_THROW(stream.Complete(), ESpoolError);
+      }
+    }
+    stream.clear();
+    stream.seekg(0);
+    const std::string back{std::istreambuf_iterator<char>(stream), {}};
+    EXPECT_EQ(back, c.whole ? text : "");
+  }
+}
+
+// Reading and writing share one position, as in any file stream.
+TEST(TempFileStream, AWriteAfterAReadGoesWhereTheReadEnded) {
+  TTempFileStream stream;
+  stream << "hello world";
+  stream.seekg(0);
+  char first[5];
+  stream.read(first, 5);
+  stream << "XY";
+  stream.seekg(0);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}), "helloXYorld");
+  EXPECT_NO_THROW(stream.CheckFile());
 }
 
 TEST(TimeCounter, ExpiresAfterTimeOutTicksAndStaysExpired) {

@@ -9,8 +9,7 @@ movie="$3"
 golden="$4"
 png_equal="$5"
 . "$(dirname "$0")/checks.sh"
-server=""
-on_exit '[ -n "$server" ] && kill "$server" 2>/dev/null'
+. "$(dirname "$0")/../../platform/testmain/test_servers.sh"
 
 cd "$work"
 "$modlet_host" "$library" member "$movie" --save a.bin || fail "save exited with $?"
@@ -43,8 +42,7 @@ grep -qx 'mask = 0' mask0.log || fail "kind 0: mask 0 does not clear the mask"
 # A member on a URL, served by a loopback web server (no range requests: read start to end).
 cp "$movie" served.mov
 port=$((20000 + RANDOM % 20000))
-python3 -m http.server "$port" --bind 127.0.0.1 >server.log 2>&1 &
-server=$!
+start_server python3 -m http.server "$port" --bind 127.0.0.1 >server.log 2>&1
 for _ in $(seq 3000); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/served.mov')" 2>/dev/null && break
   sleep 0.1

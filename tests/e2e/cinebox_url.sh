@@ -8,6 +8,7 @@ modlet_host="$1"
 library="$2"
 media="$3"
 . "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../../platform/testmain/test_servers.sh"
 export QT_QPA_PLATFORM=offscreen AUDIO_SINK_FILE="$work/sound.wav"
 
 mkdir "$work/site"
@@ -61,9 +62,7 @@ for server in (silent, trickle, chunk):
     threading.Thread(target=server.serve_forever, daemon=True).start()
 files.serve_forever()
 PY
-python3 "$work/servers.py" >"$work/ports" 2>"$work/server.log" &
-server=$!
-on_exit "kill $server"
+start_server python3 "$work/servers.py" >"$work/ports" 2>"$work/server.log"
 for _ in $(seq 3000); do [ -s "$work/ports" ] && break; sleep 0.1; done
 read -r port silent_port trickle_port chunk_port <"$work/ports"
 url="http://127.0.0.1:$port"

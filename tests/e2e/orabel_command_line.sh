@@ -7,6 +7,7 @@ set -u
 orabel="$1"
 timeout_bin="$(command -v timeout)"
 . "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../../platform/testmain/test_servers.sh"
 
 # A fresh program folder for each run, so each starts as a first run ($SETTINGS: "Key=Value" lines).
 run() {
@@ -147,9 +148,7 @@ fi
 
 # A hidden run on a desktop never waits for a click either: its message goes to stderr and it ends.
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  on_exit 'kill "$xvfb" 2>/dev/null'
+  start_server Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1
   for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
   rm -rf "$work/program" && mkdir -p "$work/program"
   (cd "$work" && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$(cat "$work/display")" \

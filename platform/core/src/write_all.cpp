@@ -1,8 +1,10 @@
 #include "core/write_all.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace core {
 
@@ -16,6 +18,22 @@ bool writeAll(int fd, const void* bytes, std::size_t length) {
     length -= std::size_t(wrote);
   }
   return true;
+}
+
+bool writeAllWithoutSigpipe(int fd, const void* bytes, std::size_t length) {
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  const bool written = writeAll(fd, bytes, length);
+  const int error = errno;
+  if (!written && error == EPIPE) {
+    const timespec none{};
+    sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return written;
 }
 
 }  // namespace core

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/process.h"
+#include "core/write_all.h"
 
 namespace {
 
@@ -20,17 +21,9 @@ void noteSignal(int) {
 }
 
 // A closed stream's number may be held for a moment by a pipe of the sanitizer's runtime: a line
-// written there must not end the host by SIGPIPE. The signal is held back for the write alone.
+// written there must not end the host by SIGPIPE.
 void writeLineWithoutSigpipe(int fd, const std::string& line) {
-  sigset_t pipeSignal, previous;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  if (::write(fd, line.data(), line.size()) < 0 && errno == EPIPE) {
-    const timespec none{};
-    sigtimedwait(&pipeSignal, nullptr, &none);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  core::writeAllWithoutSigpipe(fd, line.data(), line.size());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dialer.h"
 
 #include <chrono>
+#include <system_error>
 
 #include <msgwin/msgwin.h>
 
@@ -81,9 +82,14 @@ bool Dialer::findConnection(HRASCONN handle, Connection& out) {
 
 DWORD Dialer::dial(const PhonebookEntry& entry, HWND notifier, HRASCONN& handle) {
   std::lock_guard lock(mutex_);
-  handle = ++lastHandle_;
+  const HRASCONN next = lastHandle_ + 1;
+  try {
+    threads_.emplace_back([this, next, entry, notifier] { play(next, entry, notifier); });
+  } catch (const std::system_error&) {
+    return kErrorNotEnoughMemory;  // no thread to dial on: no connection, and the caller is told
+  }
+  handle = lastHandle_ = next;
   connections_.push_back({handle, entry.name, entry.ip, false, false});
-  threads_.emplace_back([this, handle, entry, notifier] { play(handle, entry, notifier); });
   return kSuccess;
 }
 

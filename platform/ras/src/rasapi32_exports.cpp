@@ -19,6 +19,7 @@ void copyText(char* into, size_t capacity, const std::string& text) {
 
 const std::map<unsigned, std::string>& errorTexts() {
   static const std::map<unsigned, std::string> texts = {
+      {kErrorNotEnoughMemory, "Not enough storage is available to process this command."},
       {kErrorBufferTooSmall, "The buffer is too small."},
       {kErrorCannotFindPhonebookEntry, "The phonebook entry for this connection could not be found."},
       {kErrorInvalidSize, "The size of a structure is wrong."},

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <scratch_files.h>
+#include <without_thread_room.h>
 
 #include <msgwin/msgwin.h>
 #include <ras/phonebook.h>
@@ -117,6 +118,30 @@ TEST_F(RasApi32Test, DialPlaysTheScriptThenTheConnectionIsActiveUntilHungUp) {
 
   EXPECT_EQ(fn<ras::RasHangUpProc>("RasHangUpA")(conn), 0u);
   EXPECT_EQ(active().size(), 1u);
+}
+
+// Each dial plays on a thread of its own: where none can be started, the dial fails with an error
+// the caller can show, leaves no connection behind, and the process (a host) goes on.
+TEST_F(RasApi32Test, ADialWithoutAThreadFailsTheCallInsteadOfTheProcess) {
+#ifdef WITHOUT_THREAD_ROOM_SANITIZED
+  GTEST_SKIP() << "no address-space limit can be set under the sanitizer";
+#else
+  auto dial = fn<ras::RasDialProc>("RasDialA");
+  auto p = paramsOf("Office");
+  const int status = testmain::exitStatusWithoutThreadRoom([&] {
+    ras::HRASCONN conn = 0;
+    if (dial(nullptr, nullptr, &p, ras::kNotifierWindow, window_, &conn) != ras::kErrorNotEnoughMemory)
+      return 1;
+    return active().size() == 1 ? 0 : 2;  // the scripted LAN connection alone
+  });
+  EXPECT_EQ(status, 0)
+      << "1: the dial started or failed otherwise, 2: a connection left, 100: no limit, 101: an "
+         "exception";
+  char text[256] = {};
+  EXPECT_EQ(
+      fn<ras::RasGetErrorStringProc>("RasGetErrorStringA")(ras::kErrorNotEnoughMemory, text, sizeof text),
+      0u);
+#endif
 }
 
 TEST_F(RasApi32Test, ScriptedFailureArrivesWithItsErrorAndText) {

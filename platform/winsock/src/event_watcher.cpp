@@ -1,6 +1,7 @@
 #include "event_watcher.h"
 
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include <poll.h>
@@ -20,9 +21,20 @@ EventWatcher& EventWatcher::instance() {
   return watcher;
 }
 
-EventWatcher::EventWatcher() {
-  wakeFd_ = core::aboveStandardStreams(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  thread_ = std::thread([this] { run(); });
+EventWatcher::EventWatcher() = default;
+
+// The poll thread starts with the first selected socket, and again on a later select when the
+// system had no thread or descriptor to spare before.
+bool EventWatcher::ensureRunning() {
+  if (wakeFd_ < 0) wakeFd_ = core::aboveStandardStreams(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (wakeFd_ < 0) return false;
+  if (thread_.joinable()) return true;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 // Runs when the library is unloaded: the poll thread must be gone before its code is.
@@ -37,6 +49,7 @@ EventWatcher::~EventWatcher() {
 }
 
 void EventWatcher::wake() {
+  if (wakeFd_ < 0) return;  // no thread to wake
   uint64_t one = 1;
   [[maybe_unused]] auto n = write(wakeFd_, &one, sizeof one);
 }
@@ -45,11 +58,12 @@ void EventWatcher::post(const Entry& e, long event, int error) {
   if (e.window && (e.mask & event)) postNotice(e.window, e.message, 0, makeNoticeParam(int(event), error));
 }
 
-void EventWatcher::select(int fd, HWND window, u_int message, long mask) {
+bool EventWatcher::select(int fd, HWND window, u_int message, long mask) {
   std::lock_guard lock(mutex_);
   if (mask == 0 || !window) {
     entries_.erase(fd);
   } else {
+    if (!ensureRunning()) return false;
     Entry& e = entries_[fd];
     e.window = window;
     e.message = message;
@@ -64,6 +78,7 @@ void EventWatcher::select(int fd, HWND window, u_int message, long mask) {
     e.writeArmed = e.phase == Phase::Connected;
   }
   wake();
+  return true;
 }
 
 bool EventWatcher::isSelected(int fd) {

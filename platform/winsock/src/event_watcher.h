@@ -18,8 +18,9 @@ class EventWatcher {
   static EventWatcher& instance();
   ~EventWatcher();
 
-  // A mask of 0 stops the notices for the socket.
-  void select(int fd, HWND window, u_int message, long mask);
+  // A mask of 0 stops the notices for the socket. False when no notices can come: the poll thread
+  // cannot be started.
+  bool select(int fd, HWND window, u_int message, long mask);
   bool isSelected(int fd);
   // connect answered "in progress": its result comes as a connect notice.
   void connectStarted(int fd);
@@ -41,6 +42,7 @@ class EventWatcher {
   };
 
   EventWatcher();
+  bool ensureRunning();
   void run();
   void wake();
   void post(const Entry& e, long event, int error);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -145,21 +146,29 @@ class AsyncLookups {
     HANDLE handle = ++lastHandle_;
     auto request = std::make_shared<Request>();
     requests_[handle] = request;
-    std::thread thread([=] {
-      std::vector<char> image;
-      int error = work(image, buf);
-      int length = int(image.size());
-      if (error == 0 && length > buflen) error = kWsaEnobufs;
-      {
-        std::lock_guard requestLock(request->mutex);
-        if (!request->cancelled) {
-          if (error == 0) std::memcpy(buf, image.data(), image.size());
-          request->answered = true;
-          postNotice(window, message, handle, makeNoticeParam(length, error));
+    std::thread thread;
+    try {
+      thread = std::thread([=] {
+        std::vector<char> image;
+        int error = work(image, buf);
+        int length = int(image.size());
+        if (error == 0 && length > buflen) error = kWsaEnobufs;
+        {
+          std::lock_guard requestLock(request->mutex);
+          if (!request->cancelled) {
+            if (error == 0) std::memcpy(buf, image.data(), image.size());
+            request->answered = true;
+            postNotice(window, message, handle, makeNoticeParam(length, error));
+          }
         }
-      }
-      request->finished = true;
-    });
+        request->finished = true;
+      });
+    } catch (const std::system_error&) {
+      // No thread for the lookup: the caller learns it now instead of waiting for a notice.
+      requests_.erase(handle);
+      setLastError(kWsaEnobufs);
+      return 0;
+    }
     threads_.push_back({std::move(thread), request});
     return handle;
   }

@@ -117,7 +117,10 @@ int asyncSelect(SOCKET s, HWND window, u_int message, long events) {
   if (flags < 0) return failWithErrno();
   // As on the original platform, a selected socket is non-blocking for good.
   if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return failWithErrno();
-  EventWatcher::instance().select(fd, window, message, events);
+  if (!EventWatcher::instance().select(fd, window, message, events)) {
+    setLastError(kWsaEnobufs);
+    return kSocketError;
+  }
   return 0;
 }
 

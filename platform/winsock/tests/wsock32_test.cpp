@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <without_thread_room.h>
 
 #include <msgwin/msgwin.h>
 #include <winsock/winsock_api.h>
@@ -171,6 +172,26 @@ TEST_F(Wsock32Test, BlockingLookups) {
   EXPECT_GT(std::strlen(name), 0u);
   EXPECT_EQ(fn<ws::GetHostNameProc>("gethostname")(name, 1), ws::kSocketError);
   EXPECT_EQ(lastError(), ws::kWsaEfault);
+}
+
+// A lookup runs on a thread of its own: where none can be started, the call fails at once with
+// WSAENOBUFS, and the process (a host) goes on.
+TEST_F(Wsock32Test, ALookupWithoutAThreadFailsTheCallInsteadOfTheProcess) {
+#ifdef WITHOUT_THREAD_ROOM_SANITIZED
+  GTEST_SKIP() << "no address-space limit can be set under the sanitizer";
+#else
+  auto hostByName = fn<ws::WSAAsyncGetHostByNameProc>("WSAAsyncGetHostByName");
+  auto servByName = fn<ws::WSAAsyncGetServByNameProc>("WSAAsyncGetServByName");
+  auto getLastError = fn<ws::WSAGetLastErrorProc>("WSAGetLastError");
+  const int status = testmain::exitStatusWithoutThreadRoom([&] {
+    char buffer[ws::kMaxGetHostStruct];
+    if (hostByName(window_, kHostMsg, "localhost", buffer, sizeof buffer) != 0) return 1;
+    if (getLastError() != ws::kWsaEnobufs) return 2;
+    if (servByName(window_, kServMsg, "smtp", "tcp", buffer, sizeof buffer) != 0) return 1;
+    return getLastError() == ws::kWsaEnobufs ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0) << "1: a lookup started, 2: another error, 100: no limit, 101: an exception";
+#endif
 }
 
 TEST_F(Wsock32Test, AsyncLookupsAnswerWithANoticeAndFillTheBuffer) {

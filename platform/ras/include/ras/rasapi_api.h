@@ -49,6 +49,7 @@ inline constexpr DWORD kErrorInvalidParameter = 87;
 inline constexpr DWORD kErrorBufferTooSmall = 603;
 inline constexpr DWORD kErrorCannotFindPhonebookEntry = 623;
 inline constexpr DWORD kErrorInvalidHandle = 6;
+inline constexpr DWORD kErrorNotEnoughMemory = 8;
 inline constexpr DWORD kErrorInvalidSize = 632;
 inline constexpr DWORD kErrorNoConnection = 668;
 inline constexpr DWORD kErrorLineBusy = 676;
