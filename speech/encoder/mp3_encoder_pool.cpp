@@ -73,7 +73,7 @@ void EncoderPool::startWaiting() {
       finished_(next.job, EncodeEnd::NotStarted);
       continue;
     }
-    running_.push_back({std::move(next.job), std::move(*process), progressFile});
+    running_.push_back({std::move(next.job), std::move(*process), progressFile, nullptr});
   }
   if (running_.empty()) {
     poll_.stop();

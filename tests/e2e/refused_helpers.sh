@@ -104,7 +104,7 @@ control_without_thread() {
   export QT_QPA_PLATFORM=offscreen AUDIO_SINK_FILE="$work/sink.wav"
   "$container" register "$library" >/dev/null 2>&1 || fail "register failed"
   local code_of_no_thread=-2147024882 # 0x8007000E
-  # refused threads|what the first speak answers
+  # refused threads|output of the speak
   local cases=(
     "audio mixer|device"
     "voice|device"
@@ -121,7 +121,8 @@ control_without_thread() {
       else
         printf '%s\n' "put Output 0"
       fi
-      printf '%s\n' "put Text \"Hello there.\"" "call SpeakPlus &0" "put Volume 40" "get Volume"
+      printf '%s\n' "put ASynchronous false" "put Text \"Hello there.\"" "call SpeakPlus &0" "put Volume 40" \
+        "get Volume"
     } >"$work/script"
     out=$(CORE_REFUSED_THREADS="$refused" timeout 120 "$container" run MrmTTSLib.MrmTTSX "$work/script" \
       </dev/null 2>"$work/log")
@@ -131,7 +132,8 @@ control_without_thread() {
     [ -e "$work/job.wav" ] && fail "$what: a wave file was written"
   done
   # Without the refusal the same container speaks.
-  printf '%s\n' "put Output 0" "put Text \"Hello there.\"" "call SpeakPlus &0" >"$work/script"
+  printf '%s\n' "put Output 0" "put ASynchronous false" "put Text \"Hello there.\"" "call SpeakPlus &0" \
+    >"$work/script"
   out=$(timeout 120 "$container" run MrmTTSLib.MrmTTSX "$work/script" </dev/null 2>"$work/log")
   grep -q "^call SpeakPlus(&[0-9-]*) = 0" <<<"$out" || fail "an ordinary speak answered: $out"
 }
