@@ -3,10 +3,13 @@
 #include <audio/devices.h>
 #include <core/inherited_process_state.h>
 #include <core/random.h>
+#include <core/thread_start.h>
 #include <sapi/engine.h>
 
 #include <QApplication>
 #include <csignal>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "controller/exit_status.h"
@@ -29,6 +32,23 @@ void platformMessages(QtMsgType, const QMessageLogContext&, const QString& messa
     return;
   WriteMessageLine(message);
 }
+
+// Work done beside the window's making, or before it when the system gives no thread for it; done
+// by the end of the scope either way.
+class WorkBeside {
+ public:
+  WorkBeside(std::string_view role, void (*work)()) : thread_(core::startThread(role, work)) {
+    if (!thread_) work();
+  }
+  ~WorkBeside() {
+    if (thread_) thread_->join();
+  }
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+
+ private:
+  std::optional<std::thread> thread_;
+};
 
 }  // namespace
 
@@ -58,8 +78,8 @@ int main(int argc, char** argv) {
   // The engine's voice list and its worker's start, and the sound devices' list, take as long as the
   // window's making: they go on beside it. Not before the application object, which may still change
   // the environment that the worker is started with.
-  const std::jthread enginePreparation(sapi::prepareEngine);
-  const std::jthread devicePreparation(audio::prepareDevices);
+  const WorkBeside enginePreparation("engine preparation", sapi::prepareEngine);
+  const WorkBeside devicePreparation("device preparation", audio::prepareDevices);
   core::SystemRandom random;
   random.seedFromClock();
   core::setRandom(&random);

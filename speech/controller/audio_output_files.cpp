@@ -211,12 +211,12 @@ bool AudioOutputFiles::OpenAudioOutputFile(const QString& path) {
 
 bool AudioOutputFiles::CloseAudioOutputFile() {
   if (sapi4::EngineControl* engine = sapi4Engine()) {
-    engine->setOutputFile("");
+    const bool whole = engine->setOutputFile("");
     const VoiceProsody knobs = voices_.knobProsody();
     voices_.setRenderVolume(knobs.volume);
     voices_.setRenderSpeed(knobs.speed);
     voices_.setRenderPitch(knobs.pitch);
-    return true;
+    return whole;
   }
   return closeVoiceStream();
 }
@@ -269,7 +269,7 @@ void AudioOutputFiles::EncodeMp3(const QString& wavPath, const QString& mp3Path)
     if (target != mp3Targets_.end() && target->second == mp3Path) {
       const std::shared_ptr<Mp3Encoder::StreamedEncoding> streamed = std::exchange(streamed_, nullptr);
       streamed->endInput();
-      return encoders_.adopt(streamed->job(), streamed->takeProcess());
+      return encoders_.adopt(streamed);
     }
   }
   Mp3Encoder::EncodeJob job = encodeJob(wavPath, mp3Path);
@@ -359,12 +359,12 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
     return;
   }
   // Only the encoder's own file goes: an old MP3 of that name stays as it was.
-  const bool ran = end == EncodeEnd::Succeeded || end == EncodeEnd::Failed || end == EncodeEnd::Stopped;
+  const bool ran = end != EncodeEnd::Cancelled && end != EncodeEnd::NotStarted;
   if (target || ran) QFile::remove(job.mp3Path);
   bool moved = false;
   const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(mp3Path), moved);
   if (!stopped)
-    unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath};
+    unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath, 0, end == EncodeEnd::Refused};
   else if (QFileInfo::exists(savedPath))
     keptOnAbort_.push_back(savedPath);
 }

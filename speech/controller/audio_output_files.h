@@ -49,8 +49,9 @@ struct SavedAudio {
 struct UnencodedPart {
   QString mp3Path;
   QString savedPath;
-  int error = 0;          // why the finished MP3 could not take its name, when that was what failed
-  bool document = false;  // its name leads to the rendered document
+  int error = 0;              // why the finished MP3 could not take its name, when that was what failed
+  bool document = false;      // its name leads to the rendered document
+  bool inputRefused = false;  // the encoder stopped taking the sound before its end
 };
 
 struct RenderOptions;
@@ -82,7 +83,8 @@ class AudioOutputFiles {
   // Hands a finished WAV to an encoder in the background, which writes `mp3Path`; the WAV is then
   // deleted. `wavPath` is free again at once, for the next part. The encoder writes a temporary
   // file that replaces an old `mp3Path` only when it is complete. When the encoder is missing,
-  // fails or is stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
+  // fails, stops taking the sound it is fed before its end (whatever its exit status) or is
+  // stopped by an abort, the WAV is kept beside the MP3's name as ".wav".
   void EncodeMp3(const QString& wavPath, const QString& mp3Path);
   // The main voice's next file (OpenAudioOutputFile) is to become `mp3Path`: an encoder is fed its
   // sound as it is written, and EncodeMp3 of that file then only waits for the encoder's end.

@@ -29,7 +29,8 @@ enum class SpeakingEngine { None, MainVoice, OlderEngine };
 struct FailedStream {
   QString voice;               // the Name of the voice the engine could not set; empty when none
   bool engineFailed = false;   // the engine broke down on the stream's text
-  bool engineMissing = false;  // ... because its worker program is missing, which was told already
+  bool engineMissing = false;  // ... for a reason told already: its worker program is missing, or no
+                               // thread could be had for it
 };
 
 class SpeechEnginesPort {

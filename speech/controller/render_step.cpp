@@ -58,13 +58,22 @@ bool isBlank(const QString& text) {
 }
 
 // A line of the end's message: the part's name, where its audio is when it is elsewhere, and why
-// it could not go to its name when the system said.
-QString failureLine(const QString& target, const QString& savedPath, int error, bool document) {
+// it could not go to its name when that is known.
+QString failureLine(const QString& target, const QString& savedPath, const QString& why) {
   const QString line = savedPath.isEmpty() ? target : target + QStringLiteral(" -> ") + savedPath;
-  const QString reason =
-      document ? TranslateText(QStringLiteral("it leads to the document itself, which stays as it was"))
-               : writeFailureReason(error);
-  return reason.isEmpty() ? line : line + QStringLiteral(" (") + reason + QStringLiteral(")");
+  return why.isEmpty() ? line : line + QStringLiteral(" (") + why + QStringLiteral(")");
+}
+
+// Why a file could not go to its name: it leads to the document, or the system said (an errno; 0: it did not).
+QString whyNotPlaced(int error, bool document) {
+  if (document) return TranslateText(QStringLiteral("it leads to the document itself, which stays as it was"));
+  return error == 0 ? QString() : writeFailureReason(error);
+}
+
+QString whyNotEncoded(const UnencodedPart& part) {
+  if (part.inputRefused)
+    return TranslateText(QStringLiteral("the mp3 encoder stopped taking the audio before its end"));
+  return whyNotPlaced(part.error, part.document);
 }
 
 }  // namespace
@@ -168,7 +177,9 @@ void RenderJob::renderCurrentLine() {
     // The previous line's sound goes into the part before this line is rendered.
     if (sapi4LineFileOpen_) {
       sapi4LineFileOpen_ = false;
-      if (sapi4::EngineControl* sapi4 = ports_.renderVoices.sapi4Engine()) sapi4->setOutputFile("");
+      // A line file the engine could not write whole (a full disk) leaves the part not whole.
+      if (sapi4::EngineControl* sapi4 = ports_.renderVoices.sapi4Engine(); sapi4 && !sapi4->setOutputFile(""))
+        partWriteFailed_ = true;
       files_.AppendWavFile(sapi4LineFile_);
     }
     if (!isBlank(entry) && files_.OpenAudioOutputFile(sapi4LineFile_)) {
@@ -229,7 +240,7 @@ void RenderJob::end() {
     reportEncodingProgress(progress);
   };
   for (const UnencodedPart& part : files_.FinishMp3Encoding(progressed))
-    failures_ << failureLine(part.mp3Path, part.savedPath, part.error, part.document);
+    failures_ << failureLine(part.mp3Path, part.savedPath, whyNotEncoded(part));
   const std::vector<QString> kept = files_.takeKeptOnAbort();
   if (!options_.splitting && keptAudio_.isEmpty() && !kept.empty()) keptAudio_ = kept.back();
   tidyPartFolder();
@@ -326,7 +337,7 @@ void RenderJob::closePart(int finalSilenceMs) {
   if (sapi4InUse()) {
     if (sapi4LineFileOpen_) {
       sapi4LineFileOpen_ = false;
-      files_.CloseAudioOutputFile();
+      if (!files_.CloseAudioOutputFile()) partWriteFailed_ = true;
       files_.AppendWavFile(sapi4LineFile_);
     }
     if (options_.initialAndFinalSilence) files_.WriteSilence(finalSilenceMs);
@@ -353,7 +364,7 @@ void RenderJob::finishOutput(const QString& target) {
   if (abort_ && !options_.splitting) keptAudio_ = saved.savedPath;
   // Without a window the abort's own line names where its audio went.
   if (saved.ok || (abort_ && (saved.savedPath.isEmpty() || !ports_.shell.windowSeen()))) return;
-  failures_ << failureLine(target, saved.savedPath, saved.error, saved.document);
+  failures_ << failureLine(target, saved.savedPath, whyNotPlaced(saved.error, saved.document));
 }
 
 void RenderJob::reportWriteFailure() {

@@ -136,10 +136,15 @@ void FormShellExtensions::CommandOk_Click() {
   for (forms::Control* control : std::initializer_list<forms::Control*>{
            &CheckOpen, &CheckSpeak, &CheckWav, &CheckMp3, &CommandOk, &CommandCancel})
     control->setEnabled(false);
-  desktopWork_.reset(QThread::create(
-      [program = ProgramPath(), desktopVerbs] { DesktopVerbs::apply(program, desktopVerbs); }));
+  const auto work = [program = ProgramPath(), desktopVerbs] { DesktopVerbs::apply(program, desktopVerbs); };
+  desktopWork_.reset(QThread::create(work));
   QObject::connect(desktopWork_.get(), &QThread::finished, this, [this] { unload(); });
   desktopWork_->start();
+  // A thread the system would not give: the tools run here, the window waiting for them.
+  if (!desktopWork_->isRunning() && !desktopWork_->isFinished()) {
+    work();
+    unload();
+  }
 }
 
 void FormShellExtensions::CommandCancel_Click() {

@@ -172,9 +172,10 @@ int16_t ReadPdfText(const QString& path, QString& text, KelStartProgram::Priorit
   const QString outputPath = folder.filePath(QStringLiteral("PDF2TXT.TMP"));
   const QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-eol"),
                               QStringLiteral("dos"),  fileArgument(path),      outputPath};
-  KelStartProgram::StartProgram(converter, arguments, /*wait=*/true, /*show=*/false, priority);
-  // The converter writes its output only when it could read the document.
-  std::optional<QString> output = readAnsiFile(outputPath);
+  // The converter writes its output only when it could read the document; one that failed on the
+  // way (killed, out of room) may have left part of it.
+  const std::optional<int> status = KelStartProgram::RunHiddenProgram(converter, arguments, priority);
+  std::optional<QString> output = status == 0 ? readAnsiFile(outputPath) : std::nullopt;
   if (!output) return unreadable(path, MultiLang::Translatable("a PDF document"));
   output->remove(QChar(kFormFeed));
   text = *output;

@@ -63,9 +63,9 @@ QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath) {
 bool Decode(const QString& mp3Path, const QString& wavPath) {
   QString program = ProgramPath();
   if (program.isEmpty()) return false;
-  return KelStartProgram::StartProgram(program, DecodeArguments(mp3Path, wavPath), /*wait=*/true,
-                                       /*show=*/false, KelStartProgram::Priority::Normal)
-      .has_value();
+  // A decoder that failed may have left part of the sound: it is no sound to play.
+  return KelStartProgram::RunHiddenProgram(program, DecodeArguments(mp3Path, wavPath),
+                                           KelStartProgram::Priority::Normal) == 0;
 }
 
 }  // namespace Mp3Encoder

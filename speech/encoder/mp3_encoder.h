@@ -33,9 +33,9 @@ QStringList StreamEncodeArguments(const EncodeJob& job, int sampleRate, int chan
 QStringList DecodeArguments(const QString& mp3Path, const QString& wavPath);
 
 // Decodes hidden and returns when the decoder has ended (events keep being processed meanwhile;
-// an Abort calls KelStartProgram::KillStartedProgram). False when it is missing or was not
-// started; whether the output file exists is for the caller to check. Encoding runs in the
-// background: EncoderPool.
+// an Abort calls KelStartProgram::KillStartedProgram). False when it is missing, was not started
+// or failed (any status but 0); whether the output file exists is for the caller to check. Encoding runs in
+// the background: EncoderPool.
 bool Decode(const QString& mp3Path, const QString& wavPath);
 
 }  // namespace Mp3Encoder

@@ -54,8 +54,9 @@ void EncoderPool::add(const EncodeJob& job, KelStartProgram::Priority priority) 
   startWaiting();
 }
 
-void EncoderPool::adopt(const EncodeJob& job, core::ChildProcess process) {
-  running_.push_back({job, std::move(process), QString()});
+void EncoderPool::adopt(std::shared_ptr<StreamedEncoding> fed) {
+  const EncodeJob job = fed->job();
+  running_.push_back({job, fed->takeProcess(), QString(), std::move(fed)});
   if (!poll_.isActive()) poll_.start();
 }
 
@@ -72,7 +73,7 @@ void EncoderPool::startWaiting() {
       finished_(next.job, EncodeEnd::NotStarted);
       continue;
     }
-    running_.push_back({std::move(next.job), std::move(*process), progressFile});
+    running_.push_back({std::move(next.job), std::move(*process), progressFile, nullptr});
   }
   if (running_.empty()) {
     poll_.stop();
@@ -90,8 +91,13 @@ void EncoderPool::collectEnded() {
   }
   // The next encoders start before the ended ones' files are dealt with.
   startWaiting();
-  for (Running& job : ended)
-    this->ended(job, job.process.wait() == 0 ? EncodeEnd::Succeeded : EncodeEnd::Failed);
+  for (Running& job : ended) {
+    const int status = job.process.wait();
+    if (job.fed && job.fed->inputRefused())
+      this->ended(job, EncodeEnd::Refused);
+    else
+      this->ended(job, status == 0 ? EncodeEnd::Succeeded : EncodeEnd::Failed);
+  }
   if (!busy()) endedSinceIdle_ = 0;
 }
 

@@ -9,8 +9,10 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 
 #include "encoder/mp3_encoder.h"
+#include "encoder/streamed_encoding.h"
 
 namespace Mp3Encoder {
 
@@ -27,6 +29,7 @@ struct EncodingProgress {
 enum class EncodeEnd {
   Succeeded,   // the encoder ended with status 0
   Failed,      // it ended with another status
+  Refused,     // it did not take all of the sound it was fed, whatever its status
   Stopped,     // stop() ended it while it ran
   Cancelled,   // stop() came before its turn: it never ran
   NotStarted,  // the encoder is missing or could not be started
@@ -45,8 +48,9 @@ class EncoderPool {
   EncoderPool& operator=(const EncoderPool&) = delete;
 
   void add(const EncodeJob& job, KelStartProgram::Priority priority);
-  // Watches an encoder already running for `job` (one fed as its sound is made) as one of its own.
-  void adopt(const EncodeJob& job, core::ChildProcess process);
+  // Watches an encoder already running, fed as its sound was made and now at the end of its input,
+  // as one of its own.
+  void adopt(std::shared_ptr<StreamedEncoding> fed);
   // Jobs running or waiting.
   bool busy() const { return !running_.empty() || !waiting_.empty(); }
   EncodingProgress progress() const;
@@ -66,7 +70,8 @@ class EncoderPool {
   struct Running {
     EncodeJob job;
     core::ChildProcess process;
-    QString progressFile;  // the encoder's standard error; "" when none could be made
+    QString progressFile;                   // the encoder's standard error; "" when none could be made
+    std::shared_ptr<StreamedEncoding> fed;  // the input of an adopted encoder
   };
 
   void startWaiting();

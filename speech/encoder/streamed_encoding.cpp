@@ -56,6 +56,7 @@ StreamedEncoding::StreamedEncoding(const EncodeJob& job, core::ChildProcess proc
 
 StreamedEncoding::~StreamedEncoding() {
   stop();
+  ::close(socket_);
 }
 
 void StreamedEncoding::stop() {
@@ -66,7 +67,7 @@ void StreamedEncoding::stop() {
 
 void StreamedEncoding::write(std::span<const uint8_t> bytes) {
   std::lock_guard lock(mutex_);
-  while (socket_ >= 0 && !bytes.empty()) {
+  while (inputOpen_ && !bytes.empty()) {
     const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
       bytes = bytes.subspan(size_t(sent));
@@ -75,8 +76,9 @@ void StreamedEncoding::write(std::span<const uint8_t> bytes) {
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!waitUntilWritable()) return giveUp();
     } else {
-      // The encoder is gone: its exit status tells the render, which keeps the WAV instead.
-      ::close(std::exchange(socket_, -1));
+      // The encoder is gone, or closed its input: whatever its status, its MP3 lacks this sound.
+      inputOpen_ = false;
+      inputRefused_ = true;
       return;
     }
   }
@@ -96,15 +98,27 @@ bool StreamedEncoding::waitUntilWritable() {
   return false;
 }
 
-// A stalled encoder is ended: its status says it failed, and nobody waits for it to read again.
+// A stalled encoder is ended, and nobody waits for it to read again.
 void StreamedEncoding::giveUp() {
   ::kill(pid_, SIGKILL);
-  ::close(std::exchange(socket_, -1));
+  inputOpen_ = false;
+  inputRefused_ = true;
 }
 
 void StreamedEncoding::endInput() {
   std::lock_guard lock(mutex_);
-  if (socket_ >= 0) ::close(std::exchange(socket_, -1));
+  // The encoder sees the end; the socket stays, to learn whether it read up to there.
+  if (std::exchange(inputOpen_, false)) ::shutdown(socket_, SHUT_WR);
+}
+
+bool StreamedEncoding::inputRefused() {
+  std::lock_guard lock(mutex_);
+  // An encoder that closes its input with sound still unread leaves ECONNRESET on this end.
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (!inputRefused_ && ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0)
+    inputRefused_ = true;
+  return inputRefused_;
 }
 
 core::ChildProcess StreamedEncoding::takeProcess() {

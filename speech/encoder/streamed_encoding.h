@@ -36,10 +36,13 @@ class StreamedEncoding {
   StreamedEncoding& operator=(const StreamedEncoding&) = delete;
 
   // Hands samples to the encoder, waiting while it is behind; once it takes no more (it ended,
-  // failed or stalled) the rest is dropped, and its end says so.
+  // failed or stalled) the rest is dropped, and inputRefused() says so.
   void write(std::span<const uint8_t> bytes);
   // The sound is complete: the encoder finishes the MP3 and ends.
   void endInput();
+  // Whether the encoder refused some of the sound: a write it did not take, or, once it has ended,
+  // sound it left unread. Such an encoder failed whatever its exit status: its MP3 is short.
+  bool inputRefused();
   // Ends the encoder at once (UI thread); what is written after is dropped.
   void stop();
   const EncodeJob& job() const { return job_; }
@@ -57,8 +60,10 @@ class StreamedEncoding {
   const pid_t
       pid_;  // the writer's thread ends a stalled encoder by it: it is not reaped before its input ended
   const std::chrono::milliseconds refusalBound_;
-  std::mutex mutex_;  // the socket's writer and its end
-  int socket_;        // -1 once the input ended
+  std::mutex mutex_;       // the socket's writer and its end
+  const int socket_;       // kept until this goes: it tells whether the encoder read everything
+  bool inputOpen_ = true;  // false once the input ended, or the encoder took no more
+  bool inputRefused_ = false;
 };
 
 }  // namespace Mp3Encoder

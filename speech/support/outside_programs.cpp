@@ -15,12 +15,12 @@ constexpr int kIdleNiceIncrement = 19;
 // The program being waited for; it doubles as the guard against a second start during the wait.
 core::ChildProcess* waitedFor = nullptr;
 
-void WaitForProgram(core::ChildProcess& child) {
+int WaitForProgram(core::ChildProcess& child) {
   struct WaitingGuard {
     explicit WaitingGuard(core::ChildProcess& child) { waitedFor = &child; }
     ~WaitingGuard() { waitedFor = nullptr; }
   } guard(child);
-  child.wait();
+  return child.wait();
 }
 
 std::optional<core::ChildProcess> start(const QString& program, const QStringList& arguments, bool show,
@@ -50,6 +50,13 @@ std::optional<qint64> StartProgram(const QString& program, const QStringList& ar
   qint64 pid = child->pid();
   if (wait) WaitForProgram(*child);
   return pid;
+}
+
+std::optional<int> RunHiddenProgram(const QString& program, const QStringList& arguments, Priority priority) {
+  if (waitedFor) return std::nullopt;
+  std::optional<core::ChildProcess> child = start(program, arguments, /*show=*/false, priority);
+  if (!child) return std::nullopt;
+  return WaitForProgram(*child);
 }
 
 std::optional<core::ChildProcess> StartHiddenProgram(const QString& program, const QStringList& arguments,

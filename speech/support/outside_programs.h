@@ -29,6 +29,10 @@ enum class Priority {
 std::optional<qint64> StartProgram(const QString& program, const QStringList& arguments, bool wait, bool show,
                                    Priority priority);
 
+// Runs `program` hidden as StartProgram with `wait` does: its exit status (128 + the signal's number
+// when a signal ended it), or nothing when it was not started.
+std::optional<int> RunHiddenProgram(const QString& program, const QStringList& arguments, Priority priority);
+
 // Starts `program` hidden and leaves it running (until this program ends): the caller owns it,
 // watches for its end and may end it. Its standard error goes to `errorFile` when one is named; it
 // reads its standard input from `standardInput` when that is not -1. Nothing when it could not be

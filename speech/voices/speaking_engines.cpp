@@ -121,6 +121,12 @@ FailedStream VoiceEngines::takeFailedStream() {
         QStringLiteral(" ") + QString::fromStdString(sapi::engineWorkerProgram().string()));
     return {{}, true, true};
   }
+  if (status.LastResult == sapi::kEOutOfMemory) {
+    view_.reportVoiceProblem(MultiLang::TranslateText(
+        QStringLiteral("the voice could not speak: the system gave no thread for it (is the limit of "
+                       "processes or threads reached?)")));
+    return {{}, true, true};
+  }
   if (status.LastResult != sapi::SPERR_UNSUPPORTED_LANG) return {{}, true};
   QString name = status.LastFailedVoice;
   name.replace('_', ' ');

@@ -12,6 +12,7 @@
 
 #include "audio/devices.h"
 #include "core/clock.h"
+#include "core/thread_start.h"
 #include "mixer_channel.h"
 #include "output_backend.h"
 
@@ -32,15 +33,17 @@ class DeviceMixer {
  public:
   explicit DeviceMixer(const std::string& deviceId) : backend_(openOutputBackend(deviceId)) {
     state_ = std::make_shared<MixerState>(backend_->format(), backend_->followsClock());
-    thread_ = std::thread([this] { run(); });
+    if (auto started = core::startThread("audio mixer", [this] { run(); })) thread_ = std::move(*started);
   }
+  // False when its thread could not be started: nothing would play.
+  bool mixing() const { return thread_.joinable(); }
   ~DeviceMixer() {
     {
       std::lock_guard lock(state_->mutex);
       state_->stopping = true;
     }
     state_->cv.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     // The channels hold the state: the mixer's hold on them goes, their owners' stays.
     std::vector<std::shared_ptr<ChannelImpl>> channels;
     std::lock_guard lock(state_->mutex);
@@ -245,12 +248,21 @@ std::shared_ptr<MixerState> Mixer::deviceMixer(const std::string& deviceId) {
     id = outputs.front().id;
   std::lock_guard lock(mixersMutex());
   auto& slot = mixers()[id];
-  if (!slot) slot = std::make_unique<DeviceMixer>(id);
+  if (!slot) {
+    auto mixer = std::make_unique<DeviceMixer>(id);
+    // Tried again at the next channel: the system may have a thread to give by then.
+    if (!mixer->mixing()) {
+      mixers().erase(id);
+      return nullptr;
+    }
+    slot = std::move(mixer);
+  }
   return slot->state();
 }
 
 std::shared_ptr<Channel> Mixer::openChannel(const std::string& deviceId, const WaveFormat& format) {
   auto state = deviceMixer(deviceId);
+  if (!state) return nullptr;
   auto channel = std::make_shared<ChannelImpl>(state, format);
   {
     std::lock_guard lock(state->mutex);

@@ -30,6 +30,7 @@ bool beep(int frequencyHz, int durationMs) {
   constexpr int kToneRate = 48000;
   auto samples = makeTone(std::min(frequencyHz, kToneRate / 2 - 1), durationMs, kToneRate);
   auto channel = Mixer::instance().openChannel(defaultOutputDevice().id, WaveFormat{kToneRate, 16, 1});
+  if (!channel) return false;
   std::promise<void> played;
   channel->write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2});
   channel->mark([&played](bool) { played.set_value(); });

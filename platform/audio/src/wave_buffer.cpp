@@ -1,11 +1,13 @@
 #include "wave_buffer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "audio/capture.h"
 #include "audio/devices.h"
 #include "audio/mixer.h"
 #include "audio/wav_file.h"
+#include "core/thread_start.h"
 
 namespace audio {
 
@@ -32,9 +34,14 @@ uint32_t WaveBuffer::record() {
   if (index >= inputs.size()) return kMciErrNoInput;
   capture_ = CaptureStream::open(inputs[index].id, format_);
   if (!capture_) return kMciErrNoInput;
+  std::optional<std::thread> started = core::startThread("audio capture", [this] { captureLoop(); });
+  if (!started) {
+    capture_.reset();
+    return kMciErrNoInput;
+  }
   paused_ = false;
   mode_ = kMciModeRecord;
-  captureThread_ = std::thread([this] { captureLoop(); });
+  captureThread_ = std::move(*started);
   return kMciOk;
 }
 
@@ -105,6 +112,7 @@ uint32_t WaveBuffer::play(uint64_t fromByte) {
   std::string device = output_ >= 0 && size_t(output_) < outputs.size() ? outputs[size_t(output_)].id
                                                                         : defaultOutputDevice().id;
   channel_ = Mixer::instance().openChannel(device, format_);
+  if (!channel_) return kMciErrNoOutput;
   auto done = std::make_shared<std::atomic<bool>>(false);
   playDone_ = done;
   channel_->write(std::span(samples_).subspan(fromByte));
@@ -122,8 +130,7 @@ uint32_t WaveBuffer::save(const std::filesystem::path& file) {
     copy = samples_;
   }
   WavWriter writer;
-  if (!writer.open(file, format_) || !writer.write(copy)) return kMciErrFile;
-  writer.close();
+  if (!writer.open(file, format_) || !writer.write(copy) || !writer.close()) return kMciErrFile;
   return kMciOk;
 }
 

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "core/descriptor_floor.h"
+#include "core/thread_start.h"
 
 namespace core {
 namespace {
@@ -193,12 +194,14 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0 || ended_ || reap(false)) return;
-  // Leave it running, but collect it when it ends so it never lingers as a zombie.
-  std::thread([pid = pid_] {
+  // Leave it running, but collect it when it ends so it never lingers as a zombie (without a thread to
+  // give, it is collected when this process ends).
+  std::optional<std::thread> collector = startThread("child collector", [pid = pid_] {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  }).detach();
+  });
+  if (collector) collector->detach();
 }
 
 bool ChildProcess::reap(bool block) {

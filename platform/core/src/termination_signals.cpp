@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/descriptor_floor.h"
+#include "core/thread_start.h"
 
 namespace core {
 namespace {
@@ -74,8 +75,11 @@ class TerminationSignals::Watchdog {
     for (int& end : pipe_) end = aboveStandardStreams(end);
     // The handler never waits on a pipe nobody reads any more.
     if (pipe_[0] < 0 || pipe_[1] < 0 || ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK) != 0) return;
+    // Without its thread there is no watchdog: a taken signal still ends the program in order.
+    std::optional<std::thread> started = startThread("termination watchdog", [this] { watch(); });
+    if (!started) return;
+    thread_ = std::move(*started);
     watchdogPipe = pipe_[1];
-    thread_ = std::thread([this] { watch(); });
   }
   ~Watchdog() {
     watchdogPipe = -1;

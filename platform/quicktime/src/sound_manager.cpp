@@ -94,6 +94,7 @@ struct ChannelCore {
     std::lock_guard lock(mutex);
     if (!output || (output->format() != format && output->drained())) {
       output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, format);
+      if (!output) return nullptr;  // no mixing thread could be started
       output->setPaused(paused);
       playedLevel = -1;
     } else if (output->format() != format) {
@@ -107,6 +108,7 @@ struct ChannelCore {
     std::lock_guard lock(mutex);
     if (!output) {
       output = audio::Mixer::instance().openChannel(audio::defaultOutputDevice().id, audio::WaveFormat{});
+      if (!output) return nullptr;
       output->setPaused(paused);
       playedLevel = -1;
       followVolume();
@@ -137,16 +139,20 @@ OSErr queueBuffer(ChannelCore& core, const ExtSoundHeader* header) {
   std::vector<uint8_t> samples =
       scaleSamples({header->samplePtr, bytes}, *format, kUnityVolume, kUnityVolume);
   auto output = core.outputFor(*format, samples);
+  if (!output) return kMemFullErr;
   output->write(samples);
   return kNoErr;
 }
 
-void queueCallback(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, const SndCommand& cmd) {
+// False when the channel has no output to place it on (no mixing thread could be started).
+bool queueCallback(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, const SndCommand& cmd) {
   const uint64_t epoch = core->epoch.load();
   // Runs on the mixing thread. The mark holds the core weakly: the mixing thread may destroy a mark
   // while it holds its own lock, and must not release the channel's output from there.
   std::weak_ptr<ChannelCore> weakCore = core;
-  core->outputForMark()->mark([weakCore, epoch, cmd, chan](bool reached) {
+  const std::shared_ptr<audio::Channel> output = core->outputForMark();
+  if (!output) return false;
+  output->mark([weakCore, epoch, cmd, chan](bool reached) {
     auto core = weakCore.lock();
     if (!reached || !core) return;
     std::lock_guard gateLock(core->gate);
@@ -160,6 +166,7 @@ void queueCallback(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, c
     note("callBack", chan, copy);
     chan->callBack(chan, &copy);
   });
+  return true;
 }
 
 void setPaused(SndChannel* chan, const std::shared_ptr<ChannelCore>& core, bool paused) {
@@ -239,8 +246,7 @@ OSErr sndDoCommand(SndChannel* chan, const SndCommand* cmd, uint8_t /*noWait*/) 
     }
     case kCallBackCmd:
       note("sndDoCommand", chan, *cmd);
-      queueCallback(chan, static_cast<ChannelRecord*>(chan)->core, *cmd);
-      return kNoErr;
+      return queueCallback(chan, static_cast<ChannelRecord*>(chan)->core, *cmd) ? kNoErr : kMemFullErr;
     default:
       note("sndDoCommand", chan, *cmd);
       return kParamErr;

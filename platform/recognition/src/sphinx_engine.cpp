@@ -1,6 +1,7 @@
 #include "sphinx_engine.h"
 
 #include <core/ascii.h>
+#include <core/thread_start.h>
 
 #include <algorithm>
 #include <array>
@@ -32,8 +33,14 @@ SphinxEngine::SphinxEngine(SphinxModel model, ps_decoder_s* decoder, std::string
       sphinx_(*sphinx()),
       decoder_(decoder),
       inputId_(std::move(inputId)),
-      events_(std::move(events)),
-      thread_([this] { run(); }) {}
+      events_(std::move(events)) {
+  startThread();
+}
+
+bool SphinxEngine::startThread() {
+  if (auto started = core::startThread("recognition", [this] { run(); })) thread_ = std::move(*started);
+  return thread_.joinable();
+}
 
 SphinxEngine::~SphinxEngine() {
   {
@@ -42,7 +49,7 @@ SphinxEngine::~SphinxEngine() {
     if (reading_) reading_->stop();
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   giveBackDecoder(model_, decoder_);
 }
 
@@ -72,6 +79,8 @@ bool SphinxEngine::listen(const ListenFor& what) {
   {
     std::lock_guard lock(mutex_);
     if (what.dictation && !dictationLoaded_) return false;
+    // Without its thread nothing would be heard; tried again, as the system may have one by now.
+    if (!thread_.joinable() && !startThread()) return false;
     listening_ = what;
     changed_ = true;
   }

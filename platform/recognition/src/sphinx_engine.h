@@ -31,6 +31,7 @@ class SphinxEngine : public Engine {
 
  private:
   void run();
+  bool startThread();                            // with mutex_ held, or in the constructor
   bool applySearch();                            // with mutex_ held
   bool setRulesSearch(const std::string& jsgf);  // with mutex_ held
   void endUtterance(bool report);                // with mutex_ held

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/thread_start.h"
+
 namespace sapi {
 namespace {
 
@@ -32,7 +34,10 @@ EngineWorkerPool::~EngineWorkerPool() {
 }
 
 void EngineWorkerPool::startRetirer() {
-  if (!retirer_.joinable() && !end_) retirer_ = std::thread([this] { retireIdle(); });
+  if (retirer_.joinable() || end_) return;
+  // Without a thread to give, idle workers stay until a later start succeeds: no speech is lost.
+  if (auto started = core::startThread("engine retirer", [this] { retireIdle(); }))
+    retirer_ = std::move(*started);
 }
 
 void EngineWorkerPool::endAll() {

@@ -6,9 +6,22 @@ std::shared_ptr<audio::Channel> DeviceOutput::channel() {
   std::lock_guard lock(mutex_);
   if (!channel_) {
     channel_ = audio::Mixer::instance().openChannel(deviceId_, format_);
-    if (paused_) channel_->setPaused(true);
+    if (channel_ && paused_) channel_->setPaused(true);
   }
   return channel_;
+}
+
+bool DeviceOutput::write(std::span<const uint8_t> bytes) {
+  const std::shared_ptr<audio::Channel> opened = channel();
+  if (opened) opened->write(bytes);
+  return opened != nullptr;
+}
+
+void DeviceOutput::mark(Mark mark) {
+  if (const std::shared_ptr<audio::Channel> opened = channel())
+    opened->mark(std::move(mark));
+  else
+    mark(true);  // nothing plays: the stream's end is reached at once
 }
 
 void DeviceOutput::clear() {

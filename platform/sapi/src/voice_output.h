@@ -18,9 +18,11 @@ class VoiceOutput {
   using Mark = audio::Channel::Mark;
   virtual ~VoiceOutput() = default;
   const audio::WaveFormat& format() const { return format_; }
-  // Sample bytes in format(). Called on the thread playing the stream.
-  virtual void write(std::span<const uint8_t> bytes) = 0;
-  // Called when the sound written so far has been played (device) or at once (stream).
+  // Sample bytes in format(). Called on the thread playing the stream. False when the output can
+  // take no sound at all (a device whose mixer could not be started); a stream tells its own faults.
+  virtual bool write(std::span<const uint8_t> bytes) = 0;
+  // Called when the sound written so far has been played (device) or at once (stream, or a device
+  // that plays nothing).
   virtual void mark(Mark mark) = 0;
   virtual void clear() = 0;
   virtual void setPaused(bool paused) = 0;
@@ -38,14 +40,14 @@ class DeviceOutput : public VoiceOutput {
  public:
   DeviceOutput(std::string deviceId, const audio::WaveFormat& format)
       : VoiceOutput(format), deviceId_(std::move(deviceId)) {}
-  void write(std::span<const uint8_t> bytes) override { channel()->write(bytes); }
-  void mark(Mark mark) override { channel()->mark(std::move(mark)); }
+  bool write(std::span<const uint8_t> bytes) override;
+  void mark(Mark mark) override;
   void clear() override;
   void setPaused(bool paused) override;
   bool isDevice() const override { return true; }
 
  private:
-  // The channel, opened now if it was not yet.
+  // The channel, opened now if it was not yet; nullptr when the device's mixer cannot be started.
   std::shared_ptr<audio::Channel> channel();
 
   const std::string deviceId_;
@@ -58,7 +60,10 @@ class StreamOutput : public VoiceOutput {
  public:
   StreamOutput(std::shared_ptr<SpBaseStream> stream, const audio::WaveFormat& format)
       : VoiceOutput(format), stream_(std::move(stream)) {}
-  void write(std::span<const uint8_t> bytes) override { stream_->Write(bytes); }
+  bool write(std::span<const uint8_t> bytes) override {
+    stream_->Write(bytes);
+    return true;
+  }
   void mark(Mark m) override { m(true); }
   void clear() override {}
   void setPaused(bool) override {}

@@ -9,6 +9,7 @@
 
 #include "audio/sample_converter.h"
 #include "audio_level.h"
+#include "core/thread_start.h"
 #include "sapi/phonemes.h"
 
 namespace sapi {
@@ -218,7 +219,12 @@ class VoiceWorker::Sink : public SynthesisSink {
 };
 
 VoiceWorker::VoiceWorker(SpVoice* owner) : owner_(owner) {
-  thread_ = std::thread([this] { run(); });
+  startThread();
+}
+
+bool VoiceWorker::startThread() {
+  if (auto started = core::startThread("voice", [this] { run(); })) thread_ = std::move(*started);
+  return thread_.joinable();
 }
 
 VoiceWorker::~VoiceWorker() {
@@ -229,7 +235,7 @@ VoiceWorker::~VoiceWorker() {
   cv_.wait(lock, [&] { return marksOut_ == 0; });
   holdEngineWhileInUse();  // let go of, as the voice is
   lock.unlock();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 long VoiceWorker::assignNumber(StreamRequest& request) {
@@ -257,8 +263,15 @@ void VoiceWorker::holdEngineWhileInUse() {
 }
 
 long VoiceWorker::enqueue(StreamRequest request) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const long n = assignNumber(request);
+  // Without its thread (tried again: the system may have one to give by now) the stream ends at
+  // once as failed, on this thread, and is told as any failed stream is.
+  if (!thread_.joinable() && !startThread()) {
+    request.unplayable = true;
+    playAsCurrent(request, lock);
+    return n;
+  }
   queue_.push_back(std::move(request));
   cv_.notify_all();
   return n;
@@ -489,7 +502,12 @@ bool VoiceWorker::put(StreamRequest& request, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return true;
   if (wanted(SVEAudioLevel))
     placeEvent(request, VoiceEvent(SVEAudioLevel, audioLevel(bytes, request.output->format())));
-  request.output->write(bytes);
+  if (!request.output->write(bytes)) {
+    // The device's mixer could not be started: nothing of the stream can be heard.
+    request.unplayable = true;
+    fail(request, kEOutOfMemory, request.lastEngineVoice.value_or(QString()));
+    return false;
+  }
   streamBytes_ += int64_t(bytes.size());
   return true;
 }
@@ -582,7 +600,8 @@ void VoiceWorker::playPiece(StreamRequest& request, const Segment& part, size_t 
   if (aborting() || skipPending()) return;
   sink.finish();
   if (!sink.release()) return;
-  if (result != SynthesisResult::Spoken) fail(request, failureResult(result), voice.name);
+  if (result != SynthesisResult::Spoken && !request.unplayable)
+    fail(request, failureResult(result), voice.name);
 }
 
 bool VoiceWorker::lastWords(const StreamRequest& request, size_t index) {
@@ -758,7 +777,9 @@ void VoiceWorker::play(StreamRequest& request) {
   start_ = start;
   placeStartMark(request);
 
-  if (request.sound)
+  if (request.unplayable)
+    fail(request, kEOutOfMemory, QString());
+  else if (request.sound)
     playSound(request);
   else
     playText(request);

@@ -39,6 +39,7 @@ struct StreamRequest {
   std::optional<long> rate, volume;     // fixed when queued (SpVoice::setSettingsFixedAtSpeak)
   std::shared_ptr<SpBaseStream> sound;  // for SpeakStream
   bool failed = false;                  // the engine could not speak it (the playing thread)
+  bool unplayable = false;  // no thread or device could be had for it: it fails without being spoken
   std::optional<QString> lastEngineVoice;  // the voice of its last engine call (the playing thread)
   // What the caller expects to speak after this stream: the engine may start on it early.
   std::shared_ptr<const SynthesisRequest> next;
@@ -98,6 +99,8 @@ class VoiceWorker {
   friend class Sink;
 
   void run();
+  // False when the system gives no thread (mutex_ held, or in the constructor).
+  bool startThread();
   long assignNumber(StreamRequest& request);  // mutex_ held
   // Holds the engine's workers while the caller does or a stream is unfinished, and lets go of
   // them when neither is so (mutex_ held).

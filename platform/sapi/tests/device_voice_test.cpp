@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "audio/mixer.h"
 #include "audio/wav_file.h"
+#include "core/thread_start.h"
 #include "sapi/engine.h"
 #include "sapi/stream.h"
 #include "sapi/voice.h"
@@ -56,6 +58,29 @@ TEST_F(DeviceVoiceTest, TheFileSinkIsTheFirstOutputAndHearsTheVoice) {
   EXPECT_EQ(log.events, (std::vector<std::string>{"start 1", "word 1 0 3", "word 1 4 3", "end 1"}));
   EXPECT_EQ(sinkBytes(), 7u * kFakeSamplesPerCharacter * 2);
   EXPECT_FALSE(voice->setAudioOutput(SpObjectToken("HKEY_LOCAL_MACHINE\\Nothing")));
+}
+
+// A voice whose own thread, or whose device's mixing thread, the system would not give fails its
+// stream (told as any failed stream, with its end) instead of ending the process; once threads are
+// to be had again the same voice speaks.
+TEST_F(DeviceVoiceTest, AStreamWithoutAThreadFailsAndTheVoiceSpeaksLater) {
+  for (const char* refused : {"voice", "audio mixer"}) {
+    audio::Mixer::instance().shutdown();
+    setenv(core::kRefusedThreadsVariable, refused, 1);
+    auto refusing = std::make_unique<SpVoice>();
+    EventLog events;
+    events.attach(*refusing);
+    const long failed = refusing->Speak("abc", SVSFlagsAsync);
+    ASSERT_TRUE(pumpUntil([&] { return events.has("end " + std::to_string(failed)); })) << refused;
+    EXPECT_TRUE(refusing->StreamFailed(failed)) << refused;
+    EXPECT_EQ(refusing->Status().LastResult, kEOutOfMemory) << refused;
+    EXPECT_EQ(sinkBytes(), 0u) << refused;
+
+    unsetenv(core::kRefusedThreadsVariable);
+    const long spoken = refusing->Speak("de", SVSFlagsAsync);
+    ASSERT_TRUE(pumpUntil([&] { return events.has("end " + std::to_string(spoken)); })) << refused;
+    EXPECT_FALSE(refusing->StreamFailed(spoken)) << refused;
+  }
 }
 
 TEST_F(DeviceVoiceTest, SpeakingToAFileOpensNoDeviceUntilTheVoicePlaysOnOne) {

@@ -166,8 +166,7 @@ bool FliteEngineControl::speak(const std::string& text) {
   params.speed = state_->speed;
   params.pitch = state_->pitch;
   params.gain = (double(state_->volumeLeft) + state_->volumeRight) / 2 / kVolumeMax;
-  worker_->enqueue(SpeechJob{text, params, state_->output});
-  return true;
+  return worker_->enqueue(SpeechJob{text, params, state_->output});
 }
 
 bool FliteEngineControl::stop() {
@@ -195,8 +194,9 @@ std::optional<int16_t> FliteEngineControl::status() {
 
 bool FliteEngineControl::setOutputFile(const std::string& path) {
   if (path.empty()) {
-    state_->output.reset();
-    return true;
+    // Its header is kept whole after every block: what is left to tell is whether a write failed.
+    const std::shared_ptr<audio::WavWriter> file = std::exchange(state_->output, nullptr);
+    return !file || file->writeError() == 0;
   }
   // The header is kept whole after every block, so the file can be read while it grows.
   auto file = std::make_shared<audio::WavWriter>();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <core/thread_start.h>
+
 namespace sapi4 {
 namespace {
 
@@ -12,7 +14,14 @@ constexpr int kChunkMs = 20;
 }  // namespace
 
 SpeechWorker::SpeechWorker(AudioSinkFactory deviceSinks, Callbacks callbacks)
-    : deviceSinks_(std::move(deviceSinks)), callbacks_(std::move(callbacks)), thread_([this] { run(); }) {}
+    : deviceSinks_(std::move(deviceSinks)), callbacks_(std::move(callbacks)) {
+  startThread();
+}
+
+bool SpeechWorker::startThread() {
+  if (auto started = core::startThread("older engine", [this] { run(); })) thread_ = std::move(*started);
+  return thread_.joinable();
+}
 
 SpeechWorker::~SpeechWorker() {
   {
@@ -20,15 +29,18 @@ SpeechWorker::~SpeechWorker() {
     quit_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
-void SpeechWorker::enqueue(SpeechJob job) {
+bool SpeechWorker::enqueue(SpeechJob job) {
   {
     std::lock_guard lock(mutex_);
+    // Tried again: the system may have a thread to give by now.
+    if (!thread_.joinable() && !startThread()) return false;
     queue_.push_back(std::move(job));
   }
   wake_.notify_all();
+  return true;
 }
 
 bool SpeechWorker::stop() {

@@ -35,7 +35,8 @@ class SpeechWorker {
   SpeechWorker(AudioSinkFactory deviceSinks, Callbacks callbacks);
   ~SpeechWorker();
 
-  void enqueue(SpeechJob job);
+  // False when the worker has no thread to speak it on (the system gives none).
+  bool enqueue(SpeechJob job);
   // Drops the queue and what is sounding; true when something was queued or sounding.
   bool stop();
   void pause();
@@ -45,6 +46,8 @@ class SpeechWorker {
 
  private:
   void run();
+  // False when the system gives no thread (mutex_ held, or in the constructor).
+  bool startThread();
   bool play(const Synthesis& sound, const SpeechJob& job, uint64_t generation);
   bool waitWhilePaused(uint64_t generation);
   bool current(uint64_t generation) const { return generation == generation_ && !quit_; }

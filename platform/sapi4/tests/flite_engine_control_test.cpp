@@ -5,6 +5,7 @@
 #include <audio/wav_file.h>
 #include <gtest/gtest.h>
 
+#include <file_size_limit.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -209,6 +210,29 @@ TEST_F(FliteEngineControlTest, AnUnwritableOutputFileFailsAndKeepsThePreviousOut
   ASSERT_TRUE(control.speak("Kept."));
   ASSERT_TRUE(stops.wait(60000));
   EXPECT_FALSE(readWav(path("kept.wav")).samples.empty());
+}
+
+TEST_F(FliteEngineControlTest, AFileNotWrittenWholeFailsWhenItIsLetGo) {
+  FliteEngineControl control;
+  ASSERT_TRUE(control.setInitialized(1));
+  const struct {
+    const char* name;
+    rlim_t limit;  // a file size limit stands for a full disk
+    bool whole;
+  } cases[] = {
+      {"room for all", RLIM_INFINITY, true},
+      {"room for the header alone", 100, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(control.setOutputFile(path("line.wav"))) << c.name;
+    QSignalSpy stops(&control, &EngineControl::AudioStop);
+    {
+      testmain::FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(control.speak("A line of sound longer than the room on the disk."));
+      ASSERT_TRUE(stops.wait(60000)) << c.name;
+    }
+    EXPECT_EQ(control.setOutputFile(""), c.whole) << c.name;
+  }
 }
 
 TEST_F(FliteEngineControlTest, AVoiceOfAnotherRateIsNotWrittenIntoTheOpenFile) {

@@ -61,7 +61,8 @@ TEST(ScriptArgumentsTest, AProgramCallKeepsShellSyntaxAsPlainArguments) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    const ScriptArguments::ProgramCall call = ScriptArguments::programCall(QString::fromUtf8(c.argument), QString());
+    const ScriptArguments::ProgramCall call =
+        ScriptArguments::programCall(QString::fromUtf8(c.argument), QString());
     EXPECT_EQ(call.path, QString::fromUtf8(c.path)) << c.argument;
     EXPECT_EQ(call.arguments, c.arguments) << c.argument;
   }
@@ -130,8 +131,12 @@ TEST_F(ScriptSoundTest, Mp3IsDecodedIntoAUniqueTemporaryFileThatIsRemovedAfterUs
 
 TEST_F(ScriptSoundTest, Mp3DoesNothingWithoutTheEncoderOrWhenDecodingGivesNoSound) {
   const QString mp3 = "\"" + touch("song.mp3") + "\"";
-  EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem, "an MP3 sound needs the lame package to be decoded");
+  EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem,
+            "an MP3 sound needs the lame package to be decoded");
   writeRecordingProgram(folder_, "lame", "exit 1");
+  EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem, "the MP3 sound could not be decoded");
+  // A decoder that failed after writing part of the sound: that part is not played.
+  writeRecordingProgram(folder_, "lame", "printf 'RIFF' > \"$3\"; exit 1");
   EXPECT_EQ(ScriptSound::prepare(mp3, QString()).problem, "the MP3 sound could not be decoded");
   EXPECT_TRUE(QDir(temp_).isEmpty());
 }

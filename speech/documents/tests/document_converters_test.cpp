@@ -173,6 +173,15 @@ TEST_F(ConverterTest, PdfFailuresLeaveTheTextAlone) {
   EXPECT_EQ(text, QStringLiteral("kept"));
   expectOneWarning("\"" + damaged + "\" could not be read as a PDF document; it may be damaged.");
   EXPECT_TRUE(temporaryFolderIsEmpty());
+
+  // One that failed after writing part of the text (killed, out of room) gave no document either.
+  dialogs.boxRequests.clear();
+  writeRecordingProgram(programFolder, QStringLiteral("pdftotext"),
+                        "for last; do :; done; echo the first page > \"$last\"; exit 2");
+  EXPECT_EQ(ReadPdfText(damaged, text, Priority::Normal), -1);
+  EXPECT_EQ(text, QStringLiteral("kept"));
+  expectOneWarning("\"" + damaged + "\" could not be read as a PDF document; it may be damaged.");
+  EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
 TEST_F(ConverterTest, ImportChoosesTheConverterByExtensionInAnyCase) {

@@ -63,6 +63,7 @@ TEST_F(StalledEncoderTest, AnEncoderThatTakesNothingForItsBoundIsEnded) {
   EXPECT_TRUE(writeReturns(*encoding));
   encoding->endInput();
   EXPECT_EQ(encoding->takeProcess().wait(), 128 + SIGKILL);
+  EXPECT_TRUE(encoding->inputRefused());
 }
 
 // A termination signal ends the wait at once, long before the bound: the program is ending.
@@ -77,6 +78,36 @@ TEST_F(StalledEncoderTest, ATerminationSignalEndsTheWaitForIt) {
         _exit(writeReturns(*encoding) ? 4 : 5);
       },
       ::testing::ExitedWithCode(4), "");
+}
+
+// An encoder that ends with status 0 has still failed when it did not take all of its sound: a
+// write it refused, or sound it left unread in the socket, tells.
+TEST(StreamedEncoding, AnEncoderThatLeftSoundUnreadRefusedItsInput) {
+  const QString folder = freshFolder(QStringLiteral("partial-encoder"));
+  ScopedEnvironment programDir{"ORABEL_PROGRAM_DIR", folder};
+  const Mp3Encoder::EncodeJob job{0, QStringLiteral("title"), QStringLiteral("credit"), QString(),
+                                  folder + QStringLiteral("/out.mp3")};
+  const struct {
+    const char* encoder;
+    size_t written;
+    bool refused;
+  } cases[] = {
+      {"cat >/dev/null", 100000, false},
+      {"cat >/dev/null", size_t(8) << 20, false},
+      {"head -c 1000 >/dev/null", 100000, true},  // every write taken by the socket, then left unread
+      {"head -c 1000 >/dev/null", size_t(8) << 20, true},  // a write refused
+      {"exit 0", 10, true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.encoder) + ", " + std::to_string(c.written) + " bytes";
+    writeRecordingProgram(folder, QStringLiteral("lame"), c.encoder);
+    auto encoding = Mp3Encoder::StreamedEncoding::start(job, 22050, 1, KelStartProgram::Priority::Normal);
+    ASSERT_TRUE(encoding) << what;
+    encoding->write(std::vector<uint8_t>(c.written));
+    encoding->endInput();
+    EXPECT_EQ(encoding->takeProcess().wait(), 0) << what;
+    EXPECT_EQ(encoding->inputRefused(), c.refused) << what;
+  }
 }
 
 }  // namespace

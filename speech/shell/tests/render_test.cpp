@@ -61,14 +61,16 @@ std::vector<QString> spokenTexts() {
   return texts;
 }
 
-// A program folder holding an encoder stand-in that runs `body` (a shell script; "$last" is the
-// MP3 it is to write, "$title" its ID3 title).
+// A program folder holding an encoder stand-in that reads all of its standard input (the sound of
+// an MP3 encoded as it is written), as an encoder does, then runs `body` (a shell script; "$last"
+// is the MP3 it is to write, "$title" its ID3 title).
 QString folderWithEncoder(const QByteArray& body) {
   const QString folder = scratchFolder() + QStringLiteral("program/");
   QDir().mkpath(folder);
   QFile script(folder + QStringLiteral("lame"));
   EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  script.write("#!/bin/sh\nfor a; do [ \"$last\" = --tt ] && title=$a; last=$a; done\n" + body + "\n");
+  script.write("#!/bin/sh\nfor a; do [ \"$last\" = --tt ] && title=$a; last=$a; done\ncat >/dev/null\n" +
+               body + "\n");
   script.close();
   script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
   return folder;

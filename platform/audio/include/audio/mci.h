@@ -36,6 +36,7 @@ inline constexpr uint32_t kMciErrOutOfRange = 6;
 inline constexpr uint32_t kMciErrNoInput = 7;         // the input device cannot be opened
 inline constexpr uint32_t kMciErrFile = 8;            // the file cannot be written
 inline constexpr uint32_t kMciErrReturnTooSmall = 9;  // the answer does not fit the return size
+inline constexpr uint32_t kMciErrNoOutput = 10;       // the output device cannot be opened
 
 // The wave format record of setWaveFormat.
 struct MciWaveFormat {

@@ -59,6 +59,7 @@ class Mixer {
 
   // A channel on the output device with that id (see devices.h); an unknown id plays on the default
   // output. When the last shared_ptr to it goes, the channel is cleared and leaves the mix.
+  // nullptr when the device's mixing thread cannot be started (the system has no thread to give).
   std::shared_ptr<Channel> openChannel(const std::string& deviceId, const WaveFormat& format);
 
   // Returns once every mix that follows the clock (the file sink) has mixed up to the clock's time,

@@ -38,6 +38,8 @@ inline constexpr long kSOk = 0;
 inline constexpr long kEFail = long(int32_t(0x80004005));
 inline constexpr long SPERR_UNSUPPORTED_LANG = long(int32_t(0x80045059));  // a voice the engine cannot set
 inline constexpr long kEFileNotFound = long(int32_t(0x80070002));  // the engine's worker program is missing
+// No thread could be started for it (the system's limit of processes or threads reached).
+inline constexpr long kEOutOfMemory = long(int32_t(0x8007000E));
 
 // Priority
 inline constexpr long SVPNormal = 0;

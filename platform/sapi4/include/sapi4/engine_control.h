@@ -85,7 +85,8 @@ class EngineControl : public QObject {
 
   // A path sends the texts spoken after this call into that WAV file (created or replaced now, in
   // the engine's own format, complete whenever the status is not kStatusSpeaking); "" sends them
-  // to the sound device. A path that cannot be written fails and leaves the output as it was.
+  // to the sound device. A path that cannot be written fails and leaves the output as it was; ""
+  // fails when a write into the file that was open failed (a full disk): the file is short.
   virtual bool setOutputFile(const std::string& path) = 0;
 
  signals:
