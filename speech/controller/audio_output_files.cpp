@@ -355,7 +355,8 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
     QFile::remove(job.wavPath);
     const SavedAudio saved = ReplaceOutput(job.mp3Path, mp3Path);
     if (!saved.ok && !stopped)
-      unencoded_[encodeOrder_[mp3Path]] = {mp3Path, saved.savedPath, saved.error, saved.document};
+      unencoded_[encodeOrder_[mp3Path]] = {
+          .mp3Path = mp3Path, .savedPath = saved.savedPath, .error = saved.error, .document = saved.document};
     return;
   }
   // Only the encoder's own file goes: an old MP3 of that name stays as it was.
@@ -364,7 +365,8 @@ void AudioOutputFiles::mp3Encoded(const Mp3Encoder::EncodeJob& job, Mp3Encoder::
   bool moved = false;
   const QString savedPath = moveKeepingAudio(job.wavPath, wavNameFor(mp3Path), moved);
   if (!stopped)
-    unencoded_[encodeOrder_[mp3Path]] = {mp3Path, savedPath, 0, end == EncodeEnd::Refused};
+    unencoded_[encodeOrder_[mp3Path]] = {
+      .mp3Path = mp3Path, .savedPath = savedPath, .inputRefused = end == EncodeEnd::Refused};
   else if (QFileInfo::exists(savedPath))
     keptOnAbort_.push_back(savedPath);
 }
