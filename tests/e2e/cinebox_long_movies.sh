@@ -19,6 +19,11 @@ atoms() { python3 "$(dirname "$0")/movie_atoms.py" "$@"; }
 # Under the sanitizers every allocation carries their bookkeeping: the bounds are for the real build.
 sanitized=false
 if [[ $(ldd "$qtml_play") == *libclang_rt.asan* ]]; then sanitized=true; fi
+# Their quarantine keeps freed memory aside (256 MB by default), which would read as growth: without it
+# a play's peak is what it holds.
+if $sanitized; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+fi
 
 # peak_kb COMMAND...: runs COMMAND and prints its peak resident memory in kB and its exit status.
 peak_kb() {
